@@ -1,0 +1,49 @@
+// Helpers shared by every test program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qvtest {
+
+// Folder of the hand-made fixtures under tests/fixtures.
+std::filesystem::path fixturesDir();
+// A fixture file by its path relative to tests/fixtures.
+std::filesystem::path fixture(const std::string& relative);
+// The shared reference folder beside the repository (may be absent).
+std::filesystem::path sharedDir();
+// True when the shared X12 sample folder is present.
+bool haveSharedSamples();
+
+// Reads a whole file as bytes; an empty string when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+// Writes bytes to a file, creating parent folders.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh temporary folder, removed with everything in it when destroyed.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Changes the current folder for the lifetime of the object.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const std::filesystem::path& dir);
+  ~CurrentDir();
+  CurrentDir(const CurrentDir&) = delete;
+  CurrentDir& operator=(const CurrentDir&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,59 @@
+// File and text helpers shared by every reader and writer of the system's
+// own text files (settings, maps, schemas, logs, recent lists).
+//
+// Readers accept CR LF, CR and LF line ends and a last line without one, and
+// drop one final 0x1A byte. Writers of whole files use CR LF, end the text
+// with one 0x1A byte and replace the old file through a temporary name in
+// the same folder, so a failed write never leaves a half-written file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace qv {
+
+// Reads a whole file as bytes. Returns false (and sets ec) when it cannot be
+// opened or read. One final 0x1A byte is dropped when dropEof is true.
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::error_code& ec,
+                   bool dropEof = true);
+
+// Splits text into lines at CR LF, CR or LF. A final line without a line end
+// is kept; an empty text gives no lines. The views point into text.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+// Writes bytes to path through a temporary file in the same folder that is
+// renamed over the old file. Returns false (and sets ec) on failure; the old
+// file is then untouched and the temporary file removed.
+bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::error_code& ec);
+
+// Joins lines with CR LF after each and appends one 0x1A byte: the form of
+// every text file the system writes whole.
+std::string wholeFileText(const std::vector<std::string>& lines);
+
+// Appends bytes to a file, creating it when missing.
+bool appendToFile(const std::filesystem::path& path, std::string_view bytes, std::error_code& ec);
+
+// Finds a file in a folder by name ignoring ASCII case. An exact match wins;
+// otherwise the first entry (in name order) whose name equals ignoring case.
+// Returns dir / name when nothing matches, so a caller can create the file
+// under the documented spelling.
+std::filesystem::path findIgnoringCase(const std::filesystem::path& dir, const std::string& name);
+
+// Resolves a path typed by a user or stored in a file: "\" becomes "/", and
+// every component is looked up ignoring case where the exact one is missing.
+std::filesystem::path resolveUserPath(std::string_view typed);
+
+// ASCII helpers used for the system's key matching.
+std::string toUpper(std::string_view s);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// The system's prefix rule: text matches key when it begins with key; an
+// empty key matches everything.
+inline bool matchesKey(std::string_view text, std::string_view key) {
+  return text.substr(0, key.size()) == key;
+}
+std::string_view trimBlanks(std::string_view s);  // blanks and tabs at both ends
+
+}  // namespace qv

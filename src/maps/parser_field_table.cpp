@@ -1,0 +1,56 @@
+#include "maps/parser_field_table.h"
+
+namespace qv {
+
+ParserFieldTable placeMapFields(const ParserMap& map) {
+  ParserFieldTable table;
+  table.rows.reserve(map.fields.size());
+  for (const ParserMapField& field : map.fields) {
+    ParserFieldTableRow row;
+    static_cast<ParserMapField&>(row) = field;
+    table.rows.push_back(std::move(row));
+  }
+  rebuildFieldTableLists(table);
+  return table;
+}
+
+int fieldTableColumnOfMapColumn(int mapColumn) {
+  if (mapColumn >= 1 && mapColumn <= 14) return mapColumn;
+  if (mapColumn == 15) return 17;
+  if (mapColumn >= 16 && mapColumn <= kParserMapFieldColumns) return mapColumn + 3;
+  return 0;
+}
+
+std::string fieldTableColumnText(const ParserFieldTableRow& row, int column) {
+  switch (column) {
+    case 15: return row.value;
+    case 16: return row.debugText;
+    case 17: return row.function;
+    case 18: return std::to_string(row.occurrenceCounter);
+    default: break;
+  }
+  if (column >= 1 && column <= 14) return parserMapFieldColumn(row, column);
+  if (column >= 19 && column <= kParserFieldTableColumns) return parserMapFieldColumn(row, column - 3);
+  return std::string();
+}
+
+void rebuildFieldTableLists(ParserFieldTable& table) {
+  table.nameList.clear();
+  table.segmentList.clear();
+  table.nameList.reserve(table.rows.size());
+  table.segmentList.reserve(table.rows.size());
+  for (const ParserFieldTableRow& row : table.rows) {
+    table.nameList.push_back(row.fieldName);
+    table.segmentList.push_back(row.segment);
+  }
+}
+
+std::vector<std::string> CTL61100AB(const ParserFieldTable& table, int which) {
+  std::vector<std::string> list;
+  list.reserve(table.rows.size());
+  if (which != 1 && which != 2) return list;
+  for (const ParserFieldTableRow& row : table.rows) list.push_back(which == 1 ? row.fieldName : row.segment);
+  return list;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+// The parse engine's field table: one row per FIELD= line of a parser map,
+// in map order, with 22 columns. The 19 map columns are placed as
+//   map columns 1..14  -> table columns 1..14
+//   map column 15      -> table column 17 (Function)
+//   map columns 16..19 -> table columns 19..22
+// and the engine adds column 15 (the field's current value), column 16 (the
+// trace buffer of the segment matcher; row 1 only) and column 18 (the
+// occurrence counter, a number starting at 0).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "maps/parser_map.h"
+
+namespace qv {
+
+// One row: the map's named columns plus the engine's three.
+struct ParserFieldTableRow : ParserMapField {
+  std::string value;          // table column 15
+  std::string debugText;      // table column 16
+  int occurrenceCounter = 0;  // table column 18
+};
+
+struct ParserFieldTable {
+  std::vector<ParserFieldTableRow> rows;
+  std::vector<std::string> nameList;     // column 1 of every row, row order
+  std::vector<std::string> segmentList;  // column 3 of every row, row order
+};
+
+constexpr int kParserFieldTableColumns = 22;
+
+// Places a map's FIELD= rows into a new table: every column a FIELD= line
+// did not give is empty text, values and traces are empty, counters 0; the
+// name and segment lists are filled.
+ParserFieldTable placeMapFields(const ParserMap& map);
+
+// Table column n (1..22) of a row as text (column 18 as its decimal number);
+// empty text for any other n.
+std::string fieldTableColumnText(const ParserFieldTableRow& row, int column);
+// The table column (1..22) that map column n (1..19) is placed in; 0 for
+// any other n.
+int fieldTableColumnOfMapColumn(int mapColumn);
+
+// Rebuilds the name and segment lists from the rows.
+void rebuildFieldTableLists(ParserFieldTable& table);
+
+// The name list (which = 1) or the segment list (which = 2) of the table;
+// an empty list for any other value.
+std::vector<std::string> CTL61100AB(const ParserFieldTable& table, int which);
+
+}  // namespace qv

@@ -1,0 +1,488 @@
+#include "maps/parser_map.h"
+
+#include <climits>
+#include <system_error>
+
+#include "shell/files.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string ParserMapField::*, kParserMapFieldColumns> kFieldColumns = {
+    &ParserMapField::fieldName,
+    &ParserMapField::fieldWidth,
+    &ParserMapField::segment,
+    &ParserMapField::segmentQualifier,
+    &ParserMapField::qualifierPosition,
+    &ParserMapField::elementPosition,
+    &ParserMapField::subelementPosition,
+    &ParserMapField::conditionField,
+    &ParserMapField::occurrence,
+    &ParserMapField::level,
+    &ParserMapField::serviceLineNumber,
+    &ParserMapField::fieldDescription,
+    &ParserMapField::dataStartingPosition,
+    &ParserMapField::dataLength,
+    &ParserMapField::function,
+    &ParserMapField::previousSegment,
+    &ParserMapField::previousSegmentQualifier,
+    &ParserMapField::previousQualifierPosition,
+    &ParserMapField::toggleOffField,
+};
+
+constexpr std::array<std::string_view, kParserMapFieldColumns> kFieldLabels = {
+    "Field Name",
+    "Field width",
+    "Segment",
+    "Segment Qualifier",
+    "Qualifier Position",
+    "Element Position",
+    "Subelement Position",
+    "Condition Field",
+    "Occurence",
+    "Level",
+    "Service Line Number",
+    "Field Description",
+    "Data Starting Position Within the Field",
+    "Length of Data",
+    "Function",
+    "Previous Segment",
+    "Previous Segment Qualifier",
+    "Previous Segment Qualifier Position",
+    "Toggle Off Field",
+};
+
+constexpr std::string_view kTransactionTypeKeyword = "X12TRANSACTIONTYPE=";
+constexpr std::string_view kVersionKeyword = "VERSION=";
+constexpr std::string_view kKeyHeaderKeyword = "KEYHEADERFIELD=";
+constexpr std::string_view kKeyRecordKeyword = "KEYFIELD=";
+constexpr std::string_view kKeyDocumentKeyword = "KEYDOCFIELD=";
+constexpr std::string_view kKeyLineKeyword = "KEYLINEFIELD=";
+constexpr std::string_view kKeyTrailerKeyword = "KEYTRAILERFIELD=";
+constexpr std::string_view kFieldKeyword = "FIELD=";
+constexpr std::string_view kSegmentKeyword = "SEGMENT=";
+constexpr std::string_view kScreenKeyword = "SCREEN=";
+
+struct KeywordKind {
+  std::string_view keyword;
+  MapLineKind kind;
+};
+
+// Keywords recognised on the trimmed, upper-cased line.
+constexpr std::array<KeywordKind, 10> kTrimmedKeywords = {{
+    {kTransactionTypeKeyword, MapLineKind::TransactionType},
+    {kVersionKeyword, MapLineKind::Version},
+    {kKeyHeaderKeyword, MapLineKind::KeyHeader},
+    {kKeyRecordKeyword, MapLineKind::KeyRecord},
+    {kKeyDocumentKeyword, MapLineKind::KeyDocument},
+    {kKeyLineKeyword, MapLineKind::KeyLine},
+    {kKeyTrailerKeyword, MapLineKind::KeyTrailer},
+    {kFieldKeyword, MapLineKind::Field},
+    {kSegmentKeyword, MapLineKind::Segment},
+    {kScreenKeyword, MapLineKind::Screen},
+}};
+
+std::string_view keywordOf(MapLineKind kind) {
+  for (const KeywordKind& k : kTrimmedKeywords)
+    if (k.kind == kind) return k.keyword;
+  return {};
+}
+
+std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPieces) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    pieces.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (pieces.size() > maxPieces) pieces.resize(maxPieces);
+  return pieces;
+}
+
+std::string joinWithCommas(const std::vector<std::string>& pieces) {
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i) out += ',';
+    out += pieces[i];
+  }
+  return out;
+}
+
+// Slot index of the envelope settings, in the order of kMapEnvelopeKeys.
+template <class Envelope>
+auto envelopeSlot(Envelope& e, std::size_t index) -> decltype(&e.isa05) {
+  std::array<decltype(&e.isa05), 14> slots = {&e.isa05, &e.isa06, &e.isa07, &e.isa08, &e.isa11,
+                                                        &e.isa13, &e.isa15, &e.gs1,   &e.gs2,   &e.gs3,
+                                                        &e.gs6,   &e.gs8,   &e.st2,   &e.st3};
+  return index < slots.size() ? slots[index] : nullptr;
+}
+
+// The envelope keyword a line begins with, as written, or npos.
+std::size_t envelopeKeyIndex(std::string_view text) {
+  for (std::size_t i = 0; i < kMapEnvelopeKeys.size(); ++i)
+    if (matchesKey(text, kMapEnvelopeKeys[i])) return i;
+  return std::string_view::npos;
+}
+
+std::string withoutVerticalTabs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\v') out += c;
+  return out;
+}
+
+// Decodes line index of the map into the views.
+void decodeLine(ParserMap& map, std::size_t index) {
+  MapLine& line = map.lines[index];
+  line.kind = mapLineKind(line.text);
+  line.item = 0;
+  const std::string_view trimmed = trimBlanks(line.text);
+  const std::string_view keyword = keywordOf(line.kind);
+  const std::string_view rest = trimmed.substr(std::min(keyword.size(), trimmed.size()));
+  auto setKey = [&](MapKey& key) {
+    key.given = true;
+    key.value = toUpper(rest);
+    key.entries = splitKeyList(key.value);
+  };
+  switch (line.kind) {
+    case MapLineKind::Other:
+      break;
+    case MapLineKind::TransactionType:
+      map.transactionType = toUpper(rest);
+      map.transactionTypeGiven = true;
+      break;
+    case MapLineKind::Version:
+      map.version = toUpper(rest);
+      map.versionGiven = true;
+      break;
+    case MapLineKind::KeyHeader: setKey(map.keyHeaderField); break;
+    case MapLineKind::KeyRecord: setKey(map.keyField); break;
+    case MapLineKind::KeyDocument: setKey(map.keyDocField); break;
+    case MapLineKind::KeyLine: setKey(map.keyLineField); break;
+    case MapLineKind::KeyTrailer: setKey(map.keyTrailerField); break;
+    case MapLineKind::Field:
+      line.item = map.fields.size();
+      map.fields.push_back(parseFieldColumns(rest));
+      break;
+    case MapLineKind::Segment:
+      line.item = map.segments.size();
+      map.segments.push_back(parseSegmentSlots(rest));
+      break;
+    case MapLineKind::Screen:
+      line.item = map.screens.size();
+      map.screens.push_back(MapScreenRow{splitAtCommas(rest, kMapRowSlots)});
+      break;
+    case MapLineKind::Envelope: {
+      const std::size_t k = envelopeKeyIndex(line.text);
+      std::optional<std::string>* slot = envelopeSlot(map.envelope, k);
+      if (slot && !slot->has_value()) *slot = line.text.substr(kMapEnvelopeKeys[k].size());
+      break;
+    }
+  }
+}
+
+void clearViews(ParserMap& map) {
+  map.fields.clear();
+  map.segments.clear();
+  map.screens.clear();
+  map.transactionType.clear();
+  map.version.clear();
+  map.transactionTypeGiven = false;
+  map.versionGiven = false;
+  map.keyHeaderField = MapKey{};
+  map.keyField = MapKey{};
+  map.keyDocField = MapKey{};
+  map.keyLineField = MapKey{};
+  map.keyTrailerField = MapKey{};
+  map.envelope = MapEnvelope{};
+}
+
+bool isBlankText(std::string_view text) {
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v') return false;
+  return true;
+}
+
+std::string_view elementAt(std::span<const std::string_view> elements, std::size_t k) {
+  return k < elements.size() ? elements[k] : std::string_view();
+}
+
+std::string_view firstKeyEntry(const std::vector<std::string>& keyList) {
+  return keyList.empty() ? std::string_view() : std::string_view(keyList.front());
+}
+
+}  // namespace
+
+const std::array<std::string_view, 14> kMapEnvelopeKeys = {"ISA05=", "ISA06=", "ISA07=", "ISA08=", "ISA11=",
+                                                           "ISA13=", "ISA15=", "GS1=",   "GS2=",   "GS3=",
+                                                           "GS6=",   "GS8=",   "ST2=",   "ST3="};
+
+int mapColumnNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  long long n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    n = n * 10 + (text[i] - '0');
+    if (n > INT_MAX) return INT_MAX;
+  }
+  return static_cast<int>(n);
+}
+
+const std::string& parserMapFieldColumn(const ParserMapField& field, int column) {
+  static const std::string kNone;
+  if (column < 1 || column > kParserMapFieldColumns) return kNone;
+  return field.*kFieldColumns[static_cast<std::size_t>(column - 1)];
+}
+
+std::string_view parserMapFieldLabel(int column) {
+  if (column < 1 || column > kParserMapFieldColumns) return {};
+  return kFieldLabels[static_cast<std::size_t>(column - 1)];
+}
+
+ParserMapField parseFieldColumns(std::string_view text) {
+  ParserMapField field;
+  const std::vector<std::string> columns = splitAtCommas(text, kParserMapFieldColumns);
+  for (std::size_t i = 0; i < columns.size(); ++i) field.*kFieldColumns[i] = columns[i];
+  field.columnCount = static_cast<int>(columns.size());
+  return field;
+}
+
+std::string fieldLineText(const ParserMapField& field) {
+  int last = 1;
+  for (int c = 1; c <= kParserMapFieldColumns; ++c)
+    if (!parserMapFieldColumn(field, c).empty()) last = c;
+  if (field.columnCount > last) last = std::min(field.columnCount, kParserMapFieldColumns);
+  std::vector<std::string> columns;
+  for (int c = 1; c <= last; ++c) columns.push_back(parserMapFieldColumn(field, c));
+  return std::string(kFieldKeyword) + joinWithCommas(columns);
+}
+
+std::string SegmentTemplate::segmentId() const {
+  return segment.substr(0, segment.find(':'));
+}
+
+std::string SegmentTemplate::requiredField() const {
+  const std::size_t colon = segment.find(':');
+  return colon == std::string::npos ? std::string() : segment.substr(colon + 1);
+}
+
+std::string SegmentTemplate::slot(int n) const {
+  if (n == 1) return level;
+  if (n == 2) return segment;
+  if (n >= 3 && static_cast<std::size_t>(n - 3) < elements.size()) return elements[static_cast<std::size_t>(n - 3)];
+  return std::string();
+}
+
+SegmentTemplate parseSegmentSlots(std::string_view text) {
+  std::vector<std::string> slots = splitAtCommas(text, kMapRowSlots);
+  SegmentTemplate row;
+  row.level = slots[0];
+  if (slots.size() > 1) row.segment = slots[1];
+  if (slots.size() > 2) row.elements.assign(slots.begin() + 2, slots.end());
+  return row;
+}
+
+std::string segmentLineText(const SegmentTemplate& row) {
+  std::string out(kSegmentKeyword);
+  out += row.level;
+  if (!row.segment.empty() || !row.elements.empty()) out += ',' + row.segment;
+  for (const std::string& e : row.elements) out += ',' + e;
+  return out;
+}
+
+std::vector<std::string> splitKeyList(std::string_view value) {
+  return splitAtCommas(value, std::string_view::npos);
+}
+
+std::string mapEnvelopeSetting(const MapEnvelope& envelope, std::string_view key) {
+  for (std::size_t i = 0; i < kMapEnvelopeKeys.size(); ++i) {
+    if (kMapEnvelopeKeys[i] != key) continue;
+    return envelopeSlot(envelope, i)->value_or(std::string());
+  }
+  return std::string();
+}
+
+MapLineKind mapLineKind(std::string_view text) {
+  const std::string upper = toUpper(trimBlanks(text));
+  for (const KeywordKind& k : kTrimmedKeywords)
+    if (matchesKey(upper, k.keyword)) return k.kind;
+  if (envelopeKeyIndex(text) != std::string_view::npos) return MapLineKind::Envelope;
+  return MapLineKind::Other;
+}
+
+std::string_view trimmedMapLine(const MapLine& line) { return trimBlanks(line.text); }
+
+void appendMapLine(ParserMap& map, std::string_view text) {
+  const std::string clean = withoutVerticalTabs(text);
+  std::vector<std::string_view> pieces = splitLines(clean);
+  if (pieces.empty()) pieces.emplace_back();
+  for (std::string_view piece : pieces) {
+    map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
+    decodeLine(map, map.lines.size() - 1);
+  }
+}
+
+void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text) {
+  if (index >= map.lines.size()) return;
+  map.lines[index].text = withoutVerticalTabs(text);
+  for (char& c : map.lines[index].text)
+    if (c == '\r' || c == '\n') c = ' ';
+  clearViews(map);
+  for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i);
+}
+
+ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
+  ParserMapResult result;
+  if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
+  result.map.byteCount = bytes.size();
+  if (isBlankText(bytes)) {
+    result.status = MapReadStatus::Empty;
+    result.error = "Mapping Error : Map file is empty : " + (name.empty() ? std::string("(no name)") : std::string(name));
+    return result;
+  }
+  const std::string clean = withoutVerticalTabs(bytes);
+  for (std::string_view piece : splitLines(clean)) {
+    result.map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
+    decodeLine(result.map, result.map.lines.size() - 1);
+  }
+  return result;
+}
+
+ParserMapResult readParserMap(const fs::path& path) {
+  ParserMapResult result;
+  const std::string given = path.string();
+  if (given.empty()) {
+    result.status = MapReadStatus::Missing;
+    result.error = "Mapping Error : No map file given";
+    return result;
+  }
+  const fs::path resolved = resolveUserPath(given);
+  result.path = resolved;
+  std::error_code ec;
+  if (!fs::exists(resolved, ec)) {
+    result.status = MapReadStatus::Missing;
+    result.error = "Mapping Error : Map file not found : " + given;
+    return result;
+  }
+  std::string bytes;
+  if (!readWholeFile(resolved, bytes, ec, false)) {
+    result.status = MapReadStatus::Unreadable;
+    result.error = "Mapping Error : Map file could not be read : " + given + " (" + ec.message() + ")";
+    return result;
+  }
+  ParserMapResult parsed = parseMap(bytes, given);
+  parsed.path = resolved;
+  return parsed;
+}
+
+std::string mapFileBytes(const ParserMap& map) {
+  std::vector<std::string> texts;
+  texts.reserve(map.lines.size());
+  for (const MapLine& line : map.lines) texts.push_back(line.text);
+  return wholeFileText(texts);
+}
+
+bool writeParserMap(const fs::path& path, const ParserMap& map, std::string& error) {
+  error.clear();
+  std::error_code ec;
+  if (!replaceFile(path, mapFileBytes(map), ec)) {
+    error = "Map file could not be written : " + path.string() + " (" + ec.message() + ")";
+    return false;
+  }
+  return true;
+}
+
+bool keyEntrySatisfied(std::string_view entry, std::string_view text) { return matchesKey(entry, text); }
+
+bool keySegmentIdMatches(const std::vector<std::string>& keyList, std::string_view segmentId) {
+  return keyEntrySatisfied(firstKeyEntry(keyList), segmentId);
+}
+
+bool headerKeyMatches(const std::vector<std::string>& keyList, std::span<const std::string_view> elements) {
+  if (!keySegmentIdMatches(keyList, elementAt(elements, 0))) return false;
+  if (keyList.size() <= 1) return true;
+  bool verdict = false;
+  for (std::size_t k = 1; k < keyList.size(); ++k)
+    if (!keyList[k].empty()) verdict = keyEntrySatisfied(keyList[k], elementAt(elements, k));
+  return verdict;
+}
+
+int recordKeyAdvances(const std::vector<std::string>& keyList, std::span<const std::string_view> elements) {
+  if (!keySegmentIdMatches(keyList, elementAt(elements, 0))) return 0;
+  if (keyList.size() <= 1) return 1;
+  int advances = 0;
+  for (std::size_t k = 1; k < keyList.size(); ++k)
+    if (!keyList[k].empty() && keyEntrySatisfied(keyList[k], elementAt(elements, k))) ++advances;
+  return advances;
+}
+
+bool CTL61100V(std::string_view element, std::string_view qualifierColumn) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = qualifierColumn.find(':', start);
+    const std::string_view value =
+        qualifierColumn.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+    if (matchesKey(element, value)) return true;
+    if (colon == std::string_view::npos) return false;
+    start = colon + 1;
+  }
+}
+
+std::vector<std::string_view> splitSegmentElements(std::string_view segmentText, char elementSeparator) {
+  std::vector<std::string_view> elements;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t sep = segmentText.find(elementSeparator, start);
+    elements.push_back(segmentText.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
+    if (sep == std::string_view::npos) break;
+    start = sep + 1;
+  }
+  return elements;
+}
+
+bool isUserDefFunction(std::string_view function) {
+  return matchesKey(toUpper(trimBlanks(function)), "USERDEF.DLL");
+}
+
+bool isSafeScriptPath(std::string_view path) {
+  const std::string_view trimmed = trimBlanks(path);
+  if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos) return false;
+  std::string p(trimmed);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.front() == '/') return false;
+  const bool driveLetter = p.size() >= 2 && p[1] == ':' &&
+                           ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+  if (driveLetter) return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = p.find('/', start);
+    const std::string_view part =
+        std::string_view(p).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (trimBlanks(part) == "..") return false;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::optional<fs::path> functionScriptPath(std::string_view function, const fs::path& baseDir) {
+  const std::string_view trimmed = trimBlanks(function);
+  if (trimmed.empty() || isUserDefFunction(trimmed) || !isSafeScriptPath(trimmed)) return std::nullopt;
+  std::string relative(trimmed);
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  const fs::path base = baseDir.empty() ? fs::path(".") : baseDir;
+  const fs::path resolved = resolveUserPath((base / relative).string());
+  std::error_code ec;
+  if (!fs::is_regular_file(resolved, ec)) return std::nullopt;
+  return resolved;
+}
+
+}  // namespace qv

@@ -1,0 +1,309 @@
+// Parser maps (".cfg" files): the keyword-line files that tell the parse
+// engine which values to take from an X12 file and where records begin and
+// end, and tell the reverse conversion how to build X12 segments.
+//
+// One reader (parseMap / readParserMap) serves every user of a map: the parse
+// engine, the reverse conversion, the schema editor, Build Tables, the
+// mapping tool and map verification. Its result keeps every line of the file
+// in order (comments and unknown lines included, so a map can be rewritten
+// byte for byte) and the decoded views of those lines:
+//   - FIELD=, SEGMENT= and SCREEN= rows in file order;
+//   - X12TRANSACTIONTYPE=, VERSION= and the five key keywords: the last
+//     occurrence wins; their values are upper-cased;
+//   - the envelope settings (ISA05= ... ST3=): recognised only at the very
+//     start of the line as written, in upper case; the first occurrence wins.
+//
+// Line rules: vertical tabs are dropped; lines end at CR LF, CR or LF, and a
+// last line without a line end is read too; each line is trimmed of blanks
+// and tabs; keywords are compared upper-cased; columns are separated by
+// commas with no quoting; numeric columns are the number formed by their
+// leading digits (leading blanks skipped), anything else counts as 0.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// ---------------------------------------------------------------------------
+// Numbers in map columns.
+
+// The number formed by the leading digits of text after leading blanks;
+// empty or non-numeric text gives 0. Values too large for an int saturate.
+int mapColumnNumber(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// One FIELD= line: up to 19 comma-separated columns, kept as text as written.
+// Numeric columns have accessors that apply mapColumnNumber.
+
+struct ParserMapField {
+  std::string fieldName;                  // 1  "Field Name"
+  std::string fieldWidth;                 // 2  "Field width"
+  std::string segment;                    // 3  "Segment"
+  std::string segmentQualifier;           // 4  "Segment Qualifier" (values joined by ":")
+  std::string qualifierPosition;          // 5  "Qualifier Position" (segment id = 1)
+  std::string elementPosition;            // 6  "Element Position"
+  std::string subelementPosition;         // 7  "Subelement Position"
+  std::string conditionField;             // 8  "Condition Field"
+  std::string occurrence;                 // 9  "Occurence"
+  std::string level;                      // 10 "Level"
+  std::string serviceLineNumber;          // 11 "Service Line Number"
+  std::string fieldDescription;           // 12 "Field Description"
+  std::string dataStartingPosition;       // 13 read and logged only
+  std::string dataLength;                 // 14 read and logged only
+  std::string function;                   // 15 "Function" (lookup script path)
+  std::string previousSegment;            // 16 "Previous Segment"
+  std::string previousSegmentQualifier;   // 17 "Previous Segment Qualifier"
+  std::string previousQualifierPosition;  // 18 "Previous Segment Qualifier Position"
+  std::string toggleOffField;             // 19 "Toggle Off Field"
+
+  // Number of columns written on the line (at most 19; a trailing comma
+  // counts an empty last column). Columns beyond 19 are ignored.
+  int columnCount = 0;
+
+  int width() const { return mapColumnNumber(fieldWidth); }
+  int qualifierPositionNumber() const { return mapColumnNumber(qualifierPosition); }
+  int elementPositionNumber() const { return mapColumnNumber(elementPosition); }
+  int subelementPositionNumber() const { return mapColumnNumber(subelementPosition); }
+  int occurrenceNumber() const { return mapColumnNumber(occurrence); }
+  int levelNumber() const { return mapColumnNumber(level); }
+  int serviceLineNumberValue() const { return mapColumnNumber(serviceLineNumber); }
+  int dataStartingPositionNumber() const { return mapColumnNumber(dataStartingPosition); }
+  int dataLengthNumber() const { return mapColumnNumber(dataLength); }
+  int previousQualifierPositionNumber() const { return mapColumnNumber(previousQualifierPosition); }
+
+  bool operator==(const ParserMapField&) const = default;
+};
+
+constexpr int kParserMapFieldColumns = 19;
+
+// Column n (1..19) of a field; an empty text for any other n.
+const std::string& parserMapFieldColumn(const ParserMapField& field, int column);
+// The label the map log and the labelled map view print for column n
+// (1..19), e.g. "Field Name", "Occurence"; empty text for any other n.
+std::string_view parserMapFieldLabel(int column);
+
+// Decodes the text after "FIELD=" (case kept).
+ParserMapField parseFieldColumns(std::string_view text);
+// The FIELD= line for a field: its columns up to the last non-empty one.
+std::string fieldLineText(const ParserMapField& field);
+
+// ---------------------------------------------------------------------------
+// SEGMENT= and SCREEN= rows: up to 30 comma-separated slots.
+
+constexpr int kMapRowSlots = 30;
+
+// One SEGMENT= output template of the reverse conversion.
+struct SegmentTemplate {
+  std::string level;                  // slot 1: 1 first record, 2 every record,
+                                      // 3 every service line, 4 last record
+  std::string segment;                // slot 2: id, optionally ":" + required field
+  std::vector<std::string> elements;  // slots 3..30 as written (at most 28)
+
+  int outputLevel() const { return mapColumnNumber(level); }
+  // The id part of slot 2 (before any ":").
+  std::string segmentId() const;
+  // The field that must hold a value for the segment to be written (after
+  // ":" in slot 2), or empty text.
+  std::string requiredField() const;
+  // Slot n (1..30) as text; empty for a slot not written.
+  std::string slot(int n) const;
+
+  bool operator==(const SegmentTemplate&) const = default;
+};
+
+// One SCREEN= row: read and counted; nothing acts on its slots.
+struct MapScreenRow {
+  std::vector<std::string> slots;  // at most 30
+
+  bool operator==(const MapScreenRow&) const = default;
+};
+
+SegmentTemplate parseSegmentSlots(std::string_view text);
+std::string segmentLineText(const SegmentTemplate& row);
+
+// ---------------------------------------------------------------------------
+// Keys and envelope settings.
+
+// One key keyword (KEYHEADERFIELD= and the like). The last occurrence wins.
+// entries: the value split at its commas; entry 1 is a segment id, entry k
+// (k >= 2) the value element k-1 must have. A key the map does not give is
+// a one-entry list holding empty text.
+struct MapKey {
+  bool given = false;
+  std::string value;                          // upper-cased
+  std::vector<std::string> entries{std::string()};
+
+  // Number of entries as the engine reports it: 0 for a key not given.
+  std::size_t entryCount() const { return given ? entries.size() : 0; }
+
+  bool operator==(const MapKey&) const = default;
+};
+
+// Splits a key value at its commas ("" gives one empty entry).
+std::vector<std::string> splitKeyList(std::string_view value);
+
+// Envelope settings of the reverse conversion; each is the text after its
+// keyword on the first line that begins with it, or nullopt when absent.
+struct MapEnvelope {
+  std::optional<std::string> isa05, isa06, isa07, isa08, isa11, isa13, isa15;
+  std::optional<std::string> gs1, gs2, gs3, gs6, gs8, st2, st3;
+
+  bool operator==(const MapEnvelope&) const = default;
+};
+
+// The fourteen envelope keywords in their documented order.
+extern const std::array<std::string_view, 14> kMapEnvelopeKeys;
+// The setting of one envelope keyword ("ISA05=" ... "ST3="), or empty text
+// when the map has none or the keyword is unknown.
+std::string mapEnvelopeSetting(const MapEnvelope& envelope, std::string_view key);
+
+// ---------------------------------------------------------------------------
+// The map.
+
+enum class MapLineKind {
+  Other,            // comment, empty line, or anything else: ignored
+  TransactionType,  // X12TRANSACTIONTYPE=
+  Version,          // VERSION=
+  KeyHeader,        // KEYHEADERFIELD=
+  KeyRecord,        // KEYFIELD=
+  KeyDocument,      // KEYDOCFIELD=
+  KeyLine,          // KEYLINEFIELD=
+  KeyTrailer,       // KEYTRAILERFIELD=
+  Field,            // FIELD=   (item: index into fields)
+  Segment,          // SEGMENT= (item: index into segments)
+  Screen,           // SCREEN=  (item: index into screens)
+  Envelope,         // ISA05= ... ST3= at the start of the line, upper case
+};
+
+struct MapLine {
+  std::string text;  // the line as written (vertical tabs dropped, no line end)
+  MapLineKind kind = MapLineKind::Other;
+  std::size_t item = 0;  // row index for Field, Segment and Screen lines
+
+  bool operator==(const MapLine&) const = default;
+};
+
+struct ParserMap {
+  std::vector<MapLine> lines;  // every line, in file order
+
+  std::vector<ParserMapField> fields;    // FIELD= rows in file order
+  std::vector<SegmentTemplate> segments; // SEGMENT= rows in file order
+  std::vector<MapScreenRow> screens;     // SCREEN= rows in file order
+
+  std::string transactionType;  // X12TRANSACTIONTYPE= (last wins, upper-cased)
+  std::string version;          // VERSION= (last wins, upper-cased)
+  bool transactionTypeGiven = false;
+  bool versionGiven = false;
+
+  MapKey keyHeaderField;   // KEYHEADERFIELD=: starts a header group
+  MapKey keyField;         // KEYFIELD=: starts a record
+  MapKey keyDocField;      // KEYDOCFIELD=: logged only
+  MapKey keyLineField;     // KEYLINEFIELD=: starts a service line (id only)
+  MapKey keyTrailerField;  // KEYTRAILERFIELD=: ends a record (id only)
+
+  MapEnvelope envelope;
+
+  std::size_t byteCount = 0;  // size of the text read (final 0x1A dropped)
+
+  bool operator==(const ParserMap&) const = default;
+};
+
+// Appends one line to a map (building a map, or reading one) and updates
+// the decoded views. The text must not hold a line end.
+void appendMapLine(ParserMap& map, std::string_view text);
+// Replaces line i and rebuilds the decoded views.
+void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text);
+// The line with surrounding blanks and tabs removed.
+std::string_view trimmedMapLine(const MapLine& line);
+// Classifies one line as the reader does.
+MapLineKind mapLineKind(std::string_view text);
+
+enum class MapReadStatus { Ok, Missing, Empty, Unreadable };
+
+struct ParserMapResult {
+  MapReadStatus status = MapReadStatus::Ok;
+  std::string error;            // empty when ok
+  std::filesystem::path path;   // the file read (readParserMap), else empty
+  ParserMap map;
+
+  bool ok() const { return status == MapReadStatus::Ok; }
+};
+
+// The log line the parse engine appends when it has no map to load.
+inline constexpr std::string_view kMapMissingOrEmptyLogText = " Mapping Error : .CFG Missing or Empty.";
+
+// Reads a map from its bytes. A final 0x1A is dropped. A text holding only
+// blanks and line ends is an error (status Empty) with the text
+// "Mapping Error : Map file is empty : " + name (name given by the caller,
+// "(no name)" when empty).
+ParserMapResult parseMap(std::string_view bytes, std::string_view name = {});
+
+// Reads a map file. The path may use "\"; a name whose exact spelling is
+// missing is looked up ignoring case. Errors:
+//   "Mapping Error : Map file not found : " + path        (Missing)
+//   "Mapping Error : Map file could not be read : " + path + " (" + reason + ")"
+//                                                          (Unreadable)
+//   "Mapping Error : Map file is empty : " + path          (Empty)
+ParserMapResult readParserMap(const std::filesystem::path& path);
+
+// The exact bytes of a map file: every line followed by CR LF, then 0x1A.
+std::string mapFileBytes(const ParserMap& map);
+// Writes a map file whole (temporary name, then rename). On failure returns
+// false and sets error to "Map file could not be written : " + path + " (" +
+// reason + ")"; the old file is then unchanged.
+bool writeParserMap(const std::filesystem::path& path, const ParserMap& map, std::string& error);
+
+// ---------------------------------------------------------------------------
+// Key-list and qualifier predicates of the segment walk. A segment is given
+// as its elements, element 0 being the segment id; an element beyond the
+// list counts as empty text.
+
+// An entry is satisfied when its text begins with the compared text, so an
+// empty segment id or element satisfies any entry.
+bool keyEntrySatisfied(std::string_view entry, std::string_view text);
+// Only the first entry (the segment id) decides: the line and trailer keys.
+bool keySegmentIdMatches(const std::vector<std::string>& keyList, std::string_view segmentId);
+// The header key: the id must satisfy entry 1; a one-entry list then
+// matches; a longer list matches when the last non-empty entry among entries
+// 2 onward is satisfied by element k-1 (a list whose further entries are all
+// empty never matches).
+bool headerKeyMatches(const std::vector<std::string>& keyList,
+                      std::span<const std::string_view> elements);
+// The record key: how many times the record state advances for a segment.
+// 0 when the id does not satisfy entry 1; 1 for a one-entry list; otherwise
+// the number of non-empty entries k >= 2 satisfied by element k-1.
+int recordKeyAdvances(const std::vector<std::string>& keyList,
+                      std::span<const std::string_view> elements);
+// Qualifier test of a field: true when the element text begins with one of
+// the ":"-separated qualifier values (an empty value accepts any element).
+bool CTL61100V(std::string_view element, std::string_view qualifierColumn);
+
+// Cuts a segment text into its elements at the element separator (element 0
+// is the id). The views point into segmentText.
+std::vector<std::string_view> splitSegmentElements(std::string_view segmentText, char elementSeparator);
+
+// ---------------------------------------------------------------------------
+// Function-column scripts. Scripts are only ever read as lookup tables;
+// nothing named in a map is loaded as a library or run as a command.
+
+// True when the Function column begins (ignoring case, after leading blanks)
+// with "USERDEF.DLL": such a function leaves the value unchanged.
+bool isUserDefFunction(std::string_view function);
+// True when a script path may be read: not blank, relative (no leading "/"
+// or "\", no drive letter), and without a ".." component ("\" counts as a
+// separator).
+bool isSafeScriptPath(std::string_view path);
+// The script file a Function column names, relative to baseDir, or nullopt
+// when the column is blank, a USERDEF.DLL function, an unsafe path, or names
+// no existing regular file. The name is looked up ignoring case.
+std::optional<std::filesystem::path> functionScriptPath(std::string_view function,
+                                                         const std::filesystem::path& baseDir);
+
+}  // namespace qv

@@ -318,6 +318,16 @@ MapLineKind mapLineKind(std::string_view text) {
 
 std::string_view trimmedMapLine(const MapLine& line) { return trimBlanks(line.text); }
 
+std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind kind) {
+  for (const MapLine& line : map.lines) {
+    if (line.kind != kind) continue;
+    if (kind == MapLineKind::Envelope) return line.text.substr(kMapEnvelopeKeys[envelopeKeyIndex(line.text)].size());
+    const std::string_view trimmed = trimBlanks(line.text);
+    return std::string(trimmed.substr(std::min(keywordOf(kind).size(), trimmed.size())));
+  }
+  return std::nullopt;
+}
+
 void appendMapLine(ParserMap& map, std::string_view text) {
   const std::string clean = withoutVerticalTabs(text);
   std::vector<std::string_view> pieces = splitLines(clean);

@@ -224,6 +224,11 @@ void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text);
 std::string_view trimmedMapLine(const MapLine& line);
 // Classifies one line as the reader does.
 MapLineKind mapLineKind(std::string_view text);
+// The value of the first line of a kind (the trimmed line after its keyword,
+// case as written), for readers whose first occurrence counts; nullopt when
+// the map has no such line. For envelope lines the value follows the
+// envelope keyword of that line.
+std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind kind);
 
 enum class MapReadStatus { Ok, Missing, Empty, Unreadable };
 

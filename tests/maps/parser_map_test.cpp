@@ -145,6 +145,15 @@ TEST(ParserMapRepeats, KeysLastWinsEnvelopeFirstWins) {
   EXPECT_EQ(keyLines, 2);
 }
 
+TEST(ParserMapRepeats, FirstOccurrenceForReadersThatWantIt) {
+  qv::ParserMap map = parsed("* c\r\nKeyHeaderField=HL,,,20\r\nKEYHEADERFIELD=HL,,,19\r\nISA08=RECV\r\n");
+  EXPECT_EQ(qv::firstMapLineValue(map, qv::MapLineKind::KeyHeader), std::optional<std::string>("HL,,,20"));
+  EXPECT_EQ(qv::firstMapLineValue(map, qv::MapLineKind::Envelope), std::optional<std::string>("RECV"));
+  EXPECT_EQ(qv::firstMapLineValue(map, qv::MapLineKind::Other), std::optional<std::string>("* c"));
+  EXPECT_FALSE(qv::firstMapLineValue(map, qv::MapLineKind::Version).has_value());
+  EXPECT_EQ(map.keyHeaderField.value, "HL,,,19");
+}
+
 TEST(ParserMapRepeats, EnvelopeValueKeepsTheLineAsWritten) {
   qv::ParserMap map = parsed("ISA06=Sender Id  \r\nST2=0001\r\n");
   EXPECT_EQ(map.envelope.isa06, std::optional<std::string>("Sender Id  "));

@@ -1,0 +1,114 @@
+// X12 delimiter and element helpers.
+//
+// The ISA segment has a fixed layout of 106 bytes including its terminator,
+// so the delimiters of an interchange sit at fixed offsets from the "I" of
+// ISA: element separator at 103, sub-element separator (ISA16) at 104 and
+// segment terminator at 105. From version 00501 on, ISA11 (offset 82) holds
+// the repetition separator.
+//
+// The file-based entry points keep their long-standing results; loaders work
+// on a buffer already in memory through the buffer forms below. Functions
+// that take a `std::vector<std::string>* alerts` add the texts that the
+// caller must show in an "Alert" box; they never show anything themselves.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// The delimiters of one interchange. `repetition` is '\0' when the
+// interchange has none (versions before 00501).
+struct Delimiters {
+  char terminator = '~';
+  char element = '*';
+  char subElement = '>';
+  char repetition = '\0';
+
+  bool hasRepetition() const { return repetition != '\0'; }
+  bool operator==(const Delimiters&) const = default;
+};
+
+// Fixed layout of the ISA segment.
+inline constexpr std::size_t kIsaLength = 106;
+inline constexpr std::size_t kIsaElementSeparatorOffset = 103;
+inline constexpr std::size_t kIsaSubElementOffset = 104;
+inline constexpr std::size_t kIsaTerminatorOffset = 105;
+inline constexpr std::size_t kIsaRepetitionOffset = 82;
+
+// ---- Buffer forms (used by loaders) ----------------------------------------
+
+// Offset of the first "ISA" (any case) in the buffer, or nullopt.
+std::optional<std::size_t> findIsaOffset(std::string_view buffer);
+
+// The delimiters of the ISA segment starting at isaOffset. Bytes beyond the
+// buffer read as blanks, as the file form does. The repetition separator is
+// taken from ISA11 when ISA12 (the version) is 00501 or later.
+Delimiters readDelimiters(std::string_view buffer, std::size_t isaOffset);
+
+// Checks that a well-formed ISA segment starts at isaOffset: at least 106
+// bytes, sixteen element separators with the first right after "ISA" and the
+// last at offset 103, and a terminator that differs from both separators.
+// Returns "" when the segment is usable, else a message for the user.
+std::string validateIsa(std::string_view buffer, std::size_t isaOffset);
+
+// Everything a loader needs to start: where the ISA is, its delimiters and,
+// when the buffer cannot be read as an interchange, the message to show.
+struct InterchangeStart {
+  std::optional<std::size_t> isaOffset;
+  Delimiters delimiters;
+  std::string error;  // "" when usable
+  bool ok() const { return error.empty(); }
+};
+InterchangeStart locateInterchange(std::string_view buffer);
+
+// True when ISA12 of the segment at isaOffset is 00501 or later.
+bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset);
+
+// ---- File forms ------------------------------------------------------------
+
+// True when the first three bytes of the file, upper-cased, are "ISA".
+// Alerts: "<ERROR> ISA Check FC-Open #nn", " <ERROR> ISA Check FC-Read #nn".
+bool CTL70200AK(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+
+// Offset of the first "ISA" (any case) minus 1: -1 for a file that begins
+// with ISA; 0 when the file holds no ISA or does not exist (so 0 is also the
+// answer for an ISA at offset 1; use findIsaOffsetInFile to tell them apart).
+// Alerts: "<ERROR> ISA Check FC-Open #nn", "Cfile <ERROR> FC-Fread #nn".
+long CTL70200AJ(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+
+// Offset of the first "ISA" (any case) in the file; nullopt when there is
+// none or the file cannot be read. Reads only as far as the ISA.
+std::optional<std::size_t> findIsaOffsetInFile(const std::filesystem::path& file,
+                                               std::vector<std::string>* alerts = nullptr);
+
+// One byte of the file: mode 1 terminator (105 + isaOffset), 2 element
+// separator (103 + isaOffset), 3 sub-element separator (104 + isaOffset),
+// 101/102/103 the first, second and third byte. One blank when the file does
+// not exist, is too short, or the mode is unknown. The three separator
+// arguments are accepted and not used.
+// Alerts: "Cfile <ERROR> FC-Open #nn <file>", "Cfile <ERROR> FC-Fread #nn".
+char CTL70200J(const std::filesystem::path& file, char subElement, char element, char terminator,
+               int mode, long isaOffset, std::vector<std::string>* alerts = nullptr);
+
+// The delimiters of the file's first interchange, with the error a loader
+// shows when there is no usable ISA (missing file, no ISA, short or
+// malformed ISA).
+InterchangeStart readInterchangeStart(const std::filesystem::path& file);
+
+// ---- Elements --------------------------------------------------------------
+
+// Element n of a segment text (the segment without its terminator), counting
+// the segment id as element 0. Fewer than n + 1 elements give "", except
+// that a last element made only of blanks is returned as it stands.
+// Elements are returned untrimmed. Pass a composite and the sub-element
+// separator to take component n (component 0 is the first).
+std::string_view elementAt(std::string_view segment, int n, char separator);
+std::string CTL70200G(std::string_view segment, int n, char separator);
+std::string CTL70200AU(std::string_view segment, int n, char separator);
+
+}  // namespace qv

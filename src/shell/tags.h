@@ -1,0 +1,32 @@
+// Simple tag pairs: "<" TAG ">" value "</" TAG ">", without attributes or
+// nesting. Tag names are given without brackets and match in any case; the
+// contents keep their own case.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// Contents of every pair of the tag, joined in order without separators. An
+// opening tag without a closing tag collects up to the end of the text; a
+// second opening tag inside a pair is collected as text.
+std::string JXL_0001A(std::string_view text, std::string_view tag);
+// "<TAG>" + value + "</TAG>" with the tag upper-cased.
+std::string JXL_0001B(std::string_view value, std::string_view tag);
+// 1 when the text holds "<!ELEMENT name (#PCDATA)>" (any case) starting at
+// the third character or later; else 0.
+int JXL_0001C(std::string_view text, std::string_view name);
+// Number of closing tags "</TAG>" in the text.
+std::size_t JXL_0001G(std::string_view text, std::string_view tag);
+// Contents of the n-th pair (n from 1); with fewer pairs, the contents of an
+// opening tag left open after the last pair, else "".
+std::string JXL_0001H(std::string_view text, std::string_view tag, long n);
+// "%3E" becomes ">" and "%3C" becomes "<" (upper-case hex only).
+std::string JXL_0001I(std::string_view text);
+// Unescapes "&LT;BR&GT;", "&AMP;GT;", "&AMP;LT;", "&GT;", "&LT;", ";GT;"
+// and ";LT;" (tested in that order at each position, in any case).
+std::string JXL_0001J(std::string_view text);
+
+}  // namespace qv

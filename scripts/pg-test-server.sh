@@ -44,7 +44,8 @@ start() {
   if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir/pwfile"; fi
   chmod 0600 "$dir/pwfile"
 
-  # Local socket: trust (for setting up); TCP: password only.
+  # Local socket: trust (for setting up); TCP: password only. The database
+  # keeps bytes as they come (SQL_ASCII), as the tables of our runs do.
   if ! as_server_user "$PG_BIN/initdb" -D "$dir/data" -U postgres -E SQL_ASCII --locale=C \
       --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1; then
     cat "$dir/initdb.log" >&2
@@ -83,7 +84,7 @@ export QV_PG_DATABASE=qvtest
 export QV_PG_USER=qvtest
 export QV_PG_PASSWORD=$password
 export QV_PG_DRIVER='$driver'
-export QV_PG_CONNSTR='Driver={$driver};Server=127.0.0.1;Port=$port;Database=qvtest;UID=qvtest;PWD=$password;CommLog=0;Debug=0;'
+export QV_PG_CONNSTR="Driver={$driver};Server=127.0.0.1;Port=$port;Database=qvtest;UID=qvtest;PWD=$password;CommLog=0;Debug=0;ConnSettings={SET client_encoding TO 'SQL_ASCII'};"
 ENV
   echo "$dir"
 }

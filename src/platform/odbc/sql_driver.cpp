@@ -163,7 +163,7 @@ bool SqlStatement::runValues(const Values& values) {
 }
 
 bool SqlStatement::run(const std::vector<std::string>& values) { return runValues(values); }
-bool SqlStatement::run(const std::vector<std::string_view>& values) { return runValues(values); }
+bool SqlStatement::runViews(const std::vector<std::string_view>& values) { return runValues(values); }
 
 // --------------------------------------------------------------- connection
 
@@ -200,9 +200,13 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
   c->password_ = std::move(password);
   c->quote_ = getInfoText(hdbc, SQL_IDENTIFIER_QUOTE_CHAR);
   if (c->quote_ == " ") c->quote_.clear();  // the driver quotes no names
+  c->dbms_ = getInfoText(hdbc, SQL_DBMS_NAME);
+  // SQLite reads a double-quoted name that matches no column as a text
+  // literal, so a misspelt key column would silently match nothing; its
+  // backquotes always name an identifier.
+  if (c->quote_ == "\"" && toUpper(c->dbms_).find("SQLITE") != std::string::npos) c->quote_ = "`";
   c->maxTable_ = getInfoShort(hdbc, SQL_MAX_TABLE_NAME_LEN);
   c->maxColumn_ = getInfoShort(hdbc, SQL_MAX_COLUMN_NAME_LEN);
-  c->dbms_ = getInfoText(hdbc, SQL_DBMS_NAME);
   return c;
 }
 
@@ -333,7 +337,7 @@ KeyLookup SqlConnection::lookupKey(std::string_view table, std::string_view keyC
   auto column = quoteName(keyColumn, SqlNameKind::Column);
   if (!column) return KeyLookup::Failed;
   auto st = prepare("SELECT 1 FROM " + *name + " WHERE " + *column + " = ?");
-  if (!st || !st->run(std::vector<std::string_view>{key})) return KeyLookup::Failed;
+  if (!st || !st->runViews({key})) return KeyLookup::Failed;
   SQLRETURN rc = SQLFetch(st->hstmt_);
   if (rc == SQL_NO_DATA) return KeyLookup::NotFound;
   if (!succeeded(rc)) {
@@ -475,7 +479,7 @@ std::optional<std::vector<std::string>> SqlConnection::tables() {
 
 std::string SqlConnection::checkName(std::string_view name, SqlNameKind kind) const {
   std::string what = kind == SqlNameKind::Table ? "Table" : "Column";
-  if (name.empty()) return what + " name is empty";
+  if (name.empty()) return what + " name refused: the name is empty";
   bool plain = std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });

@@ -54,7 +54,8 @@ class SqlStatement {
   int parameterCount() const { return paramCount_; }
   // Executes with these values (their number must equal parameterCount()).
   bool run(const std::vector<std::string>& values);
-  bool run(const std::vector<std::string_view>& values);
+  // The same without copying the caller's values into strings first.
+  bool runViews(const std::vector<std::string_view>& values);
   int64_t rowsAffected() const { return rowsAffected_; }
   const SqlError& lastError() const { return error_; }
 

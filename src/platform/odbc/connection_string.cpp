@@ -86,9 +86,14 @@ bool isSqliteDriver(std::string_view driver) {
 }
 
 std::string resolveDriver(std::string_view driver) {
+  if (!isSqliteDriver(driver)) return std::string(trimBlanks(driver));
+  return resolveDriver(driver, sqlInstalledDrivers());
+}
+
+std::string resolveDriver(std::string_view driver, const std::vector<std::string>& registered) {
   std::string name(trimBlanks(driver));
   if (name.empty() || name.front() == '/' || !isSqliteDriver(name)) return name;
-  for (const auto& installed : sqlInstalledDrivers())
+  for (const auto& installed : registered)
     if (equalsIgnoreCase(installed, name)) return installed;
   // Not registered with the driver manager: name the library itself.
   std::error_code ec;

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -45,6 +46,8 @@ bool isSqliteDriver(std::string_view driver);
 // manager knows it; for the SQLite driver that is not registered, the
 // library's path when the library is installed.
 std::string resolveDriver(std::string_view driver);
+// The same against a given list of registered driver names.
+std::string resolveDriver(std::string_view driver, const std::vector<std::string>& registered);
 
 // Connection string of an SQLite database file through the SQLite ODBC
 // driver.

@@ -130,7 +130,7 @@ bool SqlStatement::runValues(const Values& values) {
     conn_.setError(error_);
     return false;
   }
-  SQLFreeStmt(hstmt_, SQL_CLOSE);
+
   for (int i = 0; i < paramCount_; ++i) {
     std::string& buf = buffers_[i];
     buf.assign(values[i].data(), values[i].size());

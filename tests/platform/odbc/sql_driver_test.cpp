@@ -300,3 +300,21 @@ TEST(SqlDriver, ListsDataSourcesAndDrivers) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a machine where the SQLite driver is not registered with the driver
+// manager, the driver's library is named directly, and that connects.
+TEST(SqlDriver, ReachesSqliteWhenItsDriverIsNotRegistered) {
+  std::string driver = qv::resolveDriver("SQLite3", {"PostgreSQL ANSI"});
+  ASSERT_EQ(driver.front(), '/') << driver;
+  EXPECT_EQ(qv::resolveDriver("sqlite3", {"SQLite3"}), "SQLite3");
+  EXPECT_EQ(qv::resolveDriver("PostgreSQL ANSI", {}), "PostgreSQL ANSI");
+  qvtest::TempDir t;
+  std::string s = "Database=" + (t / "x.db").string() + ";Driver={" + driver + "};";
+  int h = qv::sqlConnect(s);
+  EXPECT_GT(h, 0) << s << ": " << qv::sqlLastErrorText();
+  qv::sqlDisconnect(h);
+}
+
+}  // namespace

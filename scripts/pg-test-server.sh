@@ -74,8 +74,11 @@ start() {
   as_server_user "${psql[@]}" -c "CREATE ROLE qvtest LOGIN PASSWORD '$password'" \
     -c "CREATE DATABASE qvtest OWNER qvtest ENCODING 'SQL_ASCII' TEMPLATE template0" >/dev/null
 
-  local driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so
-  if odbcinst -q -d -n "PostgreSQL ANSI" >/dev/null 2>&1; then driver="PostgreSQL ANSI"; fi
+  # The registered driver, else its library by path.
+  local driver="PostgreSQL ANSI"
+  if ! odbcinst -q -d -n "$driver" >/dev/null 2>&1; then
+    driver="$(ls /usr/lib/*/odbc/psqlodbca.so 2>/dev/null | head -n 1)"
+  fi
   cat >"$dir/env" <<ENV
 export QV_PG_HOST=127.0.0.1
 export QV_PG_PORT=$port
@@ -96,6 +99,9 @@ stop() {
     exit 1
   fi
   as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+  # Debian registers psqlodbc with CommLog=1: each test process left a
+  # one-line log in /tmp.
+  find /tmp -maxdepth 1 -name 'psqlodbc_test_*.log' -newer "$dir/env" -delete 2>/dev/null || true
   rm -rf "$dir"
 }
 

@@ -429,33 +429,18 @@ bool SqlConnection::begin() {
   return true;
 }
 
-static bool endTransaction(SQLHDBC hdbc, SQLSMALLINT how) {
-  bool ok = succeeded(SQLEndTran(SQL_HANDLE_DBC, hdbc, how));
-  SQLSetConnectAttr(hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+bool SqlConnection::endTransaction(bool commitWork) {
+  error_.clear();
+  if (!inTransaction_) return true;
+  inTransaction_ = false;
+  bool ok = succeeded(SQLEndTran(SQL_HANDLE_DBC, hdbc_, commitWork ? SQL_COMMIT : SQL_ROLLBACK));
+  if (!ok) error_ = diagnose(SQL_HANDLE_DBC, hdbc_);
+  SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return ok;
 }
 
-bool SqlConnection::commit() {
-  error_.clear();
-  if (!inTransaction_) return true;
-  inTransaction_ = false;
-  if (!endTransaction(hdbc_, SQL_COMMIT)) {
-    error_ = diagnose(SQL_HANDLE_DBC, hdbc_);
-    return false;
-  }
-  return true;
-}
-
-bool SqlConnection::rollback() {
-  error_.clear();
-  if (!inTransaction_) return true;
-  inTransaction_ = false;
-  if (!endTransaction(hdbc_, SQL_ROLLBACK)) {
-    error_ = diagnose(SQL_HANDLE_DBC, hdbc_);
-    return false;
-  }
-  return true;
-}
+bool SqlConnection::commit() { return endTransaction(true); }
+bool SqlConnection::rollback() { return endTransaction(false); }
 
 std::optional<std::vector<std::string>> SqlConnection::tables() {
   error_.clear();
@@ -522,35 +507,37 @@ SqlConnection* sqlConnection(int handle) {
 
 bool sqlDisconnect(int handle) { return registry().connections.erase(handle) > 0; }
 
+// Walks a driver-manager list (data sources or drivers): fetch(direction,
+// first, second) fills two texts and returns the ODBC result.
+template <class Fetch>
+static std::vector<std::pair<std::string, std::string>> driverManagerList(Fetch fetch) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!environment()) return out;
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+    SQLCHAR first[256] = {0}, second[2048] = {0};
+    if (!succeeded(fetch(direction, first, second))) break;
+    out.emplace_back(reinterpret_cast<char*>(first), reinterpret_cast<char*>(second));
+  }
+  return out;
+}
+
 std::vector<SqlDataSource> sqlDataSources() {
   std::vector<SqlDataSource> out;
-  SQLHENV env = environment();
-  if (!env) return out;
-  SQLUSMALLINT direction = SQL_FETCH_FIRST;
-  for (;;) {
-    SQLCHAR name[256] = {0}, desc[512] = {0};
-    SQLSMALLINT nl = 0, dl = 0;
-    SQLRETURN rc = SQLDataSources(env, direction, name, sizeof name, &nl, desc, sizeof desc, &dl);
-    if (!succeeded(rc)) break;
-    out.push_back({reinterpret_cast<char*>(name), reinterpret_cast<char*>(desc)});
-    direction = SQL_FETCH_NEXT;
-  }
+  for (auto& [name, description] : driverManagerList([](SQLUSMALLINT dir, SQLCHAR* name, SQLCHAR* desc) {
+         SQLSMALLINT nl = 0, dl = 0;
+         return SQLDataSources(environment(), dir, name, 256, &nl, desc, 2048, &dl);
+       }))
+    out.push_back({std::move(name), std::move(description)});
   return out;
 }
 
 std::vector<std::string> sqlInstalledDrivers() {
   std::vector<std::string> out;
-  SQLHENV env = environment();
-  if (!env) return out;
-  SQLUSMALLINT direction = SQL_FETCH_FIRST;
-  for (;;) {
-    SQLCHAR desc[256] = {0}, attrs[2048] = {0};
-    SQLSMALLINT dl = 0, al = 0;
-    SQLRETURN rc = SQLDrivers(env, direction, desc, sizeof desc, &dl, attrs, sizeof attrs, &al);
-    if (!succeeded(rc)) break;
-    out.emplace_back(reinterpret_cast<char*>(desc));
-    direction = SQL_FETCH_NEXT;
-  }
+  for (auto& entry : driverManagerList([](SQLUSMALLINT dir, SQLCHAR* name, SQLCHAR* attrs) {
+         SQLSMALLINT nl = 0, al = 0;
+         return SQLDrivers(environment(), dir, name, 256, &nl, attrs, 2048, &al);
+       }))
+    out.push_back(std::move(entry.first));
   return out;
 }
 

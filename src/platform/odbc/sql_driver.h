@@ -138,6 +138,7 @@ class SqlConnection {
   void setError(SqlError e) { error_ = std::move(e); }
   SqlError diagnose(short handleType, void* handle) const;
   void fail(std::string text);  // an error of our own (number 0, state "HY000")
+  bool endTransaction(bool commitWork);
 
   void* hdbc_ = nullptr;
   std::string password_;  // only to scrub driver messages

@@ -54,6 +54,7 @@ QToolButton* FrameWindow::addToolButton(const std::string& name, const std::stri
   button->setToolTip(toQt(tip));
   button->setStatusTip(toQt(tip));
   button->setIcon(image);
+  button->setIconSize(bar->iconSize());
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setFont(standardQFont(4));
   // Two rows of text under the image need a little more than the nominal

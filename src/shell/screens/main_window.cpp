@@ -309,7 +309,11 @@ int runProgram(int argc, char** argv) {
   const bool batch = classifyCommandLine(words, currentFolder()).batch;
   // Without a display (no X11 or Wayland) the program runs on the
   // offscreen platform instead of failing to start.
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;

@@ -27,7 +27,8 @@ TEST(QtKit, ControlsSitAtUnitPositionsWithNamesAndFonts) {
   QPushButton* b = addButton(&w, "ocontinue", "Continue", {8, 2.5, 3, 1.2});
   EXPECT_EQ(b->objectName(), "ocontinue");
   EXPECT_EQ(b->geometry().topLeft(), QPoint(24, 128));
-  EXPECT_EQ(b->width(), 48);
+  EXPECT_GE(b->width(), 48);
+  EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance("Continue"));  // caption not cut
   EXPECT_GE(b->height(), QFontMetrics(b->font()).height());  // readable text
   QLineEdit* pw = addEdit(&w, "opassword", "x", {2, 2, 10, 1.2}, true);
   EXPECT_EQ(pw->echoMode(), QLineEdit::Password);

@@ -51,6 +51,9 @@ QPushButton* addButton(QWidget* parent, const std::string& name, const std::stri
                        std::function<void()> onClick) {
   auto* b = named(new QPushButton(toQt(text), parent), name);
   place(b, at);
+  // Like the height, the width never cuts the caption.
+  const int needed = b->fontMetrics().horizontalAdvance(b->text()) + 12;
+  if (b->width() < needed) b->resize(needed, b->height());
   if (onClick) QObject::connect(b, &QPushButton::clicked, b, [f = std::move(onClick)] { f(); });
   return b;
 }

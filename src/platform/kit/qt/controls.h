@@ -2,7 +2,8 @@
 // sizing (rows of 16 pixels, columns of 9.6 or 9 pixels, widths in 16-pixel
 // units, heights in column units), with the given object name and one of
 // the five standard fonts. A one-line control is never made lower than its
-// font needs, so its text is always readable.
+// font needs, and a button never narrower than its caption, so texts are
+// always readable.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -7,23 +7,10 @@
 #include "shell/main_actions.h"
 #include "shell/not_available.h"
 #include "shell/state.h"
+#include "shell/shell_fixture.h"
 #include "test_support.h"
 
-namespace {
-
-struct ActionsFixture : ::testing::Test {
-  qvtest::TempDir dir;
-  qvtest::CurrentDir cd{dir.path()};
-  qv::ScriptedUi ui;
-  qv::UiScope scope{ui};
-  qv::ShellContext ctx = qv::makeShellContext(qv::classifyCommandLine({}, dir.path().string()));
-
-  std::filesystem::path mru() const { return dir / "V7K2P612.mru"; }
-  void SetUp() override { qv::state().exitStatus = 0; }
-  void TearDown() override { qv::state().exitStatus = 0; }
-};
-
-}  // namespace
+using ActionsFixture = ShellFixture;
 
 TEST_F(ActionsFixture, ViewX12FileCancelledAddsNothingAndForgetsTheLastFile) {
   ctx.lastFileViewed = "old.x12";

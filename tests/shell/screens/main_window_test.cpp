@@ -12,18 +12,12 @@
 #include "platform/kit/scripted_ui.h"
 #include "shell/identity.h"
 #include "shell/screens/main_window.h"
+#include "shell/shell_fixture.h"
 #include "test_support.h"
 
 namespace {
 
-struct WindowFixture : ::testing::Test {
-  qvtest::TempDir dir;
-  qvtest::CurrentDir cd{dir.path()};
-  qv::ScriptedUi ui;
-  qv::UiScope scope{ui};
-  qv::ShellContext ctx = qv::makeShellContext(qv::classifyCommandLine({}, dir.path().string()));
-  std::filesystem::path mru() const { return dir / "V7K2P612.mru"; }
-
+struct WindowFixture : ShellFixture {
   QMenu* functionsMenu(QMainWindow& w) { return w.menuBar()->findChild<QMenu*>("menuFunctions"); }
   std::vector<std::string> captions(QMenu* m) {
     std::vector<std::string> out;

@@ -167,8 +167,14 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
     ProgressMeter meter = CTL702MTRA(0, "Please Stand By..", "Formatting");
     // The listing renderings of the set types come with their screens; the
     // raw segment lines close every report.
-    if (table.rowCount() > 0 && !noBrowser)
+    // A merge leaves RunMode 1, which silences the browser; the report of a
+    // merged file still ends with its segment lines.
+    if (table.rowCount() > 0 && !noBrowser) {
+      const int saved = st.RunMode;
+      if (st.RunMode == 1) st.RunMode = 0;
       result += CTLD70220(passFlag, file, startFolder, table, loopList, checkTable, outputMode, claimStarts);
+      st.RunMode = saved;
+    }
     CTL702MTRB(meter);
     return result;
   }

@@ -126,16 +126,12 @@ bool decodeLeaf(const std::string& raw, int keySize, Node& n) {
   return true;
 }
 
-class CdxIndex final : public KeyIndex {
+class CdxIndex final : public IndexFileBase {
  public:
   IndexKind kind() const override { return IndexKind::Cdx; }
-  int keySize() const override { return keySize_; }
-  const std::string& keyExpression() const override { return expression_; }
-  const std::filesystem::path& path() const override { return file_.path(); }
-  std::string lastError() const override { return error_; }
 
-  bool create(const std::filesystem::path& path, const std::string& expression, int keySize,
-              DbfStatus& status) {
+  bool createFile(const std::filesystem::path& path, const std::string& expression, int keySize,
+                  DbfStatus& status) {
     if (keySize < 1 || keySize > 240) {
       status.set(DbfError::Invalid, "Key of " + std::to_string(keySize) + " bytes is too long for a CDX index");
       return false;
@@ -177,7 +173,7 @@ class CdxIndex final : public KeyIndex {
     return true;
   }
 
-  bool open(const std::filesystem::path& path, DbfStatus& status) {
+  bool openFile(const std::filesystem::path& path, DbfStatus& status) {
     if (!file_.open(path, BinaryFile::Mode::OpenExisting, false, status, "Index file")) return false;
     const std::string name = path.string();
     uint64_t size = file_.size();
@@ -345,15 +341,6 @@ class CdxIndex final : public KeyIndex {
   bool validNode(uint32_t offset) const {
     return offset % kNodeSize == 0 && offset >= kHeaderSize && offset < nextNode_;
   }
-  bool fail(std::string text) {
-    error_ = std::move(text);
-    return false;
-  }
-  std::string padKey(std::string_view key) const {
-    std::string padded(key.substr(0, keySize_));
-    padded.resize(keySize_, ' ');
-    return padded;
-  }
   int interiorCapacity() const { return 500 / (keySize_ + 8); }
 
   int compareEntry(const Node& n, int i, const char* key, uint32_t record) const {
@@ -362,21 +349,11 @@ class CdxIndex final : public KeyIndex {
     return n.records[i] < record ? -1 : (n.records[i] > record ? 1 : 0);
   }
   int lowerBound(const Node& n, const char* key, uint32_t record) const {
-    int lo = 0, hi = n.count();
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (compareEntry(n, mid, key, record) < 0) lo = mid + 1;
-      else hi = mid;
-    }
+    int lo = partitionPoint(n.count(), [&](int mid) { return compareEntry(n, mid, key, record) < 0; });
     return lo;
   }
   int lowerBoundPrefix(const Node& n, const char* search, size_t length) const {
-    int lo = 0, hi = n.count();
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (compareKeyBytes(n.key(mid, keySize_), search, length) < 0) lo = mid + 1;
-      else hi = mid;
-    }
+    int lo = partitionPoint(n.count(), [&](int mid) { return compareKeyBytes(n.key(mid, keySize_), search, length) < 0; });
     return lo;
   }
 
@@ -598,14 +575,8 @@ class CdxIndex final : public KeyIndex {
     releaseNode(offset);
   }
 
-  BinaryFile file_;
   std::string compoundHeader_, tagHeader_;
-  std::string expression_;
-  std::string error_;
-  int keySize_ = 0;
   uint32_t tagHeaderOffset_ = 0, root_ = 0, freeHead_ = 0, nextNode_ = 0;
-  bool unique_ = false;
-  bool changed_ = false;
   std::unordered_map<uint32_t, Node> nodes_;
 };
 
@@ -613,15 +584,11 @@ class CdxIndex final : public KeyIndex {
 
 std::unique_ptr<KeyIndex> createCdxIndex(const std::filesystem::path& file, const std::string& expression,
                                          int keySize, DbfStatus& status) {
-  auto index = std::make_unique<CdxIndex>();
-  if (!index->create(file, expression, keySize, status)) return nullptr;
-  return index;
+  return IndexFileBase::created<CdxIndex>(file, expression, keySize, status);
 }
 
 std::unique_ptr<KeyIndex> openCdxIndex(const std::filesystem::path& file, DbfStatus& status) {
-  auto index = std::make_unique<CdxIndex>();
-  if (!index->open(file, status)) return nullptr;
-  return index;
+  return IndexFileBase::opened<CdxIndex>(file, status);
 }
 
 }  // namespace qv

@@ -150,10 +150,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& file, DbfS
   if (table->headerFlags_ & kStructuralCdx) {
     std::filesystem::path cdx = findIgnoringCase(file.parent_path().empty() ? "." : file.parent_path(),
                                                  file.stem().string() + ".cdx");
-    if (std::filesystem::exists(cdx) && !table->openIndex(IndexKind::Cdx, cdx)) {
-      status = table->lastError_;
-      return nullptr;
-    }
+    // A structural index we cannot keep up to date leaves the table
+    // readable but refuses writes, so the index never goes stale.
+    if (std::filesystem::exists(cdx) && !table->openIndex(IndexKind::Cdx, cdx))
+      table->writeBlocked_ = table->lastError_;
   }
   table->goTop();
   return table;
@@ -387,9 +387,15 @@ std::string DbfTable::get(int number) const {
 
 bool DbfTable::deleted() const { return !eof_ && record_[0] == '*'; }
 
+bool DbfTable::writable() {
+  if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
+  if (!writeBlocked_.ok()) return fail(writeBlocked_.error, writeBlocked_.message);
+  return true;
+}
+
 bool DbfTable::markDeleted(bool deleted) {
   if (eof_ || !isOpen()) return fail(DbfError::Invalid, "No current record");
-  if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
+  if (!writable()) return false;
   record_[0] = deleted ? '*' : ' ';
   recordDirty_ = true;
   return true;
@@ -397,11 +403,9 @@ bool DbfTable::markDeleted(bool deleted) {
 
 bool DbfTable::appendBlank() {
   if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
-  if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
+  if (!writable()) return false;
   if (!commit()) return false;
   if (count_ >= 0xFFFFFFFFll) return fail(DbfError::Invalid, "Table is full: " + path().string());
-  if (recordOffset(count_ + 2) > 0xFFFFFFFFull * 2)  // far beyond what any reader handles
-    return fail(DbfError::Invalid, "Table is full: " + path().string());
   ++count_;
   record_.assign(recordLength_, ' ');
   pending_ += record_;
@@ -416,7 +420,7 @@ bool DbfTable::appendBlank() {
 
 bool DbfTable::put(int number, std::string_view value) {
   if (eof_ || number < 1 || number > fieldCount()) return false;
-  if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
+  if (!writable()) return false;
   const FieldInfo& f = fields_[number - 1];
   char* target = &record_[offsets_[number - 1]];
   if (f.type == 'C') {
@@ -493,7 +497,7 @@ bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index) {
 
 bool DbfTable::createIndex(IndexKind kind, const std::filesystem::path& indexFile, std::string_view keyField) {
   if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
-  if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
+  if (!writable()) return false;
   int number = fieldNumber(trimBlanks(keyField));
   if (number == 0 || fields_[number - 1].type != 'C')
     return fail(DbfError::Invalid, "Key field \"" + std::string(keyField) + "\" is not a character field of " + path().string());

@@ -44,7 +44,9 @@ class DbfTable final : public WorkArea {
                                           DbfStatus& status);
   // Opens an existing table exclusively. A read-only file opens for
   // reading only. A structural CDX index (header flag, <table>.cdx beside
-  // the table) is opened with it.
+  // the table) is opened with it; when that index cannot be used (several
+  // tags, a collation, damage) the table opens for reading only and
+  // lastError() tells why.
   static std::unique_ptr<DbfTable> open(const std::filesystem::path& file, DbfStatus& status);
 
   ~DbfTable() override;
@@ -97,6 +99,7 @@ class DbfTable final : public WorkArea {
  private:
   DbfTable() = default;
   bool readHeader(DbfStatus& status);
+  bool writable();
   bool fail(DbfError error, std::string message);
   bool commit();
   bool writePending();
@@ -132,6 +135,7 @@ class DbfTable final : public WorkArea {
   std::unique_ptr<KeyIndex> index_;
   int keyField_ = 0;
   DbfStatus lastError_;
+  DbfStatus writeBlocked_;  // why writing is refused (structural index unusable)
 };
 
 }  // namespace qv

@@ -45,6 +45,64 @@ class KeyIndex {
   virtual std::string lastError() const = 0;
 };
 
+// The first i in [0, count) for which below(i) is false, below being true
+// for a leading run of positions only (a binary search in a sorted page).
+template <class Below>
+int partitionPoint(int count, Below below) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (below(mid)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// What the NTX and CDX files share: the open file, the key, the last error.
+class IndexFileBase : public KeyIndex {
+ public:
+  int keySize() const override { return keySize_; }
+  const std::string& keyExpression() const override { return expression_; }
+  const std::filesystem::path& path() const override { return file_.path(); }
+  std::string lastError() const override { return error_; }
+
+ protected:
+  bool fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+  }
+  std::string padKey(std::string_view key) const {
+    std::string padded(key.substr(0, size_t(keySize_)));
+    padded.resize(size_t(keySize_), ' ');
+    return padded;
+  }
+
+ public:
+  // Factories of both kinds: null (and status filled) on failure.
+  template <class Index>
+  static std::unique_ptr<KeyIndex> created(const std::filesystem::path& file, const std::string& expression,
+                                           int keySize, DbfStatus& status) {
+    auto index = std::make_unique<Index>();
+    if (!index->createFile(file, expression, keySize, status)) return nullptr;
+    return index;
+  }
+  template <class Index>
+  static std::unique_ptr<KeyIndex> opened(const std::filesystem::path& file, DbfStatus& status) {
+    auto index = std::make_unique<Index>();
+    if (!index->openFile(file, status)) return nullptr;
+    return index;
+  }
+
+ protected:
+
+  BinaryFile file_;
+  std::string expression_;
+  std::string error_;
+  int keySize_ = 0;
+  bool unique_ = false;
+  bool changed_ = false;
+};
+
 // Creates an empty index file (replacing one that exists) for a character key
 // of keySize bytes named expression, or opens an existing one. On failure
 // returns null and fills status.

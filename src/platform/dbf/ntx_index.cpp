@@ -22,16 +22,12 @@ int maxItemsFor(int keySize) {
   return items;
 }
 
-class NtxIndex final : public KeyIndex {
+class NtxIndex final : public IndexFileBase {
  public:
   IndexKind kind() const override { return IndexKind::Ntx; }
-  int keySize() const override { return keySize_; }
-  const std::string& keyExpression() const override { return expression_; }
-  const std::filesystem::path& path() const override { return file_.path(); }
-  std::string lastError() const override { return error_; }
 
-  bool create(const std::filesystem::path& path, const std::string& expression, int keySize,
-              DbfStatus& status) {
+  bool createFile(const std::filesystem::path& path, const std::string& expression, int keySize,
+                  DbfStatus& status) {
     if (keySize < 1 || keySize > 256 || maxItemsFor(keySize) < 2) {
       status.set(DbfError::Invalid, "Key of " + std::to_string(keySize) + " bytes is too long for an NTX index");
       return false;
@@ -62,7 +58,7 @@ class NtxIndex final : public KeyIndex {
     return true;
   }
 
-  bool open(const std::filesystem::path& path, DbfStatus& status) {
+  bool openFile(const std::filesystem::path& path, DbfStatus& status) {
     if (!file_.open(path, BinaryFile::Mode::OpenExisting, false, status, "Index file")) return false;
     const std::string name = path.string();
     uint64_t size = file_.size();
@@ -121,12 +117,7 @@ class NtxIndex final : public KeyIndex {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
       if (!p) return result;
       int n = p->count();
-      int lo = 0, hi = n;
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (compareKeyBytes(p->key(mid, keySize_), search.data(), length) < 0) lo = mid + 1;
-        else hi = mid;
-      }
+      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), search.data(), length) < 0; });
       if (lo < n) {
         candidate = p->key(lo, keySize_);
         result.record = p->records[lo];
@@ -146,12 +137,7 @@ class NtxIndex final : public KeyIndex {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
       if (!p) return fail("NTX index page chain is damaged");
       int n = p->count();
-      int lo = 0, hi = n;  // first key greater than the new one: equals stay before it
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) <= 0) lo = mid + 1;
-        else hi = mid;
-      }
+      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) <= 0; });  // first key greater than the new one: equals stay before it
       if (p->children[lo] == 0) {
         p->insertAt(lo, padded, record, 0, keySize_);
         p->dirty = true;
@@ -174,12 +160,7 @@ class NtxIndex final : public KeyIndex {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
       if (!p) return fail("NTX index page chain is damaged");
       int n = p->count();
-      int lo = 0, hi = n;
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) < 0) lo = mid + 1;
-        else hi = mid;
-      }
+      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) < 0; });
       stack.emplace_back(offset, lo);
       offset = p->children[lo];
     }
@@ -248,18 +229,9 @@ class NtxIndex final : public KeyIndex {
   bool validPage(uint32_t offset) const {
     return offset % kPageSize == 0 && offset >= kPageSize && offset < nextPage_;
   }
-  bool fail(std::string text) {
-    error_ = std::move(text);
-    return false;
-  }
   void markChanged() {
     if (!changed_ && headerWritten_) ++version_;
     changed_ = true;
-  }
-  std::string padKey(std::string_view key) const {
-    std::string padded(key.substr(0, keySize_));
-    padded.resize(keySize_, ' ');
-    return padded;
   }
 
   Page* page(uint32_t offset) {
@@ -421,15 +393,10 @@ class NtxIndex final : public KeyIndex {
     return removeAt(offset, n - 1, depth + 1);
   }
 
-  BinaryFile file_;
   std::string header_;
-  std::string expression_;
-  std::string error_;
-  int keySize_ = 0, itemSize_ = 0, maxItem_ = 0;
+  int itemSize_ = 0, maxItem_ = 0;
   uint16_t version_ = 0;
   uint32_t root_ = 0, freeHead_ = 0, nextPage_ = 0;
-  bool unique_ = false;
-  bool changed_ = false;
   bool headerWritten_ = false;
   std::unordered_map<uint32_t, Page> pages_;
 };
@@ -438,15 +405,11 @@ class NtxIndex final : public KeyIndex {
 
 std::unique_ptr<KeyIndex> createNtxIndex(const std::filesystem::path& file, const std::string& expression,
                                          int keySize, DbfStatus& status) {
-  auto index = std::make_unique<NtxIndex>();
-  if (!index->create(file, expression, keySize, status)) return nullptr;
-  return index;
+  return IndexFileBase::created<NtxIndex>(file, expression, keySize, status);
 }
 
 std::unique_ptr<KeyIndex> openNtxIndex(const std::filesystem::path& file, DbfStatus& status) {
-  auto index = std::make_unique<NtxIndex>();
-  if (!index->open(file, status)) return nullptr;
-  return index;
+  return IndexFileBase::opened<NtxIndex>(file, status);
 }
 
 }  // namespace qv

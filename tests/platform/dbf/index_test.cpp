@@ -321,6 +321,21 @@ TEST(CdxIndex, StructuralIndexOpensWithTheTable) {
   ASSERT_TRUE(third);
   EXPECT_TRUE(third->seek("C"));
   EXPECT_EQ(third->recNo(), 3);
+  third->close();
+
+  // A structural index that cannot be kept up to date: readable, not writable.
+  std::string cdx = qvtest::readFile(dir / "claims.cdx");
+  cdx[0x600 + 494] = 'G';  // a collation we do not write
+  qvtest::writeFile(dir / "claims.cdx", cdx);
+  auto blocked = DbfTable::open(dir / "claims.dbf", status);
+  ASSERT_TRUE(blocked) << status.message;
+  EXPECT_FALSE(blocked->hasIndex());
+  EXPECT_EQ(blocked->get(1), "B         ");
+  EXPECT_FALSE(blocked->appendBlank());
+  EXPECT_FALSE(blocked->put(1, "X"));
+  EXPECT_EQ(blocked->lastErrorKind(), DbfError::Unsupported);
+  blocked->close();
+  EXPECT_EQ(qvtest::readFile(dir / "claims.cdx"), cdx);
 }
 
 TEST(DbfIndex, RefusesKeysTheFormatsCannotHold) {

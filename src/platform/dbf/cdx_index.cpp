@@ -459,6 +459,7 @@ class CdxIndex final : public IndexFileBase {
 
   bool fits(const Node& n) const {
     if (!n.leaf) return n.count() <= interiorCapacity();
+    if (n.count() * (keySize_ + 8) <= kLeafSpace) return true;  // fits even uncompressed
     std::string scratch;
     return encodeLeaf(n, keySize_, 0, scratch);
   }

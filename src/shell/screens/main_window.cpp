@@ -24,6 +24,7 @@
 #include "shell/documentation.h"
 #include "shell/identity.h"
 #include "shell/recent_files.h"
+#include "shell/settings.h"
 #include "shell/screens/images.h"
 #include "shell/state.h"
 
@@ -251,15 +252,25 @@ void V7INFO(const std::string& productCode, const std::string& baseFolder, const
 }
 
 void readStartupSettings() {
-  // Start-up reads the settings flag strings through V7INI in modes 1 to 8
-  // and 20 with the identity "?" and these defaults; it uses none of the
-  // results:
-  //   mode 1 "BAABA$AAAAAAAAAA"; modes 2 and 3 "BAAAAAAAAAAAAAAA";
-  //   mode 4 64 x "A"; mode 5 "AAB" + 61 x "A";
-  //   mode 6 "AAAAAAABAABAAACAAAAAAAAAAAAAGAAAAAAAAACAAAAAAAAAAAAAAAAAAAAAAAAA";
-  //   mode 7 16 x "A"; mode 8 "AAABAAAAAAAAAAAA"; mode 20 "AAB" + 61 x "A";
-  //   the ninth slot 16 x "A".
-  // The settings reader is wired in here; until then start-up reads nothing.
+  // Start-up reads every flag string once with the standard defaults. None
+  // of the results is used here; the read checks the file early (its errors
+  // are not shown) and each screen reads the values it needs when it opens.
+  const SettingsFile settings = SettingsFile::load(".");
+  for (int mode : {1, 2, 3, 4, 5, 6, 7, 8, 20}) {
+    V7IniFlags flags;
+    flags.system = kSystemFlagsDefault;
+    flags.enrollment = std::string(16, 'A');
+    flags.enrollment[0] = 'B';
+    flags.claimScreen = flags.enrollment;
+    flags.processing = std::string(64, 'A');
+    flags.pass5 = "AAB" + std::string(61, 'A');
+    flags.form = kFormFlagsDefault;
+    flags.pass7 = std::string(16, 'A');
+    flags.pass8 = "AAABAAAAAAAAAAAA";
+    flags.pass9 = std::string(16, 'A');
+    flags.x12 = "AAB" + std::string(61, 'A');
+    (void)V7INI(mode, "?", flags, settings);
+  }
 }
 
 int MAIN(const std::vector<std::string>& words) {

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <stdexcept>
 
+#include "platform/kit/qt/text.h"
 #include "platform/kit/error_handler.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
@@ -90,4 +91,12 @@ TEST(QtKit, MenuItemActionsRunUnderTheErrorHandler) {
   b->click();
   EXPECT_NE(qvtest::readFile(t / "error.log").find("boom"), std::string::npos);
   EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+// Texts cross into widgets as Windows-1252 and come back the same way.
+TEST(QtText, Windows1252CrossesTheWidgetBoundary) {
+  const std::string bytes = "Taxpayer\x92s \x80 5";
+  const QString shown = qv::kit::toQt(bytes);
+  EXPECT_EQ(shown, QString::fromUtf8("Taxpayer\u2019s \u20ac 5"));
+  EXPECT_EQ(qv::kit::fromQt(shown), bytes);
 }

@@ -5,13 +5,13 @@
 namespace qv::kit {
 
 QFont standardQFont(int n) {
-  const FontSpec spec = standardFont(n);
-  QFont f(QString::fromStdString(spec.face));
+  const FontSpec font = standardFont(n);
+  QFont f(QString::fromStdString(font.face));
   f.setStyleHint(QFont::TypeWriter);
   f.setFixedPitch(true);
-  f.setPixelSize(fontPixelSize(spec));
-  f.setStretch(fontStretch(spec));
-  f.setBold(spec.bold);
+  f.setPixelSize(fontPixelSize(font));
+  f.setStretch(fontStretch(font));
+  f.setBold(font.bold);
   return f;
 }
 

@@ -10,20 +10,14 @@
 #include "platform/kit/scripted_ui.h"
 #include "shell/delimiters.h"
 #include "test_support.h"
+#include "x12/fixture_tables.h"
 #include "viewer/raw_browser.h"
 #include "viewer/selectors.h"
 
 namespace qv {
 namespace {
 
-SegmentTable loadFixture(const std::string& name) {
-  std::string bytes = qvtest::readFile(qvtest::fixture("x12/" + name));
-  InterchangeStart start = locateInterchange(bytes);
-  SegmentTable t;
-  std::size_t count = countTerminators(bytes, start.delimiters.terminator);
-  loadSegmentTable(t, std::move(bytes), count, start.delimiters, CTL70200AC());
-  return t;
-}
+SegmentTable loadFixture(const std::string& name) { return qvtest::loadX12Fixture(name); }
 
 QWidget* findTop(const char* name) {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -3,19 +3,13 @@
 
 #include "shell/delimiters.h"
 #include "test_support.h"
+#include "x12/fixture_tables.h"
 #include "x12/segment_access.h"
 
 namespace qv {
 namespace {
 
-SegmentTable loadFixture(const std::string& name) {
-  std::string bytes = qvtest::readFile(qvtest::fixture("x12/" + name));
-  InterchangeStart start = locateInterchange(bytes);
-  SegmentTable t;
-  std::size_t count = countTerminators(bytes, start.delimiters.terminator);
-  loadSegmentTable(t, std::move(bytes), count, start.delimiters, CTL70200AC());
-  return t;
-}
+SegmentTable loadFixture(const std::string& name) { return qvtest::loadX12Fixture(name); }
 
 TEST(SegmentFields, FieldNumberingAndParts) {
   EXPECT_EQ(CTL70206G("NM1*85*2*CLINIC", 1, '*'), "NM1");

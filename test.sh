@@ -6,4 +6,9 @@ cd "$(dirname "$0")"
 ./scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
+# A throwaway PostgreSQL server for the SQL driver's tests (QV_PG_*),
+# stopped and removed however the run ends.
+PG_DIR="$(./scripts/pg-test-server.sh start)"
+trap './scripts/pg-test-server.sh stop "$PG_DIR"' EXIT
+. "$PG_DIR/env"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600

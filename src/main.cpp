@@ -1,2 +1,4 @@
 // Program entry: hands the command line to the start-up routine.
-int main(int, char**) { return 0; }
+#include "shell/screens/main_window.h"
+
+int main(int argc, char** argv) { return qv::runProgram(argc, argv); }

@@ -1,0 +1,12 @@
+// Stand-in until the data dictionary lands in this build.
+#include "maps/data_dictionary.h"
+#include "shell/not_available.h"
+
+namespace qv {
+
+void CTLD63500(const std::string&, const std::string&, const std::string&, const std::string&,
+               const std::string&, const std::string&, const std::string&, const std::string&) {
+  reportNotAvailable();
+}
+
+}  // namespace qv

@@ -1,0 +1,103 @@
+#include "platform/dbf/binary_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qv {
+
+BinaryFile::~BinaryFile() { close(); }
+
+bool BinaryFile::open(const std::filesystem::path& path, Mode mode, bool allowReadOnly,
+                      DbfStatus& status, const char* what) {
+  close();
+  path_ = path;
+  readOnly_ = false;
+  const std::string name = path.string();
+  int flags = O_RDWR | O_CLOEXEC;
+  if (mode == Mode::CreateTruncate) flags |= O_CREAT;
+  int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0 && mode == Mode::OpenExisting && allowReadOnly && (errno == EACCES || errno == EROFS)) {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    readOnly_ = fd >= 0;
+  }
+  if (fd < 0) {
+    if (errno == ENOENT)
+      status.set(DbfError::Missing, std::string(what) + " not found: " + name);
+    else
+      status.set(DbfError::Io, std::string("Cannot open ") + what + " " + name + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    status.set(DbfError::NotDbf, std::string(what) + " is not a regular file: " + name);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK)
+      status.set(DbfError::Locked, std::string(what) + " is locked (opened exclusively elsewhere): " + name);
+    else
+      status.set(DbfError::Io, std::string("Cannot lock ") + what + " " + name + ": " + std::strerror(err));
+    return false;
+  }
+  // Truncate only once the lock is ours, so a locked file is never emptied.
+  if (mode == Mode::CreateTruncate && ::ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    status.set(DbfError::Io, std::string("Cannot create ") + what + " " + name + ": " + std::strerror(err));
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void BinaryFile::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // also releases the lock
+    fd_ = -1;
+  }
+}
+
+uint64_t BinaryFile::size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool BinaryFile::readAt(uint64_t offset, char* out, size_t count) const {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool BinaryFile::writeAt(uint64_t offset, std::string_view bytes) {
+  if (readOnly_) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool BinaryFile::truncate(uint64_t length) {
+  return !readOnly_ && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
+bool BinaryFile::sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
+}  // namespace qv

@@ -1,0 +1,100 @@
+// A file opened for positioned reads and writes under an exclusive advisory
+// lock, with the little- and big-endian field helpers that the DBF, NTX and
+// CDX layouts need. One descriptor per file: the lock lives as long as it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+enum class DbfError {
+  None,
+  Missing,      // the file does not exist
+  Locked,       // another work area or program holds it open exclusively
+  Truncated,    // the file ends before the data its header describes
+  NotDbf,       // not a table or index of the expected kind
+  Corrupt,      // header or page contents are inconsistent
+  Unsupported,  // a valid file using a feature this engine does not write
+  Invalid,      // a bad argument (field list, key field, value)
+  ReadOnly,     // the file could only be opened for reading
+  Io,           // a read or write failed
+};
+
+struct DbfStatus {
+  DbfError error = DbfError::None;
+  std::string message;
+  bool ok() const { return error == DbfError::None; }
+  void set(DbfError e, std::string text) {
+    error = e;
+    message = std::move(text);
+  }
+};
+
+class BinaryFile {
+ public:
+  enum class Mode { OpenExisting, CreateTruncate };
+
+  BinaryFile() = default;
+  ~BinaryFile();
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+
+  // Opens read-write (read-only when writing is refused and allowReadOnly)
+  // and takes an exclusive non-blocking lock. Missing, locked and other
+  // failures are reported in status with the file name in the message.
+  bool open(const std::filesystem::path& path, Mode mode, bool allowReadOnly, DbfStatus& status,
+            const char* what);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  bool readOnly() const { return readOnly_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  uint64_t size() const;
+  // Reads exactly out.size() bytes at offset; false on a short read or error.
+  bool readAt(uint64_t offset, char* out, size_t count) const;
+  bool writeAt(uint64_t offset, std::string_view bytes);
+  bool truncate(uint64_t length);
+  bool sync();
+
+ private:
+  int fd_ = -1;
+  bool readOnly_ = false;
+  std::filesystem::path path_;
+};
+
+inline uint32_t readLe32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+inline uint16_t readLe16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return uint16_t(u[0] | u[1] << 8);
+}
+inline uint32_t readBe32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t(u[3]) | uint32_t(u[2]) << 8 | uint32_t(u[1]) << 16 | uint32_t(u[0]) << 24;
+}
+inline void writeLe16(char* p, uint16_t v) {
+  p[0] = char(v & 0xFF);
+  p[1] = char(v >> 8);
+}
+inline void writeLe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
+}
+inline void writeBe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[3 - i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Compares the first n bytes of two keys as unsigned bytes.
+inline int compareKeyBytes(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace qv

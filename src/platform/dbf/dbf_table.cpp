@@ -1,0 +1,559 @@
+#include "platform/dbf/dbf_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "shell/files.h"
+
+namespace qv {
+namespace {
+
+constexpr size_t kPendingLimit = 1 << 20;  // appended bytes buffered before a write
+constexpr size_t kReadBlock = 64 * 1024;
+constexpr char kEndOfFile = 0x1A;
+constexpr uint8_t kStructuralCdx = 0x01;
+constexpr uint8_t kCodePage1252 = 0x03;
+
+bool knownVersion(uint8_t v) {
+  switch (v) {
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43:
+    case 0x63: case 0x83: case 0x8B: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void todayBytes(char* out) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  out[0] = char(local.tm_year);  // years since 1900
+  out[1] = char(local.tm_mon + 1);
+  out[2] = char(local.tm_mday);
+}
+
+bool validDate(std::string_view v) {
+  if (v.size() != 8 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  int year = std::stoi(std::string(v.substr(0, 4))), month = std::stoi(std::string(v.substr(4, 2)));
+  int day = std::stoi(std::string(v.substr(6, 2)));
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Formats a value for a field of a non-character type; false when the value
+// cannot be stored there (other tools stop at a bad date, for one).
+bool formatTypedValue(const FieldInfo& f, std::string_view value, std::string& out) {
+  std::string_view trimmed = trimBlanks(value);
+  switch (f.type) {
+    case 'N':
+    case 'F':
+      if (trimmed.size() > size_t(f.width) ||
+          !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+'; }))
+        return false;
+      out.assign(f.width - trimmed.size(), ' ');
+      out.append(trimmed);
+      return true;
+    case 'D':
+      if (!trimmed.empty() && !validDate(trimmed)) return false;
+      out = trimmed.empty() ? std::string(8, ' ') : std::string(trimmed);
+      return true;
+    case 'L':
+      if (trimmed.size() > 1 || (trimmed.size() == 1 && std::string_view("TtYyFfNn?").find(trimmed[0]) == std::string_view::npos))
+        return false;
+      out = trimmed.empty() ? std::string(" ") : std::string(trimmed);
+      return true;
+    case 'M':
+      if (trimmed.size() > size_t(f.width) || !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+      out.assign(f.width - trimmed.size(), ' ');
+      out.append(trimmed);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& file, const std::vector<FieldInfo>& fields,
+                                           DbfStatus& status) {
+  const std::string name = file.string();
+  if (fields.empty() || fields.size() > size_t(kDbfMaxFields)) {
+    status.set(DbfError::Invalid, "A table needs 1 to " + std::to_string(kDbfMaxFields) + " fields: " + name);
+    return nullptr;
+  }
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  uint64_t recordLength = 1;
+  for (const FieldInfo& given : fields) {
+    FieldInfo f = given;
+    f.name = toUpper(std::string_view(f.name).substr(0, std::min(f.name.find('\0'), size_t(10))));
+    f.type = char(std::toupper(static_cast<unsigned char>(f.type)));
+    bool ok = false;
+    switch (f.type) {
+      case 'C': ok = f.width >= 1 && f.width <= 65535; f.decimals = 0; break;
+      case 'N': ok = f.width >= 1 && f.width <= 19 && f.decimals >= 0 && f.decimals < std::max(1, f.width - 1); break;
+      case 'D': ok = true; f.width = 8; f.decimals = 0; break;
+      case 'L': ok = true; f.width = 1; f.decimals = 0; break;
+      default: ok = false;
+    }
+    if (!ok) {
+      status.set(DbfError::Invalid, "Bad field " + f.name + " (type " + std::string(1, f.type) + ", width " +
+                                        std::to_string(f.width) + ") for table " + name);
+      return nullptr;
+    }
+    table->offsets_.push_back(uint32_t(recordLength));
+    recordLength += uint64_t(f.width);
+    table->fields_.push_back(std::move(f));
+  }
+  if (recordLength > 65535) {
+    status.set(DbfError::Invalid, "Record of " + std::to_string(recordLength) + " bytes is too long for a DBF table: " + name);
+    return nullptr;
+  }
+  if (!table->file_.open(file, BinaryFile::Mode::CreateTruncate, false, status, "Table")) return nullptr;
+  table->recordLength_ = uint32_t(recordLength);
+  table->headerLength_ = uint32_t(32 + 32 * fields.size() + 2);
+  std::string header(table->headerLength_, '\0');
+  header[0] = 0x03;
+  todayBytes(&header[1]);
+  writeLe16(&header[8], uint16_t(table->headerLength_));
+  writeLe16(&header[10], uint16_t(table->recordLength_));
+  header[29] = char(kCodePage1252);
+  for (size_t i = 0; i < table->fields_.size(); ++i) {
+    const FieldInfo& f = table->fields_[i];
+    char* d = &header[32 + 32 * i];
+    std::memcpy(d, f.name.data(), f.name.size());
+    d[11] = f.type;
+    d[16] = char(f.width & 0xFF);
+    d[17] = char(f.type == 'C' ? (f.width >> 8) : f.decimals);
+  }
+  header[32 + 32 * fields.size()] = 0x0D;
+  header += kEndOfFile;
+  if (!table->file_.writeAt(0, header)) {
+    status.set(DbfError::Io, "Cannot write table " + name);
+    return nullptr;
+  }
+  table->alias_ = file.stem().string();
+  table->positionAtEnd();
+  return table;
+}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& file, DbfStatus& status) {
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  if (!table->file_.open(file, BinaryFile::Mode::OpenExisting, true, status, "Table")) return nullptr;
+  if (!table->readHeader(status)) return nullptr;
+  table->alias_ = file.stem().string();
+  table->record_.assign(table->recordLength_, ' ');
+  if (table->headerFlags_ & kStructuralCdx) {
+    std::filesystem::path cdx = findIgnoringCase(file.parent_path().empty() ? "." : file.parent_path(),
+                                                 file.stem().string() + ".cdx");
+    // A structural index we cannot keep up to date leaves the table
+    // readable but refuses writes, so the index never goes stale.
+    if (std::filesystem::exists(cdx) && !table->openIndex(IndexKind::Cdx, cdx))
+      table->writeBlocked_ = table->lastError_;
+  }
+  table->goTop();
+  return table;
+}
+
+bool DbfTable::readHeader(DbfStatus& status) {
+  const std::string name = file_.path().string();
+  uint64_t size = file_.size();
+  char fixed[32] = {};
+  if (size == 0 || !file_.readAt(0, fixed, std::min<uint64_t>(size, 32))) {
+    status.set(DbfError::NotDbf, "Not a DBF table (empty file): " + name);
+    return false;
+  }
+  // The version byte and a plausible date of last update tell a table from
+  // any other file.
+  bool plausibleDate = size < 4 || (static_cast<uint8_t>(fixed[2]) <= 12 && static_cast<uint8_t>(fixed[3]) <= 31);
+  if (!knownVersion(static_cast<uint8_t>(fixed[0])) || !plausibleDate) {
+    status.set(DbfError::NotDbf, "Not a DBF table (unknown version byte): " + name);
+    return false;
+  }
+  if (size < 32) {
+    status.set(DbfError::Truncated, "DBF table is truncated (incomplete header): " + name);
+    return false;
+  }
+  uint32_t count = readLe32(&fixed[4]);
+  headerLength_ = readLe16(&fixed[8]);
+  recordLength_ = readLe16(&fixed[10]);
+  headerFlags_ = static_cast<uint8_t>(fixed[28]);
+  if (headerLength_ < 32 + 32 + 1 || recordLength_ < 2) {
+    status.set(DbfError::Corrupt, "DBF header is damaged (header or record length): " + name);
+    return false;
+  }
+  if (headerLength_ > size) {
+    status.set(DbfError::Truncated, "DBF table is truncated (header cut short): " + name);
+    return false;
+  }
+  std::string header(headerLength_, '\0');
+  if (!file_.readAt(0, header.data(), headerLength_)) {
+    status.set(DbfError::Io, "Cannot read table header: " + name);
+    return false;
+  }
+  uint64_t fieldEnd = 1;
+  size_t at = 32;
+  for (; at < headerLength_ && header[at] != 0x0D; at += 32) {
+    if (at + 32 > headerLength_ || fields_.size() >= 4096) {
+      status.set(DbfError::Corrupt, "DBF header is damaged (field list not terminated): " + name);
+      return false;
+    }
+    const char* d = &header[at];
+    FieldInfo f;
+    f.name.assign(d, strnlen(d, 10));
+    f.type = d[11];
+    uint8_t low = static_cast<uint8_t>(d[16]), high = static_cast<uint8_t>(d[17]);
+    if (f.type == 'C') {
+      f.width = low + 256 * high;
+    } else {
+      f.width = low;
+      f.decimals = high;
+    }
+    if (f.width < 1) {
+      status.set(DbfError::Corrupt, "DBF header is damaged (field " + f.name + " has no width): " + name);
+      return false;
+    }
+    offsets_.push_back(uint32_t(fieldEnd));
+    fieldEnd += uint64_t(f.width);
+    fields_.push_back(std::move(f));
+  }
+  if (fields_.empty() || at >= headerLength_) {
+    status.set(DbfError::Corrupt, "DBF header is damaged (no field list): " + name);
+    return false;
+  }
+  if (fieldEnd > recordLength_) {
+    status.set(DbfError::Corrupt, "DBF header is damaged (fields longer than the record): " + name);
+    return false;
+  }
+  uint64_t needed = uint64_t(headerLength_) + uint64_t(count) * recordLength_;
+  if (needed > size) {
+    uint64_t whole = (size - headerLength_) / recordLength_;
+    status.set(DbfError::Truncated, "DBF table is truncated: header says " + std::to_string(count) +
+                                        " records, the file holds " + std::to_string(whole) + ": " + name);
+    return false;
+  }
+  count_ = diskCount_ = count;
+  return true;
+}
+
+DbfTable::~DbfTable() { close(); }
+
+bool DbfTable::fail(DbfError error, std::string message) {
+  lastError_.set(error, std::move(message));
+  return false;
+}
+
+const FieldInfo& DbfTable::field(int number) const {
+  static const FieldInfo none;
+  return number >= 1 && number <= fieldCount() ? fields_[number - 1] : none;
+}
+
+int DbfTable::fieldNumber(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (equalsIgnoreCase(fields_[i].name, name)) return int(i) + 1;
+  return 0;
+}
+
+std::string DbfTable::keyOf(const std::string& record) const {
+  const FieldInfo& f = fields_[keyField_ - 1];
+  return record.substr(offsets_[keyField_ - 1], f.width);
+}
+
+bool DbfTable::loadRecord(int64_t record) {
+  if (record > diskCount_) {
+    record_.assign(pending_, size_t(record - diskCount_ - 1) * recordLength_, recordLength_);
+  } else {
+    if (record < readFirst_ || record >= readFirst_ + readRecords_) {
+      int64_t perBlock = std::max<int64_t>(1, int64_t(kReadBlock / recordLength_));
+      int64_t n = std::min(perBlock, diskCount_ - record + 1);
+      readBlock_.resize(size_t(n) * recordLength_);
+      if (!file_.readAt(recordOffset(record), readBlock_.data(), readBlock_.size())) {
+        readRecords_ = 0;
+        positionAtEnd();
+        return fail(DbfError::Io, "Cannot read record " + std::to_string(record) + " of " + file_.path().string());
+      }
+      readFirst_ = record;
+      readRecords_ = n;
+    }
+    record_.assign(readBlock_, size_t(record - readFirst_) * recordLength_, recordLength_);
+  }
+  recNo_ = record;
+  eof_ = bof_ = false;
+  recordDirty_ = false;
+  recordIndexed_ = index_ != nullptr;
+  if (index_) indexedKey_ = keyOf(record_);
+  return true;
+}
+
+void DbfTable::positionAtEnd() {
+  recNo_ = count_ + 1;
+  eof_ = true;
+  record_.assign(recordLength_, ' ');
+  recordDirty_ = false;
+  recordIndexed_ = false;
+}
+
+// Writes the current record if it changed and brings its index entry up to
+// date.
+bool DbfTable::commit() {
+  if (!recordDirty_ || eof_) return true;
+  recordDirty_ = false;
+  modified_ = true;
+  if (recNo_ > diskCount_) {
+    pending_.replace(size_t(recNo_ - diskCount_ - 1) * recordLength_, recordLength_, record_);
+  } else {
+    if (!file_.writeAt(recordOffset(recNo_), record_))
+      return fail(DbfError::Io, "Cannot write record " + std::to_string(recNo_) + " of " + file_.path().string());
+    if (recNo_ >= readFirst_ && recNo_ < readFirst_ + readRecords_)
+      readBlock_.replace(size_t(recNo_ - readFirst_) * recordLength_, recordLength_, record_);
+  }
+  if (index_) {
+    std::string key = keyOf(record_);
+    if (!recordIndexed_ || key != indexedKey_) {
+      if (recordIndexed_) index_->remove(indexedKey_, uint32_t(recNo_));
+      if (!index_->insert(key, uint32_t(recNo_)))
+        return fail(DbfError::Io, "Cannot update index " + index_->path().string() + ": " + index_->lastError());
+      indexedKey_ = std::move(key);
+      recordIndexed_ = true;
+    }
+  }
+  if (pending_.size() >= kPendingLimit) return writePending();
+  return true;
+}
+
+// Writes the buffered appended records and the closing 0x1A, then the
+// header's count and date.
+bool DbfTable::writePending() {
+  if (pending_.empty()) return true;
+  pending_ += kEndOfFile;
+  bool written = file_.writeAt(recordOffset(diskCount_ + 1), pending_);
+  pending_.pop_back();
+  if (!written) return fail(DbfError::Io, "Cannot write records to " + file_.path().string());
+  diskCount_ = count_;
+  pending_.clear();
+  return writeCountAndDate();
+}
+
+bool DbfTable::writeCountAndDate() {
+  char bytes[7];
+  todayBytes(bytes);
+  writeLe32(&bytes[3], uint32_t(count_));
+  if (!file_.writeAt(1, std::string_view(bytes, 7)))
+    return fail(DbfError::Io, "Cannot write the header of " + file_.path().string());
+  return true;
+}
+
+bool DbfTable::goTo(int64_t record) {
+  if (!isOpen()) return false;
+  commit();
+  bof_ = false;
+  if (record < 1 || record > count_) {
+    positionAtEnd();
+    return false;
+  }
+  return loadRecord(record);
+}
+
+void DbfTable::goTop() {
+  goTo(1);
+  if (count_ == 0) bof_ = true;
+}
+
+void DbfTable::goBottom() {
+  goTo(count_);
+  if (count_ == 0) bof_ = true;
+}
+
+void DbfTable::skip(int64_t count) {
+  if (!isOpen()) return;
+  int64_t from = eof_ && count < 0 ? count_ + 1 : recNo_;
+  int64_t target = from + count;
+  if (target < 1) {
+    goTo(1);
+    bof_ = true;
+    return;
+  }
+  goTo(target);
+}
+
+std::string DbfTable::get(int number) const {
+  if (eof_ || number < 1 || number > fieldCount()) return std::string();
+  return record_.substr(offsets_[number - 1], fields_[number - 1].width);
+}
+
+bool DbfTable::deleted() const { return !eof_ && record_[0] == '*'; }
+
+bool DbfTable::writable() {
+  if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
+  if (!writeBlocked_.ok()) return fail(writeBlocked_.error, writeBlocked_.message);
+  return true;
+}
+
+bool DbfTable::markDeleted(bool deleted) {
+  if (eof_ || !isOpen()) return fail(DbfError::Invalid, "No current record");
+  if (!writable()) return false;
+  record_[0] = deleted ? '*' : ' ';
+  recordDirty_ = true;
+  return true;
+}
+
+bool DbfTable::appendBlank() {
+  if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
+  if (!writable()) return false;
+  if (!commit()) return false;
+  if (count_ >= 0xFFFFFFFFll) return fail(DbfError::Invalid, "Table is full: " + path().string());
+  ++count_;
+  record_.assign(recordLength_, ' ');
+  pending_ += record_;
+  appendedPastOldEnd_ = true;
+  modified_ = true;
+  recNo_ = count_;
+  eof_ = bof_ = false;
+  recordIndexed_ = false;
+  recordDirty_ = index_ != nullptr;  // a new record still needs its index entry
+  return true;
+}
+
+bool DbfTable::put(int number, std::string_view value) {
+  if (eof_ || number < 1 || number > fieldCount()) return false;
+  if (!writable()) return false;
+  const FieldInfo& f = fields_[number - 1];
+  char* target = &record_[offsets_[number - 1]];
+  if (f.type == 'C') {
+    size_t n = std::min(value.size(), size_t(f.width));
+    std::memcpy(target, value.data(), n);
+    std::memset(target + n, ' ', f.width - n);
+  } else {
+    std::string formatted;
+    if (!formatTypedValue(f, value, formatted))
+      return fail(DbfError::Invalid, "Value \"" + std::string(value) + "\" does not fit field " + f.name);
+    std::memcpy(target, formatted.data(), f.width);
+  }
+  recordDirty_ = true;
+  return true;
+}
+
+bool DbfTable::seek(std::string_view key, bool exact) {
+  if (!index_) return fail(DbfError::Invalid, "No index is open for " + path().string());
+  if (!commit()) return false;
+  std::string search(key.substr(0, index_->keySize()));
+  if (exact) search.resize(index_->keySize(), ' ');
+  KeyIndex::SeekResult result = index_->seek(search);
+  if (!result.found || result.record < 1 || result.record > count_) {
+    positionAtEnd();
+    bof_ = false;
+    return false;
+  }
+  return loadRecord(result.record);
+}
+
+bool DbfTable::flush() {
+  if (!isOpen()) return true;
+  bool ok = commit();
+  ok = writePending() && ok;
+  if (modified_ && diskCount_ == count_) ok = writeCountAndDate() && ok;
+  if (appendedPastOldEnd_) {
+    // The file ends right after the last record's 0x1A.
+    ok = file_.writeAt(recordOffset(count_ + 1), std::string(1, kEndOfFile)) && ok;
+    ok = file_.truncate(recordOffset(count_ + 1) + 1) && ok;
+    appendedPastOldEnd_ = false;
+  }
+  modified_ = false;
+  if (index_ && !index_->flush()) ok = fail(DbfError::Io, index_->lastError());
+  return ok;
+}
+
+void DbfTable::close() {
+  if (!isOpen()) return;
+  if (!file_.readOnly()) flush();
+  index_.reset();
+  file_.close();
+  eof_ = bof_ = true;
+  recNo_ = 0;
+}
+
+std::filesystem::path DbfTable::indexPathFor(IndexKind kind, const std::filesystem::path& file) const {
+  std::filesystem::path result = file;
+  if (!result.has_extension()) result += kind == IndexKind::Ntx ? ".ntx" : ".cdx";
+  return result;
+}
+
+bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index) {
+  int number = fieldNumber(trimBlanks(index->keyExpression()));
+  if (number == 0 || fields_[number - 1].type != 'C' || fields_[number - 1].width != index->keySize())
+    return fail(DbfError::Unsupported, "Index key \"" + index->keyExpression() +
+                                           "\" is not a character field of " + path().string() + " of the key's size");
+  if (!commit()) return false;
+  index_ = std::move(index);
+  keyField_ = number;
+  recordIndexed_ = !eof_;
+  if (!eof_) indexedKey_ = keyOf(record_);
+  return true;
+}
+
+bool DbfTable::createIndex(IndexKind kind, const std::filesystem::path& indexFile, std::string_view keyField) {
+  if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
+  if (!writable()) return false;
+  int number = fieldNumber(trimBlanks(keyField));
+  if (number == 0 || fields_[number - 1].type != 'C')
+    return fail(DbfError::Invalid, "Key field \"" + std::string(keyField) + "\" is not a character field of " + path().string());
+  if (!flush()) return false;
+  index_.reset();
+  std::filesystem::path file = indexPathFor(kind, indexFile);
+  const FieldInfo& f = fields_[number - 1];
+  DbfStatus status;
+  std::unique_ptr<KeyIndex> index = kind == IndexKind::Ntx ? createNtxIndex(file, f.name, f.width, status)
+                                                           : createCdxIndex(file, f.name, f.width, status);
+  if (!index) return fail(status.error, status.message);
+  // Keys in order, equal keys by record number, as a rebuild leaves them.
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  keys.reserve(size_t(count_));
+  for (int64_t r = 1; r <= count_; ++r) {
+    if (!loadRecord(r)) return false;
+    keys.emplace_back(record_.substr(offsets_[number - 1], f.width), uint32_t(r));
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, record] : keys)
+    if (!index->insert(key, record)) return fail(DbfError::Io, index->lastError());
+  if (!index->flush()) return fail(DbfError::Io, index->lastError());
+  std::error_code ec;
+  bool structural = kind == IndexKind::Cdx && equalsIgnoreCase(file.stem().string(), path().stem().string()) &&
+                    std::filesystem::equivalent(file.parent_path().empty() ? "." : file.parent_path(),
+                                                path().parent_path().empty() ? "." : path().parent_path(), ec);
+  if (structural && !(headerFlags_ & kStructuralCdx)) {
+    headerFlags_ |= kStructuralCdx;
+    if (!file_.writeAt(28, std::string(1, char(headerFlags_))))
+      return fail(DbfError::Io, "Cannot write the header of " + path().string());
+  }
+  positionAtEnd();
+  if (!attachIndex(std::move(index))) return false;
+  goTop();
+  return true;
+}
+
+bool DbfTable::openIndex(IndexKind kind, const std::filesystem::path& indexFile) {
+  if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
+  std::filesystem::path file = indexPathFor(kind, indexFile);
+  std::error_code ec;
+  if (index_ && index_->kind() == kind && std::filesystem::equivalent(index_->path(), file, ec))
+    return true;  // the structural index is already open
+  DbfStatus status;
+  std::unique_ptr<KeyIndex> index = kind == IndexKind::Ntx ? openNtxIndex(file, status) : openCdxIndex(file, status);
+  if (!index) return fail(status.error, status.message);
+  if (!flush()) return false;
+  index_.reset();
+  return attachIndex(std::move(index));
+}
+
+void DbfTable::closeIndex() {
+  commit();
+  if (index_) index_->flush();
+  index_.reset();
+  recordIndexed_ = false;
+}
+
+}  // namespace qv

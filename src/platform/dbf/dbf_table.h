@@ -1,0 +1,141 @@
+// DBF tables in the dBase III layout (version 0x03), opened exclusively,
+// with an optional NTX or CDX index on one character field.
+//
+//   DbfStatus status;
+//   auto table = DbfTable::create("claims.dbf", {{"CLAIMID", 'C', 20}, ...}, status);
+//   table->appendBlank(); table->put("CLAIMID", "A100"); table->close();
+//   auto again = DbfTable::open("claims.dbf", status);   // status.error Locked,
+//                                                         // Missing, Truncated, ...
+//
+// Writing: appended records are buffered and written in blocks; at every
+// write of a block (and at flush and close) the records, the closing 0x1A
+// and then the header's record count and date reach the file, so the file
+// on disk is always a consistent table of the records written so far.
+// A changed record is written when the position moves, at flush or close.
+// Index entries follow the same rule: the current record's key goes into
+// the index when the position moves, and index pages are written at flush
+// and close.
+//
+// Character fields wider than 255 bytes use the extended width (the
+// decimal-count byte holds the high byte of the width). Field names are
+// stored upper-cased and cut to 10 bytes; equal names are allowed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/binary_file.h"
+#include "platform/dbf/key_index.h"
+#include "platform/dbf/work_area.h"
+
+namespace qv {
+
+constexpr int kDbfMaxFields = 1024;
+
+class DbfTable final : public WorkArea {
+ public:
+  // Creates (replacing an existing file) an empty table from an in-memory
+  // field list and opens it exclusively.
+  static std::unique_ptr<DbfTable> create(const std::filesystem::path& file, const std::vector<FieldInfo>& fields,
+                                          DbfStatus& status);
+  // Opens an existing table exclusively. A read-only file opens for
+  // reading only. A structural CDX index (header flag, <table>.cdx beside
+  // the table) is opened with it; when that index cannot be used (several
+  // tags, a collation, damage) the table opens for reading only and
+  // lastError() tells why.
+  static std::unique_ptr<DbfTable> open(const std::filesystem::path& file, DbfStatus& status);
+
+  ~DbfTable() override;
+
+  // WorkArea
+  const std::string& alias() const override { return alias_; }
+  int fieldCount() const override { return int(fields_.size()); }
+  const FieldInfo& field(int number) const override;
+  int fieldNumber(std::string_view name) const override;
+  int64_t recordCount() const override { return count_; }
+  int64_t recNo() const override { return recNo_; }
+  bool eof() const override { return eof_; }
+  bool bof() const override { return bof_; }
+  bool goTo(int64_t record) override;
+  void goTop() override;
+  void goBottom() override;
+  void skip(int64_t count = 1) override;
+  std::string get(int number) const override;
+  using WorkArea::get;
+  bool deleted() const override;
+  bool appendBlank() override;
+  bool put(int number, std::string_view value) override;
+  using WorkArea::put;
+  bool hasIndex() const override { return index_ != nullptr; }
+  bool seek(std::string_view key, bool exact = true) override;
+  std::string lastError() const override { return lastError_.message; }
+  void close() override;
+
+  // Further table operations.
+  void setAlias(std::string alias) { alias_ = std::move(alias); }
+  const std::filesystem::path& path() const { return file_.path(); }
+  bool isOpen() const { return file_.isOpen(); }
+  bool readOnly() const { return file_.readOnly(); }
+  DbfError lastErrorKind() const { return lastError_.error; }
+  bool markDeleted(bool deleted = true);  // sets or clears the delete flag
+  // Writes buffered records, the header and the open index.
+  bool flush();
+
+  // Builds an index of the given kind on a character field from every
+  // record and makes it the open index. indexFile without an extension
+  // gets ".ntx" or ".cdx". A CDX named like the table becomes its
+  // structural index (header flag set).
+  bool createIndex(IndexKind kind, const std::filesystem::path& indexFile, std::string_view keyField);
+  // Opens an existing index file; its key must be a character field of
+  // this table of the key's size.
+  bool openIndex(IndexKind kind, const std::filesystem::path& indexFile);
+  void closeIndex();
+  const KeyIndex* index() const { return index_.get(); }
+
+ private:
+  DbfTable() = default;
+  bool readHeader(DbfStatus& status);
+  bool writable();
+  bool fail(DbfError error, std::string message);
+  bool commit();
+  bool writePending();
+  bool writeCountAndDate();
+  bool loadRecord(int64_t record);
+  void positionAtEnd();
+  std::string keyOf(const std::string& record) const;
+  uint64_t recordOffset(int64_t record) const { return headerLength_ + uint64_t(record - 1) * recordLength_; }
+  bool attachIndex(std::unique_ptr<KeyIndex> index);
+  std::filesystem::path indexPathFor(IndexKind kind, const std::filesystem::path& file) const;
+
+  BinaryFile file_;
+  std::string alias_;
+  std::vector<FieldInfo> fields_;
+  std::vector<uint32_t> offsets_;  // of each field inside the record (after the flag)
+  uint32_t headerLength_ = 0;
+  uint32_t recordLength_ = 0;
+  uint8_t headerFlags_ = 0;
+  int64_t count_ = 0;        // records in the table
+  int64_t diskCount_ = 0;    // records already written to the file
+  std::string pending_;      // appended records not yet written: diskCount_+1 .. count_
+  int64_t recNo_ = 0;
+  bool eof_ = true, bof_ = true;
+  std::string record_;       // the current record
+  bool recordDirty_ = false;
+  bool recordIndexed_ = false;  // the current record's key in the index is indexedKey_
+  std::string indexedKey_;
+  bool modified_ = false;
+  bool appendedPastOldEnd_ = false;
+  // Read-ahead block of records on disk.
+  mutable std::string readBlock_;
+  int64_t readFirst_ = 0, readRecords_ = 0;
+  std::unique_ptr<KeyIndex> index_;
+  int keyField_ = 0;
+  DbfStatus lastError_;
+  DbfStatus writeBlocked_;  // why writing is refused (structural index unusable)
+};
+
+}  // namespace qv

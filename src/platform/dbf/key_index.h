@@ -1,0 +1,116 @@
+// An index file on one character key field of a DBF table: the NTX B-tree
+// and the CDX compact B+ tree share this interface. Keys are the field's
+// bytes, blank-padded to the key size. Pages are loaded when first touched
+// and written back by flush() (and on close), so a long run of appends costs
+// no page write per record.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dbf/binary_file.h"
+
+namespace qv {
+
+enum class IndexKind { Ntx, Cdx };
+
+class KeyIndex {
+ public:
+  virtual ~KeyIndex() = default;
+
+  virtual IndexKind kind() const = 0;
+  virtual int keySize() const = 0;
+  // The key expression as stored (the key field's name).
+  virtual const std::string& keyExpression() const = 0;
+  virtual const std::filesystem::path& path() const = 0;
+
+  // The record number of the first key whose first search.size() bytes are
+  // >= search (search no longer than the key size), and whether those bytes
+  // equal search. 0 when every key is smaller.
+  struct SeekResult {
+    uint32_t record = 0;
+    bool found = false;
+  };
+  virtual SeekResult seek(std::string_view search) = 0;
+
+  virtual bool insert(std::string_view key, uint32_t record) = 0;
+  // Removes the entry of that key and record; false when it is not there.
+  virtual bool remove(std::string_view key, uint32_t record) = 0;
+
+  // Writes every changed page and the header.
+  virtual bool flush() = 0;
+  virtual std::string lastError() const = 0;
+};
+
+// The first i in [0, count) for which below(i) is false, below being true
+// for a leading run of positions only (a binary search in a sorted page).
+template <class Below>
+int partitionPoint(int count, Below below) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if (below(mid)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// What the NTX and CDX files share: the open file, the key, the last error.
+class IndexFileBase : public KeyIndex {
+ public:
+  int keySize() const override { return keySize_; }
+  const std::string& keyExpression() const override { return expression_; }
+  const std::filesystem::path& path() const override { return file_.path(); }
+  std::string lastError() const override { return error_; }
+
+ protected:
+  bool fail(std::string text) {
+    error_ = std::move(text);
+    return false;
+  }
+  std::string padKey(std::string_view key) const {
+    std::string padded(key.substr(0, size_t(keySize_)));
+    padded.resize(size_t(keySize_), ' ');
+    return padded;
+  }
+
+ public:
+  // Factories of both kinds: null (and status filled) on failure.
+  template <class Index>
+  static std::unique_ptr<KeyIndex> created(const std::filesystem::path& file, const std::string& expression,
+                                           int keySize, DbfStatus& status) {
+    auto index = std::make_unique<Index>();
+    if (!index->createFile(file, expression, keySize, status)) return nullptr;
+    return index;
+  }
+  template <class Index>
+  static std::unique_ptr<KeyIndex> opened(const std::filesystem::path& file, DbfStatus& status) {
+    auto index = std::make_unique<Index>();
+    if (!index->openFile(file, status)) return nullptr;
+    return index;
+  }
+
+ protected:
+
+  BinaryFile file_;
+  std::string expression_;
+  std::string error_;
+  int keySize_ = 0;
+  bool unique_ = false;
+  bool changed_ = false;
+};
+
+// Creates an empty index file (replacing one that exists) for a character key
+// of keySize bytes named expression, or opens an existing one. On failure
+// returns null and fills status.
+std::unique_ptr<KeyIndex> createNtxIndex(const std::filesystem::path& file, const std::string& expression,
+                                         int keySize, DbfStatus& status);
+std::unique_ptr<KeyIndex> openNtxIndex(const std::filesystem::path& file, DbfStatus& status);
+std::unique_ptr<KeyIndex> createCdxIndex(const std::filesystem::path& file, const std::string& expression,
+                                         int keySize, DbfStatus& status);
+std::unique_ptr<KeyIndex> openCdxIndex(const std::filesystem::path& file, DbfStatus& status);
+
+}  // namespace qv

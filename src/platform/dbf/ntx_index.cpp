@@ -1,0 +1,415 @@
+// NTX: the single-key B-tree index of 1024-byte pages. Every key appears
+// once; interior keys carry real record numbers. Pages are kept in memory
+// once read and written back, each with its slots in key order, on flush.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/key_index.h"
+
+namespace qv {
+namespace {
+
+constexpr uint32_t kPageSize = 1024;
+constexpr int kMaxDepth = 64;  // deeper than any real tree: a loop in a damaged file
+constexpr uint16_t kSignature = 0x0006;
+
+int maxItemsFor(int keySize) {
+  int items = 1022 / (keySize + 10) - 1;
+  if (items > 2 && items % 2 == 1) --items;
+  return items;
+}
+
+class NtxIndex final : public IndexFileBase {
+ public:
+  IndexKind kind() const override { return IndexKind::Ntx; }
+
+  bool createFile(const std::filesystem::path& path, const std::string& expression, int keySize,
+                  DbfStatus& status) {
+    if (keySize < 1 || keySize > 256 || maxItemsFor(keySize) < 2) {
+      status.set(DbfError::Invalid, "Key of " + std::to_string(keySize) + " bytes is too long for an NTX index");
+      return false;
+    }
+    if (expression.size() > 255) {
+      status.set(DbfError::Invalid, "Key expression too long for an NTX index");
+      return false;
+    }
+    if (!file_.open(path, BinaryFile::Mode::CreateTruncate, false, status, "Index file")) return false;
+    expression_ = expression;
+    setGeometry(keySize);
+    header_.assign(kPageSize, '\0');
+    writeLe16(&header_[0], kSignature);
+    writeLe16(&header_[12], uint16_t(itemSize_));
+    writeLe16(&header_[14], uint16_t(keySize_));
+    writeLe16(&header_[18], uint16_t(maxItem_));
+    writeLe16(&header_[20], uint16_t(maxItem_ / 2));
+    std::memcpy(&header_[22], expression.data(), expression.size());
+    version_ = 1;
+    nextPage_ = kPageSize;
+    root_ = allocatePage();
+    changed_ = true;
+    if (!flush()) {
+      status.set(DbfError::Io, error_);
+      return false;
+    }
+    headerWritten_ = false;  // building the first keys still counts as creation
+    return true;
+  }
+
+  bool openFile(const std::filesystem::path& path, DbfStatus& status) {
+    if (!file_.open(path, BinaryFile::Mode::OpenExisting, false, status, "Index file")) return false;
+    const std::string name = path.string();
+    uint64_t size = file_.size();
+    header_.assign(kPageSize, '\0');
+    if (size < kPageSize || !file_.readAt(0, header_.data(), kPageSize)) {
+      status.set(size == 0 ? DbfError::NotDbf : DbfError::Truncated, "NTX index is empty or truncated: " + name);
+      return false;
+    }
+    uint16_t signature = readLe16(&header_[0]);
+    if (signature == 0x0007 || signature == 0x0004) {
+      status.set(DbfError::Unsupported, "NTX index with a FOR condition is not supported: " + name);
+      return false;
+    }
+    if (signature != 0x0006 && signature != 0x0003) {
+      status.set(DbfError::NotDbf, "Not an NTX index: " + name);
+      return false;
+    }
+    if (size % kPageSize != 0) {
+      status.set(DbfError::Truncated, "NTX index is truncated (size not a whole number of pages): " + name);
+      return false;
+    }
+    version_ = readLe16(&header_[2]);
+    root_ = readLe32(&header_[4]);
+    freeHead_ = readLe32(&header_[8]);
+    int itemSize = readLe16(&header_[12]);
+    int keySize = readLe16(&header_[14]);
+    maxItem_ = readLe16(&header_[18]);
+    nextPage_ = static_cast<uint32_t>(size);
+    bool geometryOk = keySize >= 1 && keySize <= 256 && itemSize == keySize + 8 && maxItem_ >= 2 &&
+                      2 + 2 * (maxItem_ + 1) + (maxItem_ + 1) * itemSize <= int(kPageSize);
+    if (!geometryOk || !validPage(root_) || (freeHead_ != 0 && !validPage(freeHead_))) {
+      status.set(DbfError::Corrupt, "NTX index header is damaged: " + name);
+      return false;
+    }
+    if (header_[280] != 0) {
+      status.set(DbfError::Unsupported, "Descending NTX index is not supported: " + name);
+      return false;
+    }
+    keySize_ = keySize;
+    itemSize_ = itemSize;
+    unique_ = header_[278] != 0;
+    expression_.assign(&header_[22], strnlen(&header_[22], 256));
+    if (!page(root_)) {
+      status.set(DbfError::Corrupt, error_);
+      return false;
+    }
+    return true;
+  }
+
+  SeekResult seek(std::string_view search) override {
+    SeekResult result;
+    size_t length = std::min(search.size(), size_t(keySize_));
+    uint32_t offset = root_;
+    const char* candidate = nullptr;
+    for (int depth = 0; offset != 0; ++depth) {
+      Page* p = depth < kMaxDepth ? page(offset) : nullptr;
+      if (!p) return result;
+      int n = p->count();
+      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), search.data(), length) < 0; });
+      if (lo < n) {
+        candidate = p->key(lo, keySize_);
+        result.record = p->records[lo];
+      }
+      offset = p->children[lo];
+    }
+    result.found = candidate && compareKeyBytes(candidate, search.data(), length) == 0;
+    return result;
+  }
+
+  bool insert(std::string_view key, uint32_t record) override {
+    std::string padded = padKey(key);
+    if (unique_ && seek(padded).found) return true;
+    std::vector<std::pair<uint32_t, int>> path;
+    uint32_t offset = root_;
+    for (int depth = 0;; ++depth) {
+      Page* p = depth < kMaxDepth ? page(offset) : nullptr;
+      if (!p) return fail("NTX index page chain is damaged");
+      int n = p->count();
+      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) <= 0; });  // first key greater than the new one: equals stay before it
+      if (p->children[lo] == 0) {
+        p->insertAt(lo, padded, record, 0, keySize_);
+        p->dirty = true;
+        break;
+      }
+      path.emplace_back(offset, lo);
+      offset = p->children[lo];
+    }
+    markChanged();
+    return splitUpwards(offset, path);
+  }
+
+  bool remove(std::string_view key, uint32_t record) override {
+    error_.clear();
+    std::string padded = padKey(key);
+    // Walk the equal keys in order until the one of this record.
+    std::vector<std::pair<uint32_t, int>> stack;
+    uint32_t offset = root_;
+    for (int depth = 0; offset != 0; ++depth) {
+      Page* p = depth < kMaxDepth ? page(offset) : nullptr;
+      if (!p) return fail("NTX index page chain is damaged");
+      int n = p->count();
+      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) < 0; });
+      stack.emplace_back(offset, lo);
+      offset = p->children[lo];
+    }
+    if (!settle(stack)) return false;
+    while (!stack.empty()) {
+      Page* p = page(stack.back().first);
+      int i = stack.back().second;
+      if (compareKeyBytes(p->key(i, keySize_), padded.data(), keySize_) != 0) return false;
+      if (p->records[i] == record) {
+        markChanged();
+        return removeAt(stack.back().first, i, 0);
+      }
+      if (!advance(stack)) return false;
+    }
+    return false;
+  }
+
+  bool flush() override {
+    if (!changed_) return true;
+    std::vector<uint32_t> dirty;
+    for (auto& [offset, p] : pages_)
+      if (p.dirty) dirty.push_back(offset);
+    std::sort(dirty.begin(), dirty.end());
+    std::string buffer;
+    for (uint32_t offset : dirty) {
+      Page& p = pages_[offset];
+      serialize(p, buffer);
+      if (!file_.writeAt(offset, buffer)) return fail("Cannot write NTX index " + file_.path().string());
+      p.dirty = false;
+    }
+    writeLe16(&header_[2], version_);
+    writeLe32(&header_[4], root_);
+    writeLe32(&header_[8], freeHead_);
+    if (!file_.writeAt(0, header_)) return fail("Cannot write NTX index " + file_.path().string());
+    changed_ = false;
+    headerWritten_ = true;
+    return true;
+  }
+
+ private:
+  struct Page {
+    std::string keys;                // count() keys of keySize bytes, in order
+    std::vector<uint32_t> records;   // one per key
+    std::vector<uint32_t> children;  // count() + 1; child i is left of key i
+    bool dirty = false;
+    int count() const { return int(records.size()); }
+    const char* key(int i, int keySize) const { return keys.data() + size_t(i) * keySize; }
+    void insertAt(int i, std::string_view key, uint32_t record, uint32_t child, int keySize) {
+      keys.insert(size_t(i) * keySize, key.data(), keySize);
+      records.insert(records.begin() + i, record);
+      children.insert(children.begin() + i, child);
+    }
+    void eraseAt(int i, int keySize) {
+      keys.erase(size_t(i) * keySize, keySize);
+      records.erase(records.begin() + i);
+      children.erase(children.begin() + i);
+    }
+  };
+
+  void setGeometry(int keySize) {
+    keySize_ = keySize;
+    itemSize_ = keySize + 8;
+    maxItem_ = maxItemsFor(keySize);
+  }
+  int slotStart() const { return 2 + 2 * (maxItem_ + 1); }
+  bool validPage(uint32_t offset) const {
+    return offset % kPageSize == 0 && offset >= kPageSize && offset < nextPage_;
+  }
+  void markChanged() {
+    if (!changed_ && headerWritten_) ++version_;
+    changed_ = true;
+  }
+
+  Page* page(uint32_t offset) {
+    auto found = pages_.find(offset);
+    if (found != pages_.end()) return &found->second;
+    const std::string where = "NTX index " + file_.path().string() + ": page " + std::to_string(offset);
+    if (!validPage(offset)) return fail(where + " lies outside the file"), nullptr;
+    std::string raw(kPageSize, '\0');
+    if (!file_.readAt(offset, raw.data(), kPageSize)) return fail(where + " cannot be read"), nullptr;
+    Page p;
+    int n = readLe16(&raw[0]);
+    if (n > maxItem_) return fail(where + " is damaged"), nullptr;
+    for (int i = 0; i <= n; ++i) {
+      int slot = readLe16(&raw[2 + 2 * i]);
+      if (slot < slotStart() || slot + itemSize_ > int(kPageSize)) return fail(where + " is damaged"), nullptr;
+      uint32_t child = readLe32(&raw[slot]);
+      if (child != 0 && !validPage(child)) return fail(where + " points outside the file"), nullptr;
+      p.children.push_back(child);
+      if (i < n) {
+        p.records.push_back(readLe32(&raw[slot + 4]));
+        p.keys.append(&raw[slot + 8], keySize_);
+      }
+    }
+    return &pages_.emplace(offset, std::move(p)).first->second;
+  }
+
+  uint32_t allocatePage() {
+    uint32_t offset = 0;
+    if (freeHead_ != 0) {
+      offset = freeHead_;
+      std::string raw(kPageSize, '\0');
+      uint32_t next = 0;
+      if (file_.readAt(offset, raw.data(), kPageSize)) {
+        int slot = readLe16(&raw[2]);
+        if (slot >= 2 && slot + 4 <= int(kPageSize)) next = readLe32(&raw[slot]);
+      }
+      freeHead_ = validPage(next) ? next : 0;
+      pages_.erase(offset);
+    } else {
+      offset = nextPage_;
+      nextPage_ += kPageSize;
+    }
+    Page p;
+    p.children.push_back(0);
+    p.dirty = true;
+    pages_[offset] = std::move(p);
+    return offset;
+  }
+
+  void serialize(const Page& p, std::string& out) const {
+    out.assign(kPageSize, '\0');
+    int n = p.count();
+    writeLe16(&out[0], uint16_t(n));
+    for (int i = 0; i <= maxItem_; ++i) writeLe16(&out[2 + 2 * i], uint16_t(slotStart() + i * itemSize_));
+    for (int i = 0; i <= n; ++i) {
+      char* slot = &out[slotStart() + i * itemSize_];
+      writeLe32(slot, p.children[i]);
+      if (i < n) {
+        writeLe32(slot + 4, p.records[i]);
+        std::memcpy(slot + 8, p.key(i, keySize_), keySize_);
+      }
+    }
+  }
+
+  // Splits the page at offset while it holds more than max_item keys: the
+  // lower half goes to a new page, the middle key moves up to the parent.
+  bool splitUpwards(uint32_t offset, std::vector<std::pair<uint32_t, int>>& path) {
+    while (pages_[offset].count() > maxItem_) {
+      uint32_t lower = allocatePage();
+      Page& full = pages_[offset];
+      Page& left = pages_[lower];
+      int half = (maxItem_ + 1) / 2;
+      left.keys = full.keys.substr(0, size_t(half) * keySize_);
+      left.records.assign(full.records.begin(), full.records.begin() + half);
+      left.children.assign(full.children.begin(), full.children.begin() + half + 1);
+      std::string upKey = full.keys.substr(size_t(half) * keySize_, keySize_);
+      uint32_t upRecord = full.records[half];
+      full.keys.erase(0, size_t(half + 1) * keySize_);
+      full.records.erase(full.records.begin(), full.records.begin() + half + 1);
+      full.children.erase(full.children.begin(), full.children.begin() + half + 1);
+      full.dirty = true;
+      if (path.empty()) {
+        uint32_t newRoot = allocatePage();
+        Page& r = pages_[newRoot];
+        r.keys = upKey;
+        r.records = {upRecord};
+        r.children = {lower, offset};
+        root_ = newRoot;
+        return true;
+      }
+      auto [parent, index] = path.back();
+      path.pop_back();
+      Page& p = pages_[parent];
+      p.insertAt(index, upKey, upRecord, lower, keySize_);
+      p.dirty = true;
+      offset = parent;
+    }
+    return true;
+  }
+
+  // In-order cursor steps over a stack of (page, key index).
+  bool settle(std::vector<std::pair<uint32_t, int>>& stack) {
+    while (!stack.empty()) {
+      Page* p = page(stack.back().first);
+      if (!p) return false;
+      if (stack.back().second < p->count()) break;
+      stack.pop_back();
+    }
+    return true;
+  }
+  bool advance(std::vector<std::pair<uint32_t, int>>& stack) {
+    int i = ++stack.back().second;
+    uint32_t child = page(stack.back().first)->children[i];
+    for (int depth = 0; child != 0; ++depth) {
+      Page* p = depth < kMaxDepth ? page(child) : nullptr;
+      if (!p) return fail("NTX index page chain is damaged");
+      stack.emplace_back(child, 0);
+      child = p->children[0];
+    }
+    return settle(stack);
+  }
+
+  // Removes key i of a page. An interior key is replaced by the largest key
+  // of its left subtree; when that subtree holds none, the key and the empty
+  // subtree go together. Pages may stay below half full.
+  bool removeAt(uint32_t offset, int i, int depth) {
+    if (depth > kMaxDepth) return fail("NTX index page chain is damaged");
+    Page* p = page(offset);
+    p->dirty = true;
+    if (p->children[i] == 0) {
+      p->eraseAt(i, keySize_);
+      return true;
+    }
+    std::string key;
+    uint32_t record = 0;
+    if (!takeLargest(p->children[i], key, record, depth + 1)) {
+      if (!error_.empty()) return false;
+      p = page(offset);
+      p->eraseAt(i, keySize_);
+      return true;
+    }
+    p = page(offset);
+    std::memcpy(p->keys.data() + size_t(i) * keySize_, key.data(), keySize_);
+    p->records[i] = record;
+    return true;
+  }
+  bool takeLargest(uint32_t offset, std::string& key, uint32_t& record, int depth) {
+    if (depth > kMaxDepth) return fail("NTX index page chain is damaged");
+    Page* p = page(offset);
+    if (!p) return false;
+    uint32_t right = p->children[p->count()];
+    if (right != 0 && takeLargest(right, key, record, depth + 1)) return true;
+    if (!error_.empty()) return false;
+    p = page(offset);
+    int n = p->count();
+    if (n == 0) return false;
+    key.assign(p->key(n - 1, keySize_), keySize_);
+    record = p->records[n - 1];
+    return removeAt(offset, n - 1, depth + 1);
+  }
+
+  std::string header_;
+  int itemSize_ = 0, maxItem_ = 0;
+  uint16_t version_ = 0;
+  uint32_t root_ = 0, freeHead_ = 0, nextPage_ = 0;
+  bool headerWritten_ = false;
+  std::unordered_map<uint32_t, Page> pages_;
+};
+
+}  // namespace
+
+std::unique_ptr<KeyIndex> createNtxIndex(const std::filesystem::path& file, const std::string& expression,
+                                         int keySize, DbfStatus& status) {
+  return IndexFileBase::created<NtxIndex>(file, expression, keySize, status);
+}
+
+std::unique_ptr<KeyIndex> openNtxIndex(const std::filesystem::path& file, DbfStatus& status) {
+  return IndexFileBase::opened<NtxIndex>(file, status);
+}
+
+}  // namespace qv

@@ -1,0 +1,86 @@
+// Thin helpers that create controls at positions of the standard dialog
+// sizing (rows of 16 pixels, columns of 9.6 or 9 pixels, widths in 16-pixel
+// units, heights in column units), with the given object name and one of
+// the five standard fonts. A one-line control is never made lower than its
+// font needs, and a button never narrower than its caption, so texts are
+// always readable.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kit/sizing.h"
+
+class QWidget;
+class QLabel;
+class QPushButton;
+class QLineEdit;
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QProgressBar;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QPlainTextEdit;
+
+namespace qv::kit {
+
+// Where a control goes, and how it looks.
+struct Place {
+  double row = 0;
+  double column = 0;
+  double width = 0;   // 16-pixel units
+  double height = 0;  // column units
+  int font = 1;
+  double columnUnit = kColumn;
+};
+
+// Moves and sizes a widget to a place and gives it its font.
+void place(QWidget* widget, const Place& at, bool oneLine = true);
+
+QLabel* addLabel(QWidget* parent, const std::string& name, const std::string& text, const Place& at);
+QPushButton* addButton(QWidget* parent, const std::string& name, const std::string& text, const Place& at,
+                       std::function<void()> onClick = {});
+// An entry field; inputMask is a Qt input mask ("" for none); masked hides
+// what is typed (passwords).
+QLineEdit* addEdit(QWidget* parent, const std::string& name, const std::string& text, const Place& at,
+                   bool masked = false, const std::string& inputMask = "");
+QPlainTextEdit* addMemo(QWidget* parent, const std::string& name, const std::string& text, const Place& at,
+                        bool readOnly = false);
+QCheckBox* addCheck(QWidget* parent, const std::string& name, const std::string& text, bool checked,
+                    const Place& at);
+QComboBox* addCombo(QWidget* parent, const std::string& name, const std::vector<std::string>& items,
+                    const Place& at, bool editable = false);
+QListWidget* addList(QWidget* parent, const std::string& name, const std::vector<std::string>& items,
+                     const Place& at);
+// A meter from 0 to total.
+QProgressBar* addMeter(QWidget* parent, const std::string& name, const Place& at, int total = 100);
+QTreeWidget* addTree(QWidget* parent, const std::string& name, const Place& at);
+// Adds a node under parent (nullptr: a top-level node) and returns it.
+QTreeWidgetItem* addTreeNode(QTreeWidget* tree, QTreeWidgetItem* parent, const std::string& text);
+
+// A grid over an array of rows of texts; the array is held by the model and
+// replaced with setRows.
+class ArrayGridModel : public QAbstractTableModel {
+ public:
+  explicit ArrayGridModel(std::vector<std::string> headers, QObject* parent = nullptr);
+  void setRows(std::vector<std::vector<std::string>> rows);
+  const std::vector<std::vector<std::string>>& rows() const { return rows_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  std::vector<std::string> headers_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+QTableView* addGrid(QWidget* parent, const std::string& name, const std::vector<std::string>& headers,
+                    const Place& at, ArrayGridModel** model = nullptr);
+
+}  // namespace qv::kit

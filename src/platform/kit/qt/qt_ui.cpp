@@ -1,0 +1,159 @@
+#include "platform/kit/qt/qt_ui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/text.h"
+#include "platform/kit/sizing.h"
+
+namespace qv::kit {
+
+namespace {
+
+QString filterFor(const std::string& mask) {
+  return QString::fromStdString("Files (" + fileDialogPatterns(mask) + ")");
+}
+
+}  // namespace
+
+QtUi::~QtUi() {
+  for (auto& [id, dialog] : meters_)
+    if (dialog) dialog->deleteLater();
+}
+
+void QtUi::alert(const std::string& text, const std::string& title) {
+  QMessageBox::warning(dialogParent(), toQt(title), toQt(text));
+}
+
+bool QtUi::askYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
+  auto answer = QMessageBox::question(dialogParent(), toQt(title), toQt(text),
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      defaultAnswer ? QMessageBox::Yes : QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
+std::string QtUi::pickOpenFile(const std::string& title, const std::string& startFolder, const std::string& mask) {
+  return pathFromQt(QFileDialog::getOpenFileName(dialogParent(), toQt(title), pathToQt(startFolder), filterFor(mask)));
+}
+
+std::string QtUi::pickSaveFile(const std::string& title, const std::string& startFolder, const std::string& mask,
+                               const std::string& suggestedName) {
+  QString start = pathToQt(startFolder);
+  if (!suggestedName.empty()) start = start.isEmpty() ? pathToQt(suggestedName) : start + "/" + pathToQt(suggestedName);
+  return pathFromQt(QFileDialog::getSaveFileName(dialogParent(), toQt(title), start, filterFor(mask)));
+}
+
+std::string QtUi::pickFolder(const std::string& title, const std::string& startFolder) {
+  return pathFromQt(QFileDialog::getExistingDirectory(dialogParent(), toQt(title), pathToQt(startFolder)));
+}
+
+int QtUi::choose(const std::string& title, const std::string& text, const std::vector<std::string>& options,
+                 int defaultIndex) {
+  QStringList items;
+  for (const auto& o : options) items << toQt(o);
+  bool ok = false;
+  QString chosen = QInputDialog::getItem(dialogParent(), toQt(title), toQt(text), items,
+                                         std::max(0, defaultIndex), false, &ok);
+  return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
+}
+
+std::optional<double> QtUi::askNumber(const std::string& title, const std::string& text, double initial,
+                                      double minimum, double maximum) {
+  bool ok = false;
+  double v = QInputDialog::getDouble(dialogParent(), toQt(title), toQt(text), initial, minimum, maximum, 2, &ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+std::optional<std::string> QtUi::askText(const std::string& title, const std::string& text,
+                                         const std::string& initial, bool masked) {
+  bool ok = false;
+  QString v = QInputDialog::getText(dialogParent(), toQt(title), toQt(text),
+                                    masked ? QLineEdit::Password : QLineEdit::Normal, toQt(initial), &ok);
+  if (!ok) return std::nullopt;
+  return fromQt(v);
+}
+
+void QtUi::notice(const std::string& title, const std::string& text, int milliseconds) {
+  QMessageBox box(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
+  QTimer::singleShot(std::max(0, milliseconds), &box, &QMessageBox::accept);
+  box.exec();
+}
+
+QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std::string& message,
+                          const std::string& statusText) {
+  auto* d = KitDialog::sized(parent, "o702mtr", caption, 4, 1.5);
+  // Meter rows count 16 pixels, columns whole 9-pixel units.
+  Place meter{1, 1, 8.4, 1.2, 1, kWholeColumn};
+  addMeter(d, "ometer", meter, 100);
+  QLabel* percent = addLabel(d, "opercent", "Percent", {1, 18, 6, 1.2, 1, kWholeColumn});
+  // "Complete" goes on the line under "Percent": half a row is less than
+  // the height of the font.
+  QLabel* complete = addLabel(d, "ocomplete", "Complete", {1.5, 18, 6, 1.2, 1, kWholeColumn});
+  complete->move(complete->x(), percent->y() + percent->height());
+  QLabel* title = addLabel(d, "otitle", message, {2, 2, 12, 6, 1, kWholeColumn});
+  QLabel* status = addLabel(d, "omdisp", statusText, {3, 2, 12, 6, 1, kWholeColumn});
+  // The message and the status line stay clear of the two words above and
+  // of each other.
+  const int lineHeight = title->fontMetrics().height() + 4;
+  for (QLabel* l : {title, status}) {
+    l->setWordWrap(true);
+    l->resize(l->width(), lineHeight);
+  }
+  title->move(title->x(), std::max(title->y(), complete->y() + complete->height()));
+  status->move(status->x(), std::max(status->y(), title->y() + lineHeight));
+  return d;
+}
+
+MeterId QtUi::openMeter(const std::string& caption, const std::string& message, const std::string& statusText) {
+  QDialog* d = buildMeterDialog(dialogParent(), caption, message, statusText);
+  d->setModal(false);
+  d->show();
+  d->repaint();
+  MeterId id = nextMeter_++;
+  meters_[id] = d;
+  return id;
+}
+
+void QtUi::closeMeter(MeterId id) {
+  auto it = meters_.find(id);
+  if (it == meters_.end()) return;
+  if (it->second) {
+    it->second->close();
+    it->second->deleteLater();
+  }
+  meters_.erase(it);
+}
+
+void QtUi::setMeterValue(MeterId id, double percent) {
+  QDialog* d = meterDialog(id);
+  if (!d) return;
+  if (auto* bar = d->findChild<QProgressBar*>("ometer")) {
+    bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0))));
+    bar->repaint();
+  }
+}
+
+void QtUi::setMeterStatus(MeterId id, const std::string& text) {
+  QDialog* d = meterDialog(id);
+  if (!d) return;
+  if (auto* status = d->findChild<QLabel*>("omdisp")) {
+    status->setText(toQt(text));
+    status->repaint();
+  }
+}
+
+QDialog* QtUi::meterDialog(MeterId id) const {
+  auto it = meters_.find(id);
+  return it == meters_.end() ? nullptr : it->second.data();
+}
+
+}  // namespace qv::kit

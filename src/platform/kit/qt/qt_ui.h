@@ -1,0 +1,51 @@
+// The desktop Ui: message boxes, file dialogs, input dialogs, timed notices
+// and the progress meter dialog, parented to the active window.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <map>
+
+#include "platform/kit/ui.h"
+
+namespace qv::kit {
+
+class QtUi : public Ui {
+ public:
+  ~QtUi() override;
+
+  void alert(const std::string& text, const std::string& title = "Alert") override;
+  bool askYesNo(const std::string& title, const std::string& text, bool defaultAnswer) override;
+  std::string pickOpenFile(const std::string& title, const std::string& startFolder,
+                           const std::string& mask) override;
+  std::string pickSaveFile(const std::string& title, const std::string& startFolder,
+                           const std::string& mask, const std::string& suggestedName) override;
+  std::string pickFolder(const std::string& title, const std::string& startFolder) override;
+  int choose(const std::string& title, const std::string& text,
+             const std::vector<std::string>& options, int defaultIndex) override;
+  std::optional<double> askNumber(const std::string& title, const std::string& text,
+                                  double initial, double minimum, double maximum) override;
+  std::optional<std::string> askText(const std::string& title, const std::string& text,
+                                     const std::string& initial, bool masked = false) override;
+  void notice(const std::string& title, const std::string& text, int milliseconds) override;
+  MeterId openMeter(const std::string& caption, const std::string& message,
+                    const std::string& statusText) override;
+  void closeMeter(MeterId id) override;
+  void setMeterValue(MeterId id, double percent) override;
+  void setMeterStatus(MeterId id, const std::string& text) override;
+
+  // The meter dialog of an id (nullptr when it is not open).
+  QDialog* meterDialog(MeterId id) const;
+
+ private:
+  std::map<MeterId, QPointer<QDialog>> meters_;
+  MeterId nextMeter_ = 1;
+};
+
+// Builds the progress meter dialog "o702mtr" (shown by openMeter): the
+// meter, "Percent" and "Complete", the message "otitle" and the status line
+// "omdisp".
+QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std::string& message,
+                          const std::string& statusText);
+
+}  // namespace qv::kit

@@ -1,0 +1,65 @@
+// ODBC connection strings: the one place where they are put together.
+//
+// Values are brace-quoted ({...}, a "}" inside doubled) when they hold a
+// character that would otherwise end or split the value; plain values are
+// left as they are, because some drivers (the SQLite one among them) do not
+// strip braces from a value.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// One value as it goes into a connection string.
+std::string braceQuote(std::string_view value);
+
+// Appends "key=value;" with the value quoted by braceQuote.
+void appendConnectionKey(std::string& text, std::string_view key, std::string_view value);
+
+// The three forms a schema table or the ODBC viewer asks for.
+enum class ConnectionForm { Conn0, Conn1, Conn2 };
+
+// What a caller knows about a connection. Empty values are left out.
+struct ConnectionParts {
+  std::string driver;    // driver name as registered (or a driver library path)
+  std::string server;    // host, optionally "host:port"
+  std::string dsn;       // data source name (Conn1) or database name (Conn0)
+  std::string user;
+  std::string password;
+  std::string file;      // database file (Conn2)
+};
+
+// Builds the connection string of a form:
+//   Conn0: Server (and Port from "host:port"), Driver, UID, PWD, Database
+//   Conn1: Driver, DSN, UID, PWD
+//   Conn2: the database file under the key the driver takes (DBQ, or
+//          Database for the SQLite driver), Driver
+// The driver is resolved by resolveDriver.
+std::string buildConnectionString(ConnectionForm form, const ConnectionParts& parts);
+
+// True for the SQLite ODBC driver (by name or library path).
+bool isSqliteDriver(std::string_view driver);
+
+// The driver value to put after Driver=: the name itself when the driver
+// manager knows it; for the SQLite driver that is not registered, the
+// library's path when the library is installed.
+std::string resolveDriver(std::string_view driver);
+// The same against a given list of registered driver names.
+std::string resolveDriver(std::string_view driver, const std::vector<std::string>& registered);
+
+// Connection string of an SQLite database file through the SQLite ODBC
+// driver.
+std::string sqliteConnectionString(const std::string& databaseFile);
+
+// Text with every PWD= and Password= value (plain or braced) replaced by
+// "****", and every occurrence of knownPassword (when it is at least three
+// bytes long) as well. For driver messages and logs.
+std::string scrubPasswords(std::string_view text, std::string_view knownPassword = {});
+
+// The value of a key of a connection string ("" when absent); key compared
+// ignoring ASCII case, braces removed.
+std::string connectionStringValue(std::string_view text, std::string_view key);
+
+}  // namespace qv

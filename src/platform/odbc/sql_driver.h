@@ -1,0 +1,168 @@
+// SQL table driver on unixODBC: connections by connection string, statements
+// with bound values, queries opened as read-only work areas, table lists.
+//
+// Values always travel as bound parameters; table and column names are
+// checked (letters, digits, underscore, at most the engine's length) and
+// quoted with the driver's identifier quote before they reach a statement.
+// Connecting changes no program-wide setting (no date format, no locale).
+//
+// Callers that follow the handle style connect with sqlConnect(), which
+// returns 0 on failure and leaves the error in sqlLastErrorNumber() and
+// sqlLastErrorText(); the text never carries a password.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/odbc/query_area.h"
+
+namespace qv {
+
+struct SqlError {
+  int number = 0;      // the driver's native error number
+  std::string state;   // SQLSTATE, five characters
+  std::string text;    // "[state] message", passwords removed
+  void clear() { *this = SqlError(); }
+};
+
+enum class SqlNameKind { Table, Column };
+
+// A column of CREATE TABLE: `"NAME" type[(width)] [NOT NULL PRIMARY KEY]`.
+struct SqlColumn {
+  std::string name;
+  std::string type = "char";  // letters only (char, varchar, integer, ...)
+  int width = 0;              // 0: no width
+  bool primaryKey = false;
+};
+
+enum class KeyLookup { Found, NotFound, Failed };
+
+class SqlConnection;
+
+// A prepared statement. Values are bound as character data; run() may be
+// called any number of times with a new set of values.
+class SqlStatement {
+ public:
+  ~SqlStatement();
+  SqlStatement(const SqlStatement&) = delete;
+  SqlStatement& operator=(const SqlStatement&) = delete;
+
+  int parameterCount() const { return paramCount_; }
+  // Executes with these values (their number must equal parameterCount()).
+  bool run(const std::vector<std::string>& values);
+  // The same without copying the caller's values into strings first.
+  bool runViews(const std::vector<std::string_view>& values);
+  int64_t rowsAffected() const { return rowsAffected_; }
+  const SqlError& lastError() const { return error_; }
+
+ private:
+  friend class SqlConnection;
+  SqlStatement(SqlConnection& conn, void* hstmt, int paramCount);
+  template <class Values>
+  bool runValues(const Values& values);
+
+  SqlConnection& conn_;
+  void* hstmt_;
+  int paramCount_;
+  std::vector<std::string> buffers_;
+  std::vector<long> lengths_;          // SQLLEN indicators
+  std::vector<const char*> boundData_;
+  std::vector<size_t> boundSize_;
+  int64_t rowsAffected_ = 0;
+  SqlError error_;
+};
+
+class SqlConnection {
+ public:
+  // Connects; nullptr on failure with error filled in.
+  static std::unique_ptr<SqlConnection> open(std::string_view connectionString, SqlError& error);
+  ~SqlConnection();  // rolls back an open transaction and disconnects
+  SqlConnection(const SqlConnection&) = delete;
+  SqlConnection& operator=(const SqlConnection&) = delete;
+
+  // Executes one statement, values bound to its "?" markers in order.
+  bool execute(std::string_view sql, const std::vector<std::string>& values = {});
+  std::unique_ptr<SqlStatement> prepare(std::string_view sql);
+
+  // Runs a query and returns its rows as a read-only work area under alias;
+  // nullptr (with lastError()) when the statement fails.
+  std::unique_ptr<SqlQueryArea> openQuery(std::string_view sql, const std::vector<std::string>& values,
+                                          std::string alias);
+  // All rows and columns of a table, under the table's name.
+  std::unique_ptr<SqlQueryArea> openTable(std::string_view table);
+  // The rows of a table whose keyColumn equals key (key bound).
+  std::unique_ptr<SqlQueryArea> openKeyed(std::string_view table, std::string_view keyColumn,
+                                          std::string_view key);
+  // Whether a row with keyColumn = key exists (a keyed query, one row fetched).
+  KeyLookup lookupKey(std::string_view table, std::string_view keyColumn, std::string_view key);
+
+  // INSERT INTO table VALUES (?, ...) with one marker per value.
+  bool insertRow(std::string_view table, const std::vector<std::string>& values);
+  // The same statement prepared once for many rows of columnCount values.
+  std::unique_ptr<SqlStatement> prepareInsert(std::string_view table, int columnCount);
+  // UPDATE table SET c1 = ?, ... WHERE keyColumn = ? (values, then the key).
+  std::unique_ptr<SqlStatement> prepareUpdate(std::string_view table, const std::vector<std::string>& columns,
+                                              std::string_view keyColumn);
+  bool dropTable(std::string_view table);
+  bool createTable(std::string_view table, const std::vector<SqlColumn>& columns);
+
+  // Transactions: between begin() and commit()/rollback() statements are
+  // not committed one by one.
+  bool begin();
+  bool commit();
+  bool rollback();
+  bool inTransaction() const { return inTransaction_; }
+
+  // Names of the tables and views of the data source.
+  std::optional<std::vector<std::string>> tables();
+
+  // Checks a name; "" when it may be used, else the message to show.
+  std::string checkName(std::string_view name, SqlNameKind kind) const;
+  // The checked name in the driver's identifier quotes; nullopt (with
+  // lastError()) when the name is refused.
+  std::optional<std::string> quoteName(std::string_view name, SqlNameKind kind);
+
+  const std::string& identifierQuote() const { return quote_; }
+  int maxNameLength(SqlNameKind kind) const { return kind == SqlNameKind::Table ? maxTable_ : maxColumn_; }
+  const std::string& dbmsName() const { return dbms_; }
+  const SqlError& lastError() const { return error_; }
+
+ private:
+  friend class SqlStatement;
+  SqlConnection() = default;
+  void* newStatement();
+  void setError(SqlError e) { error_ = std::move(e); }
+  SqlError diagnose(short handleType, void* handle) const;
+  void fail(std::string text);  // an error of our own (number 0, state "HY000")
+  bool endTransaction(bool commitWork);
+
+  void* hdbc_ = nullptr;
+  std::string password_;  // only to scrub driver messages
+  std::string quote_;
+  int maxTable_ = 0, maxColumn_ = 0;  // 0: not reported
+  std::string dbms_;
+  bool inTransaction_ = false;
+  SqlError error_;
+};
+
+// Handle style, for callers that keep a connection number.
+int sqlConnect(std::string_view connectionString);  // 0 on failure
+int sqlLastErrorNumber();
+std::string sqlLastErrorText();
+SqlConnection* sqlConnection(int handle);  // nullptr for an unknown handle
+bool sqlDisconnect(int handle);
+
+struct SqlDataSource {
+  std::string name;
+  std::string description;  // the driver's description
+};
+// Data sources known to the driver manager (user and system).
+std::vector<SqlDataSource> sqlDataSources();
+// Driver names registered with the driver manager.
+std::vector<std::string> sqlInstalledDrivers();
+
+}  // namespace qv

@@ -1,0 +1,11 @@
+// Stand-in until this tool lands in this build.
+#include "shell/not_available.h"
+#include "tools/dbf_viewer.h"
+
+namespace qv {
+
+void CTLD65100(const std::string&) {
+  reportNotAvailable();
+}
+
+}  // namespace qv

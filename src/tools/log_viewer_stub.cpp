@@ -1,0 +1,11 @@
+// Stand-in until this tool lands in this build.
+#include "shell/not_available.h"
+#include "tools/log_viewer.h"
+
+namespace qv {
+
+void CTLD64100(int, const std::string&) {
+  reportNotAvailable();
+}
+
+}  // namespace qv

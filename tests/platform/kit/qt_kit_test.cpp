@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <stdexcept>
+
+#include "platform/kit/qt/text.h"
+#include "platform/kit/error_handler.h"
+#include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/fonts.h"
+#include "platform/kit/qt/frame_window.h"
+#include "platform/kit/qt/qt_ui.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+
+using namespace qv::kit;
+
+TEST(QtKit, ControlsSitAtUnitPositionsWithNamesAndFonts) {
+  QWidget w;
+  QPushButton* b = addButton(&w, "ocontinue", "Continue", {8, 2.5, 3, 1.2});
+  EXPECT_EQ(b->objectName(), "ocontinue");
+  EXPECT_EQ(b->geometry().topLeft(), QPoint(24, 128));
+  EXPECT_GE(b->width(), 48);
+  EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance("Continue"));  // caption not cut
+  EXPECT_GE(b->height(), QFontMetrics(b->font()).height());  // readable text
+  QLineEdit* pw = addEdit(&w, "opassword", "x", {2, 2, 10, 1.2}, true);
+  EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+  QProgressBar* m = addMeter(&w, "ometer", {1, 1, 8.4, 1.2, 1, kWholeColumn});
+  EXPECT_EQ(m->geometry(), QRect(9, 16, 134, 11));
+  ArrayGridModel* model = nullptr;
+  QTableView* grid = addGrid(&w, "ogrid", {"Field", "Value"}, {4, 2, 20, 10}, &model);
+  model->setRows({{"NM1", "X"}, {"N3"}});
+  EXPECT_EQ(grid->model()->rowCount(), 2);
+  EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "X");
+  EXPECT_EQ(grid->model()->index(1, 1).data().toString(), "");
+  QTreeWidget* tree = addTree(&w, "otree", {4, 2, 20, 10});
+  addTreeNode(tree, addTreeNode(tree, nullptr, "Tables"), "CLAIMS");
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "CLAIMS");
+}
+
+TEST(QtKit, FontsResolveToAMonospaceFace) {
+  for (int n = 1; n <= 5; ++n) {
+    QFontInfo info(standardQFont(n));
+    EXPECT_TRUE(info.fixedPitch()) << n << " " << info.family().toStdString();
+  }
+  EXPECT_TRUE(QFontInfo(standardQFont(1)).bold());
+}
+
+TEST(QtKit, SizedDialogAndTwoRowCaptions) {
+  std::unique_ptr<KitDialog> d(KitDialog::sized(nullptr, "o702mtr", "Parsing", 4, 1.5));
+  EXPECT_EQ(d->objectName(), "o702mtr");
+  EXPECT_EQ(d->size(), QSize(427, 120));
+  EXPECT_EQ(twoRowCaption("Database Parser"), "Database\nParser");
+  EXPECT_EQ(twoRowCaption("View X12 File"), "View\nX12 File");
+  EXPECT_EQ(twoRowCaption("Exit"), "Exit");
+}
+
+TEST(QtKit, MeterDialogShowsAndMoves) {
+  QtUi ui;
+  qv::MeterId id = ui.openMeter("Parsing", "Please Stand By..", "last text");
+  QDialog* d = ui.meterDialog(id);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->objectName(), "o702mtr");
+  EXPECT_EQ(d->windowTitle(), "Parsing");
+  EXPECT_EQ(d->findChild<QLabel*>("otitle")->text(), "Please Stand By..");
+  EXPECT_EQ(d->findChild<QLabel*>("omdisp")->text(), "last text");
+  ui.setMeterValue(id, 42.4);
+  ui.setMeterStatus(id, "File 2");
+  EXPECT_EQ(d->findChild<QProgressBar*>("ometer")->value(), 42);
+  EXPECT_EQ(d->findChild<QLabel*>("omdisp")->text(), "File 2");
+  ui.closeMeter(id);
+  EXPECT_EQ(ui.meterDialog(id), nullptr);
+  ui.setMeterValue(id, 10);  // closed: nothing happens
+}
+
+TEST(QtKit, MenuItemActionsRunUnderTheErrorHandler) {
+  qvtest::TempDir t;
+  qvtest::CurrentDir cd(t.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  FrameWindow w("ownd", "Quorvane", 1, 30, 1, 100);
+  QToolButton* b = w.addToolButton("btn", "Fail Now", "Fails", QIcon(), [] { throw std::runtime_error("boom"); });
+  b->click();
+  EXPECT_NE(qvtest::readFile(t / "error.log").find("boom"), std::string::npos);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+// Texts cross into widgets as Windows-1252 and come back the same way.
+TEST(QtText, Windows1252CrossesTheWidgetBoundary) {
+  const std::string bytes = "Taxpayer\x92s \x80 5";
+  const QString shown = qv::kit::toQt(bytes);
+  EXPECT_EQ(shown, QString::fromUtf8("Taxpayer\u2019s \u20ac 5"));
+  EXPECT_EQ(qv::kit::fromQt(shown), bytes);
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "platform/odbc/connection_string.h"
+
+namespace {
+
+TEST(ConnectionString, BraceQuotesOnlyValuesThatNeedIt) {
+  struct Case {
+    std::string value, quoted;
+  } cases[] = {
+      {"plain", "plain"},
+      {"/tmp/a b.db", "/tmp/a b.db"},
+      {"", ""},
+      {"a;b", "{a;b}"},
+      {"x}y", "{x}}y}"},
+      {"{x", "{{x}"},
+      {" lead", "{ lead}"},
+      {"pa;ss}}", "{pa;ss}}}}}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::braceQuote(c.value), c.quoted) << c.value;
+}
+
+TEST(ConnectionString, BuildsEachFormWithQuotedValues) {
+  qv::ConnectionParts p;
+  p.driver = "PostgreSQL ANSI";
+  p.server = "127.0.0.1:5433";
+  p.dsn = "claims";
+  p.user = "ann";
+  p.password = "se;cr}t";
+  p.file = "/data/x.mdb";
+  EXPECT_EQ(qv::buildConnectionString(qv::ConnectionForm::Conn0, p),
+            "Server=127.0.0.1;Port=5433;Driver={PostgreSQL ANSI};UID=ann;PWD={se;cr}}t};Database=claims;");
+  EXPECT_EQ(qv::buildConnectionString(qv::ConnectionForm::Conn1, p),
+            "Driver={PostgreSQL ANSI};DSN=claims;UID=ann;PWD={se;cr}}t};");
+  EXPECT_EQ(qv::buildConnectionString(qv::ConnectionForm::Conn2, p), "DBQ=/data/x.mdb;Driver={PostgreSQL ANSI};");
+
+  // An IPv6 address is not split into host and port; empty values are left out.
+  qv::ConnectionParts v6;
+  v6.driver = "PostgreSQL ANSI";
+  v6.server = "::1";
+  EXPECT_EQ(qv::buildConnectionString(qv::ConnectionForm::Conn0, v6), "Server=::1;Driver={PostgreSQL ANSI};");
+}
+
+TEST(ConnectionString, SqliteTakesTheDatabaseKeyForItsFile) {
+  std::string s = qv::sqliteConnectionString("/tmp/q.db");
+  EXPECT_EQ(s.rfind("Database=/tmp/q.db;Driver={", 0), 0u) << s;
+  EXPECT_TRUE(qv::isSqliteDriver(qv::connectionStringValue(s, "Driver"))) << s;
+  qv::ConnectionParts p;
+  p.driver = "sqlite3";
+  p.file = "/tmp/q.db";
+  EXPECT_NE(qv::buildConnectionString(qv::ConnectionForm::Conn2, p).find("Database=/tmp/q.db;"), std::string::npos);
+}
+
+TEST(ConnectionString, ReadsValuesOfKeys) {
+  std::string s = "Driver={A;B};uid=me; PWD = {x;}}y} ;Database=d";
+  EXPECT_EQ(qv::connectionStringValue(s, "DRIVER"), "A;B");
+  EXPECT_EQ(qv::connectionStringValue(s, "UID"), "me");
+  EXPECT_EQ(qv::connectionStringValue(s, "pwd"), "x;}y");
+  EXPECT_EQ(qv::connectionStringValue(s, "Database"), "d");
+  EXPECT_EQ(qv::connectionStringValue(s, "Server"), "");
+}
+
+TEST(ConnectionString, ScrubsPasswordsFromMessages) {
+  struct Case {
+    std::string text, known, scrubbed;
+  } cases[] = {
+      {"UID=a;PWD=secret;DSN=x", "", "UID=a;PWD=****;DSN=x"},
+      {"uid=a;password = {se;c}}ret};x=1", "", "uid=a;password = ****;x=1"},
+      {"failed for pwd=abc\nnext line", "", "failed for pwd=****\nnext line"},
+      {"PWD=", "", "PWD=****"},
+      {"password authentication failed for hunter22", "hunter22", "password authentication failed for ****"},
+      {"MYPWD=keep", "", "MYPWD=keep"},
+      {"ab", "a", "ab"},  // too short to scrub by value
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::scrubPasswords(c.text, c.known), c.scrubbed) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// The driver against each engine it serves: SQLite through its ODBC driver
+// (always), and PostgreSQL when QV_PG_CONNSTR names a test server
+// (scripts/pg-test-server.sh, started by test.sh).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/sql_driver.h"
+#include "test_support.h"
+
+namespace {
+
+std::string pgConnectionString() {
+  const char* s = std::getenv("QV_PG_CONNSTR");
+  return s ? s : "";
+}
+
+std::string env(const char* name) {
+  const char* s = std::getenv(name);
+  return s ? s : "";
+}
+
+class SqlDriverTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "SQLite") {
+      connStr_ = qv::sqliteConnectionString((dir_ / "test.db").string());
+    } else {
+      connStr_ = pgConnectionString();
+      if (connStr_.empty()) GTEST_SKIP() << "QV_PG_CONNSTR is not set (no PostgreSQL test server)";
+    }
+    qv::SqlError error;
+    conn_ = qv::SqlConnection::open(connStr_, error);
+    ASSERT_TRUE(conn_) << error.text;
+  }
+  void TearDown() override {
+    if (!conn_) return;
+    conn_->rollback();
+    for (const auto& t : made_) conn_->dropTable(t);
+  }
+
+  // A table name of this test alone: the PostgreSQL database is shared by
+  // test processes that run side by side.
+  std::string makeTable(const std::string& base, const std::vector<qv::SqlColumn>& columns) {
+    std::string name = base + "_" + std::to_string(::getpid());
+    conn_->dropTable(name);
+    EXPECT_TRUE(conn_->createTable(name, columns)) << conn_->lastError().text;
+    made_.push_back(name);
+    return name;
+  }
+  std::string makeKeyValueTable(const std::string& base, int rows) {
+    std::string t = makeTable(base, {{"KEYF", "varchar", 20}, {"VAL", "varchar", 40}});
+    auto insert = conn_->prepareInsert(t, 2);
+    EXPECT_TRUE(insert);
+    for (int i = 1; insert && i <= rows; ++i)
+      EXPECT_TRUE(insert->run({"K" + std::to_string(1000 - i), "v" + std::to_string(i)}));
+    return t;
+  }
+
+  qvtest::TempDir dir_;
+  std::string connStr_;
+  std::unique_ptr<qv::SqlConnection> conn_;
+  std::vector<std::string> made_;
+};
+
+TEST_P(SqlDriverTest, FailedConnectionGivesHandleZeroAndAnErrorWithoutThePassword) {
+  std::string bad;
+  if (GetParam() == "SQLite") {
+    bad = qv::sqliteConnectionString((dir_ / "no/such/folder/x.db").string()) + "PWD=topsecret99;";
+  } else {
+    bad = "Driver={" + env("QV_PG_DRIVER") + "};Server=127.0.0.1;Port=" + env("QV_PG_PORT") +
+          ";Database=qvtest;UID=qvtest;PWD=topsecret99;CommLog=0;";
+  }
+  EXPECT_EQ(qv::sqlConnect(bad), 0);
+  EXPECT_FALSE(qv::sqlLastErrorText().empty());
+  EXPECT_EQ(qv::sqlLastErrorText().find("topsecret99"), std::string::npos) << qv::sqlLastErrorText();
+
+  // Neither a driver nobody installed nor an empty string crashes.
+  EXPECT_EQ(qv::sqlConnect("Driver={No Such Driver};Database=x;"), 0);
+  EXPECT_FALSE(qv::sqlLastErrorText().empty());
+  EXPECT_EQ(qv::sqlConnect(""), 0);
+  EXPECT_FALSE(qv::sqlLastErrorText().empty());
+
+  int h = qv::sqlConnect(connStr_);
+  ASSERT_GT(h, 0) << qv::sqlLastErrorText();
+  ASSERT_NE(qv::sqlConnection(h), nullptr);
+  EXPECT_TRUE(qv::sqlDisconnect(h));
+  EXPECT_EQ(qv::sqlConnection(h), nullptr);
+  EXPECT_FALSE(qv::sqlDisconnect(h));
+}
+
+TEST_P(SqlDriverTest, BoundValuesRoundTripUnchanged) {
+  std::string t = makeTable("roundtrip", {{"ID", "varchar", 10}, {"TXT", "varchar", 200}});
+  const std::vector<std::string> values = {
+      "O'Brien, \"Jr\"; DROP TABLE x; --",
+      std::string("Caf\xE9 M\xFCller \xA9 2024"),  // Windows-1252 bytes
+      "\xC3\xA9t\xC3\xA9",                         // UTF-8 bytes
+      "",
+      "?",
+  };
+  for (size_t i = 0; i < values.size(); ++i)
+    ASSERT_TRUE(conn_->insertRow(t, {std::to_string(i), values[i]})) << conn_->lastError().text;
+  auto area = conn_->openQuery("SELECT * FROM " + *conn_->quoteName(t, qv::SqlNameKind::Table) + " ORDER BY " +
+                                   *conn_->quoteName("ID", qv::SqlNameKind::Column),
+                               {}, "q");
+  ASSERT_TRUE(area) << conn_->lastError().text;
+  ASSERT_EQ(area->recordCount(), static_cast<int64_t>(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_TRUE(area->goTo(static_cast<int64_t>(i + 1)));
+    EXPECT_EQ(area->get("TXT"), values[i]) << i;
+  }
+  // The value is found again through a bound WHERE.
+  auto keyed = conn_->openKeyed(t, "TXT", values[0]);
+  ASSERT_TRUE(keyed);
+  EXPECT_EQ(keyed->recordCount(), 1);
+  EXPECT_EQ(keyed->get("ID"), "0");
+}
+
+TEST_P(SqlDriverTest, NamesOutsideLettersDigitsUnderscoreAreRefused) {
+  std::string t = makeKeyValueTable("names", 1);
+  const std::string bad[] = {"x; DROP TABLE y", "a\"b", "a b", "", "t-1", "na\xE9me", std::string(300, 'a')};
+  for (const auto& name : bad) {
+    EXPECT_FALSE(conn_->createTable(name, {{"A", "char", 5}})) << name;
+    EXPECT_NE(conn_->lastError().text.find("refused"), std::string::npos) << conn_->lastError().text;
+    EXPECT_FALSE(conn_->insertRow(name, {"1"})) << name;
+    EXPECT_FALSE(conn_->openTable(name)) << name;
+    EXPECT_EQ(conn_->lookupKey(t, name, "K999"), qv::KeyLookup::Failed) << name;
+  }
+  EXPECT_NE(conn_->checkName("x; DROP TABLE y", qv::SqlNameKind::Table).find("x; DROP TABLE y"), std::string::npos);
+  EXPECT_EQ(conn_->checkName("Claims_2024", qv::SqlNameKind::Table), "");
+  // Neither refused call touched the table.
+  auto area = conn_->openTable(t);
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->recordCount(), 1);
+  // A column type that is not a plain word is refused too.
+  EXPECT_FALSE(conn_->createTable(t + "b", {{"A", "char(5)); DROP TABLE y; --", 0}}));
+}
+
+TEST_P(SqlDriverTest, WorkAreaNavigatesEmptyOneAndManyRows) {
+  for (int rows : {0, 1, 25}) {
+    SCOPED_TRACE(rows);
+    std::string t = makeKeyValueTable("nav" + std::to_string(rows), rows);
+    auto a = conn_->openTable(t);
+    ASSERT_TRUE(a) << conn_->lastError().text;
+    EXPECT_EQ(a->alias(), t);
+    EXPECT_EQ(a->fieldCount(), 2);
+    EXPECT_EQ(a->fieldNumber("keyf"), 1);
+    EXPECT_EQ(a->fieldNumber("VAL"), 2);
+    EXPECT_EQ(a->field(2).width, 40);
+    EXPECT_EQ(a->recordCount(), rows);
+    EXPECT_EQ(a->recNo(), 1);
+    EXPECT_EQ(a->eof(), rows == 0);
+    EXPECT_EQ(a->bof(), rows == 0);
+
+    a->goBottom();
+    EXPECT_EQ(a->recNo(), rows == 0 ? 1 : rows);
+    EXPECT_EQ(a->get(2), rows == 0 ? "" : "v" + std::to_string(rows));
+    a->skip();
+    EXPECT_TRUE(a->eof());
+    EXPECT_EQ(a->recNo(), rows + 1);
+    EXPECT_EQ(a->get(1), "");
+    a->skip(-1);
+    EXPECT_EQ(a->eof(), rows == 0);
+    a->goTop();
+    a->skip(-1);
+    EXPECT_TRUE(a->bof());
+    EXPECT_EQ(a->recNo(), 1);
+
+    EXPECT_EQ(a->goTo(rows), rows > 0);
+    EXPECT_FALSE(a->goTo(rows + 1));
+    EXPECT_TRUE(a->eof());
+    EXPECT_FALSE(a->goTo(0));
+
+    EXPECT_FALSE(a->appendBlank());
+    EXPECT_FALSE(a->put(1, "x"));
+    EXPECT_FALSE(a->lastError().empty());
+  }
+}
+
+TEST_P(SqlDriverTest, KeyedQueryAndTemporaryIndexFindKeys) {
+  std::string t = makeKeyValueTable("keys", 50);  // keys K950..K999, stored descending
+  EXPECT_EQ(conn_->lookupKey(t, "KEYF", "K975"), qv::KeyLookup::Found);
+  EXPECT_EQ(conn_->lookupKey(t, "KEYF", "K1"), qv::KeyLookup::NotFound);
+  EXPECT_EQ(conn_->lookupKey(t, "KEYF", "K975' OR '1'='1"), qv::KeyLookup::NotFound);
+  EXPECT_EQ(conn_->lookupKey(t, "NOCOLUMN", "K975"), qv::KeyLookup::Failed);
+  auto keyed = conn_->openKeyed(t, "KEYF", "K950");
+  ASSERT_TRUE(keyed);
+  ASSERT_EQ(keyed->recordCount(), 1);
+  EXPECT_EQ(keyed->get("VAL"), "v50");
+
+  auto a = conn_->openTable(t);
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->seek("K975"));  // no index yet
+  ASSERT_TRUE(a->createIndex("temp", "KEYF"));
+  EXPECT_EQ(a->indexName(), "temp");
+  struct Case {
+    std::string key;
+    bool exact, found;
+    std::string val;
+  } cases[] = {
+      {"K975", true, true, "v25"},  {"K950", true, true, "v50"}, {"K999", true, true, "v1"},
+      {"K97", true, false, ""},     {"K97", false, true, "v30"}, {"K975  ", true, true, "v25"},
+      {"K1", false, false, ""},     {"", false, true, "v50"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(a->seek(c.key, c.exact), c.found) << c.key;
+    EXPECT_EQ(a->eof(), !c.found) << c.key;
+    EXPECT_EQ(a->get("VAL"), c.val) << c.key;
+  }
+  EXPECT_FALSE(a->createIndex("temp", "NOCOLUMN"));
+}
+
+TEST_P(SqlDriverTest, TransactionsCommitOrRollBack) {
+  std::string t = makeKeyValueTable("tx", 0);
+  ASSERT_TRUE(conn_->begin());
+  auto insert = conn_->prepareInsert(t, 2);
+  ASSERT_TRUE(insert);
+  EXPECT_EQ(insert->parameterCount(), 2);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(insert->run({std::to_string(i), std::string(i % 40, 'x')})) << conn_->lastError().text;
+  EXPECT_FALSE(insert->run({"only one"}));
+  ASSERT_TRUE(conn_->commit());
+  ASSERT_TRUE(conn_->begin());
+  ASSERT_TRUE(insert->run({"gone", "1"}));
+  ASSERT_TRUE(conn_->rollback());
+  auto a = conn_->openTable(t);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->recordCount(), 100);
+  EXPECT_TRUE(a->goTo(100));
+
+  auto update = conn_->prepareUpdate(t, {"VAL"}, "KEYF");
+  ASSERT_TRUE(update);
+  ASSERT_TRUE(update->run({"changed", "7"}));
+  EXPECT_EQ(update->rowsAffected(), 1);
+  auto k = conn_->openKeyed(t, "KEYF", "7");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->get("VAL"), "changed");
+}
+
+TEST_P(SqlDriverTest, FailingStatementsReportTheirError) {
+  EXPECT_FALSE(conn_->execute("SELEKT nonsense"));
+  EXPECT_FALSE(conn_->lastError().text.empty());
+  EXPECT_FALSE(conn_->openQuery("SELECT * FROM no_such_table_qv", {}, "x"));
+  EXPECT_FALSE(conn_->lastError().text.empty());
+  EXPECT_FALSE(conn_->dropTable("no_such_table_qv"));
+  // The connection is still usable afterwards.
+  std::string t = makeKeyValueTable("after", 2);
+  auto a = conn_->openTable(t);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->recordCount(), 2);
+}
+
+TEST_P(SqlDriverTest, ListsTablesAndViews) {
+  std::string t = makeKeyValueTable("listed", 0);
+  std::string v = "view_" + std::to_string(::getpid());
+  conn_->execute("DROP VIEW " + *conn_->quoteName(v, qv::SqlNameKind::Table));
+  ASSERT_TRUE(conn_->execute("CREATE VIEW " + *conn_->quoteName(v, qv::SqlNameKind::Table) + " AS SELECT * FROM " +
+                             *conn_->quoteName(t, qv::SqlNameKind::Table)))
+      << conn_->lastError().text;
+  auto names = conn_->tables();
+  conn_->execute("DROP VIEW " + *conn_->quoteName(v, qv::SqlNameKind::Table));
+  ASSERT_TRUE(names) << conn_->lastError().text;
+  EXPECT_NE(std::find(names->begin(), names->end(), t), names->end());
+  EXPECT_NE(std::find(names->begin(), names->end(), v), names->end());
+  EXPECT_FALSE(conn_->identifierQuote().empty());
+}
+
+TEST_P(SqlDriverTest, ConnectsFromTheBuiltConnectionForms) {
+  qv::ConnectionParts p;
+  qv::ConnectionForm form;
+  if (GetParam() == "SQLite") {
+    p.driver = "SQLite3";
+    p.file = (dir_ / "built.db").string();
+    form = qv::ConnectionForm::Conn2;
+  } else {
+    p.driver = env("QV_PG_DRIVER");
+    p.server = env("QV_PG_HOST") + ":" + env("QV_PG_PORT");
+    p.user = env("QV_PG_USER");
+    p.password = env("QV_PG_PASSWORD");
+    p.dsn = env("QV_PG_DATABASE");
+    form = qv::ConnectionForm::Conn0;
+  }
+  std::string s = qv::buildConnectionString(form, p);
+  int h = qv::sqlConnect(s);
+  EXPECT_GT(h, 0) << qv::sqlLastErrorText();
+  qv::sqlDisconnect(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SqlDriverTest, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return info.param; });
+
+TEST(SqlDriver, ListsDataSourcesAndDrivers) {
+  auto drivers = qv::sqlInstalledDrivers();
+  // Registered by the driver packages; the SQLite one is what we embed.
+  bool sqlite = false;
+  for (const auto& d : drivers) sqlite = sqlite || qv::isSqliteDriver(d);
+  EXPECT_TRUE(sqlite || qv::resolveDriver("SQLite3").front() == '/');
+  for (const auto& ds : qv::sqlDataSources()) EXPECT_FALSE(ds.name.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// On a machine where the SQLite driver is not registered with the driver
+// manager, the driver's library is named directly, and that connects.
+TEST(SqlDriver, ReachesSqliteWhenItsDriverIsNotRegistered) {
+  std::string driver = qv::resolveDriver("SQLite3", {"PostgreSQL ANSI"});
+  ASSERT_EQ(driver.front(), '/') << driver;
+  EXPECT_EQ(qv::resolveDriver("sqlite3", {"SQLite3"}), "SQLite3");
+  EXPECT_EQ(qv::resolveDriver("PostgreSQL ANSI", {}), "PostgreSQL ANSI");
+  qvtest::TempDir t;
+  std::string s = "Database=" + (t / "x.db").string() + ";Driver={" + driver + "};";
+  int h = qv::sqlConnect(s);
+  EXPECT_GT(h, 0) << s << ": " << qv::sqlLastErrorText();
+  qv::sqlDisconnect(h);
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
 // Parse engine throughput: a large generated 837P (5010) read to CSV and to
 // XML with a map of about 150 fields, against reading the same file and
 // cutting it at the terminator. The file is written to a temporary folder
-// at run time (QV_BENCH_MB sets its size in megabytes, 100 by default).
+// at run time (QV_BENCH_MB sets its size in megabytes, 100 by default;
+// QV_BENCH_DIR names a folder to write it to and keep it in, with the map
+// and the outputs, instead of a temporary folder removed at exit).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -187,7 +189,8 @@ void writeMap(const fs::path& file) {
 const BenchFiles& files() {
   static BenchFiles files = [] {
     BenchFiles b;
-    b.dir = fs::temp_directory_path() / ("qv_parse_bench_" + std::to_string(::getpid()));
+    const char* keep = std::getenv("QV_BENCH_DIR");
+    b.dir = keep && *keep ? fs::path(keep) : fs::temp_directory_path() / ("qv_parse_bench_" + std::to_string(::getpid()));
     fs::create_directories(b.dir);
     const char* mb = std::getenv("QV_BENCH_MB");
     const std::uintmax_t target = static_cast<std::uintmax_t>(mb ? std::atoll(mb) : 100) * 1000 * 1000;
@@ -196,7 +199,8 @@ const BenchFiles& files() {
     writeClaims(b.x12, target, b.segments);
     writeMap(b.map);
     b.bytes = fs::file_size(b.x12);
-    std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("qv_parse_bench_" + std::to_string(::getpid()))); });
+    if (!(keep && *keep))
+      std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("qv_parse_bench_" + std::to_string(::getpid()))); });
     return b;
   }();
   return files;

@@ -1,6 +1,10 @@
 #include "parse/engine.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <system_error>
@@ -50,6 +54,46 @@ bool fileExists(const std::string& name) {
   std::error_code ec;
   return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
 }
+
+// The bytes of the source file for the walk: mapped read-only where the
+// system allows it (no copy, no zero-filled buffer), else read whole.
+class SourceBytes {
+ public:
+  SourceBytes() = default;
+  SourceBytes(const SourceBytes&) = delete;
+  SourceBytes& operator=(const SourceBytes&) = delete;
+  ~SourceBytes() {
+    if (mapped_) ::munmap(mapped_, size_);
+  }
+
+  // False when the file cannot be mapped (then read it with CTL61100X).
+  bool map(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+      ::close(fd);
+      return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) return false;
+    ::madvise(at, size, MADV_SEQUENTIAL);
+    mapped_ = at;
+    size_ = size;
+    return true;
+  }
+  void take(std::string text) { text_ = std::move(text); }
+  std::string_view view() const {
+    return mapped_ ? std::string_view(static_cast<const char*>(mapped_), size_) : std::string_view(text_);
+  }
+
+ private:
+  void* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::string text_;
+};
 
 // One engine call with its logs and state.
 class EngineCall {
@@ -364,15 +408,19 @@ void EngineCall::walkX12() {
     outputOk_ = false;
     return;
   }
-  FileReadResult file = CTL61100X(source, kChunkSize);
-  if (!file.ok) {
-    engine_ui::alert(file.error);
-    error(file.error);
-    error("<ERROR> Source File could not be read : " + request.source);
-    outputOk_ = false;
-    return;
+  SourceBytes bytes;
+  if (!bytes.map(source)) {
+    FileReadResult file = CTL61100X(source, kChunkSize);
+    if (!file.ok) {
+      engine_ui::alert(file.error);
+      error(file.error);
+      error("<ERROR> Source File could not be read : " + request.source);
+      outputOk_ = false;
+      return;
+    }
+    bytes.take(std::move(file.text));
   }
-  const std::string& text = file.text;
+  const std::string_view text = bytes.view();
   InterchangeStart start = locateInterchange(text);
   if (!start.ok()) {
     error(start.error + " : " + request.source);
@@ -385,7 +433,7 @@ void EngineCall::walkX12() {
     // are read, and reported.
     static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
     std::vector<std::string_view> isa;
-    cutElements(std::string_view(text).substr(*start.isaOffset, kIsaLength - 1), d.element, isa);
+    cutElements(text.substr(*start.isaOffset, kIsaLength - 1), d.element, isa);
     bool fixed = isa.size() == 17;
     for (std::size_t i = 1; fixed && i < 17; ++i) fixed = isa[i].size() == kWidths[i - 1];
     if (!fixed) error("<ERROR> ISA elements do not have their fixed widths : " + request.source);
@@ -454,34 +502,64 @@ void EngineCall::walkX12() {
   long long firstBadAt = 0;
   int lastPercent = -1;
 
-  std::string segment;
+  // The walk reads segments in place; only a segment holding a comma, CR
+  // or LF is copied (commas become blanks, CR and LF are dropped).
+  std::string scratch;
   std::vector<std::string_view> elements;
+  elements.reserve(64);
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t pos = *start.isaOffset;
   bool unterminated = false;
+  enum : unsigned char { kPlain = 0, kEnd = 1, kCopy = 2 };
+  unsigned char kind[256] = {};
+  kind[static_cast<unsigned char>(',')] = kCopy;
+  kind[static_cast<unsigned char>('\r')] = kCopy;
+  kind[static_cast<unsigned char>('\n')] = kCopy;
+  kind[static_cast<unsigned char>(d.terminator)] = kEnd;
+  // Blanks and tabs in front of a segment (indented files) are layout, and
+  // so are CR, LF and commas there (dropped or read as blanks).
+  auto leading = [&](char c) {
+    return c != d.terminator && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',');
+  };
+  // The meter's percentage is worked out again only once the position can
+  // have reached the next whole percent.
+  std::size_t nextMeterCheck = 0;
 
   while (pos < size) {
-    const void* hit = std::memchr(data + pos, d.terminator, size - pos);
-    const std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
-    segment.clear();
-    for (std::size_t i = pos; i < end; ++i) {
-      const char c = data[i];
-      if (c == '\r' || c == '\n') continue;
-      segment += c == ',' ? ' ' : c;
+    std::size_t first = pos;
+    while (first < size && leading(data[first])) ++first;
+    std::size_t end = first;
+    bool copy = false;
+    for (; end < size; ++end) {
+      const unsigned char k = kind[static_cast<unsigned char>(data[end])];
+      if (k == kPlain) continue;
+      if (k == kEnd) break;
+      copy = true;
     }
+    const bool hit = end < size;
     pos = end + 1;
-    // Blanks and tabs in front of a segment (indented files) are layout.
-    std::size_t lead = 0;
-    while (lead < segment.size() && (segment[lead] == ' ' || segment[lead] == '\t')) ++lead;
-    if (lead) segment.erase(0, lead);
-    if (segment.empty()) continue;  // "~~": nothing to apply, no key fires
+    if (first == end) continue;  // "~~": nothing to apply, no key fires
+    std::string_view segment(data + first, end - first);
+    if (copy) {
+      scratch.clear();
+      for (char c : segment) {
+        if (c == '\r' || c == '\n') continue;
+        scratch += c == ',' ? ' ' : c;
+      }
+      segment = scratch;
+    }
     if (!hit) unterminated = true;
 
-    const int percent = static_cast<int>(static_cast<double>(end) * 100.0 / static_cast<double>(size));
-    if (percent != lastPercent) {
-      lastPercent = percent;
-      engine_ui::meterSet(args_.meterMode, percent);
+    if (end >= nextMeterCheck) {
+      const int percent = static_cast<int>(static_cast<double>(end) * 100.0 / static_cast<double>(size));
+      if (percent != lastPercent) {
+        lastPercent = percent;
+        engine_ui::meterSet(args_.meterMode, percent);
+      }
+      const std::size_t boundary = size / 100 * static_cast<std::size_t>(percent + 1) +
+                                   size % 100 * static_cast<std::size_t>(percent + 1) / 100;
+      nextMeterCheck = boundary > 2 ? boundary - 2 : 0;
     }
 
     ++count;
@@ -490,7 +568,7 @@ void EngineCall::walkX12() {
     const std::string_view id = elements[0];
     if (debug_ && traceCount_ < kTraceLimit) {
       trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
-      trace("- Segment Buffer = " + segment, false);
+      trace("- Segment Buffer = " + std::string(segment), false);
       for (int n = 1; n <= 8; ++n) trace("- pba[" + std::to_string(n) + "]=" + std::string(recent.slot(n)), false);
     }
     if (!validSegmentId(id)) {

@@ -37,36 +37,39 @@ std::string_view elementOf(std::span<const std::string_view> elements, int n) {
 
 void cutElements(std::string_view segment, char separator, std::vector<std::string_view>& out) {
   out.clear();
+  const char* const data = segment.data();
+  const std::size_t size = segment.size();
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t sep = segment.find(separator, start);
-    if (sep == std::string_view::npos) {
-      out.push_back(segment.substr(start));
-      return;
-    }
-    out.push_back(segment.substr(start, sep - start));
-    start = sep + 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] != separator) continue;
+    out.emplace_back(data + start, i - start);
+    start = i + 1;
   }
+  out.emplace_back(data + start, size - start);
 }
 
 bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
+std::string_view componentOf(std::string_view element, char subElementSeparator, int k) {
   if (k < 1) return {};
   int index = 1;
   std::size_t start = 0;
   for (;;) {
     const std::size_t sep = element.find(subElementSeparator, start);
-    if (index == k) return std::string(element.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    if (index == k) return element.substr(start, sep == std::string_view::npos ? sep : sep - start);
     if (sep == std::string_view::npos) return {};
     ++index;
     start = sep + 1;
   }
 }
 
+std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
+  return std::string(componentOf(element, subElementSeparator, k));
+}
+
 bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
                int previousQualifierPosition, char elementSeparator) {
-  std::vector<std::string_view> elements;
+  thread_local std::vector<std::string_view> elements;
   for (int n = 1; n <= 7; ++n) {
     std::string_view text = recent.slot(n);
     if (text.empty()) continue;
@@ -198,8 +201,9 @@ void SegmentMatcher::setTrace(std::string* debugText, int* traceCount, int trace
 void SegmentMatcher::rebuildIndex() {
   const auto& rows = table_.rows;
   const int n = static_cast<int>(rows.size());
-  rowsById_.clear();
-  rowsByLine_.clear();
+  shortIds_.clear();
+  lastRows_ = nullptr;
+  longIds_.clear();
   nextWithoutLine_.assign(static_cast<std::size_t>(n) + 1, n);
   for (int i = n - 1; i >= 0; --i)
     nextWithoutLine_[static_cast<std::size_t>(i)] =
@@ -219,6 +223,7 @@ void SegmentMatcher::rebuildIndex() {
     f.hasCondition = !isBlankValue(row.conditionField);
     f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
     f.hasPrevious = !isBlankValue(row.previousSegment);
+    f.plainFunction = isBlankValue(row.function) || isUserDefFunction(row.function);
   }
   conditionRow_.assign(static_cast<std::size_t>(n), -1);
   toggleRows_.assign(static_cast<std::size_t>(n), {});
@@ -239,21 +244,36 @@ void SegmentMatcher::rebuildIndex() {
   }
 }
 
-const std::vector<int>& SegmentMatcher::rowsFor(std::string_view id) {
-  auto it = rowsById_.find(std::string(id));
-  if (it != rowsById_.end()) return it->second;
-  std::vector<int> found;
+SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
+  IdRows* entry;
+  if (id.size() < sizeof(std::uint64_t)) {
+    // Ids of up to seven characters are looked up by their bytes and length
+    // packed into one number.
+    std::uint64_t key = id.size();
+    for (std::size_t i = 0; i < id.size(); ++i)
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
+    if (key == lastKey_ && lastRows_) return *lastRows_;
+    auto [it, inserted] = shortIds_.try_emplace(key);
+    entry = &it->second;
+    lastKey_ = key;
+    lastRows_ = entry;
+    if (!inserted) return *entry;
+  } else {
+    auto [it, inserted] = longIds_.try_emplace(std::string(id));
+    entry = &it->second;
+    if (!inserted) return *entry;
+  }
   for (std::size_t i = 0; i < table_.rows.size(); ++i)
-    if (matchesKey(table_.rows[i].segment, id)) found.push_back(static_cast<int>(i));
-  return rowsById_.emplace(std::string(id), std::move(found)).first->second;
+    if (matchesKey(table_.rows[i].segment, id)) entry->rows.push_back(static_cast<int>(i));
+  return *entry;
 }
 
-const std::vector<int>& SegmentMatcher::rowsForLine(std::string_view id, int line) {
-  auto& byLine = rowsByLine_[std::string(id)];
+const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
+  auto& byLine = entry.byLine;
   if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(static_cast<std::size_t>(line) + 1);
   std::vector<int>& rows = byLine[static_cast<std::size_t>(line)];
   if (rows.empty()) {
-    for (int index : rowsFor(id)) {
+    for (int index : entry.rows) {
       const RowFacts& f = facts_[static_cast<std::size_t>(index)];
       if ((f.hasQualifier || f.hasCondition) && f.hasServiceLine && f.serviceLine != line) continue;
       rows.push_back(index);
@@ -272,10 +292,11 @@ bool SegmentMatcher::toggleBlocks(int index) const {
 void SegmentMatcher::apply(std::string_view segment, std::span<const std::string_view> elements, int lineNumber,
                            const RecentSegments& recent) {
   if (elements.empty()) return;
-  const std::vector<int>& candidates = rowsFor(elements[0]);
+  IdRows& entry = rowsOf(elements[0]);
+  const std::vector<int>& candidates = entry.rows;
   if (candidates.empty()) return;
   if (lineNumber > 0) {
-    for (int index : rowsForLine(elements[0], lineNumber))
+    for (int index : rowsForLine(entry, lineNumber))
       if (index >= 0) processRow(index, segment, elements, lineNumber, recent);
     return;
   }
@@ -297,15 +318,14 @@ void SegmentMatcher::apply(std::string_view segment, std::span<const std::string
 void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
                           std::span<const std::string_view> elements) {
   const RowFacts& f = facts_[static_cast<std::size_t>(&row - table_.rows.data())];
-  std::string_view element = elementOf(elements, f.elementPosition);
-  std::string text;
-  const int component = f.component;
-  if (component > 0)
-    text = CTL61100D(element, subElementSeparator_, component);
+  const std::string_view element = elementOf(elements, f.elementPosition);
+  const std::string_view text = f.component > 0 ? componentOf(element, subElementSeparator_, f.component) : element;
+  // The value's own buffer is reused; a lookup script runs only for a
+  // Function column that names one.
+  if (f.plainFunction || isBlankValue(text))
+    row.value.assign(text);
   else
-    text.assign(element);
-  if (!isBlankValue(text)) text = scripts_.apply(row.function, text, segment);
-  row.value = std::move(text);
+    row.value = scripts_.apply(row.function, text, segment);
   if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
     ++*traceCount_;
     *debugText_ += "- Field " + row.fieldName + " = " + row.value + "\r\n";

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,6 +47,7 @@ void cutElements(std::string_view segment, char separator, std::vector<std::stri
 bool isBlankValue(std::string_view text);
 
 // Component k (1-based) of an element; empty when it has fewer components.
+std::string_view componentOf(std::string_view element, char subElementSeparator, int k);
 std::string CTL61100D(std::string_view element, char subElementSeparator, int k);
 
 // Previous-segment test: among slots 1..7 of the buffer, the first
@@ -112,7 +114,15 @@ class SegmentMatcher {
   void rebuildIndex();
 
  private:
-  const std::vector<int>& rowsFor(std::string_view id);
+  // The rows whose segment begins with an id, and per service line number
+  // the candidate rows that can have an effect on that line (rows of other
+  // lines behind a qualifier or a condition never do).
+  struct IdRows {
+    std::vector<int> rows;
+    std::vector<std::vector<int>> byLine;
+  };
+  IdRows& rowsOf(std::string_view id);
+  const std::vector<int>& rowsForLine(IdRows& entry, int line);
   void processRow(int index, std::string_view segment, std::span<const std::string_view> elements, int lineNumber,
                   const RecentSegments& recent);
   void take(ParserFieldTableRow& row, std::string_view segment, std::span<const std::string_view> elements);
@@ -127,14 +137,13 @@ class SegmentMatcher {
     int qualifierPosition = 0, elementPosition = 0, component = 0, occurrence = 0, serviceLine = 0;
     int previousQualifierPosition = 0;
     bool hasQualifier = false, hasCondition = false, hasServiceLine = false, hasPrevious = false;
+    bool plainFunction = false;  // Function column blank or USERDEF.DLL: the taken text is stored
   };
   std::vector<RowFacts> facts_;
-  std::unordered_map<std::string, std::vector<int>> rowsById_;
-  // Per id and service line number: the candidate rows that can have an
-  // effect on that line (rows of other lines behind a qualifier or a
-  // condition never do).
-  std::unordered_map<std::string, std::vector<std::vector<int>>> rowsByLine_;
-  const std::vector<int>& rowsForLine(std::string_view id, int line);
+  std::unordered_map<std::uint64_t, IdRows> shortIds_;
+  std::unordered_map<std::string, IdRows> longIds_;
+  std::uint64_t lastKey_ = 0;
+  IdRows* lastRows_ = nullptr;
   std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
   std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1
   std::vector<std::vector<int>> toggleRows_;  // rows whose name the toggle name begins with

@@ -502,6 +502,11 @@ void EngineCall::walkX12() {
   long long firstBadAt = 0;
   int lastPercent = -1;
 
+  const std::vector<std::string>* keyLists[5] = {&keyHeader_, &keyRecord_, &keyDoc_, &keyLine_, &keyTrailer_};
+  std::string_view keyIds[5];
+  for (int k = 0; k < 5; ++k)
+    if (!keyLists[k]->empty()) keyIds[k] = keyLists[k]->front();
+
   // The walk reads segments in place; only a segment holding a comma, CR
   // or LF is copied (commas become blanks, CR and LF are dropped).
   std::string scratch;
@@ -516,6 +521,9 @@ void EngineCall::walkX12() {
   kind[static_cast<unsigned char>(',')] = kCopy;
   kind[static_cast<unsigned char>('\r')] = kCopy;
   kind[static_cast<unsigned char>('\n')] = kCopy;
+  enum : unsigned char { kSeparator = 3 };
+  // A separator of CR or LF never cuts (those bytes are dropped first).
+  if (d.element != '\r' && d.element != '\n') kind[static_cast<unsigned char>(d.element)] = kSeparator;
   kind[static_cast<unsigned char>(d.terminator)] = kEnd;
   // Blanks and tabs in front of a segment (indented files) are layout, and
   // so are CR, LF and commas there (dropped or read as blanks).
@@ -529,13 +537,21 @@ void EngineCall::walkX12() {
   while (pos < size) {
     std::size_t first = pos;
     while (first < size && leading(data[first])) ++first;
+    // One pass finds the terminator and cuts the elements.
     std::size_t end = first;
+    std::size_t elementStart = first;
     bool copy = false;
+    elements.clear();
     for (; end < size; ++end) {
       const unsigned char k = kind[static_cast<unsigned char>(data[end])];
       if (k == kPlain) continue;
       if (k == kEnd) break;
-      copy = true;
+      if (k == kSeparator) {
+        elements.emplace_back(data + elementStart, end - elementStart);
+        elementStart = end + 1;
+      } else {
+        copy = true;
+      }
     }
     const bool hit = end < size;
     pos = end + 1;
@@ -548,6 +564,9 @@ void EngineCall::walkX12() {
         scratch += c == ',' ? ' ' : c;
       }
       segment = scratch;
+      cutElements(segment, d.element, elements);
+    } else {
+      elements.emplace_back(data + elementStart, end - elementStart);
     }
     if (!hit) unterminated = true;
 
@@ -564,7 +583,6 @@ void EngineCall::walkX12() {
 
     ++count;
     recent.push(segment);
-    cutElements(segment, d.element, elements);
     const std::string_view id = elements[0];
     if (debug_ && traceCount_ < kTraceLimit) {
       trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
@@ -587,7 +605,10 @@ void EngineCall::walkX12() {
       interchangeOpen = false;
     }
 
-    if (headerKeyMatches(keyHeader_, elements)) {
+    // A key fires only for ids its first entry begins with; the full test
+    // runs for those alone.
+    auto mayFire = [&](int k) { return matchesKey(keyIds[k], id); };
+    if (mayFire(0) && headerKeyMatches(keyHeader_, elements)) {
       if (state != 0) {
         outputRecord();
         state = 0;
@@ -595,15 +616,15 @@ void EngineCall::walkX12() {
       }
       clearLevelValues(table_, 2);
     }
-    if (keySegmentIdMatches(keyTrailer_, id)) {
+    if (mayFire(4) && keySegmentIdMatches(keyTrailer_, id)) {
       outputRecord();
       state = 0;
       line = 0;
     }
-    const int advances = recordKeyAdvances(keyRecord_, elements);
+    const int advances = mayFire(1) ? recordKeyAdvances(keyRecord_, elements) : 0;
     for (int a = 0; a < advances; ++a)
       if (state < 2) ++state;
-    if (keySegmentIdMatches(keyLine_, id)) {
+    if (mayFire(3) && keySegmentIdMatches(keyLine_, id)) {
       ++line;
       if (line > result_.largestLineCount) result_.largestLineCount = line;
       if (mapLines > 0 && line > mapLines) ++linesBeyondMap;

@@ -54,14 +54,36 @@ std::string_view componentOf(std::string_view element, char subElementSeparator,
   if (k < 1) return {};
   int index = 1;
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t sep = element.find(subElementSeparator, start);
-    if (index == k) return element.substr(start, sep == std::string_view::npos ? sep : sep - start);
-    if (sep == std::string_view::npos) return {};
+  for (std::size_t i = 0; i < element.size(); ++i) {
+    if (element[i] != subElementSeparator) continue;
+    if (index == k) return element.substr(start, i - start);
     ++index;
-    start = sep + 1;
+    start = i + 1;
   }
+  return index == k ? element.substr(start) : std::string_view();
 }
+
+namespace {
+
+// Element n of a segment's text, as elementOf gives it from the cut
+// elements, without cutting the whole segment.
+std::string_view elementOfText(std::string_view text, char separator, int n) {
+  if (n < 0) return {};
+  int index = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != separator) continue;
+    if (index == n) return text.substr(start, i - start);
+    ++index;
+    start = i + 1;
+  }
+  const std::string_view last = text.substr(start);
+  if (index == n) return last;
+  if (!last.empty() && isBlankValue(last)) return last;
+  return {};
+}
+
+}  // namespace
 
 std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
   return std::string(componentOf(element, subElementSeparator, k));
@@ -69,13 +91,11 @@ std::string CTL61100D(std::string_view element, char subElementSeparator, int k)
 
 bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
                int previousQualifierPosition, char elementSeparator) {
-  thread_local std::vector<std::string_view> elements;
   for (int n = 1; n <= 7; ++n) {
     std::string_view text = recent.slot(n);
     if (text.empty()) continue;
-    cutElements(text, elementSeparator, elements);
-    if (!matchesKey(previousSegment, elements[0])) continue;
-    return matchesKey(previousQualifier, elementOf(elements, previousQualifierPosition - 1));
+    if (!matchesKey(previousSegment, elementOfText(text, elementSeparator, 0))) continue;
+    return matchesKey(previousQualifier, elementOfText(text, elementSeparator, previousQualifierPosition - 1));
   }
   return false;
 }
@@ -224,6 +244,15 @@ void SegmentMatcher::rebuildIndex() {
     f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
     f.hasPrevious = !isBlankValue(row.previousSegment);
     f.plainFunction = isBlankValue(row.function) || isUserDefFunction(row.function);
+    // The qualifier column's values (separated by colons), as places in it.
+    const std::string_view qualifiers = row.segmentQualifier;
+    for (std::size_t start = 0;;) {
+      const std::size_t colon = qualifiers.find(':', start);
+      const std::size_t end = colon == std::string_view::npos ? qualifiers.size() : colon;
+      f.qualifiers.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
+      if (colon == std::string_view::npos) break;
+      start = colon + 1;
+    }
   }
   conditionRow_.assign(static_cast<std::size_t>(n), -1);
   toggleRows_.assign(static_cast<std::size_t>(n), {});
@@ -283,6 +312,14 @@ const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
   return rows;
 }
 
+bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
+  // As CTL61100V: the element begins with one of the column's values.
+  const std::string_view column = row.segmentQualifier;
+  for (const auto& [at, length] : f.qualifiers)
+    if (matchesKey(element, column.substr(at, length))) return true;
+  return false;
+}
+
 bool SegmentMatcher::toggleBlocks(int index) const {
   for (int j : toggleRows_[static_cast<std::size_t>(index)])
     if (!isBlankValue(table_.rows[static_cast<std::size_t>(j)].value)) return true;
@@ -322,10 +359,12 @@ void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
   const std::string_view text = f.component > 0 ? componentOf(element, subElementSeparator_, f.component) : element;
   // The value's own buffer is reused; a lookup script runs only for a
   // Function column that names one.
-  if (f.plainFunction || isBlankValue(text))
-    row.value.assign(text);
-  else
+  if (f.plainFunction || isBlankValue(text)) {
+    row.value.clear();
+    row.value.append(text);
+  } else {
     row.value = scripts_.apply(row.function, text, segment);
+  }
   if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
     ++*traceCount_;
     *debugText_ += "- Field " + row.fieldName + " = " + row.value + "\r\n";
@@ -356,7 +395,7 @@ void SegmentMatcher::processRow(int index, std::string_view segment, std::span<c
   if (f.hasQualifier) {
     const int qualifierPosition = f.qualifierPosition;
     if (qualifierPosition <= 0) return;
-    if (!CTL61100V(elementOf(elements, qualifierPosition - 1), row.segmentQualifier)) return;
+    if (!qualifierMatches(row, f, elementOf(elements, qualifierPosition - 1))) return;
     if (f.elementPosition <= 0) return;
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {

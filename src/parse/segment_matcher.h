@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "maps/parser_field_table.h"
@@ -138,7 +139,9 @@ class SegmentMatcher {
     int previousQualifierPosition = 0;
     bool hasQualifier = false, hasCondition = false, hasServiceLine = false, hasPrevious = false;
     bool plainFunction = false;  // Function column blank or USERDEF.DLL: the taken text is stored
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> qualifiers;  // offset and length of each value
   };
+  static bool qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element);
   std::vector<RowFacts> facts_;
   std::unordered_map<std::uint64_t, IdRows> shortIds_;
   std::unordered_map<std::string, IdRows> longIds_;

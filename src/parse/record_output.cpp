@@ -1,5 +1,6 @@
 #include "parse/record_output.h"
 
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -192,10 +193,20 @@ void RecordOutput::close() {
 const std::vector<RecordOutput::RowFacts>& RecordOutput::factsOf(const ParserFieldTable& table) {
   if (facts_.size() != table.rows.size()) {
     facts_.assign(table.rows.size(), {});
+    named_.clear();
+    levelZero_.clear();
+    xmlOpen_.clear();
+    xmlClose_.clear();
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       const auto& row = table.rows[i];
       facts_[i] = {hasName(row), !trimBlanks(row.serviceLineNumber).empty(), row.serviceLineNumberValue(),
                    row.levelNumber()};
+      if (facts_[i].named) {
+        named_.push_back(i);
+        xmlOpen_.push_back('<' + row.fieldName + '>');
+        xmlClose_.push_back("</" + row.fieldName + ">\r\n");
+      }
+      if (facts_[i].level == 0) levelZero_.push_back(i);
     }
   }
   return facts_;
@@ -203,6 +214,10 @@ const std::vector<RecordOutput::RowFacts>& RecordOutput::factsOf(const ParserFie
 
 void RecordOutput::clearLevel(ParserFieldTable& table, int level) {
   const auto& facts = factsOf(table);
+  if (level == 0) {
+    for (std::size_t i : levelZero_) table.rows[i].value.clear();
+    return;
+  }
   for (std::size_t i = 0; i < table.rows.size(); ++i)
     if (facts[i].level == level) table.rows[i].value.clear();
 }
@@ -212,7 +227,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   if (!anyFieldHasValue(table)) return result;
   result.written = true;
   auto& rows = table.rows;
-  const auto& facts = factsOf(table);
+  factsOf(table);  // the named rows and their XML tags
 
   if (perLine_) {
     int count = 0;
@@ -264,30 +279,34 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   if (kind_ == "X12,XML") {
     std::string& text = pending_;
     text += "<CLAIM>\r\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (!facts[i].named) continue;
-      const auto& row = rows[i];
-      text += '<';
-      text += row.fieldName;
-      text += '>';
-      if (row.value.find_first_of("&<>\"") == std::string::npos)
-        text += row.value;
+    for (std::size_t n = 0; n < named_.size(); ++n) {
+      const std::string& value = rows[named_[n]].value;
+      text += xmlOpen_[n];
+      if (value.find_first_of("&<>\"") == std::string::npos)
+        text += value;
       else
-        text += escapeXmlText(row.value);
-      text += "</";
-      text += row.fieldName;
-      text += ">\r\n";
+        text += escapeXmlText(value);
+      text += xmlClose_[n];
     }
     text += "</CLAIM>\r\n";
     append({});
   } else if (kind_ == "X12,CSV") {
-    std::string& text = pending_;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (!facts[i].named) continue;
-      if (i != 0) text += ',';
-      text += rows[i].value;
+    // The line is sized first and filled in place: a comma before every
+    // named field but the table's first row, CR LF at the end.
+    std::size_t length = 2;
+    for (std::size_t i : named_) length += 1 + rows[i].value.size();
+    const std::size_t at = pending_.size();
+    pending_.resize(at + length);
+    char* out = pending_.data() + at;
+    for (std::size_t i : named_) {
+      if (i != 0) *out++ = ',';
+      const std::string& value = rows[i].value;
+      std::memcpy(out, value.data(), value.size());
+      out += value.size();
     }
-    text += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    pending_.resize(static_cast<std::size_t>(out - pending_.data()));
     append({});
   } else if (kind_ == "X12,ODBC") {
     RecordWriterResult r =

@@ -70,6 +70,9 @@ class RecordOutput {
   void clearLevel(ParserFieldTable& table, int level);
 
   std::vector<RowFacts> facts_;
+  std::vector<std::size_t> named_;      // rows with a name, in order
+  std::vector<std::size_t> levelZero_;  // rows of level 0
+  std::vector<std::string> xmlOpen_, xmlClose_;  // "<NAME>" and "</NAME>" CR LF per named row
   ParseRequest request_;
   std::string kind_;  // request type trimmed and upper-cased
   const std::vector<SchemaTable>* tables_;

@@ -60,6 +60,13 @@ bool reopenXmlDocument(const fs::path& path) {
   return !ec;
 }
 
+// True when the text holds "&", "<", ">" or the double quote.
+bool needsEntities(std::string_view text) {
+  for (char c : text)
+    if (c == '&' || c == '<' || c == '>' || c == '"') return true;
+  return false;
+}
+
 }  // namespace
 
 std::string fieldCaption(const ParserFieldTableRow& row) {
@@ -277,18 +284,33 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   }
 
   if (kind_ == "X12,XML") {
-    std::string& text = pending_;
-    text += "<CLAIM>\r\n";
+    // The element is sized first and filled in place; a value holding a
+    // character that needs an entity is escaped on its own.
+    static constexpr std::string_view kOpen = "<CLAIM>\r\n", kClose = "</CLAIM>\r\n";
+    std::size_t length = kOpen.size() + kClose.size();
     for (std::size_t n = 0; n < named_.size(); ++n) {
       const std::string& value = rows[named_[n]].value;
-      text += xmlOpen_[n];
-      if (value.find_first_of("&<>\"") == std::string::npos)
-        text += value;
-      else
-        text += escapeXmlText(value);
-      text += xmlClose_[n];
+      length += xmlOpen_[n].size() + xmlClose_[n].size() + value.size();
+      if (needsEntities(value)) length += escapeXmlText(value).size() - value.size();
     }
-    text += "</CLAIM>\r\n";
+    const std::size_t at = pending_.size();
+    pending_.resize(at + length);
+    char* out = pending_.data() + at;
+    auto put = [&out](std::string_view text) {
+      std::memcpy(out, text.data(), text.size());
+      out += text.size();
+    };
+    put(kOpen);
+    for (std::size_t n = 0; n < named_.size(); ++n) {
+      const std::string& value = rows[named_[n]].value;
+      put(xmlOpen_[n]);
+      if (needsEntities(value))
+        put(escapeXmlText(value));
+      else
+        put(value);
+      put(xmlClose_[n]);
+    }
+    put(kClose);
     append({});
   } else if (kind_ == "X12,CSV") {
     // The line is sized first and filled in place: a comma before every

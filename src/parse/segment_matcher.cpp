@@ -27,14 +27,6 @@ void RecentSegments::clear() {
   head_ = 0;
 }
 
-std::string_view elementOf(std::span<const std::string_view> elements, int n) {
-  if (n < 0 || elements.empty()) return {};
-  if (static_cast<std::size_t>(n) < elements.size()) return elements[static_cast<std::size_t>(n)];
-  std::string_view last = elements.back();
-  if (!last.empty() && last.find_first_not_of(' ') == std::string_view::npos) return last;
-  return {};
-}
-
 void cutElements(std::string_view segment, char separator, std::vector<std::string_view>& out) {
   out.clear();
   const char* const data = segment.data();
@@ -222,7 +214,7 @@ void SegmentMatcher::rebuildIndex() {
   const auto& rows = table_.rows;
   const int n = static_cast<int>(rows.size());
   shortIds_.clear();
-  lastRows_ = nullptr;
+  recentIds_.fill({});
   longIds_.clear();
   nextWithoutLine_.assign(static_cast<std::size_t>(n) + 1, n);
   for (int i = n - 1; i >= 0; --i)
@@ -281,11 +273,12 @@ SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
     std::uint64_t key = id.size();
     for (std::size_t i = 0; i < id.size(); ++i)
       key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
-    if (key == lastKey_ && lastRows_) return *lastRows_;
+    // A small direct-mapped cache in front of the map.
+    auto& slot = recentIds_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentIdBits)];
+    if (slot.rows && slot.key == key) return *slot.rows;
     auto [it, inserted] = shortIds_.try_emplace(key);
     entry = &it->second;
-    lastKey_ = key;
-    lastRows_ = entry;
+    slot = {key, entry};
     if (!inserted) return *entry;
   } else {
     auto [it, inserted] = longIds_.try_emplace(std::string(id));
@@ -315,8 +308,12 @@ const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
 bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
   // As CTL61100V: the element begins with one of the column's values.
   const std::string_view column = row.segmentQualifier;
-  for (const auto& [at, length] : f.qualifiers)
-    if (matchesKey(element, column.substr(at, length))) return true;
+  for (const auto& [at, length] : f.qualifiers) {
+    if (element.size() < length) continue;
+    std::uint32_t i = 0;
+    while (i < length && element[i] == column[at + i]) ++i;
+    if (i == length) return true;
+  }
   return false;
 }
 

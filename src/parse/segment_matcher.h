@@ -40,7 +40,13 @@ class RecentSegments {
 // Element n of a segment already cut into elements (element 0 = id): "" when
 // the segment has fewer, except that a last element of blanks only is
 // returned as it stands.
-std::string_view elementOf(std::span<const std::string_view> elements, int n);
+inline std::string_view elementOf(std::span<const std::string_view> elements, int n) {
+  if (n < 0 || elements.empty()) return {};
+  if (static_cast<std::size_t>(n) < elements.size()) return elements[static_cast<std::size_t>(n)];
+  const std::string_view last = elements.back();
+  if (!last.empty() && last.find_first_not_of(' ') == std::string_view::npos) return last;
+  return {};
+}
 // Cuts a segment into elements, reusing the vector.
 void cutElements(std::string_view segment, char separator, std::vector<std::string_view>& out);
 
@@ -145,8 +151,12 @@ class SegmentMatcher {
   std::vector<RowFacts> facts_;
   std::unordered_map<std::uint64_t, IdRows> shortIds_;
   std::unordered_map<std::string, IdRows> longIds_;
-  std::uint64_t lastKey_ = 0;
-  IdRows* lastRows_ = nullptr;
+  struct RecentId {
+    std::uint64_t key = 0;
+    IdRows* rows = nullptr;
+  };
+  static constexpr int kRecentIdBits = 6;
+  std::array<RecentId, 1u << kRecentIdBits> recentIds_{};
   std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
   std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1
   std::vector<std::vector<int>> toggleRows_;  // rows whose name the toggle name begins with

@@ -1,5 +1,6 @@
 #include "parse/record_output.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -62,8 +63,13 @@ bool reopenXmlDocument(const fs::path& path) {
 
 // True when the text holds "&", "<", ">" or the double quote.
 bool needsEntities(std::string_view text) {
+  static constexpr auto kEntity = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'&', '<', '>', '"'}) table[c] = true;
+    return table;
+  }();
   for (char c : text)
-    if (c == '&' || c == '<' || c == '>' || c == '"') return true;
+    if (kEntity[static_cast<unsigned char>(c)]) return true;
   return false;
 }
 
@@ -136,8 +142,26 @@ void RecordOutput::fail(const std::string& message) {
   failed_ = true;
 }
 
+char* RecordOutput::PendingBytes::reserveMore(std::size_t n) {
+  if (capacity_ - size_ < n) {
+    std::size_t capacity = capacity_ ? capacity_ * 2 : kFlushBytes + (kFlushBytes >> 2);
+    while (capacity - size_ < n) capacity *= 2;
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
+}
+
+void RecordOutput::PendingBytes::append(std::string_view text) {
+  char* out = reserveMore(text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  size_ += text.size();
+}
+
 void RecordOutput::append(std::string_view text) {
-  pending_ += text;
+  pending_.append(text);
   if (pending_.size() >= kFlushBytes) flush();
 }
 
@@ -148,7 +172,7 @@ bool RecordOutput::flush() {
     return false;
   }
   std::error_code ec;
-  if (!appendToFile(resolveUserPath(request_.destination), pending_, ec))
+  if (!appendToFile(resolveUserPath(request_.destination), pending_.view(), ec))
     fail("<ERROR> Destination file could not be written : " + request_.destination + " (" + ec.message() + ")");
   pending_.clear();
   return !failed_;
@@ -288,14 +312,14 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     // character that needs an entity is escaped on its own.
     static constexpr std::string_view kOpen = "<CLAIM>\r\n", kClose = "</CLAIM>\r\n";
     std::size_t length = kOpen.size() + kClose.size();
+    entities_.resize(named_.size());
     for (std::size_t n = 0; n < named_.size(); ++n) {
       const std::string& value = rows[named_[n]].value;
       length += xmlOpen_[n].size() + xmlClose_[n].size() + value.size();
-      if (needsEntities(value)) length += escapeXmlText(value).size() - value.size();
+      entities_[n] = needsEntities(value);
+      if (entities_[n]) length += escapeXmlText(value).size() - value.size();
     }
-    const std::size_t at = pending_.size();
-    pending_.resize(at + length);
-    char* out = pending_.data() + at;
+    char* out = pending_.reserveMore(length);
     auto put = [&out](std::string_view text) {
       std::memcpy(out, text.data(), text.size());
       out += text.size();
@@ -304,22 +328,21 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     for (std::size_t n = 0; n < named_.size(); ++n) {
       const std::string& value = rows[named_[n]].value;
       put(xmlOpen_[n]);
-      if (needsEntities(value))
+      if (entities_[n])
         put(escapeXmlText(value));
       else
         put(value);
       put(xmlClose_[n]);
     }
     put(kClose);
+    pending_.commit(out);
     append({});
   } else if (kind_ == "X12,CSV") {
     // The line is sized first and filled in place: a comma before every
     // named field but the table's first row, CR LF at the end.
     std::size_t length = 2;
     for (std::size_t i : named_) length += 1 + rows[i].value.size();
-    const std::size_t at = pending_.size();
-    pending_.resize(at + length);
-    char* out = pending_.data() + at;
+    char* out = pending_.reserveMore(length);
     for (std::size_t i : named_) {
       if (i != 0) *out++ = ',';
       const std::string& value = rows[i].value;
@@ -328,7 +351,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     }
     *out++ = '\r';
     *out++ = '\n';
-    pending_.resize(static_cast<std::size_t>(out - pending_.data()));
+    pending_.commit(out);
     append({});
   } else if (kind_ == "X12,ODBC") {
     RecordWriterResult r =

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,7 +81,25 @@ class RecordOutput {
   bool merge_;
   bool perLine_;
   bool mlFlag_;
-  std::string pending_;
+  // Bytes gathered for the destination: a buffer that grows without
+  // zero-filling what is about to be written over.
+  class PendingBytes {
+   public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    // Room for n more bytes; commit(end) sets the end of what was written.
+    char* reserveMore(std::size_t n);
+    void commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void append(std::string_view text);
+
+   private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+  };
+  PendingBytes pending_;
+  std::vector<char> entities_;  // per named row: the value needs entities (XML)
   bool failed_ = false;
   std::string error_;
   std::size_t records_ = 0;

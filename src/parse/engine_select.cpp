@@ -1,9 +1,11 @@
 // Map selection helpers of the parse engine: GS08 detection, the GS08 table,
 // the schema's transaction list, and the multi-line expansion.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "maps/parser_map.h"
@@ -262,11 +264,17 @@ FileReadResult CTL61100X(const fs::path& file, std::size_t chunkSize) {
     result.error = "Cfile <ERROR> FC-Fseek Loop #" + twoWide(ec.value());
     return result;
   }
-  result.text.resize(static_cast<std::size_t>(size));
+  // Each read lands in one reused chunk and is appended, so the text is
+  // never zero-filled before it is written over.
+  const auto total = static_cast<std::size_t>(size);
+  result.text.reserve(total);
+  const std::size_t chunkBytes = std::min(chunkSize, std::max<std::size_t>(total, 1));
+  const auto chunk = std::make_unique_for_overwrite<char[]>(chunkBytes);
   std::size_t done = 0;
-  while (done < result.text.size()) {
-    const std::size_t want = std::min(chunkSize, result.text.size() - done);
-    const std::size_t got = std::fread(result.text.data() + done, 1, want, f);
+  while (done < total) {
+    const std::size_t want = std::min(chunkBytes, total - done);
+    const std::size_t got = std::fread(chunk.get(), 1, want, f);
+    result.text.append(chunk.get(), got);
     done += got;
     if (got < want) {
       if (std::ferror(f)) result.error = "Cfile <ERROR> FC-Fread #" + twoWide(errno);
@@ -274,7 +282,6 @@ FileReadResult CTL61100X(const fs::path& file, std::size_t chunkSize) {
     }
   }
   std::fclose(f);
-  result.text.resize(done);
   result.ok = result.error.empty();
   return result;
 }

@@ -293,19 +293,29 @@ int CTL61100AA(const fs::path& source, char terminator, char elementSeparator, c
   const std::string recordId = recordKey.empty() ? std::string() : recordKey[0];
   const std::string lineId = lineKey.empty() ? std::string() : lineKey[0];
   int count = 0, largest = 0;
-  std::string segment;
-  for (char c : file.text) {
-    if (c == ',') c = ' ';
-    if (c == terminator) {
-      std::string_view s = segment;
-      while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-      const std::string_view id = s.substr(0, s.find(elementSeparator));
-      if (!id.empty() && id == recordId) count = 0;
-      if (!id.empty() && id == lineId && ++count > largest) largest = count;
-      segment.clear();
-    } else if (c != '\r' && c != '\n') {
-      segment += c;
+  // Only the id of each segment is looked at: leading blanks and tabs (and
+  // commas, read as blanks) skipped, CR and LF dropped, up to the element
+  // separator. A comma reads as a blank, so it ends a segment when the
+  // terminator is a blank.
+  const std::string_view text = file.text;
+  const std::string_view ends = terminator == ' ' ? std::string_view(" ,") : std::string_view(&terminator, 1);
+  std::string id;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find_first_of(ends, start);
+    if (end == std::string_view::npos) break;
+    id.clear();
+    bool lead = true;
+    for (std::size_t i = start; i < end; ++i) {
+      const char c = text[i] == ',' ? ' ' : text[i];
+      if (c == '\r' || c == '\n') continue;
+      if (lead && (c == ' ' || c == '\t')) continue;
+      lead = false;
+      if (c == elementSeparator) break;
+      id += c;
     }
+    if (!id.empty() && id == recordId) count = 0;
+    if (!id.empty() && id == lineId && ++count > largest) largest = count;
+    start = end + 1;
   }
   return largest;
 }

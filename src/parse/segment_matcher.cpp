@@ -42,25 +42,11 @@ void cutElements(std::string_view segment, char separator, std::vector<std::stri
 
 bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string_view componentOf(std::string_view element, char subElementSeparator, int k) {
-  if (k < 1) return {};
-  int index = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < element.size(); ++i) {
-    if (element[i] != subElementSeparator) continue;
-    if (index == k) return element.substr(start, i - start);
-    ++index;
-    start = i + 1;
-  }
-  return index == k ? element.substr(start) : std::string_view();
-}
-
 namespace {
 
-// Element n of a segment's text, as elementOf gives it from the cut
-// elements, without cutting the whole segment.
-std::string_view elementOfText(std::string_view text, char separator, int n) {
-  if (n < 0) return {};
+// Piece n (0-based) of a text cut at a separator; nullopt when the text has
+// fewer pieces, with its last piece left in *last.
+std::optional<std::string_view> pieceOf(std::string_view text, char separator, int n, std::string_view* last) {
   int index = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -69,13 +55,27 @@ std::string_view elementOfText(std::string_view text, char separator, int n) {
     ++index;
     start = i + 1;
   }
-  const std::string_view last = text.substr(start);
-  if (index == n) return last;
+  if (index == n) return text.substr(start);
+  if (last) *last = text.substr(start);
+  return std::nullopt;
+}
+
+// Element n of a segment's text, as elementOf gives it from the cut
+// elements, without cutting the whole segment.
+std::string_view elementOfText(std::string_view text, char separator, int n) {
+  if (n < 0) return {};
+  std::string_view last;
+  if (auto piece = pieceOf(text, separator, n, &last)) return *piece;
   if (!last.empty() && isBlankValue(last)) return last;
   return {};
 }
 
 }  // namespace
+
+std::string_view componentOf(std::string_view element, char subElementSeparator, int k) {
+  if (k < 1) return {};
+  return pieceOf(element, subElementSeparator, k - 1, nullptr).value_or(std::string_view());
+}
 
 std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
   return std::string(componentOf(element, subElementSeparator, k));

@@ -1,6 +1,6 @@
 #include "parse/engine_ui.h"
 
-#include <cstdio>
+#include "platform/kit/ui.h"
 
 namespace qv::engine_ui {
 
@@ -9,6 +9,10 @@ AlertHandler& handlerSlot() {
   static AlertHandler handler;
   return handler;
 }
+MeterId& ownMeter() {
+  static MeterId id = 0;
+  return id;
+}
 }  // namespace
 
 void alert(std::string_view text) {
@@ -16,12 +20,20 @@ void alert(std::string_view text) {
     h(text);
     return;
   }
-  std::fprintf(stderr, "Alert: %.*s\n", static_cast<int>(text.size()), text.data());
+  ui().alert(std::string(text));
 }
 
-void meterOpen(int, std::string_view, std::string_view) {}
-void meterSet(int, int) {}
-void meterClose(int) {}
+// Mode 0 opens a meter of its own; the caller's meter (mode 2) is driven by
+// the caller, which knows its id.
+void meterOpen(int mode, std::string_view text, std::string_view title) {
+  if (mode == 0) ownMeter() = ui().openMeter(std::string(title), std::string(text), "");
+}
+void meterSet(int mode, int percent) {
+  if (mode == 0) ui().setMeterValue(ownMeter(), percent);
+}
+void meterClose(int mode) {
+  if (mode == 0) ui().closeMeter(ownMeter());
+}
 
 AlertHandler setAlertHandler(AlertHandler handler) {
   AlertHandler previous = std::move(handlerSlot());

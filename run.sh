@@ -19,6 +19,11 @@ cd "$RUN_DIR"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
+  export QT_LOGGING_RULES="qt.qpa.*=false"
+fi
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$RUN_DIR/.runtime"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 fi
 
 echo "== Building the tables of sample.dbs"

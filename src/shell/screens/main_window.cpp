@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -324,8 +325,18 @@ int runProgram(int argc, char** argv) {
     const char* v = std::getenv(name);
     return !v || !*v;
   };
-  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool noDisplay = unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+  if (unset("QT_QPA_PLATFORM") && noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Two words whose second names no file ask for the main window; without a
+  // display nobody could ever close it, so say why nothing runs instead of
+  // waiting for ever.
+  if (!batch && words.size() >= 2 && noDisplay && unset("QUORVANE_QUIT_AFTER_START")) {
+    std::fprintf(stderr,
+                 "Alert: Database schema \"%s\" not found; no batch run, and without a display "
+                 "the main window cannot be shown.\n",
+                 words[1].c_str());
+    return 2;
+  }
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;
   kit::KitApplication app(qtArgc, argv);

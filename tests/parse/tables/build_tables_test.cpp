@@ -49,9 +49,10 @@ TEST(BuildTables, TwoDbfTablesAndOneSqliteTable) {
   EXPECT_TRUE(fs::exists(folder / "BTONE.ntx"));
   EXPECT_TRUE(fs::exists(folder / "BTTWO.cdx"));
   EXPECT_FALSE(fs::exists(folder / "BTTWO.ntx"));
-  if (haveSqlite3())
+  if (haveSqlite3()) {
     EXPECT_EQ(sqliteRows(folder / "three.db", "SELECT sql FROM sqlite_master WHERE name='BTSQL'"),
               "CREATE TABLE `BTSQL` (`CLAIMID` char(12), `CLAIMAMT` char(10), `NOTINMAP` char(10))\n");
+  }
 
   // A second build drops and creates the SQL table again.
   EXPECT_EQ(qv::CTL61201("three.dbs", "/"), result);

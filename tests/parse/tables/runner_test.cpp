@@ -195,4 +195,10 @@ TEST(BatchRun, ProgramParsesAFolderAndExitsWithTheRunsStatus) {
   EXPECT_NE(WEXITSTATUS(status), 0) << out;
   EXPECT_TRUE(contains(out, "Mapping Error")) << out;
   EXPECT_TRUE(contains(folder.read("parse.log"), "Mapping Error")) << folder.read("parse.log");
+
+  // A schema that does not exist: no batch run, and without a display the
+  // program says so and ends instead of waiting in an unseen window.
+  out = commandOutput(prefix + "in/one.x12 absent.dbs 2>&1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+  EXPECT_TRUE(contains(out, "absent.dbs")) << out;
 }

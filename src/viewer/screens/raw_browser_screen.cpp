@@ -1,5 +1,4 @@
-// The raw segment browser dialog, the segment and element dialogs, and the
-// shared search and go-to prompts.
+// The raw segment browser dialog and the segment and element dialogs.
 #include <QAbstractListModel>
 #include <QLabel>
 #include <QListView>
@@ -168,17 +167,6 @@ void CTLD70202(int n, const SegmentTable& table, const std::string&, const std::
                 Place{2, 1, 35, 6});
   kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
   dialog->showModeless();
-}
-
-std::string CTL702SEEK(const std::string& previous) {
-  std::string padded = previous;
-  if (padded.size() < 40) padded.resize(40, ' ');
-  return ui().askText("Search", "", padded).value_or(padded);
-}
-
-long CTL702GOTO(long number) {
-  std::optional<double> v = ui().askNumber("Go To Segement", "", static_cast<double>(number), 0, 1e12);
-  return v ? static_cast<long>(*v) : number;
 }
 
 }  // namespace qv

@@ -5,8 +5,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QLabel>
-#include <QListView>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPushButton>
 
 #include "modal_script.h"
@@ -34,14 +33,14 @@ void closeBrowsers() {
 
 std::vector<std::string> listLines(QWidget* dialog) {
   std::vector<std::string> lines;
-  auto* list = dialog->findChild<QListWidget*>();
-  for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+  auto* model = dialog->findChild<QAbstractItemView*>()->model();
+  for (int i = 0; i < model->rowCount(); ++i) lines.push_back(model->index(i, 0).data().toString().toStdString());
   return lines;
 }
 
 std::vector<std::string> browserLines(QWidget* browser) {
   std::vector<std::string> lines;
-  auto* model = browser->findChild<QListView*>("Line Data")->model();
+  auto* model = browser->findChild<QAbstractItemView*>("Line Data")->model();
   for (int i = 0; i < model->rowCount(); ++i) lines.push_back(model->index(i, 0).data().toString().toStdString());
   return lines;
 }
@@ -49,7 +48,7 @@ std::vector<std::string> browserLines(QWidget* browser) {
 ModalScript::Step pick(const char* button, int row, std::vector<std::string>* items = nullptr) {
   return [=](QWidget* d) {
     if (items) *items = listLines(d);
-    if (row >= 0) d->findChild<QListWidget*>()->setCurrentRow(row);
+    if (row >= 0) qvtest::setCurrentLine(d->findChild<QAbstractItemView*>(), row);
     d->findChild<QPushButton*>(button)->click();
   };
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -94,5 +95,11 @@ class ModalScript {
   QElapsedTimer clock_;
   std::deque<Pending> steps_;
 };
+
+// Makes line row (from 0) of a list current, as a click on it would.
+inline void setCurrentLine(QAbstractItemView* list, int row) {
+  ASSERT_NE(list, nullptr);
+  list->setCurrentIndex(list->model()->index(row, 0));
+}
 
 }  // namespace qvtest

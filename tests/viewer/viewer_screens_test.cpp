@@ -3,8 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListView>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,7 +30,7 @@ void clickLater(const char* dialog, const char* button, int row) {
   QTimer::singleShot(0, [=] {
     QWidget* d = findTop(dialog);
     ASSERT_NE(d, nullptr);
-    if (row >= 0) d->findChild<QListWidget*>()->setCurrentRow(row);
+    if (row >= 0) qvtest::setCurrentLine(d->findChild<QAbstractItemView*>(), row);
     d->findChild<QPushButton*>(button)->click();
   });
 }
@@ -73,7 +72,7 @@ TEST(RawBrowser, GoToAndSearchLandOnTheirRows) {
   CTLD70220("", "", "", t, {}, {}, 1, {});
   QWidget* d = findTop("CTLD70220");
   ASSERT_NE(d, nullptr);
-  auto* list = d->findChild<QListView*>("Line Data");
+  auto* list = d->findChild<QAbstractItemView*>("Line Data");
   auto currentRow = [&] { return list->currentIndex().row() + 1; };
   EXPECT_EQ(currentRow(), 1);
   qvtest::ModalScript script;

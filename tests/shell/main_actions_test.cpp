@@ -65,9 +65,10 @@ TEST_F(ActionsFixture, DropDownItemOpensTheEntryOfItsKeyBySection) {
   EXPECT_EQ(ui.promptsOf("open").size(), 1u);   // the viewer asks for the missing twenty.x12
 }
 
-TEST_F(ActionsFixture, StandInsMarkTheRunFailedWithStatusTwo) {
+TEST_F(ActionsFixture, BatchRunWithoutASourceMarksTheRunFailed) {
   qv::runBatchRequest(ctx);
-  EXPECT_EQ(qv::state().exitStatus, qv::kNotAvailableStatus);
+  EXPECT_EQ(qv::state().exitStatus, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "parse.log"));
 }
 
 TEST_F(ActionsFixture, EveryToolEntryIsReachable) {

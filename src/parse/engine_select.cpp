@@ -1,0 +1,372 @@
+// Map selection helpers of the parse engine: GS08 detection, the GS08 table,
+// the schema's transaction list, and the multi-line expansion.
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "maps/parser_map.h"
+#include "parse/engine.h"
+#include "parse/engine_ui.h"
+#include "parse/segment_matcher.h"
+#include "shell/files.h"
+#include "shell/tags.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GuideRow {
+  std::string_view v4010, v5010, map;
+};
+
+constexpr std::array<GuideRow, 12> kGuideTable = {{
+    {"004010X096A1", "005010X223A2", "837I.cfg"},
+    {"004010X091A1", "005010X221", "835.cfg"},
+    {"004010X093A1A", "005010X212A", "276.cfg"},
+    {"004010X093A1B", "005010X212B", "277.cfg"},
+    {"004010X092A1A", "005010X279A", "270.cfg"},
+    {"004010X092A1B", "005010X279B", "271.cfg"},
+    {"004010X094A1A", "005010X217A", "278a.cfg"},
+    {"004010X094A1B", "005010X217B", "278b.cfg"},
+    {"004010X095A1", "005010X220", "834.cfg"},
+    {"004010X098A1", "005010X222A2", "837p.cfg"},
+    {"004010X097A1", "005010X224A2", "837d.cfg"},
+    {"004010X061A1", "005010X218", "820.cfg"},
+}};
+
+// The first bytes of a file (at most limit).
+std::string readHead(const fs::path& file, std::size_t limit) {
+  std::string out;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return out;
+  out.resize(limit);
+  in.read(out.data(), static_cast<std::streamsize>(limit));
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  return out;
+}
+
+Delimiters delimitersOf(std::string_view buffer, std::size_t* isaOffset) {
+  const auto offset = findIsaOffset(buffer);
+  if (isaOffset) *isaOffset = offset.value_or(0);
+  if (!offset) {
+    Delimiters blank;
+    blank.terminator = blank.element = blank.subElement = ' ';
+    return blank;
+  }
+  return readDelimiters(buffer, *offset);
+}
+
+std::string trimmedPiece(std::string_view segment) {
+  std::string_view s = segment;
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+std::string CTL61100M(std::string_view segment, int n, char elementSeparator) {
+  return CTL70200G(segment, n - 1, elementSeparator);
+}
+
+std::string CTL61100K(const fs::path& source, const std::string& debugText) {
+  const bool debug = !debugText.empty();
+  std::string head = readHead(source, 1 << 16);
+  std::size_t isa = 0;
+  const Delimiters d = delimitersOf(head, &isa);
+  std::string trace;
+  trace += std::string(" xst=") + d.terminator + "\r\n";
+  trace += std::string(" xds=") + d.element + "\r\n";
+  trace += std::string(" xss=") + d.subElement + "\r\n";
+  std::string gs08;
+  std::string_view window(head.data(), head.size() < 1001 ? head.size() : 1001);
+  std::size_t start = 0;
+  bool found = false;
+  while (start < window.size()) {
+    std::size_t end = window.find(d.terminator, start);
+    if (end == std::string_view::npos) {
+      trace += " Exit 1000 \r\n";
+      break;
+    }
+    std::string_view segment = window.substr(start, end - start);
+    const std::string id = trimmedPiece(CTL61100M(segment, 1, d.element));
+    trace += " Segment =" + id + "\r\n";
+    trace += " Segment Data=" + std::string(segment) + "\r\n";
+    if (id == "GS") {
+      gs08 = CTL61100M(segment, 9, d.element);
+      trace += " Set GS =" + std::string(segment) + "\r\n";
+      trace += " GG Version =" + gs08 + "\r\n";
+      found = true;
+      break;
+    }
+    start = end + 1;
+  }
+  if (!found && start >= window.size() && window.size() == 1001) trace += " Exit 1000 \r\n";
+  if (debug) {
+    std::error_code ec;
+    replaceFile(fs::current_path() / "tdebug.log", trace, ec);
+  }
+  return gs08;
+}
+
+std::string CTL61100Y(std::string_view gs08) {
+  const std::string name = std::string(gs08) + ".cfg";
+  for (const auto& row : kGuideTable)
+    if (name == std::string(row.v4010) + ".cfg") return std::string(row.map);
+  for (const auto& row : kGuideTable)
+    if (name == std::string(row.v5010) + ".cfg") return std::string(row.map);
+  return {};
+}
+
+std::string mapForGuide(const GuideIdentifiers& ids) {
+  std::string exact = CTL61100Y(ids.gs08);
+  if (!exact.empty()) return exact;
+  const std::string gs08(trimBlanks(ids.gs08));
+  if (gs08.size() < 10) return {};
+  const std::string_view guide = std::string_view(gs08).substr(0, 10);
+  const bool response = ids.st01 == "277" || ids.st01 == "271" || (ids.st01 == "278" && ids.bht02 == "11");
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < kGuideTable.size(); ++i)
+    if (kGuideTable[i].v4010.substr(0, 10) == guide || kGuideTable[i].v5010.substr(0, 10) == guide) rows.push_back(i);
+  if (rows.empty()) return {};
+  if (rows.size() > 1 && response) return std::string(kGuideTable[rows[1]].map);
+  return std::string(kGuideTable[rows[0]].map);
+}
+
+std::string claimTypeOfGuide(const GuideIdentifiers& ids) {
+  for (const std::string* text : {&ids.st03, &ids.gs08}) {
+    if (text->size() < 10) continue;
+    const std::string guide = text->substr(6, 4);
+    if (guide == "X223" || guide == "X096") return "837I";
+    if (guide == "X222" || guide == "X098") return "837P";
+    if (guide == "X224" || guide == "X097") return "837D";
+  }
+  return {};
+}
+
+GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
+  GuideIdentifiers ids;
+  std::string text = readHead(source, 1 << 16);
+  std::size_t isa = 0;
+  Delimiters d = delimitersOf(text, &isa);
+  auto scan = [&](std::string_view buffer) {
+    bool haveSt = false;
+    std::size_t start = isa;
+    while (start < buffer.size()) {
+      std::size_t end = buffer.find(d.terminator, start);
+      if (end == std::string_view::npos) end = buffer.size();
+      std::string_view segment = buffer.substr(start, end - start);
+      const std::string id = trimmedPiece(CTL61100M(segment, 1, d.element));
+      if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(CTL61100M(segment, 9, d.element));
+      if (id == "ST" && !haveSt) {
+        ids.st01 = trimmedPiece(CTL61100M(segment, 2, d.element));
+        ids.st03 = trimmedPiece(CTL61100M(segment, 4, d.element));
+        haveSt = true;
+      }
+      if (id == "BHT" && haveSt) {
+        ids.bht02 = trimmedPiece(CTL61100M(segment, 3, d.element));
+        return true;
+      }
+      start = end + 1;
+    }
+    return haveSt;
+  };
+  if (!scan(text)) {
+    // No set in the first bytes: read on through the whole file.
+    FileReadResult whole = CTL61100X(source, 1000000);
+    if (whole.ok && whole.text.size() > text.size()) {
+      ids = {};
+      scan(whole.text);
+    }
+  }
+  return ids;
+}
+
+std::string CTLD61100AE(const fs::path& source, const std::string& currentMap,
+                        const std::optional<std::vector<SchemaTable>>& tables, const fs::path& schemaFile) {
+  if (schemaFile.empty()) return currentMap;
+  std::error_code ec;
+  const fs::path schemaPath = resolveUserPath(schemaFile.string());
+  if (!fs::is_regular_file(schemaPath, ec)) return currentMap;
+  const GuideIdentifiers ids = readGuideIdentifiers(source);
+  const std::string& st01 = ids.st01;
+  std::string type = st01;
+  if (tables) {
+    auto cutMatches = [&](const SchemaTable& t) {
+      return equalsIgnoreCase(std::string_view(t.transactionType).substr(0, st01.size()), st01);
+    };
+    const std::string guideType = claimTypeOfGuide(ids);
+    const SchemaTable* chosen = nullptr;
+    if (!guideType.empty()) {
+      for (const auto& t : *tables) {
+        if (!cutMatches(t)) continue;
+        std::string_view list = t.transactionType;
+        for (std::size_t start = 0;;) {
+          const std::size_t comma = list.find(',', start);
+          if (equalsIgnoreCase(trimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start)),
+                               guideType)) {
+            chosen = &t;
+            break;
+          }
+          if (comma == std::string_view::npos) break;
+          start = comma + 1;
+        }
+        if (chosen) {
+          type = guideType;
+          break;
+        }
+      }
+    }
+    if (!chosen) {
+      for (const auto& t : *tables) {
+        if (cutMatches(t)) {
+          type = toUpper(t.transactionType);
+          break;
+        }
+      }
+    }
+  }
+  if (type.empty()) return {};
+  std::string bytes;
+  if (!readWholeFile(schemaPath, bytes, ec)) return {};
+  for (std::string_view line : splitLines(bytes)) {
+    if (line.size() > type.size() && toUpper(line.substr(0, type.size())) == type)
+      return std::string(line.substr(type.size() + 1));
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+
+FileReadResult CTL61100X(const fs::path& file, std::size_t chunkSize) {
+  FileReadResult result;
+  if (chunkSize == 0) chunkSize = 1000000;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  auto twoWide = [](int number) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%2d", number);
+    return std::string(buffer);
+  };
+  if (!f) {
+    result.error = "Cfile <ERROR> FC-Open #" + twoWide(errno) + " " + file.string();
+    return result;
+  }
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec) {
+    std::fclose(f);
+    result.error = "Cfile <ERROR> FC-Fseek Loop #" + twoWide(ec.value());
+    return result;
+  }
+  result.text.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < result.text.size()) {
+    const std::size_t want = std::min(chunkSize, result.text.size() - done);
+    const std::size_t got = std::fread(result.text.data() + done, 1, want, f);
+    done += got;
+    if (got < want) {
+      if (std::ferror(f)) result.error = "Cfile <ERROR> FC-Fread #" + twoWide(errno);
+      break;
+    }
+  }
+  std::fclose(f);
+  result.text.resize(done);
+  result.ok = result.error.empty();
+  return result;
+}
+
+int CTL61100AA(const fs::path& source, char terminator, char elementSeparator, const std::vector<std::string>& recordKey,
+               const std::vector<std::string>& lineKey) {
+  FileReadResult file = CTL61100X(source, 1000000);
+  if (!file.ok) return 0;
+  const std::string recordId = recordKey.empty() ? std::string() : recordKey[0];
+  const std::string lineId = lineKey.empty() ? std::string() : lineKey[0];
+  int count = 0, largest = 0;
+  std::string segment;
+  for (char c : file.text) {
+    if (c == ',') c = ' ';
+    if (c == terminator) {
+      std::string_view s = segment;
+      while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+      const std::string_view id = s.substr(0, s.find(elementSeparator));
+      if (!id.empty() && id == recordId) count = 0;
+      if (!id.empty() && id == lineId && ++count > largest) largest = count;
+      segment.clear();
+    } else if (c != '\r' && c != '\n') {
+      segment += c;
+    }
+  }
+  return largest;
+}
+
+ParserFieldTable CTL61100Z(const ParserFieldTable& table, int count) {
+  const auto& rows = table.rows;
+  std::size_t blockStart = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!trimBlanks(rows[i].serviceLineNumber).empty() && rows[i].serviceLineNumberValue() == 1) {
+      blockStart = i;
+      break;
+    }
+  }
+  if (count < 1 || blockStart == rows.size()) return table;
+  std::size_t blockEnd = blockStart;
+  while (blockEnd < rows.size() && !trimBlanks(rows[blockEnd].serviceLineNumber).empty() &&
+         rows[blockEnd].serviceLineNumberValue() == 1)
+    ++blockEnd;
+  ParserFieldTable out;
+  out.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(blockEnd));
+  for (int n = 2; n <= count; ++n) {
+    for (std::size_t i = blockStart; i < blockEnd; ++i) {
+      ParserFieldTableRow row = rows[i];
+      const std::string number = std::to_string(n);
+      if (!row.fieldName.empty()) row.fieldName = row.fieldName.substr(0, row.fieldName.size() - 1) + number;
+      if (!row.conditionField.empty() && row.conditionField.back() == '1')
+        row.conditionField = row.conditionField.substr(0, row.conditionField.size() - 1) + number;
+      row.serviceLineNumber = number;
+      row.value.clear();
+      row.occurrenceCounter = 0;
+      out.rows.push_back(std::move(row));
+    }
+  }
+  out.rows.insert(out.rows.end(), rows.begin() + static_cast<std::ptrdiff_t>(blockEnd), rows.end());
+  rebuildFieldTableLists(out);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+
+int CTL61100L(std::string_view options, int n) {
+  if (n != 1) return 0;
+  return optionTokenBeginsWith(options, "SO") ? 1 : 0;
+}
+
+std::string CTL61100R(int writeFlag, int readFlag, const std::string& value) {
+  const fs::path file = fs::current_path() / "v7.ctl";
+  std::string current;
+  std::error_code ec;
+  std::string text;
+  if (fs::exists(file, ec) && readWholeFile(file, text, ec)) current = JXL_0001A(text, "SERIES");
+  if (writeFlag == 1) current = value;
+  if (writeFlag == 1) replaceFile(file, JXL_0001B(current, "SERIES"), ec);
+  if (readFlag == 1) return current;
+  return current;
+}
+
+std::string CTL61100O(std::string_view text, std::string_view part) {
+  if (text.starts_with(part)) return std::string(part);
+  const std::size_t at = text.find(part);
+  if (at != std::string_view::npos && !text.empty() && at < text.size() - 1) return std::string(part);
+  return {};
+}
+
+ParserFieldTable CTL61100AC(ParserFieldTable table, std::string_view segmentId) {
+  for (auto& row : table.rows)
+    if (matchesKey(segmentId, row.segment)) row.value.clear();
+  return table;
+}
+
+}  // namespace qv

@@ -1,0 +1,346 @@
+#include "parse/record_output.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "parse/engine_log.h"
+#include "parse/record_writer.h"
+#include "parse/segment_matcher.h"
+#include "shell/files.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr std::string_view kXmlClose = "</EXPORTDATA>";
+
+bool hasName(const ParserFieldTableRow& row) { return !isBlankValue(row.fieldName); }
+
+bool belongsToLine(const ParserFieldTableRow& row, int n) {
+  return !trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() == n;
+}
+
+void resetOccurrences(ParserFieldTable& table) {
+  for (auto& row : table.rows) row.occurrenceCounter = 0;
+}
+
+bool createEmpty(const fs::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+std::string xmlHeader() {
+  return "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n";
+}
+
+// Removes the closing element of an earlier run so that new records land
+// inside the document. Returns false when the file cannot be changed.
+bool reopenXmlDocument(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return false;
+  if (size == 0) return createEmpty(path, xmlHeader());
+  const std::uintmax_t tail = size < 4096 ? size : 4096;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(static_cast<std::streamoff>(size - tail));
+  std::string last(static_cast<std::size_t>(tail), '\0');
+  in.read(last.data(), static_cast<std::streamsize>(tail));
+  if (!in) return false;
+  in.close();
+  const std::size_t at = last.rfind(kXmlClose);
+  if (at == std::string::npos) return true;  // not closed: records follow as they are
+  fs::resize_file(path, size - tail + at, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::string fieldCaption(const ParserFieldTableRow& row) {
+  std::string_view description = trimBlanks(row.fieldDescription);
+  if (!description.empty()) return std::string(description);
+  return std::string(trimBlanks(row.fieldName));
+}
+
+std::string escapeXmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool isXmlElementName(std::string_view name) {
+  if (name.empty()) return false;
+  auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; };
+  if (!isLetter(static_cast<unsigned char>(name[0]))) return false;
+  for (unsigned char c : name)
+    if (!(isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+  return true;
+}
+
+void clearLevelValues(ParserFieldTable& table, int level) {
+  for (auto& row : table.rows)
+    if (row.levelNumber() == level) row.value.clear();
+}
+
+bool anyFieldHasValue(const ParserFieldTable& table) {
+  for (const auto& row : table.rows)
+    if (!isBlankValue(row.value)) return true;
+  return false;
+}
+
+void fillFileNameFields(ParserFieldTable& table, const std::string& source, const std::string& destination) {
+  for (auto& row : table.rows) {
+    if (row.levelNumber() == 5) row.value = source;
+    if (row.levelNumber() == 6) row.value = destination;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, std::string pathSeparator,
+                           bool merge)
+    : request_(std::move(request)),
+      kind_(toUpper(trimBlanks(request_.type))),
+      tables_(tables),
+      pathSeparator_(std::move(pathSeparator)),
+      merge_(merge),
+      perLine_(CTL61100J(request_, 4) || CTL61100J(request_, 5)),
+      mlFlag_(CTL61100J(request_, 5)) {}
+
+RecordOutput::~RecordOutput() { flush(); }
+
+void RecordOutput::fail(const std::string& message) {
+  if (!failed_) error_ = message;
+  failed_ = true;
+}
+
+void RecordOutput::append(std::string_view text) {
+  pending_ += text;
+  if (pending_.size() >= kFlushBytes) flush();
+}
+
+bool RecordOutput::flush() {
+  if (pending_.empty()) return !failed_;
+  if (failed_) {
+    pending_.clear();
+    return false;
+  }
+  std::error_code ec;
+  if (!appendToFile(resolveUserPath(request_.destination), pending_, ec))
+    fail("<ERROR> Destination file could not be written : " + request_.destination + " (" + ec.message() + ")");
+  pending_.clear();
+  return !failed_;
+}
+
+void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
+  const fs::path destination = resolveUserPath(request_.destination);
+  std::error_code ec;
+  const bool exists = fs::exists(destination, ec);
+  if (kind_ == "X12,XML") {
+    if (merge_ && exists) {
+      if (!reopenXmlDocument(destination))
+        fail("<ERROR> Destination file could not be written : " + request_.destination);
+      return;
+    }
+    if (!createEmpty(destination, xmlHeader()))
+      fail("<ERROR> Destination file could not be created : " + request_.destination);
+    if (debugText) *debugText += "-  Destination XML File Created = " + request_.destination + "\r\n";
+    return;
+  }
+  if (kind_ == "X12,CSV") {
+    log += engineLogLine("Source : " + request_.source);
+    log += engineLogLine("Destination : " + request_.destination);
+    std::string header;
+    bool first = true;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const auto& row = table.rows[i];
+      if (!hasName(row)) continue;
+      if (perLine_ && !(trimBlanks(row.serviceLineNumber).empty() || row.serviceLineNumberValue() == 1)) continue;
+      if (!first) header += ',';
+      first = false;
+      header += fieldCaption(row);
+    }
+    if (merge_ && exists) {
+      if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + request_.destination + "\r\n";
+      return;
+    }
+    if (!createEmpty(destination, CTL61100J(request_, 1) ? header + "\r\n" : std::string()))
+      fail("<ERROR> Destination file could not be created : " + request_.destination);
+    if (debugText) *debugText += "- Destination CSV File Created = " + request_.destination + "\r\n";
+  }
+}
+
+void RecordOutput::close() {
+  if (kind_ == "X12,XML") append("</EXPORTDATA>\r\n");
+  flush();
+}
+
+const std::vector<RecordOutput::RowFacts>& RecordOutput::factsOf(const ParserFieldTable& table) {
+  if (facts_.size() != table.rows.size()) {
+    facts_.assign(table.rows.size(), {});
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const auto& row = table.rows[i];
+      facts_[i] = {hasName(row), !trimBlanks(row.serviceLineNumber).empty(), row.serviceLineNumberValue(),
+                   row.levelNumber()};
+    }
+  }
+  return facts_;
+}
+
+void RecordOutput::clearLevel(ParserFieldTable& table, int level) {
+  const auto& facts = factsOf(table);
+  for (std::size_t i = 0; i < table.rows.size(); ++i)
+    if (facts[i].level == level) table.rows[i].value.clear();
+}
+
+RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
+  RecordOutputResult result;
+  if (!anyFieldHasValue(table)) return result;
+  result.written = true;
+  auto& rows = table.rows;
+  const auto& facts = factsOf(table);
+
+  if (perLine_) {
+    int count = 0;
+    for (const auto& row : rows)
+      if (!trimBlanks(row.serviceLineNumber).empty() && !isBlankValue(row.value) && row.serviceLineNumberValue() > count)
+        count = row.serviceLineNumberValue();
+    if (count == 0) count = 1;
+    if (kind_ == "X12,ODBC") {
+      for (int n = 1; n <= count; ++n) {
+        RecordWriterResult r = CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_,
+                                         mlFlag_, n, count);
+        result.writerLog += r.log;
+        if (!r.ok) result.failed = true;
+      }
+    } else if (kind_ == "X12,XML" || kind_ == "X12,CSV") {
+      const bool xml = kind_ == "X12,XML";
+      std::string text;
+      for (int n = 1; n <= count; ++n) {
+        if (xml) text += "<CLAIM>\r\n";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+          auto& row = rows[i];
+          if (!hasName(row)) continue;
+          const bool own = belongsToLine(row, n);
+          if (xml) {
+            text += '<' + row.fieldName + '>';
+            if (own) text += escapeXmlText(row.value);
+            text += "</" + row.fieldName + ">\r\n";
+          } else if (own || trimBlanks(row.serviceLineNumber).empty()) {
+            if (i != 0) text += ',';
+            text += row.value;
+          }
+        }
+        if (xml)
+          text += "</CLAIM>\r\n";
+        else
+          text += "\r\n";
+        for (auto& row : rows)
+          if (belongsToLine(row, n) && (row.levelNumber() == 0 || row.levelNumber() == 4)) row.value.clear();
+      }
+      append(text);
+      clearLevelValues(table, 0);
+    }
+    resetOccurrences(table);
+    ++records_;
+    if (result.failed) fail("<ERROR> Record could not be written to the tables");
+    return result;
+  }
+
+  if (kind_ == "X12,XML") {
+    std::string& text = pending_;
+    text += "<CLAIM>\r\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!facts[i].named) continue;
+      const auto& row = rows[i];
+      text += '<';
+      text += row.fieldName;
+      text += '>';
+      if (row.value.find_first_of("&<>\"") == std::string::npos)
+        text += row.value;
+      else
+        text += escapeXmlText(row.value);
+      text += "</";
+      text += row.fieldName;
+      text += ">\r\n";
+    }
+    text += "</CLAIM>\r\n";
+    append({});
+  } else if (kind_ == "X12,CSV") {
+    std::string& text = pending_;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!facts[i].named) continue;
+      if (i != 0) text += ',';
+      text += rows[i].value;
+    }
+    text += "\r\n";
+    append({});
+  } else if (kind_ == "X12,ODBC") {
+    RecordWriterResult r =
+        CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_, mlFlag_, 0, 0);
+    result.writerLog = r.log;
+    if (!r.ok) {
+      result.failed = true;
+      fail("<ERROR> Record could not be written to the tables");
+    }
+  } else {
+    for (const auto& row : rows)
+      if (hasName(row)) result.values.push_back(row.value);
+    result.written = false;
+  }
+  clearLevel(table, 0);
+  resetOccurrences(table);
+  ++records_;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+RecordOutputResult CTL61100C(ParserFieldTable& table, const ParseRequest& request, const std::string& destination,
+                             const std::vector<SchemaTable>& tables, const std::string& pathSeparator,
+                             const std::optional<std::string>& sourceFile,
+                             const std::optional<std::string>& destinationFile) {
+  if (!anyFieldHasValue(table)) return {};
+  if (sourceFile || destinationFile)
+    fillFileNameFields(table, sourceFile.value_or(std::string()), destinationFile.value_or(std::string()));
+  ParseRequest target = request;
+  target.destination = destination;
+  RecordOutput output(target, &tables, pathSeparator, true);
+  RecordOutputResult result = output.write(table);
+  output.flush();
+  if (output.failed()) result.failed = true;
+  return result;
+}
+
+std::string CTL61100Q(const std::string& fileName, const std::string& extension, int keep) {
+  if (keep == 1) return fileName;
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos) return fileName + "." + extension;
+  return fileName.substr(0, dot + 1) + extension;
+}
+
+std::vector<std::string> CTL61100W(const std::string& item, std::vector<std::string> list) {
+  list.push_back(item);
+  return list;
+}
+
+std::vector<std::string> CTL61100W(const std::vector<std::string>& items, std::vector<std::string> list) {
+  list.insert(list.end(), items.begin(), items.end());
+  return list;
+}
+
+}  // namespace qv

@@ -1,0 +1,106 @@
+// Record output of the parse engine: a completed record becomes a CSV line,
+// an XML element or table rows, once per record or once per service line
+// (SL and ML options), and the fields it used are cleared.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maps/parser_field_table.h"
+#include "parse/parse_request.h"
+#include "parse/schema.h"
+
+namespace qv {
+
+// The result of writing one record.
+struct RecordOutputResult {
+  std::vector<std::string> values;  // filled only for request types without an output
+  std::string writerLog;            // the table writer's log text
+  bool written = false;             // something was written (or handed on)
+  bool failed = false;              // the output could not be written
+};
+
+// CSV header caption of a field: its description when not blank, else its
+// name (both trimmed).
+std::string fieldCaption(const ParserFieldTableRow& row);
+// The text with "&", "<", ">" and the double quote as character entities.
+std::string escapeXmlText(std::string_view text);
+// True when the text can stand as an XML element name.
+bool isXmlElementName(std::string_view name);
+// Clears the value of every row of a level (empty level counts as 0).
+void clearLevelValues(ParserFieldTable& table, int level);
+// True when some row holds a non-blank value.
+bool anyFieldHasValue(const ParserFieldTable& table);
+
+// Destination file of one engine call. Appends are gathered and written in
+// blocks; flush() writes what is gathered.
+class RecordOutput {
+ public:
+  RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, std::string pathSeparator, bool merge);
+  ~RecordOutput();
+  RecordOutput(const RecordOutput&) = delete;
+  RecordOutput& operator=(const RecordOutput&) = delete;
+
+  // Prepares the destination before the walk; adds engine log lines and
+  // debug lines.
+  void open(const ParserFieldTable& table, std::string& log, std::string* debugText);
+  // Writes one record.
+  RecordOutputResult write(ParserFieldTable& table);
+  // Finishes the destination after the walk.
+  void close();
+  bool flush();
+
+  bool failed() const { return failed_; }
+  const std::string& error() const { return error_; }
+  std::size_t recordsWritten() const { return records_; }
+
+ private:
+  void append(std::string_view text);
+  void fail(const std::string& message);
+
+  // Name, line and level of each row, read once from its columns.
+  struct RowFacts {
+    bool named = false, hasLine = false;
+    int line = 0, level = 0;
+  };
+  const std::vector<RowFacts>& factsOf(const ParserFieldTable& table);
+  void clearLevel(ParserFieldTable& table, int level);
+
+  std::vector<RowFacts> facts_;
+  ParseRequest request_;
+  std::string kind_;  // request type trimmed and upper-cased
+  const std::vector<SchemaTable>* tables_;
+  std::string pathSeparator_;
+  bool merge_;
+  bool perLine_;
+  bool mlFlag_;
+  std::string pending_;
+  bool failed_ = false;
+  std::string error_;
+  std::size_t records_ = 0;
+};
+
+// One record written on its own (the destination is appended to at once).
+// sourceFile and destinationFile, when given, fill the level-5 and level-6
+// fields first.
+RecordOutputResult CTL61100C(ParserFieldTable& table, const ParseRequest& request, const std::string& destination,
+                             const std::vector<SchemaTable>& tables, const std::string& pathSeparator,
+                             const std::optional<std::string>& sourceFile = std::nullopt,
+                             const std::optional<std::string>& destinationFile = std::nullopt);
+
+// keep 1: the name unchanged; otherwise everything after the last "." is
+// replaced by the extension, and a name without "." gets "." + extension.
+std::string CTL61100Q(const std::string& fileName, const std::string& extension, int keep);
+
+// The list with the item appended.
+std::vector<std::string> CTL61100W(const std::string& item, std::vector<std::string> list);
+std::vector<std::string> CTL61100W(const std::vector<std::string>& items, std::vector<std::string> list);
+
+// Puts the source file name into level-5 fields and the destination name
+// into level-6 fields.
+void fillFileNameFields(ParserFieldTable& table, const std::string& source, const std::string& destination);
+
+}  // namespace qv

@@ -1,0 +1,386 @@
+#include "parse/segment_matcher.h"
+
+#include <system_error>
+
+#include "maps/parser_map.h"
+#include "shell/files.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Recent segments and elements.
+
+void RecentSegments::push(std::string_view segment) {
+  head_ = (head_ + slots_.size() - 1) % slots_.size();
+  slots_[head_].assign(segment);
+}
+
+std::string_view RecentSegments::slot(int n) const {
+  if (n < 1 || n > static_cast<int>(slots_.size())) return {};
+  return slots_[(head_ + static_cast<std::size_t>(n - 1)) % slots_.size()];
+}
+
+void RecentSegments::clear() {
+  for (auto& s : slots_) s.clear();
+  head_ = 0;
+}
+
+std::string_view elementOf(std::span<const std::string_view> elements, int n) {
+  if (n < 0 || elements.empty()) return {};
+  if (static_cast<std::size_t>(n) < elements.size()) return elements[static_cast<std::size_t>(n)];
+  std::string_view last = elements.back();
+  if (!last.empty() && last.find_first_not_of(' ') == std::string_view::npos) return last;
+  return {};
+}
+
+void cutElements(std::string_view segment, char separator, std::vector<std::string_view>& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t sep = segment.find(separator, start);
+    if (sep == std::string_view::npos) {
+      out.push_back(segment.substr(start));
+      return;
+    }
+    out.push_back(segment.substr(start, sep - start));
+    start = sep + 1;
+  }
+}
+
+bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
+  if (k < 1) return {};
+  int index = 1;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t sep = element.find(subElementSeparator, start);
+    if (index == k) return std::string(element.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    if (sep == std::string_view::npos) return {};
+    ++index;
+    start = sep + 1;
+  }
+}
+
+bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
+               int previousQualifierPosition, char elementSeparator) {
+  std::vector<std::string_view> elements;
+  for (int n = 1; n <= 7; ++n) {
+    std::string_view text = recent.slot(n);
+    if (text.empty()) continue;
+    cutElements(text, elementSeparator, elements);
+    if (!matchesKey(previousSegment, elements[0])) continue;
+    return matchesKey(previousQualifier, elementOf(elements, previousQualifierPosition - 1));
+  }
+  return false;
+}
+
+bool CTL61100U(const ParserFieldTable& table, std::string_view toggleName) {
+  for (const auto& row : table.rows)
+    if (matchesKey(toggleName, row.fieldName) && !isBlankValue(row.value)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Lookup scripts.
+
+LookupScripts::LookupScripts(fs::path baseDir) : baseDir_(std::move(baseDir)) {}
+
+const std::string* LookupScripts::script(std::string_view function) {
+  auto [it, inserted] = scripts_.try_emplace(std::string(function));
+  if (inserted) {
+    if (auto path = functionScriptPath(function, baseDir_)) {
+      std::string text;
+      std::error_code ec;
+      if (readWholeFile(*path, text, ec)) it->second = std::move(text);
+    }
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+const std::vector<LookupScripts::CsvRow>* LookupScripts::csvTable(std::string_view file) {
+  auto [it, inserted] = tables_.try_emplace(std::string(file));
+  if (inserted) {
+    std::string text;
+    std::error_code ec;
+    if (isSafeScriptPath(file)) {
+      const fs::path path = findIgnoringCase(baseDir_, std::string(file));
+      fs::path resolved = baseDir_ / resolveUserPath(file).relative_path();
+      if (!fs::is_regular_file(resolved, ec)) resolved = path;
+      if (fs::is_regular_file(resolved, ec) && readWholeFile(resolved, text, ec)) {
+        std::vector<CsvRow> rows;
+        for (std::string_view line : splitLines(text)) {
+          const std::size_t comma = line.find(',');
+          CsvRow row;
+          row.code = std::string(line.substr(0, comma));
+          if (comma != std::string_view::npos)
+            for (char c : line.substr(comma + 1))
+              if (c != ',') row.value += c;
+          rows.push_back(std::move(row));
+        }
+        it->second = std::move(rows);
+      }
+    }
+    if (!it->second) {
+      const std::string error = "<ERROR> Lookup table not found : " + std::string(file);
+      if (reported_.insert(error).second) errors_.push_back(error);
+    }
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+std::string LookupScripts::run(std::string_view scriptText, std::string_view taken, std::string_view segment) {
+  std::string result;
+  for (std::string_view raw : splitLines(scriptText)) {
+    std::string_view line = trimBlanks(raw);
+    const std::string upper = toUpper(line);
+    if (upper.starts_with("CALLDLL")) continue;  // never loads anything
+    if (upper.starts_with("CSVTABLE")) {
+      if (line.size() <= 9) continue;
+      std::string_view file = trimBlanks(line.substr(9));
+      if (const auto* rows = csvTable(file)) {
+        for (const auto& row : *rows) {
+          if (matchesKey(taken, row.code)) {
+            result = row.value;
+            break;
+          }
+        }
+      }
+      continue;
+    }
+    if (upper.starts_with("RETURNSEGMENT")) result = std::string(segment);
+  }
+  return result;
+}
+
+std::string LookupScripts::apply(std::string_view function, std::string_view taken, std::string_view segment) {
+  if (isBlankValue(function) || isUserDefFunction(function)) return std::string(taken);
+  const std::string* text = script(function);
+  if (!text) return std::string(taken);
+  return run(*text, taken, segment);
+}
+
+std::vector<std::string> LookupScripts::takeErrors() {
+  std::vector<std::string> out;
+  out.swap(errors_);
+  return out;
+}
+
+std::string CTL61100P(std::string_view script, std::string_view taken, std::string_view segment,
+                      const fs::path& baseDir) {
+  LookupScripts scripts(baseDir);
+  return scripts.run(script, taken, segment);
+}
+
+std::string CTL61100N(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                      const fs::path& baseDir) {
+  LookupScripts scripts(baseDir);
+  return scripts.apply(row.function, taken, segment);
+}
+
+// ---------------------------------------------------------------------------
+// The matcher.
+
+SegmentMatcher::SegmentMatcher(ParserFieldTable& table, char elementSeparator, char subElementSeparator,
+                               LookupScripts& scripts)
+    : table_(table), elementSeparator_(elementSeparator), subElementSeparator_(subElementSeparator), scripts_(scripts) {
+  rebuildIndex();
+}
+
+void SegmentMatcher::setTrace(std::string* debugText, int* traceCount, int traceLimit) {
+  debugText_ = debugText;
+  traceCount_ = traceCount;
+  traceLimit_ = traceLimit;
+}
+
+void SegmentMatcher::rebuildIndex() {
+  const auto& rows = table_.rows;
+  const int n = static_cast<int>(rows.size());
+  rowsById_.clear();
+  rowsByLine_.clear();
+  nextWithoutLine_.assign(static_cast<std::size_t>(n) + 1, n);
+  for (int i = n - 1; i >= 0; --i)
+    nextWithoutLine_[static_cast<std::size_t>(i)] =
+        isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber) ? i
+                                                                          : nextWithoutLine_[static_cast<std::size_t>(i) + 1];
+  facts_.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    const auto& row = rows[static_cast<std::size_t>(i)];
+    RowFacts& f = facts_[static_cast<std::size_t>(i)];
+    f.qualifierPosition = row.qualifierPositionNumber();
+    f.elementPosition = row.elementPositionNumber();
+    f.component = row.subelementPositionNumber();
+    f.occurrence = row.occurrenceNumber();
+    f.serviceLine = row.serviceLineNumberValue();
+    f.previousQualifierPosition = row.previousQualifierPositionNumber();
+    f.hasQualifier = !isBlankValue(row.segmentQualifier);
+    f.hasCondition = !isBlankValue(row.conditionField);
+    f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
+    f.hasPrevious = !isBlankValue(row.previousSegment);
+  }
+  conditionRow_.assign(static_cast<std::size_t>(n), -1);
+  toggleRows_.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    const auto& row = rows[static_cast<std::size_t>(i)];
+    if (!isBlankValue(row.conditionField)) {
+      for (int j = 0; j < n; ++j) {
+        if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName, row.conditionField)) {
+          conditionRow_[static_cast<std::size_t>(i)] = j;
+          break;
+        }
+      }
+    }
+    if (!isBlankValue(row.toggleOffField))
+      for (int j = 0; j < n; ++j)
+        if (matchesKey(row.toggleOffField, rows[static_cast<std::size_t>(j)].fieldName))
+          toggleRows_[static_cast<std::size_t>(i)].push_back(j);
+  }
+}
+
+const std::vector<int>& SegmentMatcher::rowsFor(std::string_view id) {
+  auto it = rowsById_.find(std::string(id));
+  if (it != rowsById_.end()) return it->second;
+  std::vector<int> found;
+  for (std::size_t i = 0; i < table_.rows.size(); ++i)
+    if (matchesKey(table_.rows[i].segment, id)) found.push_back(static_cast<int>(i));
+  return rowsById_.emplace(std::string(id), std::move(found)).first->second;
+}
+
+const std::vector<int>& SegmentMatcher::rowsForLine(std::string_view id, int line) {
+  auto& byLine = rowsByLine_[std::string(id)];
+  if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(static_cast<std::size_t>(line) + 1);
+  std::vector<int>& rows = byLine[static_cast<std::size_t>(line)];
+  if (rows.empty()) {
+    for (int index : rowsFor(id)) {
+      const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+      if ((f.hasQualifier || f.hasCondition) && f.hasServiceLine && f.serviceLine != line) continue;
+      rows.push_back(index);
+    }
+    if (rows.empty()) rows.push_back(-1);  // marks "computed, nothing"
+  }
+  return rows;
+}
+
+bool SegmentMatcher::toggleBlocks(int index) const {
+  for (int j : toggleRows_[static_cast<std::size_t>(index)])
+    if (!isBlankValue(table_.rows[static_cast<std::size_t>(j)].value)) return true;
+  return false;
+}
+
+void SegmentMatcher::apply(std::string_view segment, std::span<const std::string_view> elements, int lineNumber,
+                           const RecentSegments& recent) {
+  if (elements.empty()) return;
+  const std::vector<int>& candidates = rowsFor(elements[0]);
+  if (candidates.empty()) return;
+  if (lineNumber > 0) {
+    for (int index : rowsForLine(elements[0], lineNumber))
+      if (index >= 0) processRow(index, segment, elements, lineNumber, recent);
+    return;
+  }
+  // Outside service lines the scan steps over rows of service lines that
+  // sit at the scan position; a matching row after such a run is found.
+  const int n = static_cast<int>(table_.rows.size());
+  std::size_t c = 0;
+  int position = 0;
+  while (position < n && c < candidates.size()) {
+    position = nextWithoutLine_[static_cast<std::size_t>(position)];
+    while (c < candidates.size() && candidates[c] < position) ++c;
+    if (c == candidates.size()) break;
+    const int index = candidates[c++];
+    processRow(index, segment, elements, lineNumber, recent);
+    position = index + 1;
+  }
+}
+
+void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
+                          std::span<const std::string_view> elements) {
+  const RowFacts& f = facts_[static_cast<std::size_t>(&row - table_.rows.data())];
+  std::string_view element = elementOf(elements, f.elementPosition);
+  std::string text;
+  const int component = f.component;
+  if (component > 0)
+    text = CTL61100D(element, subElementSeparator_, component);
+  else
+    text.assign(element);
+  if (!isBlankValue(text)) text = scripts_.apply(row.function, text, segment);
+  row.value = std::move(text);
+  if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
+    ++*traceCount_;
+    *debugText_ += "- Field " + row.fieldName + " = " + row.value + "\r\n";
+  }
+}
+
+void SegmentMatcher::processRow(int index, std::string_view segment, std::span<const std::string_view> elements,
+                                int lineNumber, const RecentSegments& recent) {
+  ParserFieldTableRow& row = table_.rows[static_cast<std::size_t>(index)];
+  const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+  const bool hasCondition = f.hasCondition;
+  const int conditionIndex = conditionRow_[static_cast<std::size_t>(index)];
+  // Condition gate: a named condition field that exists and holds nothing.
+  if (hasCondition && conditionIndex >= 0 && isBlankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
+    return;
+  if (!isBlankValue(row.value)) return;
+
+  const int serviceLine = f.serviceLine;
+  const bool hasServiceLine = f.hasServiceLine;
+  const int occurrence = f.occurrence;
+  const bool hasComponent = f.component > 0;
+
+  auto occurrenceReached = [&]() {
+    ++row.occurrenceCounter;
+    return row.occurrenceCounter == occurrence;
+  };
+
+  if (f.hasQualifier) {
+    const int qualifierPosition = f.qualifierPosition;
+    if (qualifierPosition <= 0) return;
+    if (!CTL61100V(elementOf(elements, qualifierPosition - 1), row.segmentQualifier)) return;
+    if (f.elementPosition <= 0) return;
+    if (hasServiceLine && serviceLine != lineNumber) return;
+    if (occurrence > 0) {
+      if (occurrenceReached()) take(row, segment, elements);
+      return;
+    }
+    if (!hasServiceLine && !hasComponent && toggleBlocks(index)) return;
+    take(row, segment, elements);
+    return;
+  }
+
+  if (hasCondition) {
+    if (conditionIndex < 0) return;  // names no field: blocks rows without a qualifier
+    if (hasServiceLine && serviceLine != lineNumber) return;
+    if (occurrence > 0) {
+      if (occurrenceReached()) take(row, segment, elements);
+      return;
+    }
+    if (!hasServiceLine && !hasComponent) {
+      if (f.hasPrevious &&
+          !CTL61100T(recent, row.previousSegment, row.previousSegmentQualifier, f.previousQualifierPosition,
+                     elementSeparator_))
+        return;
+      if (toggleBlocks(index)) return;
+    }
+    take(row, segment, elements);
+    return;
+  }
+
+  if (f.elementPosition <= 0) return;
+  if (occurrence > 0) {
+    if (occurrenceReached()) take(row, segment, elements);
+    return;
+  }
+  take(row, segment, elements);
+}
+
+void CTL61100B(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+               int lineNumber, const RecentSegments& recent) {
+  LookupScripts scripts;
+  SegmentMatcher matcher(table, elementSeparator, subElementSeparator, scripts);
+  std::vector<std::string_view> elements;
+  cutElements(segment, elementSeparator, elements);
+  matcher.apply(segment, elements, lineNumber, recent);
+}
+
+}  // namespace qv

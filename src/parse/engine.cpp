@@ -258,7 +258,7 @@ void EngineCall::logMapLines(const ParserMap& map) {
       for (const auto& slot : slotsAfter(text, segment ? 8 : 7)) mapLog(" " + slot);
     } else if (line.kind == MapLineKind::Field) {
       const ParserMapField& field = map.fields[line.item];
-      mapLog("- Field " + rightAligned(static_cast<long long>(line.item) + 1));
+      mapLog("- Field " + rightAligned(static_cast<long long>(line.item) + 1, 10));
       for (int column = 1; column <= field.columnCount && column <= kParserMapFieldColumns; ++column) {
         const std::string& value = parserMapFieldColumn(field, column);
         if (column == 3)
@@ -310,8 +310,8 @@ bool EngineCall::loadMap(const std::string& mapFile) {
 
 void EngineCall::finishMapLogs(const std::string& mapFile) {
   const std::size_t segments = table_.segmentList.size();
-  mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments)));
-  for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k)));
+  mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
+  for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
   if (args_.mapLogFlag == 1) {
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
@@ -320,13 +320,13 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
   }
   log("Mapping Load Complete ");
   log("Using Map File = " + mapFile);
-  log("Key Header Field Count = " + rightAligned(static_cast<long long>(keyCounts_[0])));
-  log("Key Field Count = " + rightAligned(static_cast<long long>(keyCounts_[1])));
-  log("Key Document Field Count = " + rightAligned(static_cast<long long>(keyCounts_[2])));
-  log("Key Line Field Count = " + rightAligned(static_cast<long long>(keyCounts_[3])));
-  log("Key Trailer Field Count = " + rightAligned(static_cast<long long>(keyCounts_[4])));
-  log("Field Count = " + rightAligned(static_cast<long long>(table_.rows.size())));
-  log("Segment Count = " + rightAligned(static_cast<long long>(map_.segments.size())));
+  log("Key Header Field Count = " + rightAligned(static_cast<long long>(keyCounts_[0]), 10));
+  log("Key Field Count = " + rightAligned(static_cast<long long>(keyCounts_[1]), 10));
+  log("Key Document Field Count = " + rightAligned(static_cast<long long>(keyCounts_[2]), 10));
+  log("Key Line Field Count = " + rightAligned(static_cast<long long>(keyCounts_[3]), 10));
+  log("Key Trailer Field Count = " + rightAligned(static_cast<long long>(keyCounts_[4]), 10));
+  log("Field Count = " + rightAligned(static_cast<long long>(table_.rows.size()), 10));
+  log("Segment Count = " + rightAligned(static_cast<long long>(map_.segments.size()), 10));
 }
 
 // ---------------------------------------------------------------------------
@@ -380,6 +380,16 @@ void EngineCall::walkX12() {
     return;
   }
   const Delimiters d = start.delimiters;
+  {
+    // The delimiters sit at their fixed places; elements of other widths
+    // are read, and reported.
+    static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
+    std::vector<std::string_view> isa;
+    cutElements(std::string_view(text).substr(*start.isaOffset, kIsaLength - 1), d.element, isa);
+    bool fixed = isa.size() == 17;
+    for (std::size_t i = 1; fixed && i < 17; ++i) fixed = isa[i].size() == kWidths[i - 1];
+    if (!fixed) error("<ERROR> ISA elements do not have their fixed widths : " + request.source);
+  }
   if (d.element == ',' || d.terminator == ',' || d.subElement == ',') {
     error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
     outputOk_ = false;
@@ -426,6 +436,12 @@ void EngineCall::walkX12() {
     if (segment == "GS") gsRows.push_back(static_cast<int>(i));
     keepAtSetEnd[i] = segment == "ISA" || segment == "GS" || row.levelNumber() == 5 || row.levelNumber() == 6;
   }
+
+  int mapLines = 0;
+  for (const auto& row : table_.rows)
+    if (!trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() > mapLines)
+      mapLines = row.serviceLineNumberValue();
+  long long linesBeyondMap = 0;
 
   int state = 0;
   int line = 0;
@@ -512,6 +528,7 @@ void EngineCall::walkX12() {
     if (keySegmentIdMatches(keyLine_, id)) {
       ++line;
       if (line > result_.largestLineCount) result_.largestLineCount = line;
+      if (mapLines > 0 && line > mapLines) ++linesBeyondMap;
     }
     if (state == 1) {
       matcher.apply(segment, elements, line, recent);
@@ -552,6 +569,9 @@ void EngineCall::walkX12() {
   if (badIds > 0)
     error("<ERROR> " + std::to_string(badIds) + " segment(s) with an invalid segment id, the first at segment " +
           std::to_string(firstBadAt) + " : '" + firstBadId + "'");
+  if (linesBeyondMap > 0)
+    error("<ERROR> " + std::to_string(linesBeyondMap) + " service line(s) beyond the " + std::to_string(mapLines) +
+          " service line(s) of the map were not written");
   if (unterminated) error("<ERROR> The last segment has no segment terminator : " + request.source);
   if (insideSet) error("<ERROR> Transaction set not closed: no SE segment : " + request.source);
   if (interchangeOpen) error("<ERROR> Interchange not closed: no IEA segment : " + request.source);
@@ -595,7 +615,7 @@ void EngineCall::endSteps() {
     }
   }
   writeDebugLog();
-  log("Maximum Service Line Count : " + rightAligned(result_.largestLineCount));
+  log("Maximum Service Line Count : " + rightAligned(result_.largestLineCount, 10));
 }
 
 }  // namespace

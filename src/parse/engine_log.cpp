@@ -26,10 +26,5 @@ std::string engineLogLine(std::string_view text) {
   return line;
 }
 
-std::string rightAligned(long long number, int width) {
-  std::string digits = std::to_string(number);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-  return digits;
-}
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/textfile.h"
+
 namespace qv {
 
 // The local time as hh:mm:ss.
@@ -12,7 +14,5 @@ std::string logClock();
 std::string logDate();
 // time + " - " + text + CR LF: one engine log line.
 std::string engineLogLine(std::string_view text);
-// A number right-aligned in a field of the given width.
-std::string rightAligned(long long number, int width = 10);
 
 }  // namespace qv

@@ -189,11 +189,30 @@ void RecordOutput::close() {
   flush();
 }
 
+const std::vector<RecordOutput::RowFacts>& RecordOutput::factsOf(const ParserFieldTable& table) {
+  if (facts_.size() != table.rows.size()) {
+    facts_.assign(table.rows.size(), {});
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const auto& row = table.rows[i];
+      facts_[i] = {hasName(row), !trimBlanks(row.serviceLineNumber).empty(), row.serviceLineNumberValue(),
+                   row.levelNumber()};
+    }
+  }
+  return facts_;
+}
+
+void RecordOutput::clearLevel(ParserFieldTable& table, int level) {
+  const auto& facts = factsOf(table);
+  for (std::size_t i = 0; i < table.rows.size(); ++i)
+    if (facts[i].level == level) table.rows[i].value.clear();
+}
+
 RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   RecordOutputResult result;
   if (!anyFieldHasValue(table)) return result;
   result.written = true;
   auto& rows = table.rows;
+  const auto& facts = factsOf(table);
 
   if (perLine_) {
     int count = 0;
@@ -243,22 +262,33 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   }
 
   if (kind_ == "X12,XML") {
-    std::string text = "<CLAIM>\r\n";
-    for (const auto& row : rows) {
-      if (!hasName(row)) continue;
-      text += '<' + row.fieldName + '>' + escapeXmlText(row.value) + "</" + row.fieldName + ">\r\n";
+    std::string& text = pending_;
+    text += "<CLAIM>\r\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!facts[i].named) continue;
+      const auto& row = rows[i];
+      text += '<';
+      text += row.fieldName;
+      text += '>';
+      if (row.value.find_first_of("&<>\"") == std::string::npos)
+        text += row.value;
+      else
+        text += escapeXmlText(row.value);
+      text += "</";
+      text += row.fieldName;
+      text += ">\r\n";
     }
     text += "</CLAIM>\r\n";
-    append(text);
+    append({});
   } else if (kind_ == "X12,CSV") {
-    std::string text;
+    std::string& text = pending_;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (!hasName(rows[i])) continue;
+      if (!facts[i].named) continue;
       if (i != 0) text += ',';
       text += rows[i].value;
     }
     text += "\r\n";
-    append(text);
+    append({});
   } else if (kind_ == "X12,ODBC") {
     RecordWriterResult r =
         CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_, mlFlag_, 0, 0);
@@ -272,7 +302,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
       if (hasName(row)) result.values.push_back(row.value);
     result.written = false;
   }
-  clearLevelValues(table, 0);
+  clearLevel(table, 0);
   resetOccurrences(table);
   ++records_;
   return result;

@@ -61,6 +61,15 @@ class RecordOutput {
   void append(std::string_view text);
   void fail(const std::string& message);
 
+  // Name, line and level of each row, read once from its columns.
+  struct RowFacts {
+    bool named = false, hasLine = false;
+    int line = 0, level = 0;
+  };
+  const std::vector<RowFacts>& factsOf(const ParserFieldTable& table);
+  void clearLevel(ParserFieldTable& table, int level);
+
+  std::vector<RowFacts> facts_;
   ParseRequest request_;
   std::string kind_;  // request type trimmed and upper-cased
   const std::vector<SchemaTable>* tables_;

@@ -199,11 +199,27 @@ void SegmentMatcher::rebuildIndex() {
   const auto& rows = table_.rows;
   const int n = static_cast<int>(rows.size());
   rowsById_.clear();
+  rowsByLine_.clear();
   nextWithoutLine_.assign(static_cast<std::size_t>(n) + 1, n);
   for (int i = n - 1; i >= 0; --i)
     nextWithoutLine_[static_cast<std::size_t>(i)] =
         isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber) ? i
                                                                           : nextWithoutLine_[static_cast<std::size_t>(i) + 1];
+  facts_.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    const auto& row = rows[static_cast<std::size_t>(i)];
+    RowFacts& f = facts_[static_cast<std::size_t>(i)];
+    f.qualifierPosition = row.qualifierPositionNumber();
+    f.elementPosition = row.elementPositionNumber();
+    f.component = row.subelementPositionNumber();
+    f.occurrence = row.occurrenceNumber();
+    f.serviceLine = row.serviceLineNumberValue();
+    f.previousQualifierPosition = row.previousQualifierPositionNumber();
+    f.hasQualifier = !isBlankValue(row.segmentQualifier);
+    f.hasCondition = !isBlankValue(row.conditionField);
+    f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
+    f.hasPrevious = !isBlankValue(row.previousSegment);
+  }
   conditionRow_.assign(static_cast<std::size_t>(n), -1);
   toggleRows_.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
@@ -232,6 +248,21 @@ const std::vector<int>& SegmentMatcher::rowsFor(std::string_view id) {
   return rowsById_.emplace(std::string(id), std::move(found)).first->second;
 }
 
+const std::vector<int>& SegmentMatcher::rowsForLine(std::string_view id, int line) {
+  auto& byLine = rowsByLine_[std::string(id)];
+  if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(static_cast<std::size_t>(line) + 1);
+  std::vector<int>& rows = byLine[static_cast<std::size_t>(line)];
+  if (rows.empty()) {
+    for (int index : rowsFor(id)) {
+      const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+      if ((f.hasQualifier || f.hasCondition) && f.hasServiceLine && f.serviceLine != line) continue;
+      rows.push_back(index);
+    }
+    if (rows.empty()) rows.push_back(-1);  // marks "computed, nothing"
+  }
+  return rows;
+}
+
 bool SegmentMatcher::toggleBlocks(int index) const {
   for (int j : toggleRows_[static_cast<std::size_t>(index)])
     if (!isBlankValue(table_.rows[static_cast<std::size_t>(j)].value)) return true;
@@ -243,8 +274,9 @@ void SegmentMatcher::apply(std::string_view segment, std::span<const std::string
   if (elements.empty()) return;
   const std::vector<int>& candidates = rowsFor(elements[0]);
   if (candidates.empty()) return;
-  if (lineNumber != 0) {
-    for (int index : candidates) processRow(index, segment, elements, lineNumber, recent);
+  if (lineNumber > 0) {
+    for (int index : rowsForLine(elements[0], lineNumber))
+      if (index >= 0) processRow(index, segment, elements, lineNumber, recent);
     return;
   }
   // Outside service lines the scan steps over rows of service lines that
@@ -264,9 +296,10 @@ void SegmentMatcher::apply(std::string_view segment, std::span<const std::string
 
 void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
                           std::span<const std::string_view> elements) {
-  std::string_view element = elementOf(elements, row.elementPositionNumber());
+  const RowFacts& f = facts_[static_cast<std::size_t>(&row - table_.rows.data())];
+  std::string_view element = elementOf(elements, f.elementPosition);
   std::string text;
-  const int component = row.subelementPositionNumber();
+  const int component = f.component;
   if (component > 0)
     text = CTL61100D(element, subElementSeparator_, component);
   else
@@ -282,28 +315,29 @@ void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
 void SegmentMatcher::processRow(int index, std::string_view segment, std::span<const std::string_view> elements,
                                 int lineNumber, const RecentSegments& recent) {
   ParserFieldTableRow& row = table_.rows[static_cast<std::size_t>(index)];
-  const bool hasCondition = !isBlankValue(row.conditionField);
+  const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+  const bool hasCondition = f.hasCondition;
   const int conditionIndex = conditionRow_[static_cast<std::size_t>(index)];
   // Condition gate: a named condition field that exists and holds nothing.
   if (hasCondition && conditionIndex >= 0 && isBlankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
     return;
   if (!isBlankValue(row.value)) return;
 
-  const int serviceLine = row.serviceLineNumberValue();
-  const bool hasServiceLine = !isBlankValue(row.serviceLineNumber);
-  const int occurrence = row.occurrenceNumber();
-  const bool hasComponent = row.subelementPositionNumber() > 0;
+  const int serviceLine = f.serviceLine;
+  const bool hasServiceLine = f.hasServiceLine;
+  const int occurrence = f.occurrence;
+  const bool hasComponent = f.component > 0;
 
   auto occurrenceReached = [&]() {
     ++row.occurrenceCounter;
     return row.occurrenceCounter == occurrence;
   };
 
-  if (!isBlankValue(row.segmentQualifier)) {
-    const int qualifierPosition = row.qualifierPositionNumber();
+  if (f.hasQualifier) {
+    const int qualifierPosition = f.qualifierPosition;
     if (qualifierPosition <= 0) return;
     if (!CTL61100V(elementOf(elements, qualifierPosition - 1), row.segmentQualifier)) return;
-    if (row.elementPositionNumber() <= 0) return;
+    if (f.elementPosition <= 0) return;
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {
       if (occurrenceReached()) take(row, segment, elements);
@@ -322,8 +356,8 @@ void SegmentMatcher::processRow(int index, std::string_view segment, std::span<c
       return;
     }
     if (!hasServiceLine && !hasComponent) {
-      if (!isBlankValue(row.previousSegment) &&
-          !CTL61100T(recent, row.previousSegment, row.previousSegmentQualifier, row.previousQualifierPositionNumber(),
+      if (f.hasPrevious &&
+          !CTL61100T(recent, row.previousSegment, row.previousSegmentQualifier, f.previousQualifierPosition,
                      elementSeparator_))
         return;
       if (toggleBlocks(index)) return;
@@ -332,7 +366,7 @@ void SegmentMatcher::processRow(int index, std::string_view segment, std::span<c
     return;
   }
 
-  if (row.elementPositionNumber() <= 0) return;
+  if (f.elementPosition <= 0) return;
   if (occurrence > 0) {
     if (occurrenceReached()) take(row, segment, elements);
     return;

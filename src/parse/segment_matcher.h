@@ -122,7 +122,19 @@ class SegmentMatcher {
   char elementSeparator_;
   char subElementSeparator_;
   LookupScripts& scripts_;
+  // The numbers and flags of each row, read once from its columns.
+  struct RowFacts {
+    int qualifierPosition = 0, elementPosition = 0, component = 0, occurrence = 0, serviceLine = 0;
+    int previousQualifierPosition = 0;
+    bool hasQualifier = false, hasCondition = false, hasServiceLine = false, hasPrevious = false;
+  };
+  std::vector<RowFacts> facts_;
   std::unordered_map<std::string, std::vector<int>> rowsById_;
+  // Per id and service line number: the candidate rows that can have an
+  // effect on that line (rows of other lines behind a qualifier or a
+  // condition never do).
+  std::unordered_map<std::string, std::vector<std::vector<int>>> rowsByLine_;
+  const std::vector<int>& rowsForLine(std::string_view id, int line);
   std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
   std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1
   std::vector<std::vector<int>> toggleRows_;  // rows whose name the toggle name begins with

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "codelists/code_text_files.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"
@@ -94,6 +95,12 @@ bool openDocumentation(const std::string& productCode) {
   return true;
 }
 
-void applyLauncherSettings() { setOpenerProgram(settingsValue("OPENWITH")); }
+void applyLauncherSettings() {
+  setOpenerProgram(settingsValue("OPENWITH"));
+  // CODELISTS= names the folder of the published code texts; without it the
+  // folder beside the program is used.
+  const std::string codeLists = settingsValue("CODELISTS");
+  if (!codeLists.empty()) setCodeListFolder(fs::absolute(resolveUserPath(codeLists)));
+}
 
 }  // namespace qv

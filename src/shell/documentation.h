@@ -30,7 +30,8 @@ std::optional<std::string> documentationAddress(const std::string& site, const s
 // start the opener through qv::ui(). Returns true when the opener started.
 bool openDocumentation(const std::string& productCode);
 
-// Applies the OPENWITH setting to the launcher.
+// Applies the [SYSTEM] settings that start-up hands to other layers: OPENWITH
+// (the program that opens documents) and CODELISTS (the code-text folder).
 void applyLauncherSettings();
 
 }  // namespace qv

@@ -29,12 +29,12 @@ TEST_F(ActionsFixture, ViewX12FileChosenIsShownListedAndRemembered) {
   qv::toolbarViewX12File(ctx);
   EXPECT_EQ(ctx.lastFileViewed, file);
   EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
-  // The viewer of this build is a stand-in that says so.
-  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
-  EXPECT_EQ(ui.promptsOf("alert")[0].text, "Not available in this build.");
+  // The viewer asks again for a file that does not exist (cancelled here).
+  ASSERT_EQ(ui.promptsOf("open").size(), 2u);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
   // The tool bar's Database Parser then starts from that file.
   qv::toolbarDatabaseParser(ctx);
-  EXPECT_EQ(ui.promptsOf("alert").size(), 2u);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
 }
 
 TEST_F(ActionsFixture, MenuViewerItemAddsToTheListFirst) {
@@ -61,7 +61,8 @@ TEST_F(ActionsFixture, DropDownItemOpensTheEntryOfItsKeyBySection) {
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
-  EXPECT_EQ(ui.promptsOf("alert").size(), 3u);  // each stand-in reports once; "Other" does nothing
+  EXPECT_EQ(ui.promptsOf("alert").size(), 2u);  // each stand-in reports once; "Other" does nothing
+  EXPECT_EQ(ui.promptsOf("open").size(), 1u);   // the viewer asks for the missing twenty.x12
 }
 
 TEST_F(ActionsFixture, StandInsMarkTheRunFailedWithStatusTwo) {

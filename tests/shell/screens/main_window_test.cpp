@@ -131,8 +131,8 @@ TEST_F(WindowFixture, DropDownOfASectionWithGapsShowsItsKeys) {
   std::unique_ptr<QMenu> menu(qv::CTLD61200D("V7K2P612", "", ctx.workingFolder, ctx.startFolder, "Viewer-Files", "/"));
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[1]->data().toInt(), 3);
-  menu->actions()[1]->trigger();  // opens the viewer on c.x12 (a stand-in in this build)
-  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+  menu->actions()[1]->trigger();  // opens the viewer on c.x12, which asks for it since it is missing
+  EXPECT_EQ(ui.promptsOf("open").size(), 1u);
 }
 
 TEST_F(WindowFixture, AboutBoxLines) {

@@ -1,0 +1,184 @@
+// The raw segment browser dialog, the segment and element dialogs, and the
+// shared search and go-to prompts.
+#include <QAbstractListModel>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/text.h"
+#include "platform/kit/ui.h"
+#include "shell/delimiters.h"
+#include "shell/not_available.h"
+#include "viewer/raw_browser.h"
+#include "x12/segment_access.h"
+
+namespace qv {
+
+namespace {
+
+using kit::Place;
+
+// The lines of a table in one view, drawn when shown.
+class SegmentLineModel : public QAbstractListModel {
+ public:
+  SegmentLineModel(SegmentTable table, QObject* parent) : QAbstractListModel(parent), table_(std::move(table)) {}
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(table_.rowCount());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return kit::toQt(displayLine(CTL70200A(table_, static_cast<std::size_t>(index.row()) + 1, view_)));
+  }
+  void setView(int view) {
+    beginResetModel();
+    view_ = view;
+    endResetModel();
+  }
+  int view() const { return view_; }
+  const SegmentTable& table() const { return table_; }
+
+ private:
+  SegmentTable table_;
+  int view_ = 2;
+};
+
+class RawBrowser {
+ public:
+  RawBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table)
+      : flag_(flag), file_(file) {
+    dialog_ = new kit::KitDialog(kit::dialogParent(), "CTLD70220", "View X12 ", 600, 400);
+    model_ = new SegmentLineModel(table, dialog_);
+    title_ = kit::addLabel(dialog_, "otitle", "- ", Place{0.3, 1, 35, 2});
+    kit::addButton(dialog_, "Change View", "Change View", Place{1.6, 1, 6, 2.2}, [this] { changeView(); });
+    kit::addButton(dialog_, "Go To", "Go To", Place{1.6, 12, 6, 2.2}, [this] { goTo(); });
+    kit::addButton(dialog_, "Search", "Search", Place{1.6, 23, 6, 2.2}, [this] { search(); });
+    kit::addButton(dialog_, "Select", "Select", Place{1.6, 34, 6, 2.2}, [this] { select(); });
+    list_ = new QListView(dialog_);
+    list_->setObjectName("Line Data");
+    list_->setModel(model_);
+    list_->setUniformItemSizes(true);
+    kit::place(list_, Place{3.2, 1, 36, 29}, false);
+    QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged,
+                     [this](const QModelIndex& now, const QModelIndex&) {
+                       if (settingRow_ || !now.isValid()) return;
+                       current_ = static_cast<std::size_t>(now.row()) + 1;
+                       atTop_ = false;
+                     });
+    kit::addLabel(dialog_, "ostatus", CTL70220B(table.rowCount(), table.delimiters()), Place{21, 1, 24, 4});
+    kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2}, [] { ui().alert(kNotAvailableText); });
+    kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
+    QObject::connect(dialog_, &QObject::destroyed, [this] { delete this; });
+    showRow(1, false);
+    atTop_ = true;
+  }
+  void show() { dialog_->showModeless(); }
+
+ private:
+  const SegmentTable& table() const { return model_->table(); }
+
+  void showRow(std::size_t row, bool asFirstVisible) {
+    if (table().rowCount() == 0) return;
+    settingRow_ = true;
+    current_ = row;
+    QModelIndex index = model_->index(static_cast<int>(row) - 1);
+    list_->setCurrentIndex(index);
+    if (asFirstVisible) list_->scrollTo(index, QAbstractItemView::PositionAtTop);
+    settingRow_ = false;
+  }
+
+  // Search and Go To first take the list back to its top: row 1 becomes
+  // current unless the list still stands where the last step left it.
+  void backToTop() {
+    if (!atTop_) showRow(1, true);
+  }
+
+  void changeView() {
+    model_->setView(CTL70200M(model_->view()));
+    title_->setText(kit::toQt(CTL70200N(model_->view())));
+    showRow(current_, false);
+  }
+
+  void goTo() {
+    long target = CTL702GOTO(static_cast<long>(current_)) + 2;
+    backToTop();
+    if (target >= 2 && static_cast<std::size_t>(target) <= table().rowCount())
+      showRow(static_cast<std::size_t>(target), true);
+    atTop_ = true;
+  }
+
+  void search() {
+    std::string text = CTL702SEEK(lastSearch_);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    lastSearch_ = text;
+    backToTop();
+    showRow(CTL70220A(table(), lastSearch_, current_), true);
+    atTop_ = true;
+  }
+
+  void select() {
+    if (table().rowCount() == 0) return;
+    CTLD70201(table(), flag_, std::string(table().id(current_)), std::string(table().text(current_)), 1);
+  }
+
+  std::string flag_;
+  std::filesystem::path file_;
+  kit::KitDialog* dialog_ = nullptr;
+  SegmentLineModel* model_ = nullptr;
+  QLabel* title_ = nullptr;
+  QListView* list_ = nullptr;
+  std::size_t current_ = 1;
+  bool atTop_ = true;
+  bool settingRow_ = false;
+  std::string lastSearch_ = std::string(40, ' ');
+};
+
+}  // namespace
+
+void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table) {
+  (new RawBrowser(flag, file, table))->show();
+}
+
+void CTLD70201(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+               const std::string& segmentText, int mode) {
+  auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70201", segmentId + " Segment ", 500, 200);
+  const Delimiters d = table.delimiters();
+  std::vector<std::string> lines;
+  int count = segmentElementCount(segmentText, d.element);
+  for (int n = 1; n <= count; ++n) lines.push_back(CTL70201A(segmentText, n, d));
+  QListWidget* list = kit::addList(dialog, "Line Data", lines, Place{0.5, 1, 24, 17});
+  if (!lines.empty()) list->setCurrentRow(0);
+  kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
+    int n = list->currentRow() + 1;
+    if (n >= 1) CTLD70202(n, table, flag, segmentId, segmentText, mode);
+  });
+  kit::addButton(dialog, "Exit", "Exit", Place{3.5, 42, 5, 2.2}, [dialog] { dialog->close(); });
+  dialog->showModeless();
+}
+
+void CTLD70202(int n, const SegmentTable& table, const std::string&, const std::string& segmentId,
+               const std::string& segmentText, int) {
+  auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70202",
+                                    "Segment " + segmentId + " Element " + std::to_string(n), 600, 180);
+  kit::addLabel(dialog, "olabel", "Current Value:", Place{0.5, 1, 10, 2});
+  kit::addLabel(dialog, "ovalue", std::string(elementAt(segmentText, n, table.delimiters().element)),
+                Place{2, 1, 35, 6});
+  kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
+  dialog->showModeless();
+}
+
+std::string CTL702SEEK(const std::string& previous) {
+  std::string padded = previous;
+  if (padded.size() < 40) padded.resize(40, ' ');
+  return ui().askText("Search", "", padded).value_or(padded);
+}
+
+long CTL702GOTO(long number) {
+  std::optional<double> v = ui().askNumber("Go To Segement", "", static_cast<double>(number), 0, 1e12);
+  return v ? static_cast<long>(*v) : number;
+}
+
+}  // namespace qv

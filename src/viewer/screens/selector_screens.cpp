@@ -1,0 +1,57 @@
+// The interchange and transaction-set selector dialogs.
+#include <QListWidget>
+
+#include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/ui.h"
+#include "shell/not_available.h"
+#include "viewer/raw_browser.h"
+#include "viewer/selectors.h"
+#include "x12/table_cuts.h"
+
+namespace qv {
+
+namespace {
+
+using kit::Place;
+
+std::optional<std::size_t> runSelector(const std::string& name, const std::string& caption,
+                                       const std::string& selectText, bool withListing,
+                                       const SelectorContext& context, const SegmentTable& table,
+                                       const std::vector<std::string>& items) {
+  kit::KitDialog dialog(kit::dialogParent(), name, caption, 600, 200);
+  std::vector<std::string> lines;
+  for (std::size_t k = 1; k <= items.size(); ++k) lines.push_back(CTL70205V(items, k));
+  QListWidget* list = kit::addList(&dialog, withListing ? "Batches" : "Batch Sets", lines, Place{0.5, 1, 26, 18});
+  list->setCurrentRow(0);
+  std::optional<std::size_t> chosen;
+  kit::addButton(&dialog, "Exit", "Exit", Place{0.5, 45, 8, 2.2}, [&] { dialog.reject(); });
+  kit::addButton(&dialog, selectText, selectText, Place{2.5, 45, 8, 2.2}, [&] {
+    chosen = static_cast<std::size_t>(std::max(list->currentRow(), 0)) + 1;
+    dialog.accept();
+  });
+  kit::addButton(&dialog, "View Data", "View Data", Place{4.5, 45, 8, 2.2}, [&] {
+    CTLD70220(context.passFlag, context.file, context.startFolder, table, context.loopList,
+              context.checkTable ? *context.checkTable : CheckTable{}, withListing ? context.mode : 1,
+              context.claimStarts);
+  });
+  if (withListing)
+    kit::addButton(&dialog, "Listing", "Listing", Place{6.5, 45, 8, 2.2}, [] { ui().alert(kNotAvailableText); });
+  dialog.runModal();
+  return chosen;
+}
+
+}  // namespace
+
+std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+                                                        const std::vector<std::string>& items) {
+  return runSelector("CTLD70205", "Select Interchange Control Batch (ISA)", "Select Batch", true, context, table,
+                     items);
+}
+
+std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+                                                const std::vector<std::string>& items) {
+  return runSelector("CTLD70224", "Select Transaction Set (ST)", "Select Set", false, context, table, items);
+}
+
+}  // namespace qv

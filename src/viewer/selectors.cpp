@@ -1,0 +1,31 @@
+#include "viewer/selectors.h"
+
+#include "x12/segment_access.h"
+#include "x12/table_cuts.h"
+
+namespace qv {
+
+bool selectorCutsWithoutAsking(int mode) {
+  return (mode >= 100 && mode <= 103) || mode == 109 || mode == 113;
+}
+
+SegmentTable CTLD70205(const SelectorContext& context, const SegmentTable& table, std::size_t interchangeNumber) {
+  if (selectorCutsWithoutAsking(context.mode)) return CTL70205A(interchangeNumber, table);
+  std::vector<std::string> items = interchangeSelectorItems(table);
+  std::optional<std::size_t> chosen = runInterchangeSelectorDialog(context, table, items);
+  if (!chosen) return table.emptyCopy();
+  // The one-line "Error" list cuts nothing.
+  if (CTL70200AA("ISA", table) == 0) return table.emptyCopy();
+  return CTL70205A(*chosen, table);
+}
+
+SegmentTable CTLD70224(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber) {
+  std::size_t sets = CTL70200AA("ST", table);
+  if (sets > 0 && selectorCutsWithoutAsking(context.mode)) return CTL70224A(setNumber, table);
+  std::vector<std::string> items = setSelectorItems(table);
+  std::optional<std::size_t> chosen = runSetSelectorDialog(context, table, items);
+  if (!chosen || sets == 0) return table.emptyCopy();
+  return CTL70224A(*chosen, table);
+}
+
+}  // namespace qv

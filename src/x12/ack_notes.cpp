@@ -1,0 +1,184 @@
+#include "x12/ack_notes.h"
+
+#include "shell/delimiters.h"
+#include "shell/files.h"
+#include "x12/segment_access.h"
+
+namespace qv {
+
+std::string segmentErrorText(std::string_view code) {
+  static const char* const kTexts[] = {"Unrecognized segment ID",
+                                       "Unexpected segment",
+                                       "Mandatory segment missing",
+                                       "Loop occurs over maximum times",
+                                       "Segment exceeds maximum use",
+                                       "Segment not in defined transaction set",
+                                       "Segment not in proper sequence",
+                                       "Segment has data element errors"};
+  for (int i = 0; i < 8; ++i)
+    if (code == std::to_string(i + 1)) return kTexts[i];
+  return {};
+}
+
+std::string elementErrorText(std::string_view code) {
+  static const char* const kTexts[] = {"Mandatory data element missing",
+                                       "Conditional required data element missing",
+                                       "Too many data elements",
+                                       "Data element too short",
+                                       "Data element too long",
+                                       "Invalid character in data element",
+                                       "Invalid code value",
+                                       "Invalid date",
+                                       "Invalid time",
+                                       "Exclusion condition violated"};
+  for (int i = 0; i < 10; ++i)
+    if (code == std::to_string(i + 1)) return kTexts[i];
+  return {};
+}
+
+std::string setResponseText(std::string_view code, int mode) {
+  struct Entry {
+    std::string_view code, text;
+  };
+  static const Entry kMode1[] = {{"A", "Accepted Advised"}, {"E", "Accepted with Errors"},
+                                 {"M", "Rejected MAC"},     {"R", "Rejected Advised"},
+                                 {"W", "Rejected Validity"}, {"X", "Rejected Decryption"}};
+  static const Entry kMode2[] = {{"1", "Transaction set not supported"},
+                                 {"2", "Transaction set trailer missing"},
+                                 {"3", "Header and trailer control numbers do not match"},
+                                 {"4", "Segment count is off"},
+                                 {"5", "One or more segments in error"},
+                                 {"6", "Set identifier in error"},
+                                 {"7", "Set control number error"},
+                                 {"8", "Authentification key unknown"},
+                                 {"9", "Encryption key unknown"},
+                                 {"10", "Reqested service unavailable"},
+                                 {"11", "Unknown recipiant"},
+                                 {"12", "Incorrect message length"},
+                                 {"13", "aithentification failed"},
+                                 {"15", "Unknown originator"},
+                                 {"16", "Syntax error"},
+                                 {"17", "Not supported"},
+                                 {"23", "Set control function unique error "},
+                                 {"24", "S3E segment missing"},
+                                 {"25", "S3S segment missing"},
+                                 {"26", "S4E segment missing"},
+                                 {"27", "S4S segment missing"}};
+  if (mode == 1) {
+    for (const Entry& e : kMode1)
+      if (e.code == code) return std::string(e.text);
+  } else if (mode == 2) {
+    for (const Entry& e : kMode2)
+      if (e.code == code) return std::string(e.text);
+  }
+  return {};
+}
+
+SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<std::string>* alerts) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    if (alerts) alerts->push_back(file.string() + " File Not Found (1)");
+    return {};
+  }
+  std::string bytes = CTL70200AY(file, alerts);
+  InterchangeStart start = locateInterchange(bytes);
+  if (!start.ok()) {
+    if (alerts) alerts->push_back(start.error);
+    return {};
+  }
+  SegmentTable table;
+  std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  if (count == 0) return table;
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, CTL70200AC(), *start.isaOffset);
+  return table;
+}
+
+namespace {
+
+// Element 6 of the last GS row among rows 1..lastRow; "?" when none.
+std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
+  std::string number = "?";
+  for (std::size_t k = 1; k <= lastRow && k <= table.rowCount(); ++k)
+    if (table.id(k) == "GS") number = std::string(elementAt(table.text(k), 6, table.delimiters().element));
+  return number;
+}
+
+}  // namespace
+
+void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, const LoopList&,
+               std::vector<std::string>* alerts) {
+  std::error_code ec;
+  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return;
+  const std::string group = groupControlNumber(claimTable, claimTable.rowCount());
+  SegmentTable ack = loadAcknowledgement(ackFile, alerts);
+  if (ack.empty()) return;
+  const char s = ack.delimiters().element;
+  const char sub = ack.delimiters().subElement;
+  bool match = false, anyMatch = false;
+  long position = -1;  // the position of the last AK3/IK3; -1 when cleared
+  auto claimRow = [&](long pos) -> std::size_t {
+    if (pos < 0) return 0;
+    std::size_t row = static_cast<std::size_t>(pos) + 2;
+    return row >= 1 && row <= claimTable.rowCount() ? row : 0;
+  };
+  for (std::size_t k = 1; k < ack.rowCount(); ++k) {
+    std::string_view id = ack.id(k);
+    std::string_view text = ack.text(k);
+    if (id == "AK1") {
+      match = matchesKey(group, elementAt(text, 2, s));
+      anyMatch = anyMatch || match;
+      position = -1;
+    } else if (id == "AK2") {
+      position = -1;
+    } else if (!match) {
+      continue;
+    } else if (id == "AK3" || id == "IK3") {
+      std::string pos(trimBlanks(elementAt(text, 2, s)));
+      position = pos.empty() || pos.find_first_not_of("0123456789") != std::string::npos ? -1 : std::stol(pos);
+      if (std::size_t row = claimRow(position)) claimTable.setSegmentNote(row, segmentErrorText(elementAt(text, 4, s)));
+    } else if (id == "AK4" || id == "IK4") {
+      if (std::size_t row = claimRow(position)) claimTable.setElementNote(row, elementErrorText(elementAt(text, 3, s)));
+    } else if (id == "CTX") {
+      if (std::size_t row = claimRow(position)) {
+        std::string_view ctx01 = elementAt(text, 1, s);
+        claimTable.setSegmentNote(row, claimTable.segmentNote(row) + " " + std::string(fieldAt(ctx01, 1, sub)) + " " +
+                                           std::string(fieldAt(ctx01, 2, sub)));
+      }
+    }
+  }
+  if (!anyMatch && alerts)
+    alerts->push_back("The 997/999 for batch " + group + " was not found in this file.");
+}
+
+std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable, int mode,
+                      const LoopList&, std::vector<std::string>* alerts) {
+  std::error_code ec;
+  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return {};
+  const std::string group =
+      groupControlNumber(claimTable, claimTable.rowCount() ? claimTable.rowCount() - 1 : 0);
+  SegmentTable ack = loadAcknowledgement(ackFile, alerts);
+  const char s = ack.delimiters().element;
+  bool match = false;
+  std::string result;
+  for (std::size_t k = 1; k < ack.rowCount(); ++k) {
+    std::string_view id = ack.id(k);
+    if (id == "AK1") match = matchesKey(group, elementAt(ack.text(k), 2, s));
+    if (match && (id == "AK5" || id == "IK5"))
+      result = setResponseText(elementAt(ack.text(k), mode == 1 ? 1 : 2, s), mode);
+  }
+  return result;
+}
+
+bool CTL70200AL(const std::filesystem::path& file, int mode, std::string_view accountId) {
+  std::string action = mode == 1 || mode == 2 ? "result.htm" : "test.htm";
+  std::string button = mode == 1 ? "View File" : "Upload File";
+  std::string page =
+      "<html>\r\n<body>\r\n<form method=\"post\" enctype=\"multipart/form-data\" action=\"" + action +
+      "\">\r\n<input type=\"hidden\" name=\"irnumber\" value=\"" + std::string(accountId) +
+      "\">\r\n<input type=\"file\" name=\"upload\">\r\n<input type=\"submit\" value=\"" + button +
+      "\">\r\n</form>\r\n</body>\r\n</html>\r\n";
+  std::error_code ec;
+  return replaceFile(file, page, ec);
+}
+
+}  // namespace qv

@@ -1,0 +1,186 @@
+// The in-memory form of one X12 file: the SegmentTable, one row per segment.
+//
+// The file is read whole into one buffer that the table owns (shared with the
+// tables cut from it); the id and text of every row are views into that
+// buffer. Commas of the file are turned into blanks when it is read, so a
+// comma never reaches a segment text.
+//
+// Rows are numbered from 1 as everywhere in the viewers. Every scan over a
+// table runs over rows 1 to rowCount() - 1: the last row (normally IEA) is
+// never examined.
+//
+// The thirteen columns of a row:
+//   1 id, 2 text, 3 level digit, 4 loop tag, 5 segment error note,
+//   6 element error note, 7 always "", 8 claim number within the set,
+//   9 byte position (HL and CLP only), 10 claim number within the file,
+//   11 claim number within the interchange, 12 HL*20 count,
+//   13 the Delimiters (one object shared by every row).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "shell/delimiters.h"
+
+namespace qv {
+
+// Error notes written by the acknowledgement reader (columns 5 and 6). One
+// store is shared by a loaded table and every table cut from it, so a note
+// written through one shows in all of them.
+struct SegmentNotes {
+  std::unordered_map<std::uint32_t, std::string> segment;  // column 5 by row key
+  std::unordered_map<std::uint32_t, std::string> element;  // column 6 by row key
+};
+
+// One row. Claim numbers and the HL*20 count hold kEmpty when the column is
+// "" (rows outside any claim); cut tables may hold 0 ("0").
+struct SegmentRow {
+  static constexpr int kEmpty = -1;
+
+  std::string_view id;       // column 1
+  std::string_view text;     // column 2 (line breaks before the id included)
+  char levelDigit = '\0';    // column 3 ('\0' for "")
+  std::string_view loopTag;  // column 4 (a static text)
+  std::uint32_t key = 0;     // this row's key into the SegmentNotes (its row in the loaded file)
+  int setClaim = kEmpty;          // column 8
+  std::uint64_t position = 0;     // column 9 (0 for "")
+  int fileClaim = kEmpty;         // column 10
+  int interchangeClaim = kEmpty;  // column 11
+  int hl20Count = kEmpty;         // column 12
+};
+
+class SegmentTable {
+ public:
+  SegmentTable();
+
+  std::size_t rowCount() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+
+  // Row k, counting from 1. k must lie in 1..rowCount().
+  const SegmentRow& row(std::size_t k) const { return rows_[k - 1]; }
+  SegmentRow& row(std::size_t k) { return rows_[k - 1]; }
+  std::vector<SegmentRow>& rows() { return rows_; }
+  const std::vector<SegmentRow>& rows() const { return rows_; }
+
+  std::string_view id(std::size_t k) const { return row(k).id; }
+  std::string_view text(std::size_t k) const { return row(k).text; }
+  std::string levelDigit(std::size_t k) const;
+
+  // Column 13.
+  const Delimiters& delimiters() const { return *delimiters_; }
+  const std::shared_ptr<const Delimiters>& sharedDelimiters() const { return delimiters_; }
+  void setDelimiters(const Delimiters& d);
+
+  // Columns 5 and 6 ("" when no note was written).
+  std::string segmentNote(std::size_t k) const;
+  std::string elementNote(std::size_t k) const;
+  void setSegmentNote(std::size_t k, std::string note);
+  void setElementNote(std::size_t k, std::string note);
+
+  // Any column as the text the viewers show: numbers in plain digits, ""
+  // for empty values; column 13 gives the three delimiters in the order
+  // terminator, element separator, sub-element separator.
+  std::string column(std::size_t k, int column) const;
+
+  // The buffer the row views point into.
+  const std::shared_ptr<const std::string>& buffer() const { return buffer_; }
+  void setBuffer(std::shared_ptr<const std::string> buffer) { buffer_ = std::move(buffer); }
+  const std::shared_ptr<SegmentNotes>& notes() const { return notes_; }
+
+  // True when the file ended inside a segment: bytes other than blanks and
+  // line breaks followed the last segment terminator. They are kept as the
+  // table's last row.
+  bool endsInsideSegment() const { return endsInsideSegment_; }
+  void setEndsInsideSegment(bool v) { endsInsideSegment_ = v; }
+
+  // A new table over the same buffer, delimiters and notes, with no rows.
+  SegmentTable emptyCopy() const;
+
+ private:
+  std::shared_ptr<const std::string> buffer_;
+  std::shared_ptr<const Delimiters> delimiters_;
+  std::shared_ptr<SegmentNotes> notes_;
+  std::vector<SegmentRow> rows_;
+  bool endsInsideSegment_ = false;
+};
+
+// The 837 loop identifiers handed to every screen: 40 slots, the last empty.
+using LoopList = std::vector<std::string>;
+
+// Element k (from 1) is the first row that carries claim number k under the
+// chosen numbering; {1} when no claim is found. starts[0] is element 1.
+struct ClaimStartIndex {
+  std::vector<std::size_t> starts{1};
+  std::size_t count() const { return starts.size(); }
+  // Element k (from 1); 0 beyond the last.
+  std::size_t at(std::size_t k) const { return k >= 1 && k <= starts.size() ? starts[k - 1] : 0; }
+};
+
+// Progress of a load: called with the integer percentage of bytes read
+// whenever it changes. May be empty.
+using LoadProgress = std::function<void(int percent)>;
+
+// Reads the whole file. "" when the file does not exist. A failed read adds
+// "Cfile <ERROR> FC-Fread #nn" to alerts (when given) and what was read is
+// kept.
+std::string CTL70200AY(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+
+// Number of segment terminators in the file (every byte counted); 0 for a
+// missing file. countingMode and startOffset do not change the count.
+std::size_t CTL70200I(const std::filesystem::path& file, int countingMode, char subElement, char element,
+                      char terminator, std::size_t startOffset = 0);
+// The same over bytes in memory.
+std::size_t countTerminators(std::string_view bytes, char terminator);
+
+// Sizes the table to rowCount empty rows.
+void CTL70200D(SegmentTable& table, std::size_t rowCount);
+
+// The loop list: 39 loop identifiers and an empty 40th slot.
+LoopList CTL70200AC(int ignored = 0);
+
+// Number of HL rows among rows 1..rowCount-1 whose level code (HL03)
+// begins with "20" (mode 1) or "22" (mode 2).
+std::size_t CTL70200AN(const SegmentTable& table, int mode);
+
+// Loads the file into the table (both passes). The table is first sized to
+// rowCount rows; the rows are filled from the file, reading from startOffset
+// (bytes before it are skipped; 0 reads the whole file) up to endOffset (0:
+// the end of the file). The rows end up as many as the segments read: at
+// most rowCount terminated segments plus a last row for bytes after the
+// last terminator. The delimiters come from the caller. Messages for the
+// user (missing file, read errors) are added to alerts.
+void CTL70200B(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
+               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
+               std::size_t endOffset, std::vector<std::string>* alerts = nullptr,
+               const LoadProgress& progress = {});
+
+// Both passes over bytes already in memory (the table takes ownership).
+void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
+                      const LoopList& loopList, std::size_t startOffset = 0, std::size_t endOffset = 0,
+                      const LoadProgress& progress = {});
+
+// Pass 2 alone: the claim numbers (columns 8, 10, 11) and the HL*20 count
+// (column 12) of rows 1..rowCount-1.
+void numberClaims(SegmentTable& table);
+
+// The first row of every claim: mode 1 by column 10 (file), 2 by column 8
+// (set), 3 by column 11 (interchange).
+ClaimStartIndex CTL70200C(const SegmentTable& table, int ignored, int mode);
+
+// Reserved entry points; they do nothing.
+void CTL70200E();
+void CTL70200H();
+
+// Convenience for every caller that opens a file the standard way: counts,
+// pre-fills and loads. The delimiters are read by the caller.
+SegmentTable loadX12File(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t startOffset,
+                         std::vector<std::string>* alerts = nullptr, const LoadProgress& progress = {});
+
+}  // namespace qv

@@ -1,0 +1,120 @@
+#include "x12/table_cuts.h"
+
+#include "shell/files.h"
+#include "x12/segment_access.h"
+
+namespace qv {
+
+SegmentTable CTL70205A(std::size_t n, const SegmentTable& table) {
+  SegmentTable part = table.emptyCopy();
+  std::size_t isaCount = 0;
+  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+    if (matchesKey(table.id(k), "ISA")) ++isaCount;
+    if (isaCount == n) part.rows().push_back(table.row(k));
+  }
+  return part;
+}
+
+SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
+  SegmentTable part = table.emptyCopy();
+  const char s = table.delimiters().element;
+  bool isaCopied = false, gsCopied = false, geOpen = false, ieaOpen = false;
+  std::size_t stCounter = 0;
+  int claim = 0;
+  std::string_view type;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
+    const SegmentRow& row = table.row(k);
+    std::string_view id = row.id;
+    bool copied = false;
+    if (matchesKey(id, "ISA") && !isaCopied) {
+      part.rows().push_back(row);
+      isaCopied = copied = true;
+    } else if (matchesKey(id, "GS") && !gsCopied) {
+      part.rows().push_back(row);
+      gsCopied = copied = true;
+    } else if (matchesKey(id, "IEA") && ieaOpen) {
+      part.rows().push_back(row);
+      copied = true;
+      ieaOpen = false;
+      ++stCounter;
+    } else if (matchesKey(id, "GE") && geOpen) {
+      part.rows().push_back(row);
+      copied = true;
+      geOpen = false;
+      ++stCounter;
+    }
+    if (id == "ST") {
+      if (stCounter == n) geOpen = ieaOpen = true;
+      ++stCounter;
+      type = elementAt(row.text, 1, s);
+    }
+    if (stCounter != n || copied) continue;
+    bool numbered = matchesKey(type, "837") || matchesKey(type, "835") || matchesKey(type, "277");
+    if (!numbered) {
+      part.rows().push_back(row);
+      continue;
+    }
+    if (matchesKey(type, "837") && id == "HL" && matchesKey(elementAt(row.text, 3, s), "22")) ++claim;
+    if (matchesKey(type, "835") && id == "CLP") ++claim;
+    if (matchesKey(type, "277") && id == "HL") ++claim;
+    SegmentRow copy = row;
+    copy.setClaim = copy.fileClaim = copy.interchangeClaim = claim;
+    part.rows().push_back(copy);
+  }
+  return part;
+}
+
+SegmentTable CTL70200AH(const SegmentTable& table, std::size_t numberOfSets) {
+  if (numberOfSets < 2) return table;
+  SegmentTable merged = table.emptyCopy();
+  bool seenSt = false, seenSe = false;
+  bool newSet = false;      // an ST row lay between the last claim row and this one
+  int lastSourceClaim = 0;  // column 8 of the last copied claim row
+  int counter = 0;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
+    const SegmentRow& row = table.row(k);
+    if (row.id == "ST") {
+      if (seenSt) newSet = true;
+      seenSt = true;
+    }
+    if (!seenSe && row.id == "SE") seenSe = true;
+    bool claimRow = row.setClaim > 0;
+    if (seenSe && !claimRow) continue;
+    SegmentRow copy = row;
+    if (claimRow) {
+      // A new claim starts when column 8 changes, and also at the first claim
+      // of a later set even when it carries the same number as the last one.
+      if (counter == 0 || row.setClaim != lastSourceClaim || newSet) ++counter;
+      lastSourceClaim = row.setClaim;
+      newSet = false;
+      copy.setClaim = counter;
+    }
+    merged.rows().push_back(copy);
+  }
+  return merged;
+}
+
+std::vector<std::string> interchangeSelectorItems(const SegmentTable& table) {
+  std::size_t count = CTL70200AA("ISA", table);
+  if (count == 0) return {"Error"};
+  std::vector<std::string> items;
+  for (std::size_t k = 1; k <= count; ++k)
+    items.push_back(CTL70200AB(table, k, 1, "ISA") + "  " + CTL70200AB(table, k, 2, "ISA") + "  " +
+                    CTL70200AB(table, k, 3, "ISA"));
+  return items;
+}
+
+std::vector<std::string> setSelectorItems(const SegmentTable& table) {
+  std::size_t count = CTL70200AA("ST", table);
+  if (count == 0) return {"Error"};
+  std::vector<std::string> items;
+  for (std::size_t k = 1; k <= count; ++k)
+    items.push_back(CTL70200AB(table, k, 1, "ST") + "  " + CTL70200AB(table, k, 3, "ST") + "  " +
+                    CTL70200AB(table, k, 11, "ST"));
+  return items;
+}
+
+std::string CTL70205V(const std::vector<std::string>& list, std::size_t k) { return CTL70200V(list, k); }
+std::string CTL70224V(const std::vector<std::string>& list, std::size_t k) { return CTL70200V(list, k); }
+
+}  // namespace qv

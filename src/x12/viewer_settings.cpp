@@ -1,0 +1,181 @@
+#include "x12/viewer_settings.h"
+
+#include <fstream>
+
+#include "shell/files.h"
+
+namespace qv {
+
+namespace {
+
+// The settings lines as the viewer reads them: upper-cased, padded to 5.
+std::vector<std::string> viewerLines(const SettingsFile& settings) {
+  std::vector<std::string> out;
+  for (const SettingsLine& l : settings.lines()) {
+    std::string u = l.upper;
+    if (u.size() < 5) u.resize(5, ' ');
+    out.push_back(std::move(u));
+  }
+  return out;
+}
+
+struct CodeRule {
+  std::vector<std::string_view> headers;
+  std::vector<std::string_view> keys;
+  int part;  // 0: the rest of the line
+};
+
+CodeRule ruleFor(int code) {
+  if (code == 1) return {{"[X12VIEWER]"}, {"SETEXTENSION="}, 0};
+  if (code == 100 || code == 101) return {{"[X12837VIEWER]"}, {"FIELD="}, code - 99};
+  if (code == 102 || code == 103) return {{"[X12837LISTING]"}, {"FIELD="}, code - 101};
+  if (code >= 104 && code <= 107) return {{"[X12837SCREEN]"}, {"FIELD=", "TITLE="}, code - 103};
+  if (code >= 108 && code <= 111) return {{"[X12837FORM]"}, {"FIELD="}, code - 107};
+  if (code == 112) return {{"[X12PARSER]", "[PARSER]"}, {"FILEREADBLOCK="}, 0};
+  if (code == 113) return {{"[X12PARSER]", "[PARSER]"}, {"STARTBLOCK="}, 0};
+  if (code == 114) return {{"[X12PARSER]", "[PARSER]"}, {"BLOCKCOUNT="}, 0};
+  if (code == 115) return {{"[X12PARSER]", "[PARSER]"}, {"MERGEST="}, 0};
+  if (code == 118) return {{"[X12PARSER]", "[PARSER]"}, {"XMLENCODING="}, 0};
+  if (code == 116) return {{"[CMS1500]", "[CMS-1500]"}, {"BOX25EIN="}, 0};
+  if (code == 117) return {{"[CMS1500]", "[CMS-1500]"}, {"BOX25SSN="}, 0};
+  return {};
+}
+
+// Every line's rest after the key, in the sections of the code.
+std::vector<std::string> matchingRests(int code, const SettingsFile& settings) {
+  static const std::string_view kAllHeaders[] = {"[X12VIEWER]", "[X12837VIEWER]", "[X12837LISTING]",
+                                                 "[X12837SCREEN]", "[X12837FORM]", "[X12PARSER]", "[PARSER]",
+                                                 "[CMS1500]", "[CMS-1500]", "[X12837CHECK]", "[X12837CHECKTABLE]"};
+  CodeRule rule = ruleFor(code);
+  std::vector<std::string> rests;
+  std::string_view current;
+  for (const std::string& line : viewerLines(settings)) {
+    bool header = false;
+    for (auto h : kAllHeaders)
+      if (matchesKey(line, h)) {
+        current = h;
+        header = true;
+        break;
+      }
+    if (header) continue;
+    if (matchesKey(line, "COMMAND=0")) {
+      current = {};
+      continue;
+    }
+    bool inSection = false;
+    for (auto h : rule.headers) inSection = inSection || current == h;
+    if (!inSection) continue;
+    for (auto key : rule.keys)
+      if (matchesKey(line, key)) {
+        rests.push_back(line.substr(key.size()));
+        break;
+      }
+  }
+  return rests;
+}
+
+long leadingNumber(std::string_view s) {
+  s = trimBlanks(s);
+  long v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+ViewerFieldLists::ViewerFieldLists() {
+  for (auto& l : lists) l = {""};
+}
+
+std::string CTL70200AE(std::string_view text, int n) {
+  int part = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || text[i] == ',') {
+      if (part == n) return std::string(text.substr(start, i - start));
+      ++part;
+      start = i + 1;
+    }
+  return {};
+}
+
+std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings) {
+  CodeRule rule = ruleFor(code);
+  std::vector<std::string> list;
+  if (code >= 100 && code <= 111)
+    for (const std::string& rest : matchingRests(code, settings)) {
+      std::string part(trimBlanks(CTL70200AE(rest, rule.part)));
+      if (!part.empty()) list.push_back(part);
+    }
+  if (list.empty()) list.push_back("");
+  return list;
+}
+
+ViewerFieldLists readViewerFieldLists(const SettingsFile& settings) {
+  ViewerFieldLists lists;
+  for (int code = 100; code <= 111; ++code) lists[code] = viewerFieldList(code, settings);
+  return lists;
+}
+
+std::string CTL70200L(int code, const SettingsFile& settings) {
+  std::vector<std::string> rests = matchingRests(code, settings);
+  std::string first = rests.empty() ? std::string() : std::string(trimBlanks(rests.front()));
+  switch (code) {
+    case 1: return first.empty() ? "*.*" : first;
+    case 112:
+    case 113:
+    case 114: return std::to_string(leadingNumber(first));
+    case 115: return matchesKey(first, "OFF") ? "1" : "0";
+    case 116:
+    case 117:
+    case 118: return first;
+    default: return {};
+  }
+}
+
+std::string CTL70200L(int code) { return CTL70200L(code, SettingsFile::load(".")); }
+
+CheckTable CTL70200T(int, const SettingsFile& settings) {
+  CheckTable table{};
+  std::size_t next = 0;
+  bool inside = false;
+  for (const std::string& line : viewerLines(settings)) {
+    if (matchesKey(line, "[X12CHECKTABLE]")) {
+      inside = true;
+      continue;
+    }
+    if (matchesKey(line, "COMMAND=0")) {
+      inside = false;
+      continue;
+    }
+    if (!inside || next >= table.size()) continue;
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name(trimBlanks(line.substr(0, eq)));
+    std::string value;
+    for (char c : line.substr(eq + 1))
+      if (c != '=') value += c;
+    value = std::string(trimBlanks(value));
+    if (!name.empty() && !value.empty()) table[next++] = {name, value};
+  }
+  return table;
+}
+
+CheckTable CTL70200T(int ignored) { return CTL70200T(ignored, SettingsFile::load(".")); }
+
+bool CTL70200AO(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char b[4] = {};
+  if (!in.read(b, 4)) return false;
+  return toUpper(std::string_view(b, 4)) == "ISA ";
+}
+
+std::string CTL70200AI(std::string_view text) {
+  std::size_t cr = text.find('\r');
+  return cr == std::string_view::npos ? std::string() : std::string(text.substr(cr + 1));
+}
+
+}  // namespace qv

@@ -1,0 +1,294 @@
+// Loading X12 files into the SegmentTable: ids, texts, levels, loop tags,
+// claim numbers, HL/CLP positions and the claim start index.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/delimiters.h"
+#include "test_support.h"
+#include "x12/segment_table.h"
+
+namespace qv {
+namespace {
+
+SegmentTable loadFixture(const std::string& name) {
+  auto path = qvtest::fixture("x12/" + name);
+  std::string bytes = qvtest::readFile(path);
+  InterchangeStart start = locateInterchange(bytes);
+  EXPECT_TRUE(start.ok()) << start.error;
+  std::vector<std::string> alerts;
+  SegmentTable table = loadX12File(path, start.delimiters, *start.isaOffset, &alerts);
+  EXPECT_TRUE(alerts.empty());
+  return table;
+}
+
+// One expected row: id, level, loop tag, columns 8, 10, 11, 12 ("" = empty).
+struct Expected {
+  const char* id;
+  const char* level;
+  const char* tag;
+  const char* setClaim;
+  const char* fileClaim;
+  const char* interchangeClaim;
+  const char* hl20;
+};
+
+void expectRows(const SegmentTable& table, const std::vector<Expected>& rows) {
+  ASSERT_EQ(table.rowCount(), rows.size());
+  for (std::size_t k = 1; k <= rows.size(); ++k) {
+    const Expected& e = rows[k - 1];
+    SCOPED_TRACE("row " + std::to_string(k));
+    EXPECT_EQ(table.column(k, 1), e.id);
+    EXPECT_EQ(table.column(k, 3), e.level);
+    EXPECT_EQ(table.column(k, 4), e.tag);
+    EXPECT_EQ(table.column(k, 8), e.setClaim);
+    EXPECT_EQ(table.column(k, 10), e.fileClaim);
+    EXPECT_EQ(table.column(k, 11), e.interchangeClaim);
+    EXPECT_EQ(table.column(k, 12), e.hl20);
+    EXPECT_EQ(table.column(k, 7), "");
+  }
+}
+
+const char* const H = "---------";
+
+TEST(SegmentTableLoad, ProfessionalClaimFileWithTwoSubscribers) {
+  SegmentTable t = loadFixture("837p_two_claims.x12");
+  expectRows(t, {
+                    {"ISA", "1", "", "", "", "", "0"},
+                    {"GS", "2", "", "", "", "", "0"},
+                    {"ST", "3", "", "", "", "", "0"},
+                    {"BHT", "4", "", "", "", "", "0"},
+                    {"NM1", "4", "1000A", "", "", "", "0"},
+                    {"PER", "4", "1000A", "", "", "", "0"},
+                    {"NM1", "4", "1000B", "", "", "", "0"},
+                    {"HL", "4", H, "", "", "", "1"},
+                    {"PRV", "4", "1000B", "", "", "", "1"},
+                    {"NM1", "4", "2010AA", "", "", "", "1"},
+                    {"N3", "4", "2010AA", "", "", "", "1"},
+                    {"N4", "4", "2010AA", "", "", "", "1"},
+                    {"REF", "4", "", "", "", "", "1"},
+                    {"HL", "4", "2000B", "1", "1", "1", "1"},
+                    {"SBR", "6", "2000B", "1", "1", "1", "1"},
+                    {"NM1", "6", "2010BA", "1", "1", "1", "1"},
+                    {"DMG", "6", "2010BA", "1", "1", "1", "1"},
+                    {"NM1", "6", "2010BB", "1", "1", "1", "1"},
+                    {"CLM", "8", "2300", "1", "1", "1", "1"},
+                    {"HI", "8", "2300", "1", "1", "1", "1"},
+                    {"LX", "9", "2400", "1", "1", "1", "1"},
+                    {"SV1", "9", "2400", "1", "1", "1", "1"},
+                    {"DTP", "9", "2400", "1", "1", "1", "1"},
+                    {"HL", "9", "2000B", "2", "2", "2", "1"},
+                    {"SBR", "6", "2000B", "2", "2", "2", "1"},
+                    {"NM1", "6", "2010BA", "2", "2", "2", "1"},
+                    {"NM1", "6", "2010BB", "2", "2", "2", "1"},
+                    {"CLM", "8", "2300", "2", "2", "2", "1"},
+                    {"LX", "9", "2400", "2", "2", "2", "1"},
+                    {"SV1", "9", "2400", "2", "2", "2", "1"},
+                    {"DTP", "9", "2400", "2", "2", "2", "1"},
+                    {"SE", "3", "", "2", "2", "2", "1"},
+                    {"GE", "2", "", "2", "2", "2", "1"},
+                    {"IEA", "1", "", "", "", "", ""},
+                });
+  // Byte positions of the HL rows only.
+  EXPECT_EQ(t.column(8, 9), "372");
+  EXPECT_EQ(t.column(14, 9), "526");
+  EXPECT_EQ(t.column(24, 9), "792");
+  EXPECT_EQ(t.column(19, 9), "");
+  // CR LF after every terminator stays at the start of the next text.
+  EXPECT_EQ(t.text(1).substr(0, 4), "ISA*");
+  EXPECT_EQ(t.text(2), "\r\nGS*HC*SUBMITTER01*RECEIVER01*20240115*1230*101*X*005010X222A1");
+  // A comma in a value becomes a blank.
+  EXPECT_EQ(t.text(26), "\r\nNM1*IL*1*ROE*MARY ANN***MI*MEM777");
+  // Column 13: terminator, element separator, sub-element separator.
+  EXPECT_EQ(t.column(5, 13), "~*:");
+  EXPECT_EQ(t.delimiters().repetition, '^');
+  EXPECT_FALSE(t.endsInsideSegment());
+
+  ClaimStartIndex byFile = CTL70200C(t, 0, 1);
+  EXPECT_EQ(byFile.starts, (std::vector<std::size_t>{14, 24}));
+  EXPECT_EQ(CTL70200C(t, 0, 2).starts, (std::vector<std::size_t>{14, 24}));
+  EXPECT_EQ(CTL70200C(t, 0, 3).starts, (std::vector<std::size_t>{14, 24}));
+  EXPECT_EQ(CTL70200AN(t, 1), 1u);
+  EXPECT_EQ(CTL70200AN(t, 2), 2u);
+}
+
+TEST(SegmentTableLoad, RemittanceClaimsOpenAtClp) {
+  SegmentTable t = loadFixture("835_two_claims.x12");
+  expectRows(t, {
+                    {"ISA", "1", "", "", "", "", "0"},     {"GS", "2", "", "", "", "", "0"},
+                    {"ST", "3", "", "", "", "", "0"},      {"BPR", "", "", "", "", "", "0"},
+                    {"TRN", "", "", "", "", "", "0"},      {"DTM", "", "", "", "", "", "0"},
+                    {"N1", "", "", "", "", "", "0"},       {"N3", "3", "", "", "", "", "0"},
+                    {"N4", "3", "", "", "", "", "0"},      {"PER", "3", "", "", "", "", "0"},
+                    {"N1", "", "", "", "", "", "0"},       {"LX", "9", "2400", "", "", "", "0"},
+                    {"CLP", "9", "", "1", "1", "1", "0"},  {"NM1", "9", "", "1", "1", "1", "0"},
+                    {"DTM", "", "", "1", "1", "1", "0"},   {"SVC", "9", "", "1", "1", "1", "0"},
+                    {"DTM", "", "", "1", "1", "1", "0"},   {"CAS", "", "", "1", "1", "1", "0"},
+                    {"CAS", "", "", "1", "1", "1", "0"},   {"REF", "9", "", "1", "1", "1", "0"},
+                    {"AMT", "", "", "1", "1", "1", "0"},   {"CLP", "9", "", "2", "2", "2", "0"},
+                    {"NM1", "9", "", "2", "2", "2", "0"},  {"SVC", "9", "", "2", "2", "2", "0"},
+                    {"DTM", "", "", "2", "2", "2", "0"},   {"SE", "3", "", "2", "2", "2", "0"},
+                    {"GE", "2", "", "2", "2", "2", "0"},   {"IEA", "1", "", "", "", "", ""},
+                });
+  EXPECT_EQ(t.column(13, 9), "415");
+  EXPECT_EQ(t.column(22, 9), "635");
+  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{13, 22}));
+}
+
+TEST(SegmentTableLoad, AcknowledgementWithOwnDelimitersCountsIk3AndIk4) {
+  SegmentTable t = loadFixture("999_rejects_claim.x12");
+  ASSERT_EQ(t.rowCount(), 13u);
+  EXPECT_EQ(t.column(1, 13), "~|:");
+  EXPECT_EQ(t.id(6), "IK3");
+  EXPECT_EQ(t.column(5, 8), "");
+  EXPECT_EQ(t.column(6, 8), "1");
+  EXPECT_EQ(t.column(7, 8), "1");
+  EXPECT_EQ(t.column(8, 8), "2");
+  EXPECT_EQ(t.column(12, 8), "2");
+  EXPECT_EQ(t.column(13, 8), "");
+  // The last line ends with LF after the terminator: no extra row.
+  EXPECT_FALSE(t.endsInsideSegment());
+}
+
+TEST(SegmentTableLoad, TwoInterchangesNumberFileOnAndInterchangeAfresh) {
+  SegmentTable t = loadFixture("two_interchanges.x12");
+  ASSERT_EQ(t.rowCount(), 28u);
+  struct Row {
+    std::size_t k;
+    const char *set, *file, *inter;
+  };
+  for (const Row& r : std::vector<Row>{{8, "", "", ""},
+                                       {9, "1", "1", "1"},
+                                       {13, "1", "1", "1"},
+                                       {14, "", "", ""},
+                                       {21, "", "", ""},
+                                       {22, "1", "2", "1"},
+                                       {24, "2", "3", "2"},
+                                       {27, "2", "3", "2"},
+                                       {28, "", "", ""}}) {
+    SCOPED_TRACE(r.k);
+    EXPECT_EQ(t.column(r.k, 8), r.set);
+    EXPECT_EQ(t.column(r.k, 10), r.file);
+    EXPECT_EQ(t.column(r.k, 11), r.inter);
+  }
+  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{9, 22, 24}));
+  // By set number only the first claim 1 is found, then 2 is reached only at row 24.
+  EXPECT_EQ(CTL70200C(t, 0, 2).starts, (std::vector<std::size_t>{9, 24}));
+  EXPECT_EQ(CTL70200C(t, 0, 3).starts, (std::vector<std::size_t>{9, 24}));
+  // The file has no line breaks after the last terminator and is one piece.
+  EXPECT_EQ(t.id(28), "IEA");
+}
+
+TEST(SegmentTableLoad, SeveralBillingProvidersWithAsManySubscribersNumberTheHl20) {
+  SegmentTable t = loadFixture("two_sets.x12");
+  ASSERT_EQ(t.rowCount(), 24u);
+  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{6, 16}));
+  EXPECT_EQ(CTL70200C(t, 0, 2).starts, (std::vector<std::size_t>{6}));
+  EXPECT_EQ(CTL70200C(t, 0, 3).starts, (std::vector<std::size_t>{6, 16}));
+  EXPECT_EQ(t.column(5, 12), "0");
+  EXPECT_EQ(t.column(6, 12), "1");
+  EXPECT_EQ(t.column(13, 8), "");  // second ST: set counter starts again
+  EXPECT_EQ(t.column(15, 12), "1");
+  EXPECT_EQ(t.column(16, 12), "2");
+  EXPECT_EQ(t.column(16, 10), "2");
+  EXPECT_EQ(t.column(16, 8), "1");
+}
+
+// Small tables built from text, for the rules that need no envelope.
+SegmentTable loadText(std::string text, Delimiters d = {}) {
+  SegmentTable t;
+  std::size_t count = countTerminators(text, d.terminator);
+  loadSegmentTable(t, std::move(text), count, d, CTL70200AC());
+  return t;
+}
+
+TEST(SegmentTableLoad, LoopTagRulesAroundHl) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tags;
+  };
+  const std::vector<Case> cases = {
+      {"HL*1**20*1~PRV*PT*ZZ~IEA~", {"2000A", "2000A", ""}},
+      {"HL*1**20*1~NM1*85*2~IEA~", {H, "2010AA", ""}},
+      {"NM1*41*2~HL*1**20*1~PRV*BI*ZZ~IEA~", {"1000A", H, "1000A", ""}},
+      {"HL*2*1*22~PAT*19~IEA~", {"2000B", "2000B", ""}},
+      {"CLM*1~SBR*P~PRV*PT~DTP*472~IEA~", {"2300", "", "2300", "2300", ""}},
+      {"REF*1C*X~N3*A~LX*1~SV2*0450~IEA~", {"2010AA", "2010AA", "2400", "2400", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SegmentTable t = loadText(c.text);
+    ASSERT_EQ(t.rowCount(), c.tags.size());
+    for (std::size_t k = 1; k <= t.rowCount(); ++k) EXPECT_EQ(t.column(k, 4), c.tags[k - 1]) << k;
+  }
+}
+
+TEST(SegmentTableLoad, StcIsNoStRowAndHasNoLevel) {
+  SegmentTable t = loadText("ST*277*1~HL*1**22~STC*A1:20~HL*2**22~SE*4*1~IEA~");
+  EXPECT_EQ(t.column(3, 3), "");
+  EXPECT_EQ(t.column(3, 8), "1");  // STC did not reset the set counter
+  EXPECT_EQ(t.column(4, 8), "2");
+}
+
+TEST(SegmentTableLoad, RowsWithoutSeparatorAndUnterminatedTail) {
+  SegmentTable t = loadText("ISA*1~\r\nJUNK~\r\nIEA*1\r\n");
+  ASSERT_EQ(t.rowCount(), 3u);
+  EXPECT_EQ(t.id(2), "");
+  EXPECT_EQ(t.text(2), "\r\nJUNK");
+  EXPECT_EQ(t.id(3), "IEA");
+  EXPECT_EQ(t.text(3), "\r\nIEA*1\r\n");
+  EXPECT_TRUE(t.endsInsideSegment());
+
+  // Line breaks and a final end-of-file byte after the last terminator are no segment.
+  SegmentTable clean = loadText("ISA*1~\r\nIEA*1~\r\n\x1a");
+  EXPECT_EQ(clean.rowCount(), 2u);
+  EXPECT_FALSE(clean.endsInsideSegment());
+}
+
+TEST(SegmentTableLoad, StartOffsetSkipsBytesBeforeTheInterchange) {
+  SegmentTable t;
+  std::string text = "\xEF\xBB\xBFISA*1~GS*2~IEA*1~";
+  loadSegmentTable(t, text, countTerminators(text, '~'), Delimiters{}, CTL70200AC(), 3);
+  ASSERT_EQ(t.rowCount(), 3u);
+  EXPECT_EQ(t.text(1), "ISA*1");
+}
+
+TEST(SegmentTableFile, MissingFileAndCounting) {
+  qvtest::TempDir dir;
+  std::vector<std::string> alerts;
+  EXPECT_EQ(CTL70200AY(dir / "none.x12"), "");
+  EXPECT_EQ(CTL70200I(dir / "none.x12", 2, '>', '*', '~'), 0u);
+  SegmentTable t;
+  CTL70200B(dir / "none.x12", t, 2, Delimiters{}, CTL70200AC(), 0, 0, &alerts);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], (dir / "none.x12").string() + " File Not Found (1)");
+  EXPECT_EQ(t.rowCount(), 2u);
+  EXPECT_EQ(t.column(1, 1), "");
+
+  qvtest::writeFile(dir / "a.x12", "A~B~C~");
+  EXPECT_EQ(CTL70200I(dir / "a.x12", 2, '>', '*', '~', 5), 3u);
+}
+
+TEST(SegmentTableFile, LoopListHas39IdsAndAnEmptyLastSlot) {
+  LoopList l = CTL70200AC();
+  ASSERT_EQ(l.size(), 40u);
+  EXPECT_EQ(l[0], "1000A");
+  EXPECT_EQ(l[15], "2310B");
+  EXPECT_EQ(l[16], "2310B");
+  EXPECT_EQ(l[21], "2330A");
+  EXPECT_EQ(l[28], "2330H");
+  EXPECT_EQ(l[29], "2400");
+  EXPECT_EQ(l[36], "2420G");
+  EXPECT_EQ(l[38], "2440");
+  EXPECT_EQ(l[39], "");
+}
+
+TEST(SegmentTableFile, TableWithoutClaimsGivesStartIndexOne) {
+  SegmentTable t = loadText("ST*834*1~INS*Y~SE*2*1~IEA~");
+  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(t.column(2, 8), "");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,153 @@
+// The viewer hub on good and bad files, its report rendering, the viewer
+// settings, and every shared sample file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/kit/scripted_ui.h"
+#include "shell/state.h"
+#include "test_support.h"
+#include "viewer/raw_browser.h"
+#include "x12/viewer_hub.h"
+#include "x12/viewer_settings.h"
+
+namespace qv {
+namespace {
+
+std::string fx(const std::string& name) { return qvtest::fixture("x12/" + name).string(); }
+
+TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  std::string text = CTLD70200("P", 0, "", fx("two_sets.x12"), "", 100);
+  std::string want =
+      "        - ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000102*0*T*:\r\n"
+      "        - GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*102*X*005010X222A1\r\n"
+      "     1> - ST*837*0001*005010X222A1\r\n";
+  EXPECT_EQ(text.substr(0, want.size()), want);
+  // Merged: the second set's ST and header rows are left out, its claim rows follow.
+  EXPECT_NE(text.find("    10> - SE*9*0001\r\n    11> - HL*1**20*1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("    17> - SE*9*0002\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("GE*2*102"), std::string::npos);  // the merged table's last row
+  EXPECT_EQ(state().RunMode, 1);  // left as the merge set it
+  state().RunMode = 0;
+  EXPECT_TRUE(sui.promptsOf("alert").empty());
+}
+
+TEST(ViewerHub, HtmlAndRtfRenderings) {
+  SegmentTable t;
+  loadSegmentTable(t, "ST*1~A*1~SE*1~", 3, Delimiters{}, CTL70200AC());
+  EXPECT_EQ(renderSegmentLines(t, 101), "     1> - ST*1<BR>     2> - A*1<BR>");
+  EXPECT_EQ(renderSegmentLines(t, 102), "     1> - ST*1\\par \r\n     2> - A*1\\par \r\n");
+  EXPECT_EQ(CTLD70220("", "", "", t, {}, {}, 109, {}), "");
+  state().RunMode = 1;
+  EXPECT_EQ(CTLD70220("", "", "", t, {}, {}, 100, {}), "");
+  state().RunMode = 0;
+  EXPECT_EQ(CTL70220B(42, Delimiters{'~', '*', '>', 0}), "42 Segments\r\nST=CHR(126) DS=CHR(42) SS=CHR(62) ");
+  EXPECT_EQ(CTL70201A("CLM*A*1*2*3*11>B>1", 5, Delimiters{'~', '*', '>', 0}), "Element 5 = 3 Subelements 11>B>1");
+  EXPECT_EQ(CTL70201A("NM1*85", 1, Delimiters{}), "Element 1 = 85");
+  EXPECT_EQ(CTL70201B("A>B>", '>'), 2);
+  EXPECT_EQ(segmentElementCount("NOSEP", '*'), 0);
+  EXPECT_EQ(CTL70220C(t, 2, 3), 3u);
+  EXPECT_EQ(CTL70220C(t, 2, 4), 2u);
+  EXPECT_EQ(CTL70220C(t, 2, 1), 2u);
+}
+
+TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
+  qvtest::TempDir dir;
+  const std::string isa =
+      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string wantAlert;  // the start of the first alert
+  };
+  const std::vector<Case> cases = {
+      {"noisa.x12", "HELLO WORLD~", " ISA segment is unreadable"},
+      {"short.x12", "ISA*00*   *00~GS*1~", ""},
+      {"empty.x12", "", " ISA segment is unreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::writeFile(dir / c.name, c.bytes);
+    ScriptedUi sui;
+    UiScope scope(sui);
+    std::string result = CTLD70200("P", 0, "", (dir / c.name).string(), "", 100, 0, 0, "", "ON");
+    EXPECT_FALSE(result.empty());
+    sui.answerYes();  // continue reading
+    sui.answerNo();   // no text editor
+    CTLD70200("P", 0, "", (dir / c.name).string(), "", 100);
+    auto alerts = sui.promptsOf("alert");
+    ASSERT_FALSE(alerts.empty());
+    if (!c.wantAlert.empty()) EXPECT_NE(alerts[0].text.find(c.wantAlert), std::string::npos) << alerts[0].text;
+  }
+  // A file that ends inside a segment is shown with a warning.
+  qvtest::writeFile(dir / "cut.x12", isa + "GS*HC*A*B~ST*837*1~CLM*PCN1*15");
+  ScriptedUi sui;
+  UiScope scope(sui);
+  std::string text = CTLD70200("P", 0, "", (dir / "cut.x12").string(), "", 100);
+  ASSERT_EQ(sui.promptsOf("alert").size(), 1u);
+  EXPECT_NE(sui.promptsOf("alert")[0].text.find("ends inside a segment"), std::string::npos);
+  EXPECT_NE(text.find("ST*837*1"), std::string::npos);
+  // A byte-order mark before ISA is no reason for a warning.
+  qvtest::writeFile(dir / "bom.x12", "\xEF\xBB\xBF" + isa + "GS*HC~IEA*1~");
+  ScriptedUi bomUi;
+  UiScope bomScope(bomUi);
+  EXPECT_NE(CTLD70200("P", 0, "", (dir / "bom.x12").string(), "", 100).find("GS*HC"), std::string::npos);
+  EXPECT_TRUE(bomUi.prompts().empty());
+  state().RunMode = 0;
+}
+
+TEST(ViewerSettings, ListsMaskAndCheckTable) {
+  SettingsFile s = SettingsFile::fromBytes(
+      "[X12VIEWER]\r\nSETEXTENSION=*.edi\r\n[X12837VIEWER]\r\nFIELD=CLM01,10\r\nFIELD=NM103\r\nCOMMAND=0\r\n"
+      "FIELD=IGNORED,1\r\n[X12PARSER]\r\nMERGEST=off\r\nFILEREADBLOCK=12abc\r\n[X12CHECKTABLE]\r\nPAYER=ACME=1\r\n"
+      "EMPTY=\r\n");
+  EXPECT_EQ(CTL70200L(1, s), "*.EDI");
+  EXPECT_EQ(viewerFieldList(100, s), (std::vector<std::string>{"CLM01", "NM103"}));
+  EXPECT_EQ(viewerFieldList(101, s), (std::vector<std::string>{"10"}));
+  EXPECT_EQ(viewerFieldList(102, s), (std::vector<std::string>{""}));
+  EXPECT_EQ(CTL70200L(115, s), "1");
+  EXPECT_EQ(CTL70200L(112, s), "12");
+  EXPECT_EQ(CTL70200L(113, s), "0");
+  CheckTable c = CTL70200T(0, s);
+  EXPECT_EQ(c[0], (std::pair<std::string, std::string>{"PAYER", "ACME1"}));
+  EXPECT_EQ(c[1].first, "");
+  SettingsFile none;
+  EXPECT_EQ(CTL70200L(1, none), "*.*");
+  EXPECT_EQ(CTL70200L(115, none), "0");
+  EXPECT_EQ(readViewerFieldLists(none)[111], std::vector<std::string>{""});
+  EXPECT_EQ(CTL70200AE("A,B,C", 3), "C");
+  EXPECT_EQ(CTL70200AE("A,B,C", 4), "");
+  EXPECT_EQ(CTL70200AI("one\r\ntwo"), "\ntwo");
+}
+
+TEST(SharedSamples, EveryFileLoadsOrGivesAMessage) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  auto folder = qvtest::sharedDir() / "samples" / "x12";
+  std::ifstream index(folder / "INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  int loaded = 0;
+  while (std::getline(index, line)) {
+    std::string path = line.substr(0, line.find('\t'));
+    SCOPED_TRACE(path);
+    auto file = folder / path;
+    std::string bytes = CTL70200AY(file);
+    X12FileCheck check = checkX12File(file, bytes, CTL70200AK(file));
+    if (!check.isaError.empty()) continue;  // the hub shows the message
+    SegmentTable t;
+    std::size_t count = countTerminators(bytes, check.delimiters.terminator);
+    loadSegmentTable(t, bytes, count, check.delimiters, CTL70200AC(), *check.isaOffset);
+    EXPECT_GE(t.rowCount(), count > 0 ? 1u : 0u);
+    if (t.rowCount() > 0) {
+      CTL70200C(t, 0, 1);
+      renderSegmentLines(t, 100);
+    }
+    ++loaded;
+  }
+  EXPECT_GT(loaded, 80);
+}
+
+}  // namespace
+}  // namespace qv

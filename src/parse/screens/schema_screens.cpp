@@ -82,7 +82,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
     refreshInfo();
   });
   kit::addButton(this, "oTextEdit", "Text Edit", {18, 14, 4, 1.2}, [this] {
-    if (!schemaFile_.empty()) launch(resolveUserPath(schemaFile_).string());
+    if (!schemaFile_.empty()) launch(std::filesystem::absolute(resolveUserPath(schemaFile_)).string());
   });
   kit::addButton(this, "oExit", "Exit", {18, 24, 3, 1.2}, [this] { accept(); });
   refreshInfo();

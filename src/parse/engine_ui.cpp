@@ -1,6 +1,7 @@
 #include "parse/engine_ui.h"
 
-#include <cstdio>
+#include "platform/kit/ui.h"
+#include "shell/progress_meter.h"
 
 namespace qv::engine_ui {
 
@@ -9,6 +10,10 @@ AlertHandler& handlerSlot() {
   static AlertHandler handler;
   return handler;
 }
+ProgressMeter& ownMeter() {
+  static ProgressMeter meter = 0;
+  return meter;
+}
 }  // namespace
 
 void alert(std::string_view text) {
@@ -16,12 +21,24 @@ void alert(std::string_view text) {
     h(text);
     return;
   }
-  std::fprintf(stderr, "Alert: %.*s\n", static_cast<int>(text.size()), text.data());
+  ui().alert(std::string(text));
 }
 
-void meterOpen(int, std::string_view, std::string_view) {}
-void meterSet(int, int) {}
-void meterClose(int) {}
+// Mode 0 opens a meter of its own (silent while meters are off); mode 2
+// moves the meter its caller opened last, which the caller also closes.
+void meterOpen(int mode, std::string_view text, std::string_view title) {
+  if (mode == 0) ownMeter() = CTL702MTRA(0, std::string(text), std::string(title));
+}
+void meterSet(int mode, int percent) {
+  if (mode == 0) CTL702MTRC(percent);
+  if (mode == 2) CTL702MTRE(percent);
+}
+void meterClose(int mode) {
+  if (mode == 0) {
+    CTL702MTRB(ownMeter());
+    ownMeter() = 0;
+  }
+}
 
 AlertHandler setAlertHandler(AlertHandler handler) {
   AlertHandler previous = std::move(handlerSlot());

@@ -1,6 +1,5 @@
-// The engine's one way to the user: alerts and the progress meter. A batch
-// run and the tests replace the handlers; by default alerts go to standard
-// error and the meter is silent.
+// The engine's one way to the user: alerts and the progress meter, through
+// the process-wide Ui. Tests may catch alerts with their own handler.
 #pragma once
 
 #include <functional>

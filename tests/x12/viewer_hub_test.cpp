@@ -79,7 +79,9 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
     CTLD70200("P", 0, "", (dir / c.name).string(), "", 100);
     auto alerts = sui.promptsOf("alert");
     ASSERT_FALSE(alerts.empty());
-    if (!c.wantAlert.empty()) EXPECT_NE(alerts[0].text.find(c.wantAlert), std::string::npos) << alerts[0].text;
+    if (!c.wantAlert.empty()) {
+      EXPECT_NE(alerts[0].text.find(c.wantAlert), std::string::npos) << alerts[0].text;
+    }
   }
   // A file that ends inside a segment is shown with a warning.
   qvtest::writeFile(dir / "cut.x12", isa + "GS*HC*A*B~ST*837*1~CLM*PCN1*15");

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "maps/mapping_tool.h"
-#include "shell/not_available.h"
+#include "parse/build_tables.h"
 #include "parse/runner.h"
 #include "parse/screens/schema_screens.h"
 #include "platform/kit/qt/controls.h"
@@ -32,12 +32,6 @@ constexpr double kTreeUnitY = 16.0 / 8;
 std::string folderOf(const std::string& file) {
   const std::string parent = resolveUserPath(file).parent_path().string();
   return parent.empty() ? "." : parent;
-}
-
-// Builds the tables of the schema and returns the build's text.
-std::string buildSchemaTables(const std::string&) {
-  reportNotAvailable();
-  return kNotAvailableText;
 }
 
 std::string currentFolder() {
@@ -158,7 +152,7 @@ void ParserDialog::selectSchema() {
 void ParserDialog::buildTables() {
   status_->setText("Building Tables");
   status_->repaint();
-  status_->setText(kit::toQt(buildSchemaTables(schema_)));
+  status_->setText(kit::toQt(CTL61201(schema_, separator_)));
 }
 
 ParseRequest CTLD61201(const std::string& startFolder, const std::string& workingFolder,

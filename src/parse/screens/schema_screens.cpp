@@ -57,8 +57,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
   const kit::UnitRect size = kit::dialogSize(1.2, 1.0);
   setFixedSize(kit::px(size.width), kit::px(size.height));
   centre();
-  for (int i = 0; i < kSchemaTypeCount; ++i) {
-    const auto u = static_cast<std::size_t>(i);
+  for (std::size_t u = 0; u < kSchemaTypeCount; ++u) {
     maps_[u] = CTLD63200H(schemaFile_, kSchemaTypes[u].code);
     flags_[u] = fileExists(maps_[u]);
     captions_[u] = kSchemaTypes[u].caption;
@@ -66,7 +65,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
   loaded_ = fileExists(schemaFile_);
   if (!loaded_) schemaFile_.clear();
 
-  for (int row = 0; row < kSchemaTypeCount; ++row) {
+  for (int row = 0; row < static_cast<int>(kSchemaTypeCount); ++row) {
     const int i = kSchemaTypeDisplayOrder[static_cast<std::size_t>(row)];
     const auto u = static_cast<std::size_t>(i);
     QCheckBox* box = kit::addCheck(this, std::string("oCheck") + kSchemaTypes[u].type,
@@ -123,7 +122,7 @@ SchemaEditorDialog::SchemaEditorDialog(QWidget* parent, std::string schemaFile, 
   setFixedSize(kit::px(size.width), kit::px(size.height));
   centre();
   typeList_ = CTLD63200B(flags_);
-  tables_ = CTLD63200K(0, {}, schemaFile_, 1, "", "", "", "", "", "", "");
+  tables_ = loadEditorTables(schemaFile_);
 
   browse_ = kit::addGrid(this, "oTables", {"Tables"}, {1, 1, 15, 24, 2}, &browseModel_);
   browse_->horizontalHeader()->setStretchLastSection(true);
@@ -349,7 +348,7 @@ AddFieldDialog::AddFieldDialog(QWidget* parent, const std::vector<std::string>& 
 }
 
 std::vector<std::string> CTLD63200F(const std::string& type, const SchemaMaps& maps) {
-  AddFieldDialog dialog(kit::dialogParent(), mapFieldNames(type, maps));
+  AddFieldDialog dialog(kit::dialogParent(), CTLD63200O(type, maps));
   dialog.runModal();
   return dialog.selected();
 }

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "parse/schema.h"
+#include "parse/schema_write.h"
 
 namespace qv {
 
-inline constexpr int kSchemaTypeCount = 12;
 using SchemaFlags = std::array<bool, kSchemaTypeCount>;
 using SchemaMaps = std::array<std::string, kSchemaTypeCount>;
 using SchemaCaptions = std::array<std::string, kSchemaTypeCount>;
@@ -41,8 +41,6 @@ std::vector<SchemaTable> CTLD63200E(const std::string& typeList, int tableNumber
                                     const std::string& schemaFile, std::vector<SchemaTable> tables,
                                     const SchemaFlags& flags, const SchemaMaps& maps, const SchemaCaptions& captions);
 
-// The chosen types joined by commas in code order.
-std::string CTLD63200B(const SchemaFlags& flags);
 // For a chosen type, the map picked in "Select Map File" (empty when
 // cancelled); otherwise the map as it is.
 std::string CTLD63200C(bool chosen, const std::string& mapFile, const std::string& folder);
@@ -55,14 +53,6 @@ std::vector<std::string> CTLD63200F(const std::string& type, const SchemaMaps& m
 // Adds the names as columns of a table (number 0 counts as 1).
 std::vector<SchemaTable> CTLD63200J(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
                                     int tableNumber);
-// mode 0: the list; 1: loaded from the schema file; 2: a table with these
-// values and no columns appended; 3: table number removed, its name shown
-// with " Table Deleted" (a list of one becomes one empty table).
-std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> tables,
-                                    const std::string& schemaFile, int mode, const std::string& name,
-                                    const std::string& typeList, const std::string& driver,
-                                    const std::string& dataSetName, const std::string& server,
-                                    const std::string& user, const std::string& password);
 // Removes the column of exactly the name at the selected position (1-based)
 // of columnNames.
 std::vector<SchemaTable> CTLD63200L(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
@@ -75,6 +65,10 @@ std::vector<std::string> CTLD63200N(const std::vector<SchemaTable>& tables, int 
 // The "Select a Transaction Type" dialog over the types of the list; the
 // chosen type, or an empty text.
 std::string CTLD63200P(const std::string& typeList);
+
+// The editor's table list read from the schema file, every slot kept
+// (KEYFIELD= and OPTIONS= included), passwords in clear.
+std::vector<SchemaTable> loadEditorTables(const std::string& schemaFile);
 
 // Index (0 to 11) of a type ("837I", "278a", "278A", ...) or -1.
 int schemaTypeIndex(const std::string& type);

@@ -38,19 +38,9 @@ SchemaTable* tableAt(std::vector<SchemaTable>& tables, int tableNumber) {
 
 int schemaTypeIndex(const std::string& type) {
   const std::string wanted = toUpper(trimBlanks(type));
-  for (int i = 0; i < kSchemaTypeCount; ++i)
-    if (wanted == kSchemaTypes[static_cast<std::size_t>(i)].type) return i;
+  for (std::size_t i = 0; i < kSchemaTypeCount; ++i)
+    if (wanted == kSchemaTypes[i].type) return static_cast<int>(i);
   return -1;
-}
-
-std::string CTLD63200B(const SchemaFlags& flags) {
-  std::string list;
-  for (int i = 0; i < kSchemaTypeCount; ++i) {
-    if (!flags[static_cast<std::size_t>(i)]) continue;
-    if (!list.empty()) list += ",";
-    list += kSchemaTypes[static_cast<std::size_t>(i)].type;
-  }
-  return list;
 }
 
 std::string CTLD63200C(bool chosen, const std::string& mapFile, const std::string& folder) {
@@ -73,42 +63,11 @@ std::vector<SchemaTable> CTLD63200J(std::vector<SchemaTable> tables, const std::
   return tables;
 }
 
-std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> tables,
-                                    const std::string& schemaFile, int mode, const std::string& name,
-                                    const std::string& typeList, const std::string& driver,
-                                    const std::string& dataSetName, const std::string& server,
-                                    const std::string& user, const std::string& password) {
-  switch (mode) {
-    case 1: {
-      tables = CTLD61100AD(schemaFile).value_or(std::vector<SchemaTable>{});
-      // Held in clear while the screens are open; the writer protects them.
-      for (auto& t : tables) t.password = decryptSecret(t.password);
-      if (tables.empty()) tables.emplace_back();
-      return tables;
-    }
-    case 2: {
-      SchemaTable t;
-      t.table = name;
-      t.transactionType = typeList;
-      t.driver = driver;
-      t.dataSetName = dataSetName;
-      t.server = server;
-      t.user = user;
-      t.password = password;
-      tables.push_back(std::move(t));
-      return tables;
-    }
-    case 3: {
-      if (tableNumber < 1 || static_cast<std::size_t>(tableNumber) > tables.size()) return tables;
-      const std::string removed = tables[static_cast<std::size_t>(tableNumber - 1)].table;
-      tables.erase(tables.begin() + (tableNumber - 1));
-      if (tables.empty()) tables.emplace_back();
-      ui().alert(removed + " Table Deleted");
-      return tables;
-    }
-    default:
-      return tables;
-  }
+std::vector<SchemaTable> loadEditorTables(const std::string& schemaFile) {
+  std::vector<SchemaTable> tables = CTLD61100AD(schemaFile).value_or(std::vector<SchemaTable>{});
+  for (auto& t : tables) t.password = decryptSecret(t.password);
+  if (tables.empty()) tables.emplace_back();
+  return tables;
 }
 
 std::vector<SchemaTable> CTLD63200L(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,

@@ -160,7 +160,7 @@ TEST_F(SchemaScreens, EditorWithoutFileAsksForAName) {
 }
 
 TEST_F(SchemaScreens, AddTableFillsItsOwnTableThroughTheChoosers) {
-  auto tables = qv::CTLD63200K(0, {}, "claims.dbs", 1, "", "", "", "", "", "", "");
+  auto tables = qv::loadEditorTables("claims.dbs");
   qv::TableDialog d(nullptr, "837P,835", 0, 1, "claims.dbs", tables, flags837P(), maps837P(), captions());
   EXPECT_EQ(d.windowTitle(), "Add Table");
   std::vector<std::string> boxes;
@@ -207,7 +207,7 @@ TEST_F(SchemaScreens, AddTableFillsItsOwnTableThroughTheChoosers) {
 }
 
 TEST_F(SchemaScreens, EditTableUpdatesDeletesAndExitChangesNothing) {
-  auto tables = qv::CTLD63200K(0, {}, "claims.dbs", 1, "", "", "", "", "", "", "");
+  auto tables = qv::loadEditorTables("claims.dbs");
   {
     qv::TableDialog d(nullptr, "837P,835", 2, 0, "claims.dbs", tables, flags837P(), maps837P(), captions());
     EXPECT_EQ(d.windowTitle(), "Edit Table");

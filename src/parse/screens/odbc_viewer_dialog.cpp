@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "parse/odbc_viewer.h"
+#include "parse/screens/layout.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
 #include "shell/files.h"
@@ -28,11 +29,6 @@ constexpr double kFieldsRight = 320;
 
 kit::Place at(double row, double column, double widthPx, double heightPx, int font = 1) {
   return {row, column, widthPx / kit::kRow, heightPx / kTextColumn, font, kTextColumn};
-}
-
-void keepRightOf(QWidget* widget, const QWidget* left) {
-  const int minimumX = left->x() + left->width() + 4;
-  if (widget->x() < minimumX) widget->move(minimumX, widget->y());
 }
 
 std::string text(const QLineEdit* e) { return std::string(trimBlanks(kit::fromQt(e->text()))); }

@@ -10,6 +10,7 @@
 #include "maps/mapping_tool.h"
 #include "parse/build_tables.h"
 #include "parse/runner.h"
+#include "parse/screens/layout.h"
 #include "parse/screens/schema_screens.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/fonts.h"
@@ -64,19 +65,24 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   state().RunMode = 1;
 
   kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
-  kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
+  QWidget* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
                  [this] { CTLD61300("", "X12N", startFolder_, mappingFolder_); });
   kit::addButton(this, "oSchemaGenerator", "Schema Generator", {2, 1, 5, 1.2}, [this] {
     CTLD63200(schema_, startFolder_, workingFolder_);
     refreshSchema();
   });
   kit::addButton(this, "oBuildTables", "Build Tables", {3, 1, 4, 1.2}, [this] { buildTables(); });
-  kit::addLabel(this, "oSourceLabel", "Source : ", {4.7, 2, 3, 1.2});
-  kit::addButton(this, "oFile", "File", {4.5, 5.5, 2, 1.2}, [this] { chooseFile(); });
-  kit::addButton(this, "oFolder", "Folder", {4.5, 9.5, 2, 1.2}, [this] { chooseFolder(); });
+  QLabel* sourceLabel = kit::addLabel(this, "oSourceLabel", "Source : ", {4.7, 2, 3, 1.2});
+  sourceLabel->adjustSize();
+  QWidget* file = kit::addButton(this, "oFile", "File", {4.5, 5.5, 2, 1.2}, [this] { chooseFile(); });
+  QWidget* folder = kit::addButton(this, "oFolder", "Folder", {4.5, 9.5, 2, 1.2}, [this] { chooseFolder(); });
+  keepRightOf(file, sourceLabel, 0);
+  keepRightOf(folder, file);
   source_ = kit::addEdit(this, "oSource", std::string(trimBlanks(request_.source)), {5.5, 2, 11, 1.2});
-  kit::addLabel(this, "oOptionsLabel", "Options :", {7, 2, 4, 1.2});
+  QLabel* optionsLabel = kit::addLabel(this, "oOptionsLabel", "Options :", {7, 2, 4, 1.2});
+  optionsLabel->adjustSize();
   options_ = kit::addEdit(this, "oOptions", std::string(trimBlanks(request_.options)), {7, 7, 8, 1.2});
+  startRightOf(options_, optionsLabel);
   status_ = kit::addLabel(this, "oStatus", "", {8.5, 2, 10, 4});
   status_->setWordWrap(true);
   status_->resize(status_->width(), kit::px(4 * kit::kColumn) + 8);
@@ -85,7 +91,9 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   tree_->setGeometry(kit::px(96 * kTreeUnitX), kit::px(30 * kTreeUnitY), kit::px(90 * kTreeUnitX),
                      kit::px(40 * kTreeUnitY));
   tree_->setFont(kit::standardQFont(4));
-  kit::addButton(this, "oSelectSchema", "Select Schema", {1, 10, 5, 1.2}, [this] { selectSchema(); });
+  QWidget* selectSchema =
+      kit::addButton(this, "oSelectSchema", "Select Schema", {1, 10, 5, 1.2}, [this] { this->selectSchema(); });
+  keepRightOf(selectSchema, mappingTool);
   refreshSchema();
 }
 

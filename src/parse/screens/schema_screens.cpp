@@ -207,8 +207,8 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
                            {"oPassword", "Password", table_.password, true}};
   double r = 0.6;
   for (const Entry& e : entries) {
-    kit::addLabel(this, std::string(e.name) + "Label", e.label, {r, 18.5, 12, 1.2});
-    QLineEdit* edit = kit::addEdit(this, e.name, e.value, {r + 1.3, 18.5, 12, 1.2, 2}, e.masked);
+    kit::addLabel(this, std::string(e.name) + "Label", e.label, {r, 26, 11, 1.2});
+    QLineEdit* edit = kit::addEdit(this, e.name, e.value, {r + 1.3, 26, 11, 1.2, 2}, e.masked);
     edit->setMaxLength(255);
     edits_.push_back(edit);
     r += 3;

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr const char* kNoTablesText = "<ERROR> No tables to write: the database schema is missing or names no tables";
 
 bool isLineRow(const ParserFieldTableRow& row) { return !trimBlanks(row.serviceLineNumber).empty(); }
 
@@ -381,6 +382,12 @@ RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTa
   log = "- Database Parser : " + logDate() + " " + logClock() + kCrLf;
   const std::string key = table.rows.empty() ? std::string() : table.rows.front().value;
   const std::optional<RecordTransactionType>& transaction = currentRecordTransaction();
+  if (tables.empty()) {
+    log += std::string(kNoTablesText) + kCrLf;
+    result.ok = false;
+    endOfCall(table, lineNumber, lineCount);
+    return result;
+  }
   TableOptions choice;
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const SchemaTable& schemaTable = tables[i];

@@ -48,7 +48,10 @@ class RunModeScope {
 ParseRequest completeWithDialog(const std::string& startFolder, const std::string& workingFolder,
                                 const std::string& separator, ParseRequest request, const std::string& schema,
                                 const std::string& productCode, int mode) {
-  if (mode == 0) return completeParseRequest(std::move(request), request.options, schema);
+  if (mode == 0) {
+    const std::string optionsText = request.options;
+    return completeParseRequest(std::move(request), optionsText, schema);
+  }
   if (ParserDialogFunction dialog = dialogSlot())
     return dialog(startFolder, workingFolder, separator, std::move(request), schema, productCode, mode);
   reportNotAvailable();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "parse/screens/parser_dialog.h"
 #include "platform/kit/batch_ui.h"
 #include "platform/kit/error_handler.h"
 #include "platform/kit/qt/application.h"
@@ -282,6 +283,7 @@ int MAIN(const std::vector<std::string>& words) {
   // 3. Settings.
   readStartupSettings();
   applyLauncherSettings();
+  installParserDialog();
   // 4-5. Identity values and command-line words.
   const CommandLine commandLine = classifyCommandLine(words, current);
   const ShellContext ctx = makeShellContext(commandLine);

@@ -57,6 +57,10 @@ std::optional<std::string> schemaFileText(const std::array<bool, kSchemaTypeCoun
       }
       lines.push_back("PASSWORD=" + stored);
     }
+    // The generator leaves these empty; a table read back for editing keeps
+    // its key field and options.
+    if (!t.keyField.empty()) lines.push_back("KEYFIELD=" + t.keyField);
+    if (!t.options.empty()) lines.push_back("OPTIONS=" + t.options);
     for (const std::string& field : t.fields) lines.push_back("FIELD=" + field);
   }
   return wholeFileText(lines);
@@ -109,11 +113,7 @@ std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> ta
     case 1: {
       tables.clear();
       if (auto read = CTLD61100AD(schemaFile)) {
-        for (SchemaTable t : *read) {
-          t.keyField.clear();  // the editor keeps the first eight slots
-          t.options.clear();
-          tables.push_back(std::move(t));
-        }
+        for (SchemaTable t : *read) tables.push_back(std::move(t));
       }
       return tables;
     }

@@ -21,12 +21,6 @@ namespace kit {
 class ArrayGridModel;
 }
 
-// Writes the schema as CTLD63200G does (asking "Enter File Name" when the
-// file does not exist yet, then "Schema Saved:"), keeping each table's
-// KEYFIELD= and OPTIONS= lines; returns the file written, or an empty text
-// when nothing was written.
-std::string writeSchemaFile(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
-                            const std::vector<SchemaTable>& tables);
 
 class SchemaGeneratorDialog : public kit::KitDialog {
  public:

@@ -1,3 +1,4 @@
+#include "parse/schema_write.h"
 #include "parse/screens/schema_screens.h"
 
 #include <QCheckBox>
@@ -141,7 +142,7 @@ void SchemaEditorDialog::reload() {
 }
 
 void SchemaEditorDialog::save() {
-  const std::string saved = writeSchemaFile(schemaFile_, flags_, maps_, tables_);
+  const std::string saved = CTLD63200G(schemaFile_, flags_, maps_, tables_);
   if (!saved.empty()) schemaFile_ = saved;
 }
 

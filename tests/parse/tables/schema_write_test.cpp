@@ -109,11 +109,12 @@ TEST(SchemaWrite, EditorListAndMapFieldNames) {
   TablesFolder folder;
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);
-  // Loading drops KEYFIELD and OPTIONS; adding and deleting tables.
+  // Loading keeps KEYFIELD and OPTIONS, so saving from the editor does not
+  // lose them; adding and deleting tables.
   auto list = qv::CTLD63200K(0, {}, "claims.dbs", 1);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].keyField, "");
-  EXPECT_EQ(list[0].options, "");
+  EXPECT_EQ(list[0].keyField, "CLAIMID");
+  EXPECT_EQ(list[0].options, "LOOKUP,INDEXNTX");
   EXPECT_EQ(list[0].fields.size(), 6u);
   list = qv::CTLD63200K(0, list, "", 2, "NEWT", "835", "DBFNTX", "dir", "", "", "");
   ASSERT_EQ(list.size(), 3u);

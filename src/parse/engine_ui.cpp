@@ -1,6 +1,7 @@
 #include "parse/engine_ui.h"
 
 #include "platform/kit/ui.h"
+#include "shell/progress_meter.h"
 
 namespace qv::engine_ui {
 
@@ -9,9 +10,9 @@ AlertHandler& handlerSlot() {
   static AlertHandler handler;
   return handler;
 }
-MeterId& ownMeter() {
-  static MeterId id = 0;
-  return id;
+ProgressMeter& ownMeter() {
+  static ProgressMeter meter = 0;
+  return meter;
 }
 }  // namespace
 
@@ -23,16 +24,20 @@ void alert(std::string_view text) {
   ui().alert(std::string(text));
 }
 
-// Mode 0 opens a meter of its own; the caller's meter (mode 2) is driven by
-// the caller, which knows its id.
+// Mode 0 opens a meter of its own (silent while meters are off); mode 2
+// moves the meter its caller opened last, which the caller also closes.
 void meterOpen(int mode, std::string_view text, std::string_view title) {
-  if (mode == 0) ownMeter() = ui().openMeter(std::string(title), std::string(text), "");
+  if (mode == 0) ownMeter() = CTL702MTRA(0, std::string(text), std::string(title));
 }
 void meterSet(int mode, int percent) {
-  if (mode == 0) ui().setMeterValue(ownMeter(), percent);
+  if (mode == 0) CTL702MTRC(percent);
+  if (mode == 2) CTL702MTRE(percent);
 }
 void meterClose(int mode) {
-  if (mode == 0) ui().closeMeter(ownMeter());
+  if (mode == 0) {
+    CTL702MTRB(ownMeter());
+    ownMeter() = 0;
+  }
 }
 
 AlertHandler setAlertHandler(AlertHandler handler) {

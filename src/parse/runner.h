@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "parse/parse_request.h"
 
 namespace qv {
 
@@ -15,5 +18,45 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
                       const std::string& workingFolder, const std::string& startFolder,
                       const std::string& pathSeparator, int mode = kRunnerNoMode,
                       const std::string& schema = "");
+
+// The Database Parser dialog that completes a request (type "X12,ODBC" and
+// the options on "Begin", an empty type on "Exit"). The screens library
+// installs it; without it a request that needs the dialog reports "Not
+// available in this build." and runs nothing.
+using ParserDialogFunction = ParseRequest (*)(const std::string& startFolder, const std::string& workingFolder,
+                                              const std::string& pathSeparator, ParseRequest request,
+                                              const std::string& schema, const std::string& productCode, int mode);
+void setParserDialog(ParserDialogFunction dialog);
+ParserDialogFunction parserDialog();
+
+// The request completed without the dialog: type "X12,ODBC" and the options
+// "SCHEMA=" + schema, followed by "," and the options text when that is not
+// blank.
+ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema);
+
+// The names of the regular files of a folder, sorted by name; an empty
+// list when there are none or the folder cannot be read.
+std::vector<std::string> CTLD61103A(const std::string& folder, const std::string& pathSeparator);
+
+// The options of a Database Parser request, read token by token.
+struct ParseOptions {
+  bool mapLog = false;         // MAPLOG
+  bool deleteSource = false;   // DS (the whole token, nothing after it)
+  bool errorFiles = false;     // ERR
+  bool debug = false;          // DEBUG
+  std::string defaultMapPath;  // DEFAULTMAPPATH=
+  std::string mapPath;         // MAPPATH=
+  std::string map;             // MAP=
+  std::string parseLog;        // PARSELOG=
+  bool schemaGiven = false;    // SCHEMA=
+  std::string schema;
+};
+
+// Reads the options; the runner's event lines for them are appended to
+// events (one text per line, without time).
+ParseOptions readParseOptions(const std::string& options, std::vector<std::string>* events = nullptr);
+
+// The fixed first lines of "parse.log".
+std::string parseLogHeader(const std::string& productCode);
 
 }  // namespace qv

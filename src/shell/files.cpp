@@ -12,6 +12,25 @@ namespace fs = std::filesystem;
 
 namespace qv {
 
+namespace {
+
+// Writes every byte, retrying after interruptions; sets ec on failure.
+bool writeAll(int fd, std::string_view bytes, std::error_code& ec) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool readWholeFile(const fs::path& path, std::string& out, std::error_code& ec, bool dropEof) {
   out.clear();
   ec.clear();
@@ -77,17 +96,10 @@ bool replaceFile(const fs::path& path, std::string_view bytes, std::error_code& 
     ec = std::error_code(errno, std::generic_category());
     return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ec = std::error_code(errno, std::generic_category());
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(w);
+  if (!writeAll(fd, bytes, ec)) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
   }
   if (::close(fd) != 0) {
     ec = std::error_code(errno, std::generic_category());
@@ -125,16 +137,9 @@ bool appendToFile(const fs::path& path, std::string_view bytes, std::error_code&
     ec = std::error_code(errno, std::generic_category());
     return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ec = std::error_code(errno, std::generic_category());
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(w);
+  if (!writeAll(fd, bytes, ec)) {
+    ::close(fd);
+    return false;
   }
   if (::close(fd) != 0) {
     ec = std::error_code(errno, std::generic_category());

@@ -1,5 +1,6 @@
 #include "x12/ack_notes.h"
 
+#include "platform/kit/ui.h"
 #include "shell/delimiters.h"
 #include "shell/files.h"
 #include "x12/segment_access.h"
@@ -179,6 +180,11 @@ bool CTL70200AL(const std::filesystem::path& file, int mode, std::string_view ac
       "\">\r\n</form>\r\n</body>\r\n</html>\r\n";
   std::error_code ec;
   return replaceFile(file, page, ec);
+}
+
+std::string CTL70200Q(int flag, const std::string& mask, int) {
+  if (flag != 0) return {};
+  return ui().pickOpenFile("Select 997 File", "", mask);
 }
 
 }  // namespace qv

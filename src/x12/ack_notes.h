@@ -19,6 +19,11 @@ std::string elementErrorText(std::string_view code);
 // The set response text of AK501 (mode 1) or AK502 (mode 2); "" for others.
 std::string setResponseText(std::string_view code, int mode);
 
+// The acknowledgement file to load: when flag is 0, the file chosen in the
+// file dialog "Select 997 File" with the mask ("" when cancelled);
+// otherwise "".
+std::string CTL70200Q(int flag, const std::string& mask, int ignored = 0);
+
 // Loads an acknowledgement (or any X12) file into a table of its own, with
 // the delimiters of its own ISA. Messages for the user go to alerts; an
 // unreadable file gives an empty table.

@@ -273,4 +273,16 @@ std::string CTL70200AM(const SegmentTable& table, std::string_view name) {
   return {};
 }
 
+std::string CTL70200AV(std::string_view name, const ParseRequest& request, std::string_view transactionType) {
+  const std::string upper = toUpper(name);
+  const std::pair<std::string_view, std::string_view> values[] = {
+      {"PARSETYPE", request.type},           {"SOURCEFILE", request.source},
+      {"DESTINATIONFOLDER", request.slot3},  {"PARSEOPTIONS", request.options},
+      {"DESTINATIONFILE", request.destination}, {"X12TYPE", transactionType},
+  };
+  for (const auto& [key, value] : values)
+    if (matchesKey(upper, key)) return std::string(value);
+  return {};
+}
+
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parse/parse_request.h"
 #include "x12/segment_table.h"
 
 namespace qv {
@@ -88,6 +89,12 @@ std::string CTL70200AW(std::string_view text, int n);
 // ISA06, INTERCHANGERECEIVERID ISA08, APPLICATIONSENDERID GS02,
 // APPLICATIONRECEIVERID GS03 (a name matches when it begins with the key).
 std::string CTL70200AM(const SegmentTable& table, std::string_view name);
+
+// Values of the current run, by the upper-cased name (a name matches when
+// it begins with the key): PARSETYPE, SOURCEFILE, DESTINATIONFOLDER,
+// PARSEOPTIONS and DESTINATIONFILE slots 1 to 5 of the request, X12TYPE the
+// transaction type; "" for other names.
+std::string CTL70200AV(std::string_view name, const ParseRequest& request, std::string_view transactionType);
 
 // ISA12 as the viewers show it: "4010" for 00401..., "5010" for 00501...,
 // else as it stands.

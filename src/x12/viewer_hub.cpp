@@ -6,6 +6,7 @@
 #include "shell/progress_meter.h"
 #include "shell/settings.h"
 #include "shell/state.h"
+#include "viewer/hub_dialogs.h"
 #include "viewer/raw_browser.h"
 #include "viewer/selectors.h"
 #include "x12/segment_access.h"
@@ -88,6 +89,7 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   if (outputMode == 11) {
     ui().alert("in");
     ui().alert("now here here");
+    showHubTestDialog();
     return {};
   }
 

@@ -160,12 +160,12 @@ TEST(EndSteps, DeleteSourceOnlyAfterASuccessfulRun) {
   EXPECT_TRUE(qv::runParseEngine(ok).ok);
   EXPECT_FALSE(fs::exists(folder.path() / "remit.835"));
 
-  // Table output is not in this build: the run fails and the source stays.
+  // Table output without a schema: the run fails and the source stays.
   auto failing = engineArgs("claims.837", "837p.cfg", "X12,ODBC", "", "");
   failing.deleteFlag = 1;
   auto result = qv::runParseEngine(failing);
   EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(contains(result.log, "not available in this build")) << result.log;
+  EXPECT_TRUE(contains(result.log, "the database schema is missing or names no tables")) << result.log;
   EXPECT_TRUE(fs::exists(folder.path() / "claims.837"));
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include "platform/ini/profile.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
@@ -11,6 +15,17 @@
 #include "test_support.h"
 
 using ActionsFixture = ShellFixture;
+
+namespace {
+
+// The ODBC viewer is a modal dialog: close it as soon as it shows.
+void closeNextModal() {
+  QTimer::singleShot(0, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+}
+
+}  // namespace
 
 TEST_F(ActionsFixture, ViewX12FileCancelledAddsNothingAndForgetsTheLastFile) {
   ctx.lastFileViewed = "old.x12";
@@ -59,26 +74,31 @@ TEST_F(ActionsFixture, DropDownItemOpensTheEntryOfItsKeyBySection) {
   qv::profileSet(mru(), "Viewer-Files", "20", "twenty.x12");
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 20, "Viewer-Files");
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
+  closeNextModal();
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
   qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
-  EXPECT_EQ(ui.promptsOf("alert").size(), 2u);  // each stand-in reports once; "Other" does nothing
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);  // the parser's stand-in dialog reports; "Other" does nothing
   EXPECT_EQ(ui.promptsOf("open").size(), 1u);   // the viewer asks for the missing twenty.x12
 }
 
-TEST_F(ActionsFixture, StandInsMarkTheRunFailedWithStatusTwo) {
+TEST_F(ActionsFixture, BatchRunWithoutASourceMarksTheRunFailed) {
   qv::runBatchRequest(ctx);
-  EXPECT_EQ(qv::state().exitStatus, qv::kNotAvailableStatus);
+  EXPECT_EQ(qv::state().exitStatus, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "parse.log"));
 }
 
 TEST_F(ActionsFixture, EveryToolEntryIsReachable) {
   void (*actions[])(const qv::ShellContext&) = {
       qv::menuDatabaseParser, qv::menuOdbcViewer, qv::menuDbfViewer, qv::menuDeIdentifier,
       qv::menuFileInformation, qv::menuFileCompare, qv::menuViewParseLog, qv::menuViewBuildLog};
-  for (auto a : actions) a(ctx);
+  for (auto a : actions) {
+    if (a == qv::menuOdbcViewer) closeNextModal();
+    a(ctx);
+  }
   qv::menuExamples(ctx, nullptr);
   qv::menuProjects(ctx, nullptr);
   qv::menuDataDictionary(ctx, nullptr);
-  EXPECT_EQ(ui.promptsOf("alert").size(), 11u);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 10u);  // every stand-in but the ODBC viewer, which opened
 }
 
 TEST(Documentation, AddressFromSiteAndProductCode) {

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QListView>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTimer>
 
+#include "modal_script.h"
 #include "platform/kit/scripted_ui.h"
 #include "shell/delimiters.h"
 #include "test_support.h"
@@ -29,9 +30,17 @@ void clickLater(const char* dialog, const char* button, int row) {
   QTimer::singleShot(0, [=] {
     QWidget* d = findTop(dialog);
     ASSERT_NE(d, nullptr);
-    if (row >= 0) d->findChild<QListWidget*>()->setCurrentRow(row);
+    if (row >= 0) qvtest::setCurrentLine(d->findChild<QAbstractItemView*>(), row);
     d->findChild<QPushButton*>(button)->click();
   });
+}
+
+// Types text into a dialog's entry field and presses the button.
+qvtest::ModalScript::Step enter(const char* text, const char* button) {
+  return [=](QWidget* d) {
+    d->findChild<QLineEdit*>()->setText(text);
+    d->findChild<QPushButton*>(button)->click();
+  };
 }
 
 TEST(Selectors, ChoosingAnInterchangeAndASetCutsTheTable) {
@@ -63,23 +72,33 @@ TEST(RawBrowser, GoToAndSearchLandOnTheirRows) {
   CTLD70220("", "", "", t, {}, {}, 1, {});
   QWidget* d = findTop("CTLD70220");
   ASSERT_NE(d, nullptr);
-  auto* list = d->findChild<QListView*>("Line Data");
+  auto* list = d->findChild<QAbstractItemView*>("Line Data");
   auto currentRow = [&] { return list->currentIndex().row() + 1; };
   EXPECT_EQ(currentRow(), 1);
-  sui.answerNumber(17);  // segment 17 is row 19, the CLM
+  qvtest::ModalScript script;
+  script.then("CTL702GOTO", enter("17", "Go To"));  // segment 17 is row 19, the CLM
   d->findChild<QPushButton*>("Go To")->click();
   EXPECT_EQ(currentRow(), 19);
-  sui.answerText("nm1*il");
+  std::string offered;
+  script.then("CTL702SEEK", [&](QWidget* s) {
+    offered = s->findChild<QLineEdit*>()->text().toStdString();
+    enter("nm1*il", "Find")(s);
+  });
   d->findChild<QPushButton*>("Search")->click();
+  EXPECT_EQ(offered, std::string(40, ' '));
   EXPECT_EQ(currentRow(), 26);  // from the row Go To left
-  sui.answerText("nm1*il");
+  script.then("CTL702SEEK", [&](QWidget* s) {
+    offered = s->findChild<QLineEdit*>()->text().toStdString();
+    s->findChild<QPushButton*>("Find")->click();
+  });
   d->findChild<QPushButton*>("Search")->click();
+  EXPECT_EQ(offered, "nm1*il" + std::string(34, ' '));  // the last text, trimmed and padded again
   EXPECT_EQ(currentRow(), 26);  // no further match
   ASSERT_EQ(sui.promptsOf("notice").size(), 1u);
   EXPECT_EQ(sui.promptsOf("notice")[0].text, "nm1*il Not Found");
   // After the user moves the selection, Search starts again at row 1.
   list->setCurrentIndex(list->model()->index(29, 0));
-  sui.answerText("NM1*IL");
+  script.then("CTL702SEEK", enter("NM1*IL", "Find"));
   d->findChild<QPushButton*>("Search")->click();
   EXPECT_EQ(currentRow(), 16);
   for (int i = 0; i < 4; ++i) d->findChild<QPushButton*>("Change View")->click();  // views 3, 4, 5, 1

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "parse/screens/parser_dialog.h"
 #include "platform/kit/batch_ui.h"
 #include "platform/kit/error_handler.h"
 #include "platform/kit/qt/application.h"
@@ -281,6 +283,7 @@ int MAIN(const std::vector<std::string>& words) {
   // 3. Settings.
   readStartupSettings();
   applyLauncherSettings();
+  installParserDialog();
   // 4-5. Identity values and command-line words.
   const CommandLine commandLine = classifyCommandLine(words, current);
   const ShellContext ctx = makeShellContext(commandLine);
@@ -324,8 +327,18 @@ int runProgram(int argc, char** argv) {
     const char* v = std::getenv(name);
     return !v || !*v;
   };
-  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool noDisplay = unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+  if (unset("QT_QPA_PLATFORM") && noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Two words whose second names no file ask for the main window; without a
+  // display nobody could ever close it, so say why nothing runs instead of
+  // waiting for ever.
+  if (!batch && words.size() >= 2 && noDisplay && unset("QUORVANE_QUIT_AFTER_START")) {
+    std::fprintf(stderr,
+                 "Alert: Database schema \"%s\" not found; no batch run, and without a display "
+                 "the main window cannot be shown.\n",
+                 words[1].c_str());
+    return 2;
+  }
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;
   kit::KitApplication app(qtArgc, argv);

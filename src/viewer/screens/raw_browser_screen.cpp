@@ -1,9 +1,8 @@
-// The raw segment browser dialog, the segment and element dialogs, and the
-// shared search and go-to prompts.
+// The raw segment browser dialog and the segment and element dialogs.
 #include <QAbstractListModel>
 #include <QLabel>
-#include <QListView>
-#include <QListWidget>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -14,6 +13,7 @@
 #include "shell/delimiters.h"
 #include "shell/not_available.h"
 #include "viewer/raw_browser.h"
+#include "viewer/screens/titled_list.h"
 #include "x12/segment_access.h"
 
 namespace qv {
@@ -32,6 +32,10 @@ class SegmentLineModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return kit::toQt(displayLine(CTL70200A(table_, static_cast<std::size_t>(index.row()) + 1, view_)));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Line Data");
+    return {};
   }
   void setView(int view) {
     beginResetModel();
@@ -53,15 +57,14 @@ class RawBrowser {
     dialog_ = new kit::KitDialog(kit::dialogParent(), "CTLD70220", "View X12 ", 600, 400);
     model_ = new SegmentLineModel(table, dialog_);
     title_ = kit::addLabel(dialog_, "otitle", "- ", Place{0.3, 1, 35, 2});
-    kit::addButton(dialog_, "Change View", "Change View", Place{1.6, 1, 6, 2.2}, [this] { changeView(); });
-    kit::addButton(dialog_, "Go To", "Go To", Place{1.6, 12, 6, 2.2}, [this] { goTo(); });
-    kit::addButton(dialog_, "Search", "Search", Place{1.6, 23, 6, 2.2}, [this] { search(); });
-    kit::addButton(dialog_, "Select", "Select", Place{1.6, 34, 6, 2.2}, [this] { select(); });
-    list_ = new QListView(dialog_);
+    kit::addButton(dialog_, "Change View", "Change View", Place{1.6, 1, 7.5, 2.2}, [this] { changeView(); });
+    kit::addButton(dialog_, "Go To", "Go To", Place{1.6, 14.5, 7.5, 2.2}, [this] { goTo(); });
+    kit::addButton(dialog_, "Search", "Search", Place{1.6, 28, 7.5, 2.2}, [this] { search(); });
+    kit::addButton(dialog_, "Select", "Select", Place{1.6, 41.5, 7.5, 2.2}, [this] { select(); });
+    list_ = new QTreeView(dialog_);
     list_->setObjectName("Line Data");
     list_->setModel(model_);
-    list_->setUniformItemSizes(true);
-    kit::place(list_, Place{3.2, 1, 36, 29}, false);
+    styleAsTitledList(list_, Place{3.2, 1, 36, 29});
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged,
                      [this](const QModelIndex& now, const QModelIndex&) {
                        if (settingRow_ || !now.isValid()) return;
@@ -129,7 +132,7 @@ class RawBrowser {
   kit::KitDialog* dialog_ = nullptr;
   SegmentLineModel* model_ = nullptr;
   QLabel* title_ = nullptr;
-  QListView* list_ = nullptr;
+  QTreeView* list_ = nullptr;
   std::size_t current_ = 1;
   bool atTop_ = true;
   bool settingRow_ = false;
@@ -149,10 +152,9 @@ void CTLD70201(const SegmentTable& table, const std::string& flag, const std::st
   std::vector<std::string> lines;
   int count = segmentElementCount(segmentText, d.element);
   for (int n = 1; n <= count; ++n) lines.push_back(CTL70201A(segmentText, n, d));
-  QListWidget* list = kit::addList(dialog, "Line Data", lines, Place{0.5, 1, 24, 17});
-  if (!lines.empty()) list->setCurrentRow(0);
+  QTreeWidget* list = addTitledList(dialog, "Line Data", lines, Place{0.5, 1, 24, 17});
   kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
-    int n = list->currentRow() + 1;
+    int n = currentLine(list) + 1;
     if (n >= 1) CTLD70202(n, table, flag, segmentId, segmentText, mode);
   });
   kit::addButton(dialog, "Exit", "Exit", Place{3.5, 42, 5, 2.2}, [dialog] { dialog->close(); });
@@ -168,17 +170,6 @@ void CTLD70202(int n, const SegmentTable& table, const std::string&, const std::
                 Place{2, 1, 35, 6});
   kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
   dialog->showModeless();
-}
-
-std::string CTL702SEEK(const std::string& previous) {
-  std::string padded = previous;
-  if (padded.size() < 40) padded.resize(40, ' ');
-  return ui().askText("Search", "", padded).value_or(padded);
-}
-
-long CTL702GOTO(long number) {
-  std::optional<double> v = ui().askNumber("Go To Segement", "", static_cast<double>(number), 0, 1e12);
-  return v ? static_cast<long>(*v) : number;
 }
 
 }  // namespace qv

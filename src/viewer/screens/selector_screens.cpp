@@ -1,11 +1,13 @@
 // The interchange and transaction-set selector dialogs.
-#include <QListWidget>
+#include <QTreeWidget>
+#include <algorithm>
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/ui.h"
 #include "shell/not_available.h"
 #include "viewer/raw_browser.h"
+#include "viewer/screens/titled_list.h"
 #include "viewer/selectors.h"
 #include "x12/table_cuts.h"
 
@@ -22,12 +24,11 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
   kit::KitDialog dialog(kit::dialogParent(), name, caption, 600, 200);
   std::vector<std::string> lines;
   for (std::size_t k = 1; k <= items.size(); ++k) lines.push_back(CTL70205V(items, k));
-  QListWidget* list = kit::addList(&dialog, withListing ? "Batches" : "Batch Sets", lines, Place{0.5, 1, 26, 18});
-  list->setCurrentRow(0);
+  QTreeWidget* list = addTitledList(&dialog, withListing ? "Batches" : "Batch Sets", lines, Place{0.5, 1, 26, 18});
   std::optional<std::size_t> chosen;
   kit::addButton(&dialog, "Exit", "Exit", Place{0.5, 45, 8, 2.2}, [&] { dialog.reject(); });
   kit::addButton(&dialog, selectText, selectText, Place{2.5, 45, 8, 2.2}, [&] {
-    chosen = static_cast<std::size_t>(std::max(list->currentRow(), 0)) + 1;
+    chosen = static_cast<std::size_t>(std::max(currentLine(list), 0)) + 1;
     dialog.accept();
   });
   kit::addButton(&dialog, "View Data", "View Data", Place{4.5, 45, 8, 2.2}, [&] {

@@ -1,0 +1,114 @@
+#include "x12/block_read.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "shell/files.h"
+#include "shell/textfile.h"
+
+namespace qv {
+
+namespace {
+
+class ReadFile {
+ public:
+  ReadFile(const std::filesystem::path& file, std::vector<std::string>* alerts) : alerts_(alerts) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    f_ = std::fopen(file.c_str(), "rb");
+    if (!f_) report("FC-Open");
+  }
+  ~ReadFile() {
+    if (f_) std::fclose(f_);
+  }
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+
+  // Up to size bytes at position; fewer at the end of the file.
+  std::string read(std::uint64_t position, std::size_t size) {
+    std::string bytes;
+    if (!f_ || size == 0) return bytes;
+    if (std::fseek(f_, static_cast<long>(position), SEEK_SET) != 0) {
+      report("FC-Fseek Loop");
+      return bytes;
+    }
+    bytes.resize(size);
+    std::size_t got = std::fread(bytes.data(), 1, size, f_);
+    if (got < size && std::ferror(f_)) report("FC-Fread");
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  void report(const char* what) {
+    if (alerts_) alerts_->push_back(std::string("Cfile <ERROR> ") + what + " #" + rightAligned(errno, 2));
+  }
+
+  std::FILE* f_ = nullptr;
+  std::vector<std::string>* alerts_;
+};
+
+bool isBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Calls visit(idOffset, segmentText) for every segment of bytes that its
+// terminator closes; the text starts at the id.
+template <typename Visit>
+void forEachWholeSegment(std::string_view bytes, char terminator, Visit visit) {
+  std::size_t start = 0;
+  for (std::size_t end = bytes.find(terminator); end != std::string_view::npos;
+       start = end + 1, end = bytes.find(terminator, start)) {
+    std::size_t id = start;
+    while (id < end && isBlankOrBreak(bytes[id])) ++id;
+    if (!visit(id, bytes.substr(id, end - id), end)) return;
+  }
+}
+
+}  // namespace
+
+std::uintmax_t CTL70200AP(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return 0;
+  std::uintmax_t size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : size;
+}
+
+FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, std::size_t size, int mode,
+                     const Delimiters& d, std::vector<std::string>* alerts) {
+  FileBlock block;
+  if (mode != 1 && mode != 2) return block;
+  // A block never reaches past the end of the file, whatever size asks.
+  const std::uintmax_t fileSize = CTL70200AP(file);
+  if (position >= fileSize) return block;
+  if (size > fileSize - position) size = static_cast<std::size_t>(fileSize - position);
+  ReadFile in(file, alerts);
+  std::string bytes = in.read(position, size);
+  if (mode == 1) {
+    forEachWholeSegment(bytes, d.terminator, [&](std::size_t at, std::string_view text, std::size_t) {
+      if (elementAt(text, 0, d.element) == "HL") {
+        std::string_view level = elementAt(text, 3, d.element);
+        if (matchesKey(level, "20") || matchesKey(level, "22")) block.cut = at;
+      }
+      return true;
+    });
+    block.bytes = std::move(bytes);
+    return block;
+  }
+  forEachWholeSegment(bytes, d.terminator, [&](std::size_t, std::string_view text, std::size_t end) {
+    if (elementAt(text, 0, d.element) != "ST") return true;
+    block.bytes = bytes.substr(0, end + 1);
+    block.cut = end + 1;
+    return false;
+  });
+  return block;
+}
+
+char CTL70200AR(const std::filesystem::path& file, int which, std::uint64_t offset,
+                std::vector<std::string>* alerts) {
+  if (which < 1 || which > 3) return '\0';
+  ReadFile in(file, alerts);
+  std::string byte = in.read(static_cast<std::uint64_t>(103 - which) + offset, 1);
+  return byte.empty() ? '\0' : byte[0];
+}
+
+}  // namespace qv

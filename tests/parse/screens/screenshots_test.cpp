@@ -1,0 +1,45 @@
+// Saves pictures of the screens when QV_SCREENSHOT_DIR names a folder (run
+// under a display, e.g. xvfb-run), so their layout can be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "parse/screens/odbc_viewer_dialog.h"
+#include "parse/screens/parser_dialog.h"
+#include "parse/screens/schema_dialogs.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+
+TEST(Screenshots, ParserEditorAndViewer) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd{dir.path()};
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  for (const char* f : {"837p.cfg", "claims.dbs"})
+    qvtest::writeFile(dir / f, qvtest::readFile(qvtest::fixture(std::string("screens/") + f)));
+  auto save = [out](QWidget& w, const char* name) {
+    w.show();
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
+  };
+  qv::ParserDialog parser(nullptr, "/start", dir.path().string(), "/", {"", "in/claims.x12", "", "MAPLOG", "", ""},
+                          "claims.dbs", "V7K2P612");
+  save(parser, "parser_dialog");
+  qv::SchemaFlags flags{};
+  flags[1] = flags[3] = true;
+  qv::SchemaMaps maps;
+  maps[1] = "837p.cfg";
+  qv::SchemaCaptions captions;
+  for (std::size_t i = 0; i < captions.size(); ++i) captions[i] = qv::kSchemaTypes[i].caption;
+  qv::SchemaEditorDialog editor(nullptr, "claims.dbs", flags, maps, captions);
+  save(editor, "schema_editor");
+  qv::SchemaGeneratorDialog generator(nullptr, "claims.dbs", dir.path().string());
+  save(generator, "schema_generator");
+  qv::TableDialog table(nullptr, "837P,835", 1, 0, "claims.dbs", qv::loadEditorTables("claims.dbs"), flags, maps,
+                        captions);
+  save(table, "edit_table");
+  auto viewer = qv::openOdbcViewer("V7K2P612", "", {});
+  viewer->setFields({"SQLite3", "/data/claims.db", "ann", "secret", "claims", "CLAIMS", "CONN2"});
+  save(*viewer, "odbc_viewer");
+}

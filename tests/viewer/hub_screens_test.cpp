@@ -1,0 +1,149 @@
+// The viewer hub's interactive paths through the selectors to the raw
+// segment browser, headless.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <QLabel>
+#include <QAbstractItemView>
+#include <QPushButton>
+
+#include "modal_script.h"
+#include "platform/kit/scripted_ui.h"
+#include "shell/state.h"
+#include "test_support.h"
+#include "x12/viewer_hub.h"
+
+namespace qv {
+namespace {
+
+using qvtest::ModalScript;
+
+std::vector<QWidget*> openBrowsers() {
+  std::vector<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->objectName() == "CTLD70220") out.push_back(w);
+  return out;
+}
+
+void closeBrowsers() {
+  for (QWidget* w : openBrowsers()) w->close();
+  QApplication::processEvents();
+}
+
+std::vector<std::string> listLines(QWidget* dialog) {
+  std::vector<std::string> lines;
+  auto* model = dialog->findChild<QAbstractItemView*>()->model();
+  for (int i = 0; i < model->rowCount(); ++i) lines.push_back(model->index(i, 0).data().toString().toStdString());
+  return lines;
+}
+
+std::vector<std::string> browserLines(QWidget* browser) {
+  std::vector<std::string> lines;
+  auto* model = browser->findChild<QAbstractItemView*>("Line Data")->model();
+  for (int i = 0; i < model->rowCount(); ++i) lines.push_back(model->index(i, 0).data().toString().toStdString());
+  return lines;
+}
+
+ModalScript::Step pick(const char* button, int row, std::vector<std::string>* items = nullptr) {
+  return [=](QWidget* d) {
+    if (items) *items = listLines(d);
+    if (row >= 0) qvtest::setCurrentLine(d->findChild<QAbstractItemView*>(), row);
+    d->findChild<QPushButton*>(button)->click();
+  };
+}
+
+class HubScreens : public ::testing::Test {
+ protected:
+  void SetUp() override { closeBrowsers(); }
+  void TearDown() override {
+    closeBrowsers();
+    state().RunMode = 0;
+  }
+  std::string view(const std::string& fixture) {
+    return CTLD70200("P", 0, "", qvtest::fixture("x12/" + fixture).string(), "", 1);
+  }
+  ScriptedUi sui;
+  UiScope scope{sui};
+};
+
+TEST_F(HubScreens, YesToSeparateSetsShowsTheSetSelectorOncePerSet) {
+  sui.answerYes();
+  std::vector<std::string> items;
+  ModalScript script;
+  script.then("CTLD70224", pick("Select Set", 1, &items))  // the second set first
+      .then("CTLD70224", pick("Select Set", 0));
+  EXPECT_EQ(view("two_sets.x12"), "");
+  EXPECT_TRUE(script.done());
+
+  ASSERT_EQ(sui.promptsOf("yesno").size(), 1u);
+  EXPECT_EQ(sui.promptsOf("yesno")[0].title, " Multiple Set Batch File.");
+  EXPECT_EQ(sui.promptsOf("yesno")[0].text, "Would you like to see the individual batchs?");
+  EXPECT_EQ(items, (std::vector<std::string>{"1 837  005010X222A1  SUBMITTER ONE", "2 837  005010X222A1  SUBMITTER TWO"}));
+
+  // One browser per chosen set: ISA, GS, the set, GE, IEA.
+  std::vector<QWidget*> browsers = openBrowsers();
+  ASSERT_EQ(browsers.size(), 2u);
+  std::vector<std::vector<std::string>> shown;
+  for (QWidget* b : browsers) shown.push_back(browserLines(b));
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a[2] > b[2]; });
+  ASSERT_EQ(shown[0].size(), 14u);
+  EXPECT_EQ(shown[0][2], "     1> - ST*837*0002*005010X222A1");
+  EXPECT_EQ(shown[0][4], "     3> - NM1*41*2*SUBMITTER TWO*****46*S2");
+  EXPECT_EQ(shown[0][11], "    10> - SE*9*0002");
+  EXPECT_EQ(shown[0][12], "    11> - GE*2*102");
+  EXPECT_EQ(shown[0][13], "    12> - IEA*1*000000102");
+  ASSERT_EQ(shown[1].size(), 14u);
+  EXPECT_EQ(shown[1][2], "     1> - ST*837*0001*005010X222A1");
+  EXPECT_EQ(shown[1][11], "    10> - SE*9*0001");
+  EXPECT_EQ(shown[1][12], "    11> - GE*2*102");
+  for (QWidget* b : browsers)
+    EXPECT_EQ(b->findChild<QLabel*>("ostatus")->text().toStdString(),
+              "14 Segments\r\nST=CHR(126) DS=CHR(42) SS=CHR(58) ");
+  EXPECT_EQ(state().RunMode, 0);
+}
+
+TEST_F(HubScreens, LeavingTheSetSelectorShowsNothing) {
+  sui.answerYes();
+  ModalScript script;
+  script.then("CTLD70224", pick("Exit", -1));
+  EXPECT_EQ(view("two_sets.x12"), "");
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(openBrowsers().empty());
+}
+
+TEST_F(HubScreens, NoToSeparateSetsShowsTheMergedSets) {
+  sui.answerNo();
+  EXPECT_EQ(view("two_sets.x12"), "");
+  std::vector<QWidget*> browsers = openBrowsers();
+  ASSERT_EQ(browsers.size(), 1u);
+  std::vector<std::string> lines = browserLines(browsers[0]);
+  // ISA, GS, the first set, then the claim rows of the second with its SE
+  // and GE; the second ST and its header rows are left out, and so is the
+  // IEA, which as the file's last row carries no claim number.
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[11], "    10> - SE*9*0001");
+  EXPECT_EQ(lines[12], "    11> - HL*1**20*1");
+  EXPECT_EQ(lines[19], "    18> - GE*2*102");
+}
+
+TEST_F(HubScreens, TwoInterchangesAskForAnInterchangeFirst) {
+  std::vector<std::string> items;
+  ModalScript script;
+  script.then("CTLD70205", pick("Select Batch", 1, &items)).then("CTLD70205", pick("Exit", -1));
+  EXPECT_EQ(view("two_interchanges.x12"), "");
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(sui.promptsOf("yesno").empty());
+  EXPECT_EQ(items, (std::vector<std::string>{"1 835  000000301  ", "2 835  000000302  "}));
+  std::vector<QWidget*> browsers = openBrowsers();
+  ASSERT_EQ(browsers.size(), 1u);
+  std::vector<std::string> lines = browserLines(browsers[0]);
+  ASSERT_EQ(lines.size(), 14u);  // the file's last row, its IEA, is never part of a cut
+  EXPECT_EQ(lines[0].substr(0, 30), "        - ISA*00*          *00");
+  EXPECT_NE(lines[0].find("*PAYER02 "), std::string::npos);
+  EXPECT_EQ(lines[2], "     1> - ST*835*0002");
+  EXPECT_EQ(lines[13], "    12> - GE*1*302");
+}
+
+}  // namespace
+}  // namespace qv

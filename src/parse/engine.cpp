@@ -1,6 +1,7 @@
 #include "parse/engine.h"
 
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -55,19 +56,21 @@ bool fileExists(const std::string& name) {
   return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
 }
 
-// The bytes of the source file for the walk: mapped read-only where the
-// system allows it (no copy, no zero-filled buffer), else read whole.
+// The bytes of the source file for the walk, read whole into one buffer.
+// The file is copied rather than mapped: a file that another program
+// shortens while the walk runs must not bring the whole program down. The
+// buffer is anonymous memory populated in one step, which costs far less
+// than faulting in a large heap block page by page and needs no zero-fill
+// of our own. When the file cannot be read this way the caller reads it with
+// CTL61100X, which reports the error in the usual words.
 class SourceBytes {
  public:
   SourceBytes() = default;
   SourceBytes(const SourceBytes&) = delete;
   SourceBytes& operator=(const SourceBytes&) = delete;
-  ~SourceBytes() {
-    if (mapped_) ::munmap(mapped_, size_);
-  }
+  ~SourceBytes() { release(); }
 
-  // False when the file cannot be mapped (then read it with CTL61100X).
-  bool map(const fs::path& file) {
+  bool load(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
@@ -75,22 +78,44 @@ class SourceBytes {
       ::close(fd);
       return false;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const auto capacity = static_cast<std::size_t>(info.st_size);
+    void* at = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (at == MAP_FAILED) {
+      ::close(fd);
+      return false;
+    }
+    buffer_ = static_cast<char*>(at);
+    capacity_ = capacity;
+    std::size_t done = 0;
+    while (done < capacity) {
+      const ssize_t n = ::read(fd, buffer_ + done, capacity - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        release();
+        return false;
+      }
+      if (n == 0) break;  // the file became shorter: walk what is there
+      done += static_cast<std::size_t>(n);
+    }
     ::close(fd);
-    if (at == MAP_FAILED) return false;
-    ::madvise(at, size, MADV_SEQUENTIAL);
-    mapped_ = at;
-    size_ = size;
+    size_ = done;
     return true;
   }
-  void take(std::string text) { text_ = std::move(text); }
-  std::string_view view() const {
-    return mapped_ ? std::string_view(static_cast<const char*>(mapped_), size_) : std::string_view(text_);
+  void take(std::string text) {
+    release();
+    text_ = std::move(text);
   }
+  std::string_view view() const { return buffer_ ? std::string_view(buffer_, size_) : std::string_view(text_); }
 
  private:
-  void* mapped_ = nullptr;
+  void release() {
+    if (buffer_) ::munmap(buffer_, capacity_);
+    buffer_ = nullptr;
+    capacity_ = size_ = 0;
+  }
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   std::string text_;
 };
@@ -409,7 +434,7 @@ void EngineCall::walkX12() {
     return;
   }
   SourceBytes bytes;
-  if (!bytes.map(source)) {
+  if (!bytes.load(source)) {
     FileReadResult file = CTL61100X(source, kChunkSize);
     if (!file.ok) {
       engine_ui::alert(file.error);

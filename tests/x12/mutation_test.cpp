@@ -14,6 +14,7 @@
 
 #include "../parse/engine_helpers.h"
 #include "codelists/code_text_files.h"
+#include "fixture_tables.h"
 #include "maps/parser_field_table.h"
 #include "maps/parser_map.h"
 #include "parse/schema.h"
@@ -102,6 +103,18 @@ std::vector<std::string> x12Mutants(const std::string& bytes, std::uint64_t seed
     segStart = end + 1;
   }
 
+  // Each number after the ISA made huge or negative.
+  for (std::size_t digit = bytes.find_first_of("0123456789", isa + kIsaLength); digit != std::string::npos;) {
+    std::size_t end = bytes.find_first_not_of("0123456789", digit);
+    if (end == std::string::npos) end = bytes.size();
+    for (const char* number : {"99999999999999999999", "-7"}) {
+      std::string m = bytes;
+      m.replace(digit, end - digit, number);
+      out.push_back(std::move(m));
+    }
+    digit = bytes.find_first_of("0123456789", end);
+  }
+
   // An ISA whose separators moved: a byte inserted or removed inside it,
   // sub-element and terminator swapped, the terminator one place early.
   {
@@ -167,6 +180,8 @@ const X12Fixture kFixtures[] = {
 TEST(Mutation, DamagedX12GivesErrorsNotCrashes) {
   qvtest::TempDir dir;
   const fs::path ackFile = qvtest::fixture("x12/999_rejects_claim.x12");
+  // The claims that the acknowledgement fixture answers.
+  const SegmentTable acknowledged = qvtest::loadX12Fixture("837p_two_claims.x12");
   for (const X12Fixture& fx : kFixtures) {
     const std::string bytes = qvtest::readFile(qvtest::fixture(fx.file));
     ASSERT_TRUE(locateInterchange(bytes).ok()) << fx.file;
@@ -194,7 +209,10 @@ TEST(Mutation, DamagedX12GivesErrorsNotCrashes) {
       EXPECT_EQ(sized.rowCount(), t.rowCount());
       CTL70200O(ackFile, t, CTL70200AC(), &alerts);
       CTL70200O(file, sized, CTL70200AC(), &alerts);
-      (void)CTL70200P(file, sized, 1, CTL70200AC(), &alerts);
+      // The mutant as the acknowledgement of the claims.
+      SegmentTable claims = acknowledged;
+      CTL70200O(file, claims, CTL70200AC(), &alerts);
+      (void)CTL70200P(file, claims, 1, CTL70200AC(), &alerts);
 
       // The hub's text report; every question answered, the first with yes.
       ScriptedUi ui;
@@ -363,6 +381,31 @@ std::vector<std::string> textMutants(const std::string& bytes, std::uint64_t see
   return out;
 }
 
+// The map with one numeric column of every FIELD= line set to the value.
+std::string withFieldColumn(const std::string& map, int column, const std::string& value) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < map.size()) {
+    std::size_t eol = map.find('\n', start);
+    eol = eol == std::string::npos ? map.size() : eol + 1;
+    std::string line = map.substr(start, eol - start);
+    start = eol;
+    if (line.rfind("FIELD=", 0) == 0) {
+      std::size_t from = 0;
+      for (int c = 1; c < column && from != std::string::npos; ++c) {
+        from = line.find(',', from);
+        if (from != std::string::npos) ++from;
+      }
+      if (from != std::string::npos) {
+        std::size_t to = line.find_first_of(",\r\n", from);
+        line.replace(from, (to == std::string::npos ? line.size() : to) - from, value);
+      }
+    }
+    out += line;
+  }
+  return out;
+}
+
 const char* const kSchemaText =
     "************************** Transaction List\r\n"
     "835=835.cfg\r\n837P=837p.cfg\r\n"
@@ -389,9 +432,23 @@ TEST(Mutation, DamagedMapsSchemasSettingsAndCodeTexts) {
       qvtest::writeFile(folder.path() / "m.cfg", mutants[i]);
       ParseEngineResult r = runParseEngine(qvtest::engineArgs(source, "m.cfg", "X12,CSV", "", "out.csv"));
       EXPECT_EQ(r.ok, r.errors.empty()) << r.log;
-      r = runParseEngine(qvtest::engineArgs(source, "m.cfg", "X12,XML", "", "out.xml"));
+      r = runParseEngine(qvtest::engineArgs(source, "m.cfg", "X12,XML", "SL", "out.xml"));
       EXPECT_EQ(r.ok, r.errors.empty()) << r.log;
     }
+  }
+  // Every numeric column of every field huge or negative, per line and not.
+  for (const char* mapName : {"835.cfg", "837p_ml.cfg"}) {
+    const std::string source = std::string(mapName).starts_with("835") ? "remit.835" : "claims.837";
+    const std::string bytes = folder.read(mapName);
+    for (int column : {2, 5, 6, 7, 9, 10, 11, 13, 14, 18})
+      for (const char* value : {"99999999999999999999", "-3"}) {
+        SCOPED_TRACE(std::string(mapName) + " column " + std::to_string(column) + " = " + value);
+        qvtest::writeFile(folder.path() / "m.cfg", withFieldColumn(bytes, column, value));
+        for (const char* options : {"", "SL", "ML"}) {
+          ParseEngineResult r = runParseEngine(qvtest::engineArgs(source, "m.cfg", "X12,CSV", options, "out.csv"));
+          EXPECT_EQ(r.ok, r.errors.empty()) << r.log;
+        }
+      }
   }
   // Schemas.
   for (const std::string& m : textMutants(kSchemaText, 61100)) {

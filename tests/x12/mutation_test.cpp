@@ -250,11 +250,13 @@ TEST(Mutation, DamagedX12ThroughTheParseEngine) {
   }
 }
 
+// A well-formed ISA segment with its terminator.
+const std::string kIsa =
+    "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
+
 // Odd files as the source: each is an error for the loaders, the hub and the engine.
 TEST(Mutation, OddSourceFiles) {
   qvtest::EngineFolder folder;
-  const std::string isa =
-      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
   struct Case {
     const char* name;
     std::string bytes;
@@ -262,7 +264,7 @@ TEST(Mutation, OddSourceFiles) {
   const Case cases[] = {
       {"zero.x12", ""},
       {"isaonly.x12", "ISA"},
-      {"isa105.x12", isa.substr(0, 105)},
+      {"isa105.x12", kIsa.substr(0, 105)},
       {"isanul.x12", std::string("ISA") + std::string(103, '\0')},
   };
   for (const Case& c : cases) {
@@ -312,9 +314,7 @@ TEST(Mutation, OddSourceFiles) {
 // pass, shown as one row the file ends inside of.
 TEST(Mutation, LongSegmentWithoutTerminator) {
   qvtest::EngineFolder folder;
-  const std::string isa =
-      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
-  std::string longLine = isa + "GS*HC*";
+  std::string longLine = kIsa + "GS*HC*";
   longLine.append(1 << 20, 'A');
   const fs::path file = folder.path() / "long.x12";
   qvtest::writeFile(file, longLine);
@@ -324,7 +324,7 @@ TEST(Mutation, LongSegmentWithoutTerminator) {
   ASSERT_EQ(t.rowCount(), 2u);
   EXPECT_TRUE(t.endsInsideSegment());
   EXPECT_EQ(t.id(2), "GS");
-  EXPECT_EQ(t.text(2).size(), longLine.size() - isa.size());
+  EXPECT_EQ(t.text(2).size(), longLine.size() - kIsa.size());
   runParseEngine(qvtest::engineArgs("long.x12", "835.cfg", "X12,CSV", "", "out.csv"));
   ScriptedUi ui;
   UiScope scope(ui);

@@ -1,5 +1,7 @@
 #include "x12/ack_notes.h"
 
+#include <charconv>
+
 #include "platform/kit/ui.h"
 #include "shell/delimiters.h"
 #include "shell/files.h"
@@ -135,7 +137,11 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
       continue;
     } else if (id == "AK3" || id == "IK3") {
       std::string pos(trimBlanks(elementAt(text, 2, s)));
-      position = pos.empty() || pos.find_first_not_of("0123456789") != std::string::npos ? -1 : std::stol(pos);
+      // Digits only; a number too large for any table points at no row.
+      long value = -1;
+      const char* const last = pos.data() + pos.size();
+      const bool digits = !pos.empty() && pos.find_first_not_of("0123456789") == std::string::npos;
+      position = digits && std::from_chars(pos.data(), last, value).ec == std::errc() ? value : -1;
       if (std::size_t row = claimRow(position)) claimTable.setSegmentNote(row, segmentErrorText(elementAt(text, 4, s)));
     } else if (id == "AK4" || id == "IK4") {
       if (std::size_t row = claimRow(position)) claimTable.setElementNote(row, elementErrorText(elementAt(text, 3, s)));

@@ -1,5 +1,6 @@
 #include "x12/segment_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <set>
@@ -196,14 +197,27 @@ std::string CTL70200AY(const std::filesystem::path& file, std::vector<std::strin
     if (alerts) alerts->push_back("Cfile <ERROR> FC-Fread #" + rightAligned(errno, 2));
     return {};
   }
+  // Read straight into the result up to the size the file had when it was
+  // opened, then in small pieces whatever was added to it since.
   constexpr std::size_t kPiece = 1'000'000;
+  constexpr std::size_t kTailPiece = 4096;
   std::string bytes;
   bytes.reserve(size);
-  std::string piece(kPiece, '\0');
   for (;;) {
-    std::size_t got = std::fread(piece.data(), 1, kPiece, f);
-    bytes.append(piece.data(), got);
-    if (got < kPiece) {
+    const std::size_t have = bytes.size();
+    const std::size_t want = have < size ? std::min<std::size_t>(size - have, kPiece) : kTailPiece;
+    char tail[kTailPiece];
+    char* into = tail;
+    if (have < size) {
+      bytes.resize(have + want);
+      into = bytes.data() + have;
+    }
+    const std::size_t got = std::fread(into, 1, want, f);
+    if (into == tail)
+      bytes.append(tail, got);
+    else
+      bytes.resize(have + got);
+    if (got < want) {
       if (std::ferror(f) && alerts) alerts->push_back("Cfile <ERROR> FC-Fread #" + rightAligned(errno, 2));
       break;
     }

@@ -282,8 +282,10 @@ TEST(CodeValueDictionary, PublishedTextsFillTheRest) {
   EXPECT_EQ(CodeValueDictionary::textOf(cl::kServiceType, "6"), "");
   EXPECT_EQ(V7X12(24, 3, 0, 5, 2).number(), 141);
   EXPECT_EQ(V7X12(24, 4, 0, 5, 2).number(), 45);
-  for (const auto* list : {V7X12(24, 3, 0, 5, 3).codes(), V7X12(24, 4, 0, 5, 3).codes()})
-    for (const auto& v : *list) EXPECT_FALSE(v.text.empty()) << v.code;
+  for (const auto& answer : {V7X12(24, 3, 0, 5, 3), V7X12(24, 4, 0, 5, 3)}) {
+    ASSERT_NE(answer.codes(), nullptr);
+    for (const auto& v : *answer.codes()) EXPECT_FALSE(v.text.empty()) << v.code;
+  }
 }
 
 TEST(CodeValueDictionary, ReadsTheEntityListWhenThereIsOne) {

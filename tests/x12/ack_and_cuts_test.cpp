@@ -62,7 +62,8 @@ TEST(AcknowledgementNotes, NinetySevenWithPositionsBeyondTheTable) {
   qvtest::writeFile(dir / "ack.997",
                     "ISA*00*          *00*          *ZZ*RECEIVER01     *ZZ*SUBMITTER01    *240115*1300*U*00401*000000501*0*T*>~"
                     "GS*FA*R*S*20240115*1300*501*X*004010~ST*997*0001~AK1*HC*101~AK2*837*0001~"
-                    "AK3*CLM*17**8~AK4*3*782*10~AK3*SV1*999**2~AK4*1**1~AK5*E~AK9*E*1*1*1~SE*9*0001~GE*1*501~IEA*1*000000501~");
+                    "AK3*CLM*17**8~AK4*3*782*10~AK3*SV1*999**2~AK4*1**1~AK3*SV1*99999999999999999999**2~AK4*1**1~"
+                    "AK3*SV1*-1**2~AK4*1**1~AK5*E~AK9*E*1*1*1~SE*9*0001~GE*1*501~IEA*1*000000501~");
   SegmentTable claims = loadFixture("837p_two_claims.x12");
   std::vector<std::string> alerts;
   CTL70200O(dir / "ack.997", claims, CTL70200AC(), &alerts);

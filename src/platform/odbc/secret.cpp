@@ -140,7 +140,7 @@ bool decryptSecret(std::string_view stored, std::string& plain, std::string& err
   std::string_view b64 = stored.substr(kSecretMarker.size());
   std::vector<unsigned char> box(b64.size());
   size_t len = 0;
-  if (sodium_init() < 0 ||
+  if (b64.empty() || sodium_init() < 0 ||
       sodium_base642bin(box.data(), box.size(), b64.data(), b64.size(), nullptr, &len, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) != 0 ||
       len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {

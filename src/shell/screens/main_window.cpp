@@ -161,7 +161,9 @@ QMenu* CTLD61200F(const std::string& productCode, QMenu* menu, const std::string
                   const std::string& pathSeparator) {
   for (const auto& [key, value] : recentDropDownItems(productCode, section)) {
     QAction* a = kit::addMenuItem(menu, "drop" + section + std::to_string(key), value, "",
-                                  [=] { CTLD61200G(pathSeparator, productCode, workingFolder, startFolder, key, section); });
+                                  [=, key = key] {
+                                    CTLD61200G(pathSeparator, productCode, workingFolder, startFolder, key, section);
+                                  });
     a->setData(key);
   }
   return menu;

@@ -72,6 +72,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
     QCheckBox* box = kit::addCheck(this, std::string("oCheck") + kSchemaTypes[u].type,
                                    CTLD63200D(flags_[u], captions_[u], maps_[u]), flags_[u],
                                    {0.6 + row * 1.35, 1, 22, 1.2});
+    box->setToolTip(box->text());  // a long map path is cut at the info column
     boxes_[u] = box;
     QObject::connect(box, &QCheckBox::clicked, this, [this, i](bool checked) { toggle(i, checked); });
   }
@@ -94,6 +95,7 @@ void SchemaGeneratorDialog::toggle(int index, bool checked) {
   // Unchecking keeps the map.
   if (checked) maps_[u] = CTLD63200C(true, maps_[u], dataFolder_);
   boxes_[u]->setText(kit::toQt(CTLD63200D(flags_[u], captions_[u], maps_[u])));
+  boxes_[u]->setToolTip(boxes_[u]->text());
 }
 
 void SchemaGeneratorDialog::refreshInfo() {

@@ -102,6 +102,8 @@ TEST_F(SchemaScreens, GeneratorShowsTwelveBoxesInOrderAndAsksForMaps) {
   // Checking asks for the map: the current one as mask when it exists.
   auto* box837P = g.findChild<QCheckBox*>("oCheck837P");
   auto* box835 = g.findChild<QCheckBox*>("oCheck835");
+  // The whole caption stays readable in the tip when the box cuts it.
+  EXPECT_EQ(box837P->toolTip(), QString("837P Professional Claims : Map=837p.cfg"));
   box837P->click();  // unchecked: the map stays
   EXPECT_EQ(g.maps()[1], "837p.cfg");
   ui.answerText("837p.cfg");

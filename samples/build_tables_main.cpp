@@ -7,7 +7,7 @@
 
 #include "parse/build_tables.h"
 #include "parse/schema.h"
-#include "shell/identity.h"
+#include "base/identity.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

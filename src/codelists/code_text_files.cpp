@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/kit/cp1252.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include "codelists/code_text_files.h"
 #include "codelists/code_value_tables.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 namespace {

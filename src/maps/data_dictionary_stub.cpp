@@ -1,6 +1,6 @@
 // Stand-in until the data dictionary lands in this build.
 #include "maps/data_dictionary.h"
-#include "shell/not_available.h"
+#include "base/not_available.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 // Stand-in until the Parser Mapping Tool lands in this build.
 #include "maps/mapping_tool.h"
-#include "shell/not_available.h"
+#include "base/not_available.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <system_error>
 
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace fs = std::filesystem;
 

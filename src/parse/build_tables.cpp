@@ -9,7 +9,7 @@
 #include "parse/table_options.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/odbc/sql_driver.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

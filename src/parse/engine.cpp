@@ -16,7 +16,7 @@
 #include "parse/engine_ui.h"
 #include "parse/record_output.h"
 #include "parse/segment_matcher.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "maps/parser_field_table.h"
-#include "parse/parse_request.h"
+#include "base/parse_request.h"
 #include "parse/schema.h"
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 
 namespace qv {
 

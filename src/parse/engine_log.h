@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 namespace qv {
 

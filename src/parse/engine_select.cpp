@@ -12,8 +12,8 @@
 #include "parse/engine.h"
 #include "parse/engine_ui.h"
 #include "parse/segment_matcher.h"
-#include "shell/files.h"
-#include "shell/tags.h"
+#include "platform/files/files.h"
+#include "base/tags.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "parse/engine_ui.h"
 
 #include "platform/kit/ui.h"
-#include "shell/progress_meter.h"
+#include "base/progress_meter.h"
 
 namespace qv::engine_ui {
 

@@ -8,7 +8,7 @@
 #include "parse/engine_log.h"
 #include "parse/record_writer.h"
 #include "parse/segment_matcher.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "maps/parser_field_table.h"
-#include "parse/parse_request.h"
+#include "base/parse_request.h"
 #include "parse/schema.h"
 
 namespace qv {

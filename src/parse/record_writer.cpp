@@ -13,7 +13,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/odbc/sql_driver.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -10,10 +10,10 @@
 #include "parse/engine_log.h"
 #include "parse/table_options.h"
 #include "platform/kit/ui.h"
-#include "shell/files.h"
-#include "shell/identity.h"
-#include "shell/not_available.h"
-#include "shell/state.h"
+#include "platform/files/files.h"
+#include "base/identity.h"
+#include "base/not_available.h"
+#include "base/state.h"
 
 namespace qv {
 

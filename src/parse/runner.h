@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parse/parse_request.h"
+#include "base/parse_request.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include "parse/table_options.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "maps/parser_map.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/odbc/secret.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

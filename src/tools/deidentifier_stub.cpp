@@ -1,5 +1,5 @@
 // Stand-in until this tool lands in this build.
-#include "shell/not_available.h"
+#include "base/not_available.h"
 #include "tools/deidentifier.h"
 
 namespace qv {

@@ -1,9 +1,9 @@
 #include "viewer/raw_browser.h"
 
 #include "platform/kit/ui.h"
-#include "shell/delimiters.h"
-#include "shell/files.h"
-#include "shell/state.h"
+#include "x12/delimiters.h"
+#include "platform/files/files.h"
+#include "base/state.h"
 #include "x12/segment_access.h"
 
 namespace qv {

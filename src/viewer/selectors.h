@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "parse/parse_request.h"
+#include "base/parse_request.h"
 #include "x12/segment_table.h"
 #include "x12/viewer_settings.h"
 

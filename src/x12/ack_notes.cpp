@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "platform/kit/ui.h"
-#include "shell/delimiters.h"
-#include "shell/files.h"
+#include "x12/delimiters.h"
+#include "platform/files/files.h"
 #include "x12/segment_access.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "shell/files.h"
-#include "shell/textfile.h"
+#include "platform/files/files.h"
+#include "base/textfile.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 
 namespace qv {
 

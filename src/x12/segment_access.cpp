@@ -1,7 +1,7 @@
 #include "x12/segment_access.h"
 
-#include "shell/files.h"
-#include "shell/textfile.h"
+#include "platform/files/files.h"
+#include "base/textfile.h"
 
 namespace qv {
 

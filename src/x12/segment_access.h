@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parse/parse_request.h"
+#include "base/parse_request.h"
 #include "x12/segment_table.h"
 
 namespace qv {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <set>
 
-#include "shell/files.h"
-#include "shell/textfile.h"
+#include "platform/files/files.h"
+#include "base/textfile.h"
 
 namespace qv {
 

@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "x12/table_cuts.h"
 
-#include "shell/files.h"
+#include "platform/files/files.h"
 #include "x12/segment_access.h"
 
 namespace qv {

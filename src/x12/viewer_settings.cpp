@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 
 #include "engine_helpers.h"
 #include "platform/kit/scripted_ui.h"
-#include "shell/progress_meter.h"
-#include "shell/state.h"
+#include "base/progress_meter.h"
+#include "base/state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine_helpers.h"
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "modal_script.h"
 #include "platform/kit/scripted_ui.h"
-#include "shell/state.h"
+#include "base/state.h"
 #include "test_support.h"
 #include "viewer/raw_browser.h"
-#include "x12/viewer_hub.h"
+#include "viewer/viewer_hub.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "modal_script.h"
 #include "platform/kit/scripted_ui.h"
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 #include "test_support.h"
 #include "x12/fixture_tables.h"
 #include "viewer/raw_browser.h"

@@ -1,7 +1,7 @@
 // Acknowledgement notes, cutting interchanges and sets, merging sets.
 #include <gtest/gtest.h>
 
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 #include "test_support.h"
 #include "x12/ack_notes.h"
 #include "x12/segment_access.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 #include "test_support.h"
 #include "x12/segment_table.h"
 

@@ -19,15 +19,15 @@
 #include "maps/parser_map.h"
 #include "parse/schema.h"
 #include "platform/kit/scripted_ui.h"
-#include "shell/delimiters.h"
-#include "shell/settings.h"
-#include "shell/state.h"
+#include "x12/delimiters.h"
+#include "base/settings.h"
+#include "base/state.h"
 #include "test_support.h"
 #include "x12/ack_notes.h"
 #include "x12/segment_access.h"
 #include "x12/segment_table.h"
 #include "x12/table_cuts.h"
-#include "x12/viewer_hub.h"
+#include "viewer/viewer_hub.h"
 
 namespace qv {
 namespace {

@@ -1,7 +1,7 @@
 // Fields, rows of a kind, list lines, formatters and envelope values.
 #include <gtest/gtest.h>
 
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 #include "test_support.h"
 #include "x12/fixture_tables.h"
 #include "x12/segment_access.h"

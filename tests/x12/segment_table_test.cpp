@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/delimiters.h"
+#include "x12/delimiters.h"
 #include "test_support.h"
 #include "x12/segment_table.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "platform/kit/scripted_ui.h"
-#include "shell/state.h"
+#include "base/state.h"
 #include "test_support.h"
 #include "viewer/raw_browser.h"
-#include "x12/viewer_hub.h"
+#include "viewer/viewer_hub.h"
 #include "x12/viewer_settings.h"
 
 namespace qv {

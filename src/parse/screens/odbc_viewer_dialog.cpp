@@ -11,7 +11,7 @@
 #include "parse/screens/layout.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -16,10 +16,10 @@
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
-#include "shell/files.h"
-#include "shell/identity.h"
-#include "shell/recent_files.h"
-#include "shell/state.h"
+#include "platform/files/files.h"
+#include "base/identity.h"
+#include "base/recent_files.h"
+#include "base/state.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "parse/parse_request.h"
+#include "base/parse_request.h"
 #include "platform/kit/qt/dialog.h"
 
 class QLabel;

@@ -6,8 +6,8 @@
 #include "parse/screens/parser_dialog.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"
-#include "shell/files.h"
-#include "tools/dbf_viewer.h"
+#include "platform/files/files.h"
+#include "base/actions.h"
 
 namespace qv {
 
@@ -73,7 +73,7 @@ void CTLD61201H(const std::string& table, const std::vector<SchemaOutlineRow>& r
   for (const auto& row : rows) {
     if (!matchesKey(row.table, table)) continue;
     if (matchesKey(row.driver, "DBF")) {
-      CTLD65100(row.drive + std::string(trimBlanks(row.directory)) + pathSeparator + row.table + ".dbf");
+      runFileAction(kDbfViewerAction, row.drive + std::string(trimBlanks(row.directory)) + pathSeparator + row.table + ".dbf");
     } else {
       CTLD63100(productCode, row.table, row.driver, row.server, row.user, decryptSecret(row.password), row.dsn);
     }

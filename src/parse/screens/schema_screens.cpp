@@ -15,7 +15,7 @@
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include "parse/screens/schema_screens.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

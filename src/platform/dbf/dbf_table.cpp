@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/dbf/work_areas.h"
 
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

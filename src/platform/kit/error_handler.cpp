@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/kit/ui.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

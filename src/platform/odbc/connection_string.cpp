@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/odbc/sql_driver.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

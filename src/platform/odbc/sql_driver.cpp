@@ -8,7 +8,7 @@
 #include <map>
 
 #include "platform/odbc/connection_string.h"
-#include "shell/files.h"
+#include "platform/files/files.h"
 
 namespace qv {
 

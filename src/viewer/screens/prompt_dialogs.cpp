@@ -8,6 +8,7 @@
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
+#include "viewer/screens/viewer_screens.h"
 #include "platform/kit/qt/text.h"
 #include "viewer/hub_dialogs.h"
 #include "viewer/raw_browser.h"
@@ -60,7 +61,7 @@ long CTL702GOTO(long number) {
   return ok ? value : 0;
 }
 
-void showHubTestDialog() {
+void showHubTestWindow() {
   std::unique_ptr<kit::KitDialog> dialog(kit::KitDialog::sized(kit::dialogParent(), "CTLD70200", "X12", 4, 2));
   kit::addButton(dialog.get(), "Exit", "Exit", Place{4, 13, 5, 2.4}, [d = dialog.get()] { d->accept(); });
   dialog->runModal();

@@ -8,10 +8,11 @@
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
+#include "viewer/screens/viewer_screens.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
-#include "shell/delimiters.h"
-#include "shell/not_available.h"
+#include "x12/delimiters.h"
+#include "base/not_available.h"
 #include "viewer/raw_browser.h"
 #include "viewer/screens/titled_list.h"
 #include "x12/segment_access.h"
@@ -141,7 +142,7 @@ class RawBrowser {
 
 }  // namespace
 
-void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table) {
+void showRawBrowserWindow(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table) {
   (new RawBrowser(flag, file, table))->show();
 }
 

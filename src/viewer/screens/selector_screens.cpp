@@ -4,8 +4,9 @@
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
+#include "viewer/screens/viewer_screens.h"
 #include "platform/kit/ui.h"
-#include "shell/not_available.h"
+#include "base/not_available.h"
 #include "viewer/raw_browser.h"
 #include "viewer/screens/titled_list.h"
 #include "viewer/selectors.h"
@@ -44,14 +45,14 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
 
 }  // namespace
 
-std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SegmentTable& table,
-                                                        const std::vector<std::string>& items) {
+std::optional<std::size_t> chooseInterchangeDialog(const SelectorContext& context, const SegmentTable& table,
+                                                   const std::vector<std::string>& items) {
   return runSelector("CTLD70205", "Select Interchange Control Batch (ISA)", "Select Batch", true, context, table,
                      items);
 }
 
-std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SegmentTable& table,
-                                                const std::vector<std::string>& items) {
+std::optional<std::size_t> chooseSetDialog(const SelectorContext& context, const SegmentTable& table,
+                                           const std::vector<std::string>& items) {
   return runSelector("CTLD70224", "Select Transaction Set (ST)", "Select Set", false, context, table, items);
 }
 

@@ -11,7 +11,7 @@
 #include "parse/screens/parser_dialog.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/scripted_ui.h"
-#include "shell/state.h"
+#include "base/state.h"
 #include "test_support.h"
 
 namespace {

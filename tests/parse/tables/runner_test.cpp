@@ -7,7 +7,7 @@
 #include "parse/build_tables.h"
 #include "parse/runner.h"
 #include "platform/kit/scripted_ui.h"
-#include "shell/state.h"
+#include "base/state.h"
 #include "tables_helpers.h"
 
 namespace fs = std::filesystem;

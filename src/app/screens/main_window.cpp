@@ -1,0 +1,355 @@
+#include "app/screens/main_window.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/screens/register_screens.h"
+#include "parse/screens/parser_dialog.h"
+#include "platform/kit/batch_ui.h"
+#include "platform/kit/error_handler.h"
+#include "platform/kit/qt/application.h"
+#include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/fonts.h"
+#include "platform/kit/qt/qt_ui.h"
+#include "platform/kit/qt/text.h"
+#include "app/command_line.h"
+#include "app/documentation.h"
+#include "base/identity.h"
+#include "base/recent_files.h"
+#include "base/settings.h"
+#include "app/screens/images.h"
+#include "base/state.h"
+
+namespace qv {
+
+namespace {
+
+MainWindow*& currentMainWindow() {
+  static MainWindow* w = nullptr;
+  return w;
+}
+
+std::string currentFolder() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+void showAboutBox(const ShellContext& ctx) { V7INFO(ctx.productCode, ctx.startFolder, currentFolder(), ""); }
+
+// One recent list inside the "Functions" menu: its entries stand just
+// before its "Clear ..." item and are re-read each time the menu opens.
+struct RecentMenuGroup {
+  std::string section;
+  std::string prompt;
+  QAction* clearItem = nullptr;
+  std::function<void(const std::string&)> onChoose;
+  std::vector<QAction*> items;
+
+  void refresh(QMenu* menu, const std::string& productCode) {
+    for (QAction* a : items) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+    items.clear();
+    const auto entries = RecentFileList(productCode, section).entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string entry = entries[i];
+      auto* a = new QAction(kit::toQt(std::to_string(i + 1) + " " + entry), menu);
+      a->setObjectName(QString::fromStdString("mru" + section + std::to_string(i + 1)));
+      a->setStatusTip(kit::toQt(prompt));
+      a->setData(kit::toQt(entry));
+      QObject::connect(a, &QAction::triggered, a, [f = onChoose, entry] { runGuarded([&] { f(entry); }); });
+      menu->insertAction(clearItem, a);
+      items.push_back(a);
+    }
+  }
+};
+
+}  // namespace
+
+MainWindow* mainWindow() { return currentMainWindow(); }
+
+QMenuBar* CTLD61200A(QMainWindow* window, const std::string& productCode, const std::string& version,
+                     const std::string& pathSeparator, const std::string& workingFolder,
+                     const std::string& startFolder, const std::string& word1, const std::string& word2,
+                     const std::string& word3, const std::string& word4) {
+  auto ctx = std::make_shared<ShellContext>();
+  ctx->productCode = productCode;
+  ctx->version = version;
+  ctx->pathSeparator = pathSeparator;
+  ctx->workingFolder = workingFolder;
+  ctx->startFolder = startFolder;
+  ctx->words[0] = word1;
+  ctx->words[1] = word2;
+  ctx->words[2] = word3;
+  ctx->words[3] = word4;
+
+  auto* bar = new QMenuBar(window);
+  bar->setObjectName("mainMenu");
+  QMenu* functions = bar->addMenu("Functions");
+  functions->setObjectName("menuFunctions");
+  auto groups = std::make_shared<std::vector<RecentMenuGroup>>();
+  auto recentGroup = [&](const char* section, const char* prompt, const char* clearName, const char* clearCaption,
+                         std::function<void(const std::string&)> onChoose) {
+    RecentMenuGroup g;
+    g.section = section;
+    g.prompt = prompt;
+    g.onChoose = std::move(onChoose);
+    g.clearItem = kit::addMenuItem(functions, clearName, clearCaption, "",
+                                   [ctx, section] { clearRecentList(*ctx, section); });
+    groups->push_back(std::move(g));
+  };
+  void* windowHandle = window;
+
+  kit::addMenuItem(functions, "miDatabaseParser", "Database Parser", V7TITLE(productCode),
+                   [ctx] { menuDatabaseParser(*ctx); });
+  recentGroup(kDatabaseFilesSection, "Database Parser Most Recently Used Files..", "miClearDatabaseFiles",
+              "Clear Database Parser File List", [ctx](const std::string& e) { menuDatabaseParserRecent(*ctx, e); });
+  functions->addSeparator();
+  kit::addMenuItem(functions, "miViewX12", "X12 File Viewer", "", [ctx] { menuViewX12File(*ctx); });
+  recentGroup(kViewerFilesSection, "X12 Viewer Most Recently Used Files..", "miClearViewerFiles",
+              "Clear Viewer File List", [ctx](const std::string& e) { menuViewX12Recent(*ctx, e); });
+  functions->addSeparator();
+  kit::addMenuItem(functions, "miOdbcViewer", "ODBC Viewer", "ODBC Viewer", [ctx] { menuOdbcViewer(*ctx); });
+  recentGroup(kOdbcTableSection, "ODBC Viewer Most Recently Used Files..", "miClearOdbcFiles",
+              "Clear ODBC File List", [ctx](const std::string& e) { menuOdbcViewerRecent(*ctx, e); });
+  functions->addSeparator();
+  kit::addMenuItem(functions, "miDbfViewer", "DBF Viewer", "View DBF File", [ctx] { menuDbfViewer(*ctx); });
+  kit::addMenuItem(functions, "miDeIdentifier", "X12 File De-Identifier", "", [ctx] { menuDeIdentifier(*ctx); });
+  kit::addMenuItem(functions, "miFileInformation", "X12 File Information", "",
+                   [ctx] { menuFileInformation(*ctx); });
+  kit::addMenuItem(functions, "miFileCompare", "X12 File Compare", "X12 File Compare",
+                   [ctx] { menuFileCompare(*ctx); });
+  kit::addMenuItem(functions, "miExamples", "Database Parser Examples", "",
+                   [ctx, windowHandle] { menuExamples(*ctx, windowHandle); });
+  kit::addMenuItem(functions, "miProjects", "Database Parser Projects", "",
+                   [ctx, windowHandle] { menuProjects(*ctx, windowHandle); });
+  kit::addMenuItem(functions, "miDataDictionary", "Data Dictionary", "",
+                   [ctx, windowHandle] { menuDataDictionary(*ctx, windowHandle); });
+  kit::addMenuItem(functions, "miParseLog", "View Parse Log", "", [ctx] { menuViewParseLog(*ctx); });
+  kit::addMenuItem(functions, "miBuildLog", "View Build Log", "", [ctx] { menuViewBuildLog(*ctx); });
+  kit::addMenuItem(functions, "miDocumentation", "Documentation", "Complete System Reference Manual ",
+                   [ctx] { toolbarDocumentation(*ctx); });
+  kit::addMenuItem(functions, "miInformation", "Information", "Information about this system",
+                   [ctx] { showAboutBox(*ctx); });
+
+  auto refresh = [functions, groups, productCode] {
+    for (auto& g : *groups) g.refresh(functions, productCode);
+  };
+  QObject::connect(functions, &QMenu::aboutToShow, functions, refresh);
+  refresh();
+
+  QMenu* exitMenu = bar->addMenu("Exit");
+  exitMenu->setObjectName("menuExit");
+  kit::addMenuItem(exitMenu, "miQuit", "Quit Application", "Terminate This Application",
+                   [window] { window->close(); });
+  return bar;
+}
+
+QMenu* CTLD61200F(const std::string& productCode, QMenu* menu, const std::string&,
+                  const std::string& workingFolder, const std::string& startFolder, const std::string& section,
+                  const std::string& pathSeparator) {
+  for (const auto& [key, value] : recentDropDownItems(productCode, section)) {
+    QAction* a = kit::addMenuItem(menu, "drop" + section + std::to_string(key), value, "",
+                                  [=, key = key] {
+                                    CTLD61200G(pathSeparator, productCode, workingFolder, startFolder, key, section);
+                                  });
+    a->setData(key);
+  }
+  return menu;
+}
+
+QMenu* CTLD61200D(const std::string& productCode, const std::string& lastFile, const std::string& workingFolder,
+                  const std::string& startFolder, const std::string& section, const std::string& pathSeparator) {
+  auto* menu = new QMenu;
+  menu->setObjectName(QString::fromStdString("drop" + section));
+  return CTLD61200F(productCode, menu, lastFile, workingFolder, startFolder, section, pathSeparator);
+}
+
+MainWindow::MainWindow(const ShellContext& ctx)
+    : kit::FrameWindow("ownd", V7TITLE(ctx.productCode), 1, 30, 1, 100), ctx_(ctx) {
+  currentMainWindow() = this;
+  kit::setDialogParent(this);
+  setWindowIcon(programIcon());
+  setMenuBar(CTLD61200A(this, ctx_.productCode, ctx_.version, ctx_.pathSeparator, ctx_.workingFolder,
+                        ctx_.startFolder, ctx_.words[0], ctx_.words[1], ctx_.words[2], ctx_.words[3]));
+
+  toolBar(80, 50, 32);
+  auto dropDown = [this](const char* section) {
+    QMenu* menu = CTLD61200D(ctx_.productCode, ctx_.lastFileViewed, ctx_.workingFolder, ctx_.startFolder, section,
+                             ctx_.pathSeparator);
+    menu->setParent(this, menu->windowFlags());
+    return menu;
+  };
+  auto refill = [this](const char* section) {
+    return [this, section](QMenu* menu) {
+      menu->clear();
+      CTLD61200F(ctx_.productCode, menu, ctx_.lastFileViewed, ctx_.workingFolder, ctx_.startFolder, section,
+                 ctx_.pathSeparator);
+    };
+  };
+  addToolButton("btnDatabaseParser", "Database Parser", "Database Parser", toolBarImage(13),
+                [this] { toolbarDatabaseParser(ctx_); }, dropDown(kDatabaseFilesSection), refill(kDatabaseFilesSection));
+  addToolButton("btnViewX12File", "View X12 File", "View X12 File", toolBarImage(7),
+                [this] { toolbarViewX12File(ctx_); }, dropDown(kViewerFilesSection), refill(kViewerFilesSection));
+  addToolButton("btnOdbcViewer", "ODBC Viewer", "ODBC Viewer", toolBarImage(7), [this] { toolbarOdbcViewer(ctx_); },
+                dropDown(kOdbcTableSection), refill(kOdbcTableSection));
+  addToolButton("btnDocumentation", "Documentation", "Documentation", toolBarImage(6),
+                [this] { toolbarDocumentation(ctx_); });
+  addToolButton("btnInformation", "Information", "Information", toolBarImage(11), [this] { showAboutBox(ctx_); });
+  addToolButton("btnExit", "Exit", "End Application", toolBarImage(3), [this] { close(); });
+
+  setStatusText(statusBarNotice(currentYear()));
+}
+
+MainWindow::~MainWindow() {
+  if (currentMainWindow() == this) currentMainWindow() = nullptr;
+  kit::setDialogParent(nullptr);
+}
+
+QDialog* buildAboutBox(QWidget* parent, const std::string& productCode, const std::string& baseFolder,
+                       const std::string& dataFolder, const std::string& x12Folder) {
+  const AboutBoxText t = aboutBoxText(productCode, kVersion, baseFolder, dataFolder, x12Folder);
+  auto* box = kit::KitDialog::sized(parent, "oinfo", "Information", 1.2, 1.2);
+  // Lines half a row apart in the layout are set one under the other: the
+  // fonts are taller than half a row.
+  auto stack = [box](std::vector<std::pair<std::string, std::string>> lines, double row, int font,
+                     double column) {
+    const int pitch = QFontMetrics(kit::standardQFont(font)).height() + 2;
+    int y = kit::px(row * kit::kRow);
+    for (const auto& [name, text] : lines) {
+      QLabel* l = kit::addLabel(box, name, text, {row, column, 30, 1.6, font});
+      l->move(l->x(), y);
+      y += pitch;
+    }
+  };
+  std::vector<std::pair<std::string, std::string>> title;
+  for (int i = 0; i < 3; ++i)
+    if (!t.titleLines[i].empty()) title.emplace_back("otitle" + std::to_string(i + 1), t.titleLines[i]);
+  stack(title, 2, 1, 6);
+  auto* image = new QLabel(box);
+  image->setObjectName("obitmap");
+  image->setPixmap(programIcon().pixmap(18, 18));
+  image->setGeometry(4, 4, 18, 18);
+  image->setEnabled(false);
+  stack({{"omodel", t.model}, {"oversion", t.version}, {"osubversion", t.subversion}}, 4, 2, 6);
+  kit::addButton(box, "ocontinue", "Continue", {8, 2.5, 3, 1.2}, [box] { box->accept(); });
+  stack({{"obase", t.baseFolder}, {"odata", t.dataFolder}, {"ox12", t.x12Folder}}, 10, 1, 2.5);
+  kit::addLabel(box, "onotice", t.notice, {14.5, 2.5, 30, 8, 3});
+  return box;
+}
+
+void V7INFO(const std::string& productCode, const std::string& baseFolder, const std::string& dataFolder,
+            const std::string& x12Folder) {
+  std::unique_ptr<QDialog> box(buildAboutBox(kit::dialogParent(), productCode, baseFolder, dataFolder, x12Folder));
+  static_cast<kit::KitDialog*>(box.get())->runModal();
+}
+
+void readStartupSettings() {
+  // Start-up reads every flag string once with the standard defaults. None
+  // of the results is used here; the read checks the file early (its errors
+  // are not shown) and each screen reads the values it needs when it opens.
+  const SettingsFile settings = SettingsFile::load(".");
+  for (int mode : {1, 2, 3, 4, 5, 6, 7, 8, 20}) {
+    V7IniFlags flags;
+    flags.system = kSystemFlagsDefault;
+    flags.enrollment = std::string(16, 'A');
+    flags.enrollment[0] = 'B';
+    flags.claimScreen = flags.enrollment;
+    flags.processing = std::string(64, 'A');
+    flags.pass5 = "AAB" + std::string(61, 'A');
+    flags.form = kFormFlagsDefault;
+    flags.pass7 = std::string(16, 'A');
+    flags.pass8 = "AAABAAAAAAAAAAAA";
+    flags.pass9 = std::string(16, 'A');
+    flags.x12 = "AAB" + std::string(61, 'A');
+    (void)V7INI(mode, "?", flags, settings);
+  }
+}
+
+int MAIN(const std::vector<std::string>& words) {
+  // 1. Working and start folder: the current folder.
+  const std::string current = currentFolder();
+  // 2. The five fonts of the standard dialog sizing.
+  for (int n = 1; n <= 5; ++n) (void)kit::standardQFont(n);
+  // 3. Settings.
+  readStartupSettings();
+  applyLauncherSettings();
+  registerScreens();
+  // 4-5. Identity values and command-line words.
+  const CommandLine commandLine = classifyCommandLine(words, current);
+  const ShellContext ctx = makeShellContext(commandLine);
+  // 6-10. Menu, title, icon, window, tool bar, status bar.
+  auto window = std::make_unique<MainWindow>(ctx);
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  window->show();
+
+  // 11. Activation: a batch run's init action, or the message loop.
+  if (commandLine.batch) {
+    QTimer::singleShot(0, window.get(), [w = window.get()] {
+      runGuarded([w] { runBatchRequest(w->context()); });
+      w->close();
+    });
+  } else {
+    int closeAfter = -1;
+    if (const char* shot = std::getenv("QUORVANE_SCREENSHOT"); shot && *shot) {
+      const QString file = QString::fromLocal8Bit(shot);
+      QTimer::singleShot(700, window.get(), [w = window.get(), file] { w->grab().save(file); });
+      closeAfter = 1000;
+    }
+    if (const char* quit = std::getenv("QUORVANE_QUIT_AFTER_START"); quit && *quit && std::string(quit) != "0")
+      closeAfter = std::max(closeAfter, 0);
+    if (closeAfter >= 0) QTimer::singleShot(closeAfter, window.get(), [w = window.get()] { w->close(); });
+  }
+  QApplication::exec();
+  // 12.
+  if (!commandLine.batch) return 0;
+  if (state().exitStatus != 0) return state().exitStatus;
+  return runTimeErrorCount() > 0 ? 1 : 0;
+}
+
+int runProgram(int argc, char** argv) {
+  installTerminateHandler();
+  std::vector<std::string> words;
+  for (int i = 1; i < argc && i <= 4; ++i) words.emplace_back(argv[i]);
+  const bool batch = classifyCommandLine(words, currentFolder()).batch;
+  // Without a display (no X11 or Wayland) the program runs on the
+  // offscreen platform instead of failing to start.
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  const bool noDisplay = unset("DISPLAY") && unset("WAYLAND_DISPLAY");
+  if (unset("QT_QPA_PLATFORM") && noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Two words whose second names no file ask for the main window; without a
+  // display nobody could ever close it, so say why nothing runs instead of
+  // waiting for ever.
+  if (!batch && words.size() >= 2 && noDisplay && unset("QUORVANE_QUIT_AFTER_START")) {
+    std::fprintf(stderr,
+                 "Alert: Database schema \"%s\" not found; no batch run, and without a display "
+                 "the main window cannot be shown.\n",
+                 words[1].c_str());
+    return 2;
+  }
+  // The command-line words are the program's own: Qt reads none of them.
+  int qtArgc = 1;
+  kit::KitApplication app(qtArgc, argv);
+  app.setQuitOnLastWindowClosed(true);
+  BatchUi batchUi;
+  kit::QtUi qtUi;
+  UiScope scope(batch ? static_cast<Ui&>(batchUi) : static_cast<Ui&>(qtUi));
+  return MAIN(words);
+}
+
+}  // namespace qv

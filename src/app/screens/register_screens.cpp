@@ -1,0 +1,16 @@
+#include "app/screens/register_screens.h"
+
+#include "base/actions.h"
+#include "parse/screens/parser_dialog.h"
+#include "tools/dbf_viewer.h"
+#include "viewer/screens/viewer_screens.h"
+
+namespace qv {
+
+void registerScreens() {
+  installParserDialog();
+  registerViewerScreens();
+  registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { CTLD65100(file.string()); });
+}
+
+}  // namespace qv

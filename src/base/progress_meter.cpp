@@ -1,0 +1,56 @@
+#include "base/progress_meter.h"
+
+#include <algorithm>
+
+#include "base/state.h"
+
+namespace qv {
+
+namespace {
+
+ProgressMeterState& meter() {
+  static ProgressMeterState s;
+  return s;
+}
+
+bool metersOff() { return state().MetersOff != 0; }
+
+void moveMeter(double percent) {
+  if (meter().lastOpened == 0) return;
+  meter().value = std::clamp(percent, 0.0, 100.0);
+  ui().setMeterValue(meter().lastOpened, meter().value);
+}
+
+}  // namespace
+
+ProgressMeter CTL702MTRA(ProgressMeter dialogValue, const std::string& message, const std::string& caption) {
+  if (metersOff()) return dialogValue;
+  ProgressMeter id = ui().openMeter(caption, message, meter().statusText);
+  meter().lastOpened = id;
+  meter().value = 0;
+  return id;
+}
+
+void CTL702MTRB(ProgressMeter dialog) {
+  if (metersOff() || dialog == 0) return;
+  ui().closeMeter(dialog);
+}
+
+void CTL702MTRC(double percent) {
+  if (metersOff()) return;
+  moveMeter(percent);
+}
+
+void CTL702MTRD(const std::string& text) {
+  if (metersOff() || meter().lastOpened == 0) return;
+  meter().statusText = text;
+  ui().setMeterStatus(meter().lastOpened, text);
+}
+
+void CTL702MTRE(double percent) { moveMeter(percent); }
+
+const ProgressMeterState& progressMeterState() { return meter(); }
+
+void resetProgressMeterState() { meter() = ProgressMeterState{}; }
+
+}  // namespace qv

@@ -1,4 +1,0 @@
-// Program entry: hands the command line to the start-up routine.
-#include "shell/screens/main_window.h"
-
-int main(int argc, char** argv) { return qv::runProgram(argc, argv); }

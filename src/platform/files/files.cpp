@@ -1,0 +1,208 @@
+#include "platform/files/files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+// Writes every byte, retrying after interruptions; sets ec on failure.
+bool writeAll(int fd, std::string_view bytes, std::error_code& ec) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readWholeFile(const fs::path& path, std::string& out, std::error_code& ec, bool dropEof) {
+  out.clear();
+  ec.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ec = std::make_error_code(std::errc::is_a_directory);
+    return false;
+  }
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ec = std::error_code(errno, std::generic_category());
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (dropEof && !out.empty() && out.back() == '\x1A') out.pop_back();
+  return true;
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < n) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool replaceFile(const fs::path& path, std::string_view bytes, std::error_code& ec) {
+  ec.clear();
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::random_device rd;
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+    tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  if (!writeAll(fd, bytes, ec)) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::close(fd) != 0) {
+    ec = std::error_code(errno, std::generic_category());
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // Keep the mode of the file being replaced.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ec = std::error_code(errno, std::generic_category());
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string wholeFileText(const std::vector<std::string>& lines) {
+  std::string out;
+  size_t total = 1;
+  for (const auto& l : lines) total += l.size() + 2;
+  out.reserve(total);
+  for (const auto& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  out += '\x1A';
+  return out;
+}
+
+bool appendToFile(const fs::path& path, std::string_view bytes, std::error_code& ec) {
+  ec.clear();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  if (!writeAll(fd, bytes, ec)) {
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    ec = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  return true;
+}
+
+std::string toUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+fs::path findIgnoringCase(const fs::path& dir, const std::string& name) {
+  fs::path exact = dir / name;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  const fs::path base = dir.empty() ? fs::path(".") : dir;
+  std::string best;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string candidate = it->path().filename().string();
+    if (equalsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
+  return best.empty() ? exact : dir / best;
+}
+
+fs::path resolveUserPath(std::string_view typed) {
+  std::string s(typed);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  fs::path p(s);
+  std::error_code ec;
+  if (p.empty() || fs::exists(p, ec)) return p;
+  fs::path out = p.is_absolute() ? p.root_path() : fs::path();
+  for (const auto& part : p.relative_path()) {
+    const std::string comp = part.string();
+    if (comp == "." || comp == "..") {
+      out /= part;
+      continue;
+    }
+    out = findIgnoringCase(out, comp);
+  }
+  return out;
+}
+
+}  // namespace qv

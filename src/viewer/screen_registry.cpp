@@ -1,0 +1,67 @@
+#include "viewer/screen_registry.h"
+
+#include <map>
+
+#include "base/not_available.h"
+#include "viewer/hub_dialogs.h"
+#include "viewer/raw_browser.h"
+#include "viewer/selectors.h"
+
+namespace qv {
+
+namespace {
+
+ViewerDialogs& dialogTable() {
+  static ViewerDialogs table;
+  return table;
+}
+
+std::map<std::string, SetScreen, std::less<>>& setScreens() {
+  static std::map<std::string, SetScreen, std::less<>> screens;
+  return screens;
+}
+
+}  // namespace
+
+void registerViewerDialogs(ViewerDialogs dialogs) { dialogTable() = std::move(dialogs); }
+const ViewerDialogs& viewerDialogs() { return dialogTable(); }
+
+void registerSetScreen(std::string_view setId, SetScreen screen) {
+  if (screen)
+    setScreens()[std::string(setId)] = std::move(screen);
+  else if (auto it = setScreens().find(setId); it != setScreens().end())
+    setScreens().erase(it);
+}
+
+const SetScreen* setScreenFor(std::string_view setId) {
+  const auto it = setScreens().find(setId);
+  return it == setScreens().end() ? nullptr : &it->second;
+}
+
+// The core's calls to the dialogs go through the table.
+
+void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table) {
+  if (const auto& open = viewerDialogs().openRawBrowser) return open(flag, file, table);
+  reportNotAvailable();
+}
+
+std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+                                                        const std::vector<std::string>& items) {
+  if (const auto& choose = viewerDialogs().chooseInterchange) return choose(context, table, items);
+  reportNotAvailable();
+  return std::nullopt;
+}
+
+std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+                                                const std::vector<std::string>& items) {
+  if (const auto& choose = viewerDialogs().chooseSet) return choose(context, table, items);
+  reportNotAvailable();
+  return std::nullopt;
+}
+
+void showHubTestDialog() {
+  if (const auto& show = viewerDialogs().showHubTestDialog) return show();
+  reportNotAvailable();
+}
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+// The viewer's screens as the core reaches them. The core (hub, selectors,
+// browser logic) has no Qt; the screens register their dialogs here when
+// the program starts (the app's registerScreens), and a dialog that nobody
+// registered answers "Not available in this build.".
+//
+// The table also holds the listing screen of each transaction set: the hub
+// hands a set whose id has a registered screen to it, every other set to
+// the raw segment browser.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "x12/segment_table.h"
+
+namespace qv {
+
+struct SelectorContext;
+
+struct ViewerDialogs {
+  std::function<void(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table)>
+      openRawBrowser;
+  using Selector = std::function<std::optional<std::size_t>(const SelectorContext&, const SegmentTable&,
+                                                            const std::vector<std::string>& items)>;
+  Selector chooseInterchange;
+  Selector chooseSet;
+  std::function<void()> showHubTestDialog;
+};
+
+// Replaces the registered dialogs (an empty member leaves that dialog
+// unavailable).
+void registerViewerDialogs(ViewerDialogs dialogs);
+const ViewerDialogs& viewerDialogs();
+
+// What a set's listing screen is handed: the table of one set, the file it
+// came from and the hub's mode.
+struct SetScreenCall {
+  const SegmentTable* table = nullptr;
+  std::filesystem::path file;
+  std::string startFolder;
+  int mode = 1;
+};
+// A listing screen returns what a report mode asks for ("" when it opened
+// a window).
+using SetScreen = std::function<std::string(const SetScreenCall&)>;
+
+// Registers the screen for a set id ("835", "997", ...); an empty function
+// removes it.
+void registerSetScreen(std::string_view setId, SetScreen screen);
+// The screen registered for the set id, or nullptr.
+const SetScreen* setScreenFor(std::string_view setId);
+
+}  // namespace qv

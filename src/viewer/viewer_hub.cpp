@@ -1,0 +1,226 @@
+#include "viewer/viewer_hub.h"
+
+#include "platform/kit/ui.h"
+#include "x12/delimiters.h"
+#include "platform/files/files.h"
+#include "base/progress_meter.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "viewer/hub_dialogs.h"
+#include "viewer/raw_browser.h"
+#include "viewer/selectors.h"
+#include "x12/segment_access.h"
+#include "x12/table_cuts.h"
+#include "x12/viewer_settings.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool hasOption(const ParseRequest& request, std::string_view prefix) {
+  std::string_view opts = request.options;
+  std::size_t start = 0;
+  while (start <= opts.size()) {
+    std::size_t comma = opts.find(',', start);
+    std::string_view token = trimBlanks(opts.substr(start, comma == std::string_view::npos ? opts.npos : comma - start));
+    if (matchesKey(token, prefix) && !prefix.empty()) return true;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return false;
+}
+
+std::string firstSt01(const SegmentTable& table) {
+  for (std::size_t k = 1; k <= table.rowCount(); ++k)
+    if (table.id(k) == "ST") return std::string(elementAt(table.text(k), 1, table.delimiters().element));
+  return {};
+}
+
+}  // namespace
+
+X12FileCheck checkX12File(const std::filesystem::path& file, std::string_view bytes, bool beginsWithIsa) {
+  X12FileCheck check;
+  check.notStandardText = file.string() + " ISA segment is unreadable. This may not be a standard X12 file.";
+  if (beginsWithIsa) {
+    check.isaOffset = 0;
+  } else if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom && toUpper(bytes.substr(3, 3)) == "ISA") {
+    check.isaOffset = 3;  // a byte-order mark is no part of the interchange
+  } else {
+    check.standard = false;
+    check.isaOffset = findIsaOffset(bytes);
+  }
+  if (check.isaOffset) {
+    check.isaError = validateIsa(bytes, *check.isaOffset);
+    if (check.isaError.empty()) check.delimiters = readDelimiters(bytes, *check.isaOffset);
+  } else {
+    check.isaError = file.string() + " holds no ISA segment. It cannot be read as an X12 file.";
+  }
+  return check;
+}
+
+std::string CTLD70200(const std::string& productCode, double passValue, const std::string& passFlag,
+                      const std::string& x12File, const std::string& startFolder, int outputMode, int, int,
+                      const std::string& workingFolder, const std::string& silent, const ParseRequest* request) {
+  ProgramState& st = state();
+  ParseRequest emptyRequest;
+  const ParseRequest& req = request ? *request : emptyRequest;
+  st.RunMode = request ? 2 : 0;
+  std::string workFolder = workingFolder.empty() ? std::string(".") : workingFolder;
+
+  SettingsFile settings = SettingsFile::load(".");
+  const std::string mask = CTL70200L(1, settings);
+  const ViewerFieldLists lists = readViewerFieldLists(settings);
+
+  const bool noBrowser = hasOption(req, "IC");
+  if (hasOption(req, "ST")) st.RunMode = 2;
+
+  std::error_code ec;
+  std::filesystem::path file = x12File;
+  if (x12File.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    file = ui().pickOpenFile("Select X12 File", startFolder, mask);
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+      st.RunMode = 0;
+      return {};
+    }
+  }
+  if (outputMode == 113) st.RunMode = 2;
+  if (outputMode == 11) {
+    ui().alert("in");
+    ui().alert("now here here");
+    showHubTestDialog();
+    return {};
+  }
+
+  std::vector<std::string> alerts;
+  std::string bytes = CTL70200AY(file, &alerts);
+  for (const std::string& a : alerts) ui().alert(a);
+  alerts.clear();
+
+  X12FileCheck check = checkX12File(file, bytes, CTL70200AK(file));
+  if (!check.standard) {
+    if (silent == "ON") return check.notStandardText;
+    ui().alert(check.notStandardText);
+    if (!ui().askYesNo(" WARNING : This may not be a standard X12 file.",
+                       "Do you wish to Continue to try and read this file?", false))
+      return check.notStandardText;
+    // There is no Notepad on this system: either answer goes on reading.
+    ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false);
+  }
+  if (CTL70200AO(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
+  if (!check.isaError.empty()) {
+    if (silent != "ON") ui().alert(check.isaError);
+    st.RunMode = 0;
+    return check.standard ? check.isaError : check.notStandardText;
+  }
+
+  std::size_t count = countTerminators(bytes, check.delimiters.terminator);
+  if (count == 0) return {};
+  SegmentTable table;
+  LoopList loopList = CTL70200AC();
+  CheckTable checkTable = CTL70200T(0, settings);
+  {
+    ProgressMeter meter = CTL702MTRA(0, "Please Wait..", "Loading File " + file.string());
+    loadSegmentTable(table, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
+                     [](int percent) { CTL702MTRC(percent); });
+    CTL702MTRB(meter);
+  }
+  if (table.endsInsideSegment())
+    ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
+               "The file may be truncated.");
+  ClaimStartIndex claimStarts = CTL70200C(table, 0, 1);
+
+  // Several interchanges, or several sets of one interchange.
+  const std::size_t interchanges = CTL70200AA("ISA", table);
+  std::size_t sets = 0;
+  bool separateSets = false;
+  if (interchanges == 1) {
+    sets = CTL70200AA("ST", table);
+    if (sets > 1) {
+      if (st.RunMode == 0)
+        separateSets = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
+      if (!separateSets) {
+        if (st.RunMode != 2) {
+          table = CTL70200AH(table, sets);
+          sets = CTL70200AA("ST", table);
+          claimStarts = CTL70200C(table, 0, 1);
+        }
+        st.RunMode = 1;
+      }
+    }
+  }
+
+  SelectorContext context;
+  context.lists = &lists;
+  context.productCode = productCode;
+  context.passValue = passValue;
+  context.passFlag = passFlag;
+  context.file = file;
+  context.startFolder = startFolder;
+  context.mode = outputMode;
+  context.loopList = loopList;
+  context.checkTable = &checkTable;
+  context.request = request;
+  context.workingFolder = workFolder;
+
+  std::string result;
+  if (outputMode >= 100 && outputMode <= 104) {
+    ProgressMeter meter = CTL702MTRA(0, "Please Stand By..", "Formatting");
+    // The listing renderings of the set types come with their screens; the
+    // raw segment lines close every report.
+    // A merge leaves RunMode 1, which silences the browser; the report of a
+    // merged file still ends with its segment lines.
+    if (table.rowCount() > 0 && !noBrowser) {
+      const int saved = st.RunMode;
+      if (st.RunMode == 1) st.RunMode = 0;
+      result += CTLD70220(passFlag, file, startFolder, table, loopList, checkTable, outputMode, claimStarts);
+      st.RunMode = saved;
+    }
+    CTL702MTRB(meter);
+    return result;
+  }
+
+  auto dispatch = [&](const SegmentTable& part, const ClaimStartIndex& starts) {
+    if (part.rowCount() == 0 || noBrowser) return;
+    // Every set type opens the segment browser until its listing screen is
+    // built. A merged table is shown too: the merge only numbers the claims.
+    if (st.RunMode == 1) st.RunMode = 0;
+    result = CTLD70220(passFlag, file, startFolder, part, loopList, checkTable, outputMode, starts);
+  };
+  auto startsBySetType = [](const SegmentTable& part) {
+    std::string st01 = firstSt01(part);
+    int mode = matchesKey(st01, "835") ? 2 : matchesKey(st01, "837") ? 3 : 1;
+    return CTL70200C(part, 0, mode);
+  };
+
+  if (interchanges > 1) {
+    for (std::size_t pass = 1; pass <= interchanges; ++pass) {
+      context.claimStarts = CTL70200C(table, 0, 1);
+      SegmentTable part = CTLD70205(context, table, outputMode == 109 || outputMode == 113 ? pass : 0);
+      if (part.rowCount() == 0) break;
+      ClaimStartIndex starts = CTL70200C(part, 0, 3);
+      if (CTL70200AA("ST", part) > 1) {
+        context.claimStarts = starts;
+        SegmentTable set = CTLD70224(context, part, pass);
+        if (set.rowCount() == 0) break;
+        part = std::move(set);
+        starts = startsBySetType(part);
+      }
+      dispatch(part, starts);
+    }
+  } else if (separateSets) {
+    for (std::size_t n = 1; n <= sets; ++n) {
+      context.claimStarts = claimStarts;
+      SegmentTable set = CTLD70224(context, table, n);
+      if (set.rowCount() == 0) break;
+      dispatch(set, startsBySetType(set));
+    }
+  } else {
+    dispatch(table, claimStarts);
+  }
+  st.RunMode = 0;
+  return result;
+}
+
+}  // namespace qv

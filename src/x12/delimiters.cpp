@@ -1,0 +1,305 @@
+#include "x12/delimiters.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "base/textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace qv {
+
+namespace {
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool isIsaAt(std::string_view buffer, std::size_t i) {
+  return i + 3 <= buffer.size() && upperAscii(buffer[i]) == 'I' && upperAscii(buffer[i + 1]) == 'S' &&
+         upperAscii(buffer[i + 2]) == 'A';
+}
+
+void addAlert(std::vector<std::string>* alerts, std::string text) {
+  if (alerts) alerts->push_back(std::move(text));
+}
+
+std::string errorNumber(int err) { return rightAligned(err, 2); }
+
+bool fileExists(const fs::path& file) {
+  std::error_code ec;
+  return fs::exists(file, ec);
+}
+
+// An open file descriptor closed on every path.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) error_ = errno;
+  }
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool isOpen() const { return fd_ >= 0; }
+  int openError() const { return error_; }
+  // Reads up to size bytes at pos; returns the count or -1 (errno set).
+  ssize_t readAt(char* out, std::size_t size, off_t pos) const {
+    ssize_t got;
+    do {
+      got = ::pread(fd_, out, size, pos);
+    } while (got < 0 && errno == EINTR);
+    return got;
+  }
+  off_t size(int& err) const {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) {
+      err = errno;
+      return -1;
+    }
+    return st.st_size;
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+// Splits the ISA segment (bounded to its fixed length) into its elements.
+std::vector<std::string_view> isaElements(std::string_view buffer, std::size_t isaOffset) {
+  std::vector<std::string_view> parts;
+  if (isaOffset + 4 > buffer.size()) return parts;
+  std::string_view isa = buffer.substr(isaOffset, kIsaTerminatorOffset);
+  const char sep = isa[3];
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= isa.size(); ++i) {
+    if (i == isa.size() || isa[i] == sep) {
+      parts.push_back(isa.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+// ---- Buffer forms ----------------------------------------------------------
+
+std::optional<std::size_t> findIsaOffset(std::string_view buffer) {
+  const std::size_t n = buffer.size();
+  for (std::size_t i = 0; i + 3 <= n; ++i) {
+    if ((buffer[i] | 0x20) == 'i' && isIsaAt(buffer, i)) return i;
+  }
+  return std::nullopt;
+}
+
+bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset) {
+  auto parts = isaElements(buffer, isaOffset);
+  if (parts.size() < 13) return false;
+  std::string_view version = parts[12];
+  long number = 0;
+  std::size_t digits = 0;
+  for (char c : version) {
+    if (c < '0' || c > '9') break;
+    if (number < 1000000) number = number * 10 + (c - '0');
+    ++digits;
+  }
+  return digits > 0 && number >= 501;
+}
+
+Delimiters readDelimiters(std::string_view buffer, std::size_t isaOffset) {
+  auto at = [&](std::size_t rel) { return isaOffset + rel < buffer.size() ? buffer[isaOffset + rel] : ' '; };
+  Delimiters d;
+  d.terminator = at(kIsaTerminatorOffset);
+  d.element = at(kIsaElementSeparatorOffset);
+  d.subElement = at(kIsaSubElementOffset);
+  d.repetition = '\0';
+  if (isaVersionHasRepetition(buffer, isaOffset)) {
+    auto parts = isaElements(buffer, isaOffset);
+    if (!parts[11].empty()) d.repetition = parts[11][0];
+  }
+  return d;
+}
+
+std::string validateIsa(std::string_view buffer, std::size_t isaOffset) {
+  if (isaOffset > buffer.size() || !isIsaAt(buffer, isaOffset)) return "<ERROR> No ISA segment found";
+  const std::size_t available = buffer.size() - isaOffset;
+  if (available < kIsaLength)
+    return "<ERROR> ISA segment too short: " + std::to_string(available) + " bytes, " +
+           std::to_string(kIsaLength) + " expected";
+  std::string_view isa = buffer.substr(isaOffset, kIsaLength);
+  const char sep = isa[3];
+  if (isa[kIsaElementSeparatorOffset] != sep)
+    return "<ERROR> ISA element separator not at its fixed position (offset 103)";
+  std::size_t count = 0;
+  for (std::size_t i = 3; i <= kIsaElementSeparatorOffset; ++i)
+    if (isa[i] == sep) ++count;
+  if (count != 16) return "<ERROR> ISA does not hold 16 elements in its fixed layout of 106 bytes";
+  const char sub = isa[kIsaSubElementOffset];
+  const char term = isa[kIsaTerminatorOffset];
+  if (sub == sep || term == sep || term == sub)
+    return "<ERROR> ISA delimiters are not distinct (element, sub-element, terminator)";
+  return "";
+}
+
+InterchangeStart locateInterchange(std::string_view buffer) {
+  InterchangeStart start;
+  start.isaOffset = findIsaOffset(buffer);
+  if (!start.isaOffset) {
+    start.error = "<ERROR> No ISA segment found";
+    return start;
+  }
+  start.error = validateIsa(buffer, *start.isaOffset);
+  if (start.ok()) start.delimiters = readDelimiters(buffer, *start.isaOffset);
+  return start;
+}
+
+// ---- File forms ------------------------------------------------------------
+
+bool CTL70200AK(const fs::path& file, std::vector<std::string>* alerts) {
+  if (!fileExists(file)) return false;
+  ReadOnlyFile f(file);
+  if (!f.isOpen()) {
+    addAlert(alerts, "<ERROR> ISA Check FC-Open #" + errorNumber(f.openError()));
+    return false;
+  }
+  char head[3];
+  ssize_t got = f.readAt(head, 3, 0);
+  if (got < 0) {
+    addAlert(alerts, " <ERROR> ISA Check FC-Read #" + errorNumber(errno));
+    return false;
+  }
+  return got == 3 && isIsaAt(std::string_view(head, 3), 0);
+}
+
+std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts) {
+  if (!fileExists(file)) return std::nullopt;
+  ReadOnlyFile f(file);
+  if (!f.isOpen()) {
+    addAlert(alerts, "<ERROR> ISA Check FC-Open #" + errorNumber(f.openError()));
+    return std::nullopt;
+  }
+  // Read in blocks; keep the last two bytes so an "ISA" across two blocks is found.
+  constexpr std::size_t kBlock = 1 << 16;
+  std::string window;
+  window.reserve(kBlock + 2);
+  std::vector<char> block(kBlock);
+  off_t pos = 0;            // file position of the next block
+  std::size_t windowStart = 0;  // file position of window[0]
+  for (;;) {
+    ssize_t got = f.readAt(block.data(), kBlock, pos);
+    if (got < 0) {
+      addAlert(alerts, "Cfile <ERROR> FC-Fread #" + errorNumber(errno));
+      return std::nullopt;
+    }
+    if (got == 0) return std::nullopt;
+    window.append(block.data(), static_cast<std::size_t>(got));
+    if (auto hit = findIsaOffset(window)) return windowStart + *hit;
+    pos += got;
+    const std::size_t keep = window.size() < 2 ? window.size() : 2;
+    windowStart += window.size() - keep;
+    window.erase(0, window.size() - keep);
+  }
+}
+
+long CTL70200AJ(const fs::path& file, std::vector<std::string>* alerts) {
+  auto offset = findIsaOffsetInFile(file, alerts);
+  if (!offset) return 0;
+  return static_cast<long>(*offset) - 1;
+}
+
+char CTL70200J(const fs::path& file, char /*subElement*/, char /*element*/, char /*terminator*/, int mode,
+               long isaOffset, std::vector<std::string>* alerts) {
+  long position;
+  switch (mode) {
+    case 1: position = static_cast<long>(kIsaTerminatorOffset) + isaOffset; break;
+    case 2: position = static_cast<long>(kIsaElementSeparatorOffset) + isaOffset; break;
+    case 3: position = static_cast<long>(kIsaSubElementOffset) + isaOffset; break;
+    case 101: position = 0; break;
+    case 102: position = 1; break;
+    case 103: position = 2; break;
+    default: return ' ';
+  }
+  if (!fileExists(file)) return ' ';
+  ReadOnlyFile f(file);
+  if (!f.isOpen()) {
+    addAlert(alerts, "Cfile <ERROR> FC-Open #" + errorNumber(f.openError()) + " " + file.string());
+    return ' ';
+  }
+  int err = 0;
+  off_t size = f.size(err);
+  if (size < 0) {
+    addAlert(alerts, "Cfile <ERROR> FC-Fmax #" + errorNumber(err));
+    return ' ';
+  }
+  if (size == 0 || position < 0 || position >= size) return ' ';
+  char c = ' ';
+  ssize_t got = f.readAt(&c, 1, position);
+  if (got < 0) {
+    addAlert(alerts, "Cfile <ERROR> FC-Fread #" + errorNumber(errno));
+    return ' ';
+  }
+  return got == 1 ? c : ' ';
+}
+
+InterchangeStart readInterchangeStart(const fs::path& file) {
+  InterchangeStart start;
+  std::vector<std::string> alerts;
+  if (!fileExists(file)) {
+    start.error = "<ERROR> File not found: " + file.string();
+    return start;
+  }
+  start.isaOffset = findIsaOffsetInFile(file, &alerts);
+  if (!alerts.empty()) {
+    start.error = alerts.front();
+    return start;
+  }
+  if (!start.isaOffset) {
+    start.error = "<ERROR> No ISA segment found";
+    return start;
+  }
+  ReadOnlyFile f(file);
+  std::string isa(kIsaLength, '\0');
+  ssize_t got = f.isOpen() ? f.readAt(isa.data(), kIsaLength, static_cast<off_t>(*start.isaOffset)) : -1;
+  if (got < 0) {
+    start.error = "Cfile <ERROR> FC-Fread #" + errorNumber(f.isOpen() ? errno : f.openError());
+    return start;
+  }
+  isa.resize(static_cast<std::size_t>(got));
+  start.error = validateIsa(isa, 0);
+  if (start.ok()) start.delimiters = readDelimiters(isa, 0);
+  return start;
+}
+
+// ---- Elements --------------------------------------------------------------
+
+std::string_view elementAt(std::string_view segment, int n, char separator) {
+  if (n < 0) return {};
+  int count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t sep = segment.find(separator, start);
+    if (sep == std::string_view::npos) break;
+    if (count == n) return segment.substr(start, sep - start);
+    ++count;
+    start = sep + 1;
+  }
+  std::string_view last = segment.substr(start);
+  if (count == n) return last;
+  // Fewer elements than asked for: a last element of blanks only stands.
+  if (!last.empty() && last.find_first_not_of(' ') == std::string_view::npos) return last;
+  return {};
+}
+
+std::string CTL70200G(std::string_view segment, int n, char separator) {
+  return std::string(elementAt(segment, n, separator));
+}
+
+std::string CTL70200AU(std::string_view segment, int n, char separator) {
+  return CTL70200G(segment, n, separator);
+}
+
+}  // namespace qv

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/ini/profile.h"
+#include "platform/kit/launcher.h"
+#include "platform/kit/scripted_ui.h"
+#include "app/documentation.h"
+#include "app/main_actions.h"
+#include "base/not_available.h"
+#include "base/state.h"
+#include "app/app_fixture.h"
+#include "test_support.h"
+
+using ActionsFixture = AppFixture;
+
+namespace {
+
+// The ODBC viewer is a modal dialog: close it as soon as it shows.
+void closeNextModal() {
+  QTimer::singleShot(0, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+}
+
+}  // namespace
+
+TEST_F(ActionsFixture, ViewX12FileCancelledAddsNothingAndForgetsTheLastFile) {
+  ctx.lastFileViewed = "old.x12";
+  ui.answerCancel();
+  qv::toolbarViewX12File(ctx);
+  EXPECT_EQ(ctx.lastFileViewed, "");
+  EXPECT_FALSE(std::filesystem::exists(mru()));
+  ASSERT_EQ(ui.promptsOf("open").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("open")[0].title, "Select X12 File");
+  EXPECT_TRUE(ui.promptsOf("alert").empty());  // the viewer was not opened
+}
+
+TEST_F(ActionsFixture, ViewX12FileChosenIsShownListedAndRemembered) {
+  const std::string file = (dir / "claims.x12").string();
+  ui.answerText(file);
+  qv::toolbarViewX12File(ctx);
+  EXPECT_EQ(ctx.lastFileViewed, file);
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
+  // The viewer asks again for a file that does not exist (cancelled here).
+  ASSERT_EQ(ui.promptsOf("open").size(), 2u);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  // The tool bar's Database Parser then starts from that file.
+  qv::toolbarDatabaseParser(ctx);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+TEST_F(ActionsFixture, MenuViewerItemAddsToTheListFirst) {
+  qv::profileSet(mru(), "Viewer-Files", "1", "older.x12");
+  ui.answerText("new.x12");
+  qv::menuViewX12File(ctx);
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), "new.x12");
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "2"), "older.x12");
+}
+
+TEST_F(ActionsFixture, ClearListDeletesItsSection) {
+  const char* sections[] = {"Database-Files", "Viewer-Files", "ODBC-Table"};
+  for (const char* s : sections) qv::profileSet(mru(), s, "1", "x");
+  for (const char* s : sections) {
+    qv::clearRecentList(ctx, s);
+    auto remaining = qv::profileSections(mru());
+    EXPECT_EQ(std::count(remaining.begin(), remaining.end(), s), 0) << s;
+  }
+}
+
+TEST_F(ActionsFixture, DropDownItemOpensTheEntryOfItsKeyBySection) {
+  qv::profileSet(mru(), "Viewer-Files", "20", "twenty.x12");
+  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 20, "Viewer-Files");
+  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
+  closeNextModal();
+  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
+  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);  // the parser's stand-in dialog reports; "Other" does nothing
+  EXPECT_EQ(ui.promptsOf("open").size(), 1u);   // the viewer asks for the missing twenty.x12
+}
+
+TEST_F(ActionsFixture, BatchRunWithoutASourceMarksTheRunFailed) {
+  qv::runBatchRequest(ctx);
+  EXPECT_EQ(qv::state().exitStatus, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "parse.log"));
+}
+
+TEST_F(ActionsFixture, EveryToolEntryIsReachable) {
+  void (*actions[])(const qv::ShellContext&) = {
+      qv::menuDatabaseParser, qv::menuOdbcViewer, qv::menuDbfViewer, qv::menuDeIdentifier,
+      qv::menuFileInformation, qv::menuFileCompare, qv::menuViewParseLog, qv::menuViewBuildLog};
+  for (auto a : actions) {
+    if (a == qv::menuOdbcViewer) closeNextModal();
+    a(ctx);
+  }
+  qv::menuExamples(ctx, nullptr);
+  qv::menuProjects(ctx, nullptr);
+  qv::menuDataDictionary(ctx, nullptr);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 10u);  // every stand-in but the ODBC viewer, which opened
+}
+
+TEST(Documentation, AddressFromSiteAndProductCode) {
+  EXPECT_EQ(qv::documentationAddress("https://docs.example.org/", "V7K2P612"),
+            std::optional<std::string>("https://docs.example.org/v7k2p612.htm"));
+  EXPECT_EQ(qv::documentationAddress("HTTP://x", "V7K2P612"), std::optional<std::string>("HTTP://x/v7k2p612.htm"));
+  EXPECT_EQ(qv::documentationAddress("/opt/q docs", "V7K2P612"),
+            std::optional<std::string>("file:///opt/q%20docs/v7k2p612.htm"));
+  EXPECT_FALSE(qv::documentationAddress("javascript:alert(1)", "V7K2P612"));
+  EXPECT_FALSE(qv::documentationAddress("calc.exe", "V7K2P612"));
+  EXPECT_FALSE(qv::documentationAddress("", "V7K2P612"));
+}
+
+TEST_F(ActionsFixture, DocumentationOpensThroughTheLauncher) {
+  qv::LaunchRecorder rec;
+  qvtest::writeFile(dir / "v7.ini", "[SYSTEM]\r\nDOCUMENTATION=https://docs.example.org\r\n");
+  qv::toolbarDocumentation(ctx);
+  ASSERT_EQ(rec.launches().size(), 1u);
+  EXPECT_EQ(rec.launches()[0], (std::vector<std::string>{"xdg-open", "https://docs.example.org/v7k2p612.htm"}));
+
+  qvtest::writeFile(dir / "v7.ini", "[SYSTEM]\r\nDOCUMENTATION=ftp://x; rm -rf /\r\n");
+  qv::toolbarDocumentation(ctx);
+  EXPECT_EQ(rec.launches().size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+TEST_F(ActionsFixture, DocumentationDefaultsToTheProgramsOwnDocsFolder) {
+  qv::LaunchRecorder rec;
+  qv::toolbarDocumentation(ctx);
+  ASSERT_EQ(rec.launches().size(), 1u) << (ui.prompts().empty() ? "" : ui.prompts()[0].text);
+  const std::string address = rec.launches()[0][1];
+  EXPECT_EQ(address.rfind("file:///", 0), 0u) << address;
+  EXPECT_EQ(address.substr(address.size() - 17), "docs/v7k2p612.htm");
+  const std::string path = address.substr(7);
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+TEST_F(ActionsFixture, OpenerProgramComesFromTheSettings) {
+  qv::LaunchRecorder rec;
+  qvtest::writeFile(dir / "v7.ini", "[System]\r\nOpenWith=/usr/bin/firefox\r\nDOCUMENTATION=https://d.example\r\n");
+  qv::applyLauncherSettings();
+  qv::toolbarDocumentation(ctx);
+  qv::setOpenerProgram("");
+  ASSERT_EQ(rec.launches().size(), 1u);
+  EXPECT_EQ(rec.launches()[0][0], "/usr/bin/firefox");
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "platform/ini/profile.h"
+#include "platform/kit/scripted_ui.h"
+#include "base/identity.h"
+#include "app/screens/main_window.h"
+#include "app/app_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+struct WindowFixture : AppFixture {
+  QMenu* functionsMenu(QMainWindow& w) { return w.menuBar()->findChild<QMenu*>("menuFunctions"); }
+  std::vector<std::string> captions(QMenu* m) {
+    std::vector<std::string> out;
+    for (QAction* a : m->actions()) out.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return out;
+  }
+  QAction* item(QMainWindow& w, const char* name) { return w.menuBar()->findChild<QAction*>(name); }
+};
+
+}  // namespace
+
+TEST_F(WindowFixture, TitleGeometryAndStatusBar) {
+  qv::MainWindow w(ctx);
+  EXPECT_EQ(w.objectName(), "ownd");
+  EXPECT_EQ(w.windowTitle(), "Quorvane");
+  EXPECT_EQ(qv::mainWindow(), &w);
+  EXPECT_EQ(w.width(), 950);
+  EXPECT_EQ(w.height(), 464);
+  EXPECT_NE(w.statusLabel()->text().indexOf(QString::number(qv::currentYear())), -1);
+
+  ctx.productCode = "V7K2P999";
+  qv::MainWindow other(ctx);
+  EXPECT_EQ(other.windowTitle(), "Product Error");
+}
+
+TEST_F(WindowFixture, SixToolBarButtonsWithTextsAndTips) {
+  qv::MainWindow w(ctx);
+  struct B { const char* name; const char* text; const char* tip; bool dropDown; } buttons[] = {
+      {"btnDatabaseParser", "Database Parser", "Database Parser", true},
+      {"btnViewX12File", "View X12 File", "View X12 File", true},
+      {"btnOdbcViewer", "ODBC Viewer", "ODBC Viewer", true},
+      {"btnDocumentation", "Documentation", "Documentation", false},
+      {"btnInformation", "Information", "Information", false},
+      {"btnExit", "Exit", "End Application", false},
+  };
+  auto all = w.findChildren<QToolButton*>(QString(), Qt::FindChildrenRecursively);
+  std::vector<QToolButton*> ours;
+  for (auto* b : all)
+    if (b->objectName().startsWith("btn")) ours.push_back(b);
+  ASSERT_EQ(ours.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(ours[i]->objectName().toStdString(), buttons[i].name);
+    EXPECT_EQ(ours[i]->text().replace('\n', ' ').toStdString(), buttons[i].text);
+    EXPECT_EQ(ours[i]->toolTip().toStdString(), buttons[i].tip);
+    EXPECT_EQ(ours[i]->menu() != nullptr, buttons[i].dropDown) << buttons[i].name;
+    EXPECT_EQ(ours[i]->iconSize(), QSize(32, 32));
+    EXPECT_GE(ours[i]->minimumWidth(), 80);
+  }
+  EXPECT_EQ(ours[0]->text(), "Database\nParser");
+}
+
+TEST_F(WindowFixture, MenuHasEveryItemInOrder) {
+  qv::MainWindow w(ctx);
+  const std::vector<std::string> expected = {
+      "Database Parser", "Clear Database Parser File List", "-", "X12 File Viewer", "Clear Viewer File List", "-",
+      "ODBC Viewer", "Clear ODBC File List", "-", "DBF Viewer", "X12 File De-Identifier", "X12 File Information",
+      "X12 File Compare", "Database Parser Examples", "Database Parser Projects", "Data Dictionary",
+      "View Parse Log", "View Build Log", "Documentation", "Information"};
+  EXPECT_EQ(captions(functionsMenu(w)), expected);
+  QMenu* exitMenu = w.menuBar()->findChild<QMenu*>("menuExit");
+  EXPECT_EQ(captions(exitMenu), std::vector<std::string>{"Quit Application"});
+  EXPECT_EQ(item(w, "miQuit")->statusTip(), "Terminate This Application");
+  EXPECT_EQ(item(w, "miDatabaseParser")->statusTip(), "Quorvane");
+  EXPECT_EQ(item(w, "miDocumentation")->statusTip(), "Complete System Reference Manual ");
+  EXPECT_EQ(item(w, "miDbfViewer")->statusTip(), "View DBF File");
+}
+
+TEST_F(WindowFixture, RecentListsAppearInTheMenuAndClearItemsDeleteTheirSection) {
+  qv::profileSet(mru(), "Viewer-Files", "1", "a.x12");
+  qv::profileSet(mru(), "Viewer-Files", "2", "b.x12");
+  qv::profileSet(mru(), "Database-Files", "1", "in");
+  qv::profileSet(mru(), "ODBC-Table", "1", "claims");
+  qv::MainWindow w(ctx);
+  QMenu* f = functionsMenu(w);
+  auto c = captions(f);
+  EXPECT_EQ(c[1], "1 in");
+  EXPECT_EQ(c[5], "1 a.x12");
+  EXPECT_EQ(c[6], "2 b.x12");
+  EXPECT_EQ(f->findChild<QAction*>("mruViewer-Files1")->statusTip(), "X12 Viewer Most Recently Used Files..");
+
+  struct Clear { const char* item; const char* section; } clears[] = {
+      {"miClearDatabaseFiles", "Database-Files"}, {"miClearViewerFiles", "Viewer-Files"}, {"miClearOdbcFiles", "ODBC-Table"}};
+  for (const auto& cl : clears) {
+    item(w, cl.item)->trigger();
+    EXPECT_TRUE(qv::profileKeys(mru(), cl.section).empty()) << cl.section;
+  }
+  QMetaObject::invokeMethod(f, "aboutToShow");
+  EXPECT_EQ(captions(f)[1], "Clear Database Parser File List");
+}
+
+TEST_F(WindowFixture, ViewX12FileButtonFillsTheDropDown) {
+  qv::MainWindow w(ctx);
+  auto* view = w.findChild<QToolButton*>("btnViewX12File");
+  ui.answerCancel();
+  view->click();
+  EXPECT_FALSE(std::filesystem::exists(mru()));
+  ui.answerText("claims.x12");
+  view->click();
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), "claims.x12");
+  EXPECT_EQ(w.context().lastFileViewed, "claims.x12");
+  QMenu* drop = view->menu();
+  QMetaObject::invokeMethod(drop, "aboutToShow");
+  ASSERT_EQ(drop->actions().size(), 1);
+  EXPECT_EQ(drop->actions()[0]->text(), "claims.x12");
+  EXPECT_EQ(drop->actions()[0]->data().toInt(), 1);
+}
+
+TEST_F(WindowFixture, DropDownOfASectionWithGapsShowsItsKeys) {
+  qv::profileSet(mru(), "Viewer-Files", "1", "a.x12");
+  qv::profileSet(mru(), "Viewer-Files", "3", "c.x12");
+  std::unique_ptr<QMenu> menu(qv::CTLD61200D("V7K2P612", "", ctx.workingFolder, ctx.startFolder, "Viewer-Files", "/"));
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[1]->data().toInt(), 3);
+  menu->actions()[1]->trigger();  // opens the viewer on c.x12, which asks for it since it is missing
+  EXPECT_EQ(ui.promptsOf("open").size(), 1u);
+}
+
+TEST_F(WindowFixture, AboutBoxLines) {
+  std::unique_ptr<QDialog> box(qv::buildAboutBox(nullptr, "V7K2P612", "/start", "/data", ""));
+  EXPECT_EQ(box->objectName(), "oinfo");
+  EXPECT_EQ(box->size(), QSize(533, 400));
+  auto text = [&](const char* name) { return box->findChild<QLabel*>(name)->text().toStdString(); };
+  EXPECT_EQ(text("otitle1"), "Quorvane");
+  EXPECT_EQ(text("omodel"), "     Model: V7K2P612");
+  EXPECT_EQ(text("oversion"), "   Version: 1.25C-31");
+  EXPECT_EQ(text("osubversion"), "Subversion: 1.25C-31");
+  EXPECT_EQ(text("obase"), "Base Directory : /start");
+  EXPECT_EQ(text("odata"), "Data Directory : /data");
+  EXPECT_EQ(text("ox12"), " X12 Directory : ");
+  auto* cont = box->findChild<QPushButton*>("ocontinue");
+  ASSERT_NE(cont, nullptr);
+  EXPECT_EQ(cont->text(), "Continue");
+  EXPECT_EQ(cont->geometry().topLeft(), QPoint(24, 128));
+  // Lines of one block do not overlap.
+  EXPECT_GE(box->findChild<QLabel*>("oversion")->y(),
+            box->findChild<QLabel*>("omodel")->y() + QFontMetrics(box->findChild<QLabel*>("omodel")->font()).height());
+}

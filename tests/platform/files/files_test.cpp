@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/files/files.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+TEST(SplitLines, AcceptsEveryLineEnd) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\rc", {"a", "b", "c"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+  };
+  for (const auto& c : cases) {
+    auto got = qv::splitLines(c.text);
+    std::vector<std::string> s(got.begin(), got.end());
+    EXPECT_EQ(s, c.lines) << "text: " << c.text;
+  }
+}
+
+TEST(WholeFiles, WriteReplacesAndReadDropsEofByte) {
+  qvtest::TempDir t;
+  std::error_code ec;
+  auto p = t / "x.cfg";
+  ASSERT_TRUE(qv::replaceFile(p, "old", ec));
+  ASSERT_TRUE(qv::replaceFile(p, qv::wholeFileText({"A=1", "B=2"}), ec));
+  EXPECT_EQ(qvtest::readFile(p), "A=1\r\nB=2\r\n\x1A");
+  std::string text;
+  ASSERT_TRUE(qv::readWholeFile(p, text, ec));
+  EXPECT_EQ(text, "A=1\r\nB=2\r\n");
+  // Only the replaced file is left: no temporary names.
+  EXPECT_EQ(std::distance(fs::directory_iterator(t.path()), fs::directory_iterator()), 1);
+}
+
+TEST(WholeFiles, MissingFileAndFolderAreErrors) {
+  qvtest::TempDir t;
+  std::string text;
+  std::error_code ec;
+  EXPECT_FALSE(qv::readWholeFile(t / "none.txt", text, ec));
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(qv::readWholeFile(t.path(), text, ec));
+  EXPECT_FALSE(qv::replaceFile(t / "no" / "dir.txt", "x", ec));
+}
+
+TEST(FindIgnoringCase, PrefersExactThenCaseFoldedThenDocumentedName) {
+  qvtest::TempDir t;
+  qvtest::writeFile(t / "V7.INI", "x");
+  EXPECT_EQ(qv::findIgnoringCase(t.path(), "v7.ini"), t / "V7.INI");
+  qvtest::writeFile(t / "v7.ini", "y");
+  EXPECT_EQ(qv::findIgnoringCase(t.path(), "v7.ini"), t / "v7.ini");
+  EXPECT_EQ(qv::findIgnoringCase(t.path(), "new.mru"), t / "new.mru");
+}
+
+TEST(ResolveUserPath, BackslashesAndCase) {
+  qvtest::TempDir t;
+  qvtest::writeFile(t / "Maps" / "X837P.CFG", "x");
+  auto typed = t.path().string() + "\\maps\\x837p.cfg";
+  EXPECT_EQ(qv::resolveUserPath(typed), t / "Maps" / "X837P.CFG");
+}
+
+TEST(KeyMatching, PrefixRuleAndCase) {
+  EXPECT_TRUE(qv::matchesKey("MAPPATH=/x", "MAPPATH="));
+  EXPECT_TRUE(qv::matchesKey("anything", ""));
+  EXPECT_FALSE(qv::matchesKey("MAP", "MAPPATH"));
+  EXPECT_EQ(qv::toUpper("aBc1é"), "ABC1é");
+  EXPECT_TRUE(qv::equalsIgnoreCase("v7.Ini", "V7.INI"));
+  EXPECT_EQ(qv::trimBlanks(" \ta b\t "), "a b");
+}

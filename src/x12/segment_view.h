@@ -1,0 +1,119 @@
+// One segment of X12 text, read in place: its id, its elements, the
+// components of a composite element and the repetitions of a repeated one,
+// numbered as the X12 standard numbers them. Nothing is copied: every answer
+// is a view into the text the segment was cut from, which must outlive it.
+//
+//   NM1*85*2*CLINIC~          id() "NM1", element(1) "85", element(3) "CLINIC"
+//   SV1*HC:99213:25*100       component(1, 1) "HC", component(1, 3) "25"
+//   N4*X^Y                    repetition(1, 2) "Y" (00501 repetition separator)
+//
+// The id is element 0; elements count from 1; components and repetitions
+// count from 1 within their element. Anything past the end is empty.
+//
+// A segment is cut once, when it is set: the element boundaries go into a
+// small array that the view reuses, so a loop that resets one view per
+// segment allocates only while segments grow wider than any before.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// The separators that cut a segment's text (the segment terminator is not
+// part of the text).
+struct SegmentSeparators {
+  char element = '*';
+  char component = ':';
+  char repetition = '\0';  // '\0': the interchange has none (before 00501)
+};
+
+class SegmentView {
+ public:
+  SegmentView() = default;
+  SegmentView(std::string_view text, SegmentSeparators separators) { reset(text, separators); }
+  // Only the element separator: components and repetitions are not cut.
+  SegmentView(std::string_view text, char elementSeparator) : SegmentView(text, {elementSeparator, '\0', '\0'}) {}
+
+  // Points the view at another segment, reusing its storage.
+  void reset(std::string_view text, SegmentSeparators separators) {
+    text_ = text;
+    separators_ = separators;
+    cut();
+  }
+  void reset(std::string_view text) { reset(text, separators_); }
+
+  std::string_view text() const { return text_; }
+  const SegmentSeparators& separators() const { return separators_; }
+
+  std::string_view id() const { return elements_.empty() ? std::string_view() : elements_.front(); }
+  // The number of elements after the id.
+  std::size_t elementCount() const { return elements_.empty() ? 0 : elements_.size() - 1; }
+  bool hasElement(int i) const { return i >= 0 && static_cast<std::size_t>(i) < elements_.size(); }
+
+  // Element i (0 the id); empty past the last element.
+  std::string_view element(int i) const { return hasElement(i) ? elements_[static_cast<std::size_t>(i)] : std::string_view(); }
+
+  // As element(i), except that past the last element a last element made
+  // only of blanks is answered as it stands. Maps and the claim screens
+  // read short segments this way: a segment written with a padded last
+  // element keeps that padding for the elements it left out.
+  std::string_view elementOrBlankTail(int i) const {
+    if (i < 0 || elements_.empty()) return {};
+    if (hasElement(i)) return element(i);
+    const std::string_view last = elements_.back();
+    return !last.empty() && last.find_first_not_of(' ') == std::string_view::npos ? last : std::string_view();
+  }
+
+  // Component k (from 1) of element i; a simple element is its own
+  // component 1.
+  std::string_view component(int i, int k) const { return piece(element(i), separators_.component, k); }
+  // Repetition r (from 1) of element i; an element that does not repeat is
+  // its own repetition 1.
+  std::string_view repetition(int i, int r) const { return piece(element(i), separators_.repetition, r); }
+
+  // Piece n (from 1) of a text cut at a separator; empty past the last
+  // piece. A '\0' separator leaves the text whole (piece 1).
+  static std::string_view piece(std::string_view text, char separator, int n) {
+    if (n < 1) return {};
+    if (separator == '\0') return n == 1 ? text : std::string_view();
+    std::size_t start = 0;
+    for (int at = 1;; ++at) {
+      const std::size_t end = text.find(separator, start);
+      if (at == n) return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      if (end == std::string_view::npos) return {};
+      start = end + 1;
+    }
+  }
+  // The number of pieces: one more than the separators in the text.
+  static std::size_t pieceCount(std::string_view text, char separator) {
+    std::size_t n = 1;
+    for (const char c : text) n += c == separator ? 1 : 0;
+    return n;
+  }
+
+ private:
+  // PERF: this runs once per segment in the parse loop. One pass over the
+  // bytes, views into the caller's text, the vector's capacity kept across
+  // resets.
+  void cut() {
+    elements_.clear();
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    const char separator = separators_.element;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] != separator) continue;
+      elements_.emplace_back(data + start, i - start);
+      start = i + 1;
+    }
+    elements_.emplace_back(data + start, size - start);
+  }
+
+  std::string_view text_;
+  SegmentSeparators separators_;
+  std::vector<std::string_view> elements_;
+};
+
+}  // namespace qv

@@ -64,9 +64,9 @@ std::vector<const SettingsLine*> SettingsFile::sectionLines(std::string_view hea
       continue;
     }
     if (!inside) continue;
-    const bool header = !line.upper.empty() && line.upper[0] == '[';
+    const bool isHeader = !line.upper.empty() && line.upper[0] == '[';
     const bool command0 = matchesKey(line.upper, "COMMAND=0");
-    if ((header && (end == SectionEnd::NextHeader || end == SectionEnd::NextHeaderOrCommand0)) ||
+    if ((isHeader && (end == SectionEnd::NextHeader || end == SectionEnd::NextHeaderOrCommand0)) ||
         (command0 && (end == SectionEnd::NextHeaderOrCommand0 || end == SectionEnd::Command0Only))) {
       inside = false;
       continue;

@@ -31,7 +31,7 @@ std::string currentFolder() {
 // The viewer hub in its interactive mode, as every main-window entry opens it.
 void openViewerHub(const std::string& productCode, const std::string& file, const std::string& startFolder,
                    const std::string& workingFolder) {
-  CTLD70200(productCode, 0, "", file, startFolder, 1, 0, 0, workingFolder);
+  viewX12File(productCode, 0, "", file, startFolder, ViewerOutputMode::Interactive, workingFolder);
 }
 
 // The examples and sample-project windows in the variant the main menu

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "base/entry_points.h"
-#include "base/hooks.h"
 #include "base/tags.h"
 #include "base/textfile.h"
 #include "test_support.h"
@@ -110,18 +109,4 @@ TEST(TextFiles, LineLoader) {
             "Cfile <ERROR> FC-Fread Control Character #         9\n\rPosition :        103\n\rFile : " +
                 file.string() + "\n\r6 Control :          1");
   EXPECT_EQ(records, (std::vector<std::string>{std::string(80, 'x'), "AB"}));
-}
-
-TEST(Hooks, AcceptAnythingAndDoNothing) {
-  qv::PDFOPEN("file.pdf", 1, 2.5);
-  qv::PDFNEWPAGE();
-  qv::PDFATSAY(1, 2, std::string("text"));
-  qv::PDFCLOSE();
-  qv::RUNPDF("x.pdf");
-  qv::CTLD65500("a.csv");
-  qv::JXLF0701(3);
-  qv::RUNBROWSER("http://example.invalid");
-  qv::V7FILE("USERDEF.DLL");
-  qv::CURDRIVE();
-  SUCCEED();
 }

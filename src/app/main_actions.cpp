@@ -34,7 +34,17 @@ void openViewerHub(const std::string& productCode, const std::string& file, cons
   viewX12File(productCode, 0, "", file, startFolder, ViewerOutputMode::Interactive, workingFolder);
 }
 
+// The examples and sample-project windows in the variant the main menu
+// opens.
 constexpr int kExamplesMode = 2;
+
+// The logs the main menu shows, by the log viewer's numbers.
+enum class LogView {
+  Parse = 8,
+  Build = 11,
+};
+
+void showLog(LogView view) { CTLD64100(static_cast<int>(view)); }
 
 }  // namespace
 
@@ -42,7 +52,6 @@ ShellContext makeShellContext(const CommandLine& commandLine) {
   ShellContext ctx;
   ctx.productCode = kProductCode;
   ctx.version = kVersion;
-  ctx.pathSeparator = kPathSeparator;
   ctx.workingFolder = commandLine.workingFolder;
   ctx.startFolder = commandLine.startFolder;
   ctx.words[0] = commandLine.word1;
@@ -52,22 +61,21 @@ ShellContext makeShellContext(const CommandLine& commandLine) {
   return ctx;
 }
 
-std::string CTLD61200C(const std::string& productCode, const std::string& fileName,
-                       const std::string& workingFolder, const std::string& startFolder) {
+std::string pickAndViewX12File(const std::string& productCode, const std::string& fileName,
+                               const std::string& workingFolder, const std::string& startFolder) {
   std::string file = fileName;
   if (file.empty()) file = ui().pickOpenFile("Select X12 File", workingFolder, "*.*");
   if (!file.empty()) openViewerHub(productCode, file, startFolder, workingFolder);
   return file;
 }
 
-void CTLD61200G(const std::string& pathSeparator, const std::string& productCode,
-                const std::string& workingFolder, const std::string& startFolder, int key,
-                const std::string& section) {
-  const std::string value = CTLD61200I(productCode, section, key);
+void openRecentDropDownItem(const std::string& productCode, const std::string& workingFolder,
+                            const std::string& startFolder, int key, const std::string& section) {
+  const std::string value = recentEntry(productCode, section, key);
   if (matchesKey(section, "Viewer-File")) {
     openViewerHub(productCode, value, startFolder, workingFolder);
   } else if (matchesKey(section, "Database-File")) {
-    CTLD61203(productCode, "", value, "", "", workingFolder, startFolder, pathSeparator);
+    CTLD61203(productCode, "", value, "", "", workingFolder, startFolder, kPathSeparator);
   } else if (matchesKey(section, "ODBC-Table")) {
     CTLD63100(productCode, value);
   }
@@ -75,14 +83,14 @@ void CTLD61200G(const std::string& pathSeparator, const std::string& productCode
 
 void toolbarDatabaseParser(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, "", ctx.lastFileViewed, "", "", ctx.workingFolder, ctx.startFolder,
-            ctx.pathSeparator, 3, "");
+            kPathSeparator, 3, "");
 }
 
 void toolbarViewX12File(ShellContext& ctx) {
   ctx.lastFileViewed.clear();
-  std::string file = CTLD61200C(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
+  std::string file = pickAndViewX12File(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
   if (file.empty()) return;
-  CTLD61200E(ctx.productCode, file, kViewerFilesSection);
+  appendRecentEntry(ctx.productCode, file, kViewerFilesSection);
   ctx.lastFileViewed = file;
 }
 
@@ -92,18 +100,18 @@ void toolbarDocumentation(const ShellContext& ctx) { openDocumentation(ctx.produ
 
 void menuDatabaseParser(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder, ctx.pathSeparator);
+            ctx.startFolder, kPathSeparator);
 }
 
 void menuDatabaseParserRecent(const ShellContext& ctx, const std::string& entry) {
   CTLD61203(ctx.productCode, ctx.words[0], entry, ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder, ctx.pathSeparator);
+            ctx.startFolder, kPathSeparator);
 }
 
 void menuViewX12File(const ShellContext& ctx) {
-  std::string file = CTLD61200C(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
+  std::string file = pickAndViewX12File(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
   RecentFileList list(ctx.productCode, kViewerFilesSection);
-  CTLD61200B(list, file);
+  addToRecentList(list, file);
 }
 
 void menuViewX12Recent(const ShellContext& ctx, const std::string& entry) {
@@ -125,24 +133,24 @@ void menuDeIdentifier(const ShellContext& ctx) { CTLD65600("", ctx.workingFolder
 void menuFileInformation(const ShellContext& ctx) { CTLD65200("", ctx.workingFolder); }
 void menuFileCompare(const ShellContext& ctx) { CTLD63400("", ctx.workingFolder); }
 
-void menuExamples(const ShellContext& ctx, void* mainWindow) {
-  CTLD63300(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator, mainWindow, kExamplesMode);
+void menuExamples(const ShellContext& ctx, QWidget* mainWindow) {
+  CTLD63300(ctx.productCode, ctx.startFolder, ctx.workingFolder, kPathSeparator, mainWindow, kExamplesMode);
 }
 
-void menuProjects(const ShellContext& ctx, void* mainWindow) {
-  CTLD63600(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator, mainWindow, kExamplesMode);
+void menuProjects(const ShellContext& ctx, QWidget* mainWindow) {
+  CTLD63600(ctx.productCode, ctx.startFolder, ctx.workingFolder, kPathSeparator, mainWindow, kExamplesMode);
 }
 
-void menuDataDictionary(const ShellContext& ctx, void*) {
-  CTLD63500(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator);
+void menuDataDictionary(const ShellContext& ctx, QWidget*) {
+  CTLD63500(ctx.productCode, ctx.startFolder, ctx.workingFolder, kPathSeparator);
 }
 
-void menuViewParseLog(const ShellContext&) { CTLD64100(8); }
-void menuViewBuildLog(const ShellContext&) { CTLD64100(11); }
+void menuViewParseLog(const ShellContext&) { showLog(LogView::Parse); }
+void menuViewBuildLog(const ShellContext&) { showLog(LogView::Build); }
 
 void runBatchRequest(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,
-            ctx.startFolder, ctx.pathSeparator, 0, ctx.words[1]);
+            ctx.startFolder, kPathSeparator, 0, ctx.words[1]);
 }
 
 }  // namespace qv

@@ -366,9 +366,9 @@ std::string CTL61100R(int writeFlag, int readFlag, const std::string& value) {
   std::string current;
   std::error_code ec;
   std::string text;
-  if (fs::exists(file, ec) && readWholeFile(file, text, ec)) current = JXL_0001A(text, "SERIES");
+  if (fs::exists(file, ec) && readWholeFile(file, text, ec)) current = joinedTagContents(text, "SERIES");
   if (writeFlag == 1) current = value;
-  if (writeFlag == 1) replaceFile(file, JXL_0001B(current, "SERIES"), ec);
+  if (writeFlag == 1) replaceFile(file, wrapInTag(current, "SERIES"), ec);
   if (readFlag == 1) return current;
   return current;
 }

@@ -27,15 +27,15 @@ void alert(std::string_view text) {
 // Mode 0 opens a meter of its own (silent while meters are off); mode 2
 // moves the meter its caller opened last, which the caller also closes.
 void meterOpen(int mode, std::string_view text, std::string_view title) {
-  if (mode == 0) ownMeter() = CTL702MTRA(0, std::string(text), std::string(title));
+  if (mode == 0) ownMeter() = openProgressMeter(0, std::string(text), std::string(title));
 }
 void meterSet(int mode, int percent) {
-  if (mode == 0) CTL702MTRC(percent);
-  if (mode == 2) CTL702MTRE(percent);
+  if (mode == 0) setProgressMeter(percent);
+  if (mode == 2) forceProgressMeter(percent);
 }
 void meterClose(int mode) {
   if (mode == 0) {
-    CTL702MTRB(ownMeter());
+    closeProgressMeter(ownMeter());
     ownMeter() = 0;
   }
 }

@@ -131,7 +131,7 @@ ParseOptions readParseOptions(const std::string& options, std::vector<std::strin
 }
 
 std::string parseLogHeader(const std::string& productCode) {
-  std::string header = "Vexa Software Model " + productCode + " " + V7TITLE(productCode) + " Log\r\n";
+  std::string header = "Vexa Software Model " + productCode + " " + productTitle(productCode) + " Log\r\n";
   header += "Started " + logDate() + "  " + logClock() + "\r\n";
   header += "Parser Version Number : " + std::string(kVersion) + "\r\n";
   header += "   Sub Version Number : " + std::string(kVersion) + "\r\n";

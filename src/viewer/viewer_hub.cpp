@@ -124,10 +124,10 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   LoopList loopList = CTL70200AC();
   CheckTable checkTable = CTL70200T(0, settings);
   {
-    ProgressMeter meter = CTL702MTRA(0, "Please Wait..", "Loading File " + file.string());
+    ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Loading File " + file.string());
     loadSegmentTable(table, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
-                     [](int percent) { CTL702MTRC(percent); });
-    CTL702MTRB(meter);
+                     [](int percent) { setProgressMeter(percent); });
+    closeProgressMeter(meter);
   }
   if (table.endsInsideSegment())
     ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
@@ -169,7 +169,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
 
   std::string result;
   if (reportFormatOf(mode)) {
-    ProgressMeter meter = CTL702MTRA(0, "Please Stand By..", "Formatting");
+    ProgressMeter meter = openProgressMeter(0, "Please Stand By..", "Formatting");
     // The listing renderings of the set types come with their screens; the
     // raw segment lines close every report.
     // A merge leaves RunMode 1, which silences the browser; the report of a
@@ -180,7 +180,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
       result += showSegmentBrowser(passFlag, file, table, mode);
       st.RunMode = saved;
     }
-    CTL702MTRB(meter);
+    closeProgressMeter(meter);
     return result;
   }
 

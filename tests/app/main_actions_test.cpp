@@ -8,6 +8,7 @@
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
 #include "app/documentation.h"
+#include "app/entry_points.h"
 #include "app/main_actions.h"
 #include "base/not_available.h"
 #include "base/state.h"
@@ -72,11 +73,11 @@ TEST_F(ActionsFixture, ClearListDeletesItsSection) {
 
 TEST_F(ActionsFixture, DropDownItemOpensTheEntryOfItsKeyBySection) {
   qv::profileSet(mru(), "Viewer-Files", "20", "twenty.x12");
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 20, "Viewer-Files");
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 20, "Viewer-Files");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
   closeNextModal();
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
   EXPECT_EQ(ui.promptsOf("alert").size(), 1u);  // the parser's stand-in dialog reports; "Other" does nothing
   EXPECT_EQ(ui.promptsOf("open").size(), 1u);   // the viewer asks for the missing twenty.x12
 }

@@ -4,6 +4,7 @@
 
 #include "engine_helpers.h"
 #include "platform/kit/scripted_ui.h"
+#include "base/entry_points.h"
 #include "base/progress_meter.h"
 #include "base/state.h"
 

@@ -20,6 +20,7 @@
 #include "parse/schema.h"
 #include "platform/kit/scripted_ui.h"
 #include "x12/delimiters.h"
+#include "base/entry_points.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "test_support.h"
@@ -467,12 +468,13 @@ TEST(Mutation, DamagedMapsSchemasSettingsAndCodeTexts) {
   for (const std::string& m : textMutants(kSettingsText, 7)) {
     SettingsFile settings = SettingsFile::fromBytes(m);
     for (int mode = 1; mode <= 22; ++mode) {
-      V7IniFlags flags{kSystemFlagsDefault, kSystemFlagsDefault, kSystemFlagsDefault, kFormFlagsDefault, "",
-                       kFormFlagsDefault,   "",                  "",                  "",                kSystemFlagsDefault};
-      (void)V7INI(mode, "", flags, settings);
-      (void)V7INI(mode, "AB", flags, settings);
+      SettingsFlagStrings flags{kSystemFlagsDefault, kSystemFlagsDefault, kSystemFlagsDefault, kFormFlagsDefault,
+                                "",                  kFormFlagsDefault,   "",                  "",
+                                "",                  kSystemFlagsDefault};
+      (void)V7INI(static_cast<SettingsMode>(mode), "", flags, settings);
+      (void)V7INI(static_cast<SettingsMode>(mode), "AB", flags, settings);
     }
-    (void)V7INIA(1, "x", settings);
+    (void)V7INIA(DataFolderFallback::GivenDefault, "x", settings);
   }
   // Code-text files.
   const std::string codes = folder.read("codes.csv") + "\"1\",\"quoted, text\"\r\n\"2\",\"open quote\r\n";

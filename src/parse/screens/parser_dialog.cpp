@@ -51,7 +51,7 @@ QTreeWidget* CTLD61201G(QTreeWidget* tree, const std::vector<SchemaOutlineRow>& 
 ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string workingFolder,
                            std::string pathSeparator, ParseRequest request, std::string schema,
                            std::string productCode)
-    : kit::KitDialog(parent, "o61201", V7TITLE(productCode), 0, 0),
+    : kit::KitDialog(parent, "o61201", productTitle(productCode), 0, 0),
       startFolder_(std::move(startFolder)),
       workingFolder_(std::move(workingFolder)),
       separator_(std::move(pathSeparator)),
@@ -137,7 +137,7 @@ void ParserDialog::chooseFile() {
   const std::string file = ui().pickOpenFile("Select X12 File", workingFolder_, "*.*");
   if (file.empty()) return;
   RecentFileList list(productCode_, kDatabaseFilesSection);
-  CTLD61200B(list, file);
+  addToRecentList(list, file);
   source_->setText(kit::toQt(file));
 }
 
@@ -145,7 +145,7 @@ void ParserDialog::chooseFolder() {
   const std::string folder(trimBlanks(ui().pickFolder("Source Folder", workingFolder_)));
   if (folder.empty()) return;
   RecentFileList list(productCode_, kDatabaseFilesSection);
-  CTLD61200B(list, folder);
+  addToRecentList(list, folder);
   source_->setText(kit::toQt(folder));
 }
 

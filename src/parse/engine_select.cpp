@@ -14,6 +14,7 @@
 #include "parse/segment_matcher.h"
 #include "platform/files/files.h"
 #include "base/tags.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -72,7 +73,7 @@ std::string trimmedPiece(std::string_view segment) {
 }  // namespace
 
 std::string CTL61100M(std::string_view segment, int n, char elementSeparator) {
-  return CTL70200G(segment, n - 1, elementSeparator);
+  return std::string(SegmentView(segment, elementSeparator).elementOrBlankTail(n - 1));
 }
 
 std::string CTL61100K(const fs::path& source, const std::string& debugText) {
@@ -88,6 +89,7 @@ std::string CTL61100K(const fs::path& source, const std::string& debugText) {
   std::string_view window(head.data(), head.size() < 1001 ? head.size() : 1001);
   std::size_t start = 0;
   bool found = false;
+  SegmentView view;
   while (start < window.size()) {
     std::size_t end = window.find(d.terminator, start);
     if (end == std::string_view::npos) {
@@ -95,11 +97,12 @@ std::string CTL61100K(const fs::path& source, const std::string& debugText) {
       break;
     }
     std::string_view segment = window.substr(start, end - start);
-    const std::string id = trimmedPiece(CTL61100M(segment, 1, d.element));
+    view.reset(segment, {d.element, '\0', '\0'});
+    const std::string id = trimmedPiece(view.elementOrBlankTail(0));
     trace += " Segment =" + id + "\r\n";
     trace += " Segment Data=" + std::string(segment) + "\r\n";
     if (id == "GS") {
-      gs08 = CTL61100M(segment, 9, d.element);
+      gs08 = std::string(view.elementOrBlankTail(8));
       trace += " Set GS =" + std::string(segment) + "\r\n";
       trace += " GG Version =" + gs08 + "\r\n";
       found = true;
@@ -155,22 +158,23 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
   std::string text = readHead(source, 1 << 16);
   std::size_t isa = 0;
   Delimiters d = delimitersOf(text, &isa);
+  SegmentView view;
   auto scan = [&](std::string_view buffer) {
     bool haveSt = false;
     std::size_t start = isa;
     while (start < buffer.size()) {
       std::size_t end = buffer.find(d.terminator, start);
       if (end == std::string_view::npos) end = buffer.size();
-      std::string_view segment = buffer.substr(start, end - start);
-      const std::string id = trimmedPiece(CTL61100M(segment, 1, d.element));
-      if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(CTL61100M(segment, 9, d.element));
+      view.reset(buffer.substr(start, end - start), {d.element, '\0', '\0'});
+      const std::string id = trimmedPiece(view.elementOrBlankTail(0));
+      if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(view.elementOrBlankTail(8));
       if (id == "ST" && !haveSt) {
-        ids.st01 = trimmedPiece(CTL61100M(segment, 2, d.element));
-        ids.st03 = trimmedPiece(CTL61100M(segment, 4, d.element));
+        ids.st01 = trimmedPiece(view.elementOrBlankTail(1));
+        ids.st03 = trimmedPiece(view.elementOrBlankTail(3));
         haveSt = true;
       }
       if (id == "BHT" && haveSt) {
-        ids.bht02 = trimmedPiece(CTL61100M(segment, 3, d.element));
+        ids.bht02 = trimmedPiece(view.elementOrBlankTail(2));
         return true;
       }
       start = end + 1;

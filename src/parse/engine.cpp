@@ -49,8 +49,10 @@ std::string compilerText() {
 #endif
 }
 
-std::string joinPath(std::string_view folder, std::string_view separator, std::string_view name) {
-  return std::string(trimBlanks(folder)) + std::string(separator) + std::string(name);
+// A folder option and a file name joined with "/"; kept as text, since the
+// log shows it as it was put together.
+std::string joinPath(std::string_view folder, std::string_view name) {
+  return std::string(trimBlanks(folder)) + "/" + std::string(name);
 }
 
 bool fileExists(const std::string& name) {
@@ -183,7 +185,7 @@ class EngineCall {
 ParseEngineResult EngineCall::run() {
   log("Debug set to " + args_.debugText);
   if (debug_) debugText_ = "\r\n\r\n" + std::string(kStartDebug) + "\r\n";
-  if (args_.mapLogFlag == 1) {
+  if (args_.mapLogFlag) {
     mapLog("Vexa Software " + args_.productCode + " Map Log");
     mapLog("Started " + logDate() + "  " + logClock());
     mapLog("Parser Version Number : " + std::string(kVersion));
@@ -228,12 +230,12 @@ std::string EngineCall::selectMap() {
   } else {
     std::string name;
     if (blank(args_.schemaFile)) {
-      CTL61100K(resolveUserPath(source), debug_ ? args_.debugText : std::string());
+      detectGuideCode(resolveUserPath(source), debug_);
       GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(source));
       name = mapForGuide(ids);
     }
     const bool fromGuide = !name.empty();
-    if (name.empty()) name = CTLD61100AE(resolveUserPath(source), name, schemaTables_, args_.schemaFile);
+    if (name.empty()) name = mapFromSchemaTransactions(resolveUserPath(source), name, schemaTables_, args_.schemaFile);
     if (fromGuide) {
       log("Map File Set C to " + name);
     } else {
@@ -255,7 +257,7 @@ std::string EngineCall::selectMap() {
     if (slash != std::string::npos) baseName = baseName.substr(slash + 1);
     renamePrefix_ = baseName + "_";
     if (!blank(args_.mapFolder) && !blank(name)) {
-      name = joinPath(args_.mapFolder, args_.pathSeparator, name);
+      name = joinPath(args_.mapFolder, name);
       log("Map File Set D to " + name);
     }
     if (!blank(name)) {
@@ -284,7 +286,7 @@ std::string EngineCall::selectMap() {
       }
     }
   }
-  if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, args_.pathSeparator, map);
+  if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, map);
   return map;
 }
 
@@ -384,7 +386,7 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
   const std::size_t segments = table_.segmentList.size();
   mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
   for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
-  if (args_.mapLogFlag == 1) {
+  if (args_.mapLogFlag) {
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
     if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
@@ -438,7 +440,7 @@ void EngineCall::walkX12() {
   }
   SourceBytes bytes;
   if (!bytes.load(source)) {
-    FileReadResult file = CTL61100X(source, kChunkSize);
+    FileReadResult file = readFileInChunks(source, kChunkSize);
     if (!file.ok) {
       engine_ui::alert(file.error);
       error(file.error);
@@ -473,8 +475,8 @@ void EngineCall::walkX12() {
 
   // ML: repeat the line-1 block for the largest number of lines.
   if (CTL61100J(request, 5)) {
-    const int count = CTL61100AA(source, d.terminator, d.element, keyRecord_, keyLine_);
-    if (count > 0) table_ = CTL61100Z(table_, count);
+    const int count = mostLinesInOneRecord(source, d.terminator, d.element, keyRecord_, keyLine_);
+    if (count > 0) table_ = repeatLineBlock(table_, count);
   }
 
   trace("- Parse Type = " + request.type);
@@ -489,8 +491,7 @@ void EngineCall::walkX12() {
           table_.rows[i].conditionField);
 
   const bool merge = trimBlanks(args_.mergeFlag) == "MF";
-  output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, args_.pathSeparator,
-                                           merge);
+  output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
   output_->open(table_, result_.log, debug_ ? &debugText_ : nullptr);
   fillFileNameFields(table_, request.source, request.destination);
   engine_ui::meterOpen(args_.meterMode, "Loading File " + request.source, "Please Wait..");
@@ -716,12 +717,12 @@ void EngineCall::endSteps() {
   const ParseRequest& request = args_.request;
   std::error_code ec;
   const fs::path destination = resolveUserPath(request.destination);
-  if (args_.renameFlag == 1 && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
+  if (args_.renameFlag && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
     std::string relative = request.destination;
     const std::string folder = args_.destinationFolder;
     if (!folder.empty() && relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
       relative = relative.substr(folder.size() + 1);
-    const std::string newName = folder + args_.pathSeparator + renamePrefix_ + relative;
+    const std::string newName = folder + "/" + renamePrefix_ + relative;
     const fs::path target = resolveUserPath(newName);
     fs::rename(destination, target, ec);
     if (ec) {
@@ -734,7 +735,7 @@ void EngineCall::endSteps() {
     }
     log("RPMN : " + newName);
   }
-  if (args_.deleteFlag == 1) {
+  if (args_.deleteFlag) {
     if (result_.ok && outputOk_) {
       fs::remove(resolveUserPath(request.source), ec);
     } else {
@@ -751,7 +752,5 @@ ParseEngineResult runParseEngine(const ParseEngineArgs& args) {
   EngineCall call(args);
   return call.run();
 }
-
-std::string CTL61100A(const ParseEngineArgs& args) { return runParseEngine(args).log; }
 
 }  // namespace qv

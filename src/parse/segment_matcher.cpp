@@ -29,12 +29,9 @@ void RecentSegments::clear() {
 
 bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
-  return std::string(SegmentView::piece(element, subElementSeparator, k));
-}
-
-bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
-               int previousQualifierPosition, char elementSeparator, SegmentView& slotView) {
+bool previousSegmentMatches(const RecentSegments& recent, std::string_view previousSegment,
+                            std::string_view previousQualifier, int previousQualifierPosition, char elementSeparator,
+                            SegmentView& slotView) {
   for (int n = 1; n <= 7; ++n) {
     std::string_view text = recent.slot(n);
     if (text.empty()) continue;
@@ -45,13 +42,7 @@ bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, s
   return false;
 }
 
-bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
-               int previousQualifierPosition, char elementSeparator) {
-  SegmentView slotView;
-  return CTL61100T(recent, previousSegment, previousQualifier, previousQualifierPosition, elementSeparator, slotView);
-}
-
-bool CTL61100U(const ParserFieldTable& table, std::string_view toggleName) {
+bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName) {
   for (const auto& row : table.rows)
     if (matchesKey(toggleName, row.fieldName) && !isBlankValue(row.value)) return true;
   return false;
@@ -142,14 +133,14 @@ std::vector<std::string> LookupScripts::takeErrors() {
   return out;
 }
 
-std::string CTL61100P(std::string_view script, std::string_view taken, std::string_view segment,
-                      const fs::path& baseDir) {
+std::string runLookupScript(std::string_view script, std::string_view taken, std::string_view segment,
+                            const fs::path& baseDir) {
   LookupScripts scripts(baseDir);
   return scripts.run(script, taken, segment);
 }
 
-std::string CTL61100N(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
-                      const fs::path& baseDir) {
+std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                                const fs::path& baseDir) {
   LookupScripts scripts(baseDir);
   return scripts.apply(row.function, taken, segment);
 }
@@ -371,8 +362,8 @@ void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineN
     }
     if (!hasServiceLine && !hasComponent) {
       if (f.hasPrevious &&
-          !CTL61100T(recent, row.previousSegment, row.previousSegmentQualifier, f.previousQualifierPosition,
-                     segment.separators().element, slotView_))
+          !previousSegmentMatches(recent, row.previousSegment, row.previousSegmentQualifier,
+                                  f.previousQualifierPosition, segment.separators().element, slotView_))
         return;
       if (toggleBlocks(index)) return;
     }
@@ -388,8 +379,8 @@ void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineN
   take(row, segment);
 }
 
-void CTL61100B(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
-               int lineNumber, const RecentSegments& recent) {
+void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+                  int lineNumber, const RecentSegments& recent) {
   LookupScripts scripts;
   SegmentMatcher matcher(table, scripts);
   matcher.apply(SegmentView(segment, {elementSeparator, subElementSeparator, '\0'}), lineNumber, recent);

@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,22 +40,18 @@ class RecentSegments {
 // True when the text is empty or holds only blanks.
 bool isBlankValue(std::string_view text);
 
-std::string CTL61100D(std::string_view element, char subElementSeparator, int k);
-
 // Previous-segment test: among slots 1..7 of the buffer, the first
 // non-empty slot whose id the named previous segment begins with decides:
 // true when the named qualifier begins with that slot's element at
-// (position - 1).
-// The view is reused to read the slots, so that a test per row allocates
-// nothing once it has grown.
-bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
-               int previousQualifierPosition, char elementSeparator, SegmentView& slotView);
-bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
-               int previousQualifierPosition, char elementSeparator);
+// (position - 1). The view is reused to read the slots, so that a test per
+// row allocates nothing once it has grown.
+bool previousSegmentMatches(const RecentSegments& recent, std::string_view previousSegment,
+                            std::string_view previousQualifier, int previousQualifierPosition, char elementSeparator,
+                            SegmentView& slotView);
 
 // Toggle-off test: true when a row whose name the toggle name begins with
 // holds a non-blank value.
-bool CTL61100U(const ParserFieldTable& table, std::string_view toggleName);
+bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName);
 
 // Lookup scripts and their CSV tables, read once per run. Problems (a
 // missing lookup table) are collected as error texts.
@@ -86,12 +81,12 @@ class LookupScripts {
 // The script language of lookup scripts: lines "CALLDLL..." (no effect),
 // "CSVTABLE" + one character + file, "RETURNSEGMENT". The result starts
 // empty.
-std::string CTL61100P(std::string_view script, std::string_view taken, std::string_view segment,
-                      const std::filesystem::path& baseDir = std::filesystem::current_path());
+std::string runLookupScript(std::string_view script, std::string_view taken, std::string_view segment,
+                            const std::filesystem::path& baseDir = std::filesystem::current_path());
 
 // The Function column applied to a taken text.
-std::string CTL61100N(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
-                      const std::filesystem::path& baseDir = std::filesystem::current_path());
+std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                                const std::filesystem::path& baseDir = std::filesystem::current_path());
 
 // Rows of the field table indexed for the matcher; rebuilt whenever the
 // table's rows change (loading, expansion).
@@ -153,7 +148,7 @@ class SegmentMatcher {
 };
 
 // The matcher over a whole table in one call (builds its index each time).
-void CTL61100B(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
-               int lineNumber, const RecentSegments& recent);
+void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+                  int lineNumber, const RecentSegments& recent);
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "engine_helpers.h"
 #include "maps/parser_map.h"
+#include "parse/entry_points.h"
 #include "parse/record_output.h"
 #include "parse/schema.h"
 
@@ -57,8 +58,8 @@ TEST(MapSelection, MapFolderAndDefaultMapFolder) {
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "out.csv");
   args.mapFolder = "maps";
   auto missing = qv::runParseEngine(args);
-  EXPECT_TRUE(contains(missing.log, " - Map File Set D to maps\\835.cfg\r\n")) << missing.log;
-  EXPECT_TRUE(contains(missing.log, " - X12 Detected Map File NOT Present maps\\835.cfg\r\n"));
+  EXPECT_TRUE(contains(missing.log, " - Map File Set D to maps/835.cfg\r\n")) << missing.log;
+  EXPECT_TRUE(contains(missing.log, " - X12 Detected Map File NOT Present maps/835.cfg\r\n"));
   EXPECT_TRUE(contains(missing.log, "\r\n" + std::string(qv::kMapMissingOrEmptyLogText) + "\r\n"));
   EXPECT_TRUE(contains(missing.log, " - Error File  = \r\n"));
   EXPECT_FALSE(missing.ok);
@@ -70,7 +71,7 @@ TEST(MapSelection, MapFolderAndDefaultMapFolder) {
   auto args2 = engineArgs("remit.835", "835.cfg", "X12,CSV", "", "out.csv");
   args2.defaultMapFolder = "defaults";
   auto found = qv::runParseEngine(args2);
-  EXPECT_TRUE(contains(found.log, "Using Map File = defaults\\835.cfg\r\n")) << found.log;
+  EXPECT_TRUE(contains(found.log, "Using Map File = defaults/835.cfg\r\n")) << found.log;
   EXPECT_EQ(folder.read("out.csv"), golden("remit.csv"));
 }
 
@@ -175,7 +176,6 @@ TEST(EndSteps, RenameOutputWithTheDetectedMapName) {
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "outdir/out.csv");
   args.renameFlag = 1;
   args.destinationFolder = "outdir";
-  args.pathSeparator = "/";
   auto result = qv::runParseEngine(args);
   EXPECT_TRUE(contains(result.log, " - RPMN : outdir/835.cfg_out.csv\r\n")) << result.log;
   EXPECT_FALSE(fs::exists(folder.path() / "outdir" / "out.csv"));
@@ -265,7 +265,7 @@ TEST(Output, PerLineCsvKeepsLinesAfterAGap) {
   table.rows[1].value = "A";
   table.rows[3].value = "C";  // line 2 holds nothing
   qv::ParseRequest request{"X12,CSV", "", "", "SL", "", ""};
-  qv::CTL61100C(table, request, "lines.csv", {}, "\\");
+  qv::CTL61100C(table, request, "lines.csv", {});
   EXPECT_EQ(folder.read("lines.csv"), "C1,A\r\nC1,\r\nC1,C\r\n");
   for (const auto& row : table.rows) EXPECT_EQ(row.value, "") << row.fieldName;
 }
@@ -274,7 +274,7 @@ TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
   EngineFolder folder;
   qv::ParserFieldTable table = lineTable();
   qv::ParseRequest request{"X12,CSV", "", "", "", "", ""};
-  auto result = qv::CTL61100C(table, request, "none.csv", {}, "\\");
+  auto result = qv::CTL61100C(table, request, "none.csv", {});
   EXPECT_FALSE(result.written);
   EXPECT_FALSE(fs::exists(folder.path() / "none.csv"));
   EXPECT_TRUE(qv::isXmlElementName("PROC_1.A-b"));

@@ -65,7 +65,7 @@ bool reopenXmlDocument(const fs::path& path) {
 bool needsEntities(std::string_view text) {
   static constexpr auto kEntity = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {'&', '<', '>', '"'}) table[c] = true;
+    for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
     return table;
   }();
   for (char c : text)
@@ -100,8 +100,10 @@ bool isXmlElementName(std::string_view name) {
   if (name.empty()) return false;
   auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; };
   if (!isLetter(static_cast<unsigned char>(name[0]))) return false;
-  for (unsigned char c : name)
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
     if (!(isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+  }
   return true;
 }
 

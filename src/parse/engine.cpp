@@ -67,7 +67,7 @@ bool fileExists(const std::string& name) {
 // buffer is anonymous memory populated in one step, which costs far less
 // than faulting in a large heap block page by page and needs no zero-fill
 // of our own. When the file cannot be read this way the caller reads it with
-// CTL61100X, which reports the error in the usual words.
+// readFileInChunks, which reports the error in the usual words.
 class SourceBytes {
  public:
   SourceBytes() = default;

@@ -254,7 +254,8 @@ const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
 }
 
 bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
-  // As CTL61100V: the element begins with one of the column's values.
+  // The element begins with one of the column's values (as the map's
+  // qualifier test reads them).
   const std::string_view column = row.segmentQualifier;
   for (const auto& [at, length] : f.qualifiers) {
     if (element.size() < length) continue;

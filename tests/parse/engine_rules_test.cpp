@@ -8,6 +8,7 @@
 #include "parse/entry_points.h"
 #include "parse/record_output.h"
 #include "parse/schema.h"
+#include "parse/segment_matcher.h"
 
 namespace {
 
@@ -321,6 +322,35 @@ TEST(MultiLine, LineOneBlockIsRepeated) {
   EXPECT_EQ(table.rows[4].conditionField, "CLAIMID");
   EXPECT_EQ(table.rows[5].serviceLineNumber, "3");
   EXPECT_EQ(qv::CTL61100Z(qv::placeMapFields(map), 0).rows.size(), 4u);
+}
+
+// The matcher reads elements and components in X12 numbering; past the last
+// element a blank last element stands for the missing ones, and its
+// component 1 is that blank text too.
+TEST(SegmentMatcher, ElementsComponentsAndTheBlankTail) {
+  const qv::ParserMap map = qv::parseMap(
+                                "FIELD=AMOUNT,10,SV1,,,2\r\n"
+                                "FIELD=PROC,10,SV1,,,1,2\r\n"
+                                "FIELD=MISSING,10,SV1,,,6\r\n"
+                                "FIELD=MISSINGPART,10,SV1,,,6,1\r\n")
+                                .map;
+  struct Case {
+    std::string_view segment;
+    std::vector<std::string> values;  // AMOUNT, PROC, MISSING, MISSINGPART
+  };
+  const Case cases[] = {
+      {"SV1*HC:99213:25*100", {"100", "99213", "", ""}},
+      {"SV1*HC*100", {"100", "", "", ""}},
+      {"SV1*HC:1*5*  ", {"5", "1", "  ", "  "}},
+      {"SV1", {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    qv::ParserFieldTable table = qv::placeMapFields(map);
+    qv::matchSegment(table, c.segment, '*', ':', 0, qv::RecentSegments());
+    std::vector<std::string> values;
+    for (const auto& row : table.rows) values.push_back(row.value);
+    EXPECT_EQ(values, c.values) << c.segment;
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_P(EngineGolden, OutputMatchesByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EngineGolden, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EngineLogs, EngineLogOfOneRun) {
   EngineFolder folder;

@@ -43,7 +43,7 @@ SelectedNode selectNode(int s, int r, int e, int c) {
     return {SelectedNode::Element, 0, slot->element};
   }
   if (!slot->composite || c > static_cast<int>(slot->components.size())) return node;
-  const ElementNode* component = slot->components[c - 1];
+  const ElementNode* component = slot->components[static_cast<size_t>(c - 1)];  // c >= 1 here
   if (component == nullptr) return node;
   return {SelectedNode::Element, 0, component};
 }

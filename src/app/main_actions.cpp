@@ -34,7 +34,7 @@ void openViewerHub(const std::string& productCode, const std::string& file, cons
   CTLD70200(productCode, 0, "", file, startFolder, 1, 0, 0, workingFolder);
 }
 
-constexpr int kExamplesMode = 2;
+constexpr ExamplesMode kExamplesMode = ExamplesMode::Database;
 
 }  // namespace
 
@@ -120,25 +120,25 @@ void clearRecentList(const ShellContext& ctx, const std::string& section) {
   RecentFileList(ctx.productCode, section).clear();
 }
 
-void menuDbfViewer(const ShellContext&) { CTLD65100(currentFolder()); }
-void menuDeIdentifier(const ShellContext& ctx) { CTLD65600("", ctx.workingFolder); }
-void menuFileInformation(const ShellContext& ctx) { CTLD65200("", ctx.workingFolder); }
-void menuFileCompare(const ShellContext& ctx) { CTLD63400("", ctx.workingFolder); }
+void menuDbfViewer(const ShellContext&) { openDbfViewer(currentFolder()); }
+void menuDeIdentifier(const ShellContext& ctx) { openDeidentifier(ctx.workingFolder); }
+void menuFileInformation(const ShellContext& ctx) { openFileInformation(ctx.workingFolder); }
+void menuFileCompare(const ShellContext& ctx) { openFileCompare(ctx.workingFolder); }
 
 void menuExamples(const ShellContext& ctx, void* mainWindow) {
-  CTLD63300(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator, mainWindow, kExamplesMode);
+  openExamplesWindow(ctx.productCode, ctx.startFolder, ctx.workingFolder, static_cast<QWidget*>(mainWindow), kExamplesMode);
 }
 
 void menuProjects(const ShellContext& ctx, void* mainWindow) {
-  CTLD63600(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator, mainWindow, kExamplesMode);
+  openSampleProjects(ctx.productCode, ctx.startFolder, ctx.workingFolder, static_cast<QWidget*>(mainWindow), kExamplesMode);
 }
 
-void menuDataDictionary(const ShellContext& ctx, void*) {
-  CTLD63500(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator);
+void menuDataDictionary(const ShellContext&, void*) {
+  openDataDictionary();
 }
 
-void menuViewParseLog(const ShellContext&) { CTLD64100(8); }
-void menuViewBuildLog(const ShellContext&) { CTLD64100(11); }
+void menuViewParseLog(const ShellContext&) { showLog(LogKind::Parse); }
+void menuViewBuildLog(const ShellContext&) { showLog(LogKind::Build); }
 
 void runBatchRequest(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,

@@ -60,9 +60,9 @@ std::string textOrCode(const CodeList& list, std::string_view file, std::string_
 
 }  // namespace
 
-std::string CTL91715(std::string_view code) { return textOrCode(reasonCodes(), kReasonCodeFile, code); }
+std::string claimAdjustmentReasonText(std::string_view code) { return textOrCode(reasonCodes(), kReasonCodeFile, code); }
 
-std::string CTL91716(std::string_view code) { return textOrCode(remarkCodes(), kRemarkCodeFile, code); }
+std::string remittanceRemarkText(std::string_view code) { return textOrCode(remarkCodes(), kRemarkCodeFile, code); }
 
 const std::vector<std::string>& claimAdjustmentReasonCodes() { return reasonCodes().ordered; }
 

@@ -134,9 +134,4 @@ std::string CodeValueDictionary::textOfTrimmed(CodeListRef list, std::string_vie
   return firstMatchingText(list, [wanted](const std::string& code) { return trimBlanks(code) == wanted; });
 }
 
-CodeValueAnswer V7X12(int r, int e, int c, int s, int q) {
-  if (q < 1 || q > 3) return {};
-  return CodeValueDictionary::ask(s, r, e, c, static_cast<CodeValueQuery>(q));
-}
-
 }  // namespace qv

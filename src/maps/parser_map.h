@@ -158,7 +158,7 @@ struct MapEnvelope {
   bool operator==(const MapEnvelope&) const = default;
 };
 
-// The fourteen envelope keywords in their documented order.
+// The fourteen envelope keywords, in the order of MapEnvelope's members.
 extern const std::array<std::string_view, 14> kMapEnvelopeKeys;
 // The setting of one envelope keyword ("ISA05=" ... "ST3="), or empty text
 // when the map has none or the keyword is unknown.

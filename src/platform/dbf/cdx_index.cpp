@@ -42,7 +42,7 @@ struct Node {
   const char* key(size_t i, size_t keySize) const { return keys.data() + i * keySize; }
 };
 
-// Encodes a leaf the way Harbour does (dup and trail bits = bit length of
+// Encodes a leaf in the common compact layout (dup and trail bits = bit length of
 // the key size, three bytes an entry, more record bits when needed). Returns
 // false when the entries do not fit in one node.
 bool encodeLeaf(const Node& n, size_t keySize, uint16_t attributes, std::string& out) {

@@ -51,7 +51,7 @@ bool validDate(std::string_view v) {
 }
 
 // Formats a value for a field of a non-character type; false when the value
-// cannot be stored there (other tools stop at a bad date, for one).
+// cannot be stored there (a bad date, for one, is refused, never stored).
 bool formatTypedValue(const FieldInfo& f, std::string_view value, std::string& out) {
   std::string_view trimmed = trimBlanks(value);
   switch (f.type) {

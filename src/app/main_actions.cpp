@@ -36,15 +36,7 @@ void openViewerHub(const std::string& productCode, const std::string& file, cons
 
 // The examples and sample-project windows in the variant the main menu
 // opens.
-constexpr int kExamplesMode = 2;
-
-// The logs the main menu shows, by the log viewer's numbers.
-enum class LogView {
-  Parse = 8,
-  Build = 11,
-};
-
-void showLog(LogView view) { CTLD64100(static_cast<int>(view)); }
+constexpr ExamplesMode kExamplesMode = ExamplesMode::Database;
 
 }  // namespace
 
@@ -128,25 +120,23 @@ void clearRecentList(const ShellContext& ctx, const std::string& section) {
   RecentFileList(ctx.productCode, section).clear();
 }
 
-void menuDbfViewer(const ShellContext&) { CTLD65100(currentFolder()); }
-void menuDeIdentifier(const ShellContext& ctx) { CTLD65600("", ctx.workingFolder); }
-void menuFileInformation(const ShellContext& ctx) { CTLD65200("", ctx.workingFolder); }
-void menuFileCompare(const ShellContext& ctx) { CTLD63400("", ctx.workingFolder); }
+void menuDbfViewer(const ShellContext&) { openDbfViewer(currentFolder()); }
+void menuDeIdentifier(const ShellContext& ctx) { openDeidentifier(ctx.workingFolder); }
+void menuFileInformation(const ShellContext& ctx) { openFileInformation(ctx.workingFolder); }
+void menuFileCompare(const ShellContext& ctx) { openFileCompare(ctx.workingFolder); }
 
 void menuExamples(const ShellContext& ctx, QWidget* mainWindow) {
-  CTLD63300(ctx.productCode, ctx.startFolder, ctx.workingFolder, kPathSeparator, mainWindow, kExamplesMode);
+  openExamplesWindow(ctx.productCode, ctx.startFolder, ctx.workingFolder, mainWindow, kExamplesMode);
 }
 
 void menuProjects(const ShellContext& ctx, QWidget* mainWindow) {
-  CTLD63600(ctx.productCode, ctx.startFolder, ctx.workingFolder, kPathSeparator, mainWindow, kExamplesMode);
+  openSampleProjects(ctx.productCode, ctx.startFolder, ctx.workingFolder, mainWindow, kExamplesMode);
 }
 
-void menuDataDictionary(const ShellContext& ctx, QWidget*) {
-  CTLD63500(ctx.productCode, ctx.startFolder, ctx.workingFolder, kPathSeparator);
-}
+void menuDataDictionary(const ShellContext&, QWidget*) { openDataDictionary(); }
 
-void menuViewParseLog(const ShellContext&) { showLog(LogView::Parse); }
-void menuViewBuildLog(const ShellContext&) { showLog(LogView::Build); }
+void menuViewParseLog(const ShellContext&) { showLog(LogKind::Parse); }
+void menuViewBuildLog(const ShellContext&) { showLog(LogKind::Build); }
 
 void runBatchRequest(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,

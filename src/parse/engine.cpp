@@ -272,12 +272,12 @@ std::string EngineCall::selectMap() {
         log("Map File Set G to " + name);
       } else {
         log("X12 Detected Map File NOT Present " + name);
-        std::string found = CTLD61300Q(name, 1);
+        std::string found = findDefaultMap(name);
         if (!found.empty()) {
           map = found;
           log("Used Map file " + map);
         } else {
-          found = CTLD61300Q(name, 2);
+          found = createDefaultMap(name);
           if (!found.empty()) {
             map = found;
             log("Created and Used Map file " + map);

@@ -66,7 +66,7 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
 
   kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
   QWidget* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
-                 [this] { CTLD61300("", "X12N", startFolder_, mappingFolder_); });
+                 [this] { openMappingTool("", "X12N", startFolder_, mappingFolder_); });
   kit::addButton(this, "oSchemaGenerator", "Schema Generator", {2, 1, 5, 1.2}, [this] {
     CTLD63200(schema_, startFolder_, workingFolder_);
     refreshSchema();

@@ -470,7 +470,7 @@ void EngineCall::walkX12() {
   }
 
   // ML: repeat the line-1 block for the largest number of lines.
-  if (CTL61100J(request, 5)) {
+  if (readRequestOptions(request).multiLine) {
     const int count = CTL61100AA(source, d.terminator, d.element, keyRecord_, keyLine_);
     if (count > 0) table_ = CTL61100Z(table_, count);
   }

@@ -358,7 +358,7 @@ ParserFieldTable CTL61100Z(const ParserFieldTable& table, int count) {
 
 int CTL61100L(std::string_view options, int n) {
   if (n != 1) return 0;
-  return optionTokenBeginsWith(options, "SO") ? 1 : 0;
+  return readRequestOptions(options).startOffset ? 1 : 0;
 }
 
 std::string CTL61100R(int writeFlag, int readFlag, const std::string& value) {

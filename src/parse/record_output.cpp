@@ -132,8 +132,8 @@ RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>*
       tables_(tables),
       pathSeparator_(std::move(pathSeparator)),
       merge_(merge),
-      perLine_(CTL61100J(request_, 4) || CTL61100J(request_, 5)),
-      mlFlag_(CTL61100J(request_, 5)) {}
+      perLine_(readRequestOptions(request_).perLine || readRequestOptions(request_).multiLine),
+      mlFlag_(readRequestOptions(request_).multiLine) {}
 
 RecordOutput::~RecordOutput() { flush(); }
 
@@ -210,7 +210,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
       if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + request_.destination + "\r\n";
       return;
     }
-    if (!createEmpty(destination, CTL61100J(request_, 1) ? header + "\r\n" : std::string()))
+    if (!createEmpty(destination, readRequestOptions(request_).headerLine ? header + "\r\n" : std::string()))
       fail("<ERROR> Destination file could not be created : " + request_.destination);
     if (debugText) *debugText += "- Destination CSV File Created = " + request_.destination + "\r\n";
   }

@@ -28,11 +28,6 @@ ParserDialogFunction& dialogSlot() {
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
-std::string rightTrim(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 // RunMode is 1 while the run lasts and gets its old value back afterwards.
 class RunModeScope {
  public:
@@ -85,49 +80,26 @@ std::vector<std::string> CTLD61103A(const std::string& folder, const std::string
   return names;
 }
 
-ParseOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
-  ParseOptions out;
+RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
   auto event = [&](std::string text) {
     if (events) events->push_back(std::move(text));
   };
-  std::string_view rest = options;
-  for (std::size_t start = 0; start <= rest.size();) {
-    const std::size_t comma = rest.find(',', start);
-    const std::string_view token = rest.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    start = comma == std::string_view::npos ? rest.size() + 1 : comma + 1;
-    const std::string upper = toUpper(token);
-    auto valueAfter = [&](std::string_view keyword) { return std::string(trimBlanks(token.substr(keyword.size()))); };
-    if (matchesKey(upper, "MAPLOG")) {
-      out.mapLog = true;
-      event("Map Log ON.");
-    } else if (rightTrim(upper) == "DS") {
-      out.deleteSource = true;
-      event("Delete Source File Set to Yes.");
-    } else if (matchesKey(upper, "ERR")) {
-      out.errorFiles = true;
-      event("Error Files Set to Yes.");
-    } else if (matchesKey(upper, "DEBUG")) {
-      out.debug = true;
-      event("Debug is on.");
-    } else if (matchesKey(upper, "DEFAULTMAPPATH=")) {
-      out.defaultMapPath = valueAfter("DEFAULTMAPPATH=");
-      event("DefaultMapPath = ");
-    } else if (matchesKey(upper, "MAPPATH=")) {
-      out.mapPath = valueAfter("MAPPATH=");
-      event("MapPath = ");
-    } else if (matchesKey(upper, "MAP=")) {
-      out.map = valueAfter("MAP=");
-      event("Map = ");
-    } else if (matchesKey(upper, "PARSELOG=")) {
-      out.parseLog = valueAfter("PARSELOG=");
-      event("Parselog = ");
-      event("Parse Log Set to : " + out.parseLog);
-    } else if (matchesKey(upper, "SCHEMA=")) {
-      out.schemaGiven = true;
-      out.schema = valueAfter("SCHEMA=");
+  return readRequestOptions(options, [&](OptionKeyword keyword, std::string_view value) {
+    switch (keyword) {
+      case OptionKeyword::MapLog: event("Map Log ON."); break;
+      case OptionKeyword::DeleteSource: event("Delete Source File Set to Yes."); break;
+      case OptionKeyword::ErrorFiles: event("Error Files Set to Yes."); break;
+      case OptionKeyword::Debug: event("Debug is on."); break;
+      case OptionKeyword::DefaultMapPath: event("DefaultMapPath = "); break;
+      case OptionKeyword::MapPath: event("MapPath = "); break;
+      case OptionKeyword::Map: event("Map = "); break;
+      case OptionKeyword::ParseLog:
+        event("Parselog = ");
+        event("Parse Log Set to : " + std::string(value));
+        break;
+      default: break;  // read by the engine or the hub, not announced here
     }
-  }
-  return out;
+  });
 }
 
 std::string parseLogHeader(const std::string& productCode) {
@@ -195,7 +167,7 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
     if (!isFile && !isFolder) failure("<ERROR> Source file or folder not found : " + sourceText);
 
     std::vector<std::string> optionEvents;
-    const ParseOptions parsed = readParseOptions(request.options, &optionEvents);
+    const RequestOptions parsed = readParseOptions(request.options, &optionEvents);
     for (const std::string& text : optionEvents) event(text);
     if (parsed.schemaGiven) runSchema = parsed.schema;
     if (!parsed.parseLog.empty()) logFile = parsed.parseLog;

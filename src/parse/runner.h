@@ -38,23 +38,9 @@ ParseRequest completeParseRequest(ParseRequest request, const std::string& optio
 // list when there are none or the folder cannot be read.
 std::vector<std::string> CTLD61103A(const std::string& folder, const std::string& pathSeparator);
 
-// The options of a Database Parser request, read token by token.
-struct ParseOptions {
-  bool mapLog = false;         // MAPLOG
-  bool deleteSource = false;   // DS (the whole token, nothing after it)
-  bool errorFiles = false;     // ERR
-  bool debug = false;          // DEBUG
-  std::string defaultMapPath;  // DEFAULTMAPPATH=
-  std::string mapPath;         // MAPPATH=
-  std::string map;             // MAP=
-  std::string parseLog;        // PARSELOG=
-  bool schemaGiven = false;    // SCHEMA=
-  std::string schema;
-};
-
 // Reads the options; the runner's event lines for them are appended to
-// events (one text per line, without time).
-ParseOptions readParseOptions(const std::string& options, std::vector<std::string>* events = nullptr);
+// events (one text per line, without time), in the order of the tokens.
+RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events = nullptr);
 
 // The fixed first lines of "parse.log".
 std::string parseLogHeader(const std::string& productCode);

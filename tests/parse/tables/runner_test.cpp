@@ -42,7 +42,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
   } cases[] = {
       {"MAPLOG,DEBUG,MAP=837p.cfg", true, false, false, true, "837p.cfg", "", "", "",
        "Map Log ON.|Debug is on.|Map = |"},
-      {", DS", false, false, false, false, "", "", "", "", ""},  // blank before DS: not DS
+      {", DS", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},  // tokens are trimmed
       {"DS", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},
       {"ds", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},
       {"DSN=prod", false, false, false, false, "", "", "", "", ""},  // a DSN= option deletes nothing
@@ -55,7 +55,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> events;
-    const qv::ParseOptions o = qv::readParseOptions(c.options, &events);
+    const qv::RequestOptions o = qv::readParseOptions(c.options, &events);
     std::string joined;
     for (const auto& e : events) joined += e + "|";
     EXPECT_EQ(o.mapLog, c.mapLog) << c.options;
@@ -68,7 +68,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
     EXPECT_EQ(o.parseLog, c.parseLog) << c.options;
     EXPECT_EQ(joined, c.events) << c.options;
   }
-  const qv::ParseOptions schema = qv::readParseOptions("SCHEMA= a.dbs ,MAPLOG");
+  const qv::RequestOptions schema = qv::readParseOptions("SCHEMA= a.dbs ,MAPLOG");
   EXPECT_TRUE(schema.schemaGiven);
   EXPECT_EQ(schema.schema, "a.dbs");
 }

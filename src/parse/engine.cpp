@@ -189,7 +189,7 @@ ParseEngineResult EngineCall::run() {
     mapLog("     Compiler Version : " + compilerText());
     mapLog("");
   }
-  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : CTLD61100AD(args_.schemaFile);
+  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
 
   const std::string mapFile = selectMap();
   result_.mapFile = mapFile;

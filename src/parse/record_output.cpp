@@ -268,7 +268,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     if (count == 0) count = 1;
     if (kind_ == "X12,ODBC") {
       for (int n = 1; n <= count; ++n) {
-        RecordWriterResult r = CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_,
+        RecordWriterResult r = storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{},
                                          mlFlag_, n, count);
         result.writerLog += r.log;
         if (!r.ok) result.failed = true;
@@ -355,7 +355,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     append({});
   } else if (kind_ == "X12,ODBC") {
     RecordWriterResult r =
-        CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_, mlFlag_, 0, 0);
+        storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, mlFlag_, 0, 0);
     result.writerLog = r.log;
     if (!r.ok) {
       result.failed = true;

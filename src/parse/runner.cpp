@@ -41,14 +41,14 @@ class RunModeScope {
 };
 
 ParseRequest completeWithDialog(const std::string& startFolder, const std::string& workingFolder,
-                                const std::string& separator, ParseRequest request, const std::string& schema,
-                                const std::string& productCode, int mode) {
-  if (mode == 0) {
+                                ParseRequest request, const std::string& schema, const std::string& productCode,
+                                RunnerMode mode) {
+  if (mode == RunnerMode::WithoutDialog) {
     const std::string optionsText = request.options;
     return completeParseRequest(std::move(request), optionsText, schema);
   }
   if (ParserDialogFunction dialog = dialogSlot())
-    return dialog(startFolder, workingFolder, separator, std::move(request), schema, productCode, mode);
+    return dialog(startFolder, workingFolder, std::move(request), schema, productCode, mode);
   reportNotAvailable();
   request.type.clear();
   return request;
@@ -67,7 +67,7 @@ ParseRequest completeParseRequest(ParseRequest request, const std::string& optio
   return request;
 }
 
-std::vector<std::string> CTLD61103A(const std::string& folder, const std::string&) {
+std::vector<std::string> folderFileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   fs::directory_iterator it(resolveUserPath(folder), ec);
@@ -111,10 +111,9 @@ std::string parseLogHeader(const std::string& productCode) {
   return header;
 }
 
-std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
+std::string runParseRequest(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
-                      const std::string& startFolder, const std::string& pathSeparator, int mode,
-                      const std::string& schema) {
+                            const std::string& startFolder, RunnerMode mode, const std::string& schema) {
   RunModeScope runMode;
   std::string log = parseLogHeader(productCode);
   auto event = [&log](const std::string& text) { log += engineLogLine(text); };
@@ -126,14 +125,12 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
 
   ParseRequest request{type, source, destination, options, std::string(), std::string()};
   std::string runSchema(trimBlanks(schema));
-  if (mode == 3) {
-    request = completeWithDialog(startFolder, workingFolder, pathSeparator, std::move(request), runSchema,
-                                 productCode, mode);
-    mode = 0;
+  if (mode == RunnerMode::WithDialog) {
+    request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
+    mode = RunnerMode::WithoutDialog;
   } else if (blank(request.type) || blank(request.source)) {
     event("Parameter 1 and 2 are empty. Start User Interface ");
-    request = completeWithDialog(startFolder, workingFolder, pathSeparator, std::move(request), runSchema,
-                                 productCode, mode);
+    request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
   }
 
   std::string logFile = "parse.log";
@@ -159,8 +156,7 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
       } else {
         event("The source is a Folder.");
         event("Source Folder : " + request.source);
-        for (const std::string& name : CTLD61103A(sourceText, pathSeparator))
-          files.push_back(sourceText + pathSeparator + name);
+        for (const std::string& name : folderFileNames(sourceText)) files.push_back(sourceText + "/" + name);
         parse = true;
       }
     }
@@ -189,9 +185,9 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
         args.parseLogName = logFile;
         args.errorFileFlag = parsed.errorFiles ? 1 : 0;
         args.mapLogFlag = parsed.mapLog ? 1 : 0;
-        args.meterMode = mode;
+        args.meterMode = static_cast<int>(mode);
         args.mapFolder = parsed.mapPath;
-        args.pathSeparator = pathSeparator;
+        args.pathSeparator = "/";
         args.defaultMapFolder = parsed.defaultMapPath;
         args.deleteFlag = parsed.deleteSource ? 1 : 0;
         args.schemaFile = runSchema;
@@ -213,7 +209,7 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
   }
   if (!failures.empty()) {
     markRunFailed(1);
-    if (mode == 0) {
+    if (mode == RunnerMode::WithoutDialog) {
       std::string text;
       for (const std::string& f : failures) text += f + "\n";
       ui().alert(text);

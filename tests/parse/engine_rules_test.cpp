@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine_helpers.h"
+#include "parse/entry_points.h"
 #include "base/entry_points.h"
 #include "maps/parser_map.h"
 #include "parse/record_output.h"

@@ -75,7 +75,7 @@ void CTLD61200G(const std::string& /*pathSeparator*/, const std::string& product
 
 void toolbarDatabaseParser(const ShellContext& ctx) {
   runParseRequest(ctx.productCode, "", ctx.lastFileViewed, "", "", ctx.workingFolder, ctx.startFolder,
-            RunnerMode::WithDialog, "");
+                  RunnerMode::WithDialog, "");
 }
 
 void toolbarViewX12File(ShellContext& ctx) {
@@ -92,12 +92,12 @@ void toolbarDocumentation(const ShellContext& ctx) { openDocumentation(ctx.produ
 
 void menuDatabaseParser(const ShellContext& ctx) {
   runParseRequest(ctx.productCode, ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder);
+                  ctx.startFolder);
 }
 
 void menuDatabaseParserRecent(const ShellContext& ctx, const std::string& entry) {
   runParseRequest(ctx.productCode, ctx.words[0], entry, ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder);
+                  ctx.startFolder);
 }
 
 void menuViewX12File(const ShellContext& ctx) {
@@ -142,7 +142,7 @@ void menuViewBuildLog(const ShellContext&) { CTLD64100(11); }
 
 void runBatchRequest(const ShellContext& ctx) {
   runParseRequest(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,
-            ctx.startFolder, RunnerMode::WithoutDialog, ctx.words[1]);
+                  ctx.startFolder, RunnerMode::WithoutDialog, ctx.words[1]);
 }
 
 }  // namespace qv

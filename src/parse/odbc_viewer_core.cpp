@@ -63,8 +63,8 @@ std::string odbcViewerConnectionString(const OdbcViewerConnection& c) {
 }
 
 bool openOdbcTable(const std::string& driver, const std::string& server, const std::string& user,
-               const std::string& password, const std::string& dsn, const std::string& table,
-               const std::string& options) {
+                   const std::string& password, const std::string& dsn, const std::string& table,
+                   const std::string& options) {
   const OdbcViewerConnection c{driver, server, user, password, dsn, table, options};
   const int handle = sqlConnect(odbcViewerConnectionString(c));
   if (handle == 0) {

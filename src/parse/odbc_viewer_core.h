@@ -48,8 +48,8 @@ std::string odbcViewerConnectionString(const OdbcViewerConnection& c);
 // connection shows "Unable connect to server" with the driver's error
 // number and text; a table that does not open shows the same for the query.
 bool openOdbcTable(const std::string& driver, const std::string& server, const std::string& user,
-               const std::string& password, const std::string& dsn, const std::string& table,
-               const std::string& options);
+                   const std::string& password, const std::string& dsn, const std::string& table,
+                   const std::string& options);
 // The structure lines of the open table, or "Table Not Loaded".
 std::vector<std::string> odbcTableStructure(bool loaded);
 // What a count or a status text is about.

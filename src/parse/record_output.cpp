@@ -269,7 +269,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     if (kind_ == "X12,ODBC") {
       for (int n = 1; n <= count; ++n) {
         RecordWriterResult r = storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{},
-                                         mlFlag_, n, count);
+                                                 mlFlag_, n, count);
         result.writerLog += r.log;
         if (!r.ok) result.failed = true;
       }

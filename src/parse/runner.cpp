@@ -112,8 +112,9 @@ std::string parseLogHeader(const std::string& productCode) {
 }
 
 std::string runParseRequest(const std::string& productCode, const std::string& type, const std::string& source,
-                      const std::string& destination, const std::string& options, const std::string& workingFolder,
-                            const std::string& startFolder, RunnerMode mode, const std::string& schema) {
+                            const std::string& destination, const std::string& options,
+                            const std::string& workingFolder, const std::string& startFolder, RunnerMode mode,
+                            const std::string& schema) {
   RunModeScope runMode;
   std::string log = parseLogHeader(productCode);
   auto event = [&log](const std::string& text) { log += engineLogLine(text); };

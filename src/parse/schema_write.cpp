@@ -88,7 +88,8 @@ std::string saveSchema(const std::string& schemaFile, const std::array<bool, kSc
   return file;
 }
 
-std::vector<std::string> mapFieldNames(const std::string& type, const std::array<std::string, kSchemaTypeCount>& mapFiles) {
+std::vector<std::string> mapFieldNames(const std::string& type,
+                                       const std::array<std::string, kSchemaTypeCount>& mapFiles) {
   std::vector<std::string> names;
   const std::string upper = toUpper(trimBlanks(type));
   for (std::size_t i = 0; i < kSchemaTypeCount; ++i) {
@@ -106,9 +107,10 @@ std::vector<std::string> mapFieldNames(const std::string& type, const std::array
 }
 
 std::vector<SchemaTable> editSchemaTableList(int tableNumber, std::vector<SchemaTable> tables,
-                                             const std::string& schemaFile, TableListEdit edit, const std::string& name, const std::string& typeList,
-                                    const std::string& driver, const std::string& dataSetName,
-                                    const std::string& server, const std::string& user, const std::string& password) {
+                                             const std::string& schemaFile, TableListEdit edit, const std::string& name,
+                                             const std::string& typeList, const std::string& driver,
+                                             const std::string& dataSetName, const std::string& server,
+                                             const std::string& user, const std::string& password) {
   switch (edit) {
     case TableListEdit::Load: {
       tables.clear();

@@ -37,7 +37,8 @@ std::string schemaTypeList(const std::array<bool, kSchemaTypeCount>& chosen);
 // The field names of a type's map, in map order: every line beginning with
 // "FIELD=" gives its text from the seventh character up to the first comma
 // (or the end of the line).
-std::vector<std::string> mapFieldNames(const std::string& type, const std::array<std::string, kSchemaTypeCount>& mapFiles);
+std::vector<std::string> mapFieldNames(const std::string& type,
+                                       const std::array<std::string, kSchemaTypeCount>& mapFiles);
 
 // What editSchemaTableList does to the editor's table list.
 enum class TableListEdit {
@@ -47,9 +48,10 @@ enum class TableListEdit {
   Remove = 3,  // removes table n and shows its name + " Table Deleted" (a list left empty holds one empty table)
 };
 std::vector<SchemaTable> editSchemaTableList(int tableNumber, std::vector<SchemaTable> tables,
-                                             const std::string& schemaFile, TableListEdit edit, const std::string& name = "", const std::string& typeList = "",
-                                    const std::string& driver = "", const std::string& dataSetName = "",
-                                    const std::string& server = "", const std::string& user = "",
-                                    const std::string& password = "");
+                                             const std::string& schemaFile, TableListEdit edit,
+                                             const std::string& name = "", const std::string& typeList = "",
+                                             const std::string& driver = "", const std::string& dataSetName = "",
+                                             const std::string& server = "", const std::string& user = "",
+                                             const std::string& password = "");
 
 }  // namespace qv

@@ -68,7 +68,8 @@ OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
   options_ = labelled("oOptionsLabel", "Options:", "oOptions", 2.95, 26, kFieldsRight);
 
   QWidget* fieldsButton = kit::addButton(this, "oFields", "Fields", at(4.4, 1, 30, 10), [this] { showStructure(); });
-  QWidget* previous = kit::addButton(this, "oPrevious", "Previous Record", at(4.4, 7, 50, 10), [this] { step(RecordStep::Previous); });
+  QWidget* previous =
+      kit::addButton(this, "oPrevious", "Previous Record", at(4.4, 7, 50, 10), [this] { step(RecordStep::Previous); });
   QWidget* next = kit::addButton(this, "oNext", "Next Record", at(4.4, 16, 50, 10), [this] { step(RecordStep::Next); });
   // A button widened to its caption pushes the next one along.
   keepRightOf(previous, fieldsButton);
@@ -77,11 +78,12 @@ OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
   grid_ = kit::addGrid(this, "oGrid", {""}, at(6, 1, 210, 120, kFieldFont), &gridModel_);
   grid_->horizontalHeader()->setVisible(false);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  QObject::connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                   [this](const QModelIndex& current, const QModelIndex&) {
-                     if (current.isValid())
-                       fieldStatus_->setText(kit::toQt(odbcStatusText(loaded_, current.row() + 1, fieldTotal_, OdbcCount::Fields)));
-                   });
+  QObject::connect(
+      grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+      [this](const QModelIndex& current, const QModelIndex&) {
+        if (current.isValid())
+          fieldStatus_->setText(kit::toQt(odbcStatusText(loaded_, current.row() + 1, fieldTotal_, OdbcCount::Fields)));
+      });
 
   recent_ = kit::addGrid(this, "oMru", {"MRU Tables"}, at(6, 28, 85, 60, kFieldFont), &recentModel_);
   recent_->horizontalHeader()->setStretchLastSection(true);
@@ -184,8 +186,8 @@ std::unique_ptr<OdbcViewerDialog> openOdbcViewer(const std::string& recentListNa
 }
 
 void showOdbcViewer(const std::string& recentListName, const std::string& table, const std::string& driver,
-               const std::string& server, const std::string& user, const std::string& password,
-               const std::string& dsn, const std::string& options) {
+                    const std::string& server, const std::string& user, const std::string& password,
+                    const std::string& dsn, const std::string& options) {
   auto viewer = openOdbcViewer(recentListName, table, {driver, server, user, password, dsn, table, options});
   viewer->runModal();
   closeAllTables();

@@ -35,7 +35,8 @@ void installParserDialog();
 
 // "SCHEMA=" + schema, then "," and the options text when that is not blank.
 // A blank source shows "Source File or Folder Required." first.
-std::string composeParserOptions(const ParseRequest& request, const std::string& optionsText, const std::string& schema);
+std::string composeParserOptions(const ParseRequest& request, const std::string& optionsText,
+                                 const std::string& schema);
 // The file name + " Ready", or "You will need to Generate a Schema.".
 std::string schemaStatusText(const std::string& schemaFile);
 // The outline: one row per "[DATABASE]" block; "No tables defined in
@@ -46,7 +47,7 @@ QTreeWidget* fillSchemaTree(QTreeWidget* tree, const std::vector<SchemaOutlineRo
 // Opens the row whose table begins with the given one: in the DBF viewer
 // for driver "DBF", else in the SQL ODBC viewer.
 void openSchemaTable(const std::string& table, const std::vector<SchemaOutlineRow>& rows,
-                const std::string& productCode);
+                     const std::string& productCode);
 // "YES" gives "NO", anything else "YES".
 std::string toggleYesNo(const std::string& value);
 std::string parserHookD();

@@ -11,7 +11,8 @@
 
 namespace qv {
 
-std::string composeParserOptions(const ParseRequest& request, const std::string& optionsText, const std::string& schema) {
+std::string composeParserOptions(const ParseRequest& request, const std::string& optionsText,
+                                 const std::string& schema) {
   if (trimBlanks(request.source).empty()) ui().alert("Source File or Folder Required.");
   return completeParseRequest(request, optionsText, schema).options;
 }
@@ -47,10 +48,11 @@ std::vector<SchemaOutlineRow> readSchemaOutline(const std::string& schemaFile) {
       std::string_view key;
       std::string SchemaOutlineRow::*member;
     };
-    static const Key kKeys[] = {{"TABLE=", &SchemaOutlineRow::table},       {"DRIVER=", &SchemaOutlineRow::driver},
-                                {"SERVER=", &SchemaOutlineRow::server},     {"USER=", &SchemaOutlineRow::user},
-                                {"PASSWORD=", &SchemaOutlineRow::password}, {"DSN=", &SchemaOutlineRow::dsn},
-                                {"DRIVE=", &SchemaOutlineRow::drive},       {"DIRECTORY=", &SchemaOutlineRow::directory}};
+    static const Key kKeys[] = {
+        {"TABLE=", &SchemaOutlineRow::table},       {"DRIVER=", &SchemaOutlineRow::driver},
+        {"SERVER=", &SchemaOutlineRow::server},     {"USER=", &SchemaOutlineRow::user},
+        {"PASSWORD=", &SchemaOutlineRow::password}, {"DSN=", &SchemaOutlineRow::dsn},
+        {"DRIVE=", &SchemaOutlineRow::drive},       {"DIRECTORY=", &SchemaOutlineRow::directory}};
     for (const Key& k : kKeys) {
       if (!matchesKey(upper, k.key)) continue;
       // The outline is upper-cased, except the password, whose case matters
@@ -69,7 +71,7 @@ std::vector<SchemaOutlineRow> readSchemaOutline(const std::string& schemaFile) {
 }
 
 void openSchemaTable(const std::string& table, const std::vector<SchemaOutlineRow>& rows,
-                const std::string& productCode) {
+                     const std::string& productCode) {
   for (const auto& row : rows) {
     if (!matchesKey(row.table, table)) continue;
     if (matchesKey(row.driver, "DBF")) {

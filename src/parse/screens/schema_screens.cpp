@@ -156,12 +156,13 @@ void SchemaEditorDialog::addTable() {
 
 void SchemaEditorDialog::editTable() {
   const int row = currentRow(browse_);
-  tables_ = showTableDialog(typeList_, row == 0 ? 1 : row, TableDialogKind::Edit, schemaFile_, tables_, flags_, maps_, captions_);
+  tables_ = showTableDialog(typeList_, row == 0 ? 1 : row, TableDialogKind::Edit, schemaFile_, tables_, flags_, maps_,
+                            captions_);
   reload();
 }
 
 void showSchemaEditor(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
-                const SchemaCaptions& captions) {
+                      const SchemaCaptions& captions) {
   SchemaEditorDialog dialog(kit::dialogParent(), schemaFile, flags, maps, captions);
   dialog.runModal();
 }
@@ -232,7 +233,8 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
   } else {
     next(kit::addButton(this, "oUpdate", "Update", {28, column, 4, 1.2}, [this] { finish(); }));
     next(kit::addButton(this, "oDelete", "Delete", {28, column, 4, 1.2}, [this] {
-      result_ = editSchemaTableList(tableNumber_, tables_, schemaFile_, TableListEdit::Remove, "", "", "", "", "", "", "");
+      result_ =
+          editSchemaTableList(tableNumber_, tables_, schemaFile_, TableListEdit::Remove, "", "", "", "", "", "", "");
       accept();
     }));
   }
@@ -254,8 +256,8 @@ std::string TableDialog::entry(int n) const {
 void TableDialog::finish() {
   std::vector<SchemaTable> list = tables_;
   if (kind_ == TableDialogKind::Add) {
-    list = editSchemaTableList(0, list, schemaFile_, TableListEdit::Append, entry(0), checkedTypes(), entry(1), entry(2), entry(3), entry(4),
-                      entry(5));
+    list = editSchemaTableList(0, list, schemaFile_, TableListEdit::Append, entry(0), checkedTypes(), entry(1),
+                               entry(2), entry(3), entry(4), entry(5));
     list.back().fields = table_.fields;
   } else {
     const std::string values[] = {entry(0), checkedTypes(), entry(1), entry(2), entry(3), entry(4), entry(5)};
@@ -294,8 +296,9 @@ void TableDialog::refreshFields() {
 }
 
 std::vector<SchemaTable> showTableDialog(const std::string& typeList, int tableNumber, TableDialogKind kind,
-                                    const std::string& schemaFile, std::vector<SchemaTable> tables,
-                                    const SchemaFlags& flags, const SchemaMaps& maps, const SchemaCaptions& captions) {
+                                         const std::string& schemaFile, std::vector<SchemaTable> tables,
+                                         const SchemaFlags& flags, const SchemaMaps& maps,
+                                         const SchemaCaptions& captions) {
   TableDialog dialog(kit::dialogParent(), typeList, tableNumber, kind, schemaFile, std::move(tables), flags, maps,
                      captions);
   dialog.runModal();

@@ -35,12 +35,13 @@ extern const std::array<int, kSchemaTypeCount> kSchemaTypeDisplayOrder;
 void showSchemaGenerator(const std::string& schemaFile, const std::string& notRead, const std::string& dataFolder);
 // The Schema Editor.
 void showSchemaEditor(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
-                const SchemaCaptions& captions);
+                      const SchemaCaptions& captions);
 enum class TableDialogKind { Edit = 0, Add = 1 };
 // The Edit Table or Add Table dialog; returns the list.
 std::vector<SchemaTable> showTableDialog(const std::string& typeList, int tableNumber, TableDialogKind kind,
-                                    const std::string& schemaFile, std::vector<SchemaTable> tables,
-                                    const SchemaFlags& flags, const SchemaMaps& maps, const SchemaCaptions& captions);
+                                         const std::string& schemaFile, std::vector<SchemaTable> tables,
+                                         const SchemaFlags& flags, const SchemaMaps& maps,
+                                         const SchemaCaptions& captions);
 
 // For a chosen type, the map picked in "Select Map File" (empty when
 // cancelled); otherwise the map as it is.
@@ -53,14 +54,14 @@ std::string schemaTypeCaption(bool chosen, const std::string& caption, const std
 std::vector<std::string> chooseMapFields(const std::string& type, const SchemaMaps& maps);
 // Adds the names as columns of a table (number 0 counts as 1).
 std::vector<SchemaTable> addTableColumns(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
-                                    int tableNumber);
+                                         int tableNumber);
 // Removes the column of exactly the name at the selected position (1-based)
 // of columnNames.
 std::vector<SchemaTable> removeTableColumn(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
-                                    int selectedPosition, int tableNumber);
+                                           int selectedPosition, int tableNumber);
 // Sets slot 1 to 10 of a table.
 std::vector<SchemaTable> setTableSlot(std::vector<SchemaTable> tables, int tableNumber, int slot,
-                                    const std::string& value);
+                                      const std::string& value);
 // The column names of a table (number 0 counts as 1).
 std::vector<std::string> editorTableColumns(const std::vector<SchemaTable>& tables, int tableNumber);
 // The "Select a Transaction Type" dialog over the types of the list; the

@@ -58,7 +58,7 @@ std::string schemaTypeCaption(bool chosen, const std::string& caption, const std
 }
 
 std::vector<SchemaTable> addTableColumns(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
-                                    int tableNumber) {
+                                         int tableNumber) {
   if (SchemaTable* t = tableAt(tables, tableNumber)) t->fields.insert(t->fields.end(), names.begin(), names.end());
   return tables;
 }
@@ -71,7 +71,7 @@ std::vector<SchemaTable> loadEditorTables(const std::string& schemaFile) {
 }
 
 std::vector<SchemaTable> removeTableColumn(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
-                                    int selectedPosition, int tableNumber) {
+                                           int selectedPosition, int tableNumber) {
   if (selectedPosition < 1 || static_cast<std::size_t>(selectedPosition) > columnNames.size()) return tables;
   const std::string& name = columnNames[static_cast<std::size_t>(selectedPosition - 1)];
   if (SchemaTable* t = tableAt(tables, tableNumber)) std::erase(t->fields, name);
@@ -79,7 +79,7 @@ std::vector<SchemaTable> removeTableColumn(std::vector<SchemaTable> tables, cons
 }
 
 std::vector<SchemaTable> setTableSlot(std::vector<SchemaTable> tables, int tableNumber, int slot,
-                                    const std::string& value) {
+                                      const std::string& value) {
   SchemaTable* t = tableAt(tables, tableNumber);
   if (!t) return tables;
   switch (slot) {

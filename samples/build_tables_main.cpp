@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string schema = argv[1];
-  auto tables = qv::CTLD61100AD(schema);
+  auto tables = qv::readSchemaTables(schema);
   if (!tables) {
     std::fprintf(stderr, "Database schema not found : %s\n", schema.c_str());
     return 1;
   }
-  const std::string result = qv::CTL61201(schema, qv::kPathSeparator);
+  const std::string result = qv::buildSchemaTables(schema);
   std::printf("%s\n", result.c_str());
   const std::string expected = std::to_string(tables->size()) + "  Tables Created.";
   return result.ends_with(expected) ? 0 : 1;

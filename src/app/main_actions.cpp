@@ -67,15 +67,15 @@ void openRecentDropDownItem(const std::string& productCode, const std::string& w
   if (matchesKey(section, "Viewer-File")) {
     openViewerHub(productCode, value, startFolder, workingFolder);
   } else if (matchesKey(section, "Database-File")) {
-    CTLD61203(productCode, "", value, "", "", workingFolder, startFolder, kPathSeparator);
+    runParseRequest(productCode, "", value, "", "", workingFolder, startFolder);
   } else if (matchesKey(section, "ODBC-Table")) {
-    CTLD63100(productCode, value);
+    showOdbcViewer(productCode, value);
   }
 }
 
 void toolbarDatabaseParser(const ShellContext& ctx) {
-  CTLD61203(ctx.productCode, "", ctx.lastFileViewed, "", "", ctx.workingFolder, ctx.startFolder,
-            kPathSeparator, 3, "");
+  runParseRequest(ctx.productCode, "", ctx.lastFileViewed, "", "", ctx.workingFolder, ctx.startFolder,
+                  RunnerMode::WithDialog, "");
 }
 
 void toolbarViewX12File(ShellContext& ctx) {
@@ -86,18 +86,18 @@ void toolbarViewX12File(ShellContext& ctx) {
   ctx.lastFileViewed = file;
 }
 
-void toolbarOdbcViewer(const ShellContext& ctx) { CTLD63100(ctx.productCode, ""); }
+void toolbarOdbcViewer(const ShellContext& ctx) { showOdbcViewer(ctx.productCode, ""); }
 
 void toolbarDocumentation(const ShellContext& ctx) { openDocumentation(ctx.productCode); }
 
 void menuDatabaseParser(const ShellContext& ctx) {
-  CTLD61203(ctx.productCode, ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder, kPathSeparator);
+  runParseRequest(ctx.productCode, ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3], ctx.workingFolder,
+                  ctx.startFolder);
 }
 
 void menuDatabaseParserRecent(const ShellContext& ctx, const std::string& entry) {
-  CTLD61203(ctx.productCode, ctx.words[0], entry, ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder, kPathSeparator);
+  runParseRequest(ctx.productCode, ctx.words[0], entry, ctx.words[2], ctx.words[3], ctx.workingFolder,
+                  ctx.startFolder);
 }
 
 void menuViewX12File(const ShellContext& ctx) {
@@ -110,10 +110,10 @@ void menuViewX12Recent(const ShellContext& ctx, const std::string& entry) {
   openViewerHub(ctx.productCode, entry, ctx.startFolder, ctx.workingFolder);
 }
 
-void menuOdbcViewer(const ShellContext& ctx) { CTLD63100(ctx.productCode, ""); }
+void menuOdbcViewer(const ShellContext& ctx) { showOdbcViewer(ctx.productCode, ""); }
 
 void menuOdbcViewerRecent(const ShellContext& ctx, const std::string& entry) {
-  CTLD63100(ctx.productCode, entry);
+  showOdbcViewer(ctx.productCode, entry);
 }
 
 void clearRecentList(const ShellContext& ctx, const std::string& section) {
@@ -139,8 +139,8 @@ void menuViewParseLog(const ShellContext&) { showLog(LogKind::Parse); }
 void menuViewBuildLog(const ShellContext&) { showLog(LogKind::Build); }
 
 void runBatchRequest(const ShellContext& ctx) {
-  CTLD61203(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,
-            ctx.startFolder, kPathSeparator, 0, ctx.words[1]);
+  runParseRequest(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,
+                  ctx.startFolder, RunnerMode::WithoutDialog, ctx.words[1]);
 }
 
 }  // namespace qv

@@ -58,4 +58,8 @@ std::string CTLD61200I(const std::string& productCode, const std::string& sectio
   return recentEntry(productCode, section, keyNumber);
 }
 
+// ---- Request options
+
+bool CTL61100J(const ParseRequest& request, OptionKeyword keyword) { return requestHasOption(request, keyword); }
+
 }  // namespace qv

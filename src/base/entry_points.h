@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/parse_request.h"
 #include "base/progress_meter.h"
 #include "base/recent_files.h"
 #include "base/settings.h"
@@ -89,5 +90,10 @@ void CTLD61200E(const std::string& productCode, const std::string& value, const 
 std::vector<std::optional<std::string>> CTLD61200H(const std::string& productCode, const std::string& section);
 // The value of one key.
 std::string CTLD61200I(const std::string& productCode, const std::string& section, int keyNumber);
+
+// ---- Request options
+
+// requestHasOption: HO (HeaderLine), OW, DEBUG, SL or ML named in the options.
+bool CTL61100J(const ParseRequest& request, OptionKeyword keyword);
 
 }  // namespace qv

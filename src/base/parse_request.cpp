@@ -4,21 +4,88 @@
 
 namespace qv {
 
-bool optionTokenBeginsWith(std::string_view options, std::string_view keyword) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = options.find(',', start);
-    std::string_view token = options.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    if (toUpper(token).starts_with(keyword)) return true;
-    if (comma == std::string_view::npos) return false;
-    start = comma + 1;
+namespace {
+
+struct KeywordSpelling {
+  std::string_view text;
+  OptionKeyword keyword;
+  bool wholeToken;  // the token must be the keyword itself, not begin with it
+};
+
+// No spelling begins with another, so a token names at most one keyword.
+constexpr KeywordSpelling kSpellings[] = {
+    {"HO", OptionKeyword::HeaderLine, false},
+    {"OW", OptionKeyword::Overwrite, false},
+    {"DEBUG", OptionKeyword::Debug, false},
+    {"SL", OptionKeyword::PerLine, false},
+    {"ML", OptionKeyword::MultiLine, false},
+    {"MAPLOG", OptionKeyword::MapLog, false},
+    {"DS", OptionKeyword::DeleteSource, true},
+    {"ERR", OptionKeyword::ErrorFiles, false},
+    {"DEFAULTMAPPATH=", OptionKeyword::DefaultMapPath, false},
+    {"MAPPATH=", OptionKeyword::MapPath, false},
+    {"MAP=", OptionKeyword::Map, false},
+    {"PARSELOG=", OptionKeyword::ParseLog, false},
+    {"SCHEMA=", OptionKeyword::Schema, false},
+    {"IC", OptionKeyword::NoBrowser, false},
+    {"ST", OptionKeyword::StatusOnly, false},
+    {"SO", OptionKeyword::StartOffset, false},
+};
+
+const KeywordSpelling* keywordOf(std::string_view token) {
+  for (const KeywordSpelling& s : kSpellings) {
+    if (token.size() < s.text.size() || (s.wholeToken && token.size() != s.text.size())) continue;
+    if (equalsIgnoreCase(token.substr(0, s.text.size()), s.text)) return &s;
+  }
+  return nullptr;
+}
+
+void apply(RequestOptions& out, OptionKeyword keyword, std::string_view value) {
+  switch (keyword) {
+    case OptionKeyword::HeaderLine: out.headerLine = true; break;
+    case OptionKeyword::Overwrite: out.overwrite = true; break;
+    case OptionKeyword::Debug: out.debug = true; break;
+    case OptionKeyword::PerLine: out.perLine = true; break;
+    case OptionKeyword::MultiLine: out.multiLine = true; break;
+    case OptionKeyword::MapLog: out.mapLog = true; break;
+    case OptionKeyword::DeleteSource: out.deleteSource = true; break;
+    case OptionKeyword::ErrorFiles: out.errorFiles = true; break;
+    case OptionKeyword::DefaultMapPath: out.defaultMapPath = value; break;
+    case OptionKeyword::MapPath: out.mapPath = value; break;
+    case OptionKeyword::Map: out.map = value; break;
+    case OptionKeyword::ParseLog: out.parseLog = value; break;
+    case OptionKeyword::Schema:
+      out.schemaGiven = true;
+      out.schema = value;
+      break;
+    case OptionKeyword::NoBrowser: out.noBrowser = true; break;
+    case OptionKeyword::StatusOnly: out.statusOnly = true; break;
+    case OptionKeyword::StartOffset: out.startOffset = true; break;
   }
 }
 
-bool CTL61100J(const ParseRequest& request, int n) {
-  static constexpr std::string_view kKeywords[] = {"HO", "OW", "DEBUG", "SL", "ML"};
-  if (n < 1 || n > 5) return false;
-  return optionTokenBeginsWith(request.options, kKeywords[n - 1]);
+}  // namespace
+
+RequestOptions readRequestOptions(std::string_view options, const OptionTokenVisitor& onToken) {
+  RequestOptions out;
+  for (std::size_t start = 0; start <= options.size();) {
+    const std::size_t comma = options.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? options.size() : comma;
+    const std::string_view token = trimBlanks(options.substr(start, end - start));
+    start = end + 1;
+    const KeywordSpelling* spelling = keywordOf(token);
+    if (!spelling) continue;
+    const std::string_view value = trimBlanks(token.substr(spelling->text.size()));
+    apply(out, spelling->keyword, value);
+    if (onToken) onToken(spelling->keyword, value);
+  }
+  return out;
+}
+
+bool requestHasOption(const ParseRequest& request, OptionKeyword keyword) {
+  bool found = false;
+  readRequestOptions(request.options, [&](OptionKeyword k, std::string_view) { found = found || k == keyword; });
+  return found;
 }
 
 }  // namespace qv

@@ -1,7 +1,8 @@
 // The request of one parse or conversion run, as the runners hand it to the
-// engine.
+// engine, and the one reader of its options text.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,15 +17,61 @@ struct ParseRequest {
   std::string slot6;        // 6 not read by the engine
 };
 
-}  // namespace qv
+// The keywords of a request's options. The first five keep their numbers
+// because the engine's option test has always been called with them.
+enum class OptionKeyword {
+  HeaderLine = 1,  // HO: the CSV output starts with a line of column captions
+  Overwrite,       // OW: existing output files may be replaced
+  Debug,           // DEBUG: the engine writes its debug log
+  PerLine,         // SL: one record per line of a segment group
+  MultiLine,       // ML: per line, repeating the line-1 block
+  MapLog,          // MAPLOG: the engine writes its map log
+  DeleteSource,    // DS: each source file is deleted after its run
+  ErrorFiles,      // ERR: the request asks for error files
+  DefaultMapPath,  // DEFAULTMAPPATH=folder of the default parser maps
+  MapPath,         // MAPPATH=folder of the parser maps
+  Map,             // MAP=the parser map for every file
+  ParseLog,        // PARSELOG=the run's log file instead of parse.log
+  Schema,          // SCHEMA=the database schema of the run
+  NoBrowser,       // IC: the hub opens no raw segment browser
+  StatusOnly,      // ST: the hub runs as a status-only run
+  StartOffset,     // SO: recognised; nothing in this program acts on it
+};
 
-namespace qv {
+// The options text read once into named fields. A token is the text between
+// commas with blanks and tabs trimmed at both ends; it names a keyword when it
+// begins with it, case ignored ("ERRORS" is ERR, "SLX" is SL). DS is the one
+// keyword that must be the whole token, so "DSN=prod" deletes nothing.
+// Values are the rest of the token, trimmed; when a keyword comes twice the
+// last value counts. Tokens that name no keyword are ignored.
+struct RequestOptions {
+  bool headerLine = false;    // HO
+  bool overwrite = false;     // OW
+  bool debug = false;         // DEBUG
+  bool perLine = false;       // SL
+  bool multiLine = false;     // ML
+  bool mapLog = false;        // MAPLOG
+  bool deleteSource = false;  // DS
+  bool errorFiles = false;    // ERR
+  bool noBrowser = false;     // IC
+  bool statusOnly = false;    // ST
+  bool startOffset = false;   // SO
+  std::string defaultMapPath; // DEFAULTMAPPATH=
+  std::string mapPath;        // MAPPATH=
+  std::string map;            // MAP=
+  std::string parseLog;       // PARSELOG=
+  bool schemaGiven = false;   // SCHEMA= came, even with an empty value
+  std::string schema;         // SCHEMA=
+};
 
-// True when a token of the request's options (text between commas),
-// upper-cased, begins with "HO" (n = 1), "OW" (2), "DEBUG" (3), "SL" (4) or
-// "ML" (5).
-bool CTL61100J(const ParseRequest& request, int n);
-// True when a token of the options begins with the keyword, upper-cased.
-bool optionTokenBeginsWith(std::string_view options, std::string_view keyword);
+// Called for every token that names a keyword, in the order of the text,
+// with the token's value (empty for a flag).
+using OptionTokenVisitor = std::function<void(OptionKeyword keyword, std::string_view value)>;
+
+RequestOptions readRequestOptions(std::string_view options, const OptionTokenVisitor& onToken = {});
+inline RequestOptions readRequestOptions(const ParseRequest& request) { return readRequestOptions(request.options); }
+
+// True when the options name the keyword (a value keyword counts when given).
+bool requestHasOption(const ParseRequest& request, OptionKeyword keyword);
 
 }  // namespace qv

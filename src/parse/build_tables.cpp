@@ -24,13 +24,13 @@ constexpr std::array<std::string_view, 12> kMapListTypes = {"837I", "837P", "837
                                                             "276",  "277",  "278A", "278B", "834", "820"};
 
 std::vector<SchemaTable> schemaTables(const std::string& schemaFile) {
-  auto tables = CTLD61100AD(schemaFile);
+  auto tables = readSchemaTables(schemaFile);
   return tables ? std::move(*tables) : std::vector<SchemaTable>{};
 }
 
 std::vector<std::string> mapList(const std::string& schemaFile) {
   std::vector<std::string> maps;
-  for (int code = 101; code <= 112; ++code) maps.push_back(CTLD63200H(schemaFile, code));
+  for (int code = 101; code <= 112; ++code) maps.push_back(schemaMapForCode(schemaFile, code));
   return maps;
 }
 
@@ -56,9 +56,9 @@ void logCutNameCollisions(const std::vector<std::string>& columns, std::string& 
 }
 
 bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& columns, const std::vector<int>& widths,
-                   const TableOptions& choice, const std::string& separator, std::string& log) {
-  const fs::path file = resolveUserPath(dbfTableFile(table, separator));
-  const std::string base = dbfIndexBase(table, separator);
+                   const TableOptions& choice, std::string& log) {
+  const fs::path file = resolveUserPath(dbfTableFile(table));
+  const std::string base = dbfIndexBase(table);
   std::error_code ec;
   fs::remove(file, ec);
   fs::remove(resolveUserPath(base + ".ntx"), ec);
@@ -90,12 +90,12 @@ bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& col
 enum class SqlBuild { Created, NotCreated, NoConnection };
 
 SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>& columns,
-                       const std::vector<int>& widths, const TableOptions& choice, const std::string& separator,
+                       const std::vector<int>& widths, const TableOptions& choice,
                        std::string& log, std::string& result) {
   std::string passwordError;
   const std::optional<std::string> password = tablePassword(table, passwordError);
   int handle = 0;
-  if (password) handle = sqlConnect(tableConnectionString(choice.connection, table, *password, separator));
+  if (password) handle = sqlConnect(tableConnectionString(choice.connection, table, *password));
   log += "Connection :" + rightAligned(handle, 10) + kCrLf;
   if (handle == 0) {
     result = "Unable connect to server ";
@@ -131,31 +131,31 @@ SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>&
 
 }  // namespace
 
-int CTL61201A(const std::string& schemaFile) { return static_cast<int>(schemaTables(schemaFile).size()); }
+int schemaTableCount(const std::string& schemaFile) { return static_cast<int>(schemaTables(schemaFile).size()); }
 
-std::string CTL61201B(const std::string& schemaFile, int tableNumber, int key) {
+std::string schemaTableValue(const std::string& schemaFile, int tableNumber, SchemaTableKey key) {
   const std::vector<SchemaTable> tables = schemaTables(schemaFile);
   if (tableNumber < 1 || static_cast<std::size_t>(tableNumber) > tables.size()) return {};
   const SchemaTable& t = tables[static_cast<std::size_t>(tableNumber - 1)];
   switch (key) {
-    case 1: return t.table;
-    case 2: return t.transactionType;
-    case 3: return t.driver;
-    case 4: return t.dataSetName;
-    case 5: return t.server;
-    case 6: return t.user;
-    case 7: return t.password;
-    case 8: return t.options;
-    case 9: return std::string(trimBlanks(t.keyField));
-    default: return {};
+    case SchemaTableKey::Table: return t.table;
+    case SchemaTableKey::TransactionType: return t.transactionType;
+    case SchemaTableKey::Driver: return t.driver;
+    case SchemaTableKey::DataSetName: return t.dataSetName;
+    case SchemaTableKey::Server: return t.server;
+    case SchemaTableKey::User: return t.user;
+    case SchemaTableKey::Password: return t.password;
+    case SchemaTableKey::Options: return t.options;
+    case SchemaTableKey::KeyField: return std::string(trimBlanks(t.keyField));
   }
+  return {};
 }
 
-std::vector<std::string> CTL61201C(const std::string& schemaFile, int tableNumber) {
-  return CTL61200B(schemaTables(schemaFile), tableNumber);
+std::vector<std::string> schemaTableColumns(const std::string& schemaFile, int tableNumber) {
+  return tableColumnNames(schemaTables(schemaFile), tableNumber);
 }
 
-std::string CTL61201F(const std::string& text, int n) {
+std::string commaColumn(const std::string& text, int n) {
   if (n < 1) return {};
   std::size_t start = 0;
   for (int column = 1;; ++column) {
@@ -166,7 +166,7 @@ std::string CTL61201F(const std::string& text, int n) {
   }
 }
 
-std::string CTL61201E(const std::string& column, const std::string& mapFile) {
+std::string mapFieldWidthText(const std::string& column, const std::string& mapFile) {
   if (trimBlanks(mapFile).empty()) return {};
   const ParserMapResult read = readParserMap(mapFile);
   if (!read.ok()) return {};
@@ -181,17 +181,17 @@ std::string CTL61201E(const std::string& column, const std::string& mapFile) {
   return prefixWidth.value_or(std::string());
 }
 
-std::string CTL61201D(const std::string& column, const std::string& typeList, const std::vector<std::string>& maps,
-                      int what) {
-  const std::string first = toUpper(trimBlanks(CTL61201F(typeList, 1)));
+std::string columnTypeOrWidth(const std::string& column, const std::string& typeList,
+                              const std::vector<std::string>& maps, ColumnText what) {
+  const std::string first = toUpper(trimBlanks(commaColumn(typeList, 1)));
   std::string widthText;
   for (std::size_t i = 0; i < kMapListTypes.size() && i < maps.size(); ++i)
-    if (first == kMapListTypes[i]) widthText = CTL61201E(column, maps[i]);
+    if (first == kMapListTypes[i]) widthText = mapFieldWidthText(column, maps[i]);
   const std::string width = std::to_string(widthNumber(widthText));
-  return what == 1 ? "char(" + width + ")" : width;
+  return what == ColumnText::SqlType ? "char(" + width + ")" : width;
 }
 
-std::string CTL61201(const std::string& schemaFile, const std::string& pathSeparator) {
+std::string buildSchemaTables(const std::string& schemaFile) {
   std::string log = "Parse Log Started : " + stamp() + kCrLf;
   const std::vector<std::string> maps = mapList(schemaFile);
   const std::vector<SchemaTable> tables = schemaTables(schemaFile);
@@ -202,7 +202,7 @@ std::string CTL61201(const std::string& schemaFile, const std::string& pathSepar
     const SchemaTable& table = tables[i];
     const int n = static_cast<int>(i) + 1;
     applyTableOptions(choice, table.options);
-    const std::vector<std::string> columns = CTL61200B(tables, n);
+    const std::vector<std::string> columns = tableColumnNames(tables, n);
     log += "Table " + rightAligned(n, 10) + " : " + stamp() + kCrLf;
     log += "Table Name :" + table.table + kCrLf;
     log += "Transaction Type :" + table.transactionType + kCrLf;
@@ -225,13 +225,13 @@ std::string CTL61201(const std::string& schemaFile, const std::string& pathSepar
         log += "     : FA[f] Len= = " + std::to_string(columns[j].size()) + kCrLf;
         log += std::string("**********************************") + kCrLf;
       }
-      widths.push_back(std::stoi(CTL61201D(columns[k], table.transactionType, maps, 2)));
+      widths.push_back(std::stoi(columnTypeOrWidth(columns[k], table.transactionType, maps, ColumnText::Width)));
     }
     if (isDbfDriver(table.driver)) {
-      if (buildDbfTable(table, columns, widths, choice, pathSeparator, log)) ++created;
+      if (buildDbfTable(table, columns, widths, choice, log)) ++created;
       continue;
     }
-    switch (buildSqlTable(table, columns, widths, choice, pathSeparator, log, result)) {
+    switch (buildSqlTable(table, columns, widths, choice, log, result)) {
       case SqlBuild::Created: ++created; break;
       case SqlBuild::NotCreated: break;
       case SqlBuild::NoConnection: break;  // result is set: the build stops

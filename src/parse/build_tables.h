@@ -13,29 +13,39 @@ namespace qv {
 // "Build Tables Complete." CR LF "Schema Used " + schema + "." CR LF +
 // count + "  Tables Created.", or "Unable connect to server ..." when an SQL
 // connection fails (the build stops there).
-std::string CTL61201(const std::string& schemaFile, const std::string& pathSeparator);
+std::string buildSchemaTables(const std::string& schemaFile);
 
 // The number of tables of the schema (its "TABLE=" lines).
-int CTL61201A(const std::string& schemaFile);
-// Key k of table n: 1 TABLE, 2 TRANSACTIONTYPE, 3 DRIVER, 4 DSN or
-// DIRECTORY, 5 SERVER or DRIVE, 6 USER, 7 PASSWORD, 8 OPTIONS, 9 KEYFIELD
-// (trimmed); empty text when absent.
-std::string CTL61201B(const std::string& schemaFile, int tableNumber, int key);
+int schemaTableCount(const std::string& schemaFile);
+// The keys of a schema table, numbered as the table block lists them.
+enum class SchemaTableKey {
+  Table = 1,
+  TransactionType,
+  Driver,
+  DataSetName,  // DSN or DIRECTORY
+  Server,       // SERVER or DRIVE
+  User,
+  Password,
+  Options,
+  KeyField,  // trimmed
+};
+// A key of table n; empty text when absent.
+std::string schemaTableValue(const std::string& schemaFile, int tableNumber, SchemaTableKey key);
 // The column names of table n.
-std::vector<std::string> CTL61201C(const std::string& schemaFile, int tableNumber);
-// The column's SQL type "char(" + width + ")" (what 1) or its width (what
-// 2). The first type of the type list picks the map of the list (the
+std::vector<std::string> schemaTableColumns(const std::string& schemaFile, int tableNumber);
+enum class ColumnText { SqlType = 1, Width = 2 };
+// The column's SQL type "char(" + width + ")" or its width. The first type of the type list picks the map of the list (the
 // twelve maps in code order 837I ... 820); without a map or a matching
 // field the width is 10.
-std::string CTL61201D(const std::string& column, const std::string& typeList, const std::vector<std::string>& maps,
-                      int what);
+std::string columnTypeOrWidth(const std::string& column, const std::string& typeList,
+                              const std::vector<std::string>& maps, ColumnText what);
 // The width text of the column's field in a map: the FIELD= line of exactly
 // that name (ignoring case), else the last FIELD= line whose name the
 // column name begins with (ignoring case); empty text when none.
-std::string CTL61201E(const std::string& column, const std::string& mapFile);
+std::string mapFieldWidthText(const std::string& column, const std::string& mapFile);
 // The n-th comma-separated column of a text (1-based); the text after the
 // last comma counts as the last column.
-std::string CTL61201F(const std::string& text, int n);
+std::string commaColumn(const std::string& text, int n);
 
 inline constexpr int kDefaultColumnWidth = 10;
 

@@ -194,7 +194,7 @@ ParseEngineResult EngineCall::run() {
     mapLog("     Compiler Version : " + compilerText());
     mapLog("");
   }
-  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : CTLD61100AD(args_.schemaFile);
+  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
 
   const std::string mapFile = selectMap();
   result_.mapFile = mapFile;
@@ -474,7 +474,7 @@ void EngineCall::walkX12() {
   }
 
   // ML: repeat the line-1 block for the largest number of lines.
-  if (CTL61100J(request, 5)) {
+  if (readRequestOptions(request).multiLine) {
     const int count = mostLinesInOneRecord(source, d.terminator, d.element, keyRecord_, keyLine_);
     if (count > 0) table_ = repeatLineBlock(table_, count);
   }

@@ -358,7 +358,7 @@ ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count) {
 
 int startOffsetFlag(std::string_view options, int n) {
   if (n != 1) return 0;
-  return optionTokenBeginsWith(options, "SO") ? 1 : 0;
+  return readRequestOptions(options).startOffset ? 1 : 0;
 }
 
 std::string seriesValue(bool store, const std::string& value) {

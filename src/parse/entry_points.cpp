@@ -76,4 +76,85 @@ ParserFieldTable CTL61100AC(ParserFieldTable table, std::string_view segmentId) 
   return clearSegmentValues(std::move(table), segmentId);
 }
 
+// ---- Tables, schemas and runs
+
+std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
+                      const std::string& destination, const std::string& options, const std::string& workingFolder,
+                      const std::string& startFolder, RunnerMode mode, const std::string& schema) {
+  return runParseRequest(productCode, type, source, destination, options, workingFolder, startFolder, mode, schema);
+}
+std::vector<std::string> CTLD61103A(const std::string& folder) { return folderFileNames(folder); }
+
+std::optional<std::vector<SchemaTable>> CTLD61100AD(const std::filesystem::path& schemaFile) {
+  return readSchemaTables(schemaFile);
+}
+std::string CTLD63200H(const std::filesystem::path& schemaFile, int code) { return schemaMapForCode(schemaFile, code); }
+std::vector<std::string> CTLD63200I(const std::filesystem::path& schemaFile) { return schemaTableNames(schemaFile); }
+std::vector<std::string> CTL61200E(const std::filesystem::path& schemaFile) { return schemaMapFiles(schemaFile); }
+std::vector<std::string> CTL61200B(const std::vector<SchemaTable>& tables, int tableNumber) {
+  return tableColumnNames(tables, tableNumber);
+}
+
+std::string CTL61201(const std::string& schemaFile) { return buildSchemaTables(schemaFile); }
+int CTL61201A(const std::string& schemaFile) { return schemaTableCount(schemaFile); }
+std::string CTL61201B(const std::string& schemaFile, int tableNumber, SchemaTableKey key) {
+  return schemaTableValue(schemaFile, tableNumber, key);
+}
+std::vector<std::string> CTL61201C(const std::string& schemaFile, int tableNumber) {
+  return schemaTableColumns(schemaFile, tableNumber);
+}
+std::string CTL61201D(const std::string& column, const std::string& typeList, const std::vector<std::string>& maps,
+                      ColumnText what) {
+  return columnTypeOrWidth(column, typeList, maps, what);
+}
+std::string CTL61201E(const std::string& column, const std::string& mapFile) {
+  return mapFieldWidthText(column, mapFile);
+}
+std::string CTL61201F(const std::string& text, int n) { return commaColumn(text, n); }
+
+RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTable>& tables, bool mlFlag,
+                             int lineNumber, int lineCount) {
+  return storeParsedRecord(table, tables, mlFlag, lineNumber, lineCount);
+}
+bool CTL61200C(std::string_view options, TableOptionKeyword which) { return tableOptionNamed(options, which); }
+
+std::string CTLD63200B(const std::array<bool, kSchemaTypeCount>& chosen) { return schemaTypeList(chosen); }
+std::string CTLD63200G(const std::string& schemaFile, const std::array<bool, kSchemaTypeCount>& chosen,
+                       const std::array<std::string, kSchemaTypeCount>& mapFiles,
+                       const std::vector<SchemaTable>& tables) {
+  return saveSchema(schemaFile, chosen, mapFiles, tables);
+}
+std::vector<std::string> CTLD63200O(const std::string& type,
+                                    const std::array<std::string, kSchemaTypeCount>& mapFiles) {
+  return mapFieldNames(type, mapFiles);
+}
+std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> tables, const std::string& schemaFile,
+                                    TableListEdit edit, const std::string& name, const std::string& typeList,
+                                    const std::string& driver, const std::string& dataSetName,
+                                    const std::string& server, const std::string& user, const std::string& password) {
+  return editSchemaTableList(tableNumber, std::move(tables), schemaFile, edit, name, typeList, driver, dataSetName,
+                             server, user, password);
+}
+
+std::string CTLD63100A(const std::vector<std::string>& list, int index) { return listItemAt(list, index); }
+std::string CTLD63100B(bool loaded, int64_t number, int64_t total, OdbcCount what) {
+  return odbcStatusText(loaded, number, total, what);
+}
+int64_t CTLD63100C(bool loaded, int64_t record, int64_t total, RecordStep step) {
+  return stepOdbcRecord(loaded, record, total, step);
+}
+bool CTLD63100D(const std::string& recentListName) { return clearRecentLists(recentListName); }
+bool CTL63100A(const std::string& connectionString) { return odbcSelfTest(connectionString); }
+int64_t CTL63100B(const std::string& connectionString, const std::string& table) {
+  return odbcTestTableRows(connectionString, table);
+}
+bool CTL63100C(const std::string& driver, const std::string& server, const std::string& user,
+               const std::string& password, const std::string& dsn, const std::string& table,
+               const std::string& options) {
+  return openOdbcTable(driver, server, user, password, dsn, table, options);
+}
+std::vector<std::string> CTL63100D(bool loaded) { return odbcTableStructure(loaded); }
+int64_t CTL63100E(bool loaded, OdbcCount what) { return odbcCount(loaded, what); }
+std::vector<std::string> CTL63100F(bool loaded, int64_t record) { return odbcRecordValues(loaded, record); }
+
 }  // namespace qv

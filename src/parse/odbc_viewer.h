@@ -7,9 +7,9 @@ namespace qv {
 
 // Opens the viewer and returns when it closes. recentListName is the
 // product code (it names the recent-file list).
-void CTLD63100(const std::string& recentListName, const std::string& table = "",
-               const std::string& driver = "", const std::string& server = "",
-               const std::string& user = "", const std::string& password = "",
-               const std::string& dsn = "", const std::string& options = "");
+void showOdbcViewer(const std::string& recentListName, const std::string& table = "",
+                    const std::string& driver = "", const std::string& server = "",
+                    const std::string& user = "", const std::string& password = "",
+                    const std::string& dsn = "", const std::string& options = "");
 
 }  // namespace qv

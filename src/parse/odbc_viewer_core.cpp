@@ -62,9 +62,9 @@ std::string odbcViewerConnectionString(const OdbcViewerConnection& c) {
   return buildConnectionString(ConnectionForm::Conn0, parts);
 }
 
-bool CTL63100C(const std::string& driver, const std::string& server, const std::string& user,
-               const std::string& password, const std::string& dsn, const std::string& table,
-               const std::string& options) {
+bool openOdbcTable(const std::string& driver, const std::string& server, const std::string& user,
+                   const std::string& password, const std::string& dsn, const std::string& table,
+                   const std::string& options) {
   const OdbcViewerConnection c{driver, server, user, password, dsn, table, options};
   const int handle = sqlConnect(odbcViewerConnectionString(c));
   if (handle == 0) {
@@ -86,7 +86,7 @@ bool CTL63100C(const std::string& driver, const std::string& server, const std::
   return true;
 }
 
-std::vector<std::string> CTL63100D(bool loaded) {
+std::vector<std::string> odbcTableStructure(bool loaded) {
   WorkArea* area = loaded ? openArea() : nullptr;
   if (!area) return {kTableNotLoaded};
   std::vector<std::string> lines;
@@ -98,18 +98,18 @@ std::vector<std::string> CTL63100D(bool loaded) {
   return lines;
 }
 
-int64_t CTL63100E(bool loaded, int what) {
+int64_t odbcCount(bool loaded, OdbcCount what) {
   WorkArea* area = loaded ? openArea() : nullptr;
   if (!area) return 0;
-  if (what == 1) return area->fieldCount();
-  if (what == 2) {
+  if (what == OdbcCount::Fields) return area->fieldCount();
+  if (what == OdbcCount::Records) {
     area->goBottom();
     return area->recordCount();
   }
   return 0;
 }
 
-std::vector<std::string> CTL63100F(bool loaded, int64_t record) {
+std::vector<std::string> odbcRecordValues(bool loaded, int64_t record) {
   WorkArea* area = loaded ? openArea() : nullptr;
   if (!area) return {kTableNotLoaded};
   if (record <= 0) return {kNoRecordsInTable};
@@ -119,29 +119,29 @@ std::vector<std::string> CTL63100F(bool loaded, int64_t record) {
   return values;
 }
 
-std::string CTLD63100B(bool loaded, int64_t number, int64_t total, int what) {
+std::string odbcStatusText(bool loaded, int64_t number, int64_t total, OdbcCount what) {
   if (!loaded) return {};
-  if (what == 1) return "Field " + std::to_string(number) + " of " + std::to_string(total);
-  if (what == 2) {
+  if (what == OdbcCount::Fields) return "Field " + std::to_string(number) + " of " + std::to_string(total);
+  if (what == OdbcCount::Records) {
     if (number == 0) return std::to_string(total) + " Total Records";
     return "Record " + std::to_string(number) + " of " + std::to_string(total);
   }
   return {};
 }
 
-int64_t CTLD63100C(bool loaded, int64_t record, int64_t total, int direction) {
+int64_t stepOdbcRecord(bool loaded, int64_t record, int64_t total, RecordStep step) {
   if (!loaded) return record;
-  if (direction == 1) return std::min(record + 1, total);
+  if (step == RecordStep::Next) return std::min(record + 1, total);
   if (total <= 0) return 0;
   return std::max<int64_t>(record - 1, 1);
 }
 
-std::string CTLD63100A(const std::vector<std::string>& list, int index) {
+std::string listItemAt(const std::vector<std::string>& list, int index) {
   if (index < 1 || static_cast<std::size_t>(index) > list.size()) return {};
   return list[static_cast<std::size_t>(index - 1)];
 }
 
-bool CTLD63100D(const std::string& recentListName) {
+bool clearRecentLists(const std::string& recentListName) {
   if (!ui().askYesNo("Clear MRU", "Are you sure?", false)) return false;
   const auto path = recentListPath(recentListName);
   const ProfileFile old = ProfileFile::load(path);
@@ -211,7 +211,7 @@ void rememberOdbcConnection(const std::string& recentListName, const OdbcViewerC
   f.save(path, ec);
 }
 
-bool CTL63100A(const std::string& connectionString) {
+bool odbcSelfTest(const std::string& connectionString) {
   const int handle = sqlConnect(connectionString);
   ui().alert("Handle " + std::to_string(handle));
   if (handle == 0) {
@@ -236,7 +236,7 @@ bool CTL63100A(const std::string& connectionString) {
   return ok;
 }
 
-int64_t CTL63100B(const std::string& connectionString, const std::string& table) {
+int64_t odbcTestTableRows(const std::string& connectionString, const std::string& table) {
   SqlError error;
   auto conn = SqlConnection::open(connectionString, error);
   if (!conn) {

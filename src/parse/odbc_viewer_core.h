@@ -47,29 +47,31 @@ std::string odbcViewerConnectionString(const OdbcViewerConnection& c);
 // name (the name quoted and checked). True when it is open. A failed
 // connection shows "Unable connect to server" with the driver's error
 // number and text; a table that does not open shows the same for the query.
-bool CTL63100C(const std::string& driver, const std::string& server, const std::string& user,
-               const std::string& password, const std::string& dsn, const std::string& table,
-               const std::string& options);
+bool openOdbcTable(const std::string& driver, const std::string& server, const std::string& user,
+                   const std::string& password, const std::string& dsn, const std::string& table,
+                   const std::string& options);
 // The structure lines of the open table, or "Table Not Loaded".
-std::vector<std::string> CTL63100D(bool loaded);
-// Number of fields (what = 1) or of records (what = 2, after going to the
-// last record); 0 when nothing is loaded.
-int64_t CTL63100E(bool loaded, int what);
+std::vector<std::string> odbcTableStructure(bool loaded);
+// What a count or a status text is about.
+enum class OdbcCount { Fields = 1, Records = 2 };
+// Number of fields or of records (after going to the last record); 0 when
+// nothing is loaded.
+int64_t odbcCount(bool loaded, OdbcCount what);
 // The field values of a record (after going to it), "No Records In Table"
 // for record 0, or "Table Not Loaded".
-std::vector<std::string> CTL63100F(bool loaded, int64_t record);
-// Status texts: "Field n of total" (what = 1), "Record n of total" or, for
-// n = 0, "total Total Records" (what = 2); empty when nothing is loaded.
-std::string CTLD63100B(bool loaded, int64_t number, int64_t total, int what);
-// The next (direction 1, at most total) or previous record number
-// (direction 0, at least 1, or 0 for a table without records); unchanged
-// when nothing is loaded.
-int64_t CTLD63100C(bool loaded, int64_t record, int64_t total, int direction);
+std::vector<std::string> odbcRecordValues(bool loaded, int64_t record);
+// Status texts: "Field n of total" (Fields), "Record n of total" or, for
+// n = 0, "total Total Records" (Records); empty when nothing is loaded.
+std::string odbcStatusText(bool loaded, int64_t number, int64_t total, OdbcCount what);
+enum class RecordStep { Previous = 0, Next = 1 };
+// The next (at most total) or previous record number (at least 1, or 0 for
+// a table without records); unchanged when nothing is loaded.
+int64_t stepOdbcRecord(bool loaded, int64_t record, int64_t total, RecordStep step);
 // The list's element at a 1-based index; empty outside the list.
-std::string CTLD63100A(const std::vector<std::string>& list, int index);
+std::string listItemAt(const std::vector<std::string>& list, int index);
 // "Clear MRU": asks "Are you sure?" and on Yes keeps only the "Viewer-Files"
 // and "Database-Files" lists of the recent-file list. True when cleared.
-bool CTLD63100D(const std::string& recentListName);
+bool clearRecentLists(const std::string& recentListName);
 
 // Closes every open table of the program.
 void closeAllTables();
@@ -89,10 +91,10 @@ void rememberOdbcConnection(const std::string& recentListName, const OdbcViewerC
 // A self-test through the SQL driver: drops and re-creates a table "country"
 // of 201 columns NAME1 to NAME201, inserts two rows and disconnects, showing
 // each result in the "Alert" box. True when every step succeeded.
-bool CTL63100A(const std::string& connectionString);
+bool odbcSelfTest(const std::string& connectionString);
 // Connects, creates a one-column test table (a 4-character key, NOT NULL
 // PRIMARY KEY), opens it, counts its rows, commits and closes. Returns the
 // row count, or -1 when a step failed (shown in the "Alert" box).
-int64_t CTL63100B(const std::string& connectionString, const std::string& table = "QVTEST");
+int64_t odbcTestTableRows(const std::string& connectionString, const std::string& table = "QVTEST");
 
 }  // namespace qv

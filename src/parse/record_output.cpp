@@ -132,8 +132,8 @@ RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>*
       kind_(toUpper(trimBlanks(request_.type))),
       tables_(tables),
       merge_(merge),
-      perLine_(CTL61100J(request_, 4) || CTL61100J(request_, 5)),
-      mlFlag_(CTL61100J(request_, 5)) {}
+      perLine_(readRequestOptions(request_).perLine || readRequestOptions(request_).multiLine),
+      mlFlag_(readRequestOptions(request_).multiLine) {}
 
 RecordOutput::~RecordOutput() { flush(); }
 
@@ -210,7 +210,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
       if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + request_.destination + "\r\n";
       return;
     }
-    if (!createEmpty(destination, CTL61100J(request_, 1) ? header + "\r\n" : std::string()))
+    if (!createEmpty(destination, readRequestOptions(request_).headerLine ? header + "\r\n" : std::string()))
       fail("<ERROR> Destination file could not be created : " + request_.destination);
     if (debugText) *debugText += "- Destination CSV File Created = " + request_.destination + "\r\n";
   }
@@ -268,8 +268,8 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     if (count == 0) count = 1;
     if (kind_ == "X12,ODBC") {
       for (int n = 1; n <= count; ++n) {
-        RecordWriterResult r = CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_,
-                                         mlFlag_, n, count);
+        RecordWriterResult r = storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{},
+                                                 mlFlag_, n, count);
         result.writerLog += r.log;
         if (!r.ok) result.failed = true;
       }
@@ -355,7 +355,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     append({});
   } else if (kind_ == "X12,ODBC") {
     RecordWriterResult r =
-        CTL61200A(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, pathSeparator_, mlFlag_, 0, 0);
+        storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, mlFlag_, 0, 0);
     result.writerLog = r.log;
     if (!r.ok) {
       result.failed = true;

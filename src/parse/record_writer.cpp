@@ -99,7 +99,6 @@ struct TableCall {
   const SchemaTable& table;
   int number;                   // 1-based
   std::size_t tableCount;
-  const std::string& separator;
   const TableOptions& choice;
   bool mlFlag;
   int lineNumber;
@@ -121,7 +120,7 @@ bool keyFoundByScan(WorkArea& area, const std::string& keyColumn, const std::str
 // index file exists beside the table.
 void openDbfIndex(DbfTable& dbf, const TableCall& call) {
   if (dbf.hasIndex()) return;
-  const std::string base = dbfIndexBase(call.table, call.separator);
+  const std::string base = dbfIndexBase(call.table);
   std::error_code ec;
   auto tryOpen = [&](IndexKind kind, const char* extension) {
     const fs::path file = resolveUserPath(base + extension);
@@ -144,7 +143,7 @@ void openDbfIndex(DbfTable& dbf, const TableCall& call) {
 }
 
 bool writeDbfTable(TableCall& call, const std::vector<std::string>& columns) {
-  const fs::path file = resolveUserPath(dbfTableFile(call.table, call.separator));
+  const fs::path file = resolveUserPath(dbfTableFile(call.table));
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return true;  // a table not built is skipped
   DbfStatus status;
@@ -257,7 +256,7 @@ SqlOutcome writeSqlTable(TableCall& call, const std::vector<std::string>& column
     connectError = "Unable connect to server - Error:(0)" + passwordError + kCrLf;
     return SqlOutcome::NoConnection;
   }
-  const int handle = sqlConnect(tableConnectionString(call.choice.connection, call.table, *password, call.separator));
+  const int handle = sqlConnect(tableConnectionString(call.choice.connection, call.table, *password));
   call.log += "Connection :" + rightAligned(handle, 10) + kCrLf;
   if (handle == 0) {
     connectError = "Unable connect to server ";
@@ -374,8 +373,8 @@ void CTL61200G(const ParserFieldTable& table, ParserFieldTable& copy) { copy = t
 
 void CTL61200H(ParserFieldTable& table, const ParserFieldTable& copy) { table = copy; }
 
-RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
-                             const std::string& pathSeparator, bool mlFlag, int lineNumber, int lineCount) {
+RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
+                                     bool mlFlag, int lineNumber, int lineCount) {
   RecordWriterResult result;
   result.ok = true;
   std::string& log = result.log;
@@ -394,8 +393,8 @@ RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTa
     applyTableOptions(choice, schemaTable.options);
     if (transaction && !tableTakesTransaction(schemaTable, *transaction)) continue;
     const int number = static_cast<int>(i) + 1;
-    const std::vector<std::string> columns = CTL61200B(tables, number);
-    TableCall call{table, schemaTable, number, tables.size(), pathSeparator, choice, mlFlag, lineNumber, lineCount,
+    const std::vector<std::string> columns = tableColumnNames(tables, number);
+    TableCall call{table, schemaTable, number, tables.size(), choice, mlFlag, lineNumber, lineCount,
                    key, log};
     if (isDbfDriver(schemaTable.driver)) {
       if (!writeDbfTable(call, columns)) result.ok = false;

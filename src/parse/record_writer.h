@@ -18,7 +18,7 @@ struct RecordWriterResult {
   bool ok = false;
 };
 
-RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
-                             const std::string& pathSeparator, bool mlFlag, int lineNumber, int lineCount);
+RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
+                                     bool mlFlag, int lineNumber, int lineCount);
 
 }  // namespace qv

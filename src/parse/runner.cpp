@@ -28,11 +28,6 @@ ParserDialogFunction& dialogSlot() {
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
-std::string rightTrim(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 // RunMode is 1 while the run lasts and gets its old value back afterwards.
 class RunModeScope {
  public:
@@ -46,14 +41,14 @@ class RunModeScope {
 };
 
 ParseRequest completeWithDialog(const std::string& startFolder, const std::string& workingFolder,
-                                const std::string& separator, ParseRequest request, const std::string& schema,
-                                const std::string& productCode, int mode) {
-  if (mode == 0) {
+                                ParseRequest request, const std::string& schema, const std::string& productCode,
+                                RunnerMode mode) {
+  if (mode == RunnerMode::WithoutDialog) {
     const std::string optionsText = request.options;
     return completeParseRequest(std::move(request), optionsText, schema);
   }
   if (ParserDialogFunction dialog = dialogSlot())
-    return dialog(startFolder, workingFolder, separator, std::move(request), schema, productCode, mode);
+    return dialog(startFolder, workingFolder, std::move(request), schema, productCode, mode);
   reportNotAvailable();
   request.type.clear();
   return request;
@@ -72,7 +67,7 @@ ParseRequest completeParseRequest(ParseRequest request, const std::string& optio
   return request;
 }
 
-std::vector<std::string> CTLD61103A(const std::string& folder, const std::string&) {
+std::vector<std::string> folderFileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   fs::directory_iterator it(resolveUserPath(folder), ec);
@@ -85,49 +80,26 @@ std::vector<std::string> CTLD61103A(const std::string& folder, const std::string
   return names;
 }
 
-ParseOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
-  ParseOptions out;
+RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
   auto event = [&](std::string text) {
     if (events) events->push_back(std::move(text));
   };
-  std::string_view rest = options;
-  for (std::size_t start = 0; start <= rest.size();) {
-    const std::size_t comma = rest.find(',', start);
-    const std::string_view token = rest.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    start = comma == std::string_view::npos ? rest.size() + 1 : comma + 1;
-    const std::string upper = toUpper(token);
-    auto valueAfter = [&](std::string_view keyword) { return std::string(trimBlanks(token.substr(keyword.size()))); };
-    if (matchesKey(upper, "MAPLOG")) {
-      out.mapLog = true;
-      event("Map Log ON.");
-    } else if (rightTrim(upper) == "DS") {
-      out.deleteSource = true;
-      event("Delete Source File Set to Yes.");
-    } else if (matchesKey(upper, "ERR")) {
-      out.errorFiles = true;
-      event("Error Files Set to Yes.");
-    } else if (matchesKey(upper, "DEBUG")) {
-      out.debug = true;
-      event("Debug is on.");
-    } else if (matchesKey(upper, "DEFAULTMAPPATH=")) {
-      out.defaultMapPath = valueAfter("DEFAULTMAPPATH=");
-      event("DefaultMapPath = ");
-    } else if (matchesKey(upper, "MAPPATH=")) {
-      out.mapPath = valueAfter("MAPPATH=");
-      event("MapPath = ");
-    } else if (matchesKey(upper, "MAP=")) {
-      out.map = valueAfter("MAP=");
-      event("Map = ");
-    } else if (matchesKey(upper, "PARSELOG=")) {
-      out.parseLog = valueAfter("PARSELOG=");
-      event("Parselog = ");
-      event("Parse Log Set to : " + out.parseLog);
-    } else if (matchesKey(upper, "SCHEMA=")) {
-      out.schemaGiven = true;
-      out.schema = valueAfter("SCHEMA=");
+  return readRequestOptions(options, [&](OptionKeyword keyword, std::string_view value) {
+    switch (keyword) {
+      case OptionKeyword::MapLog: event("Map Log ON."); break;
+      case OptionKeyword::DeleteSource: event("Delete Source File Set to Yes."); break;
+      case OptionKeyword::ErrorFiles: event("Error Files Set to Yes."); break;
+      case OptionKeyword::Debug: event("Debug is on."); break;
+      case OptionKeyword::DefaultMapPath: event("DefaultMapPath = "); break;
+      case OptionKeyword::MapPath: event("MapPath = "); break;
+      case OptionKeyword::Map: event("Map = "); break;
+      case OptionKeyword::ParseLog:
+        event("Parselog = ");
+        event("Parse Log Set to : " + std::string(value));
+        break;
+      default: break;  // read by the engine or the hub, not announced here
     }
-  }
-  return out;
+  });
 }
 
 std::string parseLogHeader(const std::string& productCode) {
@@ -139,10 +111,10 @@ std::string parseLogHeader(const std::string& productCode) {
   return header;
 }
 
-std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
-                      const std::string& destination, const std::string& options, const std::string& workingFolder,
-                      const std::string& startFolder, const std::string& pathSeparator, int mode,
-                      const std::string& schema) {
+std::string runParseRequest(const std::string& productCode, const std::string& type, const std::string& source,
+                            const std::string& destination, const std::string& options,
+                            const std::string& workingFolder, const std::string& startFolder, RunnerMode mode,
+                            const std::string& schema) {
   RunModeScope runMode;
   std::string log = parseLogHeader(productCode);
   auto event = [&log](const std::string& text) { log += engineLogLine(text); };
@@ -154,14 +126,12 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
 
   ParseRequest request{type, source, destination, options, std::string(), std::string()};
   std::string runSchema(trimBlanks(schema));
-  if (mode == 3) {
-    request = completeWithDialog(startFolder, workingFolder, pathSeparator, std::move(request), runSchema,
-                                 productCode, mode);
-    mode = 0;
+  if (mode == RunnerMode::WithDialog) {
+    request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
+    mode = RunnerMode::WithoutDialog;
   } else if (blank(request.type) || blank(request.source)) {
     event("Parameter 1 and 2 are empty. Start User Interface ");
-    request = completeWithDialog(startFolder, workingFolder, pathSeparator, std::move(request), runSchema,
-                                 productCode, mode);
+    request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
   }
 
   std::string logFile = "parse.log";
@@ -187,15 +157,14 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
       } else {
         event("The source is a Folder.");
         event("Source Folder : " + request.source);
-        for (const std::string& name : CTLD61103A(sourceText, pathSeparator))
-          files.push_back(sourceText + pathSeparator + name);
+        for (const std::string& name : folderFileNames(sourceText)) files.push_back(sourceText + "/" + name);
         parse = true;
       }
     }
     if (!isFile && !isFolder) failure("<ERROR> Source file or folder not found : " + sourceText);
 
     std::vector<std::string> optionEvents;
-    const ParseOptions parsed = readParseOptions(request.options, &optionEvents);
+    const RequestOptions parsed = readParseOptions(request.options, &optionEvents);
     for (const std::string& text : optionEvents) event(text);
     if (parsed.schemaGiven) runSchema = parsed.schema;
     if (!parsed.parseLog.empty()) logFile = parsed.parseLog;
@@ -217,7 +186,7 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
         args.parseLogName = logFile;
         args.errorFileFlag = parsed.errorFiles;
         args.mapLogFlag = parsed.mapLog;
-        args.meterMode = meterModeOfNumber(mode);
+        args.meterMode = meterModeOfNumber(static_cast<int>(mode));
         args.mapFolder = parsed.mapPath;
         args.defaultMapFolder = parsed.defaultMapPath;
         args.deleteFlag = parsed.deleteSource;
@@ -240,7 +209,7 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
   }
   if (!failures.empty()) {
     markRunFailed(1);
-    if (mode == 0) {
+    if (mode == RunnerMode::WithoutDialog) {
       std::string text;
       for (const std::string& f : failures) text += f + "\n";
       ui().alert(text);

@@ -8,24 +8,27 @@
 
 namespace qv {
 
-// mode: 3 asks for the Database Parser dialog, 0 runs without it;
-// kRunnerNoMode (no mode given) counts as neither.
-inline constexpr int kRunnerNoMode = -1;
+// How a run is completed. The numbers are the ones the run's meter is
+// given as its mode.
+enum class RunnerMode {
+  NotGiven = -1,      // the dialog completes the request only when its type or source is blank
+  WithoutDialog = 0,  // completed without the dialog; failures are shown in one alert
+  WithDialog = 3,     // the Database Parser dialog always completes the request
+};
 
 // Runs one request and returns the log text.
-std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
-                      const std::string& destination, const std::string& options,
-                      const std::string& workingFolder, const std::string& startFolder,
-                      const std::string& pathSeparator, int mode = kRunnerNoMode,
-                      const std::string& schema = "");
+std::string runParseRequest(const std::string& productCode, const std::string& type, const std::string& source,
+                            const std::string& destination, const std::string& options,
+                            const std::string& workingFolder, const std::string& startFolder,
+                            RunnerMode mode = RunnerMode::NotGiven, const std::string& schema = "");
 
 // The Database Parser dialog that completes a request (type "X12,ODBC" and
 // the options on "Begin", an empty type on "Exit"). The screens library
 // installs it; without it a request that needs the dialog reports "Not
 // available in this build." and runs nothing.
 using ParserDialogFunction = ParseRequest (*)(const std::string& startFolder, const std::string& workingFolder,
-                                              const std::string& pathSeparator, ParseRequest request,
-                                              const std::string& schema, const std::string& productCode, int mode);
+                                              ParseRequest request, const std::string& schema,
+                                              const std::string& productCode, RunnerMode mode);
 void setParserDialog(ParserDialogFunction dialog);
 ParserDialogFunction parserDialog();
 
@@ -36,25 +39,11 @@ ParseRequest completeParseRequest(ParseRequest request, const std::string& optio
 
 // The names of the regular files of a folder, sorted by name; an empty
 // list when there are none or the folder cannot be read.
-std::vector<std::string> CTLD61103A(const std::string& folder, const std::string& pathSeparator);
-
-// The options of a Database Parser request, read token by token.
-struct ParseOptions {
-  bool mapLog = false;         // MAPLOG
-  bool deleteSource = false;   // DS (the whole token, nothing after it)
-  bool errorFiles = false;     // ERR
-  bool debug = false;          // DEBUG
-  std::string defaultMapPath;  // DEFAULTMAPPATH=
-  std::string mapPath;         // MAPPATH=
-  std::string map;             // MAP=
-  std::string parseLog;        // PARSELOG=
-  bool schemaGiven = false;    // SCHEMA=
-  std::string schema;
-};
+std::vector<std::string> folderFileNames(const std::string& folder);
 
 // Reads the options; the runner's event lines for them are appended to
-// events (one text per line, without time).
-ParseOptions readParseOptions(const std::string& options, std::vector<std::string>* events = nullptr);
+// events (one text per line, without time), in the order of the tokens.
+RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events = nullptr);
 
 // The fixed first lines of "parse.log".
 std::string parseLogHeader(const std::string& productCode);

@@ -88,13 +88,13 @@ std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& pa
   return parseDatabaseSchema(bytes);
 }
 
-std::optional<std::vector<SchemaTable>> CTLD61100AD(const std::filesystem::path& schemaFile) {
+std::optional<std::vector<SchemaTable>> readSchemaTables(const std::filesystem::path& schemaFile) {
   auto schema = readDatabaseSchema(schemaFile);
   if (!schema) return std::nullopt;
   return std::move(schema->tables);
 }
 
-std::string CTLD63200H(const std::filesystem::path& schemaFile, int code) {
+std::string schemaMapForCode(const std::filesystem::path& schemaFile, int code) {
   if (code < 101 || code > 112) return {};
   auto schema = readDatabaseSchema(schemaFile);
   if (!schema) return {};
@@ -105,7 +105,7 @@ std::string CTLD63200H(const std::filesystem::path& schemaFile, int code) {
   return {};
 }
 
-std::vector<std::string> CTLD63200I(const std::filesystem::path& schemaFile) {
+std::vector<std::string> schemaTableNames(const std::filesystem::path& schemaFile) {
   std::vector<std::string> names;
   if (auto schema = readDatabaseSchema(schemaFile))
     for (const auto& t : schema->tables) names.push_back(t.table);
@@ -113,14 +113,14 @@ std::vector<std::string> CTLD63200I(const std::filesystem::path& schemaFile) {
   return names;
 }
 
-std::vector<std::string> CTL61200E(const std::filesystem::path& schemaFile) {
+std::vector<std::string> schemaMapFiles(const std::filesystem::path& schemaFile) {
   std::vector<std::string> maps;
   if (auto schema = readDatabaseSchema(schemaFile))
     for (const auto& t : schema->transactions) maps.push_back(t.mapFile);
   return maps;
 }
 
-std::vector<std::string> CTL61200B(const std::vector<SchemaTable>& tables, int tableNumber) {
+std::vector<std::string> tableColumnNames(const std::vector<SchemaTable>& tables, int tableNumber) {
   if (tableNumber < 1 || static_cast<std::size_t>(tableNumber) > tables.size()) return {};
   return tables[static_cast<std::size_t>(tableNumber - 1)].fields;
 }

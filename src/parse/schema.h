@@ -63,15 +63,15 @@ DatabaseSchema parseDatabaseSchema(std::string_view bytes);
 std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path);
 
 // The schema's tables, or nullopt when the schema file does not exist.
-std::optional<std::vector<SchemaTable>> CTLD61100AD(const std::filesystem::path& schemaFile);
+std::optional<std::vector<SchemaTable>> readSchemaTables(const std::filesystem::path& schemaFile);
 // The map file that the schema's transaction list gives for code 101..112;
 // empty text when none.
-std::string CTLD63200H(const std::filesystem::path& schemaFile, int code);
+std::string schemaMapForCode(const std::filesystem::path& schemaFile, int code);
 // The TABLE names in order (one empty name when there is none).
-std::vector<std::string> CTLD63200I(const std::filesystem::path& schemaFile);
+std::vector<std::string> schemaTableNames(const std::filesystem::path& schemaFile);
 // The map files of the transaction-list lines, in file order.
-std::vector<std::string> CTL61200E(const std::filesystem::path& schemaFile);
+std::vector<std::string> schemaMapFiles(const std::filesystem::path& schemaFile);
 // The column names of table n (1-based); empty when there is no such table.
-std::vector<std::string> CTL61200B(const std::vector<SchemaTable>& tables, int tableNumber);
+std::vector<std::string> tableColumnNames(const std::vector<SchemaTable>& tables, int tableNumber);
 
 }  // namespace qv

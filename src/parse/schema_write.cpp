@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 const std::array<std::string, kSchemaTypeCount> kSchemaTypeNames = {
     "837I", "837P", "837D", "835", "270", "271", "276", "277", "278A", "278B", "834", "820"};
 
-std::string CTLD63200B(const std::array<bool, kSchemaTypeCount>& chosen) {
+std::string schemaTypeList(const std::array<bool, kSchemaTypeCount>& chosen) {
   std::string list;
   for (std::size_t i = 0; i < kSchemaTypeCount; ++i) {
     if (!chosen[i]) continue;
@@ -66,7 +66,7 @@ std::optional<std::string> schemaFileText(const std::array<bool, kSchemaTypeCoun
   return wholeFileText(lines);
 }
 
-std::string CTLD63200G(const std::string& schemaFile, const std::array<bool, kSchemaTypeCount>& chosen,
+std::string saveSchema(const std::string& schemaFile, const std::array<bool, kSchemaTypeCount>& chosen,
                        const std::array<std::string, kSchemaTypeCount>& mapFiles,
                        const std::vector<SchemaTable>& tables) {
   std::error_code ec;
@@ -88,7 +88,8 @@ std::string CTLD63200G(const std::string& schemaFile, const std::array<bool, kSc
   return file;
 }
 
-std::vector<std::string> CTLD63200O(const std::string& type, const std::array<std::string, kSchemaTypeCount>& mapFiles) {
+std::vector<std::string> mapFieldNames(const std::string& type,
+                                       const std::array<std::string, kSchemaTypeCount>& mapFiles) {
   std::vector<std::string> names;
   const std::string upper = toUpper(trimBlanks(type));
   for (std::size_t i = 0; i < kSchemaTypeCount; ++i) {
@@ -105,19 +106,20 @@ std::vector<std::string> CTLD63200O(const std::string& type, const std::array<st
   return names;
 }
 
-std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> tables, const std::string& schemaFile,
-                                    int mode, const std::string& name, const std::string& typeList,
-                                    const std::string& driver, const std::string& dataSetName,
-                                    const std::string& server, const std::string& user, const std::string& password) {
-  switch (mode) {
-    case 1: {
+std::vector<SchemaTable> editSchemaTableList(int tableNumber, std::vector<SchemaTable> tables,
+                                             const std::string& schemaFile, TableListEdit edit, const std::string& name,
+                                             const std::string& typeList, const std::string& driver,
+                                             const std::string& dataSetName, const std::string& server,
+                                             const std::string& user, const std::string& password) {
+  switch (edit) {
+    case TableListEdit::Load: {
       tables.clear();
-      if (auto read = CTLD61100AD(schemaFile)) {
+      if (auto read = readSchemaTables(schemaFile)) {
         for (SchemaTable t : *read) tables.push_back(std::move(t));
       }
       return tables;
     }
-    case 2: {
+    case TableListEdit::Append: {
       SchemaTable t;
       t.table = name;
       t.transactionType = typeList;
@@ -129,7 +131,7 @@ std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> ta
       tables.push_back(std::move(t));
       return tables;
     }
-    case 3: {
+    case TableListEdit::Remove: {
       if (tableNumber < 1 || static_cast<std::size_t>(tableNumber) > tables.size()) return tables;
       const std::string deleted = tables[static_cast<std::size_t>(tableNumber - 1)].table;
       tables.erase(tables.begin() + (tableNumber - 1));
@@ -137,9 +139,10 @@ std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> ta
       ui().alert(deleted + " Table Deleted");
       return tables;
     }
-    default:
-      return tables;
+    case TableListEdit::Keep:
+      break;
   }
+  return tables;
 }
 
 }  // namespace qv

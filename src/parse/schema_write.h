@@ -21,32 +21,37 @@ extern const std::array<std::string, kSchemaTypeCount> kSchemaTypeNames;
 // name gives its block, numbered by its position in the list. A password is
 // stored protected. Shows "Schema Saved:" CR LF + file. Returns the file
 // written, or empty text when nothing was written.
-std::string CTLD63200G(const std::string& schemaFile, const std::array<bool, kSchemaTypeCount>& chosen,
+std::string saveSchema(const std::string& schemaFile, const std::array<bool, kSchemaTypeCount>& chosen,
                        const std::array<std::string, kSchemaTypeCount>& mapFiles,
                        const std::vector<SchemaTable>& tables);
 
-// The text CTLD63200G writes (CR LF after every line, 0x1A at the end);
+// The text saveSchema writes (CR LF after every line, 0x1A at the end);
 // nullopt with error set when a password cannot be protected.
 std::optional<std::string> schemaFileText(const std::array<bool, kSchemaTypeCount>& chosen,
                                           const std::array<std::string, kSchemaTypeCount>& mapFiles,
                                           const std::vector<SchemaTable>& tables, std::string& error);
 
 // The type list of the chosen types: joined by commas in code order.
-std::string CTLD63200B(const std::array<bool, kSchemaTypeCount>& chosen);
+std::string schemaTypeList(const std::array<bool, kSchemaTypeCount>& chosen);
 
 // The field names of a type's map, in map order: every line beginning with
 // "FIELD=" gives its text from the seventh character up to the first comma
 // (or the end of the line).
-std::vector<std::string> CTLD63200O(const std::string& type, const std::array<std::string, kSchemaTypeCount>& mapFiles);
+std::vector<std::string> mapFieldNames(const std::string& type,
+                                       const std::array<std::string, kSchemaTypeCount>& mapFiles);
 
-// The editor's table list: mode 0 returns it; 1 loads it from the schema
-// file; 2 appends a table with the given values and no columns; 3 removes
-// table n and shows its name + " Table Deleted" (a list left empty holds
-// one empty table).
-std::vector<SchemaTable> CTLD63200K(int tableNumber, std::vector<SchemaTable> tables, const std::string& schemaFile,
-                                    int mode, const std::string& name = "", const std::string& typeList = "",
-                                    const std::string& driver = "", const std::string& dataSetName = "",
-                                    const std::string& server = "", const std::string& user = "",
-                                    const std::string& password = "");
+// What editSchemaTableList does to the editor's table list.
+enum class TableListEdit {
+  Keep = 0,    // returns it as it is
+  Load = 1,    // reads it from the schema file
+  Append = 2,  // appends a table with the given values and no columns
+  Remove = 3,  // removes table n and shows its name + " Table Deleted" (a list left empty holds one empty table)
+};
+std::vector<SchemaTable> editSchemaTableList(int tableNumber, std::vector<SchemaTable> tables,
+                                             const std::string& schemaFile, TableListEdit edit,
+                                             const std::string& name = "", const std::string& typeList = "",
+                                             const std::string& driver = "", const std::string& dataSetName = "",
+                                             const std::string& server = "", const std::string& user = "",
+                                             const std::string& password = "");
 
 }  // namespace qv

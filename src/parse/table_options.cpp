@@ -30,36 +30,35 @@ std::vector<std::string_view> commaTokens(std::string_view text) {
 
 }  // namespace
 
-bool CTL61200C(std::string_view options, int n) {
-  if (n < 1 || n > static_cast<int>(kOptionKeywords.size())) return false;
-  const std::string_view keyword = kOptionKeywords[static_cast<std::size_t>(n - 1)];
+bool tableOptionNamed(std::string_view options, TableOptionKeyword which) {
+  const std::string_view keyword = kOptionKeywords[static_cast<std::size_t>(which) - 1];
   for (std::string_view token : commaTokens(options))
     if (matchesKey(toUpper(token), keyword)) return true;
   return false;
 }
 
 void applyTableOptions(TableOptions& choice, std::string_view options) {
-  if (CTL61200C(options, 1)) choice.addRule = TableOptions::AddRule::Add;
-  if (CTL61200C(options, 2)) choice.addRule = TableOptions::AddRule::Lookup;
-  if (CTL61200C(options, 3)) choice.indexKind = TableOptions::IndexKind::Index0;
-  if (CTL61200C(options, 4)) choice.indexKind = TableOptions::IndexKind::Index1;
-  if (CTL61200C(options, 5)) choice.indexKind = TableOptions::IndexKind::IndexNtx;
-  if (CTL61200C(options, 6)) choice.indexKind = TableOptions::IndexKind::IndexCdx;
-  if (CTL61200C(options, 7)) choice.connection = ConnectionForm::Conn0;
-  if (CTL61200C(options, 8)) choice.connection = ConnectionForm::Conn1;
-  if (CTL61200C(options, 9)) choice.connection = ConnectionForm::Conn2;
+  if (tableOptionNamed(options, TableOptionKeyword::Add)) choice.addRule = TableOptions::AddRule::Add;
+  if (tableOptionNamed(options, TableOptionKeyword::Lookup)) choice.addRule = TableOptions::AddRule::Lookup;
+  if (tableOptionNamed(options, TableOptionKeyword::Index0)) choice.indexKind = TableOptions::IndexKind::Index0;
+  if (tableOptionNamed(options, TableOptionKeyword::Index1)) choice.indexKind = TableOptions::IndexKind::Index1;
+  if (tableOptionNamed(options, TableOptionKeyword::IndexNtx)) choice.indexKind = TableOptions::IndexKind::IndexNtx;
+  if (tableOptionNamed(options, TableOptionKeyword::IndexCdx)) choice.indexKind = TableOptions::IndexKind::IndexCdx;
+  if (tableOptionNamed(options, TableOptionKeyword::Conn0)) choice.connection = ConnectionForm::Conn0;
+  if (tableOptionNamed(options, TableOptionKeyword::Conn1)) choice.connection = ConnectionForm::Conn1;
+  if (tableOptionNamed(options, TableOptionKeyword::Conn2)) choice.connection = ConnectionForm::Conn2;
 }
 
 bool isDbfDriver(std::string_view driver) { return matchesKey(toUpper(driver), "DBF"); }
 
-std::string dbfIndexBase(const SchemaTable& table, const std::string& separator) {
+std::string dbfIndexBase(const SchemaTable& table) {
   const std::string folder = table.server + table.dataSetName;
   if (trimBlanks(folder).empty()) return table.table;
-  return folder + separator + table.table;
+  return folder + "/" + table.table;
 }
 
-std::string dbfTableFile(const SchemaTable& table, const std::string& separator) {
-  return dbfIndexBase(table, separator) + ".dbf";
+std::string dbfTableFile(const SchemaTable& table) {
+  return dbfIndexBase(table) + ".dbf";
 }
 
 std::optional<std::string> tablePassword(const SchemaTable& table, std::string& error) {
@@ -68,8 +67,7 @@ std::optional<std::string> tablePassword(const SchemaTable& table, std::string& 
   return plain;
 }
 
-std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password,
-                                  const std::string& separator) {
+std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {
   ConnectionParts parts;
   parts.driver = table.driver;
   parts.user = table.user;
@@ -83,7 +81,7 @@ std::string tableConnectionString(ConnectionForm form, const SchemaTable& table,
       parts.dsn = table.dataSetName;
       break;
     case ConnectionForm::Conn2:
-      parts.file = table.server + table.dataSetName + separator + table.table;
+      parts.file = table.server + table.dataSetName + "/" + table.table;
       parts.user.clear();
       parts.password.clear();
       break;

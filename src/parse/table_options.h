@@ -23,11 +23,13 @@ struct TableOptions {
   ConnectionForm connection = ConnectionForm::Conn0;
 };
 
-// Keyword n of the OPTIONS value: 1 "ADD", 2 "LOOKUP", 3 "INDEX0",
-// 4 "INDEX1", 5 "INDEXNTX", 6 "INDEXCDX", 7 "CONN0", 8 "CONN1", 9 "CONN2".
-// Tokens are separated by commas, compared upper-cased and not trimmed; a
-// token matches when it begins with the keyword.
-bool CTL61200C(std::string_view options, int n);
+// The keywords of a table's OPTIONS value, in the order that decides
+// which one wins when a table names two of a group.
+enum class TableOptionKeyword { Add = 1, Lookup, Index0, Index1, IndexNtx, IndexCdx, Conn0, Conn1, Conn2 };
+// True when a token of the OPTIONS value names the keyword. Tokens are
+// separated by commas, compared upper-cased and not trimmed; a token
+// matches when it begins with the keyword.
+bool tableOptionNamed(std::string_view options, TableOptionKeyword which);
 
 // Updates the running choices with one table's options: a group that the
 // table names takes the table's keyword (the later keyword of the list
@@ -39,12 +41,12 @@ void applyTableOptions(TableOptions& choice, std::string_view options);
 // upper-cased).
 bool isDbfDriver(std::string_view driver);
 
-// The DBF file of a table: SERVER-or-DRIVE + DSN-or-DIRECTORY + separator +
+// The DBF file of a table: SERVER-or-DRIVE + DSN-or-DIRECTORY + "/" +
 // TABLE + ".dbf"; with neither folder part the table lies in the current
 // folder.
-std::string dbfTableFile(const SchemaTable& table, const std::string& separator);
+std::string dbfTableFile(const SchemaTable& table);
 // The same without ".dbf": the index name.
-std::string dbfIndexBase(const SchemaTable& table, const std::string& separator);
+std::string dbfIndexBase(const SchemaTable& table);
 
 // The clear password of a table: a protected PASSWORD= value is decrypted,
 // a value typed in clear is used as it stands. nullopt (error set, without
@@ -54,10 +56,9 @@ std::optional<std::string> tablePassword(const SchemaTable& table, std::string& 
 // The connection string of a table in a form:
 //   Conn0: Server (host[:port]), Driver, UID, PWD, Database = DSN
 //   Conn1: Driver, DSN, UID, PWD
-//   Conn2: the database file SERVER + DSN + separator + TABLE, Driver
+//   Conn2: the database file SERVER + DSN + "/" + TABLE, Driver
 // Values are brace-quoted where needed.
-std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password,
-                                  const std::string& separator);
+std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password);
 
 // The transaction set of the file whose records are being written: ST01 and
 // the claim type of its implementation guide ("837P"; empty for sets that

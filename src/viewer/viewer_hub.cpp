@@ -20,19 +20,6 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool hasOption(const ParseRequest& request, std::string_view prefix) {
-  std::string_view opts = request.options;
-  std::size_t start = 0;
-  while (start <= opts.size()) {
-    std::size_t comma = opts.find(',', start);
-    std::string_view token = trimBlanks(opts.substr(start, comma == std::string_view::npos ? opts.npos : comma - start));
-    if (matchesKey(token, prefix) && !prefix.empty()) return true;
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return false;
-}
-
 std::string firstSt01(const SegmentTable& table) {
   for (std::size_t k = 1; k <= table.rowCount(); ++k)
     if (table.id(k) == "ST")
@@ -76,8 +63,9 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   const std::string mask = CTL70200L(1, settings);
   const ViewerFieldLists lists = readViewerFieldLists(settings);
 
-  const bool noBrowser = hasOption(req, "IC");
-  if (hasOption(req, "ST")) st.RunMode = 2;
+  const RequestOptions options = readRequestOptions(req);
+  const bool noBrowser = options.noBrowser;
+  if (options.statusOnly) st.RunMode = 2;
 
   std::error_code ec;
   std::filesystem::path file = x12File;

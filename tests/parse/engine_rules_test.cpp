@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine_helpers.h"
+#include "parse/entry_points.h"
+#include "base/entry_points.h"
 #include "maps/parser_map.h"
 #include "parse/entry_points.h"
 #include "parse/record_output.h"
@@ -299,11 +301,11 @@ TEST(Output, FileNameHelpers) {
 
 TEST(Options, TokensMatchByTheirFirstCharacters) {
   qv::ParseRequest request{"X12,CSV", "", "", "ho,SLX, ML,DEBUG2", "", ""};
-  EXPECT_TRUE(qv::CTL61100J(request, 1));
-  EXPECT_FALSE(qv::CTL61100J(request, 2));
-  EXPECT_TRUE(qv::CTL61100J(request, 3));
-  EXPECT_TRUE(qv::CTL61100J(request, 4));
-  EXPECT_FALSE(qv::CTL61100J(request, 5));  // " ML" has a leading blank
+  EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::HeaderLine));
+  EXPECT_FALSE(qv::CTL61100J(request, qv::OptionKeyword::Overwrite));
+  EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::Debug));
+  EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::PerLine));
+  EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::MultiLine));  // " ML": tokens are trimmed
   EXPECT_EQ(qv::CTL61100L("x,so", 1), 1);
   EXPECT_EQ(qv::CTL61100L("x,so", 2), 0);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../parse/engine_helpers.h"
+#include "parse/entry_points.h"
 #include "codelists/code_text_files.h"
 #include "fixture_tables.h"
 #include "maps/parser_field_table.h"

@@ -68,8 +68,9 @@ OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
   options_ = labelled("oOptionsLabel", "Options:", "oOptions", 2.95, 26, kFieldsRight);
 
   QWidget* fieldsButton = kit::addButton(this, "oFields", "Fields", at(4.4, 1, 30, 10), [this] { showStructure(); });
-  QWidget* previous = kit::addButton(this, "oPrevious", "Previous Record", at(4.4, 7, 50, 10), [this] { step(0); });
-  QWidget* next = kit::addButton(this, "oNext", "Next Record", at(4.4, 16, 50, 10), [this] { step(1); });
+  QWidget* previous =
+      kit::addButton(this, "oPrevious", "Previous Record", at(4.4, 7, 50, 10), [this] { step(RecordStep::Previous); });
+  QWidget* next = kit::addButton(this, "oNext", "Next Record", at(4.4, 16, 50, 10), [this] { step(RecordStep::Next); });
   // A button widened to its caption pushes the next one along.
   keepRightOf(previous, fieldsButton);
   keepRightOf(next, previous);
@@ -77,18 +78,19 @@ OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
   grid_ = kit::addGrid(this, "oGrid", {""}, at(6, 1, 210, 120, kFieldFont), &gridModel_);
   grid_->horizontalHeader()->setVisible(false);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  QObject::connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                   [this](const QModelIndex& current, const QModelIndex&) {
-                     if (current.isValid())
-                       fieldStatus_->setText(kit::toQt(CTLD63100B(loaded_, current.row() + 1, fieldTotal_, 1)));
-                   });
+  QObject::connect(
+      grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+      [this](const QModelIndex& current, const QModelIndex&) {
+        if (current.isValid())
+          fieldStatus_->setText(kit::toQt(odbcStatusText(loaded_, current.row() + 1, fieldTotal_, OdbcCount::Fields)));
+      });
 
   recent_ = kit::addGrid(this, "oMru", {"MRU Tables"}, at(6, 28, 85, 60, kFieldFont), &recentModel_);
   recent_->horizontalHeader()->setStretchLastSection(true);
   QObject::connect(recent_, &QTableView::doubleClicked, this,
                    [this](const QModelIndex& index) { chooseRecent(index.row() + 1); });
   kit::addButton(this, "oClearMru", "Clear MRU", at(9, 41, 40, 10), [this] {
-    if (CTLD63100D(recentListName_)) refreshRecent();
+    if (clearRecentLists(recentListName_)) refreshRecent();
   });
 
   fieldStatus_ = kit::addLabel(this, "oFieldStatus", "", at(14, 1, 150, 10, kFieldFont));
@@ -112,12 +114,12 @@ void OdbcViewerDialog::setFields(const OdbcViewerConnection& c) {
 
 void OdbcViewerDialog::load(const OdbcViewerConnection& c) {
   closeAllTables();
-  loaded_ = CTL63100C(c.driver, c.server, c.user, c.password, c.dsn, c.table, c.options);
-  fieldTotal_ = CTL63100E(loaded_, 1);
-  recordTotal_ = CTL63100E(loaded_, 2);
+  loaded_ = openOdbcTable(c.driver, c.server, c.user, c.password, c.dsn, c.table, c.options);
+  fieldTotal_ = odbcCount(loaded_, OdbcCount::Fields);
+  recordTotal_ = odbcCount(loaded_, OdbcCount::Records);
   record_ = 0;
-  showList(CTL63100D(loaded_));
-  fieldStatus_->setText(kit::toQt(CTLD63100B(loaded_, 1, fieldTotal_, 1)));
+  showList(odbcTableStructure(loaded_));
+  fieldStatus_->setText(kit::toQt(odbcStatusText(loaded_, 1, fieldTotal_, OdbcCount::Fields)));
   setStatus();
 }
 
@@ -128,11 +130,11 @@ void OdbcViewerDialog::loadTable() {
   refreshRecent();
 }
 
-void OdbcViewerDialog::showStructure() { showList(CTL63100D(loaded_)); }
+void OdbcViewerDialog::showStructure() { showList(odbcTableStructure(loaded_)); }
 
-void OdbcViewerDialog::step(int direction) {
-  record_ = CTLD63100C(loaded_, record_, recordTotal_, direction);
-  showList(CTL63100F(loaded_, record_));
+void OdbcViewerDialog::step(RecordStep direction) {
+  record_ = stepOdbcRecord(loaded_, record_, recordTotal_, direction);
+  showList(odbcRecordValues(loaded_, record_));
   setStatus();
 }
 
@@ -159,7 +161,7 @@ void OdbcViewerDialog::showList(std::vector<std::string> lines) {
 }
 
 void OdbcViewerDialog::setStatus() {
-  recordStatus_->setText(kit::toQt(CTLD63100B(loaded_, record_, recordTotal_, 2)));
+  recordStatus_->setText(kit::toQt(odbcStatusText(loaded_, record_, recordTotal_, OdbcCount::Records)));
 }
 
 std::unique_ptr<OdbcViewerDialog> openOdbcViewer(const std::string& recentListName, const std::string& table,
@@ -183,9 +185,9 @@ std::unique_ptr<OdbcViewerDialog> openOdbcViewer(const std::string& recentListNa
   return viewer;
 }
 
-void CTLD63100(const std::string& recentListName, const std::string& table, const std::string& driver,
-               const std::string& server, const std::string& user, const std::string& password,
-               const std::string& dsn, const std::string& options) {
+void showOdbcViewer(const std::string& recentListName, const std::string& table, const std::string& driver,
+                    const std::string& server, const std::string& user, const std::string& password,
+                    const std::string& dsn, const std::string& options) {
   auto viewer = openOdbcViewer(recentListName, table, {driver, server, user, password, dsn, table, options});
   viewer->runModal();
   closeAllTables();

@@ -34,7 +34,7 @@ class OdbcViewerDialog : public kit::KitDialog {
   // Loads with the given values (no remembering): the opening load.
   void load(const OdbcViewerConnection& c);
   void showStructure();                 // "Fields"
-  void step(int direction);             // "Previous Record" (0), "Next Record" (1)
+  void step(RecordStep direction);      // "Previous Record", "Next Record"
   void chooseRecent(int key);           // a double click on a recent table
   void refreshRecent();
 
@@ -68,7 +68,7 @@ class OdbcViewerDialog : public kit::KitDialog {
   int64_t record_ = 0;
 };
 
-// Builds the viewer as CTLD63100 opens it (the recent tables read, the
+// Builds the viewer as showOdbcViewer opens it (the recent tables read, the
 // opening load done) without showing it.
 std::unique_ptr<OdbcViewerDialog> openOdbcViewer(const std::string& recentListName, const std::string& table,
                                                  const OdbcViewerConnection& given);

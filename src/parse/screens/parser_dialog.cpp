@@ -42,19 +42,17 @@ std::string currentFolder() {
 
 }  // namespace
 
-QTreeWidget* CTLD61201G(QTreeWidget* tree, const std::vector<SchemaOutlineRow>& rows) {
+QTreeWidget* fillSchemaTree(QTreeWidget* tree, const std::vector<SchemaOutlineRow>& rows) {
   QTreeWidgetItem* tables = kit::addTreeNode(tree, nullptr, "Tables");
   for (const auto& row : rows) kit::addTreeNode(tree, tables, row.table);
   return tree;
 }
 
 ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string workingFolder,
-                           std::string pathSeparator, ParseRequest request, std::string schema,
-                           std::string productCode)
+                           ParseRequest request, std::string schema, std::string productCode)
     : kit::KitDialog(parent, "o61201", productTitle(productCode), 0, 0),
       startFolder_(std::move(startFolder)),
       workingFolder_(std::move(workingFolder)),
-      separator_(std::move(pathSeparator)),
       schema_(std::move(schema)),
       productCode_(std::move(productCode)),
       mappingFolder_(currentFolder()),
@@ -68,7 +66,7 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   QWidget* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
                  [this] { openMappingTool("", "X12N", startFolder_, mappingFolder_); });
   kit::addButton(this, "oSchemaGenerator", "Schema Generator", {2, 1, 5, 1.2}, [this] {
-    CTLD63200(schema_, startFolder_, workingFolder_);
+    showSchemaGenerator(schema_, startFolder_, workingFolder_);
     refreshSchema();
   });
   kit::addButton(this, "oBuildTables", "Build Tables", {3, 1, 4, 1.2}, [this] { buildTables(); });
@@ -98,16 +96,16 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
 }
 
 void ParserDialog::refreshSchema() {
-  status_->setText(kit::toQt(CTLD61201C(schema_)));
+  status_->setText(kit::toQt(schemaStatusText(schema_)));
   tree_->clear();
-  CTLD61201G(tree_, CTLD61201F(schema_));
+  fillSchemaTree(tree_, readSchemaOutline(schema_));
   tree_->expandAll();
 }
 
 void ParserDialog::begin() {
   request_.source = kit::fromQt(source_->text());
   request_.type = "X12,ODBC";
-  request_.options = CTLD61201B(request_, std::string(trimBlanks(kit::fromQt(options_->text()))), schema_);
+  request_.options = composeParserOptions(request_, std::string(trimBlanks(kit::fromQt(options_->text()))), schema_);
   finished_ = true;
   accept();
 }
@@ -160,23 +158,22 @@ void ParserDialog::selectSchema() {
 void ParserDialog::buildTables() {
   status_->setText("Building Tables");
   status_->repaint();
-  status_->setText(kit::toQt(CTL61201(schema_, separator_)));
+  status_->setText(kit::toQt(buildSchemaTables(schema_)));
 }
 
-ParseRequest CTLD61201(const std::string& startFolder, const std::string& workingFolder,
-                       const std::string& pathSeparator, ParseRequest request, const std::string& schema,
-                       const std::string& productCode, int mode) {
-  if (mode == 0) {
-    request.options = CTLD61201B(request, request.options, schema);
+ParseRequest completeRequestInDialog(const std::string& startFolder, const std::string& workingFolder,
+                                     ParseRequest request, const std::string& schema, const std::string& productCode,
+                                     RunnerMode mode) {
+  if (mode == RunnerMode::WithoutDialog) {
+    request.options = composeParserOptions(request, request.options, schema);
     request.type = "X12,ODBC";
     return request;
   }
-  ParserDialog dialog(kit::dialogParent(), startFolder, workingFolder, pathSeparator, std::move(request), schema,
-                      productCode);
+  ParserDialog dialog(kit::dialogParent(), startFolder, workingFolder, std::move(request), schema, productCode);
   dialog.runModal();
   return dialog.request();
 }
 
-void installParserDialog() { setParserDialog(&CTLD61201); }
+void installParserDialog() { setParserDialog(&completeRequestInDialog); }
 
 }  // namespace qv

@@ -11,19 +11,20 @@
 
 namespace qv {
 
-std::string CTLD61201B(const ParseRequest& request, const std::string& optionsText, const std::string& schema) {
+std::string composeParserOptions(const ParseRequest& request, const std::string& optionsText,
+                                 const std::string& schema) {
   if (trimBlanks(request.source).empty()) ui().alert("Source File or Folder Required.");
   return completeParseRequest(request, optionsText, schema).options;
 }
 
-std::string CTLD61201C(const std::string& schemaFile) {
+std::string schemaStatusText(const std::string& schemaFile) {
   std::error_code ec;
   if (!trimBlanks(schemaFile).empty() && std::filesystem::is_regular_file(resolveUserPath(schemaFile), ec))
     return schemaFile + " Ready";
   return "You will need to Generate a Schema.";
 }
 
-std::vector<SchemaOutlineRow> CTLD61201F(const std::string& schemaFile) {
+std::vector<SchemaOutlineRow> readSchemaOutline(const std::string& schemaFile) {
   std::string bytes;
   std::error_code ec;
   const auto path = resolveUserPath(schemaFile);
@@ -47,10 +48,11 @@ std::vector<SchemaOutlineRow> CTLD61201F(const std::string& schemaFile) {
       std::string_view key;
       std::string SchemaOutlineRow::*member;
     };
-    static const Key kKeys[] = {{"TABLE=", &SchemaOutlineRow::table},       {"DRIVER=", &SchemaOutlineRow::driver},
-                                {"SERVER=", &SchemaOutlineRow::server},     {"USER=", &SchemaOutlineRow::user},
-                                {"PASSWORD=", &SchemaOutlineRow::password}, {"DSN=", &SchemaOutlineRow::dsn},
-                                {"DRIVE=", &SchemaOutlineRow::drive},       {"DIRECTORY=", &SchemaOutlineRow::directory}};
+    static const Key kKeys[] = {
+        {"TABLE=", &SchemaOutlineRow::table},       {"DRIVER=", &SchemaOutlineRow::driver},
+        {"SERVER=", &SchemaOutlineRow::server},     {"USER=", &SchemaOutlineRow::user},
+        {"PASSWORD=", &SchemaOutlineRow::password}, {"DSN=", &SchemaOutlineRow::dsn},
+        {"DRIVE=", &SchemaOutlineRow::drive},       {"DIRECTORY=", &SchemaOutlineRow::directory}};
     for (const Key& k : kKeys) {
       if (!matchesKey(upper, k.key)) continue;
       // The outline is upper-cased, except the password, whose case matters
@@ -68,21 +70,21 @@ std::vector<SchemaOutlineRow> CTLD61201F(const std::string& schemaFile) {
   return rows;
 }
 
-void CTLD61201H(const std::string& table, const std::vector<SchemaOutlineRow>& rows,
-                const std::string& productCode, const std::string& pathSeparator) {
+void openSchemaTable(const std::string& table, const std::vector<SchemaOutlineRow>& rows,
+                     const std::string& productCode) {
   for (const auto& row : rows) {
     if (!matchesKey(row.table, table)) continue;
     if (matchesKey(row.driver, "DBF")) {
-      runFileAction(kDbfViewerAction, row.drive + std::string(trimBlanks(row.directory)) + pathSeparator + row.table + ".dbf");
+      runFileAction(kDbfViewerAction, row.drive + std::string(trimBlanks(row.directory)) + "/" + row.table + ".dbf");
     } else {
-      CTLD63100(productCode, row.table, row.driver, row.server, row.user, decryptSecret(row.password), row.dsn);
+      showOdbcViewer(productCode, row.table, row.driver, row.server, row.user, decryptSecret(row.password), row.dsn);
     }
     return;
   }
 }
 
-std::string CTLD61201A(const std::string& value) { return value == "YES" ? "NO" : "YES"; }
-std::string CTLD61201D() { return {}; }
-std::string CTLD61201E() { return {}; }
+std::string toggleYesNo(const std::string& value) { return value == "YES" ? "NO" : "YES"; }
+std::string parserHookD() { return {}; }
+std::string parserHookE() { return {}; }
 
 }  // namespace qv

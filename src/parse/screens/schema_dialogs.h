@@ -67,7 +67,7 @@ class SchemaEditorDialog : public kit::KitDialog {
 
 class TableDialog : public kit::KitDialog {
  public:
-  TableDialog(QWidget* parent, const std::string& typeList, int tableNumber, int mode, std::string schemaFile,
+  TableDialog(QWidget* parent, const std::string& typeList, int tableNumber, TableDialogKind kind, std::string schemaFile,
               std::vector<SchemaTable> tables, const SchemaFlags& flags, const SchemaMaps& maps,
               const SchemaCaptions& captions);
   const std::vector<SchemaTable>& result() const { return result_; }
@@ -83,7 +83,7 @@ class TableDialog : public kit::KitDialog {
   std::string checkedTypes() const;
   std::string entry(int n) const;
 
-  int mode_;
+  TableDialogKind kind_;
   int tableNumber_;
   std::string schemaFile_;
   std::vector<SchemaTable> tables_;

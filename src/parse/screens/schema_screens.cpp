@@ -59,7 +59,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
   setFixedSize(kit::px(size.width), kit::px(size.height));
   centre();
   for (std::size_t u = 0; u < kSchemaTypeCount; ++u) {
-    maps_[u] = CTLD63200H(schemaFile_, kSchemaTypes[u].code);
+    maps_[u] = schemaMapForCode(schemaFile_, kSchemaTypes[u].code);
     flags_[u] = fileExists(maps_[u]);
     captions_[u] = kSchemaTypes[u].caption;
   }
@@ -70,7 +70,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
     const int i = kSchemaTypeDisplayOrder[static_cast<std::size_t>(row)];
     const auto u = static_cast<std::size_t>(i);
     QCheckBox* box = kit::addCheck(this, std::string("oCheck") + kSchemaTypes[u].type,
-                                   CTLD63200D(flags_[u], captions_[u], maps_[u]), flags_[u],
+                                   schemaTypeCaption(flags_[u], captions_[u], maps_[u]), flags_[u],
                                    {0.6 + row * 1.35, 1, 22, 1.2});
     box->setToolTip(box->text());  // a long map path is cut at the info column
     boxes_[u] = box;
@@ -79,7 +79,7 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
   info_ = kit::addLabel(this, "oInfo", "", {0.6, 38, 16, 30, 4});
   info_->setWordWrap(true);
   kit::addButton(this, "oEditSchema", "Edit Schema", {18, 1, 5, 1.2}, [this] {
-    CTLD63200A(schemaFile_, flags_, maps_, captions_);
+    showSchemaEditor(schemaFile_, flags_, maps_, captions_);
     refreshInfo();
   });
   kit::addButton(this, "oTextEdit", "Text Edit", {18, 14, 4, 1.2}, [this] {
@@ -93,8 +93,8 @@ void SchemaGeneratorDialog::toggle(int index, bool checked) {
   const auto u = static_cast<std::size_t>(index);
   flags_[u] = checked;
   // Unchecking keeps the map.
-  if (checked) maps_[u] = CTLD63200C(true, maps_[u], dataFolder_);
-  boxes_[u]->setText(kit::toQt(CTLD63200D(flags_[u], captions_[u], maps_[u])));
+  if (checked) maps_[u] = pickSchemaMap(true, maps_[u], dataFolder_);
+  boxes_[u]->setText(kit::toQt(schemaTypeCaption(flags_[u], captions_[u], maps_[u])));
   boxes_[u]->setToolTip(boxes_[u]->text());
 }
 
@@ -107,7 +107,7 @@ void SchemaGeneratorDialog::refreshInfo() {
   info_->setText(kit::toQt(text).replace("\r\n", "\n"));
 }
 
-void CTLD63200(const std::string& schemaFile, const std::string&, const std::string& dataFolder) {
+void showSchemaGenerator(const std::string& schemaFile, const std::string&, const std::string& dataFolder) {
   SchemaGeneratorDialog dialog(kit::dialogParent(), schemaFile, dataFolder);
   dialog.runModal();
 }
@@ -124,7 +124,7 @@ SchemaEditorDialog::SchemaEditorDialog(QWidget* parent, std::string schemaFile, 
   const kit::UnitRect size = kit::dialogSize(1.4, 1.5);
   setFixedSize(kit::px(size.width), kit::px(size.height));
   centre();
-  typeList_ = CTLD63200B(flags_);
+  typeList_ = schemaTypeList(flags_);
   tables_ = loadEditorTables(schemaFile_);
 
   browse_ = kit::addGrid(this, "oTables", {"Tables"}, {1, 1, 15, 24, 2}, &browseModel_);
@@ -144,35 +144,36 @@ void SchemaEditorDialog::reload() {
 }
 
 void SchemaEditorDialog::save() {
-  const std::string saved = CTLD63200G(schemaFile_, flags_, maps_, tables_);
+  const std::string saved = saveSchema(schemaFile_, flags_, maps_, tables_);
   if (!saved.empty()) schemaFile_ = saved;
 }
 
 void SchemaEditorDialog::addTable() {
-  tables_ = CTLD63200E(typeList_, 0, 1, schemaFile_, tables_, flags_, maps_, captions_);
+  tables_ = showTableDialog(typeList_, 0, TableDialogKind::Add, schemaFile_, tables_, flags_, maps_, captions_);
   save();
   reload();
 }
 
 void SchemaEditorDialog::editTable() {
   const int row = currentRow(browse_);
-  tables_ = CTLD63200E(typeList_, row == 0 ? 1 : row, 0, schemaFile_, tables_, flags_, maps_, captions_);
+  tables_ = showTableDialog(typeList_, row == 0 ? 1 : row, TableDialogKind::Edit, schemaFile_, tables_, flags_, maps_,
+                            captions_);
   reload();
 }
 
-void CTLD63200A(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
-                const SchemaCaptions& captions) {
+void showSchemaEditor(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
+                      const SchemaCaptions& captions) {
   SchemaEditorDialog dialog(kit::dialogParent(), schemaFile, flags, maps, captions);
   dialog.runModal();
 }
 
 // ---- Edit Table / Add Table -------------------------------------------------
 
-TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int tableNumber, int mode,
+TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int tableNumber, TableDialogKind kind,
                          std::string schemaFile, std::vector<SchemaTable> tables, const SchemaFlags& flags,
                          const SchemaMaps& maps, const SchemaCaptions& captions)
-    : kit::KitDialog(parent, "o63200E", mode == 1 ? "Add Table" : "Edit Table", 0, 0),
-      mode_(mode),
+    : kit::KitDialog(parent, "o63200E", kind == TableDialogKind::Add ? "Add Table" : "Edit Table", 0, 0),
+      kind_(kind),
       tableNumber_(tableNumber),
       schemaFile_(std::move(schemaFile)),
       tables_(std::move(tables)),
@@ -184,7 +185,7 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
   setFixedSize(kit::px(size.width), kit::px(size.height));
   centre();
   // The Add Table dialog fills a table of its own, appended on "Continue".
-  if (mode_ == 0 && tableNumber_ >= 1 && static_cast<std::size_t>(tableNumber_) <= tables_.size())
+  if (kind_ == TableDialogKind::Edit && tableNumber_ >= 1 && static_cast<std::size_t>(tableNumber_) <= tables_.size())
     table_ = tables_[static_cast<std::size_t>(tableNumber_ - 1)];
 
   int row = 0;
@@ -227,12 +228,13 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
   });
   double column = exitButton->x() / kit::kColumn + exitButton->width() / kit::kColumn + 2;
   auto next = [&column](QPushButton* b) { column += b->width() / kit::kColumn + 2; };
-  if (mode_ == 1) {
+  if (kind_ == TableDialogKind::Add) {
     next(kit::addButton(this, "oContinue", "Continue", {28, column, 5, 1.2}, [this] { finish(); }));
   } else {
     next(kit::addButton(this, "oUpdate", "Update", {28, column, 4, 1.2}, [this] { finish(); }));
     next(kit::addButton(this, "oDelete", "Delete", {28, column, 4, 1.2}, [this] {
-      result_ = CTLD63200K(tableNumber_, tables_, schemaFile_, 3, "", "", "", "", "", "", "");
+      result_ =
+          editSchemaTableList(tableNumber_, tables_, schemaFile_, TableListEdit::Remove, "", "", "", "", "", "", "");
       accept();
     }));
   }
@@ -244,7 +246,7 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
 std::string TableDialog::checkedTypes() const {
   SchemaFlags checked{};
   for (const auto& [index, box] : checks_) checked[static_cast<std::size_t>(index)] = box->isChecked();
-  return CTLD63200B(checked);
+  return schemaTypeList(checked);
 }
 
 std::string TableDialog::entry(int n) const {
@@ -253,14 +255,14 @@ std::string TableDialog::entry(int n) const {
 
 void TableDialog::finish() {
   std::vector<SchemaTable> list = tables_;
-  if (mode_ == 1) {
-    list = CTLD63200K(0, list, schemaFile_, 2, entry(0), checkedTypes(), entry(1), entry(2), entry(3), entry(4),
-                      entry(5));
+  if (kind_ == TableDialogKind::Add) {
+    list = editSchemaTableList(0, list, schemaFile_, TableListEdit::Append, entry(0), checkedTypes(), entry(1),
+                               entry(2), entry(3), entry(4), entry(5));
     list.back().fields = table_.fields;
   } else {
     const std::string values[] = {entry(0), checkedTypes(), entry(1), entry(2), entry(3), entry(4), entry(5)};
     for (int slot = 1; slot <= 7; ++slot)
-      list = CTLD63200M(std::move(list), tableNumber_, slot, values[slot - 1]);
+      list = setTableSlot(std::move(list), tableNumber_, slot, values[slot - 1]);
     if (tableNumber_ >= 1 && static_cast<std::size_t>(tableNumber_) <= list.size())
       list[static_cast<std::size_t>(tableNumber_ - 1)].fields = table_.fields;
   }
@@ -269,14 +271,14 @@ void TableDialog::finish() {
 }
 
 void TableDialog::addField() {
-  const std::string type = CTLD63200P(typeList_);
+  const std::string type = chooseTransactionType(typeList_);
   if (type.empty()) return;
-  addFieldNames(CTLD63200F(type, maps_));
+  addFieldNames(chooseMapFields(type, maps_));
 }
 
 void TableDialog::addFieldNames(const std::vector<std::string>& names) {
   std::vector<SchemaTable> one{table_};
-  table_ = CTLD63200J(std::move(one), names, 1).front();
+  table_ = addTableColumns(std::move(one), names, 1).front();
   refreshFields();
 }
 
@@ -284,7 +286,7 @@ void TableDialog::deleteField() {
   const int row = currentRow(fields_);
   if (row == 0) return;
   std::vector<SchemaTable> one{table_};
-  table_ = CTLD63200L(std::move(one), table_.fields, row, 1).front();
+  table_ = removeTableColumn(std::move(one), table_.fields, row, 1).front();
   refreshFields();
 }
 
@@ -293,10 +295,11 @@ void TableDialog::refreshFields() {
   count_->setText(kit::toQt("Total Number of Fields in Table : " + std::to_string(table_.fields.size())));
 }
 
-std::vector<SchemaTable> CTLD63200E(const std::string& typeList, int tableNumber, int mode,
-                                    const std::string& schemaFile, std::vector<SchemaTable> tables,
-                                    const SchemaFlags& flags, const SchemaMaps& maps, const SchemaCaptions& captions) {
-  TableDialog dialog(kit::dialogParent(), typeList, tableNumber, mode, schemaFile, std::move(tables), flags, maps,
+std::vector<SchemaTable> showTableDialog(const std::string& typeList, int tableNumber, TableDialogKind kind,
+                                         const std::string& schemaFile, std::vector<SchemaTable> tables,
+                                         const SchemaFlags& flags, const SchemaMaps& maps,
+                                         const SchemaCaptions& captions) {
+  TableDialog dialog(kit::dialogParent(), typeList, tableNumber, kind, schemaFile, std::move(tables), flags, maps,
                      captions);
   dialog.runModal();
   return dialog.result();
@@ -322,7 +325,7 @@ TypeChooserDialog::TypeChooserDialog(QWidget* parent, const std::string& typeLis
   kit::addButton(this, "oExit", "Exit", {3, 18, 4, 1.2}, [this] { reject(); });
 }
 
-std::string CTLD63200P(const std::string& typeList) {
+std::string chooseTransactionType(const std::string& typeList) {
   TypeChooserDialog dialog(kit::dialogParent(), typeList);
   dialog.runModal();
   return dialog.chosen();
@@ -350,8 +353,8 @@ AddFieldDialog::AddFieldDialog(QWidget* parent, const std::vector<std::string>& 
   kit::addButton(this, "oExit", "Exit", {7, 16.5, 6, 1.2}, [this] { reject(); });
 }
 
-std::vector<std::string> CTLD63200F(const std::string& type, const SchemaMaps& maps) {
-  AddFieldDialog dialog(kit::dialogParent(), CTLD63200O(type, maps));
+std::vector<std::string> chooseMapFields(const std::string& type, const SchemaMaps& maps) {
+  AddFieldDialog dialog(kit::dialogParent(), mapFieldNames(type, maps));
   dialog.runModal();
   return dialog.selected();
 }

@@ -32,39 +32,41 @@ extern const std::array<SchemaTypeInfo, kSchemaTypeCount> kSchemaTypes;
 extern const std::array<int, kSchemaTypeCount> kSchemaTypeDisplayOrder;
 
 // The Schema Generator.
-void CTLD63200(const std::string& schemaFile, const std::string& notRead, const std::string& dataFolder);
+void showSchemaGenerator(const std::string& schemaFile, const std::string& notRead, const std::string& dataFolder);
 // The Schema Editor.
-void CTLD63200A(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
-                const SchemaCaptions& captions);
-// The Edit Table (mode 0) or Add Table (mode 1) dialog; returns the list.
-std::vector<SchemaTable> CTLD63200E(const std::string& typeList, int tableNumber, int mode,
-                                    const std::string& schemaFile, std::vector<SchemaTable> tables,
-                                    const SchemaFlags& flags, const SchemaMaps& maps, const SchemaCaptions& captions);
+void showSchemaEditor(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
+                      const SchemaCaptions& captions);
+enum class TableDialogKind { Edit = 0, Add = 1 };
+// The Edit Table or Add Table dialog; returns the list.
+std::vector<SchemaTable> showTableDialog(const std::string& typeList, int tableNumber, TableDialogKind kind,
+                                         const std::string& schemaFile, std::vector<SchemaTable> tables,
+                                         const SchemaFlags& flags, const SchemaMaps& maps,
+                                         const SchemaCaptions& captions);
 
 // For a chosen type, the map picked in "Select Map File" (empty when
 // cancelled); otherwise the map as it is.
-std::string CTLD63200C(bool chosen, const std::string& mapFile, const std::string& folder);
+std::string pickSchemaMap(bool chosen, const std::string& mapFile, const std::string& folder);
 // The check-box caption: caption + " : Map=" + map when chosen and the map
 // file exists.
-std::string CTLD63200D(bool chosen, const std::string& caption, const std::string& mapFile);
+std::string schemaTypeCaption(bool chosen, const std::string& caption, const std::string& mapFile);
 // The "Add Field to Table" dialog over the fields of the type's map;
 // returns the selected names (none on "Exit").
-std::vector<std::string> CTLD63200F(const std::string& type, const SchemaMaps& maps);
+std::vector<std::string> chooseMapFields(const std::string& type, const SchemaMaps& maps);
 // Adds the names as columns of a table (number 0 counts as 1).
-std::vector<SchemaTable> CTLD63200J(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
-                                    int tableNumber);
+std::vector<SchemaTable> addTableColumns(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
+                                         int tableNumber);
 // Removes the column of exactly the name at the selected position (1-based)
 // of columnNames.
-std::vector<SchemaTable> CTLD63200L(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
-                                    int selectedPosition, int tableNumber);
+std::vector<SchemaTable> removeTableColumn(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
+                                           int selectedPosition, int tableNumber);
 // Sets slot 1 to 10 of a table.
-std::vector<SchemaTable> CTLD63200M(std::vector<SchemaTable> tables, int tableNumber, int slot,
-                                    const std::string& value);
+std::vector<SchemaTable> setTableSlot(std::vector<SchemaTable> tables, int tableNumber, int slot,
+                                      const std::string& value);
 // The column names of a table (number 0 counts as 1).
-std::vector<std::string> CTLD63200N(const std::vector<SchemaTable>& tables, int tableNumber);
+std::vector<std::string> editorTableColumns(const std::vector<SchemaTable>& tables, int tableNumber);
 // The "Select a Transaction Type" dialog over the types of the list; the
 // chosen type, or an empty text.
-std::string CTLD63200P(const std::string& typeList);
+std::string chooseTransactionType(const std::string& typeList);
 
 // The editor's table list read from the schema file, every slot kept
 // (KEYFIELD= and OPTIONS= included), passwords in clear.

@@ -43,43 +43,43 @@ int schemaTypeIndex(const std::string& type) {
   return -1;
 }
 
-std::string CTLD63200C(bool chosen, const std::string& mapFile, const std::string& folder) {
+std::string pickSchemaMap(bool chosen, const std::string& mapFile, const std::string& folder) {
   if (!chosen) return mapFile;
   std::error_code ec;
   const bool exists = !mapFile.empty() && std::filesystem::is_regular_file(resolveUserPath(mapFile), ec);
   return ui().pickOpenFile("Select Map File", folder, exists ? mapFile : "*.cfg");
 }
 
-std::string CTLD63200D(bool chosen, const std::string& caption, const std::string& mapFile) {
+std::string schemaTypeCaption(bool chosen, const std::string& caption, const std::string& mapFile) {
   std::error_code ec;
   if (chosen && !mapFile.empty() && std::filesystem::is_regular_file(resolveUserPath(mapFile), ec))
     return caption + " : Map=" + mapFile;
   return caption;
 }
 
-std::vector<SchemaTable> CTLD63200J(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
-                                    int tableNumber) {
+std::vector<SchemaTable> addTableColumns(std::vector<SchemaTable> tables, const std::vector<std::string>& names,
+                                         int tableNumber) {
   if (SchemaTable* t = tableAt(tables, tableNumber)) t->fields.insert(t->fields.end(), names.begin(), names.end());
   return tables;
 }
 
 std::vector<SchemaTable> loadEditorTables(const std::string& schemaFile) {
-  std::vector<SchemaTable> tables = CTLD61100AD(schemaFile).value_or(std::vector<SchemaTable>{});
+  std::vector<SchemaTable> tables = readSchemaTables(schemaFile).value_or(std::vector<SchemaTable>{});
   for (auto& t : tables) t.password = decryptSecret(t.password);
   if (tables.empty()) tables.emplace_back();
   return tables;
 }
 
-std::vector<SchemaTable> CTLD63200L(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
-                                    int selectedPosition, int tableNumber) {
+std::vector<SchemaTable> removeTableColumn(std::vector<SchemaTable> tables, const std::vector<std::string>& columnNames,
+                                           int selectedPosition, int tableNumber) {
   if (selectedPosition < 1 || static_cast<std::size_t>(selectedPosition) > columnNames.size()) return tables;
   const std::string& name = columnNames[static_cast<std::size_t>(selectedPosition - 1)];
   if (SchemaTable* t = tableAt(tables, tableNumber)) std::erase(t->fields, name);
   return tables;
 }
 
-std::vector<SchemaTable> CTLD63200M(std::vector<SchemaTable> tables, int tableNumber, int slot,
-                                    const std::string& value) {
+std::vector<SchemaTable> setTableSlot(std::vector<SchemaTable> tables, int tableNumber, int slot,
+                                      const std::string& value) {
   SchemaTable* t = tableAt(tables, tableNumber);
   if (!t) return tables;
   switch (slot) {
@@ -103,7 +103,7 @@ std::vector<SchemaTable> CTLD63200M(std::vector<SchemaTable> tables, int tableNu
   return tables;
 }
 
-std::vector<std::string> CTLD63200N(const std::vector<SchemaTable>& tables, int tableNumber) {
+std::vector<std::string> editorTableColumns(const std::vector<SchemaTable>& tables, int tableNumber) {
   const int n = tableNumber == 0 ? 1 : tableNumber;
   if (n < 1 || static_cast<std::size_t>(n) > tables.size()) return {};
   return tables[static_cast<std::size_t>(n - 1)].fields;

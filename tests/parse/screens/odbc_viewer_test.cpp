@@ -1,3 +1,4 @@
+#include "parse/entry_points.h"  // before Qt: its "slots" macro clashes with a member name
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -6,6 +7,7 @@
 #include <QTableView>
 
 #include "parse/screens/odbc_viewer_dialog.h"
+#include "parse/screens/entry_points.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/qt/controls.h"
@@ -83,10 +85,10 @@ TEST(OdbcViewerCore, ConnectionStringFollowsTheFirstConnToken) {
 }
 
 TEST(OdbcViewerCore, StatusTextsAndRecordSteps) {
-  EXPECT_EQ(qv::CTLD63100B(true, 2, 7, 1), "Field 2 of 7");
-  EXPECT_EQ(qv::CTLD63100B(true, 3, 9, 2), "Record 3 of 9");
-  EXPECT_EQ(qv::CTLD63100B(true, 0, 9, 2), "9 Total Records");
-  EXPECT_EQ(qv::CTLD63100B(false, 3, 9, 2), "");
+  EXPECT_EQ(qv::CTLD63100B(true, 2, 7, qv::OdbcCount::Fields), "Field 2 of 7");
+  EXPECT_EQ(qv::CTLD63100B(true, 3, 9, qv::OdbcCount::Records), "Record 3 of 9");
+  EXPECT_EQ(qv::CTLD63100B(true, 0, 9, qv::OdbcCount::Records), "9 Total Records");
+  EXPECT_EQ(qv::CTLD63100B(false, 3, 9, qv::OdbcCount::Records), "");
   struct Step {
     bool loaded;
     int64_t record, total;
@@ -95,12 +97,12 @@ TEST(OdbcViewerCore, StatusTextsAndRecordSteps) {
   } steps[] = {{true, 0, 3, 1, 1}, {true, 3, 3, 1, 3}, {true, 1, 3, 0, 1}, {true, 0, 0, 0, 0},
                {true, 0, 0, 1, 0}, {true, 2, 3, 0, 1}, {false, 2, 3, 1, 2}, {false, 2, 3, 0, 2}};
   for (const auto& s : steps)
-    EXPECT_EQ(qv::CTLD63100C(s.loaded, s.record, s.total, s.direction), s.expected)
+    EXPECT_EQ(qv::CTLD63100C(s.loaded, s.record, s.total, static_cast<qv::RecordStep>(s.direction)), s.expected)
         << s.record << " of " << s.total << " dir " << s.direction;
   EXPECT_EQ(qv::CTLD63100A({"x", "y"}, 2), "y");
   EXPECT_EQ(qv::CTLD63100A({"x", "y"}, 3), "");
   EXPECT_EQ(qv::CTL63100D(false), std::vector<std::string>{"Table Not Loaded"});
-  EXPECT_EQ(qv::CTL63100E(false, 2), 0);
+  EXPECT_EQ(qv::CTL63100E(false, qv::OdbcCount::Records), 0);
 }
 
 TEST_F(OdbcViewerFixture, LoadsATableShowsStructureAndStepsWithinBounds) {

@@ -1,3 +1,4 @@
+#include "parse/entry_points.h"  // before Qt: its "slots" macro clashes with a member name
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "parse/runner.h"
+#include "parse/screens/entry_points.h"
 #include "parse/screens/parser_dialog.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/scripted_ui.h"
@@ -33,7 +35,7 @@ struct ParserDialogTest : ::testing::Test {
     qv::state().exitStatus = 0;
   }
   std::unique_ptr<qv::ParserDialog> dialog(const std::string& schema, const std::string& source = "") {
-    return std::make_unique<qv::ParserDialog>(nullptr, "/start", dir.path().string(), "/",
+    return std::make_unique<qv::ParserDialog>(nullptr, "/start", dir.path().string(),
                                               qv::ParseRequest{"", source, "", "", "", ""}, schema, kCode);
   }
   std::string status(QWidget& d) { return d.findChild<QLabel*>("oStatus")->text().toStdString(); }
@@ -112,7 +114,7 @@ TEST_F(ParserDialogTest, BeginComposesTheSchemaOptionAndRuns) {
     w->findChild<QPushButton*>("oBegin")->click();
   });
   const std::string log = qv::CTLD61203(kCode, "", (dir / "src").string(), "", "", dir.path().string(), "/start",
-                                        "/", 3, "claims.dbs");
+                                        qv::RunnerMode::WithDialog, "claims.dbs");
   EXPECT_NE(log.find("The source is a Folder."), std::string::npos) << log;
   EXPECT_NE(log.find("Map Log ON."), std::string::npos) << log;
   EXPECT_TRUE(std::filesystem::exists(dir / "run1.log"));
@@ -142,7 +144,7 @@ TEST_F(ParserDialogTest, ExitAndTheCloseBoxRunNothing) {
         w->close();
     });
     const std::string log =
-        qv::CTLD61203(kCode, "X12,ODBC", "claims.dbs", "", "", dir.path().string(), "/start", "/", 3, "claims.dbs");
+        qv::CTLD61203(kCode, "X12,ODBC", "claims.dbs", "", "", dir.path().string(), "/start", qv::RunnerMode::WithDialog, "claims.dbs");
     EXPECT_EQ(log.find("The source is"), std::string::npos) << how << log;
     EXPECT_TRUE(std::filesystem::exists(dir / "parse.log")) << how;
   }

@@ -1,3 +1,4 @@
+#include "parse/entry_points.h"  // before Qt: its "slots" macro clashes with a member name
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "parse/screens/schema_dialogs.h"
+#include "parse/screens/entry_points.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/scripted_ui.h"
@@ -163,7 +165,7 @@ TEST_F(SchemaScreens, EditorWithoutFileAsksForAName) {
 
 TEST_F(SchemaScreens, AddTableFillsItsOwnTableThroughTheChoosers) {
   auto tables = qv::loadEditorTables("claims.dbs");
-  qv::TableDialog d(nullptr, "837P,835", 0, 1, "claims.dbs", tables, flags837P(), maps837P(), captions());
+  qv::TableDialog d(nullptr, "837P,835", 0, qv::TableDialogKind::Add, "claims.dbs", tables, flags837P(), maps837P(), captions());
   EXPECT_EQ(d.windowTitle(), "Add Table");
   std::vector<std::string> boxes;
   for (auto* b : d.findChildren<QCheckBox*>()) {
@@ -211,7 +213,7 @@ TEST_F(SchemaScreens, AddTableFillsItsOwnTableThroughTheChoosers) {
 TEST_F(SchemaScreens, EditTableUpdatesDeletesAndExitChangesNothing) {
   auto tables = qv::loadEditorTables("claims.dbs");
   {
-    qv::TableDialog d(nullptr, "837P,835", 2, 0, "claims.dbs", tables, flags837P(), maps837P(), captions());
+    qv::TableDialog d(nullptr, "837P,835", 2, qv::TableDialogKind::Edit, "claims.dbs", tables, flags837P(), maps837P(), captions());
     EXPECT_EQ(d.windowTitle(), "Edit Table");
     EXPECT_EQ(d.findChild<QLineEdit*>("oTableName")->text(), "Lines");
     EXPECT_EQ(d.findChild<QLineEdit*>("oServer")->text(), "db.local");
@@ -223,14 +225,14 @@ TEST_F(SchemaScreens, EditTableUpdatesDeletesAndExitChangesNothing) {
     EXPECT_EQ(d.result()[0], tables[0]);
   }
   {
-    qv::TableDialog d(nullptr, "837P", 1, 0, "claims.dbs", tables, flags837P(), maps837P(), captions());
+    qv::TableDialog d(nullptr, "837P", 1, qv::TableDialogKind::Edit, "claims.dbs", tables, flags837P(), maps837P(), captions());
     click(&d, "oDelete");
     ASSERT_EQ(d.result().size(), 1u);
     EXPECT_EQ(d.result()[0].table, "Lines");
     EXPECT_EQ(ui.promptsOf("alert").back().text, "CLAIMS Table Deleted");
   }
   {
-    qv::TableDialog d(nullptr, "837P", 1, 0, "claims.dbs", tables, flags837P(), maps837P(), captions());
+    qv::TableDialog d(nullptr, "837P", 1, qv::TableDialogKind::Edit, "claims.dbs", tables, flags837P(), maps837P(), captions());
     d.findChild<QLineEdit*>("oTableName")->setText("X");
     click(&d, "oExit");
     EXPECT_EQ(d.result(), tables);
@@ -239,9 +241,9 @@ TEST_F(SchemaScreens, EditTableUpdatesDeletesAndExitChangesNothing) {
 
 TEST(SchemaTableList, HelpersWorkOnTheNumberedTable) {
   std::vector<qv::SchemaTable> one(1);
-  auto list = qv::CTLD63200K(1, one, "", 3, "", "", "", "", "", "", "");
+  auto list = qv::CTLD63200K(1, one, "", qv::TableListEdit::Remove, "", "", "", "", "", "", "");
   EXPECT_EQ(list.size(), 1u);  // a list of one becomes one empty table
-  list = qv::CTLD63200K(0, list, "", 2, "T2", "835", "DBFNTX", "d", "s", "u", "p");
+  list = qv::CTLD63200K(0, list, "", qv::TableListEdit::Append, "T2", "835", "DBFNTX", "d", "s", "u", "p");
   list = qv::CTLD63200J(list, {"A", "AB"}, 0);
   EXPECT_EQ(qv::CTLD63200N(list, 1), (std::vector<std::string>{"A", "AB"}));
   list = qv::CTLD63200L(list, {"A", "AB"}, 1, 1);

@@ -23,7 +23,7 @@ TEST(Screenshots, ParserEditorAndViewer) {
     w.show();
     EXPECT_TRUE(w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
   };
-  qv::ParserDialog parser(nullptr, "/start", dir.path().string(), "/", {"", "in/claims.x12", "", "MAPLOG", "", ""},
+  qv::ParserDialog parser(nullptr, "/start", dir.path().string(), {"", "in/claims.x12", "", "MAPLOG", "", ""},
                           "claims.dbs", "V7K2P612");
   save(parser, "parser_dialog");
   qv::SchemaFlags flags{};
@@ -36,7 +36,7 @@ TEST(Screenshots, ParserEditorAndViewer) {
   save(editor, "schema_editor");
   qv::SchemaGeneratorDialog generator(nullptr, "claims.dbs", dir.path().string());
   save(generator, "schema_generator");
-  qv::TableDialog table(nullptr, "837P,835", 1, 0, "claims.dbs", qv::loadEditorTables("claims.dbs"), flags, maps,
+  qv::TableDialog table(nullptr, "837P,835", 1, qv::TableDialogKind::Edit, "claims.dbs", qv::loadEditorTables("claims.dbs"), flags, maps,
                         captions);
   save(table, "edit_table");
   auto viewer = qv::openOdbcViewer("V7K2P612", "", {});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parse/build_tables.h"
+#include "parse/entry_points.h"
 #include "platform/dbf/dbf_table.h"
 #include "tables_helpers.h"
 
@@ -11,7 +12,7 @@ using namespace qvtest;
 
 TEST(BuildTables, TwoDbfTablesAndOneSqliteTable) {
   TablesFolder folder;
-  const std::string result = qv::CTL61201("three.dbs", "/");
+  const std::string result = qv::CTL61201("three.dbs");
   EXPECT_EQ(result, "Build Tables Complete.\r\nSchema Used three.dbs.\r\n3  Tables Created.");
   const std::string log = folder.read("build.log");
   EXPECT_TRUE(log.starts_with("Parse Log Started : ")) << log;
@@ -55,7 +56,7 @@ TEST(BuildTables, TwoDbfTablesAndOneSqliteTable) {
   }
 
   // A second build drops and creates the SQL table again.
-  EXPECT_EQ(qv::CTL61201("three.dbs", "/"), result);
+  EXPECT_EQ(qv::CTL61201("three.dbs"), result);
   EXPECT_TRUE(contains(folder.read("build.log"), "Drop Table : True\r\n"));
 }
 
@@ -65,7 +66,7 @@ TEST(BuildTables, BadDriverStopsTheBuildAndStillWritesTheLog) {
             "TABLE=FIRST\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
             "TABLE=BAD\r\nDRIVER=No Such Driver\r\nDSN=x\r\nPASSWORD=hushhush\r\nFIELD=A\r\n"
             "TABLE=NEVER\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n");
-  const std::string result = qv::CTL61201("bad.dbs", "/");
+  const std::string result = qv::CTL61201("bad.dbs");
   EXPECT_TRUE(result.starts_with("Unable connect to server - Error:(")) << result;
   EXPECT_TRUE(result.ends_with("\r\n")) << result;
   const std::string log = folder.read("build.log");
@@ -82,12 +83,12 @@ TEST(BuildTables, FailedTablesAreNotCounted) {
   writeFile(folder / "fail.dbs",
             "TABLE=NOCOLUMNS\r\nDRIVER=DBFNTX\r\n"
             "TABLE=bad name\r\nDRIVER=SQLite3\r\nDSN=fail.db\r\nFIELD=A\r\n");
-  EXPECT_EQ(qv::CTL61201("fail.dbs", "/"), "Build Tables Complete.\r\nSchema Used fail.dbs.\r\n0  Tables Created.");
+  EXPECT_EQ(qv::CTL61201("fail.dbs"), "Build Tables Complete.\r\nSchema Used fail.dbs.\r\n0  Tables Created.");
   const std::string log = folder.read("build.log");
   EXPECT_TRUE(contains(log, "Unable to Create Table : NOCOLUMNS\r\n")) << log;
   EXPECT_TRUE(contains(log, "Unable to Create Table : bad name\r\n** ")) << log;
   // A missing schema builds nothing.
-  EXPECT_EQ(qv::CTL61201("missing.dbs", "/"), "Build Tables Complete.\r\nSchema Used missing.dbs.\r\n0  Tables Created.");
+  EXPECT_EQ(qv::CTL61201("missing.dbs"), "Build Tables Complete.\r\nSchema Used missing.dbs.\r\n0  Tables Created.");
 }
 
 TEST(BuildTables, ColumnWidthsComeFromTheMapOfTheFirstType) {
@@ -105,8 +106,8 @@ TEST(BuildTables, ColumnWidthsComeFromTheMapOfTheFirstType) {
       {"SUBLNAME", "837I,278A", "char(10)", "10"},  // the first type has no map
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(qv::CTL61201D(c.column, c.types, maps, 1), c.type) << c.column << " " << c.types;
-    EXPECT_EQ(qv::CTL61201D(c.column, c.types, maps, 2), c.width) << c.column << " " << c.types;
+    EXPECT_EQ(qv::CTL61201D(c.column, c.types, maps, qv::ColumnText::SqlType), c.type) << c.column << " " << c.types;
+    EXPECT_EQ(qv::CTL61201D(c.column, c.types, maps, qv::ColumnText::Width), c.width) << c.column << " " << c.types;
   }
   EXPECT_EQ(qv::CTL61201E("SUBLNAME", "widths.cfg"), "35");
   EXPECT_EQ(qv::CTL61201E("SUBLNAME", "nomap.cfg"), "");
@@ -114,8 +115,8 @@ TEST(BuildTables, ColumnWidthsComeFromTheMapOfTheFirstType) {
   EXPECT_EQ(qv::CTL61201F("A,B,C", 3), "C");
   EXPECT_EQ(qv::CTL61201F("A,B,C", 4), "");
   EXPECT_EQ(qv::CTL61201A("three.dbs"), 3);
-  EXPECT_EQ(qv::CTL61201B("three.dbs", 2, 8), "INDEXCDX");
-  EXPECT_EQ(qv::CTL61201B("three.dbs", 2, 9), "SUBID");
-  EXPECT_EQ(qv::CTL61201B("three.dbs", 4, 1), "");
+  EXPECT_EQ(qv::CTL61201B("three.dbs", 2, qv::SchemaTableKey::Options), "INDEXCDX");
+  EXPECT_EQ(qv::CTL61201B("three.dbs", 2, qv::SchemaTableKey::KeyField), "SUBID");
+  EXPECT_EQ(qv::CTL61201B("three.dbs", 4, qv::SchemaTableKey::Table), "");
   EXPECT_EQ(qv::CTL61201C("three.dbs", 3), (std::vector<std::string>{"CLAIMID", "CLAIMAMT", "NOTINMAP"}));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "parse/build_tables.h"
+#include "parse/entry_points.h"
 #include "parse/record_columns.h"
 #include "parse/record_writer.h"
 #include "parse/runner.h"
@@ -34,11 +35,11 @@ const char* kSqlColumns = "CLAIMID,SUBID,SUBLNAME,CLAIMAMT,REVCODE1,CHARGE1";
 
 std::string parse(const std::string& source, const std::string& schema, const std::string& options = "") {
   return qv::CTLD61203("V7K2P612", "X12,ODBC", source, "", "SCHEMA=" + schema + (options.empty() ? "" : "," + options),
-                       ".", ".", "/", 0, "");
+                       ".", ".", qv::RunnerMode::WithoutDialog, "");
 }
 
 void buildTables(const std::string& schema, int expected) {
-  const std::string result = qv::CTL61201(schema, "/");
+  const std::string result = qv::CTL61201(schema);
   ASSERT_TRUE(contains(result, std::to_string(expected) + "  Tables Created.")) << result;
 }
 
@@ -125,7 +126,7 @@ TEST(RecordWriter, ConnectionFailureEndsTheCallWithoutThePassword) {
   bad.fields = {"CLAIMID"};
   qv::SchemaTable later = bad;
   later.table = "LATER";
-  const qv::RecordWriterResult r = qv::CTL61200A(table, {bad, later}, "/", false, 0, 0);
+  const qv::RecordWriterResult r = qv::CTL61200A(table, {bad, later}, false, 0, 0);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(contains(r.log, "Connection :         0\r\nUnable connect to server - Error:(")) << r.log;
   EXPECT_FALSE(contains(r.log, "LATER")) << r.log;
@@ -151,12 +152,12 @@ TEST(RecordWriter, InsertNamesItsColumnsAndRefusesBadNames) {
   t.dataSetName = "named.db";
   t.fields = {"B", "A"};
   qv::ParserFieldTable copy = table;
-  EXPECT_TRUE(qv::CTL61200A(copy, {t}, "/", false, 0, 0).ok);
+  EXPECT_TRUE(qv::CTL61200A(copy, {t}, false, 0, 0).ok);
   EXPECT_EQ(sqliteRows(folder / "named.db", "SELECT A, B FROM T"), "a1|b1\n");
 
   t.table = "T; DROP TABLE T";
   copy = table;
-  const qv::RecordWriterResult r = qv::CTL61200A(copy, {t}, "/", false, 0, 0);
+  const qv::RecordWriterResult r = qv::CTL61200A(copy, {t}, false, 0, 0);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(contains(r.log, "Error Unable to Add Record Key=a1\r\n** ")) << r.log;
   EXPECT_TRUE(contains(r.log, "refused")) << r.log;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "parse/build_tables.h"
+#include "parse/entry_points.h"
 #include "parse/runner.h"
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
@@ -21,8 +22,9 @@ struct StateGuard {
   ~StateGuard() { qv::state() = saved; }
 };
 
-std::string run(const std::string& source, const std::string& options, int mode = 0, const std::string& schema = "") {
-  return qv::CTLD61203("V7K2P612", "", source, "", options, ".", ".", "/", mode, schema);
+std::string run(const std::string& source, const std::string& options,
+                qv::RunnerMode mode = qv::RunnerMode::WithoutDialog, const std::string& schema = "") {
+  return qv::CTLD61203("V7K2P612", "", source, "", options, ".", ".", mode, schema);
 }
 
 const char* kHeader =
@@ -42,7 +44,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
   } cases[] = {
       {"MAPLOG,DEBUG,MAP=837p.cfg", true, false, false, true, "837p.cfg", "", "", "",
        "Map Log ON.|Debug is on.|Map = |"},
-      {", DS", false, false, false, false, "", "", "", "", ""},  // blank before DS: not DS
+      {", DS", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},  // tokens are trimmed
       {"DS", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},
       {"ds", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},
       {"DSN=prod", false, false, false, false, "", "", "", "", ""},  // a DSN= option deletes nothing
@@ -55,7 +57,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> events;
-    const qv::ParseOptions o = qv::readParseOptions(c.options, &events);
+    const qv::RequestOptions o = qv::readParseOptions(c.options, &events);
     std::string joined;
     for (const auto& e : events) joined += e + "|";
     EXPECT_EQ(o.mapLog, c.mapLog) << c.options;
@@ -68,7 +70,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
     EXPECT_EQ(o.parseLog, c.parseLog) << c.options;
     EXPECT_EQ(joined, c.events) << c.options;
   }
-  const qv::ParseOptions schema = qv::readParseOptions("SCHEMA= a.dbs ,MAPLOG");
+  const qv::RequestOptions schema = qv::readParseOptions("SCHEMA= a.dbs ,MAPLOG");
   EXPECT_TRUE(schema.schemaGiven);
   EXPECT_EQ(schema.schema, "a.dbs");
 }
@@ -77,13 +79,13 @@ TEST(Runner, FolderRunParsesEveryFileInNameOrder) {
   TablesFolder folder;
   StateGuard guard;
   qv::state().RunMode = 2;
-  qv::CTL61201("claims.dbs", "/");
+  qv::CTL61201("claims.dbs");
   fs::create_directories(folder / "in/sub");
   for (const char* name : {"c.x12", "a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
-  EXPECT_EQ(qv::CTLD61103A("in", "/"), (std::vector<std::string>{"a.x12", "b.x12", "c.x12"}));
-  EXPECT_TRUE(qv::CTLD61103A("nothere", "/").empty());
+  EXPECT_EQ(qv::CTLD61103A("in"), (std::vector<std::string>{"a.x12", "b.x12", "c.x12"}));
+  EXPECT_TRUE(qv::CTLD61103A("nothere").empty());
 
-  const std::string log = run("in", std::string(255, ' '), 0, "claims.dbs");
+  const std::string log = run("in", std::string(255, ' '), qv::RunnerMode::WithoutDialog, "claims.dbs");
   const std::string written = folder.read("parse.log");
   EXPECT_EQ(written, log + "\x1a");
   const std::string masked = maskTimes(log);
@@ -105,22 +107,22 @@ TEST(Runner, FolderRunParsesEveryFileInNameOrder) {
 TEST(Runner, ParseLogOptionAndDeleteSourceOnlyAfterSuccess) {
   TablesFolder folder;
   StateGuard guard;
-  qv::CTL61201("claims.dbs", "/");
+  qv::CTL61201("claims.dbs");
   fs::copy_file(folder / "claims.837i", folder / "keep.x12");
   fs::copy_file(folder / "claims.837i", folder / "gone.x12");
-  run("keep.x12", "DSN=x,PARSELOG=run1.log", 0, "claims.dbs");
+  run("keep.x12", "DSN=x,PARSELOG=run1.log", qv::RunnerMode::WithoutDialog, "claims.dbs");
   EXPECT_TRUE(fs::exists(folder / "keep.x12"));
   EXPECT_FALSE(fs::exists(folder / "parse.log"));
   EXPECT_TRUE(contains(folder.read("run1.log"), " - Parse Log Set to : run1.log\r\n"));
 
-  run("gone.x12", "DS", 0, "claims.dbs");
+  run("gone.x12", "DS", qv::RunnerMode::WithoutDialog, "claims.dbs");
   EXPECT_FALSE(fs::exists(folder / "gone.x12")) << folder.read("parse.log");
   EXPECT_EQ(qv::state().exitStatus, 0);
 
   // A run that fails (its map is missing) keeps its source.
   writeFile(folder / "nomap.dbs", "837I=absent.cfg\r\nTABLE=T\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\n");
   fs::copy_file(folder / "claims.837i", folder / "kept.x12");
-  run("kept.x12", "DS", 0, "nomap.dbs");
+  run("kept.x12", "DS", qv::RunnerMode::WithoutDialog, "nomap.dbs");
   EXPECT_TRUE(fs::exists(folder / "kept.x12"));
   EXPECT_NE(qv::state().exitStatus, 0);
 }
@@ -130,7 +132,7 @@ TEST(Runner, MissingSourceOrSchemaFailsTheRunWithItsReason) {
   StateGuard guard;
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);
-  std::string log = maskTimes(run("absent.x12", "", 0, "claims.dbs"));
+  std::string log = maskTimes(run("absent.x12", "", qv::RunnerMode::WithoutDialog, "claims.dbs"));
   EXPECT_EQ(log, std::string(kHeader) +
                      "TT:TT:TT - Parameter 1 and 2 are empty. Start User Interface \r\n"
                      "TT:TT:TT - <ERROR> Source file or folder not found : absent.x12\r\n");
@@ -139,7 +141,7 @@ TEST(Runner, MissingSourceOrSchemaFailsTheRunWithItsReason) {
   EXPECT_TRUE(contains(ui.promptsOf("alert")[0].text, "absent.x12"));
 
   qv::state().exitStatus = 0;
-  log = run("claims.837i", "", 0, "absent.dbs");
+  log = run("claims.837i", "", qv::RunnerMode::WithoutDialog, "absent.dbs");
   EXPECT_TRUE(contains(log, " - <ERROR> Database schema not found : absent.dbs\r\n")) << log;
   EXPECT_TRUE(contains(folder.read("parse.log"), "Database schema not found : absent.dbs"));
   EXPECT_EQ(qv::state().exitStatus, 1);
@@ -151,8 +153,8 @@ TEST(Runner, DialogModeWithoutTheDialogRunsNothingAndStillWritesTheLog) {
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);
   ASSERT_EQ(qv::parserDialog(), nullptr);
-  qv::CTL61201("claims.dbs", "/");
-  const std::string log = run("claims.837i", "", 3);
+  qv::CTL61201("claims.dbs");
+  const std::string log = run("claims.837i", "", qv::RunnerMode::WithDialog);
   EXPECT_EQ(maskTimes(log), kHeader);
   EXPECT_EQ(folder.read("parse.log"), log + "\x1a");
   ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
@@ -160,12 +162,12 @@ TEST(Runner, DialogModeWithoutTheDialogRunsNothingAndStillWritesTheLog) {
 
   // An installed dialog completes the request; "Exit" leaves the type empty.
   static int calls = 0;
-  qv::setParserDialog([](const std::string&, const std::string&, const std::string&, qv::ParseRequest request,
-                         const std::string& schema, const std::string&, int) {
+  qv::setParserDialog([](const std::string&, const std::string&, qv::ParseRequest request, const std::string& schema,
+                         const std::string&, qv::RunnerMode) {
     ++calls;
     return qv::completeParseRequest(std::move(request), "MAPLOG", schema);
   });
-  const std::string viaDialog = run("claims.837i", "", 3, "claims.dbs");
+  const std::string viaDialog = run("claims.837i", "", qv::RunnerMode::WithDialog, "claims.dbs");
   qv::setParserDialog(nullptr);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(contains(viaDialog, " - Map Log ON.\r\n")) << viaDialog;
@@ -176,7 +178,7 @@ TEST(BatchRun, ProgramParsesAFolderAndExitsWithTheRunsStatus) {
   const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
   if (!fs::exists(program)) GTEST_SKIP() << "program not built";
   TablesFolder folder;
-  qv::CTL61201("claims.dbs", "/");
+  qv::CTL61201("claims.dbs");
   fs::create_directories(folder / "in");
   fs::copy_file(folder / "claims.837i", folder / "in/one.x12");
   fs::copy_file(folder / "claims.837i", folder / "in/two.x12");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parse/schema_write.h"
+#include "parse/entry_points.h"
 #include "parse/table_options.h"
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/secret.h"
@@ -111,18 +112,18 @@ TEST(SchemaWrite, EditorListAndMapFieldNames) {
   qv::UiScope scope(ui);
   // Loading keeps KEYFIELD and OPTIONS, so saving from the editor does not
   // lose them; adding and deleting tables.
-  auto list = qv::CTLD63200K(0, {}, "claims.dbs", 1);
+  auto list = qv::CTLD63200K(0, {}, "claims.dbs", qv::TableListEdit::Load);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].keyField, "CLAIMID");
   EXPECT_EQ(list[0].options, "LOOKUP,INDEXNTX");
   EXPECT_EQ(list[0].fields.size(), 6u);
-  list = qv::CTLD63200K(0, list, "", 2, "NEWT", "835", "DBFNTX", "dir", "", "", "");
+  list = qv::CTLD63200K(0, list, "", qv::TableListEdit::Append, "NEWT", "835", "DBFNTX", "dir", "", "", "");
   ASSERT_EQ(list.size(), 3u);
   EXPECT_TRUE(list[2].fields.empty());
-  list = qv::CTLD63200K(1, list, "", 3);
+  list = qv::CTLD63200K(1, list, "", qv::TableListEdit::Remove);
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(ui.promptsOf("alert").back().text, "ICLAIMS Table Deleted");
-  list = qv::CTLD63200K(1, qv::CTLD63200K(1, list, "", 3), "", 3);
+  list = qv::CTLD63200K(1, qv::CTLD63200K(1, list, "", qv::TableListEdit::Remove), "", qv::TableListEdit::Remove);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0], qv::SchemaTable{});
 

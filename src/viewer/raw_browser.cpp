@@ -78,7 +78,7 @@ int CTL70201B(std::string_view element, char subElement) {
 }
 
 std::string CTL70201A(std::string_view text, int n, const Delimiters& d) {
-  std::string element(elementAt(text, n, d.element));
+  std::string element(SegmentView::elementOrBlankTail(text, d.element, n));
   std::string line = "Element " + std::to_string(n) + " = ";
   int parts = CTL70201B(element, d.subElement);
   if (parts > 1) line += std::to_string(parts) + " Subelements ";

@@ -34,7 +34,7 @@ bool hasOption(const ParseRequest& request, std::string_view prefix) {
 
 std::string firstSt01(const SegmentTable& table) {
   for (std::size_t k = 1; k <= table.rowCount(); ++k)
-    if (table.id(k) == "ST") return std::string(elementAt(table.text(k), 1, table.delimiters().element));
+    if (table.id(k) == "ST") return std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 1));
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "x12/delimiters.h"
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -102,7 +103,7 @@ namespace {
 std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
   std::string number = "?";
   for (std::size_t k = 1; k <= lastRow && k <= table.rowCount(); ++k)
-    if (table.id(k) == "GS") number = std::string(elementAt(table.text(k), 6, table.delimiters().element));
+    if (table.id(k) == "GS") number = std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 6));
   return number;
 }
 
@@ -124,11 +125,12 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
     std::size_t row = static_cast<std::size_t>(pos) + 2;
     return row >= 1 && row <= claimTable.rowCount() ? row : 0;
   };
+  SegmentView segment;
   for (std::size_t k = 1; k < ack.rowCount(); ++k) {
     std::string_view id = ack.id(k);
-    std::string_view text = ack.text(k);
+    segment.reset(ack.text(k), {s, sub, '\0'});
     if (id == "AK1") {
-      match = matchesKey(group, elementAt(text, 2, s));
+      match = matchesKey(group, segment.elementOrBlankTail(2));
       anyMatch = anyMatch || match;
       position = -1;
     } else if (id == "AK2") {
@@ -136,20 +138,21 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
     } else if (!match) {
       continue;
     } else if (id == "AK3" || id == "IK3") {
-      std::string pos(trimBlanks(elementAt(text, 2, s)));
+      std::string pos(trimBlanks(segment.elementOrBlankTail(2)));
       // Digits only; a number too large for any table points at no row.
       long value = -1;
       const char* const last = pos.data() + pos.size();
       const bool digits = !pos.empty() && pos.find_first_not_of("0123456789") == std::string::npos;
       position = digits && std::from_chars(pos.data(), last, value).ec == std::errc() ? value : -1;
-      if (std::size_t row = claimRow(position)) claimTable.setSegmentNote(row, segmentErrorText(elementAt(text, 4, s)));
+      if (std::size_t row = claimRow(position))
+        claimTable.setSegmentNote(row, segmentErrorText(segment.elementOrBlankTail(4)));
     } else if (id == "AK4" || id == "IK4") {
-      if (std::size_t row = claimRow(position)) claimTable.setElementNote(row, elementErrorText(elementAt(text, 3, s)));
+      if (std::size_t row = claimRow(position))
+        claimTable.setElementNote(row, elementErrorText(segment.elementOrBlankTail(3)));
     } else if (id == "CTX") {
       if (std::size_t row = claimRow(position)) {
-        std::string_view ctx01 = elementAt(text, 1, s);
-        claimTable.setSegmentNote(row, claimTable.segmentNote(row) + " " + std::string(fieldAt(ctx01, 1, sub)) + " " +
-                                           std::string(fieldAt(ctx01, 2, sub)));
+        claimTable.setSegmentNote(row, claimTable.segmentNote(row) + " " + std::string(segment.component(1, 1)) +
+                                           " " + std::string(segment.component(1, 2)));
       }
     }
   }
@@ -169,9 +172,9 @@ std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& 
   std::string result;
   for (std::size_t k = 1; k < ack.rowCount(); ++k) {
     std::string_view id = ack.id(k);
-    if (id == "AK1") match = matchesKey(group, elementAt(ack.text(k), 2, s));
+    if (id == "AK1") match = matchesKey(group, SegmentView::elementOrBlankTail(ack.text(k), s, 2));
     if (match && (id == "AK5" || id == "IK5"))
-      result = setResponseText(elementAt(ack.text(k), mode == 1 ? 1 : 2, s), mode);
+      result = setResponseText(SegmentView::elementOrBlankTail(ack.text(k), s, mode == 1 ? 1 : 2), mode);
   }
   return result;
 }

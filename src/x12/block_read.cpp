@@ -6,6 +6,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -84,9 +85,11 @@ FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, 
   ReadFile in(file, alerts);
   std::string bytes = in.read(position, size);
   if (mode == 1) {
+    SegmentView segment;
     forEachWholeSegment(bytes, d.terminator, [&](std::size_t at, std::string_view text, std::size_t) {
-      if (elementAt(text, 0, d.element) == "HL") {
-        std::string_view level = elementAt(text, 3, d.element);
+      segment.reset(text, {d.element, '\0', '\0'});
+      if (segment.id() == "HL") {
+        std::string_view level = segment.elementOrBlankTail(3);
         if (matchesKey(level, "20") || matchesKey(level, "22")) block.cut = at;
       }
       return true;
@@ -95,7 +98,7 @@ FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, 
     return block;
   }
   forEachWholeSegment(bytes, d.terminator, [&](std::size_t, std::string_view text, std::size_t end) {
-    if (elementAt(text, 0, d.element) != "ST") return true;
+    if (SegmentView::piece(text, d.element, 1) != "ST") return true;
     block.bytes = bytes.substr(0, end + 1);
     block.cut = end + 1;
     return false;

@@ -107,7 +107,6 @@ InterchangeStart readInterchangeStart(const std::filesystem::path& file);
 // that a last element made only of blanks is returned as it stands.
 // Elements are returned untrimmed. Pass a composite and the sub-element
 // separator to take component n (component 0 is the first).
-std::string_view elementAt(std::string_view segment, int n, char separator);
 std::string CTL70200G(std::string_view segment, int n, char separator);
 std::string CTL70200AU(std::string_view segment, int n, char separator);
 

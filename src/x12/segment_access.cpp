@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -12,44 +13,26 @@ std::string_view trimTrailingBlanks(std::string_view s) {
   return s;
 }
 
-std::string_view partAt(std::string_view text, int n, char separator) {
-  if (n < 1) return {};
-  int part = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == separator) {
-      if (part == n) return text.substr(start, i - start);
-      ++part;
-      start = i + 1;
-    }
-  }
-  return {};
-}
-
 std::string number6(std::size_t k) { return rightAligned(static_cast<long long>(k), 6) + ">"; }
 
 }  // namespace
 
 // ---- Fields and parts -------------------------------------------------------
 
-std::string_view fieldAt(std::string_view text, int n, char separator) { return partAt(text, n, separator); }
-
 std::string CTL70206G(std::string_view text, int n, char separator) {
-  return std::string(partAt(text, n, separator));
+  return std::string(SegmentView::piece(text, separator, n));
 }
 
 std::string CTL70200AG(std::string_view text, char separator, int, int, int n) {
-  return std::string(partAt(text, n, separator));
+  return std::string(SegmentView::piece(text, separator, n));
 }
 
 std::string CTL70200AX(std::string_view text, int n, char separator) {
-  return std::string(partAt(text, n, separator));
+  return std::string(SegmentView::piece(text, separator, n));
 }
 
 int CTL70200F(std::string_view text, char separator) {
-  int n = 1;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) n += text[i] == separator;
-  return n;
+  return static_cast<int>(SegmentView::pieceCount(text.substr(0, text.empty() ? 0 : text.size() - 1), separator));
 }
 
 // ---- Rows of a kind ---------------------------------------------------------
@@ -59,10 +42,10 @@ namespace {
 bool rowIsKind(const SegmentTable& table, std::size_t k, std::string_view kind) {
   char s = table.delimiters().element;
   std::string_view id = table.id(k);
-  if (kind == "HL") return id == "HL" && matchesKey(elementAt(table.text(k), 3, s), "22");
+  if (kind == "HL") return id == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22");
   if (kind == "ISA") return id == "ISA";
   if (kind == "ST") return id == "ST";
-  if (kind == "NM185") return id == "NM1" && matchesKey(elementAt(table.text(k), 1, s), "85");
+  if (kind == "NM185") return id == "NM1" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 1), "85");
   return false;
 }
 
@@ -92,24 +75,25 @@ std::string CTL70200AB(const SegmentTable& table, std::size_t k, int what, std::
     if (seen != k) continue;
     std::string_view rid = table.id(r);
     std::string_view text = table.text(r);
+    auto element = [&](int i) { return SegmentView::elementOrBlankTail(text, s, i); };
     switch (what) {
       case 1:
-        if (rid == "ST") return std::string(elementAt(text, 1, s));
+        if (rid == "ST") return std::string(element(1));
         break;
       case 2:
-        if (rid == "ISA") return std::string(elementAt(text, 13, s));
+        if (rid == "ISA") return std::string(element(13));
         break;
       case 3:
-        if (rid == "ST") return std::string(elementAt(text, 3, s));
+        if (rid == "ST") return std::string(element(3));
         break;
       case 4:
-        if (rid == "ISA") return interchangeVersionText(elementAt(text, 12, s));
+        if (rid == "ISA") return interchangeVersionText(element(12));
         break;
       case 10:
-        if (rid == "NM1" && matchesKey(elementAt(text, 1, s), "IL")) return std::string(elementAt(text, 3, s));
+        if (rid == "NM1" && matchesKey(element(1), "IL")) return std::string(element(3));
         break;
       case 11:
-        if (rid == "NM1" && matchesKey(elementAt(text, 1, s), "41")) return std::string(elementAt(text, 3, s));
+        if (rid == "NM1" && matchesKey(element(1), "41")) return std::string(element(3));
         break;
       default: return {};
     }
@@ -130,7 +114,7 @@ std::uint64_t CTL70200AD(const SegmentTable& table, std::size_t n, int kind) {
   char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     std::string_view id = table.id(k);
-    if (kind == 1 && id == "HL" && matchesKey(elementAt(table.text(k), 3, s), "22") && ++seen == n)
+    if (kind == 1 && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22") && ++seen == n)
       return table.row(k).position;
     if (kind == 2 && id == "CLP" && ++seen == n) return table.row(k).position;
     if (kind == 3 && id == "HL") lastHl = table.row(k).position;
@@ -246,7 +230,7 @@ std::string CTL70200AT(std::string_view text) { return std::string(text.substr(0
 
 std::string CTL70200AW(std::string_view text, int n) {
   if (n < 0 || n > 2) return {};
-  return std::string(partAt(text, n + 1, '.'));
+  return std::string(SegmentView::piece(text, '.', n + 1));
 }
 
 std::string CTL70200AM(const SegmentTable& table, std::string_view name) {
@@ -268,7 +252,7 @@ std::string CTL70200AM(const SegmentTable& table, std::string_view name) {
   char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     if (table.id(k) == "HL") break;
-    if (table.id(k) == key->id) return std::string(elementAt(table.text(k), key->element, s));
+    if (table.id(k) == key->id) return std::string(SegmentView::elementOrBlankTail(table.text(k), s, key->element));
   }
   return {};
 }

@@ -2,9 +2,9 @@
 // kind, envelope values, the lines of the segment list and small value
 // formatters shared by the screens, printers, exporters and writers.
 //
-// Two numberings of the parts of a segment text are in use: the element
-// getter elementAt/CTL70200G counts the segment id as element 0; the field
-// getter CTL70206G counts it as field 1, so X12 element n is field n + 1.
+// The parts of a segment text are read through SegmentView (the id is
+// element 0). Some older callers number fields with the id as field 1, so
+// X12 element n is their field n + 1.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 
 #include "base/parse_request.h"
 #include "x12/segment_table.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -23,7 +24,6 @@ namespace qv {
 // Field n of a segment text, the segment id being field 1; "" when the text
 // has fewer fields.
 std::string CTL70206G(std::string_view text, int n, char separator);
-std::string_view fieldAt(std::string_view text, int n, char separator);
 
 // Part n (from 1) of a text split at the separator; "" beyond the last part.
 std::string CTL70200AG(std::string_view text, char separator, int ignored1, int ignored2, int n);

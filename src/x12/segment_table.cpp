@@ -7,6 +7,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -259,7 +260,7 @@ std::size_t CTL70200AN(const SegmentTable& table, int mode) {
   char s = table.delimiters().element;
   std::size_t n = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.id(k) == "HL" && matchesKey(elementAt(table.text(k), 3, s), code)) ++n;
+    if (table.id(k) == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), code)) ++n;
   return n;
 }
 
@@ -382,20 +383,20 @@ void numberClaims(SegmentTable& table) {
       interchangeCounter = 0;
     } else if (r.id == "ST") {
       setCounter = 0;
-      st01 = elementAt(r.text, 1, s);
+      st01 = SegmentView::elementOrBlankTail(r.text, s, 1);
     }
     bool opens = false;
     if (!st01.empty()) {
       if (matchesKey(st01, "837")) {
         if (r.id == "HL") {
-          std::string_view code = elementAt(r.text, 3, s);
+          std::string_view code = SegmentView::elementOrBlankTail(r.text, s, 3);
           bool is20 = matchesKey(code, "20"), is22 = matchesKey(code, "22");
           opens = (hl20Total > 1 && hl22Total != hl20Total && is22) || (hl20Total == 1 && is22) ||
                   (hl20Total > 1 && hl22Total == hl20Total && is20);
           if (is20) ++hl20Counter;
         }
       } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "277")) {
-        opens = r.id == "HL" && matchesKey(elementAt(r.text, 3, s), "22");
+        opens = r.id == "HL" && matchesKey(SegmentView::elementOrBlankTail(r.text, s, 3), "22");
       } else if (matchesKey(st01, "835")) {
         opens = r.id == "CLP";
       } else if (matchesKey(st01, "997")) {

@@ -62,8 +62,16 @@ class SegmentView {
   std::string_view elementOrBlankTail(int i) const {
     if (i < 0 || elements_.empty()) return {};
     if (hasElement(i)) return element(i);
-    const std::string_view last = elements_.back();
-    return !last.empty() && last.find_first_not_of(' ') == std::string_view::npos ? last : std::string_view();
+    return blankOrEmpty(elements_.back());
+  }
+  // The same rule for one read of a segment text that is not worth cutting
+  // whole: element i (0 the id) of a text cut at the separator. Allocates
+  // nothing.
+  static std::string_view elementOrBlankTail(std::string_view text, char separator, int i) {
+    if (i < 0) return {};
+    const std::size_t count = pieceCount(text, separator);
+    if (static_cast<std::size_t>(i) < count) return piece(text, separator, i + 1);
+    return blankOrEmpty(text.substr(text.rfind(separator) + 1));
   }
 
   // Component k (from 1) of element i; a simple element is its own
@@ -94,6 +102,11 @@ class SegmentView {
   }
 
  private:
+  // A text made only of blanks as it stands; anything else as "".
+  static std::string_view blankOrEmpty(std::string_view last) {
+    return !last.empty() && last.find_first_not_of(' ') == std::string_view::npos ? last : std::string_view();
+  }
+
   // PERF: this runs once per segment in the parse loop. One pass over the
   // bytes, views into the caller's text, the vector's capacity kept across
   // resets.

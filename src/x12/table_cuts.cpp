@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -46,7 +47,7 @@ SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
     if (id == "ST") {
       if (stCounter == n) geOpen = ieaOpen = true;
       ++stCounter;
-      type = elementAt(row.text, 1, s);
+      type = SegmentView::elementOrBlankTail(row.text, s, 1);
     }
     if (stCounter != n || copied) continue;
     bool numbered = matchesKey(type, "837") || matchesKey(type, "835") || matchesKey(type, "277");
@@ -54,7 +55,7 @@ SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
       part.rows().push_back(row);
       continue;
     }
-    if (matchesKey(type, "837") && id == "HL" && matchesKey(elementAt(row.text, 3, s), "22")) ++claim;
+    if (matchesKey(type, "837") && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(row.text, s, 3), "22")) ++claim;
     if (matchesKey(type, "835") && id == "CLP") ++claim;
     if (matchesKey(type, "277") && id == "HL") ++claim;
     SegmentRow copy = row;

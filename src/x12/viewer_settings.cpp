@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/files/files.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -90,17 +91,7 @@ ViewerFieldLists::ViewerFieldLists() {
   for (auto& l : lists) l = {""};
 }
 
-std::string CTL70200AE(std::string_view text, int n) {
-  int part = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i)
-    if (i == text.size() || text[i] == ',') {
-      if (part == n) return std::string(text.substr(start, i - start));
-      ++part;
-      start = i + 1;
-    }
-  return {};
-}
+std::string CTL70200AE(std::string_view text, int n) { return std::string(SegmentView::piece(text, ',', n)); }
 
 std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings) {
   CodeRule rule = ruleFor(code);

@@ -167,7 +167,7 @@ void CTLD70202(int n, const SegmentTable& table, const std::string&, const std::
   auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70202",
                                     "Segment " + segmentId + " Element " + std::to_string(n), 600, 180);
   kit::addLabel(dialog, "olabel", "Current Value:", Place{0.5, 1, 10, 2});
-  kit::addLabel(dialog, "ovalue", std::string(elementAt(segmentText, n, table.delimiters().element)),
+  kit::addLabel(dialog, "ovalue", std::string(SegmentView::elementOrBlankTail(segmentText, table.delimiters().element, n)),
                 Place{2, 1, 35, 6});
   kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
   dialog->showModeless();

@@ -11,6 +11,7 @@
 #include "maps/parser_map.h"
 #include "parse/engine.h"
 #include "parse/engine_ui.h"
+#include "x12/segment_view.h"
 #include "parse/segment_matcher.h"
 #include "platform/files/files.h"
 #include "base/tags.h"
@@ -72,7 +73,7 @@ std::string trimmedPiece(std::string_view segment) {
 }  // namespace
 
 std::string CTL61100M(std::string_view segment, int n, char elementSeparator) {
-  return CTL70200G(segment, n - 1, elementSeparator);
+  return std::string(SegmentView::elementOrBlankTail(segment, elementSeparator, n - 1));
 }
 
 std::string CTL61100K(const fs::path& source, const std::string& debugText) {

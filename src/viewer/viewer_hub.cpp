@@ -70,7 +70,7 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   std::string workFolder = workingFolder.empty() ? std::string(".") : workingFolder;
 
   SettingsFile settings = SettingsFile::load(".");
-  const std::string mask = CTL70200L(1, settings);
+  const std::string mask = viewerSetting(ViewerSetting::FileMask, settings);
   const ViewerFieldLists lists = readViewerFieldLists(settings);
 
   const bool noBrowser = hasOption(req, "IC");
@@ -94,11 +94,11 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   }
 
   std::vector<std::string> alerts;
-  std::string bytes = CTL70200AY(file, &alerts);
+  std::string bytes = readX12Bytes(file, &alerts);
   for (const std::string& a : alerts) ui().alert(a);
   alerts.clear();
 
-  X12FileCheck check = checkX12File(file, bytes, CTL70200AK(file));
+  X12FileCheck check = checkX12File(file, bytes, fileStartsWithIsa(file));
   if (!check.standard) {
     if (silent == "ON") return check.notStandardText;
     ui().alert(check.notStandardText);
@@ -108,7 +108,7 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
     // There is no Notepad on this system: either answer goes on reading.
     ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false);
   }
-  if (CTL70200AO(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
+  if (fileStartsWithIsaBlank(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
   if (!check.isaError.empty()) {
     if (silent != "ON") ui().alert(check.isaError);
     st.RunMode = 0;
@@ -118,8 +118,8 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   std::size_t count = countTerminators(bytes, check.delimiters.terminator);
   if (count == 0) return {};
   SegmentTable table;
-  LoopList loopList = CTL70200AC();
-  CheckTable checkTable = CTL70200T(0, settings);
+  LoopList loopList = standardLoopList();
+  CheckTable checkTable = readCheckTable(settings);
   {
     ProgressMeter meter = CTL702MTRA(0, "Please Wait..", "Loading File " + file.string());
     loadSegmentTable(table, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
@@ -129,22 +129,22 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   if (table.endsInsideSegment())
     ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
                "The file may be truncated.");
-  ClaimStartIndex claimStarts = CTL70200C(table, 0, 1);
+  ClaimStartIndex claimStarts = findClaimStarts(table, ClaimNumbering::File);
 
   // Several interchanges, or several sets of one interchange.
-  const std::size_t interchanges = CTL70200AA("ISA", table);
+  const std::size_t interchanges = countRows(table, RowKind::Interchange);
   std::size_t sets = 0;
   bool separateSets = false;
   if (interchanges == 1) {
-    sets = CTL70200AA("ST", table);
+    sets = countRows(table, RowKind::TransactionSet);
     if (sets > 1) {
       if (st.RunMode == 0)
         separateSets = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
       if (!separateSets) {
         if (st.RunMode != 2) {
-          table = CTL70200AH(table, sets);
-          sets = CTL70200AA("ST", table);
-          claimStarts = CTL70200C(table, 0, 1);
+          table = mergeSets(table, sets);
+          sets = countRows(table, RowKind::TransactionSet);
+          claimStarts = findClaimStarts(table, ClaimNumbering::File);
         }
         st.RunMode = 1;
       }
@@ -190,17 +190,18 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   };
   auto startsBySetType = [](const SegmentTable& part) {
     std::string st01 = firstSt01(part);
-    int mode = matchesKey(st01, "835") ? 2 : matchesKey(st01, "837") ? 3 : 1;
-    return CTL70200C(part, 0, mode);
+    return findClaimStarts(part, matchesKey(st01, "835")   ? ClaimNumbering::Set
+                             : matchesKey(st01, "837") ? ClaimNumbering::Interchange
+                                                       : ClaimNumbering::File);
   };
 
   if (interchanges > 1) {
     for (std::size_t pass = 1; pass <= interchanges; ++pass) {
-      context.claimStarts = CTL70200C(table, 0, 1);
+      context.claimStarts = findClaimStarts(table, ClaimNumbering::File);
       SegmentTable part = CTLD70205(context, table, outputMode == 109 || outputMode == 113 ? pass : 0);
       if (part.rowCount() == 0) break;
-      ClaimStartIndex starts = CTL70200C(part, 0, 3);
-      if (CTL70200AA("ST", part) > 1) {
+      ClaimStartIndex starts = findClaimStarts(part, ClaimNumbering::Interchange);
+      if (countRows(part, RowKind::TransactionSet) > 1) {
         context.claimStarts = starts;
         SegmentTable set = CTLD70224(context, part, pass);
         if (set.rowCount() == 0) break;

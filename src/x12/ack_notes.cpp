@@ -40,7 +40,7 @@ std::string elementErrorText(std::string_view code) {
   return {};
 }
 
-std::string setResponseText(std::string_view code, int mode) {
+std::string setResponseText(std::string_view code, SetResponseElement element) {
   struct Entry {
     std::string_view code, text;
   };
@@ -68,10 +68,10 @@ std::string setResponseText(std::string_view code, int mode) {
                                  {"25", "S3S segment missing"},
                                  {"26", "S4E segment missing"},
                                  {"27", "S4S segment missing"}};
-  if (mode == 1) {
+  if (element == SetResponseElement::Acknowledgment) {
     for (const Entry& e : kMode1)
       if (e.code == code) return std::string(e.text);
-  } else if (mode == 2) {
+  } else if (element == SetResponseElement::SyntaxError) {
     for (const Entry& e : kMode2)
       if (e.code == code) return std::string(e.text);
   }
@@ -84,7 +84,7 @@ SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<
     if (alerts) alerts->push_back(file.string() + " File Not Found (1)");
     return {};
   }
-  std::string bytes = CTL70200AY(file, alerts);
+  std::string bytes = readX12Bytes(file, alerts);
   InterchangeStart start = locateInterchange(bytes);
   if (!start.ok()) {
     if (alerts) alerts->push_back(start.error);
@@ -93,7 +93,7 @@ SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<
   SegmentTable table;
   std::size_t count = countTerminators(bytes, start.delimiters.terminator);
   if (count == 0) return table;
-  loadSegmentTable(table, std::move(bytes), count, start.delimiters, CTL70200AC(), *start.isaOffset);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, standardLoopList(), *start.isaOffset);
   return table;
 }
 
@@ -109,8 +109,8 @@ std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
 
 }  // namespace
 
-void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, const LoopList&,
-               std::vector<std::string>* alerts) {
+void writeAcknowledgementNotes(const std::filesystem::path& ackFile, SegmentTable& claimTable,
+                               std::vector<std::string>* alerts) {
   std::error_code ec;
   if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return;
   const std::string group = groupControlNumber(claimTable, claimTable.rowCount());
@@ -160,8 +160,8 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
     alerts->push_back("The 997/999 for batch " + group + " was not found in this file.");
 }
 
-std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable, int mode,
-                      const LoopList&, std::vector<std::string>* alerts) {
+std::string acknowledgedSetResponse(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
+                                    SetResponseElement element, std::vector<std::string>* alerts) {
   std::error_code ec;
   if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return {};
   const std::string group =
@@ -174,14 +174,14 @@ std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& 
     std::string_view id = ack.id(k);
     if (id == "AK1") match = matchesKey(group, SegmentView::elementOrBlankTail(ack.text(k), s, 2));
     if (match && (id == "AK5" || id == "IK5"))
-      result = setResponseText(SegmentView::elementOrBlankTail(ack.text(k), s, mode == 1 ? 1 : 2), mode);
+      result = setResponseText(SegmentView::elementOrBlankTail(ack.text(k), s, static_cast<int>(element)), element);
   }
   return result;
 }
 
-bool CTL70200AL(const std::filesystem::path& file, int mode, std::string_view accountId) {
-  std::string action = mode == 1 || mode == 2 ? "result.htm" : "test.htm";
-  std::string button = mode == 1 ? "View File" : "Upload File";
+bool writeUploadPage(const std::filesystem::path& file, UploadPage kind, std::string_view accountId) {
+  std::string action = kind == UploadPage::View || kind == UploadPage::Upload ? "result.htm" : "test.htm";
+  std::string button = kind == UploadPage::View ? "View File" : "Upload File";
   std::string page =
       "<html>\r\n<body>\r\n<form method=\"post\" enctype=\"multipart/form-data\" action=\"" + action +
       "\">\r\n<input type=\"hidden\" name=\"irnumber\" value=\"" + std::string(accountId) +
@@ -191,9 +191,6 @@ bool CTL70200AL(const std::filesystem::path& file, int mode, std::string_view ac
   return replaceFile(file, page, ec);
 }
 
-std::string CTL70200Q(int flag, const std::string& mask, int) {
-  if (flag != 0) return {};
-  return ui().pickOpenFile("Select 997 File", "", mask);
-}
+std::string pickAcknowledgementFile(const std::string& mask) { return ui().pickOpenFile("Select 997 File", "", mask); }
 
 }  // namespace qv

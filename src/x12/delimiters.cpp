@@ -151,7 +151,7 @@ InterchangeStart locateInterchange(std::string_view buffer) {
 
 // ---- File forms ------------------------------------------------------------
 
-bool CTL70200AK(const fs::path& file, std::vector<std::string>* alerts) {
+bool fileStartsWithIsa(const fs::path& file, std::vector<std::string>* alerts) {
   if (!fileExists(file)) return false;
   ReadOnlyFile f(file);
   if (!f.isOpen()) {
@@ -197,22 +197,21 @@ std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector
   }
 }
 
-long CTL70200AJ(const fs::path& file, std::vector<std::string>* alerts) {
+long isaOffsetMinusOne(const fs::path& file, std::vector<std::string>* alerts) {
   auto offset = findIsaOffsetInFile(file, alerts);
   if (!offset) return 0;
   return static_cast<long>(*offset) - 1;
 }
 
-char CTL70200J(const fs::path& file, char /*subElement*/, char /*element*/, char /*terminator*/, int mode,
-               long isaOffset, std::vector<std::string>* alerts) {
+char readIsaByte(const fs::path& file, IsaByte which, long isaOffset, std::vector<std::string>* alerts) {
   long position;
-  switch (mode) {
-    case 1: position = static_cast<long>(kIsaTerminatorOffset) + isaOffset; break;
-    case 2: position = static_cast<long>(kIsaElementSeparatorOffset) + isaOffset; break;
-    case 3: position = static_cast<long>(kIsaSubElementOffset) + isaOffset; break;
-    case 101: position = 0; break;
-    case 102: position = 1; break;
-    case 103: position = 2; break;
+  switch (which) {
+    case IsaByte::Terminator: position = static_cast<long>(kIsaTerminatorOffset) + isaOffset; break;
+    case IsaByte::ElementSeparator: position = static_cast<long>(kIsaElementSeparatorOffset) + isaOffset; break;
+    case IsaByte::SubElementSeparator: position = static_cast<long>(kIsaSubElementOffset) + isaOffset; break;
+    case IsaByte::FirstByte: position = 0; break;
+    case IsaByte::SecondByte: position = 1; break;
+    case IsaByte::ThirdByte: position = 2; break;
     default: return ' ';
   }
   if (!fileExists(file)) return ' ';
@@ -264,16 +263,6 @@ InterchangeStart readInterchangeStart(const fs::path& file) {
   start.error = validateIsa(isa, 0);
   if (start.ok()) start.delimiters = readDelimiters(isa, 0);
   return start;
-}
-
-// ---- Elements --------------------------------------------------------------
-
-std::string CTL70200G(std::string_view segment, int n, char separator) {
-  return std::string(SegmentView::elementOrBlankTail(segment, separator, n));
-}
-
-std::string CTL70200AU(std::string_view segment, int n, char separator) {
-  return CTL70200G(segment, n, separator);
 }
 
 }  // namespace qv

@@ -103,7 +103,8 @@ namespace {
 std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
   std::string number = "?";
   for (std::size_t k = 1; k <= lastRow && k <= table.rowCount(); ++k)
-    if (table.id(k) == "GS") number = std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 6));
+    if (table.id(k) == "GS")
+      number = std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 6));
   return number;
 }
 

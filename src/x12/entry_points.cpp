@@ -4,8 +4,12 @@ namespace qv {
 
 // ---- Delimiters and the ISA of a file ---------------------------------------
 
-bool CTL70200AK(const std::filesystem::path& file, std::vector<std::string>* alerts) { return fileStartsWithIsa(file, alerts); }
-long CTL70200AJ(const std::filesystem::path& file, std::vector<std::string>* alerts) { return isaOffsetMinusOne(file, alerts); }
+bool CTL70200AK(const std::filesystem::path& file, std::vector<std::string>* alerts) {
+  return fileStartsWithIsa(file, alerts);
+}
+long CTL70200AJ(const std::filesystem::path& file, std::vector<std::string>* alerts) {
+  return isaOffsetMinusOne(file, alerts);
+}
 char CTL70200J(const std::filesystem::path& file, IsaByte which, long isaOffset, std::vector<std::string>* alerts) {
   return readIsaByte(file, which, isaOffset, alerts);
 }
@@ -32,17 +36,23 @@ std::string CTL70200AE(std::string_view text, int n) { return std::string(Segmen
 
 // ---- Loading a file into a SegmentTable ------------------------------------
 
-std::string CTL70200AY(const std::filesystem::path& file, std::vector<std::string>* alerts) { return readX12Bytes(file, alerts); }
-std::size_t CTL70200I(const std::filesystem::path& file, char terminator) { return countTerminatorsInFile(file, terminator); }
+std::string CTL70200AY(const std::filesystem::path& file, std::vector<std::string>* alerts) {
+  return readX12Bytes(file, alerts);
+}
+std::size_t CTL70200I(const std::filesystem::path& file, char terminator) {
+  return countTerminatorsInFile(file, terminator);
+}
 void CTL70200D(SegmentTable& table, std::size_t rowCount) { resetRows(table, rowCount); }
 LoopList CTL70200AC() { return standardLoopList(); }
 void CTL70200B(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
-               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
-               std::size_t endOffset, std::vector<std::string>* alerts, const LoadProgress& progress) {
+               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset, std::size_t endOffset,
+               std::vector<std::string>* alerts, const LoadProgress& progress) {
   loadSegmentTableFromFile(file, table, rowCount, delimiters, loopList, startOffset, endOffset, alerts, progress);
 }
 std::size_t CTL70200AN(const SegmentTable& table, HlLevel level) { return countHlRows(table, level); }
-ClaimStartIndex CTL70200C(const SegmentTable& table, ClaimNumbering numbering) { return findClaimStarts(table, numbering); }
+ClaimStartIndex CTL70200C(const SegmentTable& table, ClaimNumbering numbering) {
+  return findClaimStarts(table, numbering);
+}
 void CTL70200E() {}
 void CTL70200H() {}
 
@@ -91,8 +101,8 @@ std::string CTL70200Q(bool ask, const std::string& mask) { return ask ? pickAckn
 void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, std::vector<std::string>* alerts) {
   writeAcknowledgementNotes(ackFile, claimTable, alerts);
 }
-std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
-                      SetResponseElement element, std::vector<std::string>* alerts) {
+std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable, SetResponseElement element,
+                      std::vector<std::string>* alerts) {
   return acknowledgedSetResponse(ackFile, claimTable, element, alerts);
 }
 bool CTL70200AL(const std::filesystem::path& file, UploadPage page, std::string_view accountId) {

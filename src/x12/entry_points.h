@@ -61,9 +61,8 @@ void CTL70200D(SegmentTable& table, std::size_t rowCount);
 LoopList CTL70200AC();
 // Loads a file into the table.
 void CTL70200B(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
-               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
-               std::size_t endOffset, std::vector<std::string>* alerts = nullptr,
-               const LoadProgress& progress = {});
+               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset, std::size_t endOffset,
+               std::vector<std::string>* alerts = nullptr, const LoadProgress& progress = {});
 // Number of HL rows of a level.
 std::size_t CTL70200AN(const SegmentTable& table, HlLevel level);
 // The first row of every claim.
@@ -130,8 +129,8 @@ std::string CTL70200Q(bool ask, const std::string& mask);
 void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable,
                std::vector<std::string>* alerts = nullptr);
 // The response text of the acknowledged set.
-std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
-                      SetResponseElement element, std::vector<std::string>* alerts = nullptr);
+std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable, SetResponseElement element,
+                      std::vector<std::string>* alerts = nullptr);
 // Writes a small upload page.
 bool CTL70200AL(const std::filesystem::path& file, UploadPage page, std::string_view accountId = "");
 

@@ -99,7 +99,8 @@ std::uint64_t bytePositionOf(const SegmentTable& table, std::size_t n, PositionO
   char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     std::string_view id = table.id(k);
-    if (kind == PositionOf::NthSubscriberHl && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22") && ++seen == n)
+    if (kind == PositionOf::NthSubscriberHl && id == "HL" &&
+        matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22") && ++seen == n)
       return table.row(k).position;
     if (kind == PositionOf::NthClaim && id == "CLP" && ++seen == n) return table.row(k).position;
     if (kind == PositionOf::LastHl && id == "HL") lastHl = table.row(k).position;

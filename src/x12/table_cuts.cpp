@@ -55,7 +55,8 @@ SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n) {
       part.rows().push_back(row);
       continue;
     }
-    if (matchesKey(type, "837") && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(row.text, s, 3), "22")) ++claim;
+    if (matchesKey(type, "837") && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(row.text, s, 3), "22"))
+      ++claim;
     if (matchesKey(type, "835") && id == "CLP") ++claim;
     if (matchesKey(type, "277") && id == "HL") ++claim;
     SegmentRow copy = row;

@@ -39,7 +39,8 @@ TEST(AcknowledgementNotes, RejectingAckWritesNotesToTheClaimRow) {
   EXPECT_EQ(claims.elementNote(19), "Invalid character in data element");
   EXPECT_EQ(CTL70200A(claims, 19, SegmentListView::LoopAndSegment).substr(0, 9), "**    17>");
   EXPECT_EQ(claims.segmentNote(18), "");
-  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, SetResponseElement::Acknowledgment), "Rejected Advised");
+  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, SetResponseElement::Acknowledgment),
+            "Rejected Advised");
   EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, SetResponseElement::SyntaxError),
             "One or more segments in error");
 }

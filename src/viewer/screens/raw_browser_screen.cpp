@@ -32,7 +32,8 @@ class SegmentLineModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return kit::toQt(displayLine(segmentListLine(table_, static_cast<std::size_t>(index.row()) + 1, static_cast<SegmentListView>(view_))));
+    return kit::toQt(displayLine(
+        segmentListLine(table_, static_cast<std::size_t>(index.row()) + 1, static_cast<SegmentListView>(view_))));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Line Data");

@@ -65,13 +65,17 @@ class SegmentView {
     return blankOrEmpty(elements_.back());
   }
   // The same rule for one read of a segment text that is not worth cutting
-  // whole: element i (0 the id) of a text cut at the separator. Allocates
-  // nothing.
+  // whole: element i (0 the id) of a text cut at the separator. One pass
+  // that stops at the element; allocates nothing.
   static std::string_view elementOrBlankTail(std::string_view text, char separator, int i) {
     if (i < 0) return {};
-    const std::size_t count = pieceCount(text, separator);
-    if (static_cast<std::size_t>(i) < count) return piece(text, separator, i + 1);
-    return blankOrEmpty(text.substr(text.rfind(separator) + 1));
+    std::size_t start = 0;
+    for (int at = 0;; ++at) {
+      const std::size_t end = text.find(separator, start);
+      if (end == std::string_view::npos) return at == i ? text.substr(start) : blankOrEmpty(text.substr(start));
+      if (at == i) return text.substr(start, end - start);
+      start = end + 1;
+    }
   }
 
   // Component k (from 1) of element i; a simple element is its own

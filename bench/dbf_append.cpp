@@ -40,7 +40,7 @@ struct RowValues {
   }
   void fill(int row) { std::snprintf(key, sizeof key, "%010u", unsigned(row) * 2654435761u); }
   std::string_view value(int row, int field) const {
-    return field == 0 ? std::string_view(key, kWidth) : std::string_view(pool[(row + field) % pool.size()]);
+    return field == 0 ? std::string_view(key, kWidth) : std::string_view(pool[static_cast<std::size_t>(row + field) % pool.size()]);
   }
 };
 
@@ -70,7 +70,7 @@ void writePlain(const std::filesystem::path& file, RowValues& values) {
     values.fill(row);
     for (int f = 0; f < kFields; ++f) {
       std::string_view v = values.value(row, f);
-      char* target = &record[1 + f * kWidth];
+      char* target = &record[static_cast<std::size_t>(1 + f * kWidth)];
       std::memcpy(target, v.data(), v.size());
       std::memset(target + v.size(), ' ', kWidth - v.size());
     }

@@ -224,7 +224,7 @@ void report(benchmark::State& state, const BenchFiles& b) {
 void BM_ReadAndSplit(benchmark::State& state) {
   const BenchFiles& b = files();
   for (auto _ : state) {
-    qv::FileReadResult file = qv::CTL61100X(b.x12, 1000000);
+    qv::FileReadResult file = qv::readFileInChunks(b.x12, 1000000);
     long long count = 0;
     const char* p = file.text.data();
     const char* end = p + file.text.size();

@@ -48,7 +48,7 @@ void BM_SqliteInsert(benchmark::State& state) {
     for (int f = 1; f <= kFields; ++f) columns.push_back({"F" + std::to_string(f), "char", 12});
     conn->createTable("claims", columns);
     std::vector<std::string> values(kFields);
-    for (int f = 0; f < kFields; ++f) values[f] = "VALUE" + std::to_string(f) + "ABCDEF";
+    for (std::size_t f = 0; f < values.size(); ++f) values[f] = "VALUE" + std::to_string(f) + "ABCDEF";
     state.ResumeTiming();
 
     conn->begin();

@@ -33,7 +33,8 @@ fs::path executableFolder() {
 // percent-encoded.
 std::string fileAddress(const std::string& path) {
   std::string out = "file://";
-  for (unsigned char c : path) {
+  for (char byte : path) {
+    const auto c = static_cast<unsigned char>(byte);
     if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
       out.push_back(static_cast<char>(c));
     } else {

@@ -31,10 +31,12 @@ std::string currentFolder() {
 // The viewer hub in its interactive mode, as every main-window entry opens it.
 void openViewerHub(const std::string& productCode, const std::string& file, const std::string& startFolder,
                    const std::string& workingFolder) {
-  CTLD70200(productCode, 0, "", file, startFolder, 1, 0, 0, workingFolder);
+  viewX12File(productCode, 0, "", file, startFolder, ViewerOutputMode::Interactive, workingFolder);
 }
 
-constexpr int kExamplesMode = 2;
+// The examples and sample-project windows in the variant the main menu
+// opens.
+constexpr ExamplesMode kExamplesMode = ExamplesMode::Database;
 
 }  // namespace
 
@@ -42,7 +44,6 @@ ShellContext makeShellContext(const CommandLine& commandLine) {
   ShellContext ctx;
   ctx.productCode = kProductCode;
   ctx.version = kVersion;
-  ctx.pathSeparator = kPathSeparator;
   ctx.workingFolder = commandLine.workingFolder;
   ctx.startFolder = commandLine.startFolder;
   ctx.words[0] = commandLine.word1;
@@ -52,22 +53,21 @@ ShellContext makeShellContext(const CommandLine& commandLine) {
   return ctx;
 }
 
-std::string CTLD61200C(const std::string& productCode, const std::string& fileName,
-                       const std::string& workingFolder, const std::string& startFolder) {
+std::string pickAndViewX12File(const std::string& productCode, const std::string& fileName,
+                               const std::string& workingFolder, const std::string& startFolder) {
   std::string file = fileName;
   if (file.empty()) file = ui().pickOpenFile("Select X12 File", workingFolder, "*.*");
   if (!file.empty()) openViewerHub(productCode, file, startFolder, workingFolder);
   return file;
 }
 
-void CTLD61200G(const std::string& pathSeparator, const std::string& productCode,
-                const std::string& workingFolder, const std::string& startFolder, int key,
-                const std::string& section) {
-  const std::string value = CTLD61200I(productCode, section, key);
+void openRecentDropDownItem(const std::string& productCode, const std::string& workingFolder,
+                            const std::string& startFolder, int key, const std::string& section) {
+  const std::string value = recentEntry(productCode, section, key);
   if (matchesKey(section, "Viewer-File")) {
     openViewerHub(productCode, value, startFolder, workingFolder);
   } else if (matchesKey(section, "Database-File")) {
-    CTLD61203(productCode, "", value, "", "", workingFolder, startFolder, pathSeparator);
+    CTLD61203(productCode, "", value, "", "", workingFolder, startFolder, kPathSeparator);
   } else if (matchesKey(section, "ODBC-Table")) {
     CTLD63100(productCode, value);
   }
@@ -75,14 +75,14 @@ void CTLD61200G(const std::string& pathSeparator, const std::string& productCode
 
 void toolbarDatabaseParser(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, "", ctx.lastFileViewed, "", "", ctx.workingFolder, ctx.startFolder,
-            ctx.pathSeparator, 3, "");
+            kPathSeparator, 3, "");
 }
 
 void toolbarViewX12File(ShellContext& ctx) {
   ctx.lastFileViewed.clear();
-  std::string file = CTLD61200C(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
+  std::string file = pickAndViewX12File(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
   if (file.empty()) return;
-  CTLD61200E(ctx.productCode, file, kViewerFilesSection);
+  appendRecentEntry(ctx.productCode, file, kViewerFilesSection);
   ctx.lastFileViewed = file;
 }
 
@@ -92,18 +92,18 @@ void toolbarDocumentation(const ShellContext& ctx) { openDocumentation(ctx.produ
 
 void menuDatabaseParser(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder, ctx.pathSeparator);
+            ctx.startFolder, kPathSeparator);
 }
 
 void menuDatabaseParserRecent(const ShellContext& ctx, const std::string& entry) {
   CTLD61203(ctx.productCode, ctx.words[0], entry, ctx.words[2], ctx.words[3], ctx.workingFolder,
-            ctx.startFolder, ctx.pathSeparator);
+            ctx.startFolder, kPathSeparator);
 }
 
 void menuViewX12File(const ShellContext& ctx) {
-  std::string file = CTLD61200C(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
+  std::string file = pickAndViewX12File(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
   RecentFileList list(ctx.productCode, kViewerFilesSection);
-  CTLD61200B(list, file);
+  addToRecentList(list, file);
 }
 
 void menuViewX12Recent(const ShellContext& ctx, const std::string& entry) {
@@ -120,29 +120,27 @@ void clearRecentList(const ShellContext& ctx, const std::string& section) {
   RecentFileList(ctx.productCode, section).clear();
 }
 
-void menuDbfViewer(const ShellContext&) { CTLD65100(currentFolder()); }
-void menuDeIdentifier(const ShellContext& ctx) { CTLD65600("", ctx.workingFolder); }
-void menuFileInformation(const ShellContext& ctx) { CTLD65200("", ctx.workingFolder); }
-void menuFileCompare(const ShellContext& ctx) { CTLD63400("", ctx.workingFolder); }
+void menuDbfViewer(const ShellContext&) { openDbfViewer(currentFolder()); }
+void menuDeIdentifier(const ShellContext& ctx) { openDeidentifier(ctx.workingFolder); }
+void menuFileInformation(const ShellContext& ctx) { openFileInformation(ctx.workingFolder); }
+void menuFileCompare(const ShellContext& ctx) { openFileCompare(ctx.workingFolder); }
 
-void menuExamples(const ShellContext& ctx, void* mainWindow) {
-  CTLD63300(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator, mainWindow, kExamplesMode);
+void menuExamples(const ShellContext& ctx, QWidget* mainWindow) {
+  openExamplesWindow(ctx.productCode, ctx.startFolder, ctx.workingFolder, mainWindow, kExamplesMode);
 }
 
-void menuProjects(const ShellContext& ctx, void* mainWindow) {
-  CTLD63600(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator, mainWindow, kExamplesMode);
+void menuProjects(const ShellContext& ctx, QWidget* mainWindow) {
+  openSampleProjects(ctx.productCode, ctx.startFolder, ctx.workingFolder, mainWindow, kExamplesMode);
 }
 
-void menuDataDictionary(const ShellContext& ctx, void*) {
-  CTLD63500(ctx.productCode, ctx.startFolder, ctx.workingFolder, ctx.pathSeparator);
-}
+void menuDataDictionary(const ShellContext&, QWidget*) { openDataDictionary(); }
 
-void menuViewParseLog(const ShellContext&) { CTLD64100(8); }
-void menuViewBuildLog(const ShellContext&) { CTLD64100(11); }
+void menuViewParseLog(const ShellContext&) { showLog(LogKind::Parse); }
+void menuViewBuildLog(const ShellContext&) { showLog(LogKind::Build); }
 
 void runBatchRequest(const ShellContext& ctx) {
   CTLD61203(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,
-            ctx.startFolder, ctx.pathSeparator, 0, ctx.words[1]);
+            ctx.startFolder, kPathSeparator, 0, ctx.words[1]);
 }
 
 }  // namespace qv

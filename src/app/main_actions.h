@@ -1,11 +1,13 @@
 // What the main window's tool bar and menu do, without the widgets: each
 // action calls the entry point of its subsystem with the arguments the main
-// window holds. The Qt menu and tool bar (shell/screens) only call these.
+// window holds. The Qt menu and tool bar (app/screens) only call these.
 #pragma once
 
 #include <string>
 
 #include "app/command_line.h"
+
+class QWidget;
 
 namespace qv {
 
@@ -13,7 +15,6 @@ namespace qv {
 struct ShellContext {
   std::string productCode;
   std::string version;
-  std::string pathSeparator;
   std::string workingFolder;
   std::string startFolder;
   std::string words[4];        // command-line words after the start-up rules
@@ -27,16 +28,15 @@ ShellContext makeShellContext(const CommandLine& commandLine);
 // ("Select X12 File", mask "*.*", starting in the working folder); when a
 // name is then present opens the viewer hub on it interactively. Returns
 // the file name, empty when the dialog was cancelled.
-std::string CTLD61200C(const std::string& productCode, const std::string& fileName,
-                       const std::string& workingFolder, const std::string& startFolder);
+std::string pickAndViewX12File(const std::string& productCode, const std::string& fileName,
+                               const std::string& workingFolder, const std::string& startFolder);
 
 // The action of a tool-bar drop-down item: reads the value of key in the
 // recent-file section and, by the section's beginning, opens the viewer hub
 // ("Viewer-File"), the Database Parser ("Database-File") or the SQL ODBC
 // viewer ("ODBC-Table") on it.
-void CTLD61200G(const std::string& pathSeparator, const std::string& productCode,
-                const std::string& workingFolder, const std::string& startFolder, int key,
-                const std::string& section);
+void openRecentDropDownItem(const std::string& productCode, const std::string& workingFolder,
+                            const std::string& startFolder, int key, const std::string& section);
 
 // Tool-bar buttons.
 void toolbarDatabaseParser(const ShellContext& ctx);
@@ -57,9 +57,9 @@ void menuDbfViewer(const ShellContext& ctx);
 void menuDeIdentifier(const ShellContext& ctx);
 void menuFileInformation(const ShellContext& ctx);
 void menuFileCompare(const ShellContext& ctx);
-void menuExamples(const ShellContext& ctx, void* mainWindow);
-void menuProjects(const ShellContext& ctx, void* mainWindow);
-void menuDataDictionary(const ShellContext& ctx, void* mainWindow);
+void menuExamples(const ShellContext& ctx, QWidget* mainWindow);
+void menuProjects(const ShellContext& ctx, QWidget* mainWindow);
+void menuDataDictionary(const ShellContext& ctx, QWidget* mainWindow);
 void menuViewParseLog(const ShellContext& ctx);
 void menuViewBuildLog(const ShellContext& ctx);
 

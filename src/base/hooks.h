@@ -1,4 +1,4 @@
-// Hook points where the system offers no function of its own. Each accepts
+// Hook points for features this program does not provide. Each accepts
 // any arguments, does nothing and returns nothing; callers go on as if it
 // had succeeded. Nothing here loads a library or starts a program.
 #pragma once

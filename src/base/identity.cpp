@@ -19,7 +19,7 @@ constexpr TitleEntry kTitles[] = {
 
 }  // namespace
 
-std::string V7TITLE(const std::string& productCode) {
+std::string productTitle(const std::string& productCode) {
   const std::string model = productCode.size() > 5 ? productCode.substr(5, 3) : std::string();
   for (const auto& e : kTitles)
     if (model == e.model) return e.title;
@@ -30,7 +30,7 @@ AboutBoxText aboutBoxText(const std::string& productCode, const std::string& ver
                           const std::string& baseFolder, const std::string& dataFolder,
                           const std::string& x12Folder) {
   AboutBoxText t;
-  t.titleLines[0] = V7TITLE(productCode);
+  t.titleLines[0] = productTitle(productCode);
   t.model = "     Model: " + productCode;
   t.version = "   Version:" + version;
   t.subversion = "Subversion:" + version;

@@ -16,7 +16,7 @@ inline constexpr const char* kPathSeparator = "/";
 
 // The window title for a product code: the title table is keyed by the
 // model number at characters 6 to 8; an unknown model gives "Product Error".
-std::string V7TITLE(const std::string& productCode);
+std::string productTitle(const std::string& productCode);
 
 // The lines of the About box, in the order shown.
 struct AboutBoxText {

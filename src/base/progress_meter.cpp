@@ -23,7 +23,7 @@ void moveMeter(double percent) {
 
 }  // namespace
 
-ProgressMeter CTL702MTRA(ProgressMeter dialogValue, const std::string& message, const std::string& caption) {
+ProgressMeter openProgressMeter(ProgressMeter dialogValue, const std::string& message, const std::string& caption) {
   if (metersOff()) return dialogValue;
   ProgressMeter id = ui().openMeter(caption, message, meter().statusText);
   meter().lastOpened = id;
@@ -31,23 +31,23 @@ ProgressMeter CTL702MTRA(ProgressMeter dialogValue, const std::string& message, 
   return id;
 }
 
-void CTL702MTRB(ProgressMeter dialog) {
+void closeProgressMeter(ProgressMeter dialog) {
   if (metersOff() || dialog == 0) return;
   ui().closeMeter(dialog);
 }
 
-void CTL702MTRC(double percent) {
+void setProgressMeter(double percent) {
   if (metersOff()) return;
   moveMeter(percent);
 }
 
-void CTL702MTRD(const std::string& text) {
+void setProgressStatus(const std::string& text) {
   if (metersOff() || meter().lastOpened == 0) return;
   meter().statusText = text;
   ui().setMeterStatus(meter().lastOpened, text);
 }
 
-void CTL702MTRE(double percent) { moveMeter(percent); }
+void forceProgressMeter(double percent) { moveMeter(percent); }
 
 const ProgressMeterState& progressMeterState() { return meter(); }
 

@@ -1,7 +1,7 @@
 // The progress meter every long operation shares: a non-modal dialog with a
 // caption, a fixed message, a meter from 0 to 100 ("Percent" "Complete")
 // and a status line, shown through qv::ui(). While state().MetersOff is
-// non-zero the operations below do nothing, except CTL702MTRE, which still
+// non-zero the operations below do nothing, except forceProgressMeter, which still
 // moves an open meter.
 //
 // The status-line text is kept between meters: a new meter shows the text
@@ -14,20 +14,20 @@
 
 namespace qv {
 
-// The meter dialog handed back by CTL702MTRA (0: none).
+// The meter dialog handed back by openProgressMeter (0: none).
 using ProgressMeter = MeterId;
 
 // Opens the meter and returns it; with meters off returns dialogValue
 // unchanged and shows nothing.
-ProgressMeter CTL702MTRA(ProgressMeter dialogValue, const std::string& message, const std::string& caption);
+ProgressMeter openProgressMeter(ProgressMeter dialogValue, const std::string& message, const std::string& caption);
 // Closes the meter.
-void CTL702MTRB(ProgressMeter dialog);
+void closeProgressMeter(ProgressMeter dialog);
 // Sets the meter of the meter opened last to percent (0 to 100).
-void CTL702MTRC(double percent);
+void setProgressMeter(double percent);
 // Sets the status-line text of the meter opened last.
-void CTL702MTRD(const std::string& text);
-// Sets the meter like CTL702MTRC, also while meters are off.
-void CTL702MTRE(double percent);
+void setProgressStatus(const std::string& text);
+// Sets the meter like setProgressMeter, also while meters are off.
+void forceProgressMeter(double percent);
 
 // The module values of the meter, for tests and screens.
 struct ProgressMeterState {

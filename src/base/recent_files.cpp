@@ -64,11 +64,11 @@ bool RecentFileList::clear() {
   return profileDeleteSection(recentListPath(productCode_), section_, ec);
 }
 
-void CTLD61200B(RecentFileList& list, const std::string& fileName) {
+void addToRecentList(RecentFileList& list, const std::string& fileName) {
   if (!fileName.empty()) list.add(fileName);
 }
 
-void CTLD61200E(const std::string& productCode, const std::string& value, const std::string& section) {
+void appendRecentEntry(const std::string& productCode, const std::string& value, const std::string& section) {
   if (isSecretRecentSection(section)) return;
   std::vector<std::string> values = readKeys(productCode, section, kAppendKeys);
   for (int k = 1; k <= kAppendKeys; ++k) {
@@ -82,7 +82,7 @@ void CTLD61200E(const std::string& productCode, const std::string& value, const 
   }
 }
 
-std::vector<std::optional<std::string>> CTLD61200H(const std::string& productCode, const std::string& section) {
+std::vector<std::optional<std::string>> recentEntriesByKey(const std::string& productCode, const std::string& section) {
   std::vector<std::string> values = readKeys(productCode, section, kAppendKeys);
   std::vector<std::optional<std::string>> out(1, std::string());
   for (int k = 1; k <= kAppendKeys; ++k) {
@@ -94,7 +94,7 @@ std::vector<std::optional<std::string>> CTLD61200H(const std::string& productCod
   return out;
 }
 
-std::string CTLD61200I(const std::string& productCode, const std::string& section, int keyNumber) {
+std::string recentEntry(const std::string& productCode, const std::string& section, int keyNumber) {
   if (isSecretRecentSection(section)) return {};
   return profileGet(recentListPath(productCode), section, std::to_string(keyNumber));
 }

@@ -8,7 +8,7 @@
 // - RecentFileList (the menu's lists): keys "1" to "25" in key order; a new
 //   entry goes to key "1" and shifts the others down (the 26th is dropped);
 //   an entry already listed keeps its place; clearing deletes the section.
-// - CTLD61200E appends at the first empty key "1" to "21", unless a stored
+// - appendRecentEntry appends at the first empty key "1" to "21", unless a stored
 //   value already begins with the new one.
 //
 // Section "ODBC-Password" is never written, and a value found there is
@@ -56,19 +56,19 @@ class RecentFileList {
 };
 
 // Adds the file to the list when the name is not empty.
-void CTLD61200B(RecentFileList& list, const std::string& fileName);
+void addToRecentList(RecentFileList& list, const std::string& fileName);
 
 // Appends value (trimmed of blanks) at the first empty key "1" to "21",
 // unless a key before it holds a value that begins with value.
-void CTLD61200E(const std::string& productCode, const std::string& value, const std::string& section);
+void appendRecentEntry(const std::string& productCode, const std::string& value, const std::string& section);
 
 // Element k (index k - 1) is the value of key k for the non-empty keys "1"
 // to "21"; the array ends at the last non-empty key, gaps hold nothing and
 // element 1 is an empty text when key "1" is empty.
-std::vector<std::optional<std::string>> CTLD61200H(const std::string& productCode, const std::string& section);
+std::vector<std::optional<std::string>> recentEntriesByKey(const std::string& productCode, const std::string& section);
 
 // The value of key keyNumber, or an empty text.
-std::string CTLD61200I(const std::string& productCode, const std::string& section, int keyNumber);
+std::string recentEntry(const std::string& productCode, const std::string& section, int keyNumber);
 
 // The items of a tool-bar drop-down: (key, value) for every non-empty key
 // "1" to "20" in key order.

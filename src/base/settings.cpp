@@ -40,7 +40,7 @@ SettingsFile SettingsFile::load(const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return file;
   std::vector<std::string> raw;
-  file.loadErrors_ = JXL_0026(path, 1, raw);
+  file.loadErrors_ = loadTextRecords(path, 1, raw);
   file.present_ = true;
   file.path_ = path;
   file.lines_ = toSettingsLines(std::move(raw));
@@ -64,9 +64,9 @@ std::vector<const SettingsLine*> SettingsFile::sectionLines(std::string_view hea
       continue;
     }
     if (!inside) continue;
-    const bool header = !line.upper.empty() && line.upper[0] == '[';
+    const bool isHeader = !line.upper.empty() && line.upper[0] == '[';
     const bool command0 = matchesKey(line.upper, "COMMAND=0");
-    if ((header && (end == SectionEnd::NextHeader || end == SectionEnd::NextHeaderOrCommand0)) ||
+    if ((isHeader && (end == SectionEnd::NextHeader || end == SectionEnd::NextHeaderOrCommand0)) ||
         (command0 && (end == SectionEnd::NextHeaderOrCommand0 || end == SectionEnd::Command0Only))) {
       inside = false;
       continue;
@@ -85,7 +85,7 @@ std::optional<std::string> SettingsFile::value(std::string_view header, std::str
   return found;
 }
 
-// ---- V7INI -----------------------------------------------------------------
+// ---- Settings reads --------------------------------------------------------
 
 namespace {
 
@@ -96,15 +96,21 @@ constexpr std::size_t kSectionCount = 9;
 enum class Slot {
   None,
   EndSection,              // "COMMAND=0"
-  DataCommunications,      // modes 10, 11
-  TranslatorCommand,       // modes 10, 11, padded to 48
-  CommunicationsDirectory, // mode 12
-  DataDirectory,           // V7INIA
-  SetPos,                  // mode 13
-  SetTos,                  // modes 14 to 19
+  DataCommunications,      // SettingsMode::DataCommunications
+  TranslatorCommand,       // the same, padded to 48
+  CommunicationsDirectory, // SettingsMode::CommunicationsFolder
+  DataDirectory,           // readDataFolderSetting
+  SetPos,                  // SettingsMode::SetPos
+  SetTos,                  // SettingsMode::SetTos and the five SetTosUdf modes
   SetTosUdf1, SetTosUdf2, SetTosUdf3, SetTosUdf4, SetTosUdf5,
-  TransactionSegOffset,    // mode 21
+  TransactionSegOffset,    // SettingsMode::TransactionSegmentOffset
 };
+
+// The mode that takes the value of a SETTOSUDFn= slot.
+constexpr SettingsMode udfModeOf(Slot slot) {
+  return static_cast<SettingsMode>(static_cast<int>(SettingsMode::SetTosUdf1) +
+                                   (static_cast<int>(slot) - static_cast<int>(Slot::SetTosUdf1)));
+}
 
 struct KeyRule {
   Section section;
@@ -328,13 +334,14 @@ const std::string kFortyEightBlanks(48, ' ');
 
 // State of one walk over the settings lines.
 struct Reader {
-  Reader(int readMode, std::string_view wanted, V7IniFlags& flagStrings, bool selectIdentities = true)
+  Reader(std::optional<SettingsMode> readMode, std::string_view wanted, SettingsFlagStrings& flagStrings,
+         bool selectIdentities = true)
       : mode(readMode), identity(toUpper(wanted)), selectsIdentities(selectIdentities), flags(flagStrings) {}
 
-  int mode;
+  std::optional<SettingsMode> mode;  // nullopt: the data-folder read, which selects no mode
   std::string identity;    // upper-cased
   bool selectsIdentities;  // false: no identity section is ever selected
-  V7IniFlags& flags;
+  SettingsFlagStrings& flags;
 
   std::array<bool, kSectionCount> reading{};  // per Section
   bool hcfaOn = false, cmsOn = false;          // the two form sections
@@ -345,7 +352,9 @@ struct Reader {
   std::string setTos = " ";
   long segOffset = 0;
 
-  bool x12Modes() const { return mode == 20 || mode == 21; }
+  bool x12Modes() const {
+    return mode == SettingsMode::X12Flags || mode == SettingsMode::TransactionSegmentOffset;
+  }
   bool& on(Section s) { return reading[static_cast<std::size_t>(s)]; }
   void only(std::optional<Section> s) {
     reading.fill(false);
@@ -449,10 +458,10 @@ struct Reader {
       case Slot::SetTosUdf3:
       case Slot::SetTosUdf4:
       case Slot::SetTosUdf5:
-        if (mode == 15 + (static_cast<int>(rule.slot) - static_cast<int>(Slot::SetTosUdf1))) setTos = upperValue;
+        if (mode == udfModeOf(rule.slot)) setTos = upperValue;
         break;
       case Slot::TransactionSegOffset: {
-        if (mode != 21) return false;
+        if (mode != SettingsMode::TransactionSegmentOffset) return false;
         long n = 0;
         for (char c : upperValue) {
           if (c < '0' || c > '9') break;
@@ -498,44 +507,51 @@ struct Reader {
 
 }  // namespace
 
-std::string V7INI(int mode, std::string_view identity, V7IniFlags& flags, const SettingsFile& settings) {
+std::string readSettingsValue(SettingsMode mode, std::string_view identity, SettingsFlagStrings& flags,
+                              const SettingsFile& settings) {
   Reader reader(mode, identity, flags);
   reader.run(settings);
   switch (mode) {
-    case 1: return flags.system;
-    case 2: return flags.enrollment;
-    case 3: return flags.claimScreen;
-    case 4: return flags.processing;
-    case 5: return flags.pass5;
-    case 6: return flags.form;
-    case 7: return flags.pass7;
-    case 8: return flags.pass8;
-    case 9: return flags.pass9;
-    case 10:
-    case 11: return reader.communications;
-    case 12: return reader.communicationsDirectory;
-    case 13: return reader.setPos;
-    case 14: case 15: case 16: case 17: case 18: case 19: return reader.setTos;
-    case 20: return flags.x12;
-    case 21: return std::to_string(reader.segOffset);
-    default: return "";
+    case SettingsMode::SystemFlags: return flags.system;
+    case SettingsMode::EnrollmentFlags: return flags.enrollment;
+    case SettingsMode::ClaimScreenFlags: return flags.claimScreen;
+    case SettingsMode::ProcessingFlags: return flags.processing;
+    case SettingsMode::Pass5: return flags.pass5;
+    case SettingsMode::FormFlags: return flags.form;
+    case SettingsMode::Pass7: return flags.pass7;
+    case SettingsMode::Pass8: return flags.pass8;
+    case SettingsMode::Pass9: return flags.pass9;
+    case SettingsMode::DataCommunications:
+    case SettingsMode::DataCommunicationsAgain: return reader.communications;
+    case SettingsMode::CommunicationsFolder: return reader.communicationsDirectory;
+    case SettingsMode::SetPos: return reader.setPos;
+    case SettingsMode::SetTos:
+    case SettingsMode::SetTosUdf1:
+    case SettingsMode::SetTosUdf2:
+    case SettingsMode::SetTosUdf3:
+    case SettingsMode::SetTosUdf4:
+    case SettingsMode::SetTosUdf5: return reader.setTos;
+    case SettingsMode::X12Flags: return flags.x12;
+    case SettingsMode::TransactionSegmentOffset: return std::to_string(reader.segOffset);
   }
+  return "";
 }
 
-std::string V7INI(int mode, std::string_view identity, V7IniFlags& flags) {
-  return V7INI(mode, identity, flags, SettingsFile::load("."));
+std::string readSettingsValue(SettingsMode mode, std::string_view identity, SettingsFlagStrings& flags) {
+  return readSettingsValue(mode, identity, flags, SettingsFile::load("."));
 }
 
-std::string V7INIA(int mode, std::string_view defaultValue, const SettingsFile& settings) {
-  V7IniFlags unused;
-  Reader reader(0, "", unused, /*selectIdentities=*/false);
+std::string readDataFolderSetting(DataFolderFallback fallback, std::string_view defaultValue,
+                                  const SettingsFile& settings) {
+  SettingsFlagStrings unused;
+  Reader reader(std::nullopt, "", unused, /*selectIdentities=*/false);
   reader.run(settings);
   if (reader.dataDirectory) return *reader.dataDirectory;
-  return mode == 1 ? std::string(defaultValue) : std::string();
+  return fallback == DataFolderFallback::GivenDefault ? std::string(defaultValue) : std::string();
 }
 
-std::string V7INIA(int mode, std::string_view defaultValue) {
-  return V7INIA(mode, defaultValue, SettingsFile::load("."));
+std::string readDataFolderSetting(DataFolderFallback fallback, std::string_view defaultValue) {
+  return readDataFolderSetting(fallback, defaultValue, SettingsFile::load("."));
 }
 
 }  // namespace qv

@@ -69,9 +69,10 @@ inline constexpr const char* kSystemFlagsDefault = "BAABA$AAAAAAAAAA";
 inline constexpr const char* kFormFlagsDefault =
     "AAAAAAABAABAAACAAAAAAAAAAAAAGAAAAAAAAACAAAAAAAAAAAAAAAAAAAAAAAAA";
 
-// The flag-string arguments of V7INI: each carries its defaults in, and the
-// reader changes the letters that matching keys name (positions from 1).
-struct V7IniFlags {
+// The flag strings a settings read works on: each carries its defaults in,
+// and the reader changes the letters that matching keys name (positions
+// from 1).
+struct SettingsFlagStrings {
   std::string system;       // [SYSTEM], 16 letters
   std::string enrollment;   // [ENROLLMENT SCREEN], 16
   std::string claimScreen;  // [CLAIM SCREEN], 16
@@ -84,22 +85,52 @@ struct V7IniFlags {
   std::string x12;  // [X12], 16
 };
 
-// Reads the settings and returns the value that the mode selects:
-//  1 system, 2 enrollment, 3 claim-screen, 4 processing, 6 form, 20 X12
-//  flags; 5, 7, 8, 9 the pass arguments unchanged; 10, 11 the data
-//  communications command (48 blanks when unset); 12 the communications
-//  folder (48 blanks); 13 SETPOS (two blanks); 14 SETTOS and 15 to 19
-//  SETTOSUDF1 to 5 (one blank); 21 TRANSACTIONSEGOFFSET as a number ("0").
-// Identity sections ([PROCESSING-x], [HCFA1500-x], [CMS1500-x], [X12-x]) are
-// read when their identity begins with the identity argument (any, when it
-// is empty). Unknown modes give "".
-std::string V7INI(int mode, std::string_view identity, V7IniFlags& flags, const SettingsFile& settings);
-// The same on v7.ini of the current folder.
-std::string V7INI(int mode, std::string_view identity, V7IniFlags& flags);
+// What a settings read returns; the numbers are the ones callers have
+// always passed.
+enum class SettingsMode {
+  SystemFlags = 1,       // flags.system after [SYSTEM]
+  EnrollmentFlags = 2,   // flags.enrollment after [ENROLLMENT SCREEN]
+  ClaimScreenFlags = 3,  // flags.claimScreen after [CLAIM SCREEN]
+  ProcessingFlags = 4,   // flags.processing after [PROCESSING] and selected [PROCESSING-x]
+  Pass5 = 5,             // flags.pass5, unchanged
+  FormFlags = 6,         // flags.form after [HCFA1500], [CMS1500] and selected [...-x]
+  Pass7 = 7,             // flags.pass7, unchanged
+  Pass8 = 8,             // flags.pass8, unchanged
+  Pass9 = 9,             // flags.pass9, unchanged
+  DataCommunications = 10,        // DATACOMMUNICATIONS= or [TRANSLATOR] COMMAND= (48 blanks when unset)
+  DataCommunicationsAgain = 11,   // the same value as DataCommunications
+  CommunicationsFolder = 12,      // COMMUNICATIONSDIRECTORY= (48 blanks when unset)
+  SetPos = 13,                    // SETPOS= of the form sections (two blanks)
+  SetTos = 14,                    // SETTOS= (one blank)
+  SetTosUdf1 = 15,                // SETTOSUDF1= to SETTOSUDF5=, a later SETTOS= wins (one blank)
+  SetTosUdf2 = 16,
+  SetTosUdf3 = 17,
+  SetTosUdf4 = 18,
+  SetTosUdf5 = 19,
+  X12Flags = 20,                  // flags.x12 after [X12] and selected [X12-x]
+  TransactionSegmentOffset = 21,  // TRANSACTIONSEGOFFSET= of [X12] as a number ("0")
+};
 
-// DATADIRECTORY= of [SYSTEM] as written; without it, the default for mode 1
-// and "" for every other mode.
-std::string V7INIA(int mode, std::string_view defaultValue, const SettingsFile& settings);
-std::string V7INIA(int mode, std::string_view defaultValue);
+// Reads the settings and returns the value that the mode selects (see
+// SettingsMode). Identity sections ([PROCESSING-x], [HCFA1500-x],
+// [CMS1500-x], [X12-x]) are read when their identity begins with the
+// identity argument (any, when it is empty). A value outside SettingsMode
+// gives "".
+std::string readSettingsValue(SettingsMode mode, std::string_view identity, SettingsFlagStrings& flags,
+                              const SettingsFile& settings);
+// The same on v7.ini of the current folder.
+std::string readSettingsValue(SettingsMode mode, std::string_view identity, SettingsFlagStrings& flags);
+
+// What the data-folder read gives when [SYSTEM] has no DATADIRECTORY=.
+enum class DataFolderFallback {
+  Empty = 0,         // an empty text
+  GivenDefault = 1,  // the default handed in
+};
+
+// DATADIRECTORY= of [SYSTEM] as written (no identity section is read);
+// without it, the fallback.
+std::string readDataFolderSetting(DataFolderFallback fallback, std::string_view defaultValue,
+                                  const SettingsFile& settings);
+std::string readDataFolderSetting(DataFolderFallback fallback, std::string_view defaultValue);
 
 }  // namespace qv

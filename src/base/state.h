@@ -1,6 +1,6 @@
 // The program-wide state: a few values every subsystem shares. They live for
 // the whole run and are touched only by the one GUI thread, so no locks.
-// (The main window itself is kept by the screens: shell/screens/main_window.h.)
+// (The main window itself is kept by the screens: app/screens/main_window.h.)
 #pragma once
 
 namespace qv {

@@ -48,7 +48,7 @@ std::string walkPairs(std::string_view text, std::string_view tag, OnClose onClo
 
 }  // namespace
 
-std::string JXL_0001A(std::string_view text, std::string_view tag) {
+std::string joinedTagContents(std::string_view text, std::string_view tag) {
   std::string joined;
   bool stopped = false;
   // Contents stay in the collection across pairs; an unclosed opening tag
@@ -64,7 +64,7 @@ std::string JXL_0001A(std::string_view text, std::string_view tag) {
   return joined + tail;
 }
 
-std::string JXL_0001B(std::string_view value, std::string_view tag) {
+std::string wrapInTag(std::string_view value, std::string_view tag) {
   const std::string t = toUpper(tag);
   std::string out;
   out.reserve(value.size() + 2 * t.size() + 5);
@@ -74,14 +74,14 @@ std::string JXL_0001B(std::string_view value, std::string_view tag) {
   return out;
 }
 
-int JXL_0001C(std::string_view text, std::string_view name) {
+bool declaresTextElement(std::string_view text, std::string_view name) {
   const std::string upper = toUpper(text);
   const std::string decl = "<!ELEMENT " + toUpper(name) + " (#PCDATA)>";
-  if (upper.size() < 2) return 0;
-  return upper.find(decl, 2) != std::string::npos ? 1 : 0;
+  if (upper.size() < 2) return false;
+  return upper.find(decl, 2) != std::string::npos;
 }
 
-std::size_t JXL_0001G(std::string_view text, std::string_view tag) {
+std::size_t countClosingTags(std::string_view text, std::string_view tag) {
   const std::string upper = toUpper(text);
   const std::string close = "</" + toUpper(tag) + ">";
   std::size_t count = 0;
@@ -90,7 +90,7 @@ std::size_t JXL_0001G(std::string_view text, std::string_view tag) {
   return count;
 }
 
-std::string JXL_0001H(std::string_view text, std::string_view tag, long n) {
+std::string nthTagContents(std::string_view text, std::string_view tag, long n) {
   long count = 0;
   bool stopped = false;
   std::string result = walkPairs(
@@ -104,7 +104,7 @@ std::string JXL_0001H(std::string_view text, std::string_view tag, long n) {
   return result;
 }
 
-std::string JXL_0001I(std::string_view text) {
+std::string unescapePercentBrackets(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -118,7 +118,7 @@ std::string JXL_0001I(std::string_view text) {
   return out;
 }
 
-std::string JXL_0001J(std::string_view text) {
+std::string unescapeBracketEntities(std::string_view text) {
   static constexpr struct {
     std::string_view from;
     std::string_view to;

@@ -12,21 +12,21 @@ namespace qv {
 // Contents of every pair of the tag, joined in order without separators. An
 // opening tag without a closing tag collects up to the end of the text; a
 // second opening tag inside a pair is collected as text.
-std::string JXL_0001A(std::string_view text, std::string_view tag);
+std::string joinedTagContents(std::string_view text, std::string_view tag);
 // "<TAG>" + value + "</TAG>" with the tag upper-cased.
-std::string JXL_0001B(std::string_view value, std::string_view tag);
-// 1 when the text holds "<!ELEMENT name (#PCDATA)>" (any case) starting at
-// the third character or later; else 0.
-int JXL_0001C(std::string_view text, std::string_view name);
+std::string wrapInTag(std::string_view value, std::string_view tag);
+// True when the text holds "<!ELEMENT name (#PCDATA)>" (any case) starting
+// at the third character or later.
+bool declaresTextElement(std::string_view text, std::string_view name);
 // Number of closing tags "</TAG>" in the text.
-std::size_t JXL_0001G(std::string_view text, std::string_view tag);
+std::size_t countClosingTags(std::string_view text, std::string_view tag);
 // Contents of the n-th pair (n from 1); with fewer pairs, the contents of an
 // opening tag left open after the last pair, else "".
-std::string JXL_0001H(std::string_view text, std::string_view tag, long n);
+std::string nthTagContents(std::string_view text, std::string_view tag, long n);
 // "%3E" becomes ">" and "%3C" becomes "<" (upper-case hex only).
-std::string JXL_0001I(std::string_view text);
+std::string unescapePercentBrackets(std::string_view text);
 // Unescapes "&LT;BR&GT;", "&AMP;GT;", "&AMP;LT;", "&GT;", "&LT;", ";GT;"
 // and ";LT;" (tested in that order at each position, in any case).
-std::string JXL_0001J(std::string_view text);
+std::string unescapeBracketEntities(std::string_view text);
 
 }  // namespace qv

@@ -53,17 +53,17 @@ std::string loaderError(const std::string& message, int err, const fs::path& fil
 
 }  // namespace
 
-void JXL_0001E(std::string_view text, const fs::path& file, int mode) {
+void writeTextFile(std::string_view text, const fs::path& file, TextFileWrite mode) {
   switch (mode) {
-    case 1:
-    case 11:
-    case 12:
+    case TextFileWrite::Create:
+    case TextFileWrite::CreateHidden:
+    case TextFileWrite::CreateSystem:
       createEmpty(file);
       break;
-    case 2:
+    case TextFileWrite::Append:
       appendExisting(text, file);
       break;
-    case 10: {
+    case TextFileWrite::CreateReadOnly: {
       createEmpty(file);
       std::error_code ec;
       fs::permissions(file,
@@ -76,8 +76,8 @@ void JXL_0001E(std::string_view text, const fs::path& file, int mode) {
   }
 }
 
-void JXL_0001F(std::string_view text, const fs::path& file, int mode) {
-  if (mode == 1 || mode == 2) JXL_0001E(text, file, mode);
+void createOrAppendTextFile(std::string_view text, const fs::path& file, TextFileWrite mode) {
+  if (mode == TextFileWrite::Create || mode == TextFileWrite::Append) writeTextFile(text, file, mode);
 }
 
 std::vector<std::string> loadTextLines(std::string_view bytes, std::vector<DroppedByte>* dropped) {
@@ -103,7 +103,7 @@ std::vector<std::string> loadTextLines(std::string_view bytes, std::vector<Dropp
   return lines;
 }
 
-std::string JXL_0026(const fs::path& file, int fieldNumber, std::vector<std::string>& records) {
+std::string loadTextRecords(const fs::path& file, int fieldNumber, std::vector<std::string>& records) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return "";
   std::string bytes;

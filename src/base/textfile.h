@@ -15,19 +15,21 @@ namespace qv {
 // written whole).
 std::string rightAligned(long long number, int width);
 
-// Writes a text file: mode 1 creates it empty (an existing file is
-// truncated); mode 2 appends the text unchanged to an existing file (an
-// absent file receives nothing); modes 10, 11 and 12 create it empty and
-// mark it read-only (10; Linux has no hidden or system attribute, so 11 and
-// 12 only create it). Other modes do nothing. Errors are not reported.
-void JXL_0001E(std::string_view text, const std::filesystem::path& file, int mode);
-// Modes 1 and 2 of JXL_0001E with the file name third and the mode fourth.
-template <typename Ignored>
-void JXL_0001D(std::string_view text, const Ignored&, const std::filesystem::path& file, int mode) {
-  if (mode == 1 || mode == 2) JXL_0001E(text, file, mode);
-}
-// Modes 1 and 2 of JXL_0001E.
-void JXL_0001F(std::string_view text, const std::filesystem::path& file, int mode);
+// How writeTextFile treats the file; the numbers are the ones callers have
+// always passed.
+enum class TextFileWrite {
+  Create = 1,           // create it empty (an existing file is truncated)
+  Append = 2,           // append the text unchanged to an existing file (an absent file receives nothing)
+  CreateReadOnly = 10,  // create it empty and mark it read-only
+  CreateHidden = 11,    // create it empty (Linux has no hidden attribute)
+  CreateSystem = 12,    // create it empty (Linux has no system attribute)
+};
+
+// Writes a text file as the mode says; a value outside TextFileWrite does
+// nothing. Errors are not reported.
+void writeTextFile(std::string_view text, const std::filesystem::path& file, TextFileWrite mode);
+// Only Create and Append of writeTextFile; the attribute modes do nothing.
+void createOrAppendTextFile(std::string_view text, const std::filesystem::path& file, TextFileWrite mode);
 
 // Width of the one field of the settings scratch records: longer lines are
 // cut to this many bytes.
@@ -50,6 +52,6 @@ std::vector<std::string> loadTextLines(std::string_view bytes, std::vector<Dropp
 // error texts name the failing step, the operating-system error number, the
 // file and the field number; each dropped control byte adds a
 // "Cfile <ERROR> FC-Fread Control Character #" entry.
-std::string JXL_0026(const std::filesystem::path& file, int fieldNumber, std::vector<std::string>& records);
+std::string loadTextRecords(const std::filesystem::path& file, int fieldNumber, std::vector<std::string>& records);
 
 }  // namespace qv

@@ -8,10 +8,10 @@ namespace qv {
 namespace {
 
 // Appends prefix + n for n = first..last, numbers below 10 padded to width.
-void appendRange(std::vector<std::string>& codes, const char* prefix, int first, int last, int width = 1) {
+void appendRange(std::vector<std::string>& codes, const char* prefix, int first, int last, size_t width = 1) {
   for (int n = first; n <= last; ++n) {
     std::string digits = std::to_string(n);
-    if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
     codes.push_back(prefix + digits);
   }
 }
@@ -60,9 +60,9 @@ std::string textOrCode(const CodeList& list, std::string_view file, std::string_
 
 }  // namespace
 
-std::string CTL91715(std::string_view code) { return textOrCode(reasonCodes(), kReasonCodeFile, code); }
+std::string claimAdjustmentReasonText(std::string_view code) { return textOrCode(reasonCodes(), kReasonCodeFile, code); }
 
-std::string CTL91716(std::string_view code) { return textOrCode(remarkCodes(), kRemarkCodeFile, code); }
+std::string remittanceRemarkText(std::string_view code) { return textOrCode(remarkCodes(), kRemarkCodeFile, code); }
 
 const std::vector<std::string>& claimAdjustmentReasonCodes() { return reasonCodes().ordered; }
 

@@ -17,11 +17,12 @@ namespace qv {
 // The text of a claim adjustment reason code, or the code itself when there
 // is none. The code must equal a listed code exactly: no trimming, letter
 // case counts, no prefix match ("45 " and "4" are not "45").
-std::string CTL91715(std::string_view code);
+std::string claimAdjustmentReasonText(std::string_view code);
 
 // The text of a remittance advice remark code, or the code itself; matched
-// as CTL91715 matches ("MA1" is not "MA01", "m1" is not "M1").
-std::string CTL91716(std::string_view code);
+// as claimAdjustmentReasonText matches ("MA1" is not "MA01", "m1" is not
+// "M1").
+std::string remittanceRemarkText(std::string_view code);
 
 // The codes of the two lists in their order: 1-225, A0-A8, B1-B23, D1-D22,
 // W1; and M1-M144, MA01-MA134, N1-N504 without N367.

@@ -43,7 +43,7 @@ SelectedNode selectNode(int s, int r, int e, int c) {
     return {SelectedNode::Element, 0, slot->element};
   }
   if (!slot->composite || c > static_cast<int>(slot->components.size())) return node;
-  const ElementNode* component = slot->components[c - 1];
+  const ElementNode* component = slot->components[static_cast<size_t>(c - 1)];  // c >= 1 here
   if (component == nullptr) return node;
   return {SelectedNode::Element, 0, component};
 }
@@ -132,11 +132,6 @@ std::string CodeValueDictionary::textOfTrimmed(CodeListRef list, std::string_vie
   const std::string_view wanted = trimBlanks(value);
   if (wanted.empty()) return {};
   return firstMatchingText(list, [wanted](const std::string& code) { return trimBlanks(code) == wanted; });
-}
-
-CodeValueAnswer V7X12(int r, int e, int c, int s, int q) {
-  if (q < 1 || q > 3) return {};
-  return CodeValueDictionary::ask(s, r, e, c, static_cast<CodeValueQuery>(q));
 }
 
 }  // namespace qv

@@ -112,8 +112,4 @@ class CodeValueDictionary {
   static std::string textOfTrimmed(CodeListRef list, std::string_view value);
 };
 
-// The dictionary's entry point: row r, element slot e, component slot c,
-// set s, query q (1, 2 or 3; any other query answers nothing).
-CodeValueAnswer V7X12(int r, int e, int c, int s, int q);
-
 }  // namespace qv

@@ -1,6 +1,6 @@
 // The code lists of the code-value dictionary, by set, row slot and element
 // slot. Codes stand in their stored order: callers that stop at the first
-// match depend on it. The texts keep the system's own wording.
+// match depend on it. The texts keep the program's own wording.
 //
 // The service-type (EB03), insurance-type (EB04) and entity-identifier
 // (STC01-3) lists carry only a few texts of their own; the other codes of

@@ -4,9 +4,6 @@
 
 namespace qv {
 
-void CTLD63500(const std::string&, const std::string&, const std::string&, const std::string&,
-               const std::string&, const std::string&, const std::string&, const std::string&) {
-  reportNotAvailable();
-}
+void openDataDictionary() { reportNotAvailable(); }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 
 namespace qv {
 
-std::string CTLD61300Q(const std::string&, int) { return {}; }
+std::string findDefaultMap(const std::string&) { return {}; }
+std::string createDefaultMap(const std::string&) { return {}; }
 
 }  // namespace qv

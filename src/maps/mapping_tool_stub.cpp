@@ -4,7 +4,8 @@
 
 namespace qv {
 
-void CTLD61300(const std::string&, const std::string&, const std::string&, const std::string&) {
+void openMappingTool(const std::string&, const std::string&, const std::filesystem::path&,
+                     const std::filesystem::path&) {
   reportNotAvailable();
 }
 

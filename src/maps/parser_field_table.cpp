@@ -45,11 +45,12 @@ void rebuildFieldTableLists(ParserFieldTable& table) {
   }
 }
 
-std::vector<std::string> CTL61100AB(const ParserFieldTable& table, int which) {
+std::vector<std::string> fieldTableList(const ParserFieldTable& table, FieldTableList which) {
   std::vector<std::string> list;
   list.reserve(table.rows.size());
-  if (which != 1 && which != 2) return list;
-  for (const ParserFieldTableRow& row : table.rows) list.push_back(which == 1 ? row.fieldName : row.segment);
+  if (which != FieldTableList::Names && which != FieldTableList::Segments) return list;
+  for (const ParserFieldTableRow& row : table.rows)
+    list.push_back(which == FieldTableList::Names ? row.fieldName : row.segment);
   return list;
 }
 

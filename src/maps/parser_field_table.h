@@ -45,8 +45,14 @@ int fieldTableColumnOfMapColumn(int mapColumn);
 // Rebuilds the name and segment lists from the rows.
 void rebuildFieldTableLists(ParserFieldTable& table);
 
-// The name list (which = 1) or the segment list (which = 2) of the table;
+// The two column lists of the table.
+enum class FieldTableList {
+  Names = 1,     // column 1 of every row
+  Segments = 2,  // column 3 of every row
+};
+
+// The name list or the segment list of the table, built anew from the rows;
 // an empty list for any other value.
-std::vector<std::string> CTL61100AB(const ParserFieldTable& table, int which);
+std::vector<std::string> fieldTableList(const ParserFieldTable& table, FieldTableList list);
 
 }  // namespace qv

@@ -432,7 +432,7 @@ int recordKeyAdvances(const std::vector<std::string>& keyList, std::span<const s
   return advances;
 }
 
-bool CTL61100V(std::string_view element, std::string_view qualifierColumn) {
+bool qualifierAccepts(std::string_view element, std::string_view qualifierColumn) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = qualifierColumn.find(':', start);

@@ -158,7 +158,7 @@ struct MapEnvelope {
   bool operator==(const MapEnvelope&) const = default;
 };
 
-// The fourteen envelope keywords in their documented order.
+// The fourteen envelope keywords, in the order of MapEnvelope's members.
 extern const std::array<std::string_view, 14> kMapEnvelopeKeys;
 // The setting of one envelope keyword ("ISA05=" ... "ST3="), or empty text
 // when the map has none or the keyword is unknown.
@@ -288,7 +288,7 @@ int recordKeyAdvances(const std::vector<std::string>& keyList,
                       std::span<const std::string_view> elements);
 // Qualifier test of a field: true when the element text begins with one of
 // the ":"-separated qualifier values (an empty value accepts any element).
-bool CTL61100V(std::string_view element, std::string_view qualifierColumn);
+bool qualifierAccepts(std::string_view element, std::string_view qualifierColumn);
 
 // Cuts a segment text into its elements at the element separator (element 0
 // is the id). The views point into segmentText.

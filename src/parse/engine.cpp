@@ -7,7 +7,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 #include "maps/default_map.h"
@@ -17,6 +19,7 @@
 #include "parse/record_output.h"
 #include "parse/segment_matcher.h"
 #include "platform/files/files.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -46,8 +49,10 @@ std::string compilerText() {
 #endif
 }
 
-std::string joinPath(std::string_view folder, std::string_view separator, std::string_view name) {
-  return std::string(trimBlanks(folder)) + std::string(separator) + std::string(name);
+// A folder option and a file name joined with "/"; kept as text, since the
+// log shows it as it was put together.
+std::string joinPath(std::string_view folder, std::string_view name) {
+  return std::string(trimBlanks(folder)) + "/" + std::string(name);
 }
 
 bool fileExists(const std::string& name) {
@@ -62,7 +67,7 @@ bool fileExists(const std::string& name) {
 // buffer is anonymous memory populated in one step, which costs far less
 // than faulting in a large heap block page by page and needs no zero-fill
 // of our own. When the file cannot be read this way the caller reads it with
-// CTL61100X, which reports the error in the usual words.
+// readFileInChunks, which reports the error in the usual words.
 class SourceBytes {
  public:
   SourceBytes() = default;
@@ -180,7 +185,7 @@ class EngineCall {
 ParseEngineResult EngineCall::run() {
   log("Debug set to " + args_.debugText);
   if (debug_) debugText_ = "\r\n\r\n" + std::string(kStartDebug) + "\r\n";
-  if (args_.mapLogFlag == 1) {
+  if (args_.mapLogFlag) {
     mapLog("Vexa Software " + args_.productCode + " Map Log");
     mapLog("Started " + logDate() + "  " + logClock());
     mapLog("Parser Version Number : " + std::string(kVersion));
@@ -225,12 +230,12 @@ std::string EngineCall::selectMap() {
   } else {
     std::string name;
     if (blank(args_.schemaFile)) {
-      CTL61100K(resolveUserPath(source), debug_ ? args_.debugText : std::string());
+      detectGuideCode(resolveUserPath(source), debug_);
       GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(source));
       name = mapForGuide(ids);
     }
     const bool fromGuide = !name.empty();
-    if (name.empty()) name = CTLD61100AE(resolveUserPath(source), name, schemaTables_, args_.schemaFile);
+    if (name.empty()) name = mapFromSchemaTransactions(resolveUserPath(source), name, schemaTables_, args_.schemaFile);
     if (fromGuide) {
       log("Map File Set C to " + name);
     } else {
@@ -252,7 +257,7 @@ std::string EngineCall::selectMap() {
     if (slash != std::string::npos) baseName = baseName.substr(slash + 1);
     renamePrefix_ = baseName + "_";
     if (!blank(args_.mapFolder) && !blank(name)) {
-      name = joinPath(args_.mapFolder, args_.pathSeparator, name);
+      name = joinPath(args_.mapFolder, name);
       log("Map File Set D to " + name);
     }
     if (!blank(name)) {
@@ -267,12 +272,12 @@ std::string EngineCall::selectMap() {
         log("Map File Set G to " + name);
       } else {
         log("X12 Detected Map File NOT Present " + name);
-        std::string found = CTLD61300Q(name, 1);
+        std::string found = findDefaultMap(name);
         if (!found.empty()) {
           map = found;
           log("Used Map file " + map);
         } else {
-          found = CTLD61300Q(name, 2);
+          found = createDefaultMap(name);
           if (!found.empty()) {
             map = found;
             log("Created and Used Map file " + map);
@@ -281,7 +286,7 @@ std::string EngineCall::selectMap() {
       }
     }
   }
-  if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, args_.pathSeparator, map);
+  if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, map);
   return map;
 }
 
@@ -381,7 +386,7 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
   const std::size_t segments = table_.segmentList.size();
   mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
   for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
-  if (args_.mapLogFlag == 1) {
+  if (args_.mapLogFlag) {
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
     if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
@@ -435,7 +440,7 @@ void EngineCall::walkX12() {
   }
   SourceBytes bytes;
   if (!bytes.load(source)) {
-    FileReadResult file = CTL61100X(source, kChunkSize);
+    FileReadResult file = readFileInChunks(source, kChunkSize);
     if (!file.ok) {
       engine_ui::alert(file.error);
       error(file.error);
@@ -457,10 +462,9 @@ void EngineCall::walkX12() {
     // The delimiters sit at their fixed places; elements of other widths
     // are read, and reported.
     static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
-    std::vector<std::string_view> isa;
-    cutElements(text.substr(*start.isaOffset, kIsaLength - 1), d.element, isa);
-    bool fixed = isa.size() == 17;
-    for (std::size_t i = 1; fixed && i < 17; ++i) fixed = isa[i].size() == kWidths[i - 1];
+    const SegmentView isa(text.substr(*start.isaOffset, kIsaLength - 1), d.element);
+    bool fixed = isa.elementCount() == 16;
+    for (int i = 1; fixed && i <= 16; ++i) fixed = isa.element(i).size() == kWidths[i - 1];
     if (!fixed) error("<ERROR> ISA elements do not have their fixed widths : " + request.source);
   }
   if (d.element == ',' || d.terminator == ',' || d.subElement == ',') {
@@ -471,8 +475,8 @@ void EngineCall::walkX12() {
 
   // ML: repeat the line-1 block for the largest number of lines.
   if (CTL61100J(request, 5)) {
-    const int count = CTL61100AA(source, d.terminator, d.element, keyRecord_, keyLine_);
-    if (count > 0) table_ = CTL61100Z(table_, count);
+    const int count = mostLinesInOneRecord(source, d.terminator, d.element, keyRecord_, keyLine_);
+    if (count > 0) table_ = repeatLineBlock(table_, count);
   }
 
   trace("- Parse Type = " + request.type);
@@ -487,14 +491,13 @@ void EngineCall::walkX12() {
           table_.rows[i].conditionField);
 
   const bool merge = trimBlanks(args_.mergeFlag) == "MF";
-  output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, args_.pathSeparator,
-                                           merge);
+  output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
   output_->open(table_, result_.log, debug_ ? &debugText_ : nullptr);
   fillFileNameFields(table_, request.source, request.destination);
   engine_ui::meterOpen(args_.meterMode, "Loading File " + request.source, "Please Wait..");
 
   LookupScripts scripts(fs::current_path());
-  SegmentMatcher matcher(table_, d.element, d.subElement, scripts);
+  SegmentMatcher matcher(table_, scripts);
   if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
   RecentSegments recent;
 
@@ -529,14 +532,25 @@ void EngineCall::walkX12() {
 
   const std::vector<std::string>* keyLists[5] = {&keyHeader_, &keyRecord_, &keyDoc_, &keyLine_, &keyTrailer_};
   std::string_view keyIds[5];
-  for (int k = 0; k < 5; ++k)
+  std::size_t longestKey = 0;
+  for (int k = 0; k < 5; ++k) {
     if (!keyLists[k]->empty()) keyIds[k] = keyLists[k]->front();
+    longestKey = std::max(longestKey, keyLists[k]->size());
+  }
+  // The header and record key tests read a segment's first elements as a
+  // list; they are gathered from the view into this one buffer.
+  std::vector<std::string_view> keyElements(longestKey);
+  auto keyElementsOf = [&](const SegmentView& view, const std::vector<std::string>& keyList) {
+    for (std::size_t k = 0; k < keyList.size(); ++k) keyElements[k] = view.element(static_cast<int>(k));
+    return std::span<const std::string_view>(keyElements.data(), keyList.size());
+  };
 
   // The walk reads segments in place; only a segment holding a comma, CR
-  // or LF is copied (commas become blanks, CR and LF are dropped).
+  // or LF is copied (commas become blanks, CR and LF are dropped). One view
+  // is reset per segment: its element list keeps its storage.
   std::string scratch;
-  std::vector<std::string_view> elements;
-  elements.reserve(64);
+  const SegmentSeparators separators{d.element, d.subElement, d.repetition};
+  SegmentView view;
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t pos = *start.isaOffset;
@@ -546,9 +560,6 @@ void EngineCall::walkX12() {
   kind[static_cast<unsigned char>(',')] = kCopy;
   kind[static_cast<unsigned char>('\r')] = kCopy;
   kind[static_cast<unsigned char>('\n')] = kCopy;
-  enum : unsigned char { kSeparator = 3 };
-  // A separator of CR or LF never cuts (those bytes are dropped first).
-  if (d.element != '\r' && d.element != '\n') kind[static_cast<unsigned char>(d.element)] = kSeparator;
   kind[static_cast<unsigned char>(d.terminator)] = kEnd;
   // Blanks and tabs in front of a segment (indented files) are layout, and
   // so are CR, LF and commas there (dropped or read as blanks).
@@ -562,21 +573,14 @@ void EngineCall::walkX12() {
   while (pos < size) {
     std::size_t first = pos;
     while (first < size && leading(data[first])) ++first;
-    // One pass finds the terminator and cuts the elements.
+    // Finds the terminator, noting any byte that needs the copy.
     std::size_t end = first;
-    std::size_t elementStart = first;
     bool copy = false;
-    elements.clear();
     for (; end < size; ++end) {
       const unsigned char k = kind[static_cast<unsigned char>(data[end])];
       if (k == kPlain) continue;
       if (k == kEnd) break;
-      if (k == kSeparator) {
-        elements.emplace_back(data + elementStart, end - elementStart);
-        elementStart = end + 1;
-      } else {
-        copy = true;
-      }
+      copy = true;
     }
     const bool hit = end < size;
     pos = end + 1;
@@ -589,10 +593,10 @@ void EngineCall::walkX12() {
         scratch += c == ',' ? ' ' : c;
       }
       segment = scratch;
-      cutElements(segment, d.element, elements);
-    } else {
-      elements.emplace_back(data + elementStart, end - elementStart);
     }
+    // CR and LF never reach the view, so a CR or LF element separator
+    // never cuts.
+    view.reset(segment, separators);
     if (!hit) unterminated = true;
 
     if (end >= nextMeterCheck) {
@@ -608,7 +612,7 @@ void EngineCall::walkX12() {
 
     ++count;
     recent.push(segment);
-    const std::string_view id = elements[0];
+    const std::string_view id = view.id();
     if (debug_ && traceCount_ < kTraceLimit) {
       trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
       trace("- Segment Buffer = " + std::string(segment), false);
@@ -633,7 +637,7 @@ void EngineCall::walkX12() {
     // A key fires only for ids its first entry begins with; the full test
     // runs for those alone.
     auto mayFire = [&](int k) { return matchesKey(keyIds[k], id); };
-    if (mayFire(0) && headerKeyMatches(keyHeader_, elements)) {
+    if (mayFire(0) && headerKeyMatches(keyHeader_, keyElementsOf(view, keyHeader_))) {
       if (state != 0) {
         outputRecord();
         state = 0;
@@ -646,7 +650,7 @@ void EngineCall::walkX12() {
       state = 0;
       line = 0;
     }
-    const int advances = mayFire(1) ? recordKeyAdvances(keyRecord_, elements) : 0;
+    const int advances = mayFire(1) ? recordKeyAdvances(keyRecord_, keyElementsOf(view, keyRecord_)) : 0;
     for (int a = 0; a < advances; ++a)
       if (state < 2) ++state;
     if (mayFire(3) && keySegmentIdMatches(keyLine_, id)) {
@@ -655,17 +659,17 @@ void EngineCall::walkX12() {
       if (mapLines > 0 && line > mapLines) ++linesBeyondMap;
     }
     if (state == 1) {
-      matcher.apply(segment, elements, line, recent);
+      matcher.apply(view, line, recent);
       hasData = true;
     } else if (state == 2) {
       line = 0;
       outputRecord();
       state = 1;
-      matcher.apply(segment, elements, 0, recent);
+      matcher.apply(view, 0, recent);
       hasData = true;
     } else {
       if (keySegmentIdMatches(keyDoc_, id)) trace("- Key Doc Field = " + std::string(id));
-      matcher.apply(segment, elements, 0, recent);
+      matcher.apply(view, 0, recent);
       hasData = true;
     }
     if (id == "ST") {
@@ -713,12 +717,12 @@ void EngineCall::endSteps() {
   const ParseRequest& request = args_.request;
   std::error_code ec;
   const fs::path destination = resolveUserPath(request.destination);
-  if (args_.renameFlag == 1 && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
+  if (args_.renameFlag && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
     std::string relative = request.destination;
     const std::string folder = args_.destinationFolder;
     if (!folder.empty() && relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
       relative = relative.substr(folder.size() + 1);
-    const std::string newName = folder + args_.pathSeparator + renamePrefix_ + relative;
+    const std::string newName = folder + "/" + renamePrefix_ + relative;
     const fs::path target = resolveUserPath(newName);
     fs::rename(destination, target, ec);
     if (ec) {
@@ -731,7 +735,7 @@ void EngineCall::endSteps() {
     }
     log("RPMN : " + newName);
   }
-  if (args_.deleteFlag == 1) {
+  if (args_.deleteFlag) {
     if (result_.ok && outputOk_) {
       fs::remove(resolveUserPath(request.source), ec);
     } else {
@@ -748,7 +752,5 @@ ParseEngineResult runParseEngine(const ParseEngineArgs& args) {
   EngineCall call(args);
   return call.run();
 }
-
-std::string CTL61100A(const ParseEngineArgs& args) { return runParseEngine(args).log; }
 
 }  // namespace qv

@@ -11,10 +11,10 @@
 #include "maps/parser_map.h"
 #include "parse/engine.h"
 #include "parse/engine_ui.h"
-#include "x12/segment_view.h"
 #include "parse/segment_matcher.h"
 #include "platform/files/files.h"
 #include "base/tags.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -72,12 +72,7 @@ std::string trimmedPiece(std::string_view segment) {
 
 }  // namespace
 
-std::string CTL61100M(std::string_view segment, int n, char elementSeparator) {
-  return std::string(SegmentView::elementOrBlankTail(segment, elementSeparator, n - 1));
-}
-
-std::string CTL61100K(const fs::path& source, const std::string& debugText) {
-  const bool debug = !debugText.empty();
+std::string detectGuideCode(const fs::path& source, bool traceToFile) {
   std::string head = readHead(source, 1 << 16);
   std::size_t isa = 0;
   const Delimiters d = delimitersOf(head, &isa);
@@ -89,6 +84,7 @@ std::string CTL61100K(const fs::path& source, const std::string& debugText) {
   std::string_view window(head.data(), head.size() < 1001 ? head.size() : 1001);
   std::size_t start = 0;
   bool found = false;
+  SegmentView view;
   while (start < window.size()) {
     std::size_t end = window.find(d.terminator, start);
     if (end == std::string_view::npos) {
@@ -96,11 +92,12 @@ std::string CTL61100K(const fs::path& source, const std::string& debugText) {
       break;
     }
     std::string_view segment = window.substr(start, end - start);
-    const std::string id = trimmedPiece(CTL61100M(segment, 1, d.element));
+    view.reset(segment, {d.element, '\0', '\0'});
+    const std::string id = trimmedPiece(view.elementOrBlankTail(0));
     trace += " Segment =" + id + "\r\n";
     trace += " Segment Data=" + std::string(segment) + "\r\n";
     if (id == "GS") {
-      gs08 = CTL61100M(segment, 9, d.element);
+      gs08 = std::string(view.elementOrBlankTail(8));
       trace += " Set GS =" + std::string(segment) + "\r\n";
       trace += " GG Version =" + gs08 + "\r\n";
       found = true;
@@ -109,14 +106,14 @@ std::string CTL61100K(const fs::path& source, const std::string& debugText) {
     start = end + 1;
   }
   if (!found && start >= window.size() && window.size() == 1001) trace += " Exit 1000 \r\n";
-  if (debug) {
+  if (traceToFile) {
     std::error_code ec;
     replaceFile(fs::current_path() / "tdebug.log", trace, ec);
   }
   return gs08;
 }
 
-std::string CTL61100Y(std::string_view gs08) {
+std::string mapOfGuideCode(std::string_view gs08) {
   const std::string name = std::string(gs08) + ".cfg";
   for (const auto& row : kGuideTable)
     if (name == std::string(row.v4010) + ".cfg") return std::string(row.map);
@@ -126,7 +123,7 @@ std::string CTL61100Y(std::string_view gs08) {
 }
 
 std::string mapForGuide(const GuideIdentifiers& ids) {
-  std::string exact = CTL61100Y(ids.gs08);
+  std::string exact = mapOfGuideCode(ids.gs08);
   if (!exact.empty()) return exact;
   const std::string gs08(trimBlanks(ids.gs08));
   if (gs08.size() < 10) return {};
@@ -156,22 +153,23 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
   std::string text = readHead(source, 1 << 16);
   std::size_t isa = 0;
   Delimiters d = delimitersOf(text, &isa);
+  SegmentView view;
   auto scan = [&](std::string_view buffer) {
     bool haveSt = false;
     std::size_t start = isa;
     while (start < buffer.size()) {
       std::size_t end = buffer.find(d.terminator, start);
       if (end == std::string_view::npos) end = buffer.size();
-      std::string_view segment = buffer.substr(start, end - start);
-      const std::string id = trimmedPiece(CTL61100M(segment, 1, d.element));
-      if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(CTL61100M(segment, 9, d.element));
+      view.reset(buffer.substr(start, end - start), {d.element, '\0', '\0'});
+      const std::string id = trimmedPiece(view.elementOrBlankTail(0));
+      if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(view.elementOrBlankTail(8));
       if (id == "ST" && !haveSt) {
-        ids.st01 = trimmedPiece(CTL61100M(segment, 2, d.element));
-        ids.st03 = trimmedPiece(CTL61100M(segment, 4, d.element));
+        ids.st01 = trimmedPiece(view.elementOrBlankTail(1));
+        ids.st03 = trimmedPiece(view.elementOrBlankTail(3));
         haveSt = true;
       }
       if (id == "BHT" && haveSt) {
-        ids.bht02 = trimmedPiece(CTL61100M(segment, 3, d.element));
+        ids.bht02 = trimmedPiece(view.elementOrBlankTail(2));
         return true;
       }
       start = end + 1;
@@ -180,7 +178,7 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
   };
   if (!scan(text)) {
     // No set in the first bytes: read on through the whole file.
-    FileReadResult whole = CTL61100X(source, 1000000);
+    FileReadResult whole = readFileInChunks(source, 1000000);
     if (whole.ok && whole.text.size() > text.size()) {
       ids = {};
       scan(whole.text);
@@ -189,8 +187,9 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
   return ids;
 }
 
-std::string CTLD61100AE(const fs::path& source, const std::string& currentMap,
-                        const std::optional<std::vector<SchemaTable>>& tables, const fs::path& schemaFile) {
+std::string mapFromSchemaTransactions(const fs::path& source, const std::string& currentMap,
+                                      const std::optional<std::vector<SchemaTable>>& tables,
+                                      const fs::path& schemaFile) {
   if (schemaFile.empty()) return currentMap;
   std::error_code ec;
   const fs::path schemaPath = resolveUserPath(schemaFile.string());
@@ -245,7 +244,7 @@ std::string CTLD61100AE(const fs::path& source, const std::string& currentMap,
 
 // ---------------------------------------------------------------------------
 
-FileReadResult CTL61100X(const fs::path& file, std::size_t chunkSize) {
+FileReadResult readFileInChunks(const fs::path& file, std::size_t chunkSize) {
   FileReadResult result;
   if (chunkSize == 0) chunkSize = 1000000;
   std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -287,9 +286,9 @@ FileReadResult CTL61100X(const fs::path& file, std::size_t chunkSize) {
   return result;
 }
 
-int CTL61100AA(const fs::path& source, char terminator, char elementSeparator, const std::vector<std::string>& recordKey,
-               const std::vector<std::string>& lineKey) {
-  FileReadResult file = CTL61100X(source, 1000000);
+int mostLinesInOneRecord(const fs::path& source, char terminator, char elementSeparator,
+                         const std::vector<std::string>& recordKey, const std::vector<std::string>& lineKey) {
+  FileReadResult file = readFileInChunks(source, 1000000);
   if (!file.ok) return 0;
   const std::string recordId = recordKey.empty() ? std::string() : recordKey[0];
   const std::string lineId = lineKey.empty() ? std::string() : lineKey[0];
@@ -321,7 +320,7 @@ int CTL61100AA(const fs::path& source, char terminator, char elementSeparator, c
   return largest;
 }
 
-ParserFieldTable CTL61100Z(const ParserFieldTable& table, int count) {
+ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count) {
   const auto& rows = table.rows;
   std::size_t blockStart = rows.size();
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -357,31 +356,30 @@ ParserFieldTable CTL61100Z(const ParserFieldTable& table, int count) {
 
 // ---------------------------------------------------------------------------
 
-int CTL61100L(std::string_view options, int n) {
+int startOffsetFlag(std::string_view options, int n) {
   if (n != 1) return 0;
   return optionTokenBeginsWith(options, "SO") ? 1 : 0;
 }
 
-std::string CTL61100R(int writeFlag, int readFlag, const std::string& value) {
+std::string seriesValue(bool store, const std::string& value) {
   const fs::path file = fs::current_path() / "v7.ctl";
   std::string current;
   std::error_code ec;
   std::string text;
-  if (fs::exists(file, ec) && readWholeFile(file, text, ec)) current = JXL_0001A(text, "SERIES");
-  if (writeFlag == 1) current = value;
-  if (writeFlag == 1) replaceFile(file, JXL_0001B(current, "SERIES"), ec);
-  if (readFlag == 1) return current;
+  if (fs::exists(file, ec) && readWholeFile(file, text, ec)) current = joinedTagContents(text, "SERIES");
+  if (store) current = value;
+  if (store) replaceFile(file, wrapInTag(current, "SERIES"), ec);
   return current;
 }
 
-std::string CTL61100O(std::string_view text, std::string_view part) {
+std::string partIfContained(std::string_view text, std::string_view part) {
   if (text.starts_with(part)) return std::string(part);
   const std::size_t at = text.find(part);
   if (at != std::string_view::npos && !text.empty() && at < text.size() - 1) return std::string(part);
   return {};
 }
 
-ParserFieldTable CTL61100AC(ParserFieldTable table, std::string_view segmentId) {
+ParserFieldTable clearSegmentValues(ParserFieldTable table, std::string_view segmentId) {
   for (auto& row : table.rows)
     if (matchesKey(segmentId, row.segment)) row.value.clear();
   return table;

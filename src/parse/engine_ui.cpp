@@ -3,6 +3,16 @@
 #include "platform/kit/ui.h"
 #include "base/progress_meter.h"
 
+namespace qv {
+
+MeterMode meterModeOfNumber(int number) {
+  if (number == static_cast<int>(MeterMode::Own)) return MeterMode::Own;
+  if (number == static_cast<int>(MeterMode::Caller)) return MeterMode::Caller;
+  return MeterMode::None;
+}
+
+}  // namespace qv
+
 namespace qv::engine_ui {
 
 namespace {
@@ -24,18 +34,18 @@ void alert(std::string_view text) {
   ui().alert(std::string(text));
 }
 
-// Mode 0 opens a meter of its own (silent while meters are off); mode 2
-// moves the meter its caller opened last, which the caller also closes.
-void meterOpen(int mode, std::string_view text, std::string_view title) {
-  if (mode == 0) ownMeter() = CTL702MTRA(0, std::string(text), std::string(title));
+// An own meter is silent while meters are off; the caller's meter is the
+// one it opened last.
+void meterOpen(MeterMode mode, std::string_view text, std::string_view title) {
+  if (mode == MeterMode::Own) ownMeter() = openProgressMeter(0, std::string(text), std::string(title));
 }
-void meterSet(int mode, int percent) {
-  if (mode == 0) CTL702MTRC(percent);
-  if (mode == 2) CTL702MTRE(percent);
+void meterSet(MeterMode mode, int percent) {
+  if (mode == MeterMode::Own) setProgressMeter(percent);
+  if (mode == MeterMode::Caller) forceProgressMeter(percent);
 }
-void meterClose(int mode) {
-  if (mode == 0) {
-    CTL702MTRB(ownMeter());
+void meterClose(MeterMode mode) {
+  if (mode == MeterMode::Own) {
+    closeProgressMeter(ownMeter());
     ownMeter() = 0;
   }
 }

@@ -6,15 +6,28 @@
 #include <string>
 #include <string_view>
 
+namespace qv {
+
+// How a parse run shows its progress (the numbers are the run's meter
+// argument).
+enum class MeterMode {
+  Own = 0,     // opens, moves and closes a meter of its own
+  None = 1,    // shows nothing
+  Caller = 2,  // moves the meter its caller opened; the caller closes it
+};
+// 0 Own, 2 Caller, any other number None.
+MeterMode meterModeOfNumber(int number);
+
+}  // namespace qv
+
 namespace qv::engine_ui {
 
 // Shows a text in the "Alert" box.
 void alert(std::string_view text);
-// Progress meter: mode 0 opens and drives its own dialog, 2 drives the
-// caller's meter, any other mode shows nothing.
-void meterOpen(int mode, std::string_view text, std::string_view title);
-void meterSet(int mode, int percent);
-void meterClose(int mode);
+// Progress meter, as the mode says.
+void meterOpen(MeterMode mode, std::string_view text, std::string_view title);
+void meterSet(MeterMode mode, int percent);
+void meterClose(MeterMode mode);
 
 // Replaces the alert handler (an empty function restores the default);
 // returns the previous one.

@@ -65,7 +65,7 @@ bool reopenXmlDocument(const fs::path& path) {
 bool needsEntities(std::string_view text) {
   static constexpr auto kEntity = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {'&', '<', '>', '"'}) table[c] = true;
+    for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
     return table;
   }();
   for (char c : text)
@@ -100,8 +100,10 @@ bool isXmlElementName(std::string_view name) {
   if (name.empty()) return false;
   auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; };
   if (!isLetter(static_cast<unsigned char>(name[0]))) return false;
-  for (unsigned char c : name)
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
     if (!(isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+  }
   return true;
 }
 
@@ -125,12 +127,10 @@ void fillFileNameFields(ParserFieldTable& table, const std::string& source, cons
 
 // ---------------------------------------------------------------------------
 
-RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, std::string pathSeparator,
-                           bool merge)
+RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, bool merge)
     : request_(std::move(request)),
       kind_(toUpper(trimBlanks(request_.type))),
       tables_(tables),
-      pathSeparator_(std::move(pathSeparator)),
       merge_(merge),
       perLine_(CTL61100J(request_, 4) || CTL61100J(request_, 5)),
       mlFlag_(CTL61100J(request_, 5)) {}
@@ -374,35 +374,34 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
 
 // ---------------------------------------------------------------------------
 
-RecordOutputResult CTL61100C(ParserFieldTable& table, const ParseRequest& request, const std::string& destination,
-                             const std::vector<SchemaTable>& tables, const std::string& pathSeparator,
-                             const std::optional<std::string>& sourceFile,
-                             const std::optional<std::string>& destinationFile) {
+RecordOutputResult writeOneRecord(ParserFieldTable& table, const ParseRequest& request, const std::string& destination,
+                                  const std::vector<SchemaTable>& tables, const std::optional<std::string>& sourceFile,
+                                  const std::optional<std::string>& destinationFile) {
   if (!anyFieldHasValue(table)) return {};
   if (sourceFile || destinationFile)
     fillFileNameFields(table, sourceFile.value_or(std::string()), destinationFile.value_or(std::string()));
   ParseRequest target = request;
   target.destination = destination;
-  RecordOutput output(target, &tables, pathSeparator, true);
+  RecordOutput output(target, &tables, true);
   RecordOutputResult result = output.write(table);
   output.flush();
   if (output.failed()) result.failed = true;
   return result;
 }
 
-std::string CTL61100Q(const std::string& fileName, const std::string& extension, int keep) {
-  if (keep == 1) return fileName;
+std::string withExtension(const std::string& fileName, const std::string& extension, bool keepName) {
+  if (keepName) return fileName;
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos) return fileName + "." + extension;
   return fileName.substr(0, dot + 1) + extension;
 }
 
-std::vector<std::string> CTL61100W(const std::string& item, std::vector<std::string> list) {
+std::vector<std::string> appendedList(const std::string& item, std::vector<std::string> list) {
   list.push_back(item);
   return list;
 }
 
-std::vector<std::string> CTL61100W(const std::vector<std::string>& items, std::vector<std::string> list) {
+std::vector<std::string> appendedList(const std::vector<std::string>& items, std::vector<std::string> list) {
   list.insert(list.end(), items.begin(), items.end());
   return list;
 }

@@ -40,7 +40,7 @@ bool anyFieldHasValue(const ParserFieldTable& table);
 // blocks; flush() writes what is gathered.
 class RecordOutput {
  public:
-  RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, std::string pathSeparator, bool merge);
+  RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, bool merge);
   ~RecordOutput();
   RecordOutput(const RecordOutput&) = delete;
   RecordOutput& operator=(const RecordOutput&) = delete;
@@ -77,7 +77,7 @@ class RecordOutput {
   ParseRequest request_;
   std::string kind_;  // request type trimmed and upper-cased
   const std::vector<SchemaTable>* tables_;
-  std::string pathSeparator_;
+  const std::string pathSeparator_ = "/";  // the table writer joins its paths with it
   bool merge_;
   bool perLine_;
   bool mlFlag_;
@@ -108,18 +108,18 @@ class RecordOutput {
 // One record written on its own (the destination is appended to at once).
 // sourceFile and destinationFile, when given, fill the level-5 and level-6
 // fields first.
-RecordOutputResult CTL61100C(ParserFieldTable& table, const ParseRequest& request, const std::string& destination,
-                             const std::vector<SchemaTable>& tables, const std::string& pathSeparator,
-                             const std::optional<std::string>& sourceFile = std::nullopt,
-                             const std::optional<std::string>& destinationFile = std::nullopt);
+RecordOutputResult writeOneRecord(ParserFieldTable& table, const ParseRequest& request, const std::string& destination,
+                                  const std::vector<SchemaTable>& tables,
+                                  const std::optional<std::string>& sourceFile = std::nullopt,
+                                  const std::optional<std::string>& destinationFile = std::nullopt);
 
-// keep 1: the name unchanged; otherwise everything after the last "." is
+// keepName: the name unchanged; otherwise everything after the last "." is
 // replaced by the extension, and a name without "." gets "." + extension.
-std::string CTL61100Q(const std::string& fileName, const std::string& extension, int keep);
+std::string withExtension(const std::string& fileName, const std::string& extension, bool keepName);
 
-// The list with the item appended.
-std::vector<std::string> CTL61100W(const std::string& item, std::vector<std::string> list);
-std::vector<std::string> CTL61100W(const std::vector<std::string>& items, std::vector<std::string> list);
+// The list with the item (or the items) appended.
+std::vector<std::string> appendedList(const std::string& item, std::vector<std::string> list);
+std::vector<std::string> appendedList(const std::vector<std::string>& items, std::vector<std::string> list);
 
 // Puts the source file name into level-5 fields and the destination name
 // into level-6 fields.

@@ -131,7 +131,7 @@ ParseOptions readParseOptions(const std::string& options, std::vector<std::strin
 }
 
 std::string parseLogHeader(const std::string& productCode) {
-  std::string header = "Vexa Software Model " + productCode + " " + V7TITLE(productCode) + " Log\r\n";
+  std::string header = "Vexa Software Model " + productCode + " " + productTitle(productCode) + " Log\r\n";
   header += "Started " + logDate() + "  " + logClock() + "\r\n";
   header += "Parser Version Number : " + std::string(kVersion) + "\r\n";
   header += "   Sub Version Number : " + std::string(kVersion) + "\r\n";
@@ -215,13 +215,12 @@ std::string CTLD61203(const std::string& productCode, const std::string& type, c
         args.debugText = parsed.debug ? "DEBUG" : "";
         args.map = parsed.map;
         args.parseLogName = logFile;
-        args.errorFileFlag = parsed.errorFiles ? 1 : 0;
-        args.mapLogFlag = parsed.mapLog ? 1 : 0;
-        args.meterMode = mode;
+        args.errorFileFlag = parsed.errorFiles;
+        args.mapLogFlag = parsed.mapLog;
+        args.meterMode = meterModeOfNumber(mode);
         args.mapFolder = parsed.mapPath;
-        args.pathSeparator = pathSeparator;
         args.defaultMapFolder = parsed.defaultMapPath;
-        args.deleteFlag = parsed.deleteSource ? 1 : 0;
+        args.deleteFlag = parsed.deleteSource;
         args.schemaFile = runSchema;
         const GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(file));
         RecordTransactionScope scope({ids.st01, claimTypeOfGuide(ids)});

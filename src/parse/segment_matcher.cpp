@@ -27,72 +27,22 @@ void RecentSegments::clear() {
   head_ = 0;
 }
 
-void cutElements(std::string_view segment, char separator, std::vector<std::string_view>& out) {
-  out.clear();
-  const char* const data = segment.data();
-  const std::size_t size = segment.size();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] != separator) continue;
-    out.emplace_back(data + start, i - start);
-    start = i + 1;
-  }
-  out.emplace_back(data + start, size - start);
-}
-
 bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-namespace {
-
-// Piece n (0-based) of a text cut at a separator; nullopt when the text has
-// fewer pieces, with its last piece left in *last.
-std::optional<std::string_view> pieceOf(std::string_view text, char separator, int n, std::string_view* last) {
-  int index = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != separator) continue;
-    if (index == n) return text.substr(start, i - start);
-    ++index;
-    start = i + 1;
-  }
-  if (index == n) return text.substr(start);
-  if (last) *last = text.substr(start);
-  return std::nullopt;
-}
-
-// Element n of a segment's text, as elementOf gives it from the cut
-// elements, without cutting the whole segment.
-std::string_view elementOfText(std::string_view text, char separator, int n) {
-  if (n < 0) return {};
-  std::string_view last;
-  if (auto piece = pieceOf(text, separator, n, &last)) return *piece;
-  if (!last.empty() && isBlankValue(last)) return last;
-  return {};
-}
-
-}  // namespace
-
-std::string_view componentOf(std::string_view element, char subElementSeparator, int k) {
-  if (k < 1) return {};
-  return pieceOf(element, subElementSeparator, k - 1, nullptr).value_or(std::string_view());
-}
-
-std::string CTL61100D(std::string_view element, char subElementSeparator, int k) {
-  return std::string(componentOf(element, subElementSeparator, k));
-}
-
-bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
-               int previousQualifierPosition, char elementSeparator) {
+bool previousSegmentMatches(const RecentSegments& recent, std::string_view previousSegment,
+                            std::string_view previousQualifier, int previousQualifierPosition, char elementSeparator,
+                            SegmentView& slotView) {
   for (int n = 1; n <= 7; ++n) {
     std::string_view text = recent.slot(n);
     if (text.empty()) continue;
-    if (!matchesKey(previousSegment, elementOfText(text, elementSeparator, 0))) continue;
-    return matchesKey(previousQualifier, elementOfText(text, elementSeparator, previousQualifierPosition - 1));
+    slotView.reset(text, {elementSeparator, '\0', '\0'});
+    if (!matchesKey(previousSegment, slotView.elementOrBlankTail(0))) continue;
+    return matchesKey(previousQualifier, slotView.elementOrBlankTail(previousQualifierPosition - 1));
   }
   return false;
 }
 
-bool CTL61100U(const ParserFieldTable& table, std::string_view toggleName) {
+bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName) {
   for (const auto& row : table.rows)
     if (matchesKey(toggleName, row.fieldName) && !isBlankValue(row.value)) return true;
   return false;
@@ -183,14 +133,14 @@ std::vector<std::string> LookupScripts::takeErrors() {
   return out;
 }
 
-std::string CTL61100P(std::string_view script, std::string_view taken, std::string_view segment,
-                      const fs::path& baseDir) {
+std::string runLookupScript(std::string_view script, std::string_view taken, std::string_view segment,
+                            const fs::path& baseDir) {
   LookupScripts scripts(baseDir);
   return scripts.run(script, taken, segment);
 }
 
-std::string CTL61100N(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
-                      const fs::path& baseDir) {
+std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                                const fs::path& baseDir) {
   LookupScripts scripts(baseDir);
   return scripts.apply(row.function, taken, segment);
 }
@@ -198,9 +148,7 @@ std::string CTL61100N(std::string_view segment, const ParserFieldTableRow& row, 
 // ---------------------------------------------------------------------------
 // The matcher.
 
-SegmentMatcher::SegmentMatcher(ParserFieldTable& table, char elementSeparator, char subElementSeparator,
-                               LookupScripts& scripts)
-    : table_(table), elementSeparator_(elementSeparator), subElementSeparator_(subElementSeparator), scripts_(scripts) {
+SegmentMatcher::SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts) : table_(table), scripts_(scripts) {
   rebuildIndex();
 }
 
@@ -306,7 +254,8 @@ const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
 }
 
 bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
-  // As CTL61100V: the element begins with one of the column's values.
+  // The element begins with one of the column's values (as the map's
+  // qualifier test reads them).
   const std::string_view column = row.segmentQualifier;
   for (const auto& [at, length] : f.qualifiers) {
     if (element.size() < length) continue;
@@ -323,15 +272,14 @@ bool SegmentMatcher::toggleBlocks(int index) const {
   return false;
 }
 
-void SegmentMatcher::apply(std::string_view segment, std::span<const std::string_view> elements, int lineNumber,
-                           const RecentSegments& recent) {
-  if (elements.empty()) return;
-  IdRows& entry = rowsOf(elements[0]);
+void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent) {
+  if (!segment.hasElement(0)) return;
+  IdRows& entry = rowsOf(segment.id());
   const std::vector<int>& candidates = entry.rows;
   if (candidates.empty()) return;
   if (lineNumber > 0) {
     for (int index : rowsForLine(entry, lineNumber))
-      if (index >= 0) processRow(index, segment, elements, lineNumber, recent);
+      if (index >= 0) processRow(index, segment, lineNumber, recent);
     return;
   }
   // Outside service lines the scan steps over rows of service lines that
@@ -344,23 +292,25 @@ void SegmentMatcher::apply(std::string_view segment, std::span<const std::string
     while (c < candidates.size() && candidates[c] < position) ++c;
     if (c == candidates.size()) break;
     const int index = candidates[c++];
-    processRow(index, segment, elements, lineNumber, recent);
+    processRow(index, segment, lineNumber, recent);
     position = index + 1;
   }
 }
 
-void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
-                          std::span<const std::string_view> elements) {
+void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) {
   const RowFacts& f = facts_[static_cast<std::size_t>(&row - table_.rows.data())];
-  const std::string_view element = elementOf(elements, f.elementPosition);
-  const std::string_view text = f.component > 0 ? componentOf(element, subElementSeparator_, f.component) : element;
+  // A short segment's blank last element also stands for the elements it
+  // left out, and a component is cut from that element as from any other.
+  const std::string_view element = segment.elementOrBlankTail(f.elementPosition);
+  const std::string_view text =
+      f.component > 0 ? SegmentView::piece(element, segment.separators().component, f.component) : element;
   // The value's own buffer is reused; a lookup script runs only for a
   // Function column that names one.
   if (f.plainFunction || isBlankValue(text)) {
     row.value.clear();
     row.value.append(text);
   } else {
-    row.value = scripts_.apply(row.function, text, segment);
+    row.value = scripts_.apply(row.function, text, segment.text());
   }
   if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
     ++*traceCount_;
@@ -368,8 +318,8 @@ void SegmentMatcher::take(ParserFieldTableRow& row, std::string_view segment,
   }
 }
 
-void SegmentMatcher::processRow(int index, std::string_view segment, std::span<const std::string_view> elements,
-                                int lineNumber, const RecentSegments& recent) {
+void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineNumber,
+                                const RecentSegments& recent) {
   ParserFieldTableRow& row = table_.rows[static_cast<std::size_t>(index)];
   const RowFacts& f = facts_[static_cast<std::size_t>(index)];
   const bool hasCondition = f.hasCondition;
@@ -392,15 +342,15 @@ void SegmentMatcher::processRow(int index, std::string_view segment, std::span<c
   if (f.hasQualifier) {
     const int qualifierPosition = f.qualifierPosition;
     if (qualifierPosition <= 0) return;
-    if (!qualifierMatches(row, f, elementOf(elements, qualifierPosition - 1))) return;
+    if (!qualifierMatches(row, f, segment.elementOrBlankTail(qualifierPosition - 1))) return;
     if (f.elementPosition <= 0) return;
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {
-      if (occurrenceReached()) take(row, segment, elements);
+      if (occurrenceReached()) take(row, segment);
       return;
     }
     if (!hasServiceLine && !hasComponent && toggleBlocks(index)) return;
-    take(row, segment, elements);
+    take(row, segment);
     return;
   }
 
@@ -408,35 +358,33 @@ void SegmentMatcher::processRow(int index, std::string_view segment, std::span<c
     if (conditionIndex < 0) return;  // names no field: blocks rows without a qualifier
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {
-      if (occurrenceReached()) take(row, segment, elements);
+      if (occurrenceReached()) take(row, segment);
       return;
     }
     if (!hasServiceLine && !hasComponent) {
       if (f.hasPrevious &&
-          !CTL61100T(recent, row.previousSegment, row.previousSegmentQualifier, f.previousQualifierPosition,
-                     elementSeparator_))
+          !previousSegmentMatches(recent, row.previousSegment, row.previousSegmentQualifier,
+                                  f.previousQualifierPosition, segment.separators().element, slotView_))
         return;
       if (toggleBlocks(index)) return;
     }
-    take(row, segment, elements);
+    take(row, segment);
     return;
   }
 
   if (f.elementPosition <= 0) return;
   if (occurrence > 0) {
-    if (occurrenceReached()) take(row, segment, elements);
+    if (occurrenceReached()) take(row, segment);
     return;
   }
-  take(row, segment, elements);
+  take(row, segment);
 }
 
-void CTL61100B(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
-               int lineNumber, const RecentSegments& recent) {
+void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+                  int lineNumber, const RecentSegments& recent) {
   LookupScripts scripts;
-  SegmentMatcher matcher(table, elementSeparator, subElementSeparator, scripts);
-  std::vector<std::string_view> elements;
-  cutElements(segment, elementSeparator, elements);
-  matcher.apply(segment, elements, lineNumber, recent);
+  SegmentMatcher matcher(table, scripts);
+  matcher.apply(SegmentView(segment, {elementSeparator, subElementSeparator, '\0'}), lineNumber, recent);
 }
 
 }  // namespace qv

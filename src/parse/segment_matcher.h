@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "maps/parser_field_table.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -37,36 +37,21 @@ class RecentSegments {
   std::size_t head_ = 0;  // index of slot 1
 };
 
-// Element n of a segment already cut into elements (element 0 = id): "" when
-// the segment has fewer, except that a last element of blanks only is
-// returned as it stands.
-inline std::string_view elementOf(std::span<const std::string_view> elements, int n) {
-  if (n < 0 || elements.empty()) return {};
-  if (static_cast<std::size_t>(n) < elements.size()) return elements[static_cast<std::size_t>(n)];
-  const std::string_view last = elements.back();
-  if (!last.empty() && last.find_first_not_of(' ') == std::string_view::npos) return last;
-  return {};
-}
-// Cuts a segment into elements, reusing the vector.
-void cutElements(std::string_view segment, char separator, std::vector<std::string_view>& out);
-
 // True when the text is empty or holds only blanks.
 bool isBlankValue(std::string_view text);
-
-// Component k (1-based) of an element; empty when it has fewer components.
-std::string_view componentOf(std::string_view element, char subElementSeparator, int k);
-std::string CTL61100D(std::string_view element, char subElementSeparator, int k);
 
 // Previous-segment test: among slots 1..7 of the buffer, the first
 // non-empty slot whose id the named previous segment begins with decides:
 // true when the named qualifier begins with that slot's element at
-// (position - 1).
-bool CTL61100T(const RecentSegments& recent, std::string_view previousSegment, std::string_view previousQualifier,
-               int previousQualifierPosition, char elementSeparator);
+// (position - 1). The view is reused to read the slots, so that a test per
+// row allocates nothing once it has grown.
+bool previousSegmentMatches(const RecentSegments& recent, std::string_view previousSegment,
+                            std::string_view previousQualifier, int previousQualifierPosition, char elementSeparator,
+                            SegmentView& slotView);
 
 // Toggle-off test: true when a row whose name the toggle name begins with
 // holds a non-blank value.
-bool CTL61100U(const ParserFieldTable& table, std::string_view toggleName);
+bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName);
 
 // Lookup scripts and their CSV tables, read once per run. Problems (a
 // missing lookup table) are collected as error texts.
@@ -96,23 +81,22 @@ class LookupScripts {
 // The script language of lookup scripts: lines "CALLDLL..." (no effect),
 // "CSVTABLE" + one character + file, "RETURNSEGMENT". The result starts
 // empty.
-std::string CTL61100P(std::string_view script, std::string_view taken, std::string_view segment,
-                      const std::filesystem::path& baseDir = std::filesystem::current_path());
+std::string runLookupScript(std::string_view script, std::string_view taken, std::string_view segment,
+                            const std::filesystem::path& baseDir = std::filesystem::current_path());
 
 // The Function column applied to a taken text.
-std::string CTL61100N(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
-                      const std::filesystem::path& baseDir = std::filesystem::current_path());
+std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                                const std::filesystem::path& baseDir = std::filesystem::current_path());
 
 // Rows of the field table indexed for the matcher; rebuilt whenever the
 // table's rows change (loading, expansion).
 class SegmentMatcher {
  public:
-  SegmentMatcher(ParserFieldTable& table, char elementSeparator, char subElementSeparator, LookupScripts& scripts);
+  SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts);
 
-  // Applies one segment (already cut into elements) with a line number
-  // (0 outside service lines).
-  void apply(std::string_view segment, std::span<const std::string_view> elements, int lineNumber,
-             const RecentSegments& recent);
+  // Applies one segment with a line number (0 outside service lines). The
+  // view's separators cut elements and components.
+  void apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent);
 
   // Debug trace: when set, entries are added while fewer than limit counted
   // entries were written.
@@ -130,15 +114,13 @@ class SegmentMatcher {
   };
   IdRows& rowsOf(std::string_view id);
   const std::vector<int>& rowsForLine(IdRows& entry, int line);
-  void processRow(int index, std::string_view segment, std::span<const std::string_view> elements, int lineNumber,
-                  const RecentSegments& recent);
-  void take(ParserFieldTableRow& row, std::string_view segment, std::span<const std::string_view> elements);
+  void processRow(int index, const SegmentView& segment, int lineNumber, const RecentSegments& recent);
+  void take(ParserFieldTableRow& row, const SegmentView& segment);
   bool toggleBlocks(int index) const;
 
   ParserFieldTable& table_;
-  char elementSeparator_;
-  char subElementSeparator_;
   LookupScripts& scripts_;
+  SegmentView slotView_;  // reads the recent segments for previous-segment tests
   // The numbers and flags of each row, read once from its columns.
   struct RowFacts {
     int qualifierPosition = 0, elementPosition = 0, component = 0, occurrence = 0, serviceLine = 0;
@@ -166,7 +148,7 @@ class SegmentMatcher {
 };
 
 // The matcher over a whole table in one call (builds its index each time).
-void CTL61100B(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
-               int lineNumber, const RecentSegments& recent);
+void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+                  int lineNumber, const RecentSegments& recent);
 
 }  // namespace qv

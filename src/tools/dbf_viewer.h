@@ -1,12 +1,12 @@
 // The DBF viewer.
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 namespace qv {
 
 // Shows the DBF file; when it does not exist the user picks one starting
 // in that folder.
-void CTLD65100(const std::string& file);
+void openDbfViewer(const std::filesystem::path& file);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void CTLD65100(const std::string&) {
+void openDbfViewer(const std::filesystem::path&) {
   reportNotAvailable();
 }
 

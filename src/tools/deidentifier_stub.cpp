@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void CTLD65600(const std::string&, const std::string&) {
+void openDeidentifier(const std::filesystem::path&) {
   reportNotAvailable();
 }
 

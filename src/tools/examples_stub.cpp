@@ -4,7 +4,8 @@
 
 namespace qv {
 
-void CTLD63300(const std::string&, const std::string&, const std::string&, const std::string&, void*, int) {
+void openExamplesWindow(const std::string&, const std::filesystem::path&, const std::filesystem::path&, QWidget*,
+                        ExamplesMode) {
   reportNotAvailable();
 }
 

@@ -1,11 +1,12 @@
 // X12 file compare.
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 namespace qv {
 
-// Opens the X12 file compare window and returns at once.
-void CTLD63400(const std::string& ignored, const std::string& initialFolder);
+// Opens the X12 file compare window, its pickers starting in initialFolder,
+// and returns at once.
+void openFileCompare(const std::filesystem::path& initialFolder);
 
 }  // namespace qv

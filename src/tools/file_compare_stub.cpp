@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void CTLD63400(const std::string&, const std::string&) {
+void openFileCompare(const std::filesystem::path&) {
   reportNotAvailable();
 }
 

@@ -1,11 +1,12 @@
 // X12 file information.
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 namespace qv {
 
-// Opens the X12 file information window and returns at once.
-void CTLD65200(const std::string& ignored, const std::string& initialFolder);
+// Opens the X12 file information window, its picker starting in
+// initialFolder, and returns at once.
+void openFileInformation(const std::filesystem::path& initialFolder);
 
 }  // namespace qv

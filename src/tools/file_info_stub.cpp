@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void CTLD65200(const std::string&, const std::string&) {
+void openFileInformation(const std::filesystem::path&) {
   reportNotAvailable();
 }
 

@@ -1,11 +1,15 @@
 // The log viewer.
 #pragma once
 
-#include <string>
-
 namespace qv {
 
-// Shows a log: mode 8 the parse log, mode 11 the build log.
-void CTLD64100(int mode, const std::string& ignored = "");
+// Which log the viewer shows; the numbers are the ones callers have always
+// passed for them.
+enum class LogKind {
+  Parse = 8,   // the log of the last parse run
+  Build = 11,  // the log of the last Build Tables run
+};
+
+void showLog(LogKind log);
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void CTLD64100(int, const std::string&) {
+void showLog(LogKind) {
   reportNotAvailable();
 }
 

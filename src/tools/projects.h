@@ -1,14 +1,18 @@
 // Sample projects: projects fetched over HTTP and run.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+#include "tools/examples.h"
+
+class QWidget;
 
 namespace qv {
 
 // Opens the sample-projects window and returns at once; arguments as for
-// the examples window (CTLD63300).
-void CTLD63600(const std::string& productCode, const std::string& startFolder,
-               const std::string& workingFolder, const std::string& pathSeparator, void* mainWindow,
-               int mode);
+// the examples window (openExamplesWindow).
+void openSampleProjects(const std::string& productCode, const std::filesystem::path& startFolder,
+                        const std::filesystem::path& workingFolder, QWidget* mainWindow, ExamplesMode mode);
 
 }  // namespace qv

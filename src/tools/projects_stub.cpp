@@ -4,7 +4,8 @@
 
 namespace qv {
 
-void CTLD63600(const std::string&, const std::string&, const std::string&, const std::string&, void*, int) {
+void openSampleProjects(const std::string&, const std::filesystem::path&, const std::filesystem::path&, QWidget*,
+                        ExamplesMode) {
   reportNotAvailable();
 }
 

@@ -1,10 +1,11 @@
 #include "viewer/raw_browser.h"
 
+#include "base/state.h"
+#include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "x12/delimiters.h"
-#include "platform/files/files.h"
-#include "base/state.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -16,8 +17,15 @@ std::string displayLine(std::string_view line) {
   return out;
 }
 
-std::string renderSegmentLines(const SegmentTable& table, int mode) {
-  const char* after = mode == 100 ? "\r\n" : mode == 101 ? "<BR>" : mode == 102 ? "\\par \r\n" : nullptr;
+std::string renderSegmentLines(const SegmentTable& table, ReportFormat format) {
+  const char* after = nullptr;
+  switch (format) {
+    case ReportFormat::Text: after = "\r\n"; break;
+    case ReportFormat::Html: after = "<BR>"; break;
+    case ReportFormat::Rtf: after = "\\par \r\n"; break;
+    case ReportFormat::Pdf:    // PDF pages come with printing
+    case ReportFormat::Lines: return {};
+  }
   if (!after) return {};
   std::string out;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
@@ -27,21 +35,20 @@ std::string renderSegmentLines(const SegmentTable& table, int mode) {
   return out;
 }
 
-std::string CTLD70220(const std::string& flag, const std::filesystem::path& file, const std::string&,
-                      const SegmentTable& table, const LoopList&, const CheckTable&, int mode,
-                      const ClaimStartIndex&) {
+std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table,
+                               ViewerOutputMode mode) {
   if (state().RunMode == 1) return {};
   switch (mode) {
-    case 100:
-    case 101:
-    case 102: return renderSegmentLines(table, mode);
-    case 103:  // PDF pages come with printing
-    case 109: return {};
+    case ViewerOutputMode::Text: return renderSegmentLines(table, ReportFormat::Text);
+    case ViewerOutputMode::Html: return renderSegmentLines(table, ReportFormat::Html);
+    case ViewerOutputMode::Rtf: return renderSegmentLines(table, ReportFormat::Rtf);
+    case ViewerOutputMode::Pdf:  // PDF pages come with printing
+    case ViewerOutputMode::Export: return {};
     default: openRawBrowserDialog(flag, file, table); return {};
   }
 }
 
-std::size_t CTL70220A(const SegmentTable& table, const std::string& text, std::size_t startRow) {
+std::size_t findSegmentRow(const SegmentTable& table, const std::string& text, std::size_t startRow) {
   if (text.empty()) return startRow;
   std::string wanted = toUpper(text);
   for (std::size_t r = startRow; r < table.rowCount(); ++r) {
@@ -54,35 +61,59 @@ std::size_t CTL70220A(const SegmentTable& table, const std::string& text, std::s
   return startRow;
 }
 
-std::string CTL70220B(std::size_t rowCount, const Delimiters& d) {
+std::string browserStatusText(std::size_t rowCount, const Delimiters& d) {
   auto code = [](char c) { return std::to_string(static_cast<unsigned char>(c)); };
   return std::to_string(rowCount) + " Segments\r\nST=CHR(" + code(d.terminator) + ") DS=CHR(" + code(d.element) +
          ") SS=CHR(" + code(d.subElement) + ") ";
 }
 
-std::size_t CTL70220C(const SegmentTable& table, std::size_t current, long target) {
+std::size_t goToRow(const SegmentTable& table, std::size_t current, long target) {
   if (target > 1 && static_cast<std::size_t>(target) <= table.rowCount()) return static_cast<std::size_t>(target);
   return current;
 }
 
-int segmentElementCount(std::string_view text, char elementSeparator) {
-  int n = 1;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) n += text[i] == elementSeparator;
-  return n - 1;
+namespace {
+
+// The text without its last character: a separator there (a segment or
+// element closed by one) opens no further piece.
+std::string_view withoutLastCharacter(std::string_view text) {
+  return text.empty() ? text : text.substr(0, text.size() - 1);
 }
 
-int CTL70201B(std::string_view element, char subElement) {
-  int n = 1;
-  for (std::size_t i = 0; i + 1 < element.size(); ++i) n += element[i] == subElement;
-  return n;
-}
-
-std::string CTL70201A(std::string_view text, int n, const Delimiters& d) {
-  std::string element(SegmentView::elementOrBlankTail(text, d.element, n));
+std::string elementLine(int n, std::string_view element, char subElement) {
   std::string line = "Element " + std::to_string(n) + " = ";
-  int parts = CTL70201B(element, d.subElement);
+  const int parts = componentCount(element, subElement);
   if (parts > 1) line += std::to_string(parts) + " Subelements ";
-  return line + element;
+  line += element;
+  return line;
+}
+
+}  // namespace
+
+int segmentElementCount(std::string_view text, char elementSeparator) {
+  return static_cast<int>(SegmentView(withoutLastCharacter(text), elementSeparator).elementCount());
+}
+
+int componentCount(std::string_view element, char subElement) {
+  return static_cast<int>(SegmentView::pieceCount(withoutLastCharacter(element), subElement));
+}
+
+std::string segmentDialogLine(std::string_view text, int n, const Delimiters& d) {
+  return elementLine(n, SegmentView(text, d.element).elementOrBlankTail(n), d.subElement);
+}
+
+std::vector<std::string> segmentDialogLines(std::string_view text, const Delimiters& d) {
+  const SegmentView segment(text, d.element);
+  // As segmentElementCount, from the one cut.
+  const bool closedBySeparator = !text.empty() && text.back() == d.element;
+  const std::size_t count = segment.elementCount() - (closedBySeparator ? 1 : 0);
+  std::vector<std::string> lines;
+  lines.reserve(count);
+  for (std::size_t n = 1; n <= count; ++n) {
+    const int element = static_cast<int>(n);
+    lines.push_back(elementLine(element, segment.elementOrBlankTail(element), d.subElement));
+  }
+  return lines;
 }
 
 }  // namespace qv

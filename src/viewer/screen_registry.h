@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "viewer/output_mode.h"
 #include "x12/segment_table.h"
 
 namespace qv {
@@ -42,8 +43,8 @@ const ViewerDialogs& viewerDialogs();
 struct SetScreenCall {
   const SegmentTable* table = nullptr;
   std::filesystem::path file;
-  std::string startFolder;
-  int mode = 1;
+  std::filesystem::path startFolder;
+  ViewerOutputMode mode = ViewerOutputMode::Interactive;
 };
 // A listing screen returns what a report mode asks for ("" when it opened
 // a window).

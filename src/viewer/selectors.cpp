@@ -5,11 +5,20 @@
 
 namespace qv {
 
-bool selectorCutsWithoutAsking(int mode) {
-  return (mode >= 100 && mode <= 103) || mode == 109 || mode == 113;
+bool selectorCutsWithoutAsking(ViewerOutputMode mode) {
+  switch (mode) {
+    case ViewerOutputMode::Text:
+    case ViewerOutputMode::Html:
+    case ViewerOutputMode::Rtf:
+    case ViewerOutputMode::Pdf:
+    case ViewerOutputMode::Export:
+    case ViewerOutputMode::Write835Files: return true;
+    default: return false;
+  }
 }
 
-SegmentTable CTLD70205(const SelectorContext& context, const SegmentTable& table, std::size_t interchangeNumber) {
+SegmentTable selectInterchange(const SelectorContext& context, const SegmentTable& table,
+                               std::size_t interchangeNumber) {
   if (selectorCutsWithoutAsking(context.mode)) return interchangeTable(table, interchangeNumber);
   std::vector<std::string> items = interchangeSelectorItems(table);
   std::optional<std::size_t> chosen = runInterchangeSelectorDialog(context, table, items);
@@ -19,7 +28,7 @@ SegmentTable CTLD70205(const SelectorContext& context, const SegmentTable& table
   return interchangeTable(table, *chosen);
 }
 
-SegmentTable CTLD70224(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber) {
+SegmentTable selectTransactionSet(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber) {
   std::size_t sets = countRows(table, RowKind::TransactionSet);
   if (sets > 0 && selectorCutsWithoutAsking(context.mode)) return transactionSetTable(table, setNumber);
   std::vector<std::string> items = setSelectorItems(table);

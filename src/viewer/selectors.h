@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/parse_request.h"
+#include "viewer/output_mode.h"
 #include "x12/segment_table.h"
 #include "x12/viewer_settings.h"
 
@@ -22,25 +24,29 @@ struct SelectorContext {
   double passValue = 0;
   std::string passFlag;
   std::filesystem::path file;
-  std::string startFolder;
-  int mode = 1;
+  std::filesystem::path startFolder;
+  ViewerOutputMode mode = ViewerOutputMode::Interactive;
   ClaimStartIndex claimStarts;
   LoopList loopList;
   const CheckTable* checkTable = nullptr;
   const ParseRequest* request = nullptr;
-  std::string workingFolder;
+  std::filesystem::path workingFolder;
 };
 
-// True for the modes in which the selectors cut without asking.
-bool selectorCutsWithoutAsking(int mode);
+// True for the modes in which the selectors cut without asking: the text,
+// HTML, RTF and PDF reports and the two batch modes.
+bool selectorCutsWithoutAsking(ViewerOutputMode mode);
 
 // The table of the chosen interchange; an empty table when the user left.
-SegmentTable CTLD70205(const SelectorContext& context, const SegmentTable& table, std::size_t interchangeNumber);
-// The table of the chosen set; an empty table when the user left.
-SegmentTable CTLD70224(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber);
+// Without asking, interchange interchangeNumber.
+SegmentTable selectInterchange(const SelectorContext& context, const SegmentTable& table,
+                               std::size_t interchangeNumber);
+// The table of the chosen set; an empty table when the user left. Without
+// asking, set setNumber.
+SegmentTable selectTransactionSet(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber);
 
-// The dialogs (Qt screens): the 1-based item chosen, or nullopt when the
-// user left.
+// The dialogs (Qt screens, reached through the screen registry): the
+// 1-based item chosen, or nullopt when the user left.
 std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SegmentTable& table,
                                                         const std::vector<std::string>& items);
 std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SegmentTable& table,

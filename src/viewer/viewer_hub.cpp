@@ -10,6 +10,7 @@
 #include "viewer/raw_browser.h"
 #include "viewer/selectors.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 #include "x12/table_cuts.h"
 #include "x12/viewer_settings.h"
 
@@ -34,7 +35,8 @@ bool hasOption(const ParseRequest& request, std::string_view prefix) {
 
 std::string firstSt01(const SegmentTable& table) {
   for (std::size_t k = 1; k <= table.rowCount(); ++k)
-    if (table.id(k) == "ST") return std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 1));
+    if (table.id(k) == "ST")
+      return std::string(SegmentView(table.text(k), table.delimiters().element).elementOrBlankTail(1));
   return {};
 }
 
@@ -60,14 +62,15 @@ X12FileCheck checkX12File(const std::filesystem::path& file, std::string_view by
   return check;
 }
 
-std::string CTLD70200(const std::string& productCode, double passValue, const std::string& passFlag,
-                      const std::string& x12File, const std::string& startFolder, int outputMode, int, int,
-                      const std::string& workingFolder, const std::string& silent, const ParseRequest* request) {
+std::string viewX12File(const std::string& productCode, double passValue, const std::string& passFlag,
+                        const std::filesystem::path& x12File, const std::filesystem::path& startFolder,
+                        ViewerOutputMode mode, const std::filesystem::path& workingFolder, bool silent,
+                        const ParseRequest* request) {
   ProgramState& st = state();
   ParseRequest emptyRequest;
   const ParseRequest& req = request ? *request : emptyRequest;
   st.RunMode = request ? 2 : 0;
-  std::string workFolder = workingFolder.empty() ? std::string(".") : workingFolder;
+  const std::filesystem::path workFolder = workingFolder.empty() ? std::filesystem::path(".") : workingFolder;
 
   SettingsFile settings = SettingsFile::load(".");
   const std::string mask = viewerSetting(ViewerSetting::FileMask, settings);
@@ -79,14 +82,14 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   std::error_code ec;
   std::filesystem::path file = x12File;
   if (x12File.empty() || !std::filesystem::is_regular_file(file, ec)) {
-    file = ui().pickOpenFile("Select X12 File", startFolder, mask);
+    file = ui().pickOpenFile("Select X12 File", startFolder.string(), mask);
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
       st.RunMode = 0;
       return {};
     }
   }
-  if (outputMode == 113) st.RunMode = 2;
-  if (outputMode == 11) {
+  if (mode == ViewerOutputMode::Write835Files) st.RunMode = 2;
+  if (mode == ViewerOutputMode::HubTest) {
     ui().alert("in");
     ui().alert("now here here");
     showHubTestDialog();
@@ -100,7 +103,7 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
 
   X12FileCheck check = checkX12File(file, bytes, fileStartsWithIsa(file));
   if (!check.standard) {
-    if (silent == "ON") return check.notStandardText;
+    if (silent) return check.notStandardText;
     ui().alert(check.notStandardText);
     if (!ui().askYesNo(" WARNING : This may not be a standard X12 file.",
                        "Do you wish to Continue to try and read this file?", false))
@@ -110,7 +113,7 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   }
   if (fileStartsWithIsaBlank(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
   if (!check.isaError.empty()) {
-    if (silent != "ON") ui().alert(check.isaError);
+    if (!silent) ui().alert(check.isaError);
     st.RunMode = 0;
     return check.standard ? check.isaError : check.notStandardText;
   }
@@ -121,10 +124,10 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   LoopList loopList = standardLoopList();
   CheckTable checkTable = readCheckTable(settings);
   {
-    ProgressMeter meter = CTL702MTRA(0, "Please Wait..", "Loading File " + file.string());
+    ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Loading File " + file.string());
     loadSegmentTable(table, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
-                     [](int percent) { CTL702MTRC(percent); });
-    CTL702MTRB(meter);
+                     [](int percent) { setProgressMeter(percent); });
+    closeProgressMeter(meter);
   }
   if (table.endsInsideSegment())
     ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
@@ -158,15 +161,15 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   context.passFlag = passFlag;
   context.file = file;
   context.startFolder = startFolder;
-  context.mode = outputMode;
+  context.mode = mode;
   context.loopList = loopList;
   context.checkTable = &checkTable;
   context.request = request;
   context.workingFolder = workFolder;
 
   std::string result;
-  if (outputMode >= 100 && outputMode <= 104) {
-    ProgressMeter meter = CTL702MTRA(0, "Please Stand By..", "Formatting");
+  if (reportFormatOf(mode)) {
+    ProgressMeter meter = openProgressMeter(0, "Please Stand By..", "Formatting");
     // The listing renderings of the set types come with their screens; the
     // raw segment lines close every report.
     // A merge leaves RunMode 1, which silences the browser; the report of a
@@ -174,36 +177,39 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
     if (table.rowCount() > 0 && !noBrowser) {
       const int saved = st.RunMode;
       if (st.RunMode == 1) st.RunMode = 0;
-      result += CTLD70220(passFlag, file, startFolder, table, loopList, checkTable, outputMode, claimStarts);
+      result += showSegmentBrowser(passFlag, file, table, mode);
       st.RunMode = saved;
     }
-    CTL702MTRB(meter);
+    closeProgressMeter(meter);
     return result;
   }
 
-  auto dispatch = [&](const SegmentTable& part, const ClaimStartIndex& starts) {
+  // The claim starts of a part are for the listing screens of the set types;
+  // the segment browser does not read them.
+  auto dispatch = [&](const SegmentTable& part, const ClaimStartIndex& /*starts*/) {
     if (part.rowCount() == 0 || noBrowser) return;
     // Every set type opens the segment browser until its listing screen is
     // built. A merged table is shown too: the merge only numbers the claims.
     if (st.RunMode == 1) st.RunMode = 0;
-    result = CTLD70220(passFlag, file, startFolder, part, loopList, checkTable, outputMode, starts);
+    result = showSegmentBrowser(passFlag, file, part, mode);
   };
   auto startsBySetType = [](const SegmentTable& part) {
     std::string st01 = firstSt01(part);
-    return findClaimStarts(part, matchesKey(st01, "835")   ? ClaimNumbering::Set
-                             : matchesKey(st01, "837") ? ClaimNumbering::Interchange
-                                                       : ClaimNumbering::File);
+    const ClaimNumbering numbering = matchesKey(st01, "835")   ? ClaimNumbering::Set
+                                     : matchesKey(st01, "837") ? ClaimNumbering::Interchange
+                                                               : ClaimNumbering::File;
+    return findClaimStarts(part, numbering);
   };
 
   if (interchanges > 1) {
     for (std::size_t pass = 1; pass <= interchanges; ++pass) {
       context.claimStarts = findClaimStarts(table, ClaimNumbering::File);
-      SegmentTable part = CTLD70205(context, table, outputMode == 109 || outputMode == 113 ? pass : 0);
+      SegmentTable part = selectInterchange(context, table, isBatchMode(mode) ? pass : 0);
       if (part.rowCount() == 0) break;
       ClaimStartIndex starts = findClaimStarts(part, ClaimNumbering::Interchange);
       if (countRows(part, RowKind::TransactionSet) > 1) {
         context.claimStarts = starts;
-        SegmentTable set = CTLD70224(context, part, pass);
+        SegmentTable set = selectTransactionSet(context, part, pass);
         if (set.rowCount() == 0) break;
         part = std::move(set);
         starts = startsBySetType(part);
@@ -213,7 +219,7 @@ std::string CTLD70200(const std::string& productCode, double passValue, const st
   } else if (separateSets) {
     for (std::size_t n = 1; n <= sets; ++n) {
       context.claimStarts = claimStarts;
-      SegmentTable set = CTLD70224(context, table, n);
+      SegmentTable set = selectTransactionSet(context, table, n);
       if (set.rowCount() == 0) break;
       dispatch(set, startsBySetType(set));
     }

@@ -6,22 +6,22 @@
 #include <string>
 #include <string_view>
 
-#include "x12/delimiters.h"
-
 #include "base/parse_request.h"
+#include "viewer/output_mode.h"
+#include "x12/delimiters.h"
 
 namespace qv {
 
 // Shows x12File (empty: asks for one, starting in startFolder) in the
 // screen for its transaction set. passValue and passFlag go unchanged to
-// the screens; outputMode is the ViewerOutputMode (1: interactive dialog).
-// silent "ON" asks no questions on a file that is not X12. Returns "" in
-// the interactive mode, the rendering in report modes, or the first
-// warning text for a file that is not X12.
-std::string CTLD70200(const std::string& productCode, double passValue, const std::string& passFlag,
-                      const std::string& x12File, const std::string& startFolder, int outputMode,
-                      int unused1 = 0, int unused2 = 0, const std::string& workingFolder = "",
-                      const std::string& silent = "", const ParseRequest* request = nullptr);
+// the screens, and so does mode (Interactive: open the dialogs). silent asks
+// no questions on a file that is not X12. Returns "" in the interactive
+// mode, the rendering in report modes, or the first warning text for a file
+// that is not X12. workingFolder empty means the current folder.
+std::string viewX12File(const std::string& productCode, double passValue, const std::string& passFlag,
+                        const std::filesystem::path& x12File, const std::filesystem::path& startFolder,
+                        ViewerOutputMode mode, const std::filesystem::path& workingFolder = {}, bool silent = false,
+                        const ParseRequest* request = nullptr);
 
 // What the hub learns of a file before loading it.
 struct X12FileCheck {

@@ -8,6 +8,7 @@
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
 #include "app/documentation.h"
+#include "app/entry_points.h"
 #include "app/main_actions.h"
 #include "base/not_available.h"
 #include "base/state.h"
@@ -72,11 +73,11 @@ TEST_F(ActionsFixture, ClearListDeletesItsSection) {
 
 TEST_F(ActionsFixture, DropDownItemOpensTheEntryOfItsKeyBySection) {
   qv::profileSet(mru(), "Viewer-Files", "20", "twenty.x12");
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 20, "Viewer-Files");
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 20, "Viewer-Files");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Database-Files");
   closeNextModal();
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
-  qv::CTLD61200G("/", "V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "ODBC-Table");
+  qv::CTLD61200G("V7K2P612", ctx.workingFolder, ctx.startFolder, 1, "Other");
   EXPECT_EQ(ui.promptsOf("alert").size(), 1u);  // the parser's stand-in dialog reports; "Other" does nothing
   EXPECT_EQ(ui.promptsOf("open").size(), 1u);   // the viewer asks for the missing twenty.x12
 }
@@ -132,8 +133,16 @@ TEST_F(ActionsFixture, DocumentationDefaultsToTheProgramsOwnDocsFolder) {
   const std::string address = rec.launches()[0][1];
   EXPECT_EQ(address.rfind("file:///", 0), 0u) << address;
   EXPECT_EQ(address.substr(address.size() - 17), "docs/v7k2p612.htm");
-  const std::string path = address.substr(7);
-  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  const std::filesystem::path page = address.substr(7);
+  EXPECT_TRUE(std::filesystem::exists(page)) << page;
+  // It is the project's own page, found in a docs/ folder beside the
+  // program or in a folder above it, wherever the build folder is.
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::equivalent(page, std::filesystem::path(QV_SOURCE_DIR) / "docs" / "v7k2p612.htm", ec))
+      << page;
+  const std::filesystem::path programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path fromDocsHolder = programFolder.lexically_relative(page.parent_path().parent_path());
+  EXPECT_TRUE(!fromDocsHolder.empty() && *fromDocsHolder.begin() != "..") << page << " " << programFolder;
 }
 
 TEST_F(ActionsFixture, OpenerProgramComesFromTheSettings) {

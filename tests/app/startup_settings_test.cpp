@@ -13,7 +13,7 @@ TEST(StartupSettings, CodeListFolderComesFromTheSettingsFile) {
   {
     qvtest::CurrentDir cd(t.path());
     qv::applyLauncherSettings();
-    EXPECT_EQ(qv::CTL91715("1"), "Deductible here");
+    EXPECT_EQ(qv::claimAdjustmentReasonText("1"), "Deductible here");
   }
   qv::setCodeListFolder(qv::defaultCodeListFolder());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/entry_points.h"
 #include "base/identity.h"
 
 TEST(Identity, TitleByModelNumber) {

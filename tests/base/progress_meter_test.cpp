@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/scripted_ui.h"
+#include "base/entry_points.h"
 #include "base/progress_meter.h"
 #include "base/state.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini/profile.h"
+#include "base/entry_points.h"
 #include "base/recent_files.h"
 #include "test_support.h"
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/entry_points.h"
 #include "base/settings.h"
 #include "test_support.h"
 
@@ -15,8 +16,8 @@ std::string withLetters(std::string s, std::initializer_list<std::pair<int, char
   return s;
 }
 
-qv::V7IniFlags startUpFlags() {
-  qv::V7IniFlags f;
+qv::SettingsFlagStrings startUpFlags() {
+  qv::SettingsFlagStrings f;
   f.system = qv::kSystemFlagsDefault;
   f.enrollment = std::string(16, 'A');
   f.claimScreen = std::string(16, 'A');
@@ -30,9 +31,10 @@ qv::V7IniFlags startUpFlags() {
   return f;
 }
 
+// The tables below give modes by their numbers; 0 is outside SettingsMode.
 std::string read(int mode, const std::string& identity, const qv::SettingsFile& file) {
   auto flags = startUpFlags();
-  return qv::V7INI(mode, identity, flags, file);
+  return qv::V7INI(static_cast<qv::SettingsMode>(mode), identity, flags, file);
 }
 
 }  // namespace
@@ -76,13 +78,13 @@ TEST(V7Ini, EveryModeOfTheMixedCaseFile) {
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.mode, c.identity, file), c.expected) << "mode " << c.mode << " " << c.identity;
 
-  EXPECT_EQ(qv::V7INIA(1, "/default", file), "/Home/Data");
+  EXPECT_EQ(qv::V7INIA(qv::DataFolderFallback::GivenDefault, "/default", file), "/Home/Data");
   EXPECT_NE(file.loadErrors().find("Control Character #         9"), std::string::npos);
 }
 
 TEST(V7Ini, OneCallChangesEveryFlagCopyAndMissingFileKeepsDefaults) {
   auto flags = startUpFlags();
-  qv::V7INI(1, "?", flags, qv::SettingsFile::load(qvtest::fixture("base/v7-mixed")));
+  qv::V7INI(qv::SettingsMode::SystemFlags, "?", flags, qv::SettingsFile::load(qvtest::fixture("base/v7-mixed")));
   EXPECT_EQ(flags.claimScreen, withLetters(std::string(16, 'A'), {{1, 'B'}, {2, 'C'}}));
 
   qvtest::TempDir empty;
@@ -97,12 +99,12 @@ TEST(V7Ini, OneCallChangesEveryFlagCopyAndMissingFileKeepsDefaults) {
       {13, "  "},                   {14, " "},                  {18, " "},      {21, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.mode, "?", none), c.expected) << c.mode;
-  EXPECT_EQ(qv::V7INIA(1, "/default", none), "/default");
-  EXPECT_EQ(qv::V7INIA(2, "/default", none), "");
+  EXPECT_EQ(qv::V7INIA(qv::DataFolderFallback::GivenDefault, "/default", none), "/default");
+  EXPECT_EQ(qv::V7INIA(qv::DataFolderFallback::Empty, "/default", none), "");
 
   qvtest::CurrentDir cd(empty.path());
   auto f = startUpFlags();
-  EXPECT_EQ(qv::V7INI(6, "", f), qv::kFormFlagsDefault);
+  EXPECT_EQ(qv::V7INI(qv::SettingsMode::FormFlags, "", f), qv::kFormFlagsDefault);
 }
 
 TEST(V7Ini, UpperCaseFileNameLfOnlyAndUnselectedIdentitySection) {

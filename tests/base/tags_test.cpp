@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/hooks.h"
+#include "base/entry_points.h"
 #include "base/tags.h"
 #include "base/textfile.h"
 #include "test_support.h"
@@ -65,18 +65,18 @@ TEST(TextFiles, CreateAndAppend) {
   qvtest::TempDir dir;
   const fs::path file = dir / "out.txt";
   qvtest::writeFile(file, "old contents");
-  qv::JXL_0001E("ignored", file, 1);
+  qv::JXL_0001E("ignored", file, qv::TextFileWrite::Create);
   EXPECT_EQ(qvtest::readFile(file), "");
-  qv::JXL_0001E("one\r\n", file, 2);
-  qv::JXL_0001F("two", file, 2);
-  qv::JXL_0001D("three", 0, file, 2);
+  qv::JXL_0001E("one\r\n", file, qv::TextFileWrite::Append);
+  qv::JXL_0001F("two", file, qv::TextFileWrite::Append);
+  qv::JXL_0001D("three", 0, file, qv::TextFileWrite::Append);
   EXPECT_EQ(qvtest::readFile(file), "one\r\ntwothree");
 
-  qv::JXL_0001E("text", dir / "absent.txt", 2);  // an absent file receives nothing
+  qv::JXL_0001E("text", dir / "absent.txt", qv::TextFileWrite::Append);  // an absent file receives nothing
   EXPECT_FALSE(fs::exists(dir / "absent.txt"));
-  qv::JXL_0001F("", dir / "absent.txt", 10);  // modes other than 1 and 2 do nothing here
+  qv::JXL_0001F("", dir / "absent.txt", qv::TextFileWrite::CreateReadOnly);  // only Create and Append here
   EXPECT_FALSE(fs::exists(dir / "absent.txt"));
-  qv::JXL_0001E("", dir / "ro.txt", 10);
+  qv::JXL_0001E("", dir / "ro.txt", qv::TextFileWrite::CreateReadOnly);
   EXPECT_TRUE(fs::exists(dir / "ro.txt"));
   EXPECT_EQ(fs::status(dir / "ro.txt").permissions() & fs::perms::owner_write, fs::perms::none);
 }
@@ -109,18 +109,4 @@ TEST(TextFiles, LineLoader) {
             "Cfile <ERROR> FC-Fread Control Character #         9\n\rPosition :        103\n\rFile : " +
                 file.string() + "\n\r6 Control :          1");
   EXPECT_EQ(records, (std::vector<std::string>{std::string(80, 'x'), "AB"}));
-}
-
-TEST(Hooks, AcceptAnythingAndDoNothing) {
-  qv::PDFOPEN("file.pdf", 1, 2.5);
-  qv::PDFNEWPAGE();
-  qv::PDFATSAY(1, 2, std::string("text"));
-  qv::PDFCLOSE();
-  qv::RUNPDF("x.pdf");
-  qv::CTLD65500("a.csv");
-  qv::JXLF0701(3);
-  qv::RUNBROWSER("http://example.invalid");
-  qv::V7FILE("USERDEF.DLL");
-  qv::CURDRIVE();
-  SUCCEED();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "code_list_folder.h"
+#include "codelists/entry_points.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "code_list_folder.h"
 #include "codelists/code_value_tables.h"
+#include "codelists/entry_points.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST(CodeValueDictionary, EveryListAnswersItsCodes) {
   qvtest::useNoCodeLists();  // the texts of the table alone
   for (const auto& c : kLists) {
     SCOPED_TRACE(describe(c));
-    EXPECT_EQ(V7X12(c.row, c.element, c.component, c.set, 1).number(), 1);
-    EXPECT_EQ(V7X12(c.row, c.element, c.component, c.set, 2).number(), c.count);
-    const auto answer = V7X12(c.row, c.element, c.component, c.set, 3);
+    EXPECT_EQ(V7X12(c.row, c.element, c.component, c.set, qv::CodeValueQuery::Kind).number(), 1);
+    EXPECT_EQ(V7X12(c.row, c.element, c.component, c.set, qv::CodeValueQuery::CodeCount).number(), c.count);
+    const auto answer = V7X12(c.row, c.element, c.component, c.set, qv::CodeValueQuery::Codes);
     const auto* codes = answer.codes();
     ASSERT_NE(codes, nullptr);
     ASSERT_EQ(static_cast<int>(codes->size()), c.count);
@@ -164,7 +165,7 @@ TEST(CodeValueDictionary, SelectsNodesAndAnswersEachQueryKind) {
       {"query 4 on a set", 0, 0, 0, 2, 4, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto answer = V7X12(c.r, c.e, c.c, c.s, c.q);
+    const auto answer = V7X12(c.r, c.e, c.c, c.s, static_cast<qv::CodeValueQuery>(c.q));
     if (c.number) {
       EXPECT_EQ(answer.number(), c.number) << c.what;
     } else {
@@ -177,15 +178,15 @@ TEST(CodeValueDictionary, CodeArraysOfSmallLists) {
   qvtest::useNoCodeLists();
   const qv::CodeValueList nm108 = {
       {"24", "Employers ID"}, {"34", "Social Security"}, {"XX", "National Provider ID"}};
-  EXPECT_EQ(*V7X12(13, 8, 0, 2, 3).codes(), nm108);
+  EXPECT_EQ(*V7X12(13, 8, 0, 2, qv::CodeValueQuery::Codes).codes(), nm108);
 
   // An element without codes answers an empty array, which is not nothing.
-  const auto clp01 = V7X12(20, 1, 0, 3, 3);
+  const auto clp01 = V7X12(20, 1, 0, 3, qv::CodeValueQuery::Codes);
   ASSERT_NE(clp01.codes(), nullptr);
   EXPECT_TRUE(clp01.codes()->empty());
 
   const qv::CodeValueList st271 = {{"271", ""}};
-  EXPECT_EQ(*V7X12(1, 1, 0, 5, 3).codes(), st271);
+  EXPECT_EQ(*V7X12(1, 1, 0, 5, qv::CodeValueQuery::Codes).codes(), st271);
   EXPECT_EQ(CodeValueDictionary::codes({2, 55, 5}), nullptr);  // a composite has no codes
 }
 
@@ -266,7 +267,7 @@ TEST(CodeValueDictionary, OwnTextsOfThePublishedLists) {
   };
   for (const auto& [list, code, text] : cases)
     EXPECT_EQ(CodeValueDictionary::textOf(list, code), text) << code;
-  EXPECT_EQ(V7X12(24, 3, 0, 5, 2).number(), 141);
+  EXPECT_EQ(V7X12(24, 3, 0, 5, qv::CodeValueQuery::CodeCount).number(), 141);
 }
 
 TEST(CodeValueDictionary, PublishedTextsFillTheRest) {
@@ -280,9 +281,9 @@ TEST(CodeValueDictionary, PublishedTextsFillTheRest) {
   EXPECT_EQ(CodeValueDictionary::textOf(cl::kInsuranceType, "HM"), "Health Maintenance Organization");
   // Codes of the published list that the dictionary does not hold stay out.
   EXPECT_EQ(CodeValueDictionary::textOf(cl::kServiceType, "6"), "");
-  EXPECT_EQ(V7X12(24, 3, 0, 5, 2).number(), 141);
-  EXPECT_EQ(V7X12(24, 4, 0, 5, 2).number(), 45);
-  for (const auto& answer : {V7X12(24, 3, 0, 5, 3), V7X12(24, 4, 0, 5, 3)}) {
+  EXPECT_EQ(V7X12(24, 3, 0, 5, qv::CodeValueQuery::CodeCount).number(), 141);
+  EXPECT_EQ(V7X12(24, 4, 0, 5, qv::CodeValueQuery::CodeCount).number(), 45);
+  for (const auto& answer : {V7X12(24, 3, 0, 5, qv::CodeValueQuery::Codes), V7X12(24, 4, 0, 5, qv::CodeValueQuery::Codes)}) {
     ASSERT_NE(answer.codes(), nullptr);
     for (const auto& v : *answer.codes()) EXPECT_FALSE(v.text.empty()) << v.code;
   }

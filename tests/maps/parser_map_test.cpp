@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "maps/entry_points.h"
 #include "maps/parser_field_table.h"
 #include "maps/parser_map.h"
 #include "test_support.h"
@@ -300,9 +301,9 @@ TEST(ParserFieldTablePlacement, MapColumnsGoToTheirTableColumns) {
 
   EXPECT_EQ(table.nameList, (std::vector<std::string>{"C1", "SHORT"}));
   EXPECT_EQ(table.segmentList, (std::vector<std::string>{"C3", "CLM"}));
-  EXPECT_EQ(qv::CTL61100AB(table, 1), table.nameList);
-  EXPECT_EQ(qv::CTL61100AB(table, 2), table.segmentList);
-  EXPECT_TRUE(qv::CTL61100AB(table, 3).empty());
+  EXPECT_EQ(qv::CTL61100AB(table, qv::FieldTableList::Names), table.nameList);
+  EXPECT_EQ(qv::CTL61100AB(table, qv::FieldTableList::Segments), table.segmentList);
+  EXPECT_TRUE(qv::CTL61100AB(table, static_cast<qv::FieldTableList>(3)).empty());
 }
 
 TEST(ParserFieldTablePlacement, MapWithoutFieldsGivesEmptyTable) {

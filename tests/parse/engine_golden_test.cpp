@@ -1,6 +1,8 @@
 // Whole runs of the engine against outputs written by hand.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine_helpers.h"
 
 namespace {
@@ -19,6 +21,9 @@ struct GoldenCase {
   const char* golden;
   std::size_t records;
 };
+
+// A failing case is named by its name, not shown as bytes.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 const GoldenCase kCases[] = {
     {"Csv837", "claims.837", "837p.cfg", "X12,CSV", "", "out.csv", "claims_plain.csv", 2},
@@ -44,7 +49,7 @@ TEST_P(EngineGolden, OutputMatchesByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EngineGolden, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(EngineLogs, EngineLogOfOneRun) {
   EngineFolder folder;

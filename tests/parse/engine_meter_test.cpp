@@ -4,6 +4,7 @@
 
 #include "engine_helpers.h"
 #include "platform/kit/scripted_ui.h"
+#include "base/entry_points.h"
 #include "base/progress_meter.h"
 #include "base/state.h"
 
@@ -21,7 +22,7 @@ TEST(EngineMeter, OwnMeterOpensMovesAndCloses) {
   qv::UiScope scope(ui);
   qv::resetProgressMeterState();
   auto args = qvtest::engineArgs("claims.837", "837p.cfg", "X12,CSV", "", "out.csv");
-  args.meterMode = 0;
+  args.meterMode = qv::MeterMode::Own;
   qv::runParseEngine(args);
   EXPECT_EQ(countOps(ui, "open"), 1);
   EXPECT_EQ(countOps(ui, "close"), 1);
@@ -38,7 +39,7 @@ TEST(EngineMeter, CallersMeterMovesEvenWithMetersOff) {
   const int savedOff = qv::state().MetersOff;
   qv::state().MetersOff = 1;
   auto args = qvtest::engineArgs("claims.837", "837p.cfg", "X12,CSV", "", "out.csv");
-  args.meterMode = 2;
+  args.meterMode = qv::MeterMode::Caller;
   qv::runParseEngine(args);
   qv::state().MetersOff = savedOff;
   EXPECT_EQ(countOps(ui, "open"), 1);   // only the caller's

@@ -5,8 +5,10 @@
 
 #include "engine_helpers.h"
 #include "maps/parser_map.h"
+#include "parse/entry_points.h"
 #include "parse/record_output.h"
 #include "parse/schema.h"
+#include "parse/segment_matcher.h"
 
 namespace {
 
@@ -57,8 +59,8 @@ TEST(MapSelection, MapFolderAndDefaultMapFolder) {
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "out.csv");
   args.mapFolder = "maps";
   auto missing = qv::runParseEngine(args);
-  EXPECT_TRUE(contains(missing.log, " - Map File Set D to maps\\835.cfg\r\n")) << missing.log;
-  EXPECT_TRUE(contains(missing.log, " - X12 Detected Map File NOT Present maps\\835.cfg\r\n"));
+  EXPECT_TRUE(contains(missing.log, " - Map File Set D to maps/835.cfg\r\n")) << missing.log;
+  EXPECT_TRUE(contains(missing.log, " - X12 Detected Map File NOT Present maps/835.cfg\r\n"));
   EXPECT_TRUE(contains(missing.log, "\r\n" + std::string(qv::kMapMissingOrEmptyLogText) + "\r\n"));
   EXPECT_TRUE(contains(missing.log, " - Error File  = \r\n"));
   EXPECT_FALSE(missing.ok);
@@ -70,7 +72,7 @@ TEST(MapSelection, MapFolderAndDefaultMapFolder) {
   auto args2 = engineArgs("remit.835", "835.cfg", "X12,CSV", "", "out.csv");
   args2.defaultMapFolder = "defaults";
   auto found = qv::runParseEngine(args2);
-  EXPECT_TRUE(contains(found.log, "Using Map File = defaults\\835.cfg\r\n")) << found.log;
+  EXPECT_TRUE(contains(found.log, "Using Map File = defaults/835.cfg\r\n")) << found.log;
   EXPECT_EQ(folder.read("out.csv"), golden("remit.csv"));
 }
 
@@ -175,7 +177,6 @@ TEST(EndSteps, RenameOutputWithTheDetectedMapName) {
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "outdir/out.csv");
   args.renameFlag = 1;
   args.destinationFolder = "outdir";
-  args.pathSeparator = "/";
   auto result = qv::runParseEngine(args);
   EXPECT_TRUE(contains(result.log, " - RPMN : outdir/835.cfg_out.csv\r\n")) << result.log;
   EXPECT_FALSE(fs::exists(folder.path() / "outdir" / "out.csv"));
@@ -265,7 +266,7 @@ TEST(Output, PerLineCsvKeepsLinesAfterAGap) {
   table.rows[1].value = "A";
   table.rows[3].value = "C";  // line 2 holds nothing
   qv::ParseRequest request{"X12,CSV", "", "", "SL", "", ""};
-  qv::CTL61100C(table, request, "lines.csv", {}, "\\");
+  qv::CTL61100C(table, request, "lines.csv", {});
   EXPECT_EQ(folder.read("lines.csv"), "C1,A\r\nC1,\r\nC1,C\r\n");
   for (const auto& row : table.rows) EXPECT_EQ(row.value, "") << row.fieldName;
 }
@@ -274,7 +275,7 @@ TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
   EngineFolder folder;
   qv::ParserFieldTable table = lineTable();
   qv::ParseRequest request{"X12,CSV", "", "", "", "", ""};
-  auto result = qv::CTL61100C(table, request, "none.csv", {}, "\\");
+  auto result = qv::CTL61100C(table, request, "none.csv", {});
   EXPECT_FALSE(result.written);
   EXPECT_FALSE(fs::exists(folder.path() / "none.csv"));
   EXPECT_TRUE(qv::isXmlElementName("PROC_1.A-b"));
@@ -321,6 +322,35 @@ TEST(MultiLine, LineOneBlockIsRepeated) {
   EXPECT_EQ(table.rows[4].conditionField, "CLAIMID");
   EXPECT_EQ(table.rows[5].serviceLineNumber, "3");
   EXPECT_EQ(qv::CTL61100Z(qv::placeMapFields(map), 0).rows.size(), 4u);
+}
+
+// The matcher reads elements and components in X12 numbering; past the last
+// element a blank last element stands for the missing ones, and its
+// component 1 is that blank text too.
+TEST(SegmentMatcher, ElementsComponentsAndTheBlankTail) {
+  const qv::ParserMap map = qv::parseMap(
+                                "FIELD=AMOUNT,10,SV1,,,2\r\n"
+                                "FIELD=PROC,10,SV1,,,1,2\r\n"
+                                "FIELD=MISSING,10,SV1,,,6\r\n"
+                                "FIELD=MISSINGPART,10,SV1,,,6,1\r\n")
+                                .map;
+  struct Case {
+    std::string_view segment;
+    std::vector<std::string> values;  // AMOUNT, PROC, MISSING, MISSINGPART
+  };
+  const Case cases[] = {
+      {"SV1*HC:99213:25*100", {"100", "99213", "", ""}},
+      {"SV1*HC*100", {"100", "", "", ""}},
+      {"SV1*HC:1*5*  ", {"5", "1", "  ", "  "}},
+      {"SV1", {"", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    qv::ParserFieldTable table = qv::placeMapFields(map);
+    qv::matchSegment(table, c.segment, '*', ':', 0, qv::RecentSegments());
+    std::vector<std::string> values;
+    for (const auto& row : table.rows) values.push_back(row.value);
+    EXPECT_EQ(values, c.values) << c.segment;
+  }
 }
 
 }  // namespace

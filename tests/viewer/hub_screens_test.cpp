@@ -12,6 +12,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
 #include "test_support.h"
+#include "viewer/entry_points.h"
 #include "viewer/viewer_hub.h"
 
 namespace qv {
@@ -61,7 +62,7 @@ class HubScreens : public ::testing::Test {
     state().RunMode = 0;
   }
   std::string view(const std::string& fixture) {
-    return CTLD70200("P", 0, "", qvtest::fixture("x12/" + fixture).string(), "", 1);
+    return CTLD70200("P", 0, "", qvtest::fixture("x12/" + fixture).string(), "", ViewerOutputMode::Interactive);
   }
   ScriptedUi sui;
   UiScope scope{sui};

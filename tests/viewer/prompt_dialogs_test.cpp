@@ -10,8 +10,8 @@
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
 #include "test_support.h"
-#include "viewer/raw_browser.h"
-#include "viewer/viewer_hub.h"
+#include "viewer/entry_points.h"
+#include "viewer/screens/entry_points.h"
 
 namespace qv {
 namespace {
@@ -91,7 +91,7 @@ TEST(ViewerHubTestMode, ShowsItsMessagesAndTheEmptyX12Dialog) {
     EXPECT_EQ(buttons[0]->text(), "Exit");
     buttons[0]->click();
   });
-  EXPECT_EQ(CTLD70200("P", 0, "", qvtest::fixture("x12/two_sets.x12").string(), "", 11), "");
+  EXPECT_EQ(CTLD70200("P", 0, "", qvtest::fixture("x12/two_sets.x12").string(), "", ViewerOutputMode::HubTest), "");
   EXPECT_TRUE(shown);
   ASSERT_EQ(sui.promptsOf("alert").size(), 2u);
   EXPECT_EQ(sui.promptsOf("alert")[0].text, "in");

@@ -12,6 +12,7 @@
 #include "x12/delimiters.h"
 #include "test_support.h"
 #include "x12/fixture_tables.h"
+#include "viewer/entry_points.h"
 #include "viewer/raw_browser.h"
 #include "viewer/selectors.h"
 
@@ -61,7 +62,7 @@ TEST(Selectors, ChoosingAnInterchangeAndASetCutsTheTable) {
   ASSERT_EQ(set2.rowCount(), 14u);
   EXPECT_EQ(set2.text(3), "ST*837*0002*005010X222A1");
   // Report modes cut without a dialog.
-  ctx.mode = 100;
+  ctx.mode = ViewerOutputMode::Text;
   EXPECT_EQ(CTLD70224(ctx, sets, 1).text(3), "ST*837*0001*005010X222A1");
 }
 
@@ -69,7 +70,7 @@ TEST(RawBrowser, GoToAndSearchLandOnTheirRows) {
   ScriptedUi sui;
   UiScope scope(sui);
   SegmentTable t = loadFixture("837p_two_claims.x12");
-  CTLD70220("", "", "", t, {}, {}, 1, {});
+  CTLD70220("", "", t, ViewerOutputMode::Interactive);
   QWidget* d = findTop("CTLD70220");
   ASSERT_NE(d, nullptr);
   auto* list = d->findChild<QAbstractItemView*>("Line Data");

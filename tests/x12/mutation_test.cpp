@@ -20,6 +20,7 @@
 #include "parse/schema.h"
 #include "platform/kit/scripted_ui.h"
 #include "x12/delimiters.h"
+#include "base/entry_points.h"
 #include "x12/entry_points.h"
 #include "base/settings.h"
 #include "base/state.h"
@@ -28,6 +29,7 @@
 #include "x12/segment_access.h"
 #include "x12/segment_table.h"
 #include "x12/table_cuts.h"
+#include "viewer/entry_points.h"
 #include "viewer/viewer_hub.h"
 
 namespace qv {
@@ -219,7 +221,7 @@ TEST(Mutation, DamagedX12GivesErrorsNotCrashes) {
       ScriptedUi ui;
       UiScope scope(ui);
       for (int a = 0; a < 4; ++a) ui.answerYes();
-      std::string report = CTLD70200("P", 0, "", file.string(), "", 100, 0, 0, "", "ON");
+      std::string report = CTLD70200("P", 0, "", file.string(), "", ViewerOutputMode::Text, "", true);
       if (!holdsIsa(m)) {
         EXPECT_FALSE(report.empty() && ui.promptsOf("alert").empty());
       }
@@ -277,7 +279,8 @@ TEST(Mutation, OddSourceFiles) {
     EXPECT_FALSE(r.ok) << r.log;
     ScriptedUi ui;
     UiScope scope(ui);
-    std::string report = CTLD70200("P", 0, "", (folder.path() / c.name).string(), "", 100, 0, 0, "", "ON");
+    std::string report =
+        CTLD70200("P", 0, "", (folder.path() / c.name).string(), "", ViewerOutputMode::Text, "", true);
     EXPECT_FALSE(report.empty() && ui.promptsOf("alert").empty());
     state().RunMode = 0;
   }
@@ -294,7 +297,8 @@ TEST(Mutation, OddSourceFiles) {
     ScriptedUi ui;
     UiScope scope(ui);
     // The hub asks for a file in its place; cancelled, it shows nothing.
-    EXPECT_EQ(CTLD70200("P", 0, "", (folder.path() / "folder.x12").string(), "", 100, 0, 0, "", "ON"), "");
+    EXPECT_EQ(CTLD70200("P", 0, "", (folder.path() / "folder.x12").string(), "", ViewerOutputMode::Text, "", true),
+              "");
     EXPECT_EQ(ui.promptsOf("open").size(), 1u);
     state().RunMode = 0;
   }
@@ -330,7 +334,7 @@ TEST(Mutation, LongSegmentWithoutTerminator) {
   ScriptedUi ui;
   UiScope scope(ui);
   ui.answerYes();
-  CTLD70200("P", 0, "", file.string(), "", 100, 0, 0, "", "ON");
+  CTLD70200("P", 0, "", file.string(), "", ViewerOutputMode::Text, "", true);
   state().RunMode = 0;
 }
 
@@ -465,12 +469,13 @@ TEST(Mutation, DamagedMapsSchemasSettingsAndCodeTexts) {
   for (const std::string& m : textMutants(kSettingsText, 7)) {
     SettingsFile settings = SettingsFile::fromBytes(m);
     for (int mode = 1; mode <= 22; ++mode) {
-      V7IniFlags flags{kSystemFlagsDefault, kSystemFlagsDefault, kSystemFlagsDefault, kFormFlagsDefault, "",
-                       kFormFlagsDefault,   "",                  "",                  "",                kSystemFlagsDefault};
-      (void)V7INI(mode, "", flags, settings);
-      (void)V7INI(mode, "AB", flags, settings);
+      SettingsFlagStrings flags{kSystemFlagsDefault, kSystemFlagsDefault, kSystemFlagsDefault, kFormFlagsDefault,
+                                "",                  kFormFlagsDefault,   "",                  "",
+                                "",                  kSystemFlagsDefault};
+      (void)V7INI(static_cast<SettingsMode>(mode), "", flags, settings);
+      (void)V7INI(static_cast<SettingsMode>(mode), "AB", flags, settings);
     }
-    (void)V7INIA(1, "x", settings);
+    (void)V7INIA(DataFolderFallback::GivenDefault, "x", settings);
   }
   // Code-text files.
   const std::string codes = folder.read("codes.csv") + "\"1\",\"quoted, text\"\r\n\"2\",\"open quote\r\n";

@@ -7,6 +7,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
 #include "test_support.h"
+#include "viewer/entry_points.h"
 #include "viewer/raw_browser.h"
 #include "viewer/viewer_hub.h"
 #include "x12/viewer_settings.h"
@@ -20,7 +21,7 @@ std::string fx(const std::string& name) { return qvtest::fixture("x12/" + name).
 TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
   ScriptedUi sui;
   UiScope scope(sui);
-  std::string text = CTLD70200("P", 0, "", fx("two_sets.x12"), "", 100);
+  std::string text = CTLD70200("P", 0, "", fx("two_sets.x12"), "", ViewerOutputMode::Text);
   std::string want =
       "        - ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000102*0*T*:\r\n"
       "        - GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*102*X*005010X222A1\r\n"
@@ -38,11 +39,11 @@ TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
 TEST(ViewerHub, HtmlAndRtfRenderings) {
   SegmentTable t;
   loadSegmentTable(t, "ST*1~A*1~SE*1~", 3, Delimiters{}, CTL70200AC());
-  EXPECT_EQ(renderSegmentLines(t, 101), "     1> - ST*1<BR>     2> - A*1<BR>");
-  EXPECT_EQ(renderSegmentLines(t, 102), "     1> - ST*1\\par \r\n     2> - A*1\\par \r\n");
-  EXPECT_EQ(CTLD70220("", "", "", t, {}, {}, 109, {}), "");
+  EXPECT_EQ(renderSegmentLines(t, ReportFormat::Html), "     1> - ST*1<BR>     2> - A*1<BR>");
+  EXPECT_EQ(renderSegmentLines(t, ReportFormat::Rtf), "     1> - ST*1\\par \r\n     2> - A*1\\par \r\n");
+  EXPECT_EQ(CTLD70220("", "", t, ViewerOutputMode::Export), "");
   state().RunMode = 1;
-  EXPECT_EQ(CTLD70220("", "", "", t, {}, {}, 100, {}), "");
+  EXPECT_EQ(CTLD70220("", "", t, ViewerOutputMode::Text), "");
   state().RunMode = 0;
   EXPECT_EQ(CTL70220B(42, Delimiters{'~', '*', '>', 0}), "42 Segments\r\nST=CHR(126) DS=CHR(42) SS=CHR(62) ");
   EXPECT_EQ(CTL70201A("CLM*A*1*2*3*11>B>1", 5, Delimiters{'~', '*', '>', 0}), "Element 5 = 3 Subelements 11>B>1");
@@ -73,11 +74,11 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
     qvtest::writeFile(dir / c.name, c.bytes);
     ScriptedUi sui;
     UiScope scope(sui);
-    std::string result = CTLD70200("P", 0, "", (dir / c.name).string(), "", 100, 0, 0, "", "ON");
+    std::string result = CTLD70200("P", 0, "", (dir / c.name).string(), "", ViewerOutputMode::Text, "", true);
     EXPECT_FALSE(result.empty());
     sui.answerYes();  // continue reading
     sui.answerNo();   // no text editor
-    CTLD70200("P", 0, "", (dir / c.name).string(), "", 100);
+    CTLD70200("P", 0, "", (dir / c.name).string(), "", ViewerOutputMode::Text);
     auto alerts = sui.promptsOf("alert");
     ASSERT_FALSE(alerts.empty());
     if (!c.wantAlert.empty()) {
@@ -88,7 +89,7 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
   qvtest::writeFile(dir / "cut.x12", isa + "GS*HC*A*B~ST*837*1~CLM*PCN1*15");
   ScriptedUi sui;
   UiScope scope(sui);
-  std::string text = CTLD70200("P", 0, "", (dir / "cut.x12").string(), "", 100);
+  std::string text = CTLD70200("P", 0, "", (dir / "cut.x12").string(), "", ViewerOutputMode::Text);
   ASSERT_EQ(sui.promptsOf("alert").size(), 1u);
   EXPECT_NE(sui.promptsOf("alert")[0].text.find("ends inside a segment"), std::string::npos);
   EXPECT_NE(text.find("ST*837*1"), std::string::npos);
@@ -96,7 +97,8 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
   qvtest::writeFile(dir / "bom.x12", "\xEF\xBB\xBF" + isa + "GS*HC~IEA*1~");
   ScriptedUi bomUi;
   UiScope bomScope(bomUi);
-  EXPECT_NE(CTLD70200("P", 0, "", (dir / "bom.x12").string(), "", 100).find("GS*HC"), std::string::npos);
+  EXPECT_NE(CTLD70200("P", 0, "", (dir / "bom.x12").string(), "", ViewerOutputMode::Text).find("GS*HC"),
+            std::string::npos);
   EXPECT_TRUE(bomUi.prompts().empty());
   state().RunMode = 0;
 }
@@ -145,7 +147,7 @@ TEST(SharedSamples, EveryFileLoadsOrGivesAMessage) {
     EXPECT_GE(t.rowCount(), count > 0 ? 1u : 0u);
     if (t.rowCount() > 0) {
       CTL70200C(t, ClaimNumbering::File);
-      renderSegmentLines(t, 100);
+      renderSegmentLines(t, ReportFormat::Text);
     }
     ++loaded;
   }

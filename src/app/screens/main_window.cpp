@@ -45,7 +45,7 @@ std::string currentFolder() {
   return std::filesystem::current_path(ec).string();
 }
 
-void showAboutBox(const ShellContext& ctx) { V7INFO(ctx.productCode, ctx.startFolder, currentFolder(), ""); }
+void showInformation(const ShellContext& ctx) { showAboutBox(ctx.productCode, ctx.startFolder, currentFolder(), ""); }
 
 // One recent list inside the "Functions" menu: its entries stand just
 // before its "Clear ..." item and are re-read each time the menu opens.
@@ -80,20 +80,10 @@ struct RecentMenuGroup {
 
 MainWindow* mainWindow() { return currentMainWindow(); }
 
-QMenuBar* CTLD61200A(QMainWindow* window, const std::string& productCode, const std::string& version,
-                     const std::string& pathSeparator, const std::string& workingFolder,
-                     const std::string& startFolder, const std::string& word1, const std::string& word2,
-                     const std::string& word3, const std::string& word4) {
-  auto ctx = std::make_shared<ShellContext>();
-  ctx->productCode = productCode;
-  ctx->version = version;
-  ctx->pathSeparator = pathSeparator;
-  ctx->workingFolder = workingFolder;
-  ctx->startFolder = startFolder;
-  ctx->words[0] = word1;
-  ctx->words[1] = word2;
-  ctx->words[2] = word3;
-  ctx->words[3] = word4;
+QMenuBar* buildMainMenuBar(QMainWindow* window, const ShellContext& startup) {
+  auto ctx = std::make_shared<ShellContext>(startup);
+  ctx->lastFileViewed.clear();
+  const std::string& productCode = ctx->productCode;
 
   auto* bar = new QMenuBar(window);
   bar->setObjectName("mainMenu");
@@ -110,9 +100,9 @@ QMenuBar* CTLD61200A(QMainWindow* window, const std::string& productCode, const 
                                    [ctx, section] { clearRecentList(*ctx, section); });
     groups->push_back(std::move(g));
   };
-  void* windowHandle = window;
+  QWidget* windowHandle = window;
 
-  kit::addMenuItem(functions, "miDatabaseParser", "Database Parser", V7TITLE(productCode),
+  kit::addMenuItem(functions, "miDatabaseParser", "Database Parser", productTitle(productCode),
                    [ctx] { menuDatabaseParser(*ctx); });
   recentGroup(kDatabaseFilesSection, "Database Parser Most Recently Used Files..", "miClearDatabaseFiles",
               "Clear Database Parser File List", [ctx](const std::string& e) { menuDatabaseParserRecent(*ctx, e); });
@@ -142,7 +132,7 @@ QMenuBar* CTLD61200A(QMainWindow* window, const std::string& productCode, const 
   kit::addMenuItem(functions, "miDocumentation", "Documentation", "Complete System Reference Manual ",
                    [ctx] { toolbarDocumentation(*ctx); });
   kit::addMenuItem(functions, "miInformation", "Information", "Information about this system",
-                   [ctx] { showAboutBox(*ctx); });
+                   [ctx] { showInformation(*ctx); });
 
   auto refresh = [functions, groups, productCode] {
     for (auto& g : *groups) g.refresh(functions, productCode);
@@ -157,46 +147,45 @@ QMenuBar* CTLD61200A(QMainWindow* window, const std::string& productCode, const 
   return bar;
 }
 
-QMenu* CTLD61200F(const std::string& productCode, QMenu* menu, const std::string&,
-                  const std::string& workingFolder, const std::string& startFolder, const std::string& section,
-                  const std::string& pathSeparator) {
+QMenu* fillRecentDropDown(const std::string& productCode, QMenu* menu, const std::string&,
+                          const std::string& workingFolder, const std::string& startFolder,
+                          const std::string& section) {
   for (const auto& [key, value] : recentDropDownItems(productCode, section)) {
     QAction* a = kit::addMenuItem(menu, "drop" + section + std::to_string(key), value, "",
                                   [=, key = key] {
-                                    CTLD61200G(pathSeparator, productCode, workingFolder, startFolder, key, section);
+                                    openRecentDropDownItem(productCode, workingFolder, startFolder, key, section);
                                   });
     a->setData(key);
   }
   return menu;
 }
 
-QMenu* CTLD61200D(const std::string& productCode, const std::string& lastFile, const std::string& workingFolder,
-                  const std::string& startFolder, const std::string& section, const std::string& pathSeparator) {
+QMenu* buildRecentDropDown(const std::string& productCode, const std::string& lastFile,
+                           const std::string& workingFolder, const std::string& startFolder,
+                           const std::string& section) {
   auto* menu = new QMenu;
   menu->setObjectName(QString::fromStdString("drop" + section));
-  return CTLD61200F(productCode, menu, lastFile, workingFolder, startFolder, section, pathSeparator);
+  return fillRecentDropDown(productCode, menu, lastFile, workingFolder, startFolder, section);
 }
 
 MainWindow::MainWindow(const ShellContext& ctx)
-    : kit::FrameWindow("ownd", V7TITLE(ctx.productCode), 1, 30, 1, 100), ctx_(ctx) {
+    : kit::FrameWindow("ownd", productTitle(ctx.productCode), 1, 30, 1, 100), ctx_(ctx) {
   currentMainWindow() = this;
   kit::setDialogParent(this);
   setWindowIcon(programIcon());
-  setMenuBar(CTLD61200A(this, ctx_.productCode, ctx_.version, ctx_.pathSeparator, ctx_.workingFolder,
-                        ctx_.startFolder, ctx_.words[0], ctx_.words[1], ctx_.words[2], ctx_.words[3]));
+  setMenuBar(buildMainMenuBar(this, ctx_));
 
   toolBar(80, 50, 32);
   auto dropDown = [this](const char* section) {
-    QMenu* menu = CTLD61200D(ctx_.productCode, ctx_.lastFileViewed, ctx_.workingFolder, ctx_.startFolder, section,
-                             ctx_.pathSeparator);
+    QMenu* menu =
+        buildRecentDropDown(ctx_.productCode, ctx_.lastFileViewed, ctx_.workingFolder, ctx_.startFolder, section);
     menu->setParent(this, menu->windowFlags());
     return menu;
   };
   auto refill = [this](const char* section) {
     return [this, section](QMenu* menu) {
       menu->clear();
-      CTLD61200F(ctx_.productCode, menu, ctx_.lastFileViewed, ctx_.workingFolder, ctx_.startFolder, section,
-                 ctx_.pathSeparator);
+      fillRecentDropDown(ctx_.productCode, menu, ctx_.lastFileViewed, ctx_.workingFolder, ctx_.startFolder, section);
     };
   };
   addToolButton("btnDatabaseParser", "Database Parser", "Database Parser", toolBarImage(13),
@@ -207,7 +196,7 @@ MainWindow::MainWindow(const ShellContext& ctx)
                 dropDown(kOdbcTableSection), refill(kOdbcTableSection));
   addToolButton("btnDocumentation", "Documentation", "Documentation", toolBarImage(6),
                 [this] { toolbarDocumentation(ctx_); });
-  addToolButton("btnInformation", "Information", "Information", toolBarImage(11), [this] { showAboutBox(ctx_); });
+  addToolButton("btnInformation", "Information", "Information", toolBarImage(11), [this] { showInformation(ctx_); });
   addToolButton("btnExit", "Exit", "End Application", toolBarImage(3), [this] { close(); });
 
   setStatusText(statusBarNotice(currentYear()));
@@ -250,8 +239,8 @@ QDialog* buildAboutBox(QWidget* parent, const std::string& productCode, const st
   return box;
 }
 
-void V7INFO(const std::string& productCode, const std::string& baseFolder, const std::string& dataFolder,
-            const std::string& x12Folder) {
+void showAboutBox(const std::string& productCode, const std::string& baseFolder, const std::string& dataFolder,
+                  const std::string& x12Folder) {
   std::unique_ptr<QDialog> box(buildAboutBox(kit::dialogParent(), productCode, baseFolder, dataFolder, x12Folder));
   static_cast<kit::KitDialog*>(box.get())->runModal();
 }
@@ -261,8 +250,10 @@ void readStartupSettings() {
   // of the results is used here; the read checks the file early (its errors
   // are not shown) and each screen reads the values it needs when it opens.
   const SettingsFile settings = SettingsFile::load(".");
-  for (int mode : {1, 2, 3, 4, 5, 6, 7, 8, 20}) {
-    V7IniFlags flags;
+  for (SettingsMode mode : {SettingsMode::SystemFlags, SettingsMode::EnrollmentFlags, SettingsMode::ClaimScreenFlags,
+                            SettingsMode::ProcessingFlags, SettingsMode::Pass5, SettingsMode::FormFlags,
+                            SettingsMode::Pass7, SettingsMode::Pass8, SettingsMode::X12Flags}) {
+    SettingsFlagStrings flags;
     flags.system = kSystemFlagsDefault;
     flags.enrollment = std::string(16, 'A');
     flags.enrollment[0] = 'B';
@@ -274,11 +265,11 @@ void readStartupSettings() {
     flags.pass8 = "AAABAAAAAAAAAAAA";
     flags.pass9 = std::string(16, 'A');
     flags.x12 = "AAB" + std::string(61, 'A');
-    (void)V7INI(mode, "?", flags, settings);
+    (void)readSettingsValue(mode, "?", flags, settings);
   }
 }
 
-int MAIN(const std::vector<std::string>& words) {
+int runStartup(const std::vector<std::string>& words) {
   // 1. Working and start folder: the current folder.
   const std::string current = currentFolder();
   // 2. The five fonts of the standard dialog sizing.
@@ -349,7 +340,7 @@ int runProgram(int argc, char** argv) {
   BatchUi batchUi;
   kit::QtUi qtUi;
   UiScope scope(batch ? static_cast<Ui&>(batchUi) : static_cast<Ui&>(qtUi));
-  return MAIN(words);
+  return runStartup(words);
 }
 
 }  // namespace qv

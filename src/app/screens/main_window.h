@@ -30,25 +30,25 @@ class MainWindow : public kit::FrameWindow {
 // The main window while it lives (the module value MainWindow), else nullptr.
 MainWindow* mainWindow();
 
-// Builds the menu bar: "Functions" and "Exit".
-QMenuBar* CTLD61200A(QMainWindow* window, const std::string& productCode, const std::string& version,
-                     const std::string& pathSeparator, const std::string& workingFolder,
-                     const std::string& startFolder, const std::string& word1, const std::string& word2,
-                     const std::string& word3, const std::string& word4);
+// Builds the menu bar, "Functions" and "Exit", for the start-up values in
+// ctx (its last viewed file is not used).
+QMenuBar* buildMainMenuBar(QMainWindow* window, const ShellContext& ctx);
 
 // The drop-down menu of one recent-file section for a tool-bar button.
-QMenu* CTLD61200D(const std::string& productCode, const std::string& lastFile, const std::string& workingFolder,
-                  const std::string& startFolder, const std::string& section, const std::string& pathSeparator);
+QMenu* buildRecentDropDown(const std::string& productCode, const std::string& lastFile,
+                           const std::string& workingFolder, const std::string& startFolder,
+                           const std::string& section);
 // Adds one item per non-empty key "1" to "20" of the section to menu.
-QMenu* CTLD61200F(const std::string& productCode, QMenu* menu, const std::string& lastFile,
-                  const std::string& workingFolder, const std::string& startFolder, const std::string& section,
-                  const std::string& pathSeparator);
+QMenu* fillRecentDropDown(const std::string& productCode, QMenu* menu, const std::string& lastFile,
+                          const std::string& workingFolder, const std::string& startFolder,
+                          const std::string& section);
 
-// The About box "oinfo"; V7INFO shows it modally and returns when it closes.
+// The About box "oinfo"; showAboutBox shows it modally and returns when it
+// closes.
 QDialog* buildAboutBox(QWidget* parent, const std::string& productCode, const std::string& baseFolder,
                        const std::string& dataFolder, const std::string& x12Folder);
-void V7INFO(const std::string& productCode, const std::string& baseFolder, const std::string& dataFolder,
-            const std::string& x12Folder);
+void showAboutBox(const std::string& productCode, const std::string& baseFolder, const std::string& dataFolder,
+                  const std::string& x12Folder);
 
 // Reads the settings flag strings at start-up (the values are not used by
 // start-up itself).
@@ -56,10 +56,10 @@ void readStartupSettings();
 
 // The program entry: command-line words after the program name. The
 // application object must exist. Returns the exit status.
-int MAIN(const std::vector<std::string>& words);
+int runStartup(const std::vector<std::string>& words);
 
 // Creates the application object (on the offscreen platform for a batch
-// run without a display), the Ui, and runs MAIN.
+// run without a display), the Ui, and runs runStartup.
 int runProgram(int argc, char** argv);
 
 }  // namespace qv

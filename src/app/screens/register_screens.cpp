@@ -10,7 +10,7 @@ namespace qv {
 void registerScreens() {
   installParserDialog();
   registerViewerScreens();
-  registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { CTLD65100(file.string()); });
+  registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }
 
 }  // namespace qv

@@ -51,7 +51,7 @@ QTreeWidget* CTLD61201G(QTreeWidget* tree, const std::vector<SchemaOutlineRow>& 
 ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string workingFolder,
                            std::string pathSeparator, ParseRequest request, std::string schema,
                            std::string productCode)
-    : kit::KitDialog(parent, "o61201", V7TITLE(productCode), 0, 0),
+    : kit::KitDialog(parent, "o61201", productTitle(productCode), 0, 0),
       startFolder_(std::move(startFolder)),
       workingFolder_(std::move(workingFolder)),
       separator_(std::move(pathSeparator)),
@@ -66,7 +66,7 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
 
   kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
   QWidget* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
-                 [this] { CTLD61300("", "X12N", startFolder_, mappingFolder_); });
+                 [this] { openMappingTool("", "X12N", startFolder_, mappingFolder_); });
   kit::addButton(this, "oSchemaGenerator", "Schema Generator", {2, 1, 5, 1.2}, [this] {
     CTLD63200(schema_, startFolder_, workingFolder_);
     refreshSchema();
@@ -137,7 +137,7 @@ void ParserDialog::chooseFile() {
   const std::string file = ui().pickOpenFile("Select X12 File", workingFolder_, "*.*");
   if (file.empty()) return;
   RecentFileList list(productCode_, kDatabaseFilesSection);
-  CTLD61200B(list, file);
+  addToRecentList(list, file);
   source_->setText(kit::toQt(file));
 }
 
@@ -145,7 +145,7 @@ void ParserDialog::chooseFolder() {
   const std::string folder(trimBlanks(ui().pickFolder("Source Folder", workingFolder_)));
   if (folder.empty()) return;
   RecentFileList list(productCode_, kDatabaseFilesSection);
-  CTLD61200B(list, folder);
+  addToRecentList(list, folder);
   source_->setText(kit::toQt(folder));
 }
 

@@ -16,11 +16,11 @@ namespace {
 constexpr uint32_t kNodeSize = 512;
 constexpr uint32_t kHeaderSize = 1024;
 constexpr uint32_t kNone = 0xFFFFFFFF;
-constexpr int kLeafSpace = 488;
+constexpr size_t kLeafSpace = 488;
 constexpr int kMaxDepth = 64;
-constexpr int kDirectoryKeySize = 10;
+constexpr size_t kDirectoryKeySize = 10;
 
-int bitLength(unsigned v) {
+int bitLength(size_t v) {
   int bits = 0;
   while (v) {
     ++bits;
@@ -38,17 +38,18 @@ struct Node {
   uint32_t left = kNone, right = kNone;
   uint32_t nextFree = 0;
   bool dirty = false;
-  int count() const { return int(records.size()); }
-  const char* key(int i, int keySize) const { return keys.data() + size_t(i) * keySize; }
+  size_t count() const { return records.size(); }
+  const char* key(size_t i, size_t keySize) const { return keys.data() + i * keySize; }
 };
 
-// Encodes a leaf the way Harbour does (dup and trail bits = bit length of
+// Encodes a leaf in the common compact layout (dup and trail bits = bit length of
 // the key size, three bytes an entry, more record bits when needed). Returns
 // false when the entries do not fit in one node.
-bool encodeLeaf(const Node& n, int keySize, uint16_t attributes, std::string& out) {
+bool encodeLeaf(const Node& n, size_t keySize, uint16_t attributes, std::string& out) {
   out.assign(kNodeSize, '\0');
-  int bits = bitLength(unsigned(keySize));
-  int recordBits = 24 - 2 * bits, entryBytes = 3;
+  const int bits = bitLength(keySize);
+  int recordBits = 24 - 2 * bits;
+  size_t entryBytes = 3;
   uint32_t maxRecord = 0;
   for (uint32_t r : n.records) maxRecord = std::max(maxRecord, r);
   while (recordBits < 32 && (maxRecord >> recordBits) != 0) {
@@ -56,28 +57,28 @@ bool encodeLeaf(const Node& n, int keySize, uint16_t attributes, std::string& ou
     entryBytes += 1;
   }
   const uint64_t recordMask = recordBits >= 32 ? 0xFFFFFFFFull : (1ull << recordBits) - 1;
-  const unsigned countMask = (1u << bits) - 1;
-  int count = n.count();
-  int position = int(kNodeSize);
-  const int entriesEnd = 24 + count * entryBytes;
-  if (entriesEnd > int(kNodeSize)) return false;
-  for (int i = 0; i < count; ++i) {
+  const size_t countMask = (size_t{1} << bits) - 1;
+  const size_t count = n.count();
+  const size_t entriesEnd = 24 + count * entryBytes;
+  if (entriesEnd > kNodeSize) return false;
+  size_t position = kNodeSize;  // key bytes fill the node from its end; never below entriesEnd
+  for (size_t i = 0; i < count; ++i) {
     const char* k = n.key(i, keySize);
-    int trail = 0;
+    size_t trail = 0;
     while (trail < keySize && k[keySize - 1 - trail] == ' ') ++trail;
-    trail = std::min<int>(trail, int(countMask));
-    int dup = 0;
+    trail = std::min(trail, countMask);
+    size_t dup = 0;
     if (i > 0) {
       const char* prev = n.key(i - 1, keySize);
       while (dup < keySize && prev[dup] == k[dup]) ++dup;
     }
-    dup = std::min({dup, keySize - trail, int(countMask)});
-    int stored = keySize - dup - trail;
+    dup = std::min({dup, keySize - trail, countMask});
+    const size_t stored = keySize - dup - trail;
+    if (stored > position - entriesEnd) return false;
     position -= stored;
-    if (position < entriesEnd) return false;
     std::memcpy(&out[position], k + dup, stored);
     uint64_t v = n.records[i] | uint64_t(dup) << recordBits | uint64_t(trail) << (recordBits + bits);
-    for (int b = 0; b < entryBytes; ++b) out[24 + i * entryBytes + b] = char((v >> (8 * b)) & 0xFF);
+    for (size_t b = 0; b < entryBytes; ++b) out[24 + i * entryBytes + b] = char((v >> (8 * b)) & 0xFF);
   }
   writeLe16(&out[0], attributes);
   writeLe16(&out[2], uint16_t(count));
@@ -95,27 +96,28 @@ bool encodeLeaf(const Node& n, int keySize, uint16_t attributes, std::string& ou
 }
 
 // Decodes the keys of a leaf using the node's own bit layout.
-bool decodeLeaf(const std::string& raw, int keySize, Node& n) {
-  int count = readLe16(&raw[2]);
+bool decodeLeaf(const std::string& raw, size_t keySize, Node& n) {
+  size_t count = readLe16(&raw[2]);
   uint32_t recordMask = readLe32(&raw[14]);
   unsigned dupMask = static_cast<unsigned char>(raw[18]), trailMask = static_cast<unsigned char>(raw[19]);
-  int recordBits = static_cast<unsigned char>(raw[20]), dupBits = static_cast<unsigned char>(raw[21]);
-  int trailBits = static_cast<unsigned char>(raw[22]), entryBytes = static_cast<unsigned char>(raw[23]);
-  if (entryBytes < 1 || entryBytes > 8 || recordBits + dupBits + trailBits > 8 * entryBytes ||
-      24 + count * entryBytes > int(kNodeSize))
+  unsigned recordBits = static_cast<unsigned char>(raw[20]), dupBits = static_cast<unsigned char>(raw[21]);
+  unsigned trailBits = static_cast<unsigned char>(raw[22]);
+  size_t entryBytes = static_cast<unsigned char>(raw[23]);
+  const size_t entriesEnd = 24 + count * entryBytes;
+  if (entryBytes < 1 || entryBytes > 8 || recordBits + dupBits + trailBits > 8 * entryBytes || entriesEnd > kNodeSize)
     return false;
-  int position = int(kNodeSize);
+  size_t position = kNodeSize;  // never below entriesEnd
   std::string previous(keySize, ' ');
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     uint64_t v = 0;
-    for (int b = 0; b < entryBytes; ++b) v |= uint64_t(static_cast<unsigned char>(raw[24 + i * entryBytes + b])) << (8 * b);
+    for (size_t b = 0; b < entryBytes; ++b) v |= uint64_t(static_cast<unsigned char>(raw[24 + i * entryBytes + b])) << (8 * b);
     uint32_t record = uint32_t(v & recordMask);
-    int dup = int((v >> recordBits) & dupMask);
-    int trail = int((v >> (recordBits + dupBits)) & trailMask);
+    size_t dup = size_t((v >> recordBits) & dupMask);
+    size_t trail = size_t((v >> (recordBits + dupBits)) & trailMask);
     if (dup + trail > keySize || (i == 0 && dup != 0)) return false;
-    int stored = keySize - dup - trail;
+    const size_t stored = keySize - dup - trail;
+    if (stored > position - entriesEnd) return false;
     position -= stored;
-    if (position < 24 + count * entryBytes) return false;
     std::string key = previous.substr(0, dup);
     key.append(&raw[position], stored);
     key.append(trail, ' ');
@@ -130,9 +132,9 @@ class CdxIndex final : public IndexFileBase {
  public:
   IndexKind kind() const override { return IndexKind::Cdx; }
 
-  bool createFile(const std::filesystem::path& path, const std::string& expression, int keySize,
+  bool createFile(const std::filesystem::path& path, const std::string& expression, size_t keySize,
                   DbfStatus& status) {
-    if (keySize < 1 || keySize > 240) {
+    if (keySize == 0 || keySize > 240) {
       status.set(DbfError::Invalid, "Key of " + std::to_string(keySize) + " bytes is too long for a CDX index");
       return false;
     }
@@ -222,8 +224,8 @@ class CdxIndex final : public IndexFileBase {
     keySize_ = readLe16(&tagHeader_[12]);
     uint8_t tagOptions = static_cast<uint8_t>(tagHeader_[14]);
     root_ = readLe32(&tagHeader_[0]);
-    int keyAt = readLe16(&tagHeader_[508]), keyLength = readLe16(&tagHeader_[510]);
-    if (keySize_ < 1 || keySize_ > 240 || !validNode(root_) || keyLength < 1 || keyAt + keyLength > 512) {
+    size_t keyAt = readLe16(&tagHeader_[508]), keyLength = readLe16(&tagHeader_[510]);
+    if (keySize_ == 0 || keySize_ > 240 || !validNode(root_) || keyLength < 1 || keyAt + keyLength > 512) {
       status.set(DbfError::Corrupt, "CDX tag header is damaged: " + name);
       return false;
     }
@@ -244,12 +246,12 @@ class CdxIndex final : public IndexFileBase {
 
   SeekResult seek(std::string_view search) override {
     SeekResult result;
-    size_t length = std::min(search.size(), size_t(keySize_));
+    size_t length = std::min(search.size(), keySize_);
     uint32_t offset = root_;
     for (int depth = 0;; ++depth) {
       Node* n = depth < kMaxDepth ? node(offset) : nullptr;
       if (!n) return result;
-      int i = lowerBoundPrefix(*n, search.data(), length);
+      size_t i = lowerBoundPrefix(*n, search.data(), length);
       if (i < n->count() && !n->leaf) {
         offset = n->children[i];
         continue;
@@ -273,9 +275,9 @@ class CdxIndex final : public IndexFileBase {
     uint32_t offset = 0;
     if (!descend(padded, record, path, offset)) return false;
     Node* n = node(offset);
-    int i = lowerBound(*n, padded.data(), record);
-    n->keys.insert(size_t(i) * keySize_, padded);
-    n->records.insert(n->records.begin() + i, record);
+    size_t i = lowerBound(*n, padded.data(), record);
+    n->keys.insert(i * keySize_, padded);
+    n->records.insert(iteratorAt(n->records, i), record);
     n->dirty = true;
     changed_ = true;
     return repair(offset, path);
@@ -288,12 +290,12 @@ class CdxIndex final : public IndexFileBase {
     uint32_t offset = 0;
     if (!descend(padded, record, path, offset)) return false;
     Node* n = node(offset);
-    int i = lowerBound(*n, padded.data(), record);
+    size_t i = lowerBound(*n, padded.data(), record);
     if (i >= n->count() || n->records[i] != record ||
         compareKeyBytes(n->key(i, keySize_), padded.data(), keySize_) != 0)
       return false;
-    n->keys.erase(size_t(i) * keySize_, keySize_);
-    n->records.erase(n->records.begin() + i);
+    n->keys.erase(i * keySize_, keySize_);
+    n->records.erase(iteratorAt(n->records, i));
     n->dirty = true;
     changed_ = true;
     return repair(offset, path);
@@ -321,9 +323,9 @@ class CdxIndex final : public IndexFileBase {
   }
 
  private:
-  using Path = std::vector<std::pair<uint32_t, int>>;  // interior node, entry followed
+  using Path = std::vector<std::pair<uint32_t, size_t>>;  // interior node, entry followed
 
-  static std::string headerBytes(uint32_t root, int keySize, uint8_t options, const std::string& expression) {
+  static std::string headerBytes(uint32_t root, size_t keySize, uint8_t options, const std::string& expression) {
     std::string h(kHeaderSize, '\0');
     writeLe32(&h[0], root);
     writeLe16(&h[12], uint16_t(keySize));
@@ -341,19 +343,18 @@ class CdxIndex final : public IndexFileBase {
   bool validNode(uint32_t offset) const {
     return offset % kNodeSize == 0 && offset >= kHeaderSize && offset < nextNode_;
   }
-  int interiorCapacity() const { return 500 / (keySize_ + 8); }
+  size_t interiorCapacity() const { return 500 / (keySize_ + 8); }
 
-  int compareEntry(const Node& n, int i, const char* key, uint32_t record) const {
+  int compareEntry(const Node& n, size_t i, const char* key, uint32_t record) const {
     int c = compareKeyBytes(n.key(i, keySize_), key, keySize_);
     if (c != 0) return c;
     return n.records[i] < record ? -1 : (n.records[i] > record ? 1 : 0);
   }
-  int lowerBound(const Node& n, const char* key, uint32_t record) const {
-    int lo = partitionPoint(n.count(), [&](int mid) { return compareEntry(n, mid, key, record) < 0; });
-    return lo;
+  size_t lowerBound(const Node& n, const char* key, uint32_t record) const {
+    return partitionPoint(n.count(), [&](size_t mid) { return compareEntry(n, mid, key, record) < 0; });
   }
-  int lowerBoundPrefix(const Node& n, const char* search, size_t length) const {
-    int lo = partitionPoint(n.count(), [&](int mid) { return compareKeyBytes(n.key(mid, keySize_), search, length) < 0; });
+  size_t lowerBoundPrefix(const Node& n, const char* search, size_t length) const {
+    size_t lo = partitionPoint(n.count(), [&](size_t mid) { return compareKeyBytes(n.key(mid, keySize_), search, length) < 0; });
     return lo;
   }
 
@@ -366,7 +367,7 @@ class CdxIndex final : public IndexFileBase {
       if (!n) return error_.empty() ? fail("CDX index node chain is damaged") : false;
       if (n->leaf) return true;
       if (n->count() == 0) return fail("CDX index has an empty interior node");
-      int i = std::min(lowerBound(*n, key.data(), record), n->count() - 1);
+      size_t i = std::min(lowerBound(*n, key.data(), record), n->count() - 1);
       path.emplace_back(offset, i);
       offset = n->children[i];
     }
@@ -388,9 +389,9 @@ class CdxIndex final : public IndexFileBase {
     if (n.leaf) {
       if (!decodeLeaf(raw, keySize_, n)) return fail(where + " is damaged"), nullptr;
     } else {
-      int count = readLe16(&raw[2]);
+      size_t count = readLe16(&raw[2]);
       if (count > interiorCapacity()) return fail(where + " is damaged"), nullptr;
-      for (int i = 0; i < count; ++i) {
+      for (size_t i = 0; i < count; ++i) {
         const char* entry = &raw[12 + i * (keySize_ + 8)];
         uint32_t child = readBe32(entry + keySize_ + 4);
         if (!validNode(child)) return fail(where + " points outside the file"), nullptr;
@@ -448,7 +449,7 @@ class CdxIndex final : public IndexFileBase {
     writeLe16(&out[2], uint16_t(n.count()));
     writeLe32(&out[4], n.left);
     writeLe32(&out[8], n.right);
-    for (int i = 0; i < n.count(); ++i) {
+    for (size_t i = 0; i < n.count(); ++i) {
       char* entry = &out[12 + i * (keySize_ + 8)];
       std::memcpy(entry, n.key(i, keySize_), keySize_);
       writeBe32(entry + keySize_, n.records[i]);
@@ -467,22 +468,22 @@ class CdxIndex final : public IndexFileBase {
   // Cuts an overfull node into pieces that fit: two halves, or, when a half
   // still does not fit, as many as it takes filled from the left.
   std::vector<Node> cut(const Node& n) const {
-    auto piece = [&](int from, int to) {
+    auto piece = [&](size_t from, size_t to) {
       Node p;
       p.leaf = n.leaf;
       p.dirty = true;
-      p.keys = n.keys.substr(size_t(from) * keySize_, size_t(to - from) * keySize_);
-      p.records.assign(n.records.begin() + from, n.records.begin() + to);
-      if (!n.leaf) p.children.assign(n.children.begin() + from, n.children.begin() + to);
+      p.keys = n.keys.substr(from * keySize_, (to - from) * keySize_);
+      p.records.assign(iteratorAt(n.records, from), iteratorAt(n.records, to));
+      if (!n.leaf) p.children.assign(iteratorAt(n.children, from), iteratorAt(n.children, to));
       return p;
     };
-    int count = n.count(), half = count / 2;
+    size_t count = n.count(), half = count / 2;
     std::vector<Node> pieces{piece(0, half), piece(half, count)};
     if (fits(pieces[0]) && fits(pieces[1])) return pieces;
     pieces.clear();
-    int from = 0;
+    size_t from = 0;
     while (from < count) {
-      int to = from + 1;
+      size_t to = from + 1;
       while (to < count && fits(piece(from, to + 1))) ++to;
       pieces.push_back(piece(from, to));
       from = to;
@@ -546,11 +547,11 @@ class CdxIndex final : public IndexFileBase {
         records.push_back(c.records.back());
         children.push_back(piece);
       }
-      p->keys.replace(size_t(index) * keySize_, keySize_, keys);
-      p->records.erase(p->records.begin() + index);
-      p->records.insert(p->records.begin() + index, records.begin(), records.end());
-      p->children.erase(p->children.begin() + index);
-      p->children.insert(p->children.begin() + index, children.begin(), children.end());
+      p->keys.replace(index * keySize_, keySize_, keys);
+      p->records.erase(iteratorAt(p->records, index));
+      p->records.insert(iteratorAt(p->records, index), records.begin(), records.end());
+      p->children.erase(iteratorAt(p->children, index));
+      p->children.insert(iteratorAt(p->children, index), children.begin(), children.end());
       p->dirty = true;
       offset = parent;
     }
@@ -584,7 +585,7 @@ class CdxIndex final : public IndexFileBase {
 }  // namespace
 
 std::unique_ptr<KeyIndex> createCdxIndex(const std::filesystem::path& file, const std::string& expression,
-                                         int keySize, DbfStatus& status) {
+                                         size_t keySize, DbfStatus& status) {
   return IndexFileBase::created<CdxIndex>(file, expression, keySize, status);
 }
 

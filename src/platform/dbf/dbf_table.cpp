@@ -15,6 +15,12 @@ constexpr char kEndOfFile = 0x1A;
 constexpr uint8_t kStructuralCdx = 0x01;
 constexpr uint8_t kCodePage1252 = 0x03;
 
+// A field's width in bytes: create() and readHeader() admit no width below 1.
+size_t widthOf(const FieldInfo& f) { return static_cast<size_t>(f.width); }
+
+// The 0-based slot of a field number that was checked to be 1 or more.
+size_t slotOf(int number) { return static_cast<size_t>(number - 1); }
+
 bool knownVersion(uint8_t v) {
   switch (v) {
     case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43:
@@ -45,16 +51,16 @@ bool validDate(std::string_view v) {
 }
 
 // Formats a value for a field of a non-character type; false when the value
-// cannot be stored there (other tools stop at a bad date, for one).
+// cannot be stored there (a bad date, for one, is refused, never stored).
 bool formatTypedValue(const FieldInfo& f, std::string_view value, std::string& out) {
   std::string_view trimmed = trimBlanks(value);
   switch (f.type) {
     case 'N':
     case 'F':
-      if (trimmed.size() > size_t(f.width) ||
+      if (trimmed.size() > widthOf(f) ||
           !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+'; }))
         return false;
-      out.assign(f.width - trimmed.size(), ' ');
+      out.assign(widthOf(f) - trimmed.size(), ' ');
       out.append(trimmed);
       return true;
     case 'D':
@@ -67,9 +73,9 @@ bool formatTypedValue(const FieldInfo& f, std::string_view value, std::string& o
       out = trimmed.empty() ? std::string(" ") : std::string(trimmed);
       return true;
     case 'M':
-      if (trimmed.size() > size_t(f.width) || !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      if (trimmed.size() > widthOf(f) || !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-      out.assign(f.width - trimmed.size(), ' ');
+      out.assign(widthOf(f) - trimmed.size(), ' ');
       out.append(trimmed);
       return true;
     default:
@@ -249,7 +255,7 @@ bool DbfTable::fail(DbfError error, std::string message) {
 
 const FieldInfo& DbfTable::field(int number) const {
   static const FieldInfo none;
-  return number >= 1 && number <= fieldCount() ? fields_[number - 1] : none;
+  return number >= 1 && number <= fieldCount() ? fields_[slotOf(number)] : none;
 }
 
 int DbfTable::fieldNumber(std::string_view name) const {
@@ -259,8 +265,7 @@ int DbfTable::fieldNumber(std::string_view name) const {
 }
 
 std::string DbfTable::keyOf(const std::string& record) const {
-  const FieldInfo& f = fields_[keyField_ - 1];
-  return record.substr(offsets_[keyField_ - 1], f.width);
+  return record.substr(offsets_[keySlot_], widthOf(fields_[keySlot_]));
 }
 
 bool DbfTable::loadRecord(int64_t record) {
@@ -382,7 +387,7 @@ void DbfTable::skip(int64_t count) {
 
 std::string DbfTable::get(int number) const {
   if (eof_ || number < 1 || number > fieldCount()) return std::string();
-  return record_.substr(offsets_[number - 1], fields_[number - 1].width);
+  return record_.substr(offsets_[slotOf(number)], widthOf(fields_[slotOf(number)]));
 }
 
 bool DbfTable::deleted() const { return !eof_ && record_[0] == '*'; }
@@ -421,17 +426,17 @@ bool DbfTable::appendBlank() {
 bool DbfTable::put(int number, std::string_view value) {
   if (eof_ || number < 1 || number > fieldCount()) return false;
   if (!writable()) return false;
-  const FieldInfo& f = fields_[number - 1];
-  char* target = &record_[offsets_[number - 1]];
+  const FieldInfo& f = fields_[slotOf(number)];
+  char* target = &record_[offsets_[slotOf(number)]];
   if (f.type == 'C') {
-    size_t n = std::min(value.size(), size_t(f.width));
+    size_t n = std::min(value.size(), widthOf(f));
     std::memcpy(target, value.data(), n);
-    std::memset(target + n, ' ', f.width - n);
+    std::memset(target + n, ' ', widthOf(f) - n);
   } else {
     std::string formatted;
     if (!formatTypedValue(f, value, formatted))
       return fail(DbfError::Invalid, "Value \"" + std::string(value) + "\" does not fit field " + f.name);
-    std::memcpy(target, formatted.data(), f.width);
+    std::memcpy(target, formatted.data(), widthOf(f));
   }
   recordDirty_ = true;
   return true;
@@ -484,12 +489,12 @@ std::filesystem::path DbfTable::indexPathFor(IndexKind kind, const std::filesyst
 
 bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index) {
   int number = fieldNumber(trimBlanks(index->keyExpression()));
-  if (number == 0 || fields_[number - 1].type != 'C' || fields_[number - 1].width != index->keySize())
+  if (number == 0 || fields_[slotOf(number)].type != 'C' || widthOf(fields_[slotOf(number)]) != index->keySize())
     return fail(DbfError::Unsupported, "Index key \"" + index->keyExpression() +
                                            "\" is not a character field of " + path().string() + " of the key's size");
   if (!commit()) return false;
   index_ = std::move(index);
-  keyField_ = number;
+  keySlot_ = slotOf(number);
   recordIndexed_ = !eof_;
   if (!eof_) indexedKey_ = keyOf(record_);
   return true;
@@ -499,22 +504,22 @@ bool DbfTable::createIndex(IndexKind kind, const std::filesystem::path& indexFil
   if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
   if (!writable()) return false;
   int number = fieldNumber(trimBlanks(keyField));
-  if (number == 0 || fields_[number - 1].type != 'C')
+  if (number == 0 || fields_[slotOf(number)].type != 'C')
     return fail(DbfError::Invalid, "Key field \"" + std::string(keyField) + "\" is not a character field of " + path().string());
   if (!flush()) return false;
   index_.reset();
   std::filesystem::path file = indexPathFor(kind, indexFile);
-  const FieldInfo& f = fields_[number - 1];
+  const FieldInfo& f = fields_[slotOf(number)];
   DbfStatus status;
-  std::unique_ptr<KeyIndex> index = kind == IndexKind::Ntx ? createNtxIndex(file, f.name, f.width, status)
-                                                           : createCdxIndex(file, f.name, f.width, status);
+  std::unique_ptr<KeyIndex> index = kind == IndexKind::Ntx ? createNtxIndex(file, f.name, widthOf(f), status)
+                                                           : createCdxIndex(file, f.name, widthOf(f), status);
   if (!index) return fail(status.error, status.message);
   // Keys in order, equal keys by record number, as a rebuild leaves them.
   std::vector<std::pair<std::string, uint32_t>> keys;
   keys.reserve(size_t(count_));
   for (int64_t r = 1; r <= count_; ++r) {
     if (!loadRecord(r)) return false;
-    keys.emplace_back(record_.substr(offsets_[number - 1], f.width), uint32_t(r));
+    keys.emplace_back(record_.substr(offsets_[slotOf(number)], widthOf(f)), uint32_t(r));
   }
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [key, record] : keys)

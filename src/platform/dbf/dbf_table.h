@@ -133,7 +133,7 @@ class DbfTable final : public WorkArea {
   mutable std::string readBlock_;
   int64_t readFirst_ = 0, readRecords_ = 0;
   std::unique_ptr<KeyIndex> index_;
-  int keyField_ = 0;
+  size_t keySlot_ = 0;  // the key field's place in fields_
   DbfStatus lastError_;
   DbfStatus writeBlocked_;  // why writing is refused (structural index unusable)
 };

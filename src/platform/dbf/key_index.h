@@ -5,6 +5,7 @@
 // no page write per record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,7 +23,7 @@ class KeyIndex {
   virtual ~KeyIndex() = default;
 
   virtual IndexKind kind() const = 0;
-  virtual int keySize() const = 0;
+  virtual size_t keySize() const = 0;
   // The key expression as stored (the key field's name).
   virtual const std::string& keyExpression() const = 0;
   virtual const std::filesystem::path& path() const = 0;
@@ -48,20 +49,26 @@ class KeyIndex {
 // The first i in [0, count) for which below(i) is false, below being true
 // for a leading run of positions only (a binary search in a sorted page).
 template <class Below>
-int partitionPoint(int count, Below below) {
-  int lo = 0, hi = count;
+size_t partitionPoint(size_t count, Below below) {
+  size_t lo = 0, hi = count;
   while (lo < hi) {
-    int mid = (lo + hi) / 2;
+    size_t mid = lo + (hi - lo) / 2;
     if (below(mid)) lo = mid + 1;
     else hi = mid;
   }
   return lo;
 }
 
+// The iterator at position i of a vector (or string) indexed by size_t.
+template <class Sequence>
+auto iteratorAt(Sequence& sequence, size_t i) {
+  return sequence.begin() + static_cast<std::ptrdiff_t>(i);
+}
+
 // What the NTX and CDX files share: the open file, the key, the last error.
 class IndexFileBase : public KeyIndex {
  public:
-  int keySize() const override { return keySize_; }
+  size_t keySize() const override { return keySize_; }
   const std::string& keyExpression() const override { return expression_; }
   const std::filesystem::path& path() const override { return file_.path(); }
   std::string lastError() const override { return error_; }
@@ -72,8 +79,8 @@ class IndexFileBase : public KeyIndex {
     return false;
   }
   std::string padKey(std::string_view key) const {
-    std::string padded(key.substr(0, size_t(keySize_)));
-    padded.resize(size_t(keySize_), ' ');
+    std::string padded(key.substr(0, keySize_));
+    padded.resize(keySize_, ' ');
     return padded;
   }
 
@@ -81,7 +88,7 @@ class IndexFileBase : public KeyIndex {
   // Factories of both kinds: null (and status filled) on failure.
   template <class Index>
   static std::unique_ptr<KeyIndex> created(const std::filesystem::path& file, const std::string& expression,
-                                           int keySize, DbfStatus& status) {
+                                           size_t keySize, DbfStatus& status) {
     auto index = std::make_unique<Index>();
     if (!index->createFile(file, expression, keySize, status)) return nullptr;
     return index;
@@ -98,7 +105,7 @@ class IndexFileBase : public KeyIndex {
   BinaryFile file_;
   std::string expression_;
   std::string error_;
-  int keySize_ = 0;
+  size_t keySize_ = 0;
   bool unique_ = false;
   bool changed_ = false;
 };
@@ -107,10 +114,10 @@ class IndexFileBase : public KeyIndex {
 // of keySize bytes named expression, or opens an existing one. On failure
 // returns null and fills status.
 std::unique_ptr<KeyIndex> createNtxIndex(const std::filesystem::path& file, const std::string& expression,
-                                         int keySize, DbfStatus& status);
+                                         size_t keySize, DbfStatus& status);
 std::unique_ptr<KeyIndex> openNtxIndex(const std::filesystem::path& file, DbfStatus& status);
 std::unique_ptr<KeyIndex> createCdxIndex(const std::filesystem::path& file, const std::string& expression,
-                                         int keySize, DbfStatus& status);
+                                         size_t keySize, DbfStatus& status);
 std::unique_ptr<KeyIndex> openCdxIndex(const std::filesystem::path& file, DbfStatus& status);
 
 }  // namespace qv

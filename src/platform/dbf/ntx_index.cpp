@@ -16,8 +16,11 @@ constexpr uint32_t kPageSize = 1024;
 constexpr int kMaxDepth = 64;  // deeper than any real tree: a loop in a damaged file
 constexpr uint16_t kSignature = 0x0006;
 
-int maxItemsFor(int keySize) {
-  int items = 1022 / (keySize + 10) - 1;
+// Keys a page holds: as many slots as fit, less one, kept even.
+size_t maxItemsFor(size_t keySize) {
+  size_t items = 1022 / (keySize + 10);
+  if (items == 0) return 0;  // not even one slot fits
+  --items;
   if (items > 2 && items % 2 == 1) --items;
   return items;
 }
@@ -26,9 +29,9 @@ class NtxIndex final : public IndexFileBase {
  public:
   IndexKind kind() const override { return IndexKind::Ntx; }
 
-  bool createFile(const std::filesystem::path& path, const std::string& expression, int keySize,
+  bool createFile(const std::filesystem::path& path, const std::string& expression, size_t keySize,
                   DbfStatus& status) {
-    if (keySize < 1 || keySize > 256 || maxItemsFor(keySize) < 2) {
+    if (keySize == 0 || keySize > 256 || maxItemsFor(keySize) < 2) {
       status.set(DbfError::Invalid, "Key of " + std::to_string(keySize) + " bytes is too long for an NTX index");
       return false;
     }
@@ -83,12 +86,12 @@ class NtxIndex final : public IndexFileBase {
     version_ = readLe16(&header_[2]);
     root_ = readLe32(&header_[4]);
     freeHead_ = readLe32(&header_[8]);
-    int itemSize = readLe16(&header_[12]);
-    int keySize = readLe16(&header_[14]);
+    size_t itemSize = readLe16(&header_[12]);
+    size_t keySize = readLe16(&header_[14]);
     maxItem_ = readLe16(&header_[18]);
     nextPage_ = static_cast<uint32_t>(size);
     bool geometryOk = keySize >= 1 && keySize <= 256 && itemSize == keySize + 8 && maxItem_ >= 2 &&
-                      2 + 2 * (maxItem_ + 1) + (maxItem_ + 1) * itemSize <= int(kPageSize);
+                      2 + 2 * (maxItem_ + 1) + (maxItem_ + 1) * itemSize <= kPageSize;
     if (!geometryOk || !validPage(root_) || (freeHead_ != 0 && !validPage(freeHead_))) {
       status.set(DbfError::Corrupt, "NTX index header is damaged: " + name);
       return false;
@@ -110,14 +113,14 @@ class NtxIndex final : public IndexFileBase {
 
   SeekResult seek(std::string_view search) override {
     SeekResult result;
-    size_t length = std::min(search.size(), size_t(keySize_));
+    size_t length = std::min(search.size(), keySize_);
     uint32_t offset = root_;
     const char* candidate = nullptr;
     for (int depth = 0; offset != 0; ++depth) {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
       if (!p) return result;
-      int n = p->count();
-      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), search.data(), length) < 0; });
+      size_t n = p->count();
+      size_t lo = partitionPoint(n, [&](size_t mid) { return compareKeyBytes(p->key(mid, keySize_), search.data(), length) < 0; });
       if (lo < n) {
         candidate = p->key(lo, keySize_);
         result.record = p->records[lo];
@@ -131,13 +134,13 @@ class NtxIndex final : public IndexFileBase {
   bool insert(std::string_view key, uint32_t record) override {
     std::string padded = padKey(key);
     if (unique_ && seek(padded).found) return true;
-    std::vector<std::pair<uint32_t, int>> path;
+    std::vector<std::pair<uint32_t, size_t>> path;
     uint32_t offset = root_;
     for (int depth = 0;; ++depth) {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
       if (!p) return fail("NTX index page chain is damaged");
-      int n = p->count();
-      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) <= 0; });  // first key greater than the new one: equals stay before it
+      size_t n = p->count();
+      size_t lo = partitionPoint(n, [&](size_t mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) <= 0; });  // first key greater than the new one: equals stay before it
       if (p->children[lo] == 0) {
         p->insertAt(lo, padded, record, 0, keySize_);
         p->dirty = true;
@@ -154,20 +157,20 @@ class NtxIndex final : public IndexFileBase {
     error_.clear();
     std::string padded = padKey(key);
     // Walk the equal keys in order until the one of this record.
-    std::vector<std::pair<uint32_t, int>> stack;
+    std::vector<std::pair<uint32_t, size_t>> stack;
     uint32_t offset = root_;
     for (int depth = 0; offset != 0; ++depth) {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
       if (!p) return fail("NTX index page chain is damaged");
-      int n = p->count();
-      int lo = partitionPoint(n, [&](int mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) < 0; });
+      size_t n = p->count();
+      size_t lo = partitionPoint(n, [&](size_t mid) { return compareKeyBytes(p->key(mid, keySize_), padded.data(), keySize_) < 0; });
       stack.emplace_back(offset, lo);
       offset = p->children[lo];
     }
     if (!settle(stack)) return false;
     while (!stack.empty()) {
       Page* p = page(stack.back().first);
-      int i = stack.back().second;
+      size_t i = stack.back().second;
       if (compareKeyBytes(p->key(i, keySize_), padded.data(), keySize_) != 0) return false;
       if (p->records[i] == record) {
         markChanged();
@@ -206,26 +209,26 @@ class NtxIndex final : public IndexFileBase {
     std::vector<uint32_t> records;   // one per key
     std::vector<uint32_t> children;  // count() + 1; child i is left of key i
     bool dirty = false;
-    int count() const { return int(records.size()); }
-    const char* key(int i, int keySize) const { return keys.data() + size_t(i) * keySize; }
-    void insertAt(int i, std::string_view key, uint32_t record, uint32_t child, int keySize) {
-      keys.insert(size_t(i) * keySize, key.data(), keySize);
-      records.insert(records.begin() + i, record);
-      children.insert(children.begin() + i, child);
+    size_t count() const { return records.size(); }
+    const char* key(size_t i, size_t keySize) const { return keys.data() + i * keySize; }
+    void insertAt(size_t i, std::string_view key, uint32_t record, uint32_t child, size_t keySize) {
+      keys.insert(i * keySize, key.data(), keySize);
+      records.insert(iteratorAt(records, i), record);
+      children.insert(iteratorAt(children, i), child);
     }
-    void eraseAt(int i, int keySize) {
-      keys.erase(size_t(i) * keySize, keySize);
-      records.erase(records.begin() + i);
-      children.erase(children.begin() + i);
+    void eraseAt(size_t i, size_t keySize) {
+      keys.erase(i * keySize, keySize);
+      records.erase(iteratorAt(records, i));
+      children.erase(iteratorAt(children, i));
     }
   };
 
-  void setGeometry(int keySize) {
+  void setGeometry(size_t keySize) {
     keySize_ = keySize;
     itemSize_ = keySize + 8;
     maxItem_ = maxItemsFor(keySize);
   }
-  int slotStart() const { return 2 + 2 * (maxItem_ + 1); }
+  size_t slotStart() const { return 2 + 2 * (maxItem_ + 1); }
   bool validPage(uint32_t offset) const {
     return offset % kPageSize == 0 && offset >= kPageSize && offset < nextPage_;
   }
@@ -242,11 +245,11 @@ class NtxIndex final : public IndexFileBase {
     std::string raw(kPageSize, '\0');
     if (!file_.readAt(offset, raw.data(), kPageSize)) return fail(where + " cannot be read"), nullptr;
     Page p;
-    int n = readLe16(&raw[0]);
+    size_t n = readLe16(&raw[0]);
     if (n > maxItem_) return fail(where + " is damaged"), nullptr;
-    for (int i = 0; i <= n; ++i) {
-      int slot = readLe16(&raw[2 + 2 * i]);
-      if (slot < slotStart() || slot + itemSize_ > int(kPageSize)) return fail(where + " is damaged"), nullptr;
+    for (size_t i = 0; i <= n; ++i) {
+      size_t slot = readLe16(&raw[2 + 2 * i]);
+      if (slot < slotStart() || slot + itemSize_ > kPageSize) return fail(where + " is damaged"), nullptr;
       uint32_t child = readLe32(&raw[slot]);
       if (child != 0 && !validPage(child)) return fail(where + " points outside the file"), nullptr;
       p.children.push_back(child);
@@ -265,8 +268,8 @@ class NtxIndex final : public IndexFileBase {
       std::string raw(kPageSize, '\0');
       uint32_t next = 0;
       if (file_.readAt(offset, raw.data(), kPageSize)) {
-        int slot = readLe16(&raw[2]);
-        if (slot >= 2 && slot + 4 <= int(kPageSize)) next = readLe32(&raw[slot]);
+        size_t slot = readLe16(&raw[2]);
+        if (slot >= 2 && slot + 4 <= kPageSize) next = readLe32(&raw[slot]);
       }
       freeHead_ = validPage(next) ? next : 0;
       pages_.erase(offset);
@@ -283,10 +286,10 @@ class NtxIndex final : public IndexFileBase {
 
   void serialize(const Page& p, std::string& out) const {
     out.assign(kPageSize, '\0');
-    int n = p.count();
+    size_t n = p.count();
     writeLe16(&out[0], uint16_t(n));
-    for (int i = 0; i <= maxItem_; ++i) writeLe16(&out[2 + 2 * i], uint16_t(slotStart() + i * itemSize_));
-    for (int i = 0; i <= n; ++i) {
+    for (size_t i = 0; i <= maxItem_; ++i) writeLe16(&out[2 + 2 * i], uint16_t(slotStart() + i * itemSize_));
+    for (size_t i = 0; i <= n; ++i) {
       char* slot = &out[slotStart() + i * itemSize_];
       writeLe32(slot, p.children[i]);
       if (i < n) {
@@ -298,20 +301,20 @@ class NtxIndex final : public IndexFileBase {
 
   // Splits the page at offset while it holds more than max_item keys: the
   // lower half goes to a new page, the middle key moves up to the parent.
-  bool splitUpwards(uint32_t offset, std::vector<std::pair<uint32_t, int>>& path) {
+  bool splitUpwards(uint32_t offset, std::vector<std::pair<uint32_t, size_t>>& path) {
     while (pages_[offset].count() > maxItem_) {
       uint32_t lower = allocatePage();
       Page& full = pages_[offset];
       Page& left = pages_[lower];
-      int half = (maxItem_ + 1) / 2;
-      left.keys = full.keys.substr(0, size_t(half) * keySize_);
-      left.records.assign(full.records.begin(), full.records.begin() + half);
-      left.children.assign(full.children.begin(), full.children.begin() + half + 1);
-      std::string upKey = full.keys.substr(size_t(half) * keySize_, keySize_);
+      size_t half = (maxItem_ + 1) / 2;
+      left.keys = full.keys.substr(0, half * keySize_);
+      left.records.assign(full.records.begin(), iteratorAt(full.records, half));
+      left.children.assign(full.children.begin(), iteratorAt(full.children, half + 1));
+      std::string upKey = full.keys.substr(half * keySize_, keySize_);
       uint32_t upRecord = full.records[half];
-      full.keys.erase(0, size_t(half + 1) * keySize_);
-      full.records.erase(full.records.begin(), full.records.begin() + half + 1);
-      full.children.erase(full.children.begin(), full.children.begin() + half + 1);
+      full.keys.erase(0, (half + 1) * keySize_);
+      full.records.erase(full.records.begin(), iteratorAt(full.records, half + 1));
+      full.children.erase(full.children.begin(), iteratorAt(full.children, half + 1));
       full.dirty = true;
       if (path.empty()) {
         uint32_t newRoot = allocatePage();
@@ -333,7 +336,7 @@ class NtxIndex final : public IndexFileBase {
   }
 
   // In-order cursor steps over a stack of (page, key index).
-  bool settle(std::vector<std::pair<uint32_t, int>>& stack) {
+  bool settle(std::vector<std::pair<uint32_t, size_t>>& stack) {
     while (!stack.empty()) {
       Page* p = page(stack.back().first);
       if (!p) return false;
@@ -342,8 +345,8 @@ class NtxIndex final : public IndexFileBase {
     }
     return true;
   }
-  bool advance(std::vector<std::pair<uint32_t, int>>& stack) {
-    int i = ++stack.back().second;
+  bool advance(std::vector<std::pair<uint32_t, size_t>>& stack) {
+    size_t i = ++stack.back().second;
     uint32_t child = page(stack.back().first)->children[i];
     for (int depth = 0; child != 0; ++depth) {
       Page* p = depth < kMaxDepth ? page(child) : nullptr;
@@ -357,7 +360,7 @@ class NtxIndex final : public IndexFileBase {
   // Removes key i of a page. An interior key is replaced by the largest key
   // of its left subtree; when that subtree holds none, the key and the empty
   // subtree go together. Pages may stay below half full.
-  bool removeAt(uint32_t offset, int i, int depth) {
+  bool removeAt(uint32_t offset, size_t i, int depth) {
     if (depth > kMaxDepth) return fail("NTX index page chain is damaged");
     Page* p = page(offset);
     p->dirty = true;
@@ -374,7 +377,7 @@ class NtxIndex final : public IndexFileBase {
       return true;
     }
     p = page(offset);
-    std::memcpy(p->keys.data() + size_t(i) * keySize_, key.data(), keySize_);
+    std::memcpy(p->keys.data() + i * keySize_, key.data(), keySize_);
     p->records[i] = record;
     return true;
   }
@@ -386,7 +389,7 @@ class NtxIndex final : public IndexFileBase {
     if (right != 0 && takeLargest(right, key, record, depth + 1)) return true;
     if (!error_.empty()) return false;
     p = page(offset);
-    int n = p->count();
+    size_t n = p->count();
     if (n == 0) return false;
     key.assign(p->key(n - 1, keySize_), keySize_);
     record = p->records[n - 1];
@@ -394,7 +397,7 @@ class NtxIndex final : public IndexFileBase {
   }
 
   std::string header_;
-  int itemSize_ = 0, maxItem_ = 0;
+  size_t itemSize_ = 0, maxItem_ = 0;
   uint16_t version_ = 0;
   uint32_t root_ = 0, freeHead_ = 0, nextPage_ = 0;
   bool headerWritten_ = false;
@@ -404,7 +407,7 @@ class NtxIndex final : public IndexFileBase {
 }  // namespace
 
 std::unique_ptr<KeyIndex> createNtxIndex(const std::filesystem::path& file, const std::string& expression,
-                                         int keySize, DbfStatus& status) {
+                                         size_t keySize, DbfStatus& status) {
   return IndexFileBase::created<NtxIndex>(file, expression, keySize, status);
 }
 

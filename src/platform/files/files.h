@@ -1,4 +1,4 @@
-// File and text helpers shared by every reader and writer of the system's
+// File and text helpers shared by every reader and writer of the program's
 // own text files (settings, maps, schemas, logs, recent lists).
 //
 // Readers accept CR LF, CR and LF line ends and a last line without one, and
@@ -39,17 +39,17 @@ bool appendToFile(const std::filesystem::path& path, std::string_view bytes, std
 // Finds a file in a folder by name ignoring ASCII case. An exact match wins;
 // otherwise the first entry (in name order) whose name equals ignoring case.
 // Returns dir / name when nothing matches, so a caller can create the file
-// under the documented spelling.
+// under the spelling asked for.
 std::filesystem::path findIgnoringCase(const std::filesystem::path& dir, const std::string& name);
 
 // Resolves a path typed by a user or stored in a file: "\" becomes "/", and
 // every component is looked up ignoring case where the exact one is missing.
 std::filesystem::path resolveUserPath(std::string_view typed);
 
-// ASCII helpers used for the system's key matching.
+// ASCII helpers used for the program's key matching.
 std::string toUpper(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
-// The system's prefix rule: text matches key when it begins with key; an
+// The program's prefix rule: text matches key when it begins with key; an
 // empty key matches everything.
 inline bool matchesKey(std::string_view text, std::string_view key) {
   return text.substr(0, key.size()) == key;

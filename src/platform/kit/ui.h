@@ -24,7 +24,7 @@ class Ui {
   virtual void alert(const std::string& text, const std::string& title = "Alert") = 0;
 
   // A yes/no question. Where no user can answer (batch runs), the
-  // documented default is taken.
+  // question's default answer is taken.
   virtual bool askYesNo(const std::string& title, const std::string& text, bool defaultAnswer) = 0;
 
   // File and folder pickers. mask is a pattern such as "*.*" or "*.dbf".

@@ -13,6 +13,11 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
   return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
+// The 0-based places of a record number and a field number that were checked
+// to be 1 or more.
+size_t rowOf(int64_t record) { return static_cast<size_t>(record - 1); }
+size_t slotOf(int number) { return static_cast<size_t>(number - 1); }
+
 }  // namespace
 
 SqlQueryArea::SqlQueryArea(std::string alias, std::vector<FieldInfo> fields)
@@ -28,7 +33,7 @@ void SqlQueryArea::addRow(std::vector<std::string> values) {
 const FieldInfo& SqlQueryArea::field(int number) const {
   static const FieldInfo none;
   if (number < 1 || number > fieldCount()) return none;
-  return fields_[number - 1];
+  return fields_[slotOf(number)];
 }
 
 int SqlQueryArea::fieldNumber(std::string_view name) const {
@@ -80,7 +85,7 @@ void SqlQueryArea::skip(int64_t count) {
 
 std::string SqlQueryArea::get(int number) const {
   if (eof() || number < 1 || number > fieldCount()) return {};
-  return rows_[pos_ - 1][number - 1];
+  return rows_[rowOf(pos_)][slotOf(number)];
 }
 
 bool SqlQueryArea::appendBlank() {
@@ -99,12 +104,11 @@ bool SqlQueryArea::createIndex(std::string_view name, int number) {
     return false;
   }
   indexName_ = std::string(name);
-  indexField_ = number;
+  indexSlot_ = slotOf(number);
   order_.resize(rows_.size());
   for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int64_t>(i + 1);
   std::stable_sort(order_.begin(), order_.end(), [this](int64_t a, int64_t b) {
-    return withoutTrailingBlanks(rows_[a - 1][indexField_ - 1]) <
-           withoutTrailingBlanks(rows_[b - 1][indexField_ - 1]);
+    return withoutTrailingBlanks(rows_[rowOf(a)][indexSlot_]) < withoutTrailingBlanks(rows_[rowOf(b)][indexSlot_]);
   });
   error_.clear();
   return true;
@@ -117,7 +121,7 @@ bool SqlQueryArea::seek(std::string_view key, bool exact) {
     return false;
   }
   std::string_view k = withoutTrailingBlanks(key);
-  auto keyOf = [this](int64_t rec) { return withoutTrailingBlanks(rows_[rec - 1][indexField_ - 1]); };
+  auto keyOf = [this](int64_t rec) { return withoutTrailingBlanks(rows_[rowOf(rec)][indexSlot_]); };
   auto it = std::lower_bound(order_.begin(), order_.end(), k,
                              [&](int64_t rec, std::string_view v) { return keyOf(rec) < v; });
   bool found = it != order_.end() && (exact ? keyOf(*it) == k : keyOf(*it).substr(0, k.size()) == k);
@@ -133,7 +137,7 @@ void SqlQueryArea::close() {
   rows_.shrink_to_fit();
   order_.clear();
   indexName_.clear();
-  indexField_ = 0;
+  indexSlot_ = 0;
   pos_ = 1;
   bof_ = true;
 }

@@ -64,7 +64,7 @@ class SqlQueryArea : public WorkArea {
   int64_t pos_ = 1;
   bool bof_ = true;
   std::string indexName_;
-  int indexField_ = 0;
+  size_t indexSlot_ = 0;  // the indexed field's place in a row
   std::vector<int64_t> order_;  // record numbers sorted by key
   std::string error_;
 };

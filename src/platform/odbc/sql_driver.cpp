@@ -35,6 +35,12 @@ SQLINTEGER sqlLength(std::string_view s) {
   return static_cast<SQLINTEGER>(std::min<size_t>(s.size(), INT_MAX));
 }
 
+// A length the driver reported for a buffer of capacity bytes, kept inside
+// the buffer (less its terminating zero).
+size_t clampedLength(SQLSMALLINT length, size_t capacity) {
+  return length <= 0 ? 0 : std::min(static_cast<size_t>(length), capacity - 1);
+}
+
 SqlError diagnoseHandle(SQLSMALLINT type, SQLHANDLE handle, std::string_view password) {
   SqlError e;
   std::string messages;
@@ -51,7 +57,7 @@ SqlError diagnoseHandle(SQLSMALLINT type, SQLHANDLE handle, std::string_view pas
       e.state = st;
     }
     if (!messages.empty()) messages += "; ";
-    messages += "[" + st + "] " + std::string(reinterpret_cast<char*>(msg), std::min<size_t>(len, sizeof msg - 1));
+    messages += "[" + st + "] " + std::string(reinterpret_cast<char*>(msg), clampedLength(len, sizeof msg));
   }
   e.text = scrubPasswords(messages, password);
   return e;
@@ -61,7 +67,7 @@ std::string getInfoText(SQLHDBC hdbc, SQLUSMALLINT what) {
   char buf[256] = {0};
   SQLSMALLINT len = 0;
   if (!succeeded(SQLGetInfo(hdbc, what, buf, sizeof buf, &len))) return {};
-  return std::string(buf, std::clamp<int>(len, 0, sizeof buf - 1));
+  return std::string(buf, clampedLength(len, sizeof buf));
 }
 
 int getInfoShort(SQLHDBC hdbc, SQLUSMALLINT what) {
@@ -104,7 +110,7 @@ Registry& registry() {
 
 // ---------------------------------------------------------------- statement
 
-SqlStatement::SqlStatement(SqlConnection& conn, void* hstmt, int paramCount)
+SqlStatement::SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount)
     : conn_(conn),
       hstmt_(hstmt),
       paramCount_(paramCount),
@@ -123,7 +129,7 @@ template <class Values>
 bool SqlStatement::runValues(const Values& values) {
   error_.clear();
   rowsAffected_ = 0;
-  if (static_cast<int>(values.size()) != paramCount_) {
+  if (values.size() != paramCount_) {
     error_.state = "07002";
     error_.text = "The statement takes " + std::to_string(paramCount_) + " values, " +
                   std::to_string(values.size()) + " were given";
@@ -131,7 +137,7 @@ bool SqlStatement::runValues(const Values& values) {
     return false;
   }
 
-  for (int i = 0; i < paramCount_; ++i) {
+  for (size_t i = 0; i < paramCount_; ++i) {
     std::string& buf = buffers_[i];
     buf.assign(values[i].data(), values[i].size());
     lengths_[i] = static_cast<long>(buf.size());
@@ -248,8 +254,8 @@ std::unique_ptr<SqlStatement> SqlConnection::prepare(std::string_view sql) {
     return nullptr;
   }
   SQLSMALLINT params = 0;
-  if (!succeeded(SQLNumParams(h, &params))) params = 0;
-  return std::unique_ptr<SqlStatement>(new SqlStatement(*this, h, params));
+  if (!succeeded(SQLNumParams(h, &params)) || params < 0) params = 0;
+  return std::unique_ptr<SqlStatement>(new SqlStatement(*this, h, static_cast<size_t>(params)));
 }
 
 bool SqlConnection::execute(std::string_view sql, const std::vector<std::string>& values) {
@@ -287,7 +293,7 @@ std::unique_ptr<SqlQueryArea> SqlConnection::openQuery(std::string_view sql, con
       return nullptr;
     }
     FieldInfo f;
-    f.name.assign(reinterpret_cast<char*>(name), std::clamp<int>(nameLen, 0, sizeof name - 1));
+    f.name.assign(reinterpret_cast<char*>(name), clampedLength(nameLen, sizeof name));
     f.type = 'C';
     f.width = static_cast<int>(std::min<SQLULEN>(size, INT_MAX));
     f.decimals = std::max<int>(decimals, 0);
@@ -302,7 +308,7 @@ std::unique_ptr<SqlQueryArea> SqlConnection::openQuery(std::string_view sql, con
       error_ = diagnose(SQL_HANDLE_STMT, h);
       return nullptr;  // never a silent partial result
     }
-    std::vector<std::string> row(columns);
+    std::vector<std::string> row(static_cast<size_t>(columns));
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
       if (!readColumn(h, c, row[c - 1])) {
         error_ = diagnose(SQL_HANDLE_STMT, h);
@@ -347,21 +353,21 @@ KeyLookup SqlConnection::lookupKey(std::string_view table, std::string_view keyC
   return KeyLookup::Found;
 }
 
-std::unique_ptr<SqlStatement> SqlConnection::prepareInsert(std::string_view table, int columnCount) {
+std::unique_ptr<SqlStatement> SqlConnection::prepareInsert(std::string_view table, size_t columnCount) {
   auto name = quoteName(table, SqlNameKind::Table);
   if (!name) return nullptr;
-  if (columnCount < 1) {
+  if (columnCount == 0) {
     fail("An INSERT needs at least one value");
     return nullptr;
   }
   std::string sql = "INSERT INTO " + *name + " VALUES (";
-  for (int i = 0; i < columnCount; ++i) sql += i ? ",?" : "?";
+  for (size_t i = 0; i < columnCount; ++i) sql += i ? ",?" : "?";
   sql += ")";
   return prepare(sql);
 }
 
 bool SqlConnection::insertRow(std::string_view table, const std::vector<std::string>& values) {
-  auto st = prepareInsert(table, static_cast<int>(values.size()));
+  auto st = prepareInsert(table, values.size());
   return st && st->run(values);
 }
 

@@ -51,7 +51,7 @@ class SqlStatement {
   SqlStatement(const SqlStatement&) = delete;
   SqlStatement& operator=(const SqlStatement&) = delete;
 
-  int parameterCount() const { return paramCount_; }
+  size_t parameterCount() const { return paramCount_; }
   // Executes with these values (their number must equal parameterCount()).
   bool run(const std::vector<std::string>& values);
   // The same without copying the caller's values into strings first.
@@ -61,13 +61,13 @@ class SqlStatement {
 
  private:
   friend class SqlConnection;
-  SqlStatement(SqlConnection& conn, void* hstmt, int paramCount);
+  SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount);
   template <class Values>
   bool runValues(const Values& values);
 
   SqlConnection& conn_;
   void* hstmt_;
-  int paramCount_;
+  size_t paramCount_;
   std::vector<std::string> buffers_;
   std::vector<long> lengths_;          // SQLLEN indicators
   std::vector<const char*> boundData_;
@@ -103,7 +103,7 @@ class SqlConnection {
   // INSERT INTO table VALUES (?, ...) with one marker per value.
   bool insertRow(std::string_view table, const std::vector<std::string>& values);
   // The same statement prepared once for many rows of columnCount values.
-  std::unique_ptr<SqlStatement> prepareInsert(std::string_view table, int columnCount);
+  std::unique_ptr<SqlStatement> prepareInsert(std::string_view table, size_t columnCount);
   // UPDATE table SET c1 = ?, ... WHERE keyColumn = ? (values, then the key).
   std::unique_ptr<SqlStatement> prepareUpdate(std::string_view table, const std::vector<std::string>& columns,
                                               std::string_view keyColumn);

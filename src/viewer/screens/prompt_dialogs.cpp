@@ -10,8 +10,6 @@
 #include "platform/kit/qt/dialog.h"
 #include "viewer/screens/viewer_screens.h"
 #include "platform/kit/qt/text.h"
-#include "viewer/hub_dialogs.h"
-#include "viewer/raw_browser.h"
 
 namespace qv {
 
@@ -29,7 +27,7 @@ void focusWhole(QLineEdit* edit) {
 
 }  // namespace
 
-std::string CTL702SEEK(const std::string& previous) {
+std::string askSearchText(const std::string& previous) {
   std::string padded = previous;
   if (padded.size() < 40) padded.resize(40, ' ');
   std::unique_ptr<kit::KitDialog> dialog(kit::KitDialog::sized(kit::dialogParent(), "CTL702SEEK", "Search", 5, 1.5));
@@ -44,7 +42,7 @@ std::string CTL702SEEK(const std::string& previous) {
   return kit::fromQt(edit->text());
 }
 
-long CTL702GOTO(long number) {
+long askSegmentNumber(long number) {
   std::unique_ptr<kit::KitDialog> dialog(
       kit::KitDialog::sized(kit::dialogParent(), "CTL702GOTO", "Go To Segement", 5, 2.5));
   QLineEdit* edit = kit::addEdit(dialog.get(), "nGoTo", std::to_string(number), Place{1, 1, 8, 2.2, 2});

@@ -16,6 +16,7 @@
 #include "viewer/raw_browser.h"
 #include "viewer/screens/titled_list.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -73,7 +74,7 @@ class RawBrowser {
                        current_ = static_cast<std::size_t>(now.row()) + 1;
                        atTop_ = false;
                      });
-    kit::addLabel(dialog_, "ostatus", CTL70220B(table.rowCount(), table.delimiters()), Place{21, 1, 24, 4});
+    kit::addLabel(dialog_, "ostatus", browserStatusText(table.rowCount(), table.delimiters()), Place{21, 1, 24, 4});
     kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2}, [] { ui().alert(kNotAvailableText); });
     kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
     QObject::connect(dialog_, &QObject::destroyed, [this] { delete this; });
@@ -108,7 +109,7 @@ class RawBrowser {
   }
 
   void goTo() {
-    long target = CTL702GOTO(static_cast<long>(current_)) + 2;
+    long target = askSegmentNumber(static_cast<long>(current_)) + 2;
     backToTop();
     if (target >= 2 && static_cast<std::size_t>(target) <= table().rowCount())
       showRow(static_cast<std::size_t>(target), true);
@@ -116,17 +117,18 @@ class RawBrowser {
   }
 
   void search() {
-    std::string text = CTL702SEEK(lastSearch_);
+    std::string text = askSearchText(lastSearch_);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     lastSearch_ = text;
     backToTop();
-    showRow(CTL70220A(table(), lastSearch_, current_), true);
+    showRow(findSegmentRow(table(), lastSearch_, current_), true);
     atTop_ = true;
   }
 
   void select() {
     if (table().rowCount() == 0) return;
-    CTLD70201(table(), flag_, std::string(table().id(current_)), std::string(table().text(current_)), 1);
+    openSegmentDialog(table(), flag_, std::string(table().id(current_)), std::string(table().text(current_)),
+                      ViewerOutputMode::Interactive);
   }
 
   std::string flag_;
@@ -147,29 +149,26 @@ void showRawBrowserWindow(const std::string& flag, const std::filesystem::path& 
   (new RawBrowser(flag, file, table))->show();
 }
 
-void CTLD70201(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
-               const std::string& segmentText, int mode) {
+void openSegmentDialog(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+                       const std::string& segmentText, ViewerOutputMode mode) {
   auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70201", segmentId + " Segment ", 500, 200);
-  const Delimiters d = table.delimiters();
-  std::vector<std::string> lines;
-  int count = segmentElementCount(segmentText, d.element);
-  for (int n = 1; n <= count; ++n) lines.push_back(CTL70201A(segmentText, n, d));
-  QTreeWidget* list = addTitledList(dialog, "Line Data", lines, Place{0.5, 1, 24, 17});
+  QTreeWidget* list = addTitledList(dialog, "Line Data", segmentDialogLines(segmentText, table.delimiters()),
+                                    Place{0.5, 1, 24, 17});
   kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
     int n = currentLine(list) + 1;
-    if (n >= 1) CTLD70202(n, table, flag, segmentId, segmentText, mode);
+    if (n >= 1) openElementDialog(n, table, flag, segmentId, segmentText, mode);
   });
   kit::addButton(dialog, "Exit", "Exit", Place{3.5, 42, 5, 2.2}, [dialog] { dialog->close(); });
   dialog->showModeless();
 }
 
-void CTLD70202(int n, const SegmentTable& table, const std::string&, const std::string& segmentId,
-               const std::string& segmentText, int) {
+void openElementDialog(int n, const SegmentTable& table, const std::string&, const std::string& segmentId,
+                       const std::string& segmentText, ViewerOutputMode) {
   auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70202",
                                     "Segment " + segmentId + " Element " + std::to_string(n), 600, 180);
   kit::addLabel(dialog, "olabel", "Current Value:", Place{0.5, 1, 10, 2});
-  kit::addLabel(dialog, "ovalue", std::string(SegmentView::elementOrBlankTail(segmentText, table.delimiters().element, n)),
-                Place{2, 1, 35, 6});
+  const SegmentView segment(segmentText, table.delimiters().element);
+  kit::addLabel(dialog, "ovalue", std::string(segment.elementOrBlankTail(n)), Place{2, 1, 35, 6});
   kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
   dialog->showModeless();
 }

@@ -33,9 +33,8 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
     dialog.accept();
   });
   kit::addButton(&dialog, "View Data", "View Data", Place{4.5, 45, 8, 2.2}, [&] {
-    CTLD70220(context.passFlag, context.file, context.startFolder, table, context.loopList,
-              context.checkTable ? *context.checkTable : CheckTable{}, withListing ? context.mode : 1,
-              context.claimStarts);
+    showSegmentBrowser(context.passFlag, context.file, table,
+                       withListing ? context.mode : ViewerOutputMode::Interactive);
   });
   if (withListing)
     kit::addButton(&dialog, "Listing", "Listing", Place{6.5, 45, 8, 2.2}, [] { ui().alert(kNotAvailableText); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/output_mode.h"
 #include "viewer/selectors.h"
 #include "x12/segment_table.h"
 
@@ -26,5 +27,21 @@ std::optional<std::size_t> chooseSetDialog(const SelectorContext& context, const
                                            const std::vector<std::string>& items);
 // The hub's test-mode dialog "X12".
 void showHubTestWindow();
+
+// The non-modal segment dialog: one line per element of the segment; its
+// Select opens the element dialog on the current line. flag and mode go on
+// unchanged to the element dialog.
+void openSegmentDialog(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+                       const std::string& segmentText, ViewerOutputMode mode);
+// The non-modal element dialog: element n of the segment in full.
+void openElementDialog(int n, const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+                       const std::string& segmentText, ViewerOutputMode mode);
+
+// The shared modal "Search" dialog: the search text as the field stands when
+// it closes (previous, padded to 40 blanks, to start with).
+std::string askSearchText(const std::string& previous);
+// The shared modal "Go To Segement" dialog: the number entered, 0 when the
+// field holds none.
+long askSegmentNumber(long number);
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "platform/ini/profile.h"
 #include "platform/kit/scripted_ui.h"
 #include "base/identity.h"
+#include "app/screens/entry_points.h"
 #include "app/screens/main_window.h"
 #include "app/app_fixture.h"
 #include "test_support.h"
@@ -128,7 +129,7 @@ TEST_F(WindowFixture, ViewX12FileButtonFillsTheDropDown) {
 TEST_F(WindowFixture, DropDownOfASectionWithGapsShowsItsKeys) {
   qv::profileSet(mru(), "Viewer-Files", "1", "a.x12");
   qv::profileSet(mru(), "Viewer-Files", "3", "c.x12");
-  std::unique_ptr<QMenu> menu(qv::CTLD61200D("V7K2P612", "", ctx.workingFolder, ctx.startFolder, "Viewer-Files", "/"));
+  std::unique_ptr<QMenu> menu(qv::CTLD61200D("V7K2P612", "", ctx.workingFolder, ctx.startFolder, "Viewer-Files"));
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[1]->data().toInt(), 3);
   menu->actions()[1]->trigger();  // opens the viewer on c.x12, which asks for it since it is missing

@@ -62,7 +62,7 @@ TEST(DbfTable, WritesTheGoldTableLayout) {
   // Our tables carry today's date (bytes 1-3) and the cp1252 code-page mark
   // (byte 29); everything else is the reference file.
   EXPECT_EQ(ours[29], '\x03');
-  for (size_t i : {1, 2, 3, 29}) ours[i] = gold[i];
+  for (size_t i : {1u, 2u, 3u, 29u}) ours[i] = gold[i];
   EXPECT_EQ(dbftest::hex(ours), dbftest::hex(gold));
   expectDbfreadSees(dir / "gold.dbf", {{"NAME", 'C', 10, 0}},
                     {{{"CHARLIE   "}}, {{"ALICE     "}}, {{"BOB       "}}});

@@ -66,7 +66,7 @@ class IndexKinds : public ::testing::TestWithParam<IndexKind> {};
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Dbf, IndexKinds, ::testing::Values(IndexKind::Ntx, IndexKind::Cdx),
-                         [](const auto& info) { return std::string(info.param == IndexKind::Ntx ? "Ntx" : "Cdx"); });
+                         [](const auto& kind) { return std::string(kind.param == IndexKind::Ntx ? "Ntx" : "Cdx"); });
 
 TEST(NtxIndex, ReproducesTheGoldIndex) {
   qvtest::TempDir dir;
@@ -107,7 +107,7 @@ TEST(NtxIndex, SplitsPagesLikeTheReferenceWriter) {
   table->close();
   std::string ntx = qvtest::readFile(dir / "k.ntx");
   ASSERT_EQ(ntx.size(), 4u * 1024);
-  auto keyAt = [&](uint32_t page, int i) {
+  auto keyAt = [&](uint32_t page, size_t i) {
     uint16_t slot = readLe16(&ntx[page + 2 + 2 * i]);
     return std::make_tuple(readLe32(&ntx[page + slot]), readLe32(&ntx[page + slot + 4]),
                            ntx.substr(page + slot + 8, 5));
@@ -177,7 +177,7 @@ TEST_P(IndexKinds, FindsEveryKeyAfterManyRandomAppendsAndReopen) {
   ASSERT_EQ(again->recordCount(), total);
   // The first record of each key, as the index keeps equal keys in record order.
   std::map<std::string, int64_t> first;
-  for (int i = 0; i < total; ++i) first.emplace(keys[i], i + 1);
+  for (size_t i = 0; i < keys.size(); ++i) first.emplace(keys[i], static_cast<int64_t>(i + 1));
   int missing = 0;
   for (const auto& [key, record] : first) {
     if (!again->seek(key, true) || again->recNo() != record) ++missing;

@@ -49,7 +49,7 @@ TEST(WholeFiles, MissingFileAndFolderAreErrors) {
   EXPECT_FALSE(qv::replaceFile(t / "no" / "dir.txt", "x", ec));
 }
 
-TEST(FindIgnoringCase, PrefersExactThenCaseFoldedThenDocumentedName) {
+TEST(FindIgnoringCase, PrefersExactThenCaseFoldedThenGivenName) {
   qvtest::TempDir t;
   qvtest::writeFile(t / "V7.INI", "x");
   EXPECT_EQ(qv::findIgnoringCase(t.path(), "v7.ini"), t / "V7.INI");

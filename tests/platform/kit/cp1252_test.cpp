@@ -16,7 +16,7 @@ const ByteCase kByteCases[] = {
     {0x85, "\xE2\x80\xA6"},  // ellipsis
     {0x8A, "\xC5\xA0"},      // S caron
     {0x91, "\xE2\x80\x98"},  // left single quotation mark
-    {0x92, "\xE2\x80\x99"},  // right single quotation mark (the system's apostrophe)
+    {0x92, "\xE2\x80\x99"},  // right single quotation mark (the apostrophe of our texts)
     {0x93, "\xE2\x80\x9C"},
     {0x96, "\xE2\x80\x93"},  // en dash
     {0x97, "\xE2\x80\x94"},  // em dash

@@ -217,8 +217,8 @@ TEST_P(SqlDriverTest, TransactionsCommitOrRollBack) {
   ASSERT_TRUE(conn_->begin());
   auto insert = conn_->prepareInsert(t, 2);
   ASSERT_TRUE(insert);
-  EXPECT_EQ(insert->parameterCount(), 2);
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(insert->run({std::to_string(i), std::string(i % 40, 'x')})) << conn_->lastError().text;
+  EXPECT_EQ(insert->parameterCount(), 2u);
+  for (size_t i = 0; i < 100; ++i) ASSERT_TRUE(insert->run({std::to_string(i), std::string(i % 40, 'x')})) << conn_->lastError().text;
   EXPECT_FALSE(insert->run({"only one"}));
   ASSERT_TRUE(conn_->commit());
   ASSERT_TRUE(conn_->begin());
@@ -288,7 +288,7 @@ TEST_P(SqlDriverTest, ConnectsFromTheBuiltConnectionForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqlDriverTest, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& engine) { return engine.param; });
 
 TEST(SqlDriver, ListsDataSourcesAndDrivers) {
   auto drivers = qv::sqlInstalledDrivers();

@@ -1,4 +1,4 @@
-// Bytes to and from Qt strings. The system's texts are Windows-1252 bytes;
+// Bytes to and from Qt strings. The program's texts are Windows-1252 bytes;
 // file names are the local file system's bytes (UTF-8).
 #pragma once
 
@@ -8,9 +8,9 @@
 
 namespace qv::kit {
 
-// A text of the system (Windows-1252 bytes) for a widget.
+// A text of the program (Windows-1252 bytes) for a widget.
 QString toQt(std::string_view bytes);
-// A text typed into a widget, as the system's bytes.
+// A text typed into a widget, as the program's bytes.
 std::string fromQt(const QString& text);
 // A file name for and from Qt (file system bytes).
 QString pathToQt(const std::string& path);

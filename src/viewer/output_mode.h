@@ -1,0 +1,53 @@
+// What a viewer or listing screen is asked to produce. The hub hands its
+// mode on to every screen it opens; a value without a name here (any other
+// value above 1) opens a screen's dialog with its export, claim-form,
+// format and create buttons.
+#pragma once
+
+#include <optional>
+
+namespace qv {
+
+enum class ViewerOutputMode : int {
+  BrowserOnly = 0,     // the raw segment browser only, no screen for the set type
+  Interactive = 1,     // open the dialog; export, claim-form and create buttons hidden
+  Test = 10,           // passed on like any other mode above 1
+  HubTest = 11,        // the hub shows its test messages and an empty "X12" dialog
+  Text = 100,          // report modes: the rendering returned, no dialog
+  Html = 101,
+  Rtf = 102,
+  Pdf = 103,
+  Lines = 104,         // the rendering as an array of lines
+  ClaimFormFirst = 105,
+  ClaimFormLast = 108,
+  Export = 109,        // batch: export without the save dialog
+  WriterFirst = 110,   // X12 and HL7 file writers
+  Write835Files = 113, // batch: one 835 file per interchange or set
+  WriterLast = 114,
+  ListLines = 200,     // the list lines of a listing
+};
+
+// The renderings of the report modes.
+enum class ReportFormat : int {
+  Text = 100,
+  Html = 101,
+  Rtf = 102,
+  Pdf = 103,
+  Lines = 104,
+};
+
+// The rendering a report mode asks for; nullopt for every other mode.
+inline std::optional<ReportFormat> reportFormatOf(ViewerOutputMode mode) {
+  const int value = static_cast<int>(mode);
+  if (value < static_cast<int>(ReportFormat::Text) || value > static_cast<int>(ReportFormat::Lines))
+    return std::nullopt;
+  return static_cast<ReportFormat>(value);
+}
+
+// True for the modes that produce one output for each interchange or set
+// of a file (the hub hands the selectors the pass number instead of 0).
+inline bool isBatchMode(ViewerOutputMode mode) {
+  return mode == ViewerOutputMode::Export || mode == ViewerOutputMode::Write835Files;
+}
+
+}  // namespace qv

@@ -29,7 +29,7 @@ std::string renderSegmentLines(const SegmentTable& table, ReportFormat format) {
   if (!after) return {};
   std::string out;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    out += displayLine(CTL70200A(table, k, 2));
+    out += displayLine(segmentListLine(table, k, SegmentListView::Segment));
     out += after;
   }
   return out;

@@ -19,22 +19,22 @@ bool selectorCutsWithoutAsking(ViewerOutputMode mode) {
 
 SegmentTable selectInterchange(const SelectorContext& context, const SegmentTable& table,
                                std::size_t interchangeNumber) {
-  if (selectorCutsWithoutAsking(context.mode)) return CTL70205A(interchangeNumber, table);
+  if (selectorCutsWithoutAsking(context.mode)) return interchangeTable(table, interchangeNumber);
   std::vector<std::string> items = interchangeSelectorItems(table);
   std::optional<std::size_t> chosen = runInterchangeSelectorDialog(context, table, items);
   if (!chosen) return table.emptyCopy();
   // The one-line "Error" list cuts nothing.
-  if (CTL70200AA("ISA", table) == 0) return table.emptyCopy();
-  return CTL70205A(*chosen, table);
+  if (countRows(table, RowKind::Interchange) == 0) return table.emptyCopy();
+  return interchangeTable(table, *chosen);
 }
 
 SegmentTable selectTransactionSet(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber) {
-  std::size_t sets = CTL70200AA("ST", table);
-  if (sets > 0 && selectorCutsWithoutAsking(context.mode)) return CTL70224A(setNumber, table);
+  std::size_t sets = countRows(table, RowKind::TransactionSet);
+  if (sets > 0 && selectorCutsWithoutAsking(context.mode)) return transactionSetTable(table, setNumber);
   std::vector<std::string> items = setSelectorItems(table);
   std::optional<std::size_t> chosen = runSetSelectorDialog(context, table, items);
   if (!chosen || sets == 0) return table.emptyCopy();
-  return CTL70224A(*chosen, table);
+  return transactionSetTable(table, *chosen);
 }
 
 }  // namespace qv

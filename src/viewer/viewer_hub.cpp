@@ -60,7 +60,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   const std::filesystem::path workFolder = workingFolder.empty() ? std::filesystem::path(".") : workingFolder;
 
   SettingsFile settings = SettingsFile::load(".");
-  const std::string mask = CTL70200L(1, settings);
+  const std::string mask = viewerSetting(ViewerSetting::FileMask, settings);
   const ViewerFieldLists lists = readViewerFieldLists(settings);
 
   const RequestOptions options = readRequestOptions(req);
@@ -85,11 +85,11 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   }
 
   std::vector<std::string> alerts;
-  std::string bytes = CTL70200AY(file, &alerts);
+  std::string bytes = readX12Bytes(file, &alerts);
   for (const std::string& a : alerts) ui().alert(a);
   alerts.clear();
 
-  X12FileCheck check = checkX12File(file, bytes, CTL70200AK(file));
+  X12FileCheck check = checkX12File(file, bytes, fileStartsWithIsa(file));
   if (!check.standard) {
     if (silent) return check.notStandardText;
     ui().alert(check.notStandardText);
@@ -99,7 +99,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
     // There is no Notepad on this system: either answer goes on reading.
     ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false);
   }
-  if (CTL70200AO(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
+  if (fileStartsWithIsaBlank(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
   if (!check.isaError.empty()) {
     if (!silent) ui().alert(check.isaError);
     st.RunMode = 0;
@@ -109,8 +109,8 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   std::size_t count = countTerminators(bytes, check.delimiters.terminator);
   if (count == 0) return {};
   SegmentTable table;
-  LoopList loopList = CTL70200AC();
-  CheckTable checkTable = CTL70200T(0, settings);
+  LoopList loopList = standardLoopList();
+  CheckTable checkTable = readCheckTable(settings);
   {
     ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Loading File " + file.string());
     loadSegmentTable(table, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
@@ -120,22 +120,22 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   if (table.endsInsideSegment())
     ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
                "The file may be truncated.");
-  ClaimStartIndex claimStarts = CTL70200C(table, 0, 1);
+  ClaimStartIndex claimStarts = findClaimStarts(table, ClaimNumbering::File);
 
   // Several interchanges, or several sets of one interchange.
-  const std::size_t interchanges = CTL70200AA("ISA", table);
+  const std::size_t interchanges = countRows(table, RowKind::Interchange);
   std::size_t sets = 0;
   bool separateSets = false;
   if (interchanges == 1) {
-    sets = CTL70200AA("ST", table);
+    sets = countRows(table, RowKind::TransactionSet);
     if (sets > 1) {
       if (st.RunMode == 0)
         separateSets = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
       if (!separateSets) {
         if (st.RunMode != 2) {
-          table = CTL70200AH(table, sets);
-          sets = CTL70200AA("ST", table);
-          claimStarts = CTL70200C(table, 0, 1);
+          table = mergeSets(table, sets);
+          sets = countRows(table, RowKind::TransactionSet);
+          claimStarts = findClaimStarts(table, ClaimNumbering::File);
         }
         st.RunMode = 1;
       }
@@ -183,17 +183,19 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   };
   auto startsBySetType = [](const SegmentTable& part) {
     std::string st01 = firstSt01(part);
-    const int numbering = matchesKey(st01, "835") ? 2 : matchesKey(st01, "837") ? 3 : 1;
-    return CTL70200C(part, 0, numbering);
+    const ClaimNumbering numbering = matchesKey(st01, "835")   ? ClaimNumbering::Set
+                                     : matchesKey(st01, "837") ? ClaimNumbering::Interchange
+                                                               : ClaimNumbering::File;
+    return findClaimStarts(part, numbering);
   };
 
   if (interchanges > 1) {
     for (std::size_t pass = 1; pass <= interchanges; ++pass) {
-      context.claimStarts = CTL70200C(table, 0, 1);
+      context.claimStarts = findClaimStarts(table, ClaimNumbering::File);
       SegmentTable part = selectInterchange(context, table, isBatchMode(mode) ? pass : 0);
       if (part.rowCount() == 0) break;
-      ClaimStartIndex starts = CTL70200C(part, 0, 3);
-      if (CTL70200AA("ST", part) > 1) {
+      ClaimStartIndex starts = findClaimStarts(part, ClaimNumbering::Interchange);
+      if (countRows(part, RowKind::TransactionSet) > 1) {
         context.claimStarts = starts;
         SegmentTable set = selectTransactionSet(context, part, pass);
         if (set.rowCount() == 0) break;

@@ -6,6 +6,7 @@
 #include "x12/delimiters.h"
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -39,7 +40,7 @@ std::string elementErrorText(std::string_view code) {
   return {};
 }
 
-std::string setResponseText(std::string_view code, int mode) {
+std::string setResponseText(std::string_view code, SetResponseElement element) {
   struct Entry {
     std::string_view code, text;
   };
@@ -67,10 +68,10 @@ std::string setResponseText(std::string_view code, int mode) {
                                  {"25", "S3S segment missing"},
                                  {"26", "S4E segment missing"},
                                  {"27", "S4S segment missing"}};
-  if (mode == 1) {
+  if (element == SetResponseElement::Acknowledgment) {
     for (const Entry& e : kMode1)
       if (e.code == code) return std::string(e.text);
-  } else if (mode == 2) {
+  } else if (element == SetResponseElement::SyntaxError) {
     for (const Entry& e : kMode2)
       if (e.code == code) return std::string(e.text);
   }
@@ -83,7 +84,7 @@ SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<
     if (alerts) alerts->push_back(file.string() + " File Not Found (1)");
     return {};
   }
-  std::string bytes = CTL70200AY(file, alerts);
+  std::string bytes = readX12Bytes(file, alerts);
   InterchangeStart start = locateInterchange(bytes);
   if (!start.ok()) {
     if (alerts) alerts->push_back(start.error);
@@ -92,7 +93,7 @@ SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<
   SegmentTable table;
   std::size_t count = countTerminators(bytes, start.delimiters.terminator);
   if (count == 0) return table;
-  loadSegmentTable(table, std::move(bytes), count, start.delimiters, CTL70200AC(), *start.isaOffset);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, standardLoopList(), *start.isaOffset);
   return table;
 }
 
@@ -102,14 +103,15 @@ namespace {
 std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
   std::string number = "?";
   for (std::size_t k = 1; k <= lastRow && k <= table.rowCount(); ++k)
-    if (table.id(k) == "GS") number = std::string(elementAt(table.text(k), 6, table.delimiters().element));
+    if (table.id(k) == "GS")
+      number = std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 6));
   return number;
 }
 
 }  // namespace
 
-void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, const LoopList&,
-               std::vector<std::string>* alerts) {
+void writeAcknowledgementNotes(const std::filesystem::path& ackFile, SegmentTable& claimTable,
+                               std::vector<std::string>* alerts) {
   std::error_code ec;
   if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return;
   const std::string group = groupControlNumber(claimTable, claimTable.rowCount());
@@ -124,11 +126,12 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
     std::size_t row = static_cast<std::size_t>(pos) + 2;
     return row >= 1 && row <= claimTable.rowCount() ? row : 0;
   };
+  SegmentView segment;
   for (std::size_t k = 1; k < ack.rowCount(); ++k) {
     std::string_view id = ack.id(k);
-    std::string_view text = ack.text(k);
+    segment.reset(ack.text(k), {s, sub, '\0'});
     if (id == "AK1") {
-      match = matchesKey(group, elementAt(text, 2, s));
+      match = matchesKey(group, segment.elementOrBlankTail(2));
       anyMatch = anyMatch || match;
       position = -1;
     } else if (id == "AK2") {
@@ -136,20 +139,21 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
     } else if (!match) {
       continue;
     } else if (id == "AK3" || id == "IK3") {
-      std::string pos(trimBlanks(elementAt(text, 2, s)));
+      std::string pos(trimBlanks(segment.elementOrBlankTail(2)));
       // Digits only; a number too large for any table points at no row.
       long value = -1;
       const char* const last = pos.data() + pos.size();
       const bool digits = !pos.empty() && pos.find_first_not_of("0123456789") == std::string::npos;
       position = digits && std::from_chars(pos.data(), last, value).ec == std::errc() ? value : -1;
-      if (std::size_t row = claimRow(position)) claimTable.setSegmentNote(row, segmentErrorText(elementAt(text, 4, s)));
+      if (std::size_t row = claimRow(position))
+        claimTable.setSegmentNote(row, segmentErrorText(segment.elementOrBlankTail(4)));
     } else if (id == "AK4" || id == "IK4") {
-      if (std::size_t row = claimRow(position)) claimTable.setElementNote(row, elementErrorText(elementAt(text, 3, s)));
+      if (std::size_t row = claimRow(position))
+        claimTable.setElementNote(row, elementErrorText(segment.elementOrBlankTail(3)));
     } else if (id == "CTX") {
       if (std::size_t row = claimRow(position)) {
-        std::string_view ctx01 = elementAt(text, 1, s);
-        claimTable.setSegmentNote(row, claimTable.segmentNote(row) + " " + std::string(fieldAt(ctx01, 1, sub)) + " " +
-                                           std::string(fieldAt(ctx01, 2, sub)));
+        claimTable.setSegmentNote(row, claimTable.segmentNote(row) + " " + std::string(segment.component(1, 1)) +
+                                           " " + std::string(segment.component(1, 2)));
       }
     }
   }
@@ -157,8 +161,8 @@ void CTL70200O(const std::filesystem::path& ackFile, SegmentTable& claimTable, c
     alerts->push_back("The 997/999 for batch " + group + " was not found in this file.");
 }
 
-std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& claimTable, int mode,
-                      const LoopList&, std::vector<std::string>* alerts) {
+std::string acknowledgedSetResponse(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
+                                    SetResponseElement element, std::vector<std::string>* alerts) {
   std::error_code ec;
   if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return {};
   const std::string group =
@@ -169,16 +173,16 @@ std::string CTL70200P(const std::filesystem::path& ackFile, const SegmentTable& 
   std::string result;
   for (std::size_t k = 1; k < ack.rowCount(); ++k) {
     std::string_view id = ack.id(k);
-    if (id == "AK1") match = matchesKey(group, elementAt(ack.text(k), 2, s));
+    if (id == "AK1") match = matchesKey(group, SegmentView::elementOrBlankTail(ack.text(k), s, 2));
     if (match && (id == "AK5" || id == "IK5"))
-      result = setResponseText(elementAt(ack.text(k), mode == 1 ? 1 : 2, s), mode);
+      result = setResponseText(SegmentView::elementOrBlankTail(ack.text(k), s, static_cast<int>(element)), element);
   }
   return result;
 }
 
-bool CTL70200AL(const std::filesystem::path& file, int mode, std::string_view accountId) {
-  std::string action = mode == 1 || mode == 2 ? "result.htm" : "test.htm";
-  std::string button = mode == 1 ? "View File" : "Upload File";
+bool writeUploadPage(const std::filesystem::path& file, UploadPage kind, std::string_view accountId) {
+  std::string action = kind == UploadPage::View || kind == UploadPage::Upload ? "result.htm" : "test.htm";
+  std::string button = kind == UploadPage::View ? "View File" : "Upload File";
   std::string page =
       "<html>\r\n<body>\r\n<form method=\"post\" enctype=\"multipart/form-data\" action=\"" + action +
       "\">\r\n<input type=\"hidden\" name=\"irnumber\" value=\"" + std::string(accountId) +
@@ -188,9 +192,6 @@ bool CTL70200AL(const std::filesystem::path& file, int mode, std::string_view ac
   return replaceFile(file, page, ec);
 }
 
-std::string CTL70200Q(int flag, const std::string& mask, int) {
-  if (flag != 0) return {};
-  return ui().pickOpenFile("Select 997 File", "", mask);
-}
+std::string pickAcknowledgementFile(const std::string& mask) { return ui().pickOpenFile("Select 997 File", "", mask); }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -66,27 +67,29 @@ void forEachWholeSegment(std::string_view bytes, char terminator, Visit visit) {
 
 }  // namespace
 
-std::uintmax_t CTL70200AP(const std::filesystem::path& file) {
+std::uintmax_t fileSizeOf(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return 0;
   std::uintmax_t size = std::filesystem::file_size(file, ec);
   return ec ? 0 : size;
 }
 
-FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, std::size_t size, int mode,
-                     const Delimiters& d, std::vector<std::string>* alerts) {
+FileBlock readFileBlock(const std::filesystem::path& file, std::uint64_t position, std::size_t size, BlockKind kind,
+                        const Delimiters& d, std::vector<std::string>* alerts) {
   FileBlock block;
-  if (mode != 1 && mode != 2) return block;
+  if (kind != BlockKind::ClaimBlock && kind != BlockKind::EnvelopeHeader) return block;
   // A block never reaches past the end of the file, whatever size asks.
-  const std::uintmax_t fileSize = CTL70200AP(file);
+  const std::uintmax_t fileSize = fileSizeOf(file);
   if (position >= fileSize) return block;
   if (size > fileSize - position) size = static_cast<std::size_t>(fileSize - position);
   ReadFile in(file, alerts);
   std::string bytes = in.read(position, size);
-  if (mode == 1) {
+  if (kind == BlockKind::ClaimBlock) {
+    SegmentView segment;
     forEachWholeSegment(bytes, d.terminator, [&](std::size_t at, std::string_view text, std::size_t) {
-      if (elementAt(text, 0, d.element) == "HL") {
-        std::string_view level = elementAt(text, 3, d.element);
+      segment.reset(text, {d.element, '\0', '\0'});
+      if (segment.id() == "HL") {
+        std::string_view level = segment.elementOrBlankTail(3);
         if (matchesKey(level, "20") || matchesKey(level, "22")) block.cut = at;
       }
       return true;
@@ -95,7 +98,7 @@ FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, 
     return block;
   }
   forEachWholeSegment(bytes, d.terminator, [&](std::size_t, std::string_view text, std::size_t end) {
-    if (elementAt(text, 0, d.element) != "ST") return true;
+    if (SegmentView::piece(text, d.element, 1) != "ST") return true;
     block.bytes = bytes.substr(0, end + 1);
     block.cut = end + 1;
     return false;
@@ -103,11 +106,12 @@ FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, 
   return block;
 }
 
-char CTL70200AR(const std::filesystem::path& file, int which, std::uint64_t offset,
-                std::vector<std::string>* alerts) {
-  if (which < 1 || which > 3) return '\0';
+char readIsaTailByte(const std::filesystem::path& file, IsaTailByte which, std::uint64_t offset,
+                     std::vector<std::string>* alerts) {
+  const int n = static_cast<int>(which);
+  if (n < 1 || n > 3) return '\0';
   ReadFile in(file, alerts);
-  std::string byte = in.read(static_cast<std::uint64_t>(103 - which) + offset, 1);
+  std::string byte = in.read(static_cast<std::uint64_t>(103 - n) + offset, 1);
   return byte.empty() ? '\0' : byte[0];
 }
 

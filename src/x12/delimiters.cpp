@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace fs = std::filesystem;
 
@@ -68,20 +69,11 @@ class ReadOnlyFile {
   int error_ = 0;
 };
 
-// Splits the ISA segment (bounded to its fixed length) into its elements.
-std::vector<std::string_view> isaElements(std::string_view buffer, std::size_t isaOffset) {
-  std::vector<std::string_view> parts;
-  if (isaOffset + 4 > buffer.size()) return parts;
-  std::string_view isa = buffer.substr(isaOffset, kIsaTerminatorOffset);
-  const char sep = isa[3];
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= isa.size(); ++i) {
-    if (i == isa.size() || isa[i] == sep) {
-      parts.push_back(isa.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
+// The ISA segment (bounded to its fixed length) cut at the separator that
+// follows "ISA"; an empty view when the buffer ends before it.
+SegmentView isaSegment(std::string_view buffer, std::size_t isaOffset) {
+  if (isaOffset + 4 > buffer.size()) return {};
+  return SegmentView(buffer.substr(isaOffset, kIsaTerminatorOffset), buffer[isaOffset + 3]);
 }
 
 }  // namespace
@@ -97,9 +89,9 @@ std::optional<std::size_t> findIsaOffset(std::string_view buffer) {
 }
 
 bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset) {
-  auto parts = isaElements(buffer, isaOffset);
-  if (parts.size() < 13) return false;
-  std::string_view version = parts[12];
+  const SegmentView isa = isaSegment(buffer, isaOffset);
+  if (isa.elementCount() < 12) return false;
+  std::string_view version = isa.element(12);
   long number = 0;
   std::size_t digits = 0;
   for (char c : version) {
@@ -118,8 +110,8 @@ Delimiters readDelimiters(std::string_view buffer, std::size_t isaOffset) {
   d.subElement = at(kIsaSubElementOffset);
   d.repetition = '\0';
   if (isaVersionHasRepetition(buffer, isaOffset)) {
-    auto parts = isaElements(buffer, isaOffset);
-    if (!parts[11].empty()) d.repetition = parts[11][0];
+    const std::string_view isa11 = isaSegment(buffer, isaOffset).element(11);
+    if (!isa11.empty()) d.repetition = isa11[0];
   }
   return d;
 }
@@ -159,7 +151,7 @@ InterchangeStart locateInterchange(std::string_view buffer) {
 
 // ---- File forms ------------------------------------------------------------
 
-bool CTL70200AK(const fs::path& file, std::vector<std::string>* alerts) {
+bool fileStartsWithIsa(const fs::path& file, std::vector<std::string>* alerts) {
   if (!fileExists(file)) return false;
   ReadOnlyFile f(file);
   if (!f.isOpen()) {
@@ -205,22 +197,21 @@ std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector
   }
 }
 
-long CTL70200AJ(const fs::path& file, std::vector<std::string>* alerts) {
+long isaOffsetMinusOne(const fs::path& file, std::vector<std::string>* alerts) {
   auto offset = findIsaOffsetInFile(file, alerts);
   if (!offset) return 0;
   return static_cast<long>(*offset) - 1;
 }
 
-char CTL70200J(const fs::path& file, char /*subElement*/, char /*element*/, char /*terminator*/, int mode,
-               long isaOffset, std::vector<std::string>* alerts) {
+char readIsaByte(const fs::path& file, IsaByte which, long isaOffset, std::vector<std::string>* alerts) {
   long position;
-  switch (mode) {
-    case 1: position = static_cast<long>(kIsaTerminatorOffset) + isaOffset; break;
-    case 2: position = static_cast<long>(kIsaElementSeparatorOffset) + isaOffset; break;
-    case 3: position = static_cast<long>(kIsaSubElementOffset) + isaOffset; break;
-    case 101: position = 0; break;
-    case 102: position = 1; break;
-    case 103: position = 2; break;
+  switch (which) {
+    case IsaByte::Terminator: position = static_cast<long>(kIsaTerminatorOffset) + isaOffset; break;
+    case IsaByte::ElementSeparator: position = static_cast<long>(kIsaElementSeparatorOffset) + isaOffset; break;
+    case IsaByte::SubElementSeparator: position = static_cast<long>(kIsaSubElementOffset) + isaOffset; break;
+    case IsaByte::FirstByte: position = 0; break;
+    case IsaByte::SecondByte: position = 1; break;
+    case IsaByte::ThirdByte: position = 2; break;
     default: return ' ';
   }
   if (!fileExists(file)) return ' ';
@@ -272,34 +263,6 @@ InterchangeStart readInterchangeStart(const fs::path& file) {
   start.error = validateIsa(isa, 0);
   if (start.ok()) start.delimiters = readDelimiters(isa, 0);
   return start;
-}
-
-// ---- Elements --------------------------------------------------------------
-
-std::string_view elementAt(std::string_view segment, int n, char separator) {
-  if (n < 0) return {};
-  int count = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t sep = segment.find(separator, start);
-    if (sep == std::string_view::npos) break;
-    if (count == n) return segment.substr(start, sep - start);
-    ++count;
-    start = sep + 1;
-  }
-  std::string_view last = segment.substr(start);
-  if (count == n) return last;
-  // Fewer elements than asked for: a last element of blanks only stands.
-  if (!last.empty() && last.find_first_not_of(' ') == std::string_view::npos) return last;
-  return {};
-}
-
-std::string CTL70200G(std::string_view segment, int n, char separator) {
-  return std::string(elementAt(segment, n, separator));
-}
-
-std::string CTL70200AU(std::string_view segment, int n, char separator) {
-  return CTL70200G(segment, n, separator);
 }
 
 }  // namespace qv

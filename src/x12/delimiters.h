@@ -6,8 +6,8 @@
 // segment terminator at 105. From version 00501 on, ISA11 (offset 82) holds
 // the repetition separator.
 //
-// The file-based entry points keep their long-standing results; loaders work
-// on a buffer already in memory through the buffer forms below. Functions
+// The file forms answer as they always have; loaders work on a buffer
+// already in memory through the buffer forms below. Functions
 // that take a `std::vector<std::string>* alerts` add the texts that the
 // caller must show in an "Alert" box; they never show anything themselves.
 #pragma once
@@ -73,42 +73,38 @@ bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset);
 
 // True when the first three bytes of the file, upper-cased, are "ISA".
 // Alerts: "<ERROR> ISA Check FC-Open #nn", " <ERROR> ISA Check FC-Read #nn".
-bool CTL70200AK(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+bool fileStartsWithIsa(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
 
 // Offset of the first "ISA" (any case) minus 1: -1 for a file that begins
 // with ISA; 0 when the file holds no ISA or does not exist (so 0 is also the
 // answer for an ISA at offset 1; use findIsaOffsetInFile to tell them apart).
 // Alerts: "<ERROR> ISA Check FC-Open #nn", "Cfile <ERROR> FC-Fread #nn".
-long CTL70200AJ(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+long isaOffsetMinusOne(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
 
 // Offset of the first "ISA" (any case) in the file; nullopt when there is
 // none or the file cannot be read. Reads only as far as the ISA.
 std::optional<std::size_t> findIsaOffsetInFile(const std::filesystem::path& file,
                                                std::vector<std::string>* alerts = nullptr);
 
-// One byte of the file: mode 1 terminator (105 + isaOffset), 2 element
-// separator (103 + isaOffset), 3 sub-element separator (104 + isaOffset),
-// 101/102/103 the first, second and third byte. One blank when the file does
-// not exist, is too short, or the mode is unknown. The three separator
-// arguments are accepted and not used.
+// Which byte readIsaByte reads.
+enum class IsaByte {
+  Terminator = 1,           // 105 + isaOffset
+  ElementSeparator = 2,     // 103 + isaOffset
+  SubElementSeparator = 3,  // 104 + isaOffset
+  FirstByte = 101,          // of the file, whatever the offset
+  SecondByte = 102,
+  ThirdByte = 103,
+};
+
+// One byte of the file. One blank when the file does not exist, is too
+// short, or the byte is none of the above.
 // Alerts: "Cfile <ERROR> FC-Open #nn <file>", "Cfile <ERROR> FC-Fread #nn".
-char CTL70200J(const std::filesystem::path& file, char subElement, char element, char terminator,
-               int mode, long isaOffset, std::vector<std::string>* alerts = nullptr);
+char readIsaByte(const std::filesystem::path& file, IsaByte which, long isaOffset,
+                 std::vector<std::string>* alerts = nullptr);
 
 // The delimiters of the file's first interchange, with the error a loader
 // shows when there is no usable ISA (missing file, no ISA, short or
 // malformed ISA).
 InterchangeStart readInterchangeStart(const std::filesystem::path& file);
-
-// ---- Elements --------------------------------------------------------------
-
-// Element n of a segment text (the segment without its terminator), counting
-// the segment id as element 0. Fewer than n + 1 elements give "", except
-// that a last element made only of blanks is returned as it stands.
-// Elements are returned untrimmed. Pass a composite and the sub-element
-// separator to take component n (component 0 is the first).
-std::string_view elementAt(std::string_view segment, int n, char separator);
-std::string CTL70200G(std::string_view segment, int n, char separator);
-std::string CTL70200AU(std::string_view segment, int n, char separator);
 
 }  // namespace qv

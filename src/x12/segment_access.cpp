@@ -2,6 +2,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -12,63 +13,31 @@ std::string_view trimTrailingBlanks(std::string_view s) {
   return s;
 }
 
-std::string_view partAt(std::string_view text, int n, char separator) {
-  if (n < 1) return {};
-  int part = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == separator) {
-      if (part == n) return text.substr(start, i - start);
-      ++part;
-      start = i + 1;
-    }
-  }
-  return {};
-}
-
 std::string number6(std::size_t k) { return rightAligned(static_cast<long long>(k), 6) + ">"; }
 
 }  // namespace
-
-// ---- Fields and parts -------------------------------------------------------
-
-std::string_view fieldAt(std::string_view text, int n, char separator) { return partAt(text, n, separator); }
-
-std::string CTL70206G(std::string_view text, int n, char separator) {
-  return std::string(partAt(text, n, separator));
-}
-
-std::string CTL70200AG(std::string_view text, char separator, int, int, int n) {
-  return std::string(partAt(text, n, separator));
-}
-
-std::string CTL70200AX(std::string_view text, int n, char separator) {
-  return std::string(partAt(text, n, separator));
-}
-
-int CTL70200F(std::string_view text, char separator) {
-  int n = 1;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) n += text[i] == separator;
-  return n;
-}
 
 // ---- Rows of a kind ---------------------------------------------------------
 
 namespace {
 
-bool rowIsKind(const SegmentTable& table, std::size_t k, std::string_view kind) {
+bool rowIsKind(const SegmentTable& table, std::size_t k, RowKind kind) {
   char s = table.delimiters().element;
   std::string_view id = table.id(k);
-  if (kind == "HL") return id == "HL" && matchesKey(elementAt(table.text(k), 3, s), "22");
-  if (kind == "ISA") return id == "ISA";
-  if (kind == "ST") return id == "ST";
-  if (kind == "NM185") return id == "NM1" && matchesKey(elementAt(table.text(k), 1, s), "85");
+  switch (kind) {
+    case RowKind::SubscriberHl:
+      return id == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22");
+    case RowKind::Interchange: return id == "ISA";
+    case RowKind::TransactionSet: return id == "ST";
+    case RowKind::BillingProvider:
+      return id == "NM1" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 1), "85");
+  }
   return false;
 }
 
 }  // namespace
 
-std::size_t CTL70200AA(std::string_view kind, const SegmentTable& table) {
+std::size_t countRows(const SegmentTable& table, RowKind kind) {
   std::size_t n = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) n += rowIsKind(table, k, kind);
   return n;
@@ -80,7 +49,7 @@ std::string interchangeVersionText(std::string_view isa12) {
   return std::string(isa12);
 }
 
-std::string CTL70200AB(const SegmentTable& table, std::size_t k, int what, std::string_view id) {
+std::string groupValue(const SegmentTable& table, std::string_view id, std::size_t k, GroupValue what) {
   if (k < 1) return {};
   char s = table.delimiters().element;
   std::size_t seen = 0;
@@ -92,53 +61,54 @@ std::string CTL70200AB(const SegmentTable& table, std::size_t k, int what, std::
     if (seen != k) continue;
     std::string_view rid = table.id(r);
     std::string_view text = table.text(r);
+    auto element = [&](int i) { return SegmentView::elementOrBlankTail(text, s, i); };
     switch (what) {
-      case 1:
-        if (rid == "ST") return std::string(elementAt(text, 1, s));
+      case GroupValue::SetType:
+        if (rid == "ST") return std::string(element(1));
         break;
-      case 2:
-        if (rid == "ISA") return std::string(elementAt(text, 13, s));
+      case GroupValue::InterchangeControlNumber:
+        if (rid == "ISA") return std::string(element(13));
         break;
-      case 3:
-        if (rid == "ST") return std::string(elementAt(text, 3, s));
+      case GroupValue::SetControlNumber:
+        if (rid == "ST") return std::string(element(3));
         break;
-      case 4:
-        if (rid == "ISA") return interchangeVersionText(elementAt(text, 12, s));
+      case GroupValue::InterchangeVersion:
+        if (rid == "ISA") return interchangeVersionText(element(12));
         break;
-      case 10:
-        if (rid == "NM1" && matchesKey(elementAt(text, 1, s), "IL")) return std::string(elementAt(text, 3, s));
+      case GroupValue::InsuredName:
+        if (rid == "NM1" && matchesKey(element(1), "IL")) return std::string(element(3));
         break;
-      case 11:
-        if (rid == "NM1" && matchesKey(elementAt(text, 1, s), "41")) return std::string(elementAt(text, 3, s));
+      case GroupValue::SubmitterName:
+        if (rid == "NM1" && matchesKey(element(1), "41")) return std::string(element(3));
         break;
-      default: return {};
     }
   }
   return {};
 }
 
-std::size_t CTL70200AZ(std::string_view kind, const SegmentTable& table, std::size_t n) {
+std::size_t nthRowOfKind(const SegmentTable& table, RowKind kind, std::size_t n) {
   std::size_t seen = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
     if (rowIsKind(table, k, kind) && ++seen == n) return k;
   return 0;
 }
 
-std::uint64_t CTL70200AD(const SegmentTable& table, std::size_t n, int kind) {
+std::uint64_t bytePositionOf(const SegmentTable& table, std::size_t n, PositionOf kind) {
   std::size_t seen = 0;
   std::uint64_t lastHl = 0;
   char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     std::string_view id = table.id(k);
-    if (kind == 1 && id == "HL" && matchesKey(elementAt(table.text(k), 3, s), "22") && ++seen == n)
+    if (kind == PositionOf::NthSubscriberHl && id == "HL" &&
+        matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22") && ++seen == n)
       return table.row(k).position;
-    if (kind == 2 && id == "CLP" && ++seen == n) return table.row(k).position;
-    if (kind == 3 && id == "HL") lastHl = table.row(k).position;
+    if (kind == PositionOf::NthClaim && id == "CLP" && ++seen == n) return table.row(k).position;
+    if (kind == PositionOf::LastHl && id == "HL") lastHl = table.row(k).position;
   }
-  return kind == 3 ? lastHl : 0;
+  return kind == PositionOf::LastHl ? lastHl : 0;
 }
 
-std::size_t CTL70200R(const SegmentTable& table, std::size_t startRow, std::string_view searchText) {
+std::size_t findRowContaining(const SegmentTable& table, std::size_t startRow, std::string_view searchText) {
   std::string wanted = toUpper(trimTrailingBlanks(searchText));
   if (wanted.empty()) return startRow;
   for (std::size_t k = startRow + 1; k < table.rowCount(); ++k)
@@ -150,7 +120,8 @@ std::size_t CTL70200R(const SegmentTable& table, std::size_t startRow, std::stri
 
 bool noteCounts(std::string_view note) { return trimTrailingBlanks(note).size() > 1; }
 
-std::string CTL70200A(const SegmentTable& table, std::size_t k, int view) {
+std::string segmentListLine(const SegmentTable& table, std::size_t k, SegmentListView listView) {
+  const int view = static_cast<int>(listView);
   if (k < 1 || k > table.rowCount() || view < 1 || view > 5) return {};
   std::string line;
   std::string segNote = table.segmentNote(k);
@@ -205,51 +176,54 @@ std::string CTL70200A(const SegmentTable& table, std::size_t k, int view) {
   return line;
 }
 
-int CTL70200M(int view) { return view + 1 == 6 ? 1 : view + 1; }
-
-std::string CTL70200N(int view) {
-  switch (view) {
-    case 1: return "Loop     Segment ID";
-    case 2: return "Data Segment";
-    case 3: return "ID   Segment Error Note";
-    case 4: return "ID   Element Error Note";
-    case 5: return "Data Segment +2";
-    default: return {};
-  }
+SegmentListView nextSegmentListView(SegmentListView view) {
+  const int next = static_cast<int>(view) + 1;
+  return static_cast<SegmentListView>(next == 6 ? 1 : next);
 }
 
-std::string CTL70200V(const std::vector<std::string>& list, std::size_t n) {
+std::string segmentListTitle(SegmentListView view) {
+  switch (view) {
+    case SegmentListView::LoopAndSegment: return "Loop     Segment ID";
+    case SegmentListView::Segment: return "Data Segment";
+    case SegmentListView::SegmentNote: return "ID   Segment Error Note";
+    case SegmentListView::ElementNote: return "ID   Element Error Note";
+    case SegmentListView::NumberedSegment: return "Data Segment +2";
+  }
+  return {};
+}
+
+std::string numberedItem(const std::vector<std::string>& list, std::size_t n) {
   std::string item = n >= 1 && n <= list.size() ? list[n - 1] : std::string();
   return std::to_string(n) + " " + item;
 }
 
 // ---- Values -----------------------------------------------------------------
 
-std::string CTL70200AF(std::string_view value, std::string_view kind) {
+std::string formatValue(std::string_view value, ValueFormat format) {
   std::string v(value);
-  if (kind == "$") {
+  if (format == ValueFormat::Amount) {
     std::size_t n = v.size();
     if (n >= 3 && v[n - 3] == '.') return v;
     if (n >= 2 && v[n - 2] == '.') return v + "0";
     return v + ".00";
   }
-  if (kind == "D") {
+  if (format == ValueFormat::Date) {
     if (v.size() == 8) return v.substr(4, 2) + "/" + v.substr(6, 2) + "/" + v.substr(0, 4);
     return v;
   }
   return v;
 }
 
-bool CTL70200AS(std::string_view text) { return text.find('.') != std::string_view::npos; }
+bool hasPoint(std::string_view text) { return text.find('.') != std::string_view::npos; }
 
-std::string CTL70200AT(std::string_view text) { return std::string(text.substr(0, text.find('.'))); }
+std::string beforeFirstPoint(std::string_view text) { return std::string(text.substr(0, text.find('.'))); }
 
-std::string CTL70200AW(std::string_view text, int n) {
+std::string dottedPart(std::string_view text, int n) {
   if (n < 0 || n > 2) return {};
-  return std::string(partAt(text, n + 1, '.'));
+  return std::string(SegmentView::piece(text, '.', n + 1));
 }
 
-std::string CTL70200AM(const SegmentTable& table, std::string_view name) {
+std::string envelopeValue(const SegmentTable& table, std::string_view name) {
   struct Key {
     std::string_view name, id;
     int element;
@@ -268,12 +242,12 @@ std::string CTL70200AM(const SegmentTable& table, std::string_view name) {
   char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     if (table.id(k) == "HL") break;
-    if (table.id(k) == key->id) return std::string(elementAt(table.text(k), key->element, s));
+    if (table.id(k) == key->id) return std::string(SegmentView::elementOrBlankTail(table.text(k), s, key->element));
   }
   return {};
 }
 
-std::string CTL70200AV(std::string_view name, const ParseRequest& request, std::string_view transactionType) {
+std::string runValue(std::string_view name, const ParseRequest& request, std::string_view transactionType) {
   const std::string upper = toUpper(name);
   const std::pair<std::string_view, std::string_view> values[] = {
       {"PARSETYPE", request.type},           {"SOURCEFILE", request.source},

@@ -7,6 +7,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -187,7 +188,7 @@ SegmentTable SegmentTable::emptyCopy() const {
 
 // ---- Reading and counting ---------------------------------------------------
 
-std::string CTL70200AY(const std::filesystem::path& file, std::vector<std::string>* alerts) {
+std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::string>* alerts) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return {};
   auto size = std::filesystem::file_size(file, ec);
@@ -232,16 +233,16 @@ std::size_t countTerminators(std::string_view bytes, char terminator) {
   return n;
 }
 
-std::size_t CTL70200I(const std::filesystem::path& file, int, char, char, char terminator, std::size_t) {
-  return countTerminators(CTL70200AY(file), terminator);
+std::size_t countTerminatorsInFile(const std::filesystem::path& file, char terminator) {
+  return countTerminators(readX12Bytes(file), terminator);
 }
 
-void CTL70200D(SegmentTable& table, std::size_t rowCount) {
+void resetRows(SegmentTable& table, std::size_t rowCount) {
   table.rows().assign(rowCount, SegmentRow{});
   for (std::size_t i = 0; i < rowCount; ++i) table.rows()[i].key = static_cast<std::uint32_t>(i + 1);
 }
 
-LoopList CTL70200AC(int) {
+LoopList standardLoopList() {
   LoopList list = {"1000A", "1000B", "2000A", "2010AA", "2010AB", "2000B", "2010BA", "2010BB", "2010BC", "2010BD",
                    "2000C", "2000CA", "2300", "2305", "2310A", "2310B", "2310B", "2310C", "2310D", "2310E",
                    "2320"};
@@ -254,12 +255,12 @@ LoopList CTL70200AC(int) {
   return list;
 }
 
-std::size_t CTL70200AN(const SegmentTable& table, int mode) {
-  std::string_view code = mode == 1 ? "20" : "22";
+std::size_t countHlRows(const SegmentTable& table, HlLevel level) {
+  std::string_view code = level == HlLevel::InformationSource ? "20" : "22";
   char s = table.delimiters().element;
   std::size_t n = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.id(k) == "HL" && matchesKey(elementAt(table.text(k), 3, s), code)) ++n;
+    if (table.id(k) == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), code)) ++n;
   return n;
 }
 
@@ -268,7 +269,7 @@ std::size_t CTL70200AN(const SegmentTable& table, int mode) {
 void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
                       const LoopList& loopList, std::size_t startOffset, std::size_t endOffset,
                       const LoadProgress& progress) {
-  CTL70200D(table, rowCount);
+  resetRows(table, rowCount);
   table.setDelimiters(delimiters);
   table.setEndsInsideSegment(false);
   for (char& c : bytes)
@@ -351,18 +352,19 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
   numberClaims(table);
 }
 
-void CTL70200B(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
-               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
-               std::size_t endOffset, std::vector<std::string>* alerts, const LoadProgress& progress) {
+void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
+                              const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
+                              std::size_t endOffset, std::vector<std::string>* alerts,
+                              const LoadProgress& progress) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     if (alerts) alerts->push_back(file.string() + " File Not Found (1)");
-    CTL70200D(table, rowCount);
+    resetRows(table, rowCount);
     table.setDelimiters(delimiters);
     numberClaims(table);
     return;
   }
-  loadSegmentTable(table, CTL70200AY(file, alerts), rowCount, delimiters, loopList, startOffset, endOffset,
+  loadSegmentTable(table, readX12Bytes(file, alerts), rowCount, delimiters, loopList, startOffset, endOffset,
                    progress);
 }
 
@@ -370,8 +372,8 @@ void numberClaims(SegmentTable& table) {
   const std::size_t n = table.rowCount();
   if (n == 0) return;
   const char s = table.delimiters().element;
-  const std::size_t hl20Total = CTL70200AN(table, 1);
-  const std::size_t hl22Total = CTL70200AN(table, 2);
+  const std::size_t hl20Total = countHlRows(table, HlLevel::InformationSource);
+  const std::size_t hl22Total = countHlRows(table, HlLevel::Subscriber);
   int setCounter = 0, interchangeCounter = 0, fileCounter = 0, hl20Counter = 0;
   std::string_view st01;
   for (std::size_t k = 1; k < n; ++k) {
@@ -382,20 +384,20 @@ void numberClaims(SegmentTable& table) {
       interchangeCounter = 0;
     } else if (r.id == "ST") {
       setCounter = 0;
-      st01 = elementAt(r.text, 1, s);
+      st01 = SegmentView::elementOrBlankTail(r.text, s, 1);
     }
     bool opens = false;
     if (!st01.empty()) {
       if (matchesKey(st01, "837")) {
         if (r.id == "HL") {
-          std::string_view code = elementAt(r.text, 3, s);
+          std::string_view code = SegmentView::elementOrBlankTail(r.text, s, 3);
           bool is20 = matchesKey(code, "20"), is22 = matchesKey(code, "22");
           opens = (hl20Total > 1 && hl22Total != hl20Total && is22) || (hl20Total == 1 && is22) ||
                   (hl20Total > 1 && hl22Total == hl20Total && is20);
           if (is20) ++hl20Counter;
         }
       } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "277")) {
-        opens = r.id == "HL" && matchesKey(elementAt(r.text, 3, s), "22");
+        opens = r.id == "HL" && matchesKey(SegmentView::elementOrBlankTail(r.text, s, 3), "22");
       } else if (matchesKey(st01, "835")) {
         opens = r.id == "CLP";
       } else if (matchesKey(st01, "997")) {
@@ -422,12 +424,14 @@ void numberClaims(SegmentTable& table) {
   }
 }
 
-ClaimStartIndex CTL70200C(const SegmentTable& table, int, int mode) {
+ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering) {
   ClaimStartIndex index;
   std::size_t wanted = 1;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     const SegmentRow& r = table.row(k);
-    int value = mode == 1 ? r.fileClaim : mode == 2 ? r.setClaim : r.interchangeClaim;
+    int value = numbering == ClaimNumbering::File  ? r.fileClaim
+                : numbering == ClaimNumbering::Set ? r.setClaim
+                                                   : r.interchangeClaim;
     if (value < 0) value = 0;
     if (static_cast<std::size_t>(value) == wanted) {
       if (wanted == 1)
@@ -440,9 +444,6 @@ ClaimStartIndex CTL70200C(const SegmentTable& table, int, int mode) {
   return index;
 }
 
-void CTL70200E() {}
-void CTL70200H() {}
-
 SegmentTable loadX12File(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t startOffset,
                          std::vector<std::string>* alerts, const LoadProgress& progress) {
   SegmentTable table;
@@ -451,9 +452,9 @@ SegmentTable loadX12File(const std::filesystem::path& file, const Delimiters& de
     if (alerts) alerts->push_back(file.string() + " File Not Found (1)");
     return table;
   }
-  std::string bytes = CTL70200AY(file, alerts);
+  std::string bytes = readX12Bytes(file, alerts);
   std::size_t count = countTerminators(bytes, delimiters.terminator);
-  loadSegmentTable(table, std::move(bytes), count, delimiters, CTL70200AC(), startOffset, 0, progress);
+  loadSegmentTable(table, std::move(bytes), count, delimiters, standardLoopList(), startOffset, 0, progress);
   return table;
 }
 

@@ -130,24 +130,28 @@ using LoadProgress = std::function<void(int percent)>;
 // Reads the whole file. "" when the file does not exist. A failed read adds
 // "Cfile <ERROR> FC-Fread #nn" to alerts (when given) and what was read is
 // kept.
-std::string CTL70200AY(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
 
 // Number of segment terminators in the file (every byte counted); 0 for a
-// missing file. countingMode and startOffset do not change the count.
-std::size_t CTL70200I(const std::filesystem::path& file, int countingMode, char subElement, char element,
-                      char terminator, std::size_t startOffset = 0);
+// missing file.
+std::size_t countTerminatorsInFile(const std::filesystem::path& file, char terminator);
 // The same over bytes in memory.
 std::size_t countTerminators(std::string_view bytes, char terminator);
 
 // Sizes the table to rowCount empty rows.
-void CTL70200D(SegmentTable& table, std::size_t rowCount);
+void resetRows(SegmentTable& table, std::size_t rowCount);
 
 // The loop list: 39 loop identifiers and an empty 40th slot.
-LoopList CTL70200AC(int ignored = 0);
+LoopList standardLoopList();
 
-// Number of HL rows among rows 1..rowCount-1 whose level code (HL03)
-// begins with "20" (mode 1) or "22" (mode 2).
-std::size_t CTL70200AN(const SegmentTable& table, int mode);
+// The HL levels that claims are numbered by.
+enum class HlLevel {
+  InformationSource = 1,  // HL03 beginning with "20"
+  Subscriber = 2,         // HL03 beginning with "22"
+};
+
+// Number of HL rows of the level among rows 1..rowCount-1.
+std::size_t countHlRows(const SegmentTable& table, HlLevel level);
 
 // Loads the file into the table (both passes). The table is first sized to
 // rowCount rows; the rows are filled from the file, reading from startOffset
@@ -156,10 +160,10 @@ std::size_t CTL70200AN(const SegmentTable& table, int mode);
 // most rowCount terminated segments plus a last row for bytes after the
 // last terminator. The delimiters come from the caller. Messages for the
 // user (missing file, read errors) are added to alerts.
-void CTL70200B(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
-               const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
-               std::size_t endOffset, std::vector<std::string>* alerts = nullptr,
-               const LoadProgress& progress = {});
+void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
+                              const Delimiters& delimiters, const LoopList& loopList, std::size_t startOffset,
+                              std::size_t endOffset, std::vector<std::string>* alerts = nullptr,
+                              const LoadProgress& progress = {});
 
 // Both passes over bytes already in memory (the table takes ownership).
 void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
@@ -170,13 +174,15 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
 // (column 12) of rows 1..rowCount-1.
 void numberClaims(SegmentTable& table);
 
-// The first row of every claim: mode 1 by column 10 (file), 2 by column 8
-// (set), 3 by column 11 (interchange).
-ClaimStartIndex CTL70200C(const SegmentTable& table, int ignored, int mode);
+// Which claim number a claim start index follows.
+enum class ClaimNumbering {
+  File = 1,         // column 10
+  Set = 2,          // column 8
+  Interchange = 3,  // column 11
+};
 
-// Reserved entry points; they do nothing.
-void CTL70200E();
-void CTL70200H();
+// The first row of every claim under the numbering.
+ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering);
 
 // Convenience for every caller that opens a file the standard way: counts,
 // pre-fills and loads. The delimiters are read by the caller.

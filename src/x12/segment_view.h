@@ -62,8 +62,20 @@ class SegmentView {
   std::string_view elementOrBlankTail(int i) const {
     if (i < 0 || elements_.empty()) return {};
     if (hasElement(i)) return element(i);
-    const std::string_view last = elements_.back();
-    return !last.empty() && last.find_first_not_of(' ') == std::string_view::npos ? last : std::string_view();
+    return blankOrEmpty(elements_.back());
+  }
+  // The same rule for one read of a segment text that is not worth cutting
+  // whole: element i (0 the id) of a text cut at the separator. One pass
+  // that stops at the element; allocates nothing.
+  static std::string_view elementOrBlankTail(std::string_view text, char separator, int i) {
+    if (i < 0) return {};
+    std::size_t start = 0;
+    for (int at = 0;; ++at) {
+      const std::size_t end = text.find(separator, start);
+      if (end == std::string_view::npos) return at == i ? text.substr(start) : blankOrEmpty(text.substr(start));
+      if (at == i) return text.substr(start, end - start);
+      start = end + 1;
+    }
   }
 
   // Component k (from 1) of element i; a simple element is its own
@@ -94,6 +106,11 @@ class SegmentView {
   }
 
  private:
+  // A text made only of blanks as it stands; anything else as "".
+  static std::string_view blankOrEmpty(std::string_view last) {
+    return !last.empty() && last.find_first_not_of(' ') == std::string_view::npos ? last : std::string_view();
+  }
+
   // PERF: this runs once per segment in the parse loop. One pass over the
   // bytes, views into the caller's text, the vector's capacity kept across
   // resets.

@@ -2,10 +2,11 @@
 
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
-SegmentTable CTL70205A(std::size_t n, const SegmentTable& table) {
+SegmentTable interchangeTable(const SegmentTable& table, std::size_t n) {
   SegmentTable part = table.emptyCopy();
   std::size_t isaCount = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
@@ -15,7 +16,7 @@ SegmentTable CTL70205A(std::size_t n, const SegmentTable& table) {
   return part;
 }
 
-SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
+SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n) {
   SegmentTable part = table.emptyCopy();
   const char s = table.delimiters().element;
   bool isaCopied = false, gsCopied = false, geOpen = false, ieaOpen = false;
@@ -46,7 +47,7 @@ SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
     if (id == "ST") {
       if (stCounter == n) geOpen = ieaOpen = true;
       ++stCounter;
-      type = elementAt(row.text, 1, s);
+      type = SegmentView::elementOrBlankTail(row.text, s, 1);
     }
     if (stCounter != n || copied) continue;
     bool numbered = matchesKey(type, "837") || matchesKey(type, "835") || matchesKey(type, "277");
@@ -54,7 +55,8 @@ SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
       part.rows().push_back(row);
       continue;
     }
-    if (matchesKey(type, "837") && id == "HL" && matchesKey(elementAt(row.text, 3, s), "22")) ++claim;
+    if (matchesKey(type, "837") && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(row.text, s, 3), "22"))
+      ++claim;
     if (matchesKey(type, "835") && id == "CLP") ++claim;
     if (matchesKey(type, "277") && id == "HL") ++claim;
     SegmentRow copy = row;
@@ -64,7 +66,7 @@ SegmentTable CTL70224A(std::size_t n, const SegmentTable& table) {
   return part;
 }
 
-SegmentTable CTL70200AH(const SegmentTable& table, std::size_t numberOfSets) {
+SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets) {
   if (numberOfSets < 2) return table;
   SegmentTable merged = table.emptyCopy();
   bool seenSt = false, seenSe = false;
@@ -95,26 +97,25 @@ SegmentTable CTL70200AH(const SegmentTable& table, std::size_t numberOfSets) {
 }
 
 std::vector<std::string> interchangeSelectorItems(const SegmentTable& table) {
-  std::size_t count = CTL70200AA("ISA", table);
+  std::size_t count = countRows(table, RowKind::Interchange);
   if (count == 0) return {"Error"};
   std::vector<std::string> items;
   for (std::size_t k = 1; k <= count; ++k)
-    items.push_back(CTL70200AB(table, k, 1, "ISA") + "  " + CTL70200AB(table, k, 2, "ISA") + "  " +
-                    CTL70200AB(table, k, 3, "ISA"));
+    items.push_back(groupValue(table, "ISA", k, GroupValue::SetType) + "  " +
+                    groupValue(table, "ISA", k, GroupValue::InterchangeControlNumber) + "  " +
+                    groupValue(table, "ISA", k, GroupValue::SetControlNumber));
   return items;
 }
 
 std::vector<std::string> setSelectorItems(const SegmentTable& table) {
-  std::size_t count = CTL70200AA("ST", table);
+  std::size_t count = countRows(table, RowKind::TransactionSet);
   if (count == 0) return {"Error"};
   std::vector<std::string> items;
   for (std::size_t k = 1; k <= count; ++k)
-    items.push_back(CTL70200AB(table, k, 1, "ST") + "  " + CTL70200AB(table, k, 3, "ST") + "  " +
-                    CTL70200AB(table, k, 11, "ST"));
+    items.push_back(groupValue(table, "ST", k, GroupValue::SetType) + "  " +
+                    groupValue(table, "ST", k, GroupValue::SetControlNumber) + "  " +
+                    groupValue(table, "ST", k, GroupValue::SubmitterName));
   return items;
 }
-
-std::string CTL70205V(const std::vector<std::string>& list, std::size_t k) { return CTL70200V(list, k); }
-std::string CTL70224V(const std::vector<std::string>& list, std::size_t k) { return CTL70200V(list, k); }
 
 }  // namespace qv

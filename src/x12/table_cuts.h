@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "x12/segment_access.h"
 #include "x12/segment_table.h"
 
 namespace qv {
@@ -15,19 +16,19 @@ namespace qv {
 // Interchange n: the n-th ISA row and every following row up to the row
 // before the next ISA row (rows 1..rowCount-1); for n = 0 the rows before
 // the first ISA row.
-SegmentTable CTL70205A(std::size_t n, const SegmentTable& table);
+SegmentTable interchangeTable(const SegmentTable& table, std::size_t n);
 
 // Transaction set n with the first ISA and GS of the table and the GE and
 // IEA that close it. Claims of 837 (HL*22), 835 (CLP) and 277 (every HL)
 // sets are numbered again from 1 in columns 8, 10 and 11 ("0" before the
 // first claim).
-SegmentTable CTL70224A(std::size_t n, const SegmentTable& table);
+SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n);
 
 // The sets of one interchange merged into one: the rows up to the first SE,
 // then only the rows that carry a claim number. Column 8 is renumbered so
 // that the claims of all sets run 1, 2, 3, ...; columns 10 and 11 are kept.
 // With fewer than two sets the table is returned as it is.
-SegmentTable CTL70200AH(const SegmentTable& table, std::size_t numberOfSets);
+SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets);
 
 // The items of the interchange selector: "ST01  ISA13  ST03" of every
 // interchange; {"Error"} when the table has no ISA row.
@@ -35,9 +36,5 @@ std::vector<std::string> interchangeSelectorItems(const SegmentTable& table);
 // The items of the set selector: "ST01  ST03  submitter name" of every set;
 // {"Error"} when the table has no ST row.
 std::vector<std::string> setSelectorItems(const SegmentTable& table);
-
-// List line k of a selector: k, a blank and the item.
-std::string CTL70205V(const std::vector<std::string>& list, std::size_t k);
-std::string CTL70224V(const std::vector<std::string>& list, std::size_t k);
 
 }  // namespace qv

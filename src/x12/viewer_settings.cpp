@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/files/files.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -90,24 +91,12 @@ ViewerFieldLists::ViewerFieldLists() {
   for (auto& l : lists) l = {""};
 }
 
-std::string CTL70200AE(std::string_view text, int n) {
-  int part = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i)
-    if (i == text.size() || text[i] == ',') {
-      if (part == n) return std::string(text.substr(start, i - start));
-      ++part;
-      start = i + 1;
-    }
-  return {};
-}
-
 std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings) {
   CodeRule rule = ruleFor(code);
   std::vector<std::string> list;
   if (code >= 100 && code <= 111)
     for (const std::string& rest : matchingRests(code, settings)) {
-      std::string part(trimBlanks(CTL70200AE(rest, rule.part)));
+      std::string part(trimBlanks(SegmentView::piece(rest, ',', rule.part)));
       if (!part.empty()) list.push_back(part);
     }
   if (list.empty()) list.push_back("");
@@ -120,7 +109,8 @@ ViewerFieldLists readViewerFieldLists(const SettingsFile& settings) {
   return lists;
 }
 
-std::string CTL70200L(int code, const SettingsFile& settings) {
+std::string viewerSetting(ViewerSetting setting, const SettingsFile& settings) {
+  const int code = static_cast<int>(setting);
   std::vector<std::string> rests = matchingRests(code, settings);
   std::string first = rests.empty() ? std::string() : std::string(trimBlanks(rests.front()));
   switch (code) {
@@ -136,9 +126,9 @@ std::string CTL70200L(int code, const SettingsFile& settings) {
   }
 }
 
-std::string CTL70200L(int code) { return CTL70200L(code, SettingsFile::load(".")); }
+std::string viewerSetting(ViewerSetting setting) { return viewerSetting(setting, SettingsFile::load(".")); }
 
-CheckTable CTL70200T(int, const SettingsFile& settings) {
+CheckTable readCheckTable(const SettingsFile& settings) {
   CheckTable table{};
   std::size_t next = 0;
   bool inside = false;
@@ -164,16 +154,16 @@ CheckTable CTL70200T(int, const SettingsFile& settings) {
   return table;
 }
 
-CheckTable CTL70200T(int ignored) { return CTL70200T(ignored, SettingsFile::load(".")); }
+CheckTable readCheckTable() { return readCheckTable(SettingsFile::load(".")); }
 
-bool CTL70200AO(const std::filesystem::path& file) {
+bool fileStartsWithIsaBlank(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   char b[4] = {};
   if (!in.read(b, 4)) return false;
   return toUpper(std::string_view(b, 4)) == "ISA ";
 }
 
-std::string CTL70200AI(std::string_view text) {
+std::string textAfterFirstCr(std::string_view text) {
   std::size_t cr = text.find('\r');
   return cr == std::string_view::npos ? std::string() : std::string(text.substr(cr + 1));
 }

@@ -27,25 +27,32 @@ struct ViewerFieldLists {
 // 100 rows of {name, value}, empty at first.
 using CheckTable = std::array<std::pair<std::string, std::string>, 100>;
 
-// One value of the viewer settings by code: text codes 1, 116, 117, 118;
-// number codes 112 to 115 as digits. Lists come from viewerFieldList.
-std::string CTL70200L(int code, const SettingsFile& settings);
-std::string CTL70200L(int code);  // v7.ini of the current folder
+// The single values of the viewer settings (the field lists, codes 100 to
+// 111, come from viewerFieldList).
+enum class ViewerSetting {
+  FileMask = 1,         // [X12VIEWER] SETEXTENSION=, "*.*" when unset
+  FileReadBlock = 112,  // [X12PARSER] FILEREADBLOCK=, as digits
+  StartBlock = 113,     // [X12PARSER] STARTBLOCK=, as digits
+  BlockCount = 114,     // [X12PARSER] BLOCKCOUNT=, as digits
+  SetsKeptApart = 115,  // [X12PARSER] MERGEST=: "1" when OFF, else "0"
+  Box25Ein = 116,       // [CMS1500] BOX25EIN=
+  Box25Ssn = 117,       // [CMS1500] BOX25SSN=
+  XmlEncoding = 118,    // [X12PARSER] XMLENCODING=
+};
+std::string viewerSetting(ViewerSetting setting, const SettingsFile& settings);
+std::string viewerSetting(ViewerSetting setting);  // v7.ini of the current folder
 // The list of a code 100 to 111.
 std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings);
 // All twelve lists.
 ViewerFieldLists readViewerFieldLists(const SettingsFile& settings);
 
-// Part n (1 to 4) of a text by commas; "" beyond the last part.
-std::string CTL70200AE(std::string_view text, int n);
-
 // The name and value pairs of [X12CHECKTABLE].
-CheckTable CTL70200T(int ignored, const SettingsFile& settings);
-CheckTable CTL70200T(int ignored = 0);
+CheckTable readCheckTable(const SettingsFile& settings);
+CheckTable readCheckTable();  // v7.ini of the current folder
 
 // True when the file's first four bytes, upper-cased, are "ISA ".
-bool CTL70200AO(const std::filesystem::path& file);
+bool fileStartsWithIsaBlank(const std::filesystem::path& file);
 // The text after its first CR (an LF after it stays).
-std::string CTL70200AI(std::string_view text);
+std::string textAfterFirstCr(std::string_view text);
 
 }  // namespace qv

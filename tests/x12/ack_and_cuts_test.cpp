@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "x12/delimiters.h"
+#include "x12/entry_points.h"
 #include "test_support.h"
 #include "x12/ack_notes.h"
 #include "x12/segment_access.h"
@@ -32,29 +33,30 @@ std::vector<std::string> column(const SegmentTable& t, int col) {
 TEST(AcknowledgementNotes, RejectingAckWritesNotesToTheClaimRow) {
   SegmentTable claims = loadFixture("837p_two_claims.x12");
   std::vector<std::string> alerts;
-  CTL70200O(qvtest::fixture("x12/999_rejects_claim.x12"), claims, CTL70200AC(), &alerts);
+  CTL70200O(qvtest::fixture("x12/999_rejects_claim.x12"), claims, &alerts);
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(claims.segmentNote(19), "Segment has data element errors CLM01 PCN0001");
   EXPECT_EQ(claims.elementNote(19), "Invalid character in data element");
-  EXPECT_EQ(CTL70200A(claims, 19, 1).substr(0, 9), "**    17>");
+  EXPECT_EQ(CTL70200A(claims, 19, SegmentListView::LoopAndSegment).substr(0, 9), "**    17>");
   EXPECT_EQ(claims.segmentNote(18), "");
-  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, 1, CTL70200AC()), "Rejected Advised");
-  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, 2, CTL70200AC()),
+  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, SetResponseElement::Acknowledgment),
+            "Rejected Advised");
+  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, SetResponseElement::SyntaxError),
             "One or more segments in error");
 }
 
 TEST(AcknowledgementNotes, OtherGroupOrMissingFile) {
   SegmentTable claims = loadFixture("two_sets.x12");  // group 102
   std::vector<std::string> alerts;
-  CTL70200O(qvtest::fixture("x12/999_rejects_claim.x12"), claims, CTL70200AC(), &alerts);
+  CTL70200O(qvtest::fixture("x12/999_rejects_claim.x12"), claims, &alerts);
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], "The 997/999 for batch 102 was not found in this file.");
   EXPECT_EQ(claims.segmentNote(19), "");
   alerts.clear();
-  CTL70200O("", claims, CTL70200AC(), &alerts);
-  CTL70200O(qvtest::fixture("x12/none.x12"), claims, CTL70200AC(), &alerts);
+  CTL70200O("", claims, &alerts);
+  CTL70200O(qvtest::fixture("x12/none.x12"), claims, &alerts);
   EXPECT_TRUE(alerts.empty());
-  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, 1, CTL70200AC()), "");
+  EXPECT_EQ(CTL70200P(qvtest::fixture("x12/999_rejects_claim.x12"), claims, SetResponseElement::Acknowledgment), "");
 }
 
 TEST(AcknowledgementNotes, NinetySevenWithPositionsBeyondTheTable) {
@@ -66,25 +68,25 @@ TEST(AcknowledgementNotes, NinetySevenWithPositionsBeyondTheTable) {
                     "AK3*SV1*-1**2~AK4*1**1~AK5*E~AK9*E*1*1*1~SE*9*0001~GE*1*501~IEA*1*000000501~");
   SegmentTable claims = loadFixture("837p_two_claims.x12");
   std::vector<std::string> alerts;
-  CTL70200O(dir / "ack.997", claims, CTL70200AC(), &alerts);
+  CTL70200O(dir / "ack.997", claims, &alerts);
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(claims.segmentNote(19), "Segment has data element errors");
   EXPECT_EQ(claims.elementNote(19), "Exclusion condition violated");
-  EXPECT_EQ(CTL70200P(dir / "ack.997", claims, 1, CTL70200AC()), "Accepted with Errors");
-  EXPECT_EQ(setResponseText("23", 2), "Set control function unique error ");
-  EXPECT_EQ(setResponseText("14", 2), "");
+  EXPECT_EQ(CTL70200P(dir / "ack.997", claims, SetResponseElement::Acknowledgment), "Accepted with Errors");
+  EXPECT_EQ(setResponseText("23", SetResponseElement::SyntaxError), "Set control function unique error ");
+  EXPECT_EQ(setResponseText("14", SetResponseElement::SyntaxError), "");
   EXPECT_EQ(segmentErrorText("9"), "");
   EXPECT_EQ(elementErrorText("10"), "Exclusion condition violated");
 }
 
 TEST(AcknowledgementNotes, UploadPages) {
   qvtest::TempDir dir;
-  ASSERT_TRUE(CTL70200AL(dir / "a.htm", 1, "ACC1"));
+  ASSERT_TRUE(CTL70200AL(dir / "a.htm", UploadPage::View, "ACC1"));
   std::string page = qvtest::readFile(dir / "a.htm");
   EXPECT_NE(page.find("action=\"result.htm\""), std::string::npos);
   EXPECT_NE(page.find("value=\"View File\""), std::string::npos);
   EXPECT_NE(page.find("name=\"irnumber\" value=\"ACC1\""), std::string::npos);
-  ASSERT_TRUE(CTL70200AL(dir / "b.htm", 3));
+  ASSERT_TRUE(CTL70200AL(dir / "b.htm", UploadPage::Test));
   EXPECT_NE(qvtest::readFile(dir / "b.htm").find("action=\"test.htm\""), std::string::npos);
 }
 
@@ -124,7 +126,7 @@ TEST(TableCuts, SetsOfOneInterchange) {
   // The last set's GE and IEA are rows of the set and carry its claim number.
   EXPECT_EQ(column(two, 10),
             (std::vector<std::string>{"", "", "0", "0", "0", "0", "0", "1", "1", "1", "1", "1", "1", "1"}));
-  EXPECT_EQ(CTL70200C(two, 0, 3).starts, (std::vector<std::size_t>{8}));
+  EXPECT_EQ(CTL70200C(two, ClaimNumbering::Interchange).starts, (std::vector<std::size_t>{8}));
 }
 
 TEST(TableCuts, OtherSetTypesAreCopiedUnchanged) {

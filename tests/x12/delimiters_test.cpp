@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "x12/delimiters.h"
+#include "x12/entry_points.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -54,12 +55,12 @@ TEST(Delimiters, FileFormsFindIsaAfterLeadingBytes) {
     const long aj = qv::CTL70200AJ(file, &alerts);
     EXPECT_EQ(aj, c.expectedAj) << c.prefix;
     const long offset = aj + 1;
-    EXPECT_EQ(qv::CTL70200J(file, ' ', ' ', ' ', 1, offset, &alerts), '\n');
-    EXPECT_EQ(qv::CTL70200J(file, ' ', ' ', ' ', 2, offset, &alerts), '|');
-    EXPECT_EQ(qv::CTL70200J(file, ' ', ' ', ' ', 3, offset, &alerts), '>');
+    EXPECT_EQ(qv::CTL70200J(file, qv::IsaByte::Terminator, offset, &alerts), '\n');
+    EXPECT_EQ(qv::CTL70200J(file, qv::IsaByte::ElementSeparator, offset, &alerts), '|');
+    EXPECT_EQ(qv::CTL70200J(file, qv::IsaByte::SubElementSeparator, offset, &alerts), '>');
     const std::string all = c.prefix + interchange('|', '>', '\n');
-    EXPECT_EQ(qv::CTL70200J(file, ' ', ' ', ' ', 101, 0, &alerts), all[0]);
-    EXPECT_EQ(qv::CTL70200J(file, ' ', ' ', ' ', 103, 0, &alerts), all[2]);
+    EXPECT_EQ(qv::CTL70200J(file, qv::IsaByte::FirstByte, 0, &alerts), all[0]);
+    EXPECT_EQ(qv::CTL70200J(file, qv::IsaByte::ThirdByte, 0, &alerts), all[2]);
     EXPECT_TRUE(alerts.empty());
 
     auto found = qv::findIsaOffsetInFile(file);
@@ -105,14 +106,14 @@ TEST(Delimiters, MissingShortAndUnreadableFiles) {
   const fs::path missing = dir / "missing.x12";
   EXPECT_FALSE(qv::CTL70200AK(missing, &alerts));
   EXPECT_EQ(qv::CTL70200AJ(missing, &alerts), 0);
-  EXPECT_EQ(qv::CTL70200J(missing, ' ', ' ', ' ', 1, 0, &alerts), ' ');
+  EXPECT_EQ(qv::CTL70200J(missing, qv::IsaByte::Terminator, 0, &alerts), ' ');
   EXPECT_TRUE(alerts.empty());  // a missing file is no error
 
   const fs::path shortFile = dir / "short.x12";
   qvtest::writeFile(shortFile, interchange().substr(0, 50));
-  EXPECT_EQ(qv::CTL70200J(shortFile, ' ', ' ', ' ', 1, 0, &alerts), ' ');
-  EXPECT_EQ(qv::CTL70200J(shortFile, ' ', ' ', ' ', 2, 0, &alerts), ' ');
-  EXPECT_EQ(qv::CTL70200J(shortFile, ' ', ' ', ' ', 7, 0, &alerts), ' ');  // unknown mode
+  EXPECT_EQ(qv::CTL70200J(shortFile, qv::IsaByte::Terminator, 0, &alerts), ' ');
+  EXPECT_EQ(qv::CTL70200J(shortFile, qv::IsaByte::ElementSeparator, 0, &alerts), ' ');
+  EXPECT_EQ(qv::CTL70200J(shortFile, static_cast<qv::IsaByte>(7), 0, &alerts), ' ');  // unknown mode
   qvtest::writeFile(dir / "two.x12", "IS");
   EXPECT_FALSE(qv::CTL70200AK(dir / "two.x12", &alerts));
   EXPECT_TRUE(alerts.empty());
@@ -123,7 +124,7 @@ TEST(Delimiters, MissingShortAndUnreadableFiles) {
   fs::create_directory(folder);
   EXPECT_FALSE(qv::CTL70200AK(folder, &alerts));
   EXPECT_EQ(qv::CTL70200AJ(folder, &alerts), 0);
-  EXPECT_EQ(qv::CTL70200J(folder, ' ', ' ', ' ', 101, 0, &alerts), ' ');
+  EXPECT_EQ(qv::CTL70200J(folder, qv::IsaByte::FirstByte, 0, &alerts), ' ');
   EXPECT_EQ(alerts, (std::vector<std::string>{" <ERROR> ISA Check FC-Read #21", "Cfile <ERROR> FC-Fread #21",
                                               "Cfile <ERROR> FC-Fread #21"}));
   EXPECT_FALSE(qv::readInterchangeStart(folder).ok());
@@ -253,7 +254,9 @@ TEST(DelimiterSamples, EveryWellFormedSampleGivesItsListedDelimiters) {
     std::vector<std::string> alerts;
     qv::CTL70200AK(file, &alerts);
     const long offset = qv::CTL70200AJ(file, &alerts) + 1;
-    for (int mode : {1, 2, 3, 101, 102, 103}) qv::CTL70200J(file, ' ', ' ', ' ', mode, offset, &alerts);
+    for (qv::IsaByte which : {qv::IsaByte::Terminator, qv::IsaByte::ElementSeparator, qv::IsaByte::SubElementSeparator,
+                              qv::IsaByte::FirstByte, qv::IsaByte::SecondByte, qv::IsaByte::ThirdByte})
+      qv::CTL70200J(file, which, offset, &alerts);
     EXPECT_TRUE(alerts.empty()) << row.path;
     const auto fromFile = qv::readInterchangeStart(file);
     const auto fromBuffer = qv::locateInterchange(qvtest::readFile(file));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "x12/delimiters.h"
+#include "x12/entry_points.h"
 #include "test_support.h"
 #include "x12/segment_table.h"
 

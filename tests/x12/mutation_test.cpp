@@ -22,6 +22,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "x12/delimiters.h"
 #include "base/entry_points.h"
+#include "x12/entry_points.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "test_support.h"
@@ -146,16 +147,16 @@ bool holdsIsa(const std::string& bytes) { return findIsaOffset(bytes).has_value(
 void walkTable(const SegmentTable& t) {
   for (std::size_t k = 1; k <= t.rowCount(); ++k) {
     for (int col = 1; col <= 13; ++col) (void)t.column(k, col);
-    for (int view = 1; view <= 5; ++view) (void)CTL70200A(t, k, view);
+    for (int view = 1; view <= 5; ++view) (void)CTL70200A(t, k, static_cast<SegmentListView>(view));
   }
-  for (std::string_view kind : {"HL", "ISA", "ST", "NM185"}) {
+  for (RowKind kind : {RowKind::SubscriberHl, RowKind::Interchange, RowKind::TransactionSet, RowKind::BillingProvider}) {
     std::size_t n = CTL70200AA(kind, t);
     for (std::size_t i = 0; i <= n + 1; ++i) (void)CTL70200AZ(kind, t, i);
   }
-  for (int what : {1, 2, 3, 4, 10, 11}) (void)CTL70200AB(t, 1, what, "ST");
-  for (int kind = 1; kind <= 3; ++kind) (void)CTL70200AD(t, 1, kind);
+  for (int what : {1, 2, 3, 4, 10, 11}) (void)CTL70200AB(t, 1, static_cast<GroupValue>(what), "ST");
+  for (int kind = 1; kind <= 3; ++kind) (void)CTL70200AD(t, 1, static_cast<PositionOf>(kind));
   (void)CTL70200R(t, 1, "CLM");
-  for (int mode = 1; mode <= 3; ++mode) (void)CTL70200C(t, 0, mode);
+  for (int mode = 1; mode <= 3; ++mode) (void)CTL70200C(t, static_cast<ClaimNumbering>(mode));
   (void)CTL70200AM(t, "INTERCHANGESENDERID");
   (void)interchangeSelectorItems(t);
   (void)setSelectorItems(t);
@@ -163,7 +164,7 @@ void walkTable(const SegmentTable& t) {
     (void)CTL70205A(n, t);
     (void)CTL70224A(n, t);
   }
-  (void)CTL70200AH(t, CTL70200AA("ST", t));
+  (void)CTL70200AH(t, CTL70200AA(RowKind::TransactionSet, t));
 }
 
 struct X12Fixture {
@@ -210,12 +211,12 @@ TEST(Mutation, DamagedX12GivesErrorsNotCrashes) {
       CTL70200B(file, sized, countTerminators(m, start.delimiters.terminator), start.delimiters, CTL70200AC(),
                 start.isaOffset.value_or(0), 0, &alerts);
       EXPECT_EQ(sized.rowCount(), t.rowCount());
-      CTL70200O(ackFile, t, CTL70200AC(), &alerts);
-      CTL70200O(file, sized, CTL70200AC(), &alerts);
+      CTL70200O(ackFile, t, &alerts);
+      CTL70200O(file, sized, &alerts);
       // The mutant as the acknowledgement of the claims.
       SegmentTable claims = acknowledged;
-      CTL70200O(file, claims, CTL70200AC(), &alerts);
-      (void)CTL70200P(file, claims, 1, CTL70200AC(), &alerts);
+      CTL70200O(file, claims, &alerts);
+      (void)CTL70200P(file, claims, SetResponseElement::Acknowledgment, &alerts);
 
       // The hub's text report; every question answered, the first with yes.
       ScriptedUi ui;

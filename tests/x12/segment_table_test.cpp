@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "x12/delimiters.h"
+#include "x12/entry_points.h"
 #include "test_support.h"
 #include "x12/segment_table.h"
 
@@ -105,12 +106,12 @@ TEST(SegmentTableLoad, ProfessionalClaimFileWithTwoSubscribers) {
   EXPECT_EQ(t.delimiters().repetition, '^');
   EXPECT_FALSE(t.endsInsideSegment());
 
-  ClaimStartIndex byFile = CTL70200C(t, 0, 1);
+  ClaimStartIndex byFile = CTL70200C(t, ClaimNumbering::File);
   EXPECT_EQ(byFile.starts, (std::vector<std::size_t>{14, 24}));
-  EXPECT_EQ(CTL70200C(t, 0, 2).starts, (std::vector<std::size_t>{14, 24}));
-  EXPECT_EQ(CTL70200C(t, 0, 3).starts, (std::vector<std::size_t>{14, 24}));
-  EXPECT_EQ(CTL70200AN(t, 1), 1u);
-  EXPECT_EQ(CTL70200AN(t, 2), 2u);
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::Set).starts, (std::vector<std::size_t>{14, 24}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::Interchange).starts, (std::vector<std::size_t>{14, 24}));
+  EXPECT_EQ(CTL70200AN(t, HlLevel::InformationSource), 1u);
+  EXPECT_EQ(CTL70200AN(t, HlLevel::Subscriber), 2u);
 }
 
 TEST(SegmentTableLoad, RemittanceClaimsOpenAtClp) {
@@ -133,7 +134,7 @@ TEST(SegmentTableLoad, RemittanceClaimsOpenAtClp) {
                 });
   EXPECT_EQ(t.column(13, 9), "415");
   EXPECT_EQ(t.column(22, 9), "635");
-  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{13, 22}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::File).starts, (std::vector<std::size_t>{13, 22}));
 }
 
 TEST(SegmentTableLoad, AcknowledgementWithOwnDelimitersCountsIk3AndIk4) {
@@ -172,10 +173,10 @@ TEST(SegmentTableLoad, TwoInterchangesNumberFileOnAndInterchangeAfresh) {
     EXPECT_EQ(t.column(r.k, 10), r.file);
     EXPECT_EQ(t.column(r.k, 11), r.inter);
   }
-  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{9, 22, 24}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::File).starts, (std::vector<std::size_t>{9, 22, 24}));
   // By set number only the first claim 1 is found, then 2 is reached only at row 24.
-  EXPECT_EQ(CTL70200C(t, 0, 2).starts, (std::vector<std::size_t>{9, 24}));
-  EXPECT_EQ(CTL70200C(t, 0, 3).starts, (std::vector<std::size_t>{9, 24}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::Set).starts, (std::vector<std::size_t>{9, 24}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::Interchange).starts, (std::vector<std::size_t>{9, 24}));
   // The file has no line breaks after the last terminator and is one piece.
   EXPECT_EQ(t.id(28), "IEA");
 }
@@ -183,9 +184,9 @@ TEST(SegmentTableLoad, TwoInterchangesNumberFileOnAndInterchangeAfresh) {
 TEST(SegmentTableLoad, SeveralBillingProvidersWithAsManySubscribersNumberTheHl20) {
   SegmentTable t = loadFixture("two_sets.x12");
   ASSERT_EQ(t.rowCount(), 24u);
-  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{6, 16}));
-  EXPECT_EQ(CTL70200C(t, 0, 2).starts, (std::vector<std::size_t>{6}));
-  EXPECT_EQ(CTL70200C(t, 0, 3).starts, (std::vector<std::size_t>{6, 16}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::File).starts, (std::vector<std::size_t>{6, 16}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::Set).starts, (std::vector<std::size_t>{6}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::Interchange).starts, (std::vector<std::size_t>{6, 16}));
   EXPECT_EQ(t.column(5, 12), "0");
   EXPECT_EQ(t.column(6, 12), "1");
   EXPECT_EQ(t.column(13, 8), "");  // second ST: set counter starts again
@@ -258,7 +259,7 @@ TEST(SegmentTableFile, MissingFileAndCounting) {
   qvtest::TempDir dir;
   std::vector<std::string> alerts;
   EXPECT_EQ(CTL70200AY(dir / "none.x12"), "");
-  EXPECT_EQ(CTL70200I(dir / "none.x12", 2, '>', '*', '~'), 0u);
+  EXPECT_EQ(CTL70200I(dir / "none.x12", '~'), 0u);
   SegmentTable t;
   CTL70200B(dir / "none.x12", t, 2, Delimiters{}, CTL70200AC(), 0, 0, &alerts);
   ASSERT_EQ(alerts.size(), 1u);
@@ -267,7 +268,7 @@ TEST(SegmentTableFile, MissingFileAndCounting) {
   EXPECT_EQ(t.column(1, 1), "");
 
   qvtest::writeFile(dir / "a.x12", "A~B~C~");
-  EXPECT_EQ(CTL70200I(dir / "a.x12", 2, '>', '*', '~', 5), 3u);
+  EXPECT_EQ(CTL70200I(dir / "a.x12", '~'), 3u);
 }
 
 TEST(SegmentTableFile, LoopListHas39IdsAndAnEmptyLastSlot) {
@@ -286,7 +287,7 @@ TEST(SegmentTableFile, LoopListHas39IdsAndAnEmptyLastSlot) {
 
 TEST(SegmentTableFile, TableWithoutClaimsGivesStartIndexOne) {
   SegmentTable t = loadText("ST*834*1~INS*Y~SE*2*1~IEA~");
-  EXPECT_EQ(CTL70200C(t, 0, 1).starts, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(CTL70200C(t, ClaimNumbering::File).starts, (std::vector<std::size_t>{1}));
   EXPECT_EQ(t.column(2, 8), "");
 }
 

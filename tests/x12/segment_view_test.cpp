@@ -73,6 +73,15 @@ TEST(SegmentView, BlankTailStandsForElementsLeftOut) {
   EXPECT_EQ(plain.elementOrBlankTail(5), "");
 }
 
+// The one-read form answers as a view cut whole would.
+TEST(SegmentView, OneReadFormAgreesWithTheCutView) {
+  for (const std::string_view text : {"DTP*472*D8*   ", "DTP*472*D8*20240101", "DTP", "   ", "", "A**", "*"}) {
+    const qv::SegmentView view(text, '*');
+    for (int i = -1; i <= 5; ++i)
+      EXPECT_EQ(qv::SegmentView::elementOrBlankTail(text, '*', i), view.elementOrBlankTail(i)) << text << " " << i;
+  }
+}
+
 TEST(SegmentView, WithoutARepetitionSeparatorTheElementIsWhole) {
   const qv::SegmentView view("HI*ABK:J20^ABF:R05", qv::SegmentSeparators{'*', ':', '\0'});
   EXPECT_EQ(view.repetition(1, 1), "ABK:J20^ABF:R05");

@@ -11,6 +11,7 @@
 #include "viewer/raw_browser.h"
 #include "viewer/viewer_hub.h"
 #include "x12/viewer_settings.h"
+#include "x12/entry_points.h"
 
 namespace qv {
 namespace {
@@ -107,19 +108,19 @@ TEST(ViewerSettings, ListsMaskAndCheckTable) {
       "[X12VIEWER]\r\nSETEXTENSION=*.edi\r\n[X12837VIEWER]\r\nFIELD=CLM01,10\r\nFIELD=NM103\r\nCOMMAND=0\r\n"
       "FIELD=IGNORED,1\r\n[X12PARSER]\r\nMERGEST=off\r\nFILEREADBLOCK=12abc\r\n[X12CHECKTABLE]\r\nPAYER=ACME=1\r\n"
       "EMPTY=\r\n");
-  EXPECT_EQ(CTL70200L(1, s), "*.EDI");
+  EXPECT_EQ(CTL70200L(ViewerSetting::FileMask, s), "*.EDI");
   EXPECT_EQ(viewerFieldList(100, s), (std::vector<std::string>{"CLM01", "NM103"}));
   EXPECT_EQ(viewerFieldList(101, s), (std::vector<std::string>{"10"}));
   EXPECT_EQ(viewerFieldList(102, s), (std::vector<std::string>{""}));
-  EXPECT_EQ(CTL70200L(115, s), "1");
-  EXPECT_EQ(CTL70200L(112, s), "12");
-  EXPECT_EQ(CTL70200L(113, s), "0");
-  CheckTable c = CTL70200T(0, s);
+  EXPECT_EQ(CTL70200L(ViewerSetting::SetsKeptApart, s), "1");
+  EXPECT_EQ(CTL70200L(ViewerSetting::FileReadBlock, s), "12");
+  EXPECT_EQ(CTL70200L(ViewerSetting::StartBlock, s), "0");
+  CheckTable c = CTL70200T(s);
   EXPECT_EQ(c[0], (std::pair<std::string, std::string>{"PAYER", "ACME1"}));
   EXPECT_EQ(c[1].first, "");
   SettingsFile none;
-  EXPECT_EQ(CTL70200L(1, none), "*.*");
-  EXPECT_EQ(CTL70200L(115, none), "0");
+  EXPECT_EQ(CTL70200L(ViewerSetting::FileMask, none), "*.*");
+  EXPECT_EQ(CTL70200L(ViewerSetting::SetsKeptApart, none), "0");
   EXPECT_EQ(readViewerFieldLists(none)[111], std::vector<std::string>{""});
   EXPECT_EQ(CTL70200AE("A,B,C", 3), "C");
   EXPECT_EQ(CTL70200AE("A,B,C", 4), "");
@@ -145,7 +146,7 @@ TEST(SharedSamples, EveryFileLoadsOrGivesAMessage) {
     loadSegmentTable(t, bytes, count, check.delimiters, CTL70200AC(), *check.isaOffset);
     EXPECT_GE(t.rowCount(), count > 0 ? 1u : 0u);
     if (t.rowCount() > 0) {
-      CTL70200C(t, 0, 1);
+      CTL70200C(t, ClaimNumbering::File);
       renderSegmentLines(t, ReportFormat::Text);
     }
     ++loaded;

@@ -33,7 +33,8 @@ class SegmentLineModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return kit::toQt(displayLine(CTL70200A(table_, static_cast<std::size_t>(index.row()) + 1, view_)));
+    return kit::toQt(displayLine(
+        segmentListLine(table_, static_cast<std::size_t>(index.row()) + 1, static_cast<SegmentListView>(view_))));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Line Data");
@@ -102,8 +103,8 @@ class RawBrowser {
   }
 
   void changeView() {
-    model_->setView(CTL70200M(model_->view()));
-    title_->setText(kit::toQt(CTL70200N(model_->view())));
+    model_->setView(static_cast<int>(nextSegmentListView(static_cast<SegmentListView>(model_->view()))));
+    title_->setText(kit::toQt(segmentListTitle(static_cast<SegmentListView>(model_->view()))));
     showRow(current_, false);
   }
 

@@ -24,7 +24,7 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
                                        const std::vector<std::string>& items) {
   kit::KitDialog dialog(kit::dialogParent(), name, caption, 600, 200);
   std::vector<std::string> lines;
-  for (std::size_t k = 1; k <= items.size(); ++k) lines.push_back(CTL70205V(items, k));
+  for (std::size_t k = 1; k <= items.size(); ++k) lines.push_back(numberedItem(items, k));
   QTreeWidget* list = addTitledList(&dialog, withListing ? "Batches" : "Batch Sets", lines, Place{0.5, 1, 26, 18});
   std::optional<std::size_t> chosen;
   kit::addButton(&dialog, "Exit", "Exit", Place{0.5, 45, 8, 2.2}, [&] { dialog.reject(); });

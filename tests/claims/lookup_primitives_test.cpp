@@ -1,0 +1,61 @@
+// The documented lookup shapes over the one scanner, each on a value of the
+// 837P fixture that only the right shape finds.
+#include <gtest/gtest.h>
+
+#include "claim_fixture.h"
+#include "claims/entry_points.h"
+
+namespace {
+
+using qv::claims::SegmentLookup;
+
+TEST(LookupPrimitives, ClaimShapes) {
+  const qvtest::LoadedClaims p("837p_5010.x12");
+  const auto c1 = p.claim(1);
+  EXPECT_EQ(qv::claims::CTL70206C(c1, {0, "REF", "EA", 3}), "MRN42");
+  EXPECT_EQ(qv::claims::CTL70206C(c1, {0, "NM1", "IL", 4, "DMG", ""}), "M");
+  // Codes compare whole: AMT*D8 comes first and is not AMT*D.
+  EXPECT_EQ(qv::claims::CTL70206C(c1, {0, "AMT", "D", 3}), "40.00");
+  EXPECT_EQ(qv::claims::CTL70206D(c1, {0, "CLM", "", 6}, 1), "11");
+  EXPECT_EQ(qv::claims::CTL70206DS(c1, {0, "HI", "BF", 2}, 2), "BF:V700");
+  EXPECT_EQ(qv::claims::CTL70206DT(c1, {0, "HI", "BF", 2}, 1, 2), "4019");
+  EXPECT_EQ(qv::claims::CTL70206H(c1, {0, "NM1", "82", 3, "REF"}, 2), "456");
+  EXPECT_EQ(qv::claims::CTL70206H(c1, {0, "NM1", "82", 3, "REF"}, 3), "");
+  EXPECT_EQ(qv::claims::CTL70206CM(c1, {0, "LX", "2", 3, "SV1"}), "25.50");
+  EXPECT_EQ(qv::claims::CTL70206CM(c1, {0, "LX", "02", 3, "SV1"}), "25.50");
+  EXPECT_EQ(qv::claims::CTL70206CL(c1, {0, "LX", "1", 2, "SV1"}, 2), "99213");
+  EXPECT_EQ(qv::claims::CTL70206CK(c1, {0, "SBR", "S", 2, "NM1", "PR"}, "N3"), "2 SECOND PAYER RD");
+  // The k-th CLM: claim 2's second line 1 belongs to its second CLM.
+  EXPECT_EQ(qv::claims::CTL70206CM(p.claim(2, 2), {0, "LX", "1", 3, "SV1"}), "25.50");
+  EXPECT_EQ(qv::claims::CTL70206C(p.claim(2, 2), {0, "DTP", "431", 4}), "20240105");
+  EXPECT_EQ(qv::claims::CTL70206C(p.claim(2, 1), {0, "DTP", "431", 4}), "");
+}
+
+TEST(LookupPrimitives, HeaderAndGroupShapes) {
+  const qvtest::LoadedClaims p("837p_5010.x12");
+  EXPECT_EQ(qv::claims::CTL70206Q(p.table, {0, "NM1", "41", 4}, 1), "EXAMPLE BILLING SERVICE");
+  EXPECT_EQ(qv::claims::CTL70206Q(p.table, {0, "NM1", "85", 4}, 1), "");
+  EXPECT_EQ(qv::claims::CTL70206Q(p.table, {0, "NM1", "85", 4}, 2), "FIRST CLINIC");
+  EXPECT_EQ(qv::claims::CTL70206W(p.table, {0, "NM1", "85", 3, "REF"}, 1), "PROV123");
+  EXPECT_EQ(qv::claims::CTL70206W(p.table, {0, "NM1", "85", 4, "REF"}, 0), "FIRST CLINIC");
+  EXPECT_EQ(qv::claims::CTL70206W(p.table, {0, "NM1", "85", 3, "REF"}, 3), "");
+  const auto c3 = p.claim(3);
+  EXPECT_EQ(qv::claims::CTL70206CX(c3, {0, "HL", "04", 4, "NM1", "85"}), "SECOND CLINIC");
+  EXPECT_EQ(qv::claims::CTL70206CW(c3, {0, "HL", "", 2, "NM1", "87"}, "N3"), "PO BOX 900");
+  EXPECT_EQ(qv::claims::CTL70206CV(c3, {0, "NM1", "85", 3, "REF"}, 2), "987654321");
+}
+
+TEST(LookupPrimitives, Counters) {
+  const qvtest::LoadedClaims p("837p_5010.x12");
+  const struct {
+    int claim;
+    int clms;
+    int lines;
+  } cases[] = {{0, 0, 0}, {1, 1, 2}, {2, 2, 2}, {3, 1, 1}, {7, 1, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(qv::claims::CTL70206CO(p.table, p.starts, c.claim), c.clms) << c.claim;
+    EXPECT_EQ(qv::claims::CTL70206DW(p.table, p.starts, c.claim), c.lines) << c.claim;
+  }
+}
+
+}  // namespace

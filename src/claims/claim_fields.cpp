@@ -55,6 +55,10 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
   return resolve(group, claim, upper);
 }
 
+std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
+  return resolve(group, claim, toUpper(name));
+}
+
 std::string fieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
   const ClaimFieldGroup group = fieldGroupOf(toUpper(name), userFields);
   if (group == ClaimFieldGroup::Unknown || inGroups(group, ClaimFieldGroup::SetHeaderAndSubmitter,

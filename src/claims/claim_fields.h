@@ -20,6 +20,11 @@ namespace qv::claims {
 std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);
 std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);
 
+// The value of a name as one group's resolver gives it, without asking the
+// dictionary for the group (the getters ask it, then call this). "" for a
+// name the group does not know.
+std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+
 // Whichever getter answers the name's group (the header getter for header
 // groups and header user fields, else the claim getter).
 std::string fieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);

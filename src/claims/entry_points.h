@@ -31,6 +31,155 @@ int CTL70206DW(const SegmentTable& table, const ClaimStartIndex& starts, int cla
 // True for the names the export writes once per service line.
 bool CTL70206DB(std::string_view name);
 
+// ---- Header resolvers: set header and submitter, receiver, first-block billing and pay-to providers.
+
+// Set header and submitter.
+std::string CTL70206BT(const ClaimRef& claim, std::string_view name);
+// Submitter address.
+std::string CTL70206BU(const ClaimRef& claim, std::string_view name);
+// Submitter contact and id.
+std::string CTL70206BV(const ClaimRef& claim, std::string_view name);
+// Set header and submitter (the values the three above fall back to).
+std::string CTL70206AK(const ClaimRef& claim, std::string_view name);
+// Receiver.
+std::string CTL70206BW(const ClaimRef& claim, std::string_view name);
+// Receiver address.
+std::string CTL70206BX(const ClaimRef& claim, std::string_view name);
+// Receiver (fallback of the two above).
+std::string CTL70206AL(const ClaimRef& claim, std::string_view name);
+// Billing provider of the first block.
+std::string CTL70206BY(const ClaimRef& claim, std::string_view name);
+// Billing provider address, ids and contact.
+std::string CTL70206BZ(const ClaimRef& claim, std::string_view name);
+// Billing provider references.
+std::string CTL70206AM(const ClaimRef& claim, std::string_view name);
+// Pay-to provider.
+std::string CTL70206CB(const ClaimRef& claim, std::string_view name);
+// Pay-to provider ids.
+std::string CTL70206CC(const ClaimRef& claim, std::string_view name);
+// Pay-to provider references.
+std::string CTL70206CD(const ClaimRef& claim, std::string_view name);
+
+// ---- Claim resolvers, one per group.
+
+// The CLM.
+std::string CTL70206AO(const ClaimRef& claim, std::string_view name);
+// Claim dates, indicators, institutional codes, references, amounts, notes.
+std::string CTL70206AP(const ClaimRef& claim, std::string_view name);
+// Other payer amounts and other subscriber.
+std::string CTL70206AQ(const ClaimRef& claim, std::string_view name);
+// Facility code, principal diagnoses, K3.
+std::string CTL70206AR(const ClaimRef& claim, std::string_view name);
+// Subscriber.
+std::string CTL70206BD(const ClaimRef& claim, std::string_view name);
+// Payer.
+std::string CTL70206BE(const ClaimRef& claim, std::string_view name);
+// Patient.
+std::string CTL70206BF(const ClaimRef& claim, std::string_view name);
+// Referring provider.
+std::string CTL70206BG(const ClaimRef& claim, std::string_view name);
+// Attending provider.
+std::string CTL70206BH(const ClaimRef& claim, std::string_view name);
+// Operating provider.
+std::string CTL70206BI(const ClaimRef& claim, std::string_view name);
+// Rendering provider.
+std::string CTL70206BJ(const ClaimRef& claim, std::string_view name);
+// Facility (NM1*77 in 5010, NM1*FA before).
+std::string CTL70206BK(const ClaimRef& claim, std::string_view name);
+// Service location.
+std::string CTL70206BL(const ClaimRef& claim, std::string_view name);
+// Laboratory NM1*LI.
+std::string CTL70206BM(const ClaimRef& claim, std::string_view name);
+// Laboratory NM1*TL.
+std::string CTL70206BN(const ClaimRef& claim, std::string_view name);
+// Billing provider of the claim unit.
+std::string CTL70206CE(const ClaimRef& claim, std::string_view name);
+// Its address and ids.
+std::string CTL70206CF(const ClaimRef& claim, std::string_view name);
+// Its references.
+std::string CTL70206CG(const ClaimRef& claim, std::string_view name);
+// Pay-to provider of the claim unit.
+std::string CTL70206CH(const ClaimRef& claim, std::string_view name);
+// Its address and ids.
+std::string CTL70206CI(const ClaimRef& claim, std::string_view name);
+// Its references.
+std::string CTL70206CJ(const ClaimRef& claim, std::string_view name);
+// PRIMARY, SECONDARY and TERTIARY payer blocks.
+std::string CTL70206CN(const ClaimRef& claim, std::string_view name);
+// Billing provider of the claim's billing-provider group.
+std::string CTL70206CP(const ClaimRef& claim, std::string_view name);
+// Its address and ids.
+std::string CTL70206CQ(const ClaimRef& claim, std::string_view name);
+// Its references, in REF01 list order.
+std::string CTL70206CR(const ClaimRef& claim, std::string_view name);
+// Pay-to provider of that group.
+std::string CTL70206CS(const ClaimRef& claim, std::string_view name);
+// Its address and ids.
+std::string CTL70206CT(const ClaimRef& claim, std::string_view name);
+// Its references.
+std::string CTL70206CU(const ClaimRef& claim, std::string_view name);
+// Prior payment.
+std::string CTL70206DV(const ClaimRef& claim, std::string_view name);
+
+// ---- HI repeats and service lines (a letter after the base name picks the k-th HI; the same resolver reads both forms).
+
+// Other diagnoses.
+std::string CTL70206AS(const ClaimRef& claim, std::string_view name);
+// Other diagnoses, letter form.
+std::string CTL70206DH(const ClaimRef& claim, std::string_view name);
+// Principal procedure and its date, other procedure dates.
+std::string CTL70206AT(const ClaimRef& claim, std::string_view name);
+// Occurrence spans.
+std::string CTL70206AU(const ClaimRef& claim, std::string_view name);
+// Occurrence spans, letter form.
+std::string CTL70206DJ(const ClaimRef& claim, std::string_view name);
+// Occurrence codes.
+std::string CTL70206AV(const ClaimRef& claim, std::string_view name);
+// Occurrence codes, letter form.
+std::string CTL70206DK(const ClaimRef& claim, std::string_view name);
+// Occurrence dates.
+std::string CTL70206AW(const ClaimRef& claim, std::string_view name);
+// Occurrence dates, letter form.
+std::string CTL70206DL(const ClaimRef& claim, std::string_view name);
+// Value codes.
+std::string CTL70206AX(const ClaimRef& claim, std::string_view name);
+// Value codes, letter form.
+std::string CTL70206DM(const ClaimRef& claim, std::string_view name);
+// Value amounts.
+std::string CTL70206AY(const ClaimRef& claim, std::string_view name);
+// Value amounts, letter form.
+std::string CTL70206DN(const ClaimRef& claim, std::string_view name);
+// Value quantities.
+std::string CTL70206AZ(const ClaimRef& claim, std::string_view name);
+// Value quantities, letter form.
+std::string CTL70206DO(const ClaimRef& claim, std::string_view name);
+// Condition codes.
+std::string CTL70206BA(const ClaimRef& claim, std::string_view name);
+// Condition codes, letter form.
+std::string CTL70206DP(const ClaimRef& claim, std::string_view name);
+// Condition dates.
+std::string CTL70206BB(const ClaimRef& claim, std::string_view name);
+// Condition dates, letter form.
+std::string CTL70206DQ(const ClaimRef& claim, std::string_view name);
+// Treatment codes.
+std::string CTL70206BC(const ClaimRef& claim, std::string_view name);
+// Treatment codes, letter form.
+std::string CTL70206DR(const ClaimRef& claim, std::string_view name);
+// Other procedures.
+std::string CTL70206DU(const ClaimRef& claim, std::string_view name);
+// Other procedures, letter form.
+std::string CTL70206DI(const ClaimRef& claim, std::string_view name);
+// DX1 to DX12 and DX1_XX to DX4_XX.
+std::string CTL70206BO(const ClaimRef& claim, std::string_view name);
+// Claim type and dental lines.
+std::string CTL70206BP(const ClaimRef& claim, std::string_view name);
+// Professional lines.
+std::string CTL70206BQ(const ClaimRef& claim, std::string_view name);
+// Institutional lines.
+std::string CTL70206BR(const ClaimRef& claim, std::string_view name);
+// Line place of service text and pricing.
+std::string CTL70206BS(const ClaimRef& claim, std::string_view name);
+
 // ---- User-defined fields ([X12UDF]) ------------------------------------------
 
 // Reads [X12UDF] of v7.ini in the current folder.

@@ -59,3 +59,22 @@ TEST(LookupPrimitives, Counters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resolver entry points answer their group's names without the
+// dictionary, and nothing outside their group.
+TEST(GroupResolvers, AnswerTheirOwnNames) {
+  const qvtest::LoadedClaims p("837p_5010.x12");
+  const auto c1 = p.claim(1);
+  EXPECT_EQ(qv::claims::CTL70206AO(c1, "CLAIMID"), "PCN0001");
+  EXPECT_EQ(qv::claims::CTL70206AK(c1, "SUBMITTERNAME"), "EXAMPLE BILLING SERVICE");
+  EXPECT_EQ(qv::claims::CTL70206BZ(c1, "BILLINGPROVIDERCITY"), "SPRINGFIELD");
+  EXPECT_EQ(qv::claims::CTL70206BD(c1, "SUBLNAME"), "DOE");
+  EXPECT_EQ(qv::claims::CTL70206DH(c1, "OTHERDXB01"), "V700");
+  EXPECT_EQ(qv::claims::CTL70206BQ(c1, "PROC2"), "87880");
+  EXPECT_EQ(qv::claims::CTL70206CR(p.claim(3), "HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDCODE1"), "EI");
+  EXPECT_EQ(qv::claims::CTL70206BJ(c1, "REFLNAME"), "");
+}
+
+}  // namespace

@@ -302,14 +302,17 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
   if (name.starts_with("K3DATA")) return k3Data(claim, name);
   if (name == "OISUBORDER") return otherSubscriberOrder(claim);
 
-  bool known = false;
+  // The longest rule name the name begins with; its rows are tried in order.
+  std::string_view ruleName;
+  for (const ValueRule& rule : kRules)
+    if (name.starts_with(rule.name) && rule.name.size() > ruleName.size()) ruleName = rule.name;
+  if (ruleName.empty()) return std::nullopt;
   for (const ValueRule& rule : kRules) {
-    if (rule.name != name) continue;
-    known = true;
+    if (rule.name != ruleName) continue;
     std::string value = ruleValue(rule, claim);
     if (!value.empty()) return value;
   }
-  return known ? std::optional<std::string>(std::string()) : std::nullopt;
+  return std::string();
 }
 
 }  // namespace qv::claims

@@ -278,9 +278,12 @@ std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std
       const std::string_view number = ending.substr(ref.size());
       return number.empty() ? std::string() : lookup.reference(ref, leadingNumber(number));
     }
+  // The longest ending the rest begins with: callers may add a number
+  // (BILLINGPROVIDERIDTYPE1) to a name that has none.
+  const EntityEnding* best = nullptr;
   for (const EntityEnding& e : kEndings)
-    if (ending == e.ending) return lookup.value(e);
-  return {};
+    if (ending.starts_with(e.ending) && (best == nullptr || e.ending.size() > best->ending.size())) best = &e;
+  return best == nullptr ? std::string() : lookup.value(*best);
 }
 
 }  // namespace qv::claims

@@ -80,6 +80,9 @@ const std::vector<Golden>& goldenRows() {
       {P5, H, 1, 1, "BILLINGPROVIDERSECONDARYIDTYPE2", "Employers Identification Number"},
       {P5, H, 1, 1, "BILLINGPROVIDERSECONDARYID", ""},
       {P5, H, 1, 1, "BILLINGPROVIDERSECONDARYID3", ""},
+      // The claim form asks the ID names with a running number.
+      {P5, H, 1, 1, "BILLINGPROVIDERIDTYPE2", "National Provider ID"},
+      {P5, H, 1, 1, "BILLINGPROVIDERID1", "1234567893"},
       {P5, H, 1, 1, "PAYTOPROVIDERADDR1", "PO BOX 500"},
       {P5, H, 1, 1, "PAYTOPROVIDERZIP", "62705"},
       {P5, H, 1, 1, "PAYTOPROVIDERNAME", ""},
@@ -213,6 +216,7 @@ const std::vector<Golden>& goldenRows() {
       {P5, C, 3, 1, "PATSEX", "F"},
       {P5, C, 3, 1, "PATREL", "Child"},
       {P5, C, 1, 1, "PATLNAME", ""},
+      {P5, C, 3, 1, "PROPERYCASUALTYCLAIMNUMBER", ""},
       // 2310 providers (219-222); 2310 loop mend: claim 2's first CLM has no rendering provider.
       {P5, C, 1, 1, "REFLNAME", "REFER"},
       {P5, C, 1, 1, "REFFNAME", "RITA"},

@@ -75,7 +75,10 @@ const std::vector<std::string>& auditNames() {
         "VALUEQTY10", "CONDITIONCODE01", "CONDITIONCODE12", "CONDITIONDATE01", "CONDITIONDATE12",
         "TREATMENTCODE01", "TREATMENTCODE12", "PRICEREF",
         // Misspellings the callers use; the key still routes them.
-        "TOOTHSERFACE1"};
+        "TOOTHSERFACE1",
+        // The claim form and the dental view add numbers to names that carry none.
+        "BILLINGPROVIDERIDTYPE1", "BILLINGPROVIDERID1", "REFSECONDARYIDCODE", "REFSECONDARYIDTYPE", "TOOTHSURFACEB1",
+        "TOOTHSURFACEC1", "TOOTHSURFACED1", "TOOTHSURFACEE1"};
     // Payer blocks.
     for (const char* prefix : {"PRIMARY", "SECONDARY", "TERTIARY"})
       for (const char* ending : {"SUBLNAME", "SUBFNAME", "SUBMI", "SUBID", "PAYERNAME", "PAYERADDR1", "PAYERADDR2",

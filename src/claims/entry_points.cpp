@@ -103,6 +103,11 @@ std::string CTL70206CX(const ClaimRef& claim, const SegmentLookup& lookup) { ret
 std::string CTL70206CW(const ClaimRef& claim, const SegmentLookup& lookup, std::string_view thirdId) { return billingGroupEntity(claim, lookup, thirdId); }
 std::string CTL70206CV(const ClaimRef& claim, const SegmentLookup& lookup, int reference) { return billingGroupReference(claim, lookup, reference); }
 
+std::vector<std::string> CTL70206DC(const std::vector<std::string>& perClaim, const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code) { return valuesAtClaimsWithOrderCode(perClaim, table, starts, code); }
+int CTL70206DD(const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code) { return countClaimsWithOrderCode(table, starts, code); }
+int CTL70206DE(const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code, int m) { return claimWithOrderCodeOrCount(table, starts, code, m); }
+int CTL70206DF(const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code, int m) { return claimWithOrderCode(table, starts, code, m); }
+
 std::string CTL70206AE(std::string_view code) { return toothSurfaceText(code); }
 std::string CTL70206AF(std::string_view code) { return yesNoText(code); }
 std::string CTL70206AG(std::string_view code) { return assignmentText(code); }

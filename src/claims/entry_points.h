@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/claim_field_dictionary.h"
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
 #include "claims/code_texts.h"
 #include "claims/lookup_primitives.h"
+#include "claims/order_code_filter.h"
 #include "claims/user_fields.h"
 
 namespace qv::claims {
@@ -219,6 +221,17 @@ std::string CTL70206CX(const ClaimRef& claim, const SegmentLookup& lookup);
 std::string CTL70206CW(const ClaimRef& claim, const SegmentLookup& lookup, std::string_view thirdId);
 // Billing-provider group entity reference.
 std::string CTL70206CV(const ClaimRef& claim, const SegmentLookup& lookup, int reference);
+
+// ---- Claims of one payer responsibility (SUBORDERCODE) ----------------------------
+
+// Values of a per-claim array at the claims whose SUBORDERCODE begins with the code.
+std::vector<std::string> CTL70206DC(const std::vector<std::string>& perClaim, const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code);
+// Number of such claims.
+int CTL70206DD(const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code);
+// Claim number of the m-th such claim, or the number of claims when there are fewer.
+int CTL70206DE(const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code, int m);
+// Claim number of the m-th such claim; 0 when there are fewer.
+int CTL70206DF(const SegmentTable& table, const ClaimStartIndex& starts, std::string_view code, int m);
 
 // ---- Code texts ------------------------------------------------------------------
 

@@ -78,3 +78,20 @@ TEST(GroupResolvers, AnswerTheirOwnNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 837P fixture's claims are all primary; claim 3's SBR has no
+// relationship but still SBR01 P. A second code finds none.
+TEST(OrderCodeFilter, PicksClaimsByPayerResponsibility) {
+  const qvtest::LoadedClaims p("837p_5010.x12");
+  EXPECT_EQ(qv::claims::CTL70206DD(p.table, p.starts, "P"), 3);
+  EXPECT_EQ(qv::claims::CTL70206DD(p.table, p.starts, "S"), 0);
+  EXPECT_EQ(qv::claims::CTL70206DF(p.table, p.starts, "P", 2), 2);
+  EXPECT_EQ(qv::claims::CTL70206DF(p.table, p.starts, "S", 1), 0);
+  EXPECT_EQ(qv::claims::CTL70206DE(p.table, p.starts, "S", 1), 3);
+  EXPECT_EQ(qv::claims::CTL70206DC({"a", "b", "c"}, p.table, p.starts, "P"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(qv::claims::CTL70206DC({"a"}, p.table, p.starts, "P"), std::vector<std::string>{"a"});
+}
+
+}  // namespace

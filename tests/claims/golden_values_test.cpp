@@ -86,6 +86,7 @@ const std::vector<Golden>& goldenRows() {
       {P5, H, 1, 1, "PAYTOPROVIDERADDR1", "PO BOX 500"},
       {P5, H, 1, 1, "PAYTOPROVIDERZIP", "62705"},
       {P5, H, 1, 1, "PAYTOPROVIDERNAME", ""},
+      {P5, H, 1, 1, "PAYTOPROVIDERIDTYPE", ""},  // no NM108, no text
       // The claim's billing-provider group (239-244), from either getter.
       {P5, H, 1, 1, "HIERARCHIALCLAIMBILLINGPROVIDERNAME", "FIRST CLINIC"},
       {P5, H, 3, 1, "HIERARCHIALCLAIMBILLINGPROVIDERNAME", "SECOND CLINIC"},
@@ -387,7 +388,9 @@ const std::vector<Golden>& goldenRows() {
       {P5, C, 1, 1, "DX3", "R05"},
       {P5, C, 1, 1, "DX1_XX", "J06 9"},
       {P5, C, 1, 1, "DX3_XX", "R05"},
-      {P5, C, 1, 1, "DX10", ""},
+      {P5, C, 1, 1, "DX4_XX", "R51"},
+      {P5, C, 1, 1, "DX10", "R5A"},  // HI10, not HI01
+      {P5, C, 1, 1, "DX11", ""},
       // OTHERDX01 is the first ABF HI's, not the principal diagnosis HI's second element.
       {P5, C, 1, 1, "OTHERDX01", "E119"},
       {P5, C, 1, 1, "OTHERDX02", "2500"},

@@ -119,15 +119,25 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
   for (const Step& s : query.then)
     if (!s.id.empty() && s.match > 0) steps[stepCount++] = &s;
 
+  // A CLM's loop runs to the next CLM or the next HL: rows of the next
+  // subscriber or billing provider that a claim unit may carry after its
+  // last CLM belong to no CLM.
   int clmSeen = 0;
+  bool inClmLoop = false;
   std::size_t step = 0;
   int matches = 0;
   for (std::size_t k = range.first; k < range.end; ++k) {
     const std::string_view id = table.id(k);
-    if (id == "CLM") ++clmSeen;
+    if (id == "CLM") {
+      ++clmSeen;
+      inClmLoop = true;
+    } else if (id == "HL") {
+      inClmLoop = false;
+    }
+    const bool inWantedClm = clmSeen == occurrence && inClmLoop;
     const bool visible = query.part == ClaimPart::Whole ||
-                         (query.part == ClaimPart::SharedAndClm && (clmSeen == 0 || clmSeen == occurrence)) ||
-                         (query.part == ClaimPart::ClmOnly && clmSeen == occurrence);
+                         (query.part == ClaimPart::SharedAndClm && (clmSeen == 0 || inWantedClm)) ||
+                         (query.part == ClaimPart::ClmOnly && inWantedClm);
     if (!visible) continue;
     const Step& wanted = *steps[step];
     if (step > 0 && endsSearch(id, wanted, query.anchor.id, query.stops)) return 0;

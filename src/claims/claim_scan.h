@@ -62,7 +62,7 @@ enum class QualifierMatch {
 enum class ClaimPart {
   Whole,         // every row
   SharedAndClm,  // rows before the first CLM (subscriber, payer, patient) and the k-th CLM's loop
-  ClmOnly,       // the k-th CLM's loop only
+  ClmOnly,       // the k-th CLM's loop only (to the next CLM or HL)
 };
 
 // Which rows end the search for a following segment (the anchor search

@@ -5,7 +5,8 @@
 // Rows marked "mend" pin a behaviour we chose over the plain reading of the
 // older lookups:
 //   occurrence    occurrence k reads the k-th CLM's loop for every segment
-//                 after the CLM, and nothing of the other CLMs' loops;
+//                 after the CLM, and nothing of the other CLMs' loops (a
+//                 CLM's loop ends at the next CLM or HL);
 //   whole code    AMT*D does not match AMT*D8 (qualifiers compared whole);
 //   address       an entity without N3/N4 has no address, never the next
 //                 entity's;
@@ -134,6 +135,9 @@ const std::vector<Golden>& goldenRows() {
       {P5, C, 2, 2, "ONSETOFILLNESDATE", "20240105"},
       {P5, C, 2, 1, "ICNDCN", ""},
       {P5, C, 2, 2, "ICNDCN", "ORIG0001"},
+      // The second clinic's block after claim 2's last CLM belongs to no CLM of claim 2.
+      {P5, C, 2, 2, "EMPLOYERIDNUM", ""},
+      {P5, C, 1, 1, "EMPLOYERIDNUM", ""},
       {P5, C, 1, 1, "RETURNTOWORKDATE", ""},
       {P5, C, 1, 1, "PROVSIGNATUREONFILE", "Yes"},
       {P5, C, 1, 1, "PROVACCEPTASSIGNMENTCODE", "Assigned"},

@@ -1,6 +1,6 @@
-// Index from the documented names of the 837 claim field functions to the
-// code. Each is a one-line forward; the code outside this file calls the
-// readable names.
+// Index from the names that issues and older callers use for the 837 claim
+// field functions to the code. Each is a one-line forward; the code outside
+// this file calls the readable names.
 #pragma once
 
 #include <cstddef>

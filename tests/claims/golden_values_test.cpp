@@ -2,8 +2,8 @@
 // give for a claim, an occurrence and a field name. Written by hand from the
 // files, never captured from our own output.
 //
-// Rows marked "mend" pin a behaviour we chose over the plain reading of the
-// older lookups:
+// Rows marked "mend" pin a choice where a simpler lookup would read the
+// wrong loop or the wrong code:
 //   occurrence    occurrence k reads the k-th CLM's loop for every segment
 //                 after the CLM, and nothing of the other CLMs' loops (a
 //                 CLM's loop ends at the next CLM or HL);

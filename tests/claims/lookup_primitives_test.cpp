@@ -1,4 +1,4 @@
-// The documented lookup shapes over the one scanner, each on a value of the
+// The named lookup shapes over the one scanner, each on a value of the
 // 837P fixture that only the right shape finds.
 #include <gtest/gtest.h>
 

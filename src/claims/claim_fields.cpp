@@ -1,0 +1,70 @@
+#include "claims/claim_fields.h"
+
+#include "claims/resolvers.h"
+#include "platform/files/files.h"
+
+namespace qv::claims {
+namespace {
+
+bool inGroups(ClaimFieldGroup g, ClaimFieldGroup first, ClaimFieldGroup last) {
+  return static_cast<int>(g) >= static_cast<int>(first) && static_cast<int>(g) <= static_cast<int>(last);
+}
+
+bool isRepeatGroup(ClaimFieldGroup g) {
+  return inGroups(g, ClaimFieldGroup::OtherDiagnosis, ClaimFieldGroup::TreatmentCode) ||
+         g == ClaimFieldGroup::Diagnoses || g == ClaimFieldGroup::OtherProcedure;
+}
+
+bool isServiceLineGroup(ClaimFieldGroup g) {
+  return inGroups(g, ClaimFieldGroup::ClaimTypeAndDentalLines, ClaimFieldGroup::LinePlaceAndPricing);
+}
+
+// The resolver of a claim or header group; "" for a name it does not know.
+std::string resolve(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
+  if (isRepeatGroup(group)) return resolveRepeatField(group, claim, name);
+  if (isServiceLineGroup(group)) return resolveServiceLineField(group, claim, name);
+  if (auto value = resolveClaimValue(group, claim, name)) return *value;
+  return resolveEntityField(group, claim, name);
+}
+
+}  // namespace
+
+std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
+  const std::string upper = toUpper(name);
+  const ClaimFieldGroup group = fieldGroupOf(upper, userFields);
+  if (group == ClaimFieldGroup::Unknown) return headerUserFieldValue(claim.table, upper, userFields);
+  if (!answeredByHeaderGetter(group)) return {};
+  // The header values do not depend on the claim; the billing-provider
+  // group's values are those of the claim's group.
+  return resolve(group, claim, upper);
+}
+
+std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
+  if (claim.claim < 1) return {};
+  const std::string upper = toUpper(name);
+  const ClaimFieldGroup group = fieldGroupOf(upper, userFields);
+  if (group == ClaimFieldGroup::UserClaimField)
+    return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);
+  if (!answeredByClaimGetter(group)) return {};
+  // The subscriber and the patient are those of the claim unit, whatever
+  // the occurrence.
+  if (group == ClaimFieldGroup::Subscriber || group == ClaimFieldGroup::Patient) {
+    const ClaimRef first{claim.table, claim.starts, claim.claim, 1};
+    return resolve(group, first, upper);
+  }
+  return resolve(group, claim, upper);
+}
+
+std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
+  return resolve(group, claim, toUpper(name));
+}
+
+std::string fieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
+  const ClaimFieldGroup group = fieldGroupOf(toUpper(name), userFields);
+  if (group == ClaimFieldGroup::Unknown || inGroups(group, ClaimFieldGroup::SetHeaderAndSubmitter,
+                                                    ClaimFieldGroup::PayToProviderReferences))
+    return headerFieldValue(claim, name, userFields);
+  return claimFieldValue(claim, name, userFields);
+}
+
+}  // namespace qv::claims

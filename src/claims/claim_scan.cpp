@@ -1,0 +1,178 @@
+#include "claims/claim_scan.h"
+
+#include <algorithm>
+
+#include "x12/segment_view.h"
+
+namespace qv::claims {
+namespace {
+
+bool isOneOf(std::string_view id, std::initializer_list<std::string_view> ids) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Whether a row with this id ends the search for `target`.
+bool endsSearch(std::string_view id, const Step& target, std::string_view anchorId, StopRule rule) {
+  if (id == target.id) return false;
+  switch (rule) {
+    case StopRule::RangeEnd:
+      return false;
+    case StopRule::NextAnchor:
+      return id == anchorId;
+    case StopRule::LineEnd:
+      return isOneOf(id, {"LX", "CLM", "HL", "SE"});
+    case StopRule::EntityEnd:
+      // An entity's own segments (N3, N4, DMG, REF, PER ...) end where the
+      // next entity or loop starts; an entity searched after a loop's head
+      // (the NM1*PR after an SBR or OI) may pass other entities on the way.
+      if (target.id == "NM1") return isOneOf(id, {"HL", "CLM", "LX", "SBR", "SE"});
+      return isOneOf(id, {"NM1", "HL", "CLM", "LX", "SBR", "OI", "SE"});
+  }
+  return false;
+}
+
+bool qualifierFits(std::string_view text, const Step& step, const Delimiters& d) {
+  if (step.qualifier.empty()) return true;
+  const std::string_view element = SegmentView::piece(text, d.element, step.qualifierElement + 1);
+  switch (step.how) {
+    case QualifierMatch::Code:
+      return SegmentView::piece(element, d.subElement, 1) == step.qualifier;
+    case QualifierMatch::Prefix:
+      return element.substr(0, step.qualifier.size()) == step.qualifier;
+    case QualifierMatch::Number:
+      return leadingNumber(element) == leadingNumber(step.qualifier);
+  }
+  return false;
+}
+
+std::size_t lastScannableRow(const SegmentTable& table) { return table.rowCount() == 0 ? 0 : table.rowCount() - 1; }
+
+std::size_t claimStartRow(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  if (claim < 1 || starts.count() == 0) return 0;
+  const std::size_t n = std::min(static_cast<std::size_t>(claim), starts.count());
+  const std::size_t row = starts.at(n);
+  return row >= 1 && row <= lastScannableRow(table) ? row : 0;
+}
+
+}  // namespace
+
+long leadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+std::string_view rowText(const SegmentTable& table, std::size_t k) {
+  std::string_view text = table.text(k);
+  const std::size_t start = text.find_first_not_of("\r\n \t");
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  const std::size_t first = claimStartRow(table, starts, claim);
+  if (first == 0) return {};
+  const int number = table.row(first).setClaim;
+  std::size_t end = first + 1;
+  const std::size_t last = lastScannableRow(table);
+  while (end <= last && table.row(end).setClaim == number) ++end;
+  return {first, end};
+}
+
+RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  const RowRange claimRange = claimRows(table, starts, claim);
+  const Delimiters& d = table.delimiters();
+  const Step subscriberHl{"HL", "22", 1, QualifierMatch::Code, 3};
+  for (std::size_t k = claimRange.first; k < claimRange.end; ++k)
+    if (table.id(k) == "HL" && qualifierFits(rowText(table, k), subscriberHl, d)) return {k, claimRange.end};
+  return {};
+}
+
+RowRange headerRows(const SegmentTable& table, int hlLimit) {
+  const std::size_t last = lastScannableRow(table);
+  int hlSeen = 0;
+  for (std::size_t k = 1; k <= last; ++k)
+    if (table.id(k) == "HL" && ++hlSeen >= hlLimit) return {1, k};
+  return {1, last + 1};
+}
+
+RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  const std::size_t start = claimStartRow(table, starts, claim);
+  if (start == 0) return {};
+  const int group = table.row(start).hl20Count;
+  std::size_t first = start;
+  while (first > 1 && table.row(first - 1).hl20Count == group) --first;
+  std::size_t end = start + 1;
+  const std::size_t last = lastScannableRow(table);
+  while (end <= last && table.row(end).hl20Count == group) ++end;
+  return {first, end};
+}
+
+RowRange wholeTable(const SegmentTable& table) { return {1, lastScannableRow(table) + 1}; }
+
+std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
+  if (range.empty()) return 0;
+  const Delimiters& d = table.delimiters();
+  const Step* steps[3] = {&query.anchor, nullptr, nullptr};
+  std::size_t stepCount = 1;
+  for (const Step& s : query.then)
+    if (!s.id.empty() && s.match > 0) steps[stepCount++] = &s;
+
+  // A CLM's loop runs to the next CLM or the next HL: rows of the next
+  // subscriber or billing provider that a claim unit may carry after its
+  // last CLM belong to no CLM.
+  int clmSeen = 0;
+  bool inClmLoop = false;
+  std::size_t step = 0;
+  int matches = 0;
+  for (std::size_t k = range.first; k < range.end; ++k) {
+    const std::string_view id = table.id(k);
+    if (id == "CLM") {
+      ++clmSeen;
+      inClmLoop = true;
+    } else if (id == "HL") {
+      inClmLoop = false;
+    }
+    const bool inWantedClm = clmSeen == occurrence && inClmLoop;
+    const bool visible = query.part == ClaimPart::Whole ||
+                         (query.part == ClaimPart::SharedAndClm && (clmSeen == 0 || inWantedClm)) ||
+                         (query.part == ClaimPart::ClmOnly && inWantedClm);
+    if (!visible) continue;
+    const Step& wanted = *steps[step];
+    if (step > 0 && endsSearch(id, wanted, query.anchor.id, query.stops)) return 0;
+    if (id != wanted.id || !qualifierFits(rowText(table, k), wanted, d)) continue;
+    if (++matches < wanted.match) continue;
+    if (++step == stepCount) return k;
+    matches = 0;
+  }
+  return 0;
+}
+
+std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component) {
+  if (row == 0) return {};
+  const Delimiters& d = table.delimiters();
+  const std::string_view value = SegmentView::piece(rowText(table, row), d.element, element + 1);
+  return component > 0 ? SegmentView::piece(value, d.subElement, component) : value;
+}
+
+std::string lookupValue(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query,
+                        int element, int component) {
+  return std::string(elementValue(table, findRow(table, range, occurrence, query), element, component));
+}
+
+int clmCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  const RowRange r = claimRows(table, starts, claim);
+  int n = 0;
+  for (std::size_t k = r.first; k < r.end; ++k) n += table.id(k) == "CLM" ? 1 : 0;
+  return n;
+}
+
+int serviceLineCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  const RowRange r = claimRows(table, starts, claim);
+  int n = 0;
+  for (std::size_t k = r.first; k < r.end; ++k) n += isOneOf(table.id(k), {"SV1", "SV2", "SV3"}) ? 1 : 0;
+  return n;
+}
+
+}  // namespace qv::claims

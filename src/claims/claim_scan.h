@@ -1,0 +1,121 @@
+// Finding segments of one 837 claim in a loaded SegmentTable.
+//
+// Every claim value is found by a fresh scan: a range of rows (the claim,
+// the header, the claim's billing-provider group), an anchor segment chosen
+// by id and qualifier, and up to two segments that follow it ("the N3 after
+// the NM1*85 after the HL"). What differs between lookups is data: which
+// rows are seen, how a qualifier compares, which rows end a search. The
+// resolvers describe their lookups with these types; nothing is cached.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "x12/segment_table.h"
+
+namespace qv::claims {
+
+// One claim: its number under the numbering the caller's index was built
+// with, and the occurrence k that picks the k-th CLM of the claim unit.
+struct ClaimRef {
+  const SegmentTable& table;
+  const ClaimStartIndex& starts;
+  int claim = 1;
+  int occurrence = 1;
+};
+
+// Rows [first, end) of a table; empty when first == end.
+struct RowRange {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  bool empty() const { return first >= end; }
+};
+
+// The text of row k without the line breaks that may precede its id.
+std::string_view rowText(const SegmentTable& table, std::size_t k);
+
+// The rows of a claim: from its start row while column 8 keeps the start
+// row's claim number, never the table's last row. A claim number above the
+// index's count is lowered to it; one below 1 gives an empty range.
+RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+// From the claim's first subscriber HL (HL03 22) to the claim's end; empty
+// when the claim has none.
+RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+// From row 1 up to (not including) the limit-th HL row.
+RowRange headerRows(const SegmentTable& table, int hlLimit);
+// The claim's billing-provider group: the run of rows around the claim's
+// first row that share its HL*20 count (column 12).
+RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+// Rows 1 to the row count minus 1.
+RowRange wholeTable(const SegmentTable& table);
+
+// How a step compares its qualifier with the segment.
+enum class QualifierMatch {
+  Code,    // the first component of the qualifier element equals it whole
+  Prefix,  // the qualifier element begins with it
+  Number,  // the qualifier element, read as a number, equals it as a number
+};
+
+// Which rows of the range a search sees, for occurrence k.
+enum class ClaimPart {
+  Whole,         // every row
+  SharedAndClm,  // rows before the first CLM (subscriber, payer, patient) and the k-th CLM's loop
+  ClmOnly,       // the k-th CLM's loop only (to the next CLM or HL)
+};
+
+// Which rows end the search for a following segment (the anchor search
+// ends only at the end of the range).
+enum class StopRule {
+  RangeEnd,    // nothing but the end of the range
+  EntityEnd,   // the start of another entity or loop: NM1, HL, CLM, LX, SBR, OI (an NM1 search passes NM1 and OI)
+  LineEnd,     // the next LX, CLM or HL
+  NextAnchor,  // the next row with the anchor's id
+};
+
+// One segment to find: id, qualifier ("" matches any), and which match.
+struct Step {
+  constexpr Step(std::string_view id_ = {}, std::string_view qualifier_ = {}, int match_ = 1,
+                 QualifierMatch how_ = QualifierMatch::Code, int qualifierElement_ = 1)
+      : id(id_), qualifier(qualifier_), match(match_), how(how_), qualifierElement(qualifierElement_) {}
+
+  std::string_view id;
+  std::string_view qualifier;
+  int match = 1;  // the m-th fitting row
+  QualifierMatch how = QualifierMatch::Code;
+  int qualifierElement = 1;  // HL compares HL03
+};
+
+struct SegmentQuery {
+  constexpr SegmentQuery(Step anchor_ = {}, StopRule stops_ = StopRule::EntityEnd,
+                         ClaimPart part_ = ClaimPart::SharedAndClm)
+      : anchor(anchor_), stops(stops_), part(part_) {}
+
+  Step anchor;
+  std::array<Step, 2> then{};  // following segments, in order; id "" ends the chain
+  StopRule stops = StopRule::EntityEnd;
+  ClaimPart part = ClaimPart::SharedAndClm;
+};
+
+// The row the query ends on; 0 when any step finds nothing.
+std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query);
+
+// Element i (X12 numbering, the id is 0) of a segment text, or component c
+// (from 1) of it; c = 0 the whole element.
+std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component = 0);
+
+// Shorthand: the element of the row the query ends on; "" when none.
+std::string lookupValue(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query,
+                        int element, int component = 0);
+
+// Number of CLM rows of the claim; 0 below claim 1.
+int clmCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+// Number of SV1, SV2 and SV3 rows of the claim.
+int serviceLineCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+
+// A text read as a number the way line numbers are: leading blanks, then
+// digits; anything else stops the reading ("03" 3, "" 0, "x" 0).
+long leadingNumber(std::string_view text);
+
+}  // namespace qv::claims

@@ -1,0 +1,49 @@
+// The resolvers behind the claim getters, one per family of groups. Each
+// takes the group the dictionary chose, the claim and the (upper-case) name
+// and answers "" for a name it does not know.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "claims/claim_field_dictionary.h"
+#include "claims/claim_scan.h"
+
+namespace qv::claims {
+
+// Where a lookup's rows are.
+enum class Scope {
+  FirstBlock,    // the header and the first billing-provider block (before the second HL)
+  Subscriber,    // the claim from its subscriber HL: shared loops and the k-th CLM's loop
+  ClaimLoop,     // the k-th CLM's loop only
+  BillingGroup,  // the rows of the claim's billing-provider group
+};
+RowRange rangeOf(Scope scope, const ClaimRef& claim);
+ClaimPart partOf(Scope scope);
+
+constexpr Step seg(std::string_view id, std::string_view qualifier = {}) { return Step{id, qualifier}; }
+inline constexpr Step kNoStep{};
+
+// Header, submitter, receiver, the providers of the first block, of the
+// claim unit and of the claim's billing-provider group, and the claim's
+// subscriber, payer, patient, 2310 providers, other payers and payer blocks.
+std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+
+// Values of the claim itself (CLM, dates, codes, references, amounts, notes,
+// facility code, principal diagnoses, K3, prior payment).
+// nullopt for a name that is not one of these.
+std::optional<std::string> resolveClaimValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+
+// Diagnosis and code repeats of HI segments, principal procedure, DX.
+std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+
+// Claim type and the service lines of professional, institutional and
+// dental claims.
+std::string resolveServiceLineField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+
+// An amount with its point turned into a blank; " 00" added when it has
+// none ("125.50" -> "125 50", "125" -> "125 00").
+std::string amountWithBlankCents(std::string_view amount);
+
+}  // namespace qv::claims

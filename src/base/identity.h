@@ -10,9 +10,6 @@ namespace qv {
 inline constexpr const char* kProductCode = "V7K2P612";
 // The version, shown with its leading blank as version and sub version.
 inline constexpr const char* kVersion = " 1.25C-31";
-// Separator handed to the screens that build paths. Paths are written with
-// "/" on this system; a "\" typed by a user is accepted and converted.
-inline constexpr const char* kPathSeparator = "/";
 
 // The window title for a product code: the title table is keyed by the
 // model number at characters 6 to 8; an unknown model gives "Product Error".

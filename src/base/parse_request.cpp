@@ -71,7 +71,10 @@ RequestOptions readRequestOptions(std::string_view options, const OptionTokenVis
   for (std::size_t start = 0; start <= options.size();) {
     const std::size_t comma = options.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? options.size() : comma;
-    const std::string_view token = trimBlanks(options.substr(start, end - start));
+    // Blanks and tabs after a token are ignored; a token that begins with
+    // one names no keyword (" DS" does not delete the source).
+    std::string_view token = options.substr(start, end - start);
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
     start = end + 1;
     const KeywordSpelling* spelling = keywordOf(token);
     if (!spelling) continue;

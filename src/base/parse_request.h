@@ -39,9 +39,10 @@ enum class OptionKeyword {
 };
 
 // The options text read once into named fields. A token is the text between
-// commas with blanks and tabs trimmed at both ends; it names a keyword when it
+// commas without the blanks and tabs after it; it names a keyword when it
 // begins with it, case ignored ("ERRORS" is ERR, "SLX" is SL). DS is the one
 // keyword that must be the whole token, so "DSN=prod" deletes nothing.
+// A token that begins with a blank names nothing (" DS" deletes nothing).
 // Values are the rest of the token, trimmed; when a keyword comes twice the
 // last value counts. Tokens that name no keyword are ignored.
 struct RequestOptions {

@@ -117,6 +117,12 @@ RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTa
   return storeParsedRecord(table, tables, mlFlag, lineNumber, lineCount);
 }
 bool CTL61200C(std::string_view options, TableOptionKeyword which) { return tableOptionNamed(options, which); }
+bool CTL61200F(ParserFieldTable& table, const std::vector<std::string>& columns, bool mlFlag, int lineNumber,
+               int lineCount, WorkArea& record) {
+  return fillDbfRecord(table, columns, mlFlag, lineNumber, lineCount, record);
+}
+void CTL61200G(const ParserFieldTable& table, ParserFieldTable& copy) { copyFieldTable(table, copy); }
+void CTL61200H(ParserFieldTable& table, const ParserFieldTable& copy) { restoreFieldTable(table, copy); }
 
 std::string CTLD63200B(const std::array<bool, kSchemaTypeCount>& chosen) { return schemaTypeList(chosen); }
 std::string CTLD63200G(const std::string& schemaFile, const std::array<bool, kSchemaTypeCount>& chosen,

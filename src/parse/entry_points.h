@@ -14,6 +14,7 @@
 #include "parse/build_tables.h"
 #include "parse/engine.h"
 #include "parse/odbc_viewer_core.h"
+#include "parse/record_columns.h"
 #include "parse/record_output.h"
 #include "parse/record_writer.h"
 #include "parse/runner.h"
@@ -128,6 +129,13 @@ RecordWriterResult CTL61200A(ParserFieldTable& table, const std::vector<SchemaTa
                              int lineNumber, int lineCount);
 // tableOptionNamed: a keyword of a table's OPTIONS value.
 bool CTL61200C(std::string_view options, TableOptionKeyword which);
+// fillDbfRecord: the record just appended to a DBF table filled from the fields.
+bool CTL61200F(ParserFieldTable& table, const std::vector<std::string>& columns, bool mlFlag, int lineNumber,
+               int lineCount, WorkArea& record);
+// copyFieldTable: a copy of the field table with every column of every row.
+void CTL61200G(const ParserFieldTable& table, ParserFieldTable& copy);
+// restoreFieldTable: the field table restored from the copy.
+void CTL61200H(ParserFieldTable& table, const ParserFieldTable& copy);
 
 // schemaTypeList: the type list of the chosen transaction types.
 std::string CTLD63200B(const std::array<bool, kSchemaTypeCount>& chosen);

@@ -34,12 +34,12 @@ std::vector<ColumnValue> recordColumnValues(const ParserFieldTable& table, const
 // lineCount (the last call of a record; 0 in one-record mode) the level-0
 // values are cleared; every occurrence counter is set to 0. False when a
 // value could not be stored.
-bool CTL61200F(ParserFieldTable& table, const std::vector<std::string>& columns, bool mlFlag, int lineNumber,
-               int lineCount, WorkArea& record);
+bool fillDbfRecord(ParserFieldTable& table, const std::vector<std::string>& columns, bool mlFlag, int lineNumber,
+                   int lineCount, WorkArea& record);
 
 // A copy of the field table with every column of every row.
-void CTL61200G(const ParserFieldTable& table, ParserFieldTable& copy);
+void copyFieldTable(const ParserFieldTable& table, ParserFieldTable& copy);
 // The field table restored from the copy.
-void CTL61200H(ParserFieldTable& table, const ParserFieldTable& copy);
+void restoreFieldTable(ParserFieldTable& table, const ParserFieldTable& copy);
 
 }  // namespace qv

@@ -77,7 +77,6 @@ class RecordOutput {
   ParseRequest request_;
   std::string kind_;  // request type trimmed and upper-cased
   const std::vector<SchemaTable>* tables_;
-  const std::string pathSeparator_ = "/";  // the table writer joins its paths with it
   bool merge_;
   bool perLine_;
   bool mlFlag_;

@@ -180,8 +180,8 @@ bool writeDbfTable(TableCall& call, const std::vector<std::string>& columns) {
     } else {
       call.log += label + " Added Record Key=" + call.key + " Record Number " + std::to_string(dbf->recNo()) + kCrLf;
       ParserFieldTable copy;
-      CTL61200G(call.fields, copy);
-      if (!CTL61200F(copy, columns, call.mlFlag, call.lineNumber, call.lineCount, *dbf)) {
+      copyFieldTable(call.fields, copy);
+      if (!fillDbfRecord(copy, columns, call.mlFlag, call.lineNumber, call.lineCount, *dbf)) {
         call.log += "** " + dbf->lastError() + kCrLf;
         ok = false;
       }
@@ -358,8 +358,8 @@ std::vector<ColumnValue> recordColumnValues(const ParserFieldTable& table, const
   return out;
 }
 
-bool CTL61200F(ParserFieldTable& table, const std::vector<std::string>& columns, bool, int lineNumber, int lineCount,
-               WorkArea& record) {
+bool fillDbfRecord(ParserFieldTable& table, const std::vector<std::string>& columns, bool, int lineNumber, int lineCount,
+                   WorkArea& record) {
   const std::vector<ColumnValue> values = recordColumnValues(table, columns, lineNumber);
   bool ok = true;
   const int fieldCount = record.fieldCount();
@@ -369,9 +369,9 @@ bool CTL61200F(ParserFieldTable& table, const std::vector<std::string>& columns,
   return ok;
 }
 
-void CTL61200G(const ParserFieldTable& table, ParserFieldTable& copy) { copy = table; }
+void copyFieldTable(const ParserFieldTable& table, ParserFieldTable& copy) { copy = table; }
 
-void CTL61200H(ParserFieldTable& table, const ParserFieldTable& copy) { table = copy; }
+void restoreFieldTable(ParserFieldTable& table, const ParserFieldTable& copy) { table = copy; }
 
 RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
                                      bool mlFlag, int lineNumber, int lineCount) {

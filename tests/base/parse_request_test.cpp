@@ -50,9 +50,10 @@ TEST(RequestOptions, EachTokenNamesAtMostOneKeyword) {
       {"HO,OW,DEBUG,SL,ML", "HO OW DEBUG SL ML "},
       {"ho,Ow,debug2,SLX,mlx", "HO OW DEBUG SL ML "},  // case ignored; the keyword begins the token
       {"MAPLOG,ERRORS,IC,STATUS,SO", "MAPLOG ERR IC ST SO "},
-      {" ML , ic ,\tST\t", "ML IC ST "},  // blanks and tabs around a token are not part of it
+      {"ML ,ic \t,ST\t", "ML IC ST "},  // blanks and tabs after a token are not part of it
+      {" ML,\tic, DS", ""},              // a token that begins with a blank names nothing
       {"DS", "DS "},
-      {" ds ", "DS "},
+      {"ds ", "DS "},
       {"DSN=prod", ""},  // DS must be the whole token: a data source name deletes nothing
       {"DSX,XDS,H O,UNKNOWN", ""},
       {"MAP=837p.cfg", "MAP[837p.cfg] "},  // MAP= is not MAPLOG, nor MAPPATH= MAP=
@@ -74,7 +75,7 @@ TEST(RequestOptions, VisitorSeesTokensInOrderWithValues) {
   const std::string mapLog = std::to_string(static_cast<int>(qv::OptionKeyword::MapLog));
   EXPECT_EQ(seen, (std::vector<std::string>{parseLog + ":a.log", mapLog + ":", parseLog + ":b.log"}));
 
-  const qv::ParseRequest request{"X12,CSV", "", "", "x, ML", "", ""};
+  const qv::ParseRequest request{"X12,CSV", "", "", "x,ML ", "", ""};
   EXPECT_TRUE(qv::requestHasOption(request, qv::OptionKeyword::MultiLine));
   EXPECT_FALSE(qv::requestHasOption(request, qv::OptionKeyword::PerLine));
 }

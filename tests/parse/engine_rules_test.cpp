@@ -305,7 +305,7 @@ TEST(Options, TokensMatchByTheirFirstCharacters) {
   EXPECT_FALSE(qv::CTL61100J(request, qv::OptionKeyword::Overwrite));
   EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::Debug));
   EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::PerLine));
-  EXPECT_TRUE(qv::CTL61100J(request, qv::OptionKeyword::MultiLine));  // " ML": tokens are trimmed
+  EXPECT_FALSE(qv::CTL61100J(request, qv::OptionKeyword::MultiLine));  // " ML" has a leading blank
   EXPECT_EQ(qv::CTL61100L("x,so", 1), 1);
   EXPECT_EQ(qv::CTL61100L("x,so", 2), 0);
 }

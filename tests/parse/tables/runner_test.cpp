@@ -44,7 +44,8 @@ TEST(Runner, OptionsAreReadTokenByToken) {
   } cases[] = {
       {"MAPLOG,DEBUG,MAP=837p.cfg", true, false, false, true, "837p.cfg", "", "", "",
        "Map Log ON.|Debug is on.|Map = |"},
-      {", DS", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},  // tokens are trimmed
+      {", DS", false, false, false, false, "", "", "", "", ""},  // blank before DS: not DS
+      {"DS ", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},  // blanks after it count
       {"DS", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},
       {"ds", false, true, false, false, "", "", "", "", "Delete Source File Set to Yes.|"},
       {"DSN=prod", false, false, false, false, "", "", "", "", ""},  // a DSN= option deletes nothing

@@ -278,6 +278,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
       std::string text;
       for (int n = 1; n <= count; ++n) {
         if (xml) text += "<CLAIM>\r\n";
+        bool firstValue = true;  // a comma goes between values, as in the header
         for (std::size_t i = 0; i < rows.size(); ++i) {
           auto& row = rows[i];
           if (!hasName(row)) continue;
@@ -287,7 +288,8 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
             if (own) text += escapeXmlText(row.value);
             text += "</" + row.fieldName + ">\r\n";
           } else if (own || trimBlanks(row.serviceLineNumber).empty()) {
-            if (i != 0) text += ',';
+            if (!firstValue) text += ',';
+            firstValue = false;
             text += row.value;
           }
         }
@@ -338,13 +340,16 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     pending_.commit(out);
     append({});
   } else if (kind_ == "X12,CSV") {
-    // The line is sized first and filled in place: a comma before every
-    // named field but the table's first row, CR LF at the end.
+    // The line is sized first and filled in place: a comma between the
+    // named fields' values (none before the first, as in the header, even
+    // when the table's first row has no name), CR LF at the end.
     std::size_t length = 2;
     for (std::size_t i : named_) length += 1 + rows[i].value.size();
     char* out = pending_.reserveMore(length);
+    bool firstValue = true;
     for (std::size_t i : named_) {
-      if (i != 0) *out++ = ',';
+      if (!firstValue) *out++ = ',';
+      firstValue = false;
       const std::string& value = rows[i].value;
       std::memcpy(out, value.data(), value.size());
       out += value.size();

@@ -37,9 +37,8 @@ const LoopCase kLoopCases[] = {
      "PCN001,232,80,100\r\n"
      "PCN002,,60,75\r\n"},
     // The map's first row has no name: it takes a value (CLP02) but is no
-    // column. The header starts with the first named caption; a record line
-    // puts its comma before every named value but row 1's, so it starts
-    // with one.
+    // column. Header and record lines both start with the first named
+    // field, so every value stays under its caption.
     {"FirstRowWithoutName", "remit.835",
      "KEYFIELD=CLP\r\n"
      "FIELD=,20,CLP,,,2\r\n"
@@ -47,8 +46,8 @@ const LoopCase kLoopCases[] = {
      "FIELD=PAID,10,CLP,,,4\r\n",
      "HO",
      "CLAIMID,PAID\r\n"
-     ",PCN001,120\r\n"
-     ",PCN002,60\r\n"},
+     "PCN001,120\r\n"
+     "PCN002,60\r\n"},
     // The same in the per-line mode, which builds its lines apart.
     {"FirstRowWithoutNamePerLine", "remit.835",
      "KEYFIELD=CLP\r\n"
@@ -57,8 +56,8 @@ const LoopCase kLoopCases[] = {
      "FIELD=PAID,10,CLP,,,4\r\n",
      "HO,SL",
      "CLAIMID,PAID\r\n"
-     ",PCN001,120\r\n"
-     ",PCN002,60\r\n"},
+     "PCN001,120\r\n"
+     "PCN002,60\r\n"},
     // twosets.835: only the first set has an N1*PE. Its payee, in fields of
     // levels 1, 2, 3, 4 and 7, is cleared by that set's SE, so the second
     // set's record has none. The file names (level 5 the source, level 6 the

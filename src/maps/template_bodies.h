@@ -1,0 +1,12 @@
+// The body resources of the map template catalogue, one per transaction,
+// written in the template language of map_templates.h. Each lives in its
+// own template_body_*.cpp so that it can be read against the map it writes.
+#pragma once
+
+#include <string_view>
+
+namespace qv {
+
+extern const std::string_view kInstitutional837Body;
+
+}  // namespace qv

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "maps/map_templates.h"
+#include "maps/parser_map.h"
+#include "test_support.h"
+
+// The golden maps under fixtures/maps/templates were expanded by hand from
+// the bodies' listings, never captured from this code.
+
+namespace {
+
+using qv::TransactionIndex;
+using qv::VersionOption;
+
+qv::MapGenerationAnswers answersFor(TransactionIndex t, VersionOption v) {
+  qv::MapGenerationAnswers a;
+  a.transaction = t;
+  a.version = v;
+  return a;
+}
+
+std::string expandedText(const qv::MapGenerationAnswers& a) {
+  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(a);
+  EXPECT_TRUE(e.ok()) << e.error;
+  return qv::mapTemplateText(e.lines);
+}
+
+std::vector<std::string> expandedLines(const qv::MapGenerationAnswers& a) {
+  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(a);
+  EXPECT_TRUE(e.ok()) << e.error;
+  return e.lines;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Reports the first differing line, which says far more than a byte diff.
+void expectSameMap(const std::string& actual, const std::string& golden) {
+  ASSERT_FALSE(golden.empty());
+  std::size_t line = 1, i = 0;
+  while (i < actual.size() && i < golden.size() && actual[i] == golden[i]) {
+    if (actual[i] == '\n') ++line;
+    ++i;
+  }
+  if (i == actual.size() && i == golden.size()) return;
+  auto lineAt = [](const std::string& s, std::size_t at) {
+    std::size_t b = s.rfind('\n', at == 0 ? 0 : at - 1);
+    b = b == std::string::npos ? 0 : b + 1;
+    return s.substr(b, s.find('\r', b) - b);
+  };
+  ADD_FAILURE() << "first difference on line " << line << "\n  written: " << lineAt(actual, i)
+                << "\n  golden:  " << lineAt(golden, i);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 837 institutional
+
+TEST(MapTemplate837I, Option4010WithDefaultAnswersMatchesTheGoldenMap) {
+  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version4010);
+  expectSameMap(expandedText(a), qvtest::readFile(qvtest::fixture("maps/templates/837i_4010_defaults.cfg")));
+}
+
+TEST(MapTemplate837I, Option5010WithIncludesAndCountsMatchesTheGoldenMap) {
+  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version5010);
+  a.includeBillingProvider = true;  // not at batch level: ID and name only
+  a.includeSubscriber = true;
+  a.includePatient = true;
+  a.includeCoverage = true;
+  a.otherDiagnosisCount = 3;
+  a.otherProcedureCount = 0;
+  a.occurrenceSpanCount = 2;
+  a.valueCodeCount = 3;
+  a.admittingDiagnosisCount = 2;
+  a.serviceLineCount = 2;
+  expectSameMap(expandedText(a), qvtest::readFile(qvtest::fixture("maps/templates/837i_5010_counts.cfg")));
+}
+
+TEST(MapTemplate837I, BillingProviderAtBatchLevelWritesTheAddress) {
+  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version4010);
+  a.includeBillingProvider = true;
+  a.billingProviderAtBatchLevel = true;
+  std::vector<std::string> lines = expandedLines(a);
+  auto at = std::find(lines.begin(), lines.end(), "FIELD=SUBID,16,NM1,IL,2,9");
+  ASSERT_NE(at, lines.end());
+  std::vector<std::string> next(at + 1, at + 9);
+  EXPECT_EQ(next, (std::vector<std::string>{
+                      "FIELD=BILLINGPROVIDERID,16,NM1,85,2,9,,,,2",
+                      "FIELD=BILLINGPROVIDERNAME,32,NM1,85,2,3,,,,2",
+                      "FIELD=BILLINGPROVIDERADDR1,30,N3,,,1,,BILLINGPROVIDERNAME,,2",
+                      "FIELD=BILLINGPROVIDERADDR2,30,N3,,,2,,BILLINGPROVIDERNAME,,2",
+                      "FIELD=BILLINGPROVIDERCITY,30,N4,,,1,,BILLINGPROVIDERNAME,,2",
+                      "FIELD=BILLINGPROVIDERST,2,N4,,,2,,BILLINGPROVIDERNAME,,2",
+                      "FIELD=BILLINGPROVIDERZIP,10,N4,,,3,,BILLINGPROVIDERNAME,,2",
+                      "FIELD=PAYTOPROVIDERID,16,NM1,87,2,9,,,,2",
+                  }));
+}
+
+TEST(MapTemplate837I, OptionsThreeAndNone) {
+  // Option 3: no VERSION= line, the 5010 providers and pay-to plan, and the
+  // 4010 qualifiers where the two versions differ.
+  std::vector<std::string> t = expandedLines(answersFor(TransactionIndex::Institutional837, VersionOption::TransactionBased));
+  EXPECT_EQ(t[1], "X12TRANSACTIONTYPE=837I");
+  EXPECT_EQ(t[2], "KEYHEADERFIELD=HL,,,20");
+  EXPECT_TRUE(has(t, "FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=PPOAIND,1,HI,ABK:BK,2,1,9,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=REFERRINGID,16,NM1,DN,2,9,,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=SERVICEFACILIYID,16,NM1,77,2,9,,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=OTHERDX01,7,HI,ABF:BF,2,1,2,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=PRINCIPLEPROCICD9,7,HI,BR,2,1,2,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=OTHERPROC12,7,HI,BBQ:BQ:BO,2,12,2,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=OCCURRENCECODE01,12,HI,BH,2,1,2,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=ADMITTINGDX01,7,HI,BJ,2,1,2,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=VISITREASONDX12,7,HI,PR,2,12,2,SUBID"));
+  EXPECT_TRUE(has(t, "FIELD=PAYTOPLAZIP,10,N4,,,3,,PAYTOPLANAME"));
+  EXPECT_TRUE(has(t, "FIELD=IREVCODE10,10,SV2,,,1,,SUBID,,,10"));
+  EXPECT_FALSE(has(t, "FIELD=IREVCODE11,10,SV2,,,1,,SUBID,,,11"));
+
+  // Option 0: only the lines not bound to a numbered option; every {q} the
+  // options set stays empty since nothing set it.
+  std::vector<std::string> none = expandedLines(answersFor(TransactionIndex::Institutional837, VersionOption::None));
+  EXPECT_EQ(none[2], "KEYHEADERFIELD=HL,,,20");
+  EXPECT_FALSE(has(none, "FIELD=DISCHARGEDATE,10,CR6,,,5,,SUBID"));
+  EXPECT_TRUE(has(none, "FIELD=PRINCIPALDX,7,HI,ABK:BK,2,1,2,SUBID"));
+  EXPECT_FALSE(has(none, "FIELD=REFERRINGID,16,NM1,DN,2,9,,SUBID"));
+  EXPECT_FALSE(has(none, "FIELD=SERVICEFACILIYID,16,NM1,77,2,9,,SUBID"));
+  EXPECT_FALSE(has(none, "FIELD=SERVICEFACILIYID,16,NM1,FA,2,9,,SUBID"));
+  EXPECT_TRUE(has(none, "FIELD=OTHERDX01,7,HI,,2,1,2,SUBID"));
+  EXPECT_TRUE(has(none, "FIELD=TREATMENTCODE12,12,HI,,2,12,2,SUBID"));
+  EXPECT_FALSE(has(none, "FIELD=PAYTOPLAID,16,NM1,PE,2,9,,SUBID"));
+}
+
+TEST(MapTemplate837I, ServiceLinesPastNinetyNineKeepAllDigits) {
+  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version5010);
+  a.serviceLineCount = 100;
+  std::vector<std::string> lines = expandedLines(a);
+  EXPECT_TRUE(has(lines, "FIELD=IREVCODE09,10,SV2,,,1,,SUBID,,,9"));
+  EXPECT_TRUE(has(lines, "FIELD=IADJQTY100,10,CAS,,,4,,SUBID,,,100"));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("FIELD=IREVCODE", 0) == 0; }),
+            100);
+}
+
+TEST(MapTemplate837I, TheMapReaderTakesEveryLine) {
+  for (VersionOption v : {VersionOption::Version4010, VersionOption::Version5010, VersionOption::TransactionBased,
+                          VersionOption::None}) {
+    qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, v);
+    a.includeBillingProvider = a.billingProviderAtBatchLevel = a.includeSubscriber = a.includePatient =
+        a.includeCoverage = true;
+    std::vector<std::string> lines = expandedLines(a);
+    qv::ParserMapResult r = qv::parseMap(qv::mapTemplateText(lines), "837I.cfg");
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::size_t fieldLines = 0, segmentLines = 0;
+    for (const auto& l : lines) {
+      fieldLines += l.rfind("FIELD=", 0) == 0;
+      segmentLines += l.rfind("SEGMENT=", 0) == 0;
+    }
+    EXPECT_EQ(r.map.fields.size(), fieldLines);
+    EXPECT_EQ(r.map.segments.size(), segmentLines);
+    EXPECT_EQ(r.map.transactionType, "837I");
+    EXPECT_EQ(r.map.version, v == VersionOption::Version4010   ? "4010"
+                             : v == VersionOption::Version5010 ? "5010"
+                                                               : "");
+    EXPECT_EQ(r.map.fields.front().fieldName, "SUBID");
+    EXPECT_EQ(r.map.fields.front().qualifierPosition, "2");
+    EXPECT_EQ(r.map.fields.back().fieldName, "DESTINATIONFILE");
+    EXPECT_EQ(r.map.fields.back().level, "6");
+  }
+}
+
+TEST(MapTemplateCatalogue, ATransactionWithoutABodyIsAnError) {
+  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answersFor(TransactionIndex::Exit, VersionOption::Version5010));
+  EXPECT_FALSE(e.ok());
+  EXPECT_TRUE(e.lines.empty());
+}

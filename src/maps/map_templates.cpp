@@ -357,6 +357,10 @@ std::string_view MapTemplateCatalogue::body(TransactionIndex transaction) {
   switch (transaction) {
     case TransactionIndex::Institutional837:
       return kInstitutional837Body;
+    case TransactionIndex::Professional837:
+      return kProfessional837Body;
+    case TransactionIndex::Dental837:
+      return kDental837Body;
     default:
       return {};
   }

@@ -8,5 +8,7 @@
 namespace qv {
 
 extern const std::string_view kInstitutional837Body;
+extern const std::string_view kProfessional837Body;
+extern const std::string_view kDental837Body;
 
 }  // namespace qv

@@ -60,27 +60,50 @@ void expectSameMap(const std::string& actual, const std::string& golden) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Whole maps against hand-expanded golden files
+
+TEST(MapTemplateCatalogue, BodiesMatchTheirGoldenMaps) {
+  auto answers = [](TransactionIndex t, VersionOption v, auto&& set) {
+    qv::MapGenerationAnswers a = answersFor(t, v);
+    set(a);
+    return a;
+  };
+  auto defaults = [](qv::MapGenerationAnswers&) {};
+  auto everyInclude = [](qv::MapGenerationAnswers& a) {
+    a.includeSubscriber = a.includePatient = a.includeCoverage = true;
+    a.serviceLineCount = 2;
+  };
+  struct Case {
+    const char* golden;
+    qv::MapGenerationAnswers answers;
+  } cases[] = {
+      {"837i_4010_defaults.cfg", answers(TransactionIndex::Institutional837, VersionOption::Version4010, defaults)},
+      {"837i_5010_counts.cfg", answers(TransactionIndex::Institutional837, VersionOption::Version5010,
+                                       [](qv::MapGenerationAnswers& a) {
+                                         a.includeBillingProvider = true;  // not at batch level: ID and name only
+                                         a.includeSubscriber = a.includePatient = a.includeCoverage = true;
+                                         a.otherDiagnosisCount = 3;
+                                         a.otherProcedureCount = 0;
+                                         a.occurrenceSpanCount = 2;
+                                         a.valueCodeCount = 3;
+                                         a.admittingDiagnosisCount = 2;
+                                         a.serviceLineCount = 2;
+                                       })},
+      {"837p_4010_defaults.cfg", answers(TransactionIndex::Professional837, VersionOption::Version4010, defaults)},
+      {"837p_transaction_includes.cfg",
+       answers(TransactionIndex::Professional837, VersionOption::TransactionBased, everyInclude)},
+      {"837d_5010_includes.cfg", answers(TransactionIndex::Dental837, VersionOption::Version5010, everyInclude)},
+      {"837d_transaction_one_line.cfg", answers(TransactionIndex::Dental837, VersionOption::TransactionBased,
+                                                [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 1; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    expectSameMap(expandedText(c.answers), qvtest::readFile(qvtest::fixture(std::string("maps/templates/") + c.golden)));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // 837 institutional
-
-TEST(MapTemplate837I, Option4010WithDefaultAnswersMatchesTheGoldenMap) {
-  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version4010);
-  expectSameMap(expandedText(a), qvtest::readFile(qvtest::fixture("maps/templates/837i_4010_defaults.cfg")));
-}
-
-TEST(MapTemplate837I, Option5010WithIncludesAndCountsMatchesTheGoldenMap) {
-  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version5010);
-  a.includeBillingProvider = true;  // not at batch level: ID and name only
-  a.includeSubscriber = true;
-  a.includePatient = true;
-  a.includeCoverage = true;
-  a.otherDiagnosisCount = 3;
-  a.otherProcedureCount = 0;
-  a.occurrenceSpanCount = 2;
-  a.valueCodeCount = 3;
-  a.admittingDiagnosisCount = 2;
-  a.serviceLineCount = 2;
-  expectSameMap(expandedText(a), qvtest::readFile(qvtest::fixture("maps/templates/837i_5010_counts.cfg")));
-}
 
 TEST(MapTemplate837I, BillingProviderAtBatchLevelWritesTheAddress) {
   qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, VersionOption::Version4010);
@@ -147,14 +170,18 @@ TEST(MapTemplate837I, ServiceLinesPastNinetyNineKeepAllDigits) {
             100);
 }
 
-TEST(MapTemplate837I, TheMapReaderTakesEveryLine) {
+TEST(MapTemplateCatalogue, TheMapReaderTakesEveryLineOfEveryBody) {
+  for (int t = 1; t <= 12; ++t)
   for (VersionOption v : {VersionOption::Version4010, VersionOption::Version5010, VersionOption::TransactionBased,
                           VersionOption::None}) {
-    qv::MapGenerationAnswers a = answersFor(TransactionIndex::Institutional837, v);
+    auto transaction = static_cast<TransactionIndex>(t);
+    if (qv::MapTemplateCatalogue::body(transaction).empty()) continue;
+    SCOPED_TRACE(t);
+    qv::MapGenerationAnswers a = answersFor(transaction, v);
     a.includeBillingProvider = a.billingProviderAtBatchLevel = a.includeSubscriber = a.includePatient =
         a.includeCoverage = true;
     std::vector<std::string> lines = expandedLines(a);
-    qv::ParserMapResult r = qv::parseMap(qv::mapTemplateText(lines), "837I.cfg");
+    qv::ParserMapResult r = qv::parseMap(qv::mapTemplateText(lines), "generated.cfg");
     ASSERT_TRUE(r.ok()) << r.error;
     std::size_t fieldLines = 0, segmentLines = 0;
     for (const auto& l : lines) {
@@ -163,14 +190,16 @@ TEST(MapTemplate837I, TheMapReaderTakesEveryLine) {
     }
     EXPECT_EQ(r.map.fields.size(), fieldLines);
     EXPECT_EQ(r.map.segments.size(), segmentLines);
-    EXPECT_EQ(r.map.transactionType, "837I");
+    EXPECT_EQ("X12TRANSACTIONTYPE=" + r.map.transactionType, lines[1]);
     EXPECT_EQ(r.map.version, v == VersionOption::Version4010   ? "4010"
                              : v == VersionOption::Version5010 ? "5010"
                                                                : "");
-    EXPECT_EQ(r.map.fields.front().fieldName, "SUBID");
-    EXPECT_EQ(r.map.fields.front().qualifierPosition, "2");
-    EXPECT_EQ(r.map.fields.back().fieldName, "DESTINATIONFILE");
-    EXPECT_EQ(r.map.fields.back().level, "6");
+    std::vector<std::string> names, read;
+    for (const auto& l : lines)
+      if (l.rfind("FIELD=", 0) == 0) names.push_back(l.substr(6, l.find(',') - 6));
+    for (const auto& f : r.map.fields) read.push_back(f.fieldName);
+    EXPECT_EQ(read, names);
+    EXPECT_TRUE(r.map.keyField.given);
   }
 }
 

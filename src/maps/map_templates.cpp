@@ -357,6 +357,12 @@ std::string_view MapTemplateCatalogue::body(TransactionIndex transaction) {
   switch (transaction) {
     case TransactionIndex::Institutional837:
       return kInstitutional837Body;
+    case TransactionIndex::Remittance835:
+      return kRemittance835Body;
+    case TransactionIndex::ClaimStatusInquiry276:
+      return kClaimStatusInquiry276Body;
+    case TransactionIndex::ClaimStatusResponse277:
+      return kClaimStatusResponse277Body;
     case TransactionIndex::Professional837:
       return kProfessional837Body;
     case TransactionIndex::Dental837:

@@ -10,5 +10,8 @@ namespace qv {
 extern const std::string_view kInstitutional837Body;
 extern const std::string_view kProfessional837Body;
 extern const std::string_view kDental837Body;
+extern const std::string_view kRemittance835Body;
+extern const std::string_view kClaimStatusInquiry276Body;
+extern const std::string_view kClaimStatusResponse277Body;
 
 }  // namespace qv

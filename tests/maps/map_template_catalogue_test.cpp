@@ -95,6 +95,22 @@ TEST(MapTemplateCatalogue, BodiesMatchTheirGoldenMaps) {
       {"837d_5010_includes.cfg", answers(TransactionIndex::Dental837, VersionOption::Version5010, everyInclude)},
       {"837d_transaction_one_line.cfg", answers(TransactionIndex::Dental837, VersionOption::TransactionBased,
                                                 [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 1; })},
+      {"835_4010_defaults.cfg", answers(TransactionIndex::Remittance835, VersionOption::Version4010, defaults)},
+      {"835_5010_includes.cfg", answers(TransactionIndex::Remittance835, VersionOption::Version5010,
+                                        [](qv::MapGenerationAnswers& a) {
+                                          a.includeSubscriber = a.includePatient = a.includeServiceProvider = true;
+                                          a.includeProviderAdjustments = true;
+                                          a.providerAdjustmentCount = 2;
+                                          a.serviceLineCount = 2;
+                                        })},
+      // The answers other bodies read change nothing here.
+      {"276_transaction.cfg", answers(TransactionIndex::ClaimStatusInquiry276, VersionOption::TransactionBased,
+                                      [](qv::MapGenerationAnswers& a) {
+                                        a.includeSubscriber = a.includePatient = true;
+                                        a.serviceLineCount = 5;
+                                      })},
+      {"277_5010_three_lines.cfg", answers(TransactionIndex::ClaimStatusResponse277, VersionOption::Version5010,
+                                           [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 3; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -207,4 +223,18 @@ TEST(MapTemplateCatalogue, ATransactionWithoutABodyIsAnError) {
   qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answersFor(TransactionIndex::Exit, VersionOption::Version5010));
   EXPECT_FALSE(e.ok());
   EXPECT_TRUE(e.lines.empty());
+}
+
+// ---------------------------------------------------------------------------
+// 835
+
+TEST(MapTemplate835, ProviderAdjustmentsWithACountOfZeroWriteNoFieldButKeepThePlbLine) {
+  qv::MapGenerationAnswers a = answersFor(TransactionIndex::Remittance835, VersionOption::Version5010);
+  a.includeProviderAdjustments = true;
+  a.providerAdjustmentCount = 0;
+  std::vector<std::string> lines = expandedLines(a);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("FIELD=PROVADJ", 0) == 0; }),
+            0);
+  EXPECT_EQ(lines.back().rfind("SEGMENT=4,PLB,$PROVADJPERIOD,", 0), 0u);
 }

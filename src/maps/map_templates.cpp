@@ -367,6 +367,8 @@ std::string_view MapTemplateCatalogue::body(TransactionIndex transaction) {
       return kProfessional837Body;
     case TransactionIndex::Dental837:
       return kDental837Body;
+    case TransactionIndex::PaymentOrder820:
+      return kPaymentOrder820Body;
     default:
       return {};
   }

@@ -13,5 +13,6 @@ extern const std::string_view kDental837Body;
 extern const std::string_view kRemittance835Body;
 extern const std::string_view kClaimStatusInquiry276Body;
 extern const std::string_view kClaimStatusResponse277Body;
+extern const std::string_view kPaymentOrder820Body;
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,10 @@ TEST(MapTemplateCatalogue, BodiesMatchTheirGoldenMaps) {
                                       })},
       {"277_5010_three_lines.cfg", answers(TransactionIndex::ClaimStatusResponse277, VersionOption::Version5010,
                                            [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 3; })},
+      {"820_transaction_two_lines.cfg", answers(TransactionIndex::PaymentOrder820, VersionOption::TransactionBased,
+                                                [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 2; })},
+      {"820_5010_one_line.cfg", answers(TransactionIndex::PaymentOrder820, VersionOption::Version5010,
+                                        [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 1; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -207,9 +212,12 @@ TEST(MapTemplateCatalogue, TheMapReaderTakesEveryLineOfEveryBody) {
     EXPECT_EQ(r.map.fields.size(), fieldLines);
     EXPECT_EQ(r.map.segments.size(), segmentLines);
     EXPECT_EQ("X12TRANSACTIONTYPE=" + r.map.transactionType, lines[1]);
-    EXPECT_EQ(r.map.version, v == VersionOption::Version4010   ? "4010"
-                             : v == VersionOption::Version5010 ? "5010"
-                                                               : "");
+    std::string version;  // the reader keeps the value upper-cased
+    for (const auto& l : lines)
+      if (l.rfind("VERSION=", 0) == 0)
+        for (char c : l.substr(8)) version += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(r.map.version, version);
+    EXPECT_EQ(version.empty(), v == VersionOption::None || (v == VersionOption::TransactionBased && t != 12));
     std::vector<std::string> names, read;
     for (const auto& l : lines)
       if (l.rfind("FIELD=", 0) == 0) names.push_back(l.substr(6, l.find(',') - 6));

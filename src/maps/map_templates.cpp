@@ -88,7 +88,7 @@ std::vector<std::string_view> words(std::string_view text) {
 struct Node;
 using Block = std::vector<Node>;
 
-enum class NodeKind { Text, Blank, Option, IfYesNo, IfCount, SetQualifier, For };
+enum class NodeKind { Text, Blank, IncludeText, Option, IfYesNo, IfCount, SetQualifier, For };
 
 struct Node {
   NodeKind kind = NodeKind::Text;
@@ -142,6 +142,11 @@ class BodyReader {
       if (directive == "@#") continue;
       if (directive == "@blank" && w.size() == 1) {
         node.kind = NodeKind::Blank;
+        stack.back()->push_back(std::move(node));
+        continue;
+      }
+      if (directive == "@includetext" && w.size() == 1) {
+        node.kind = NodeKind::IncludeText;
         stack.back()->push_back(std::move(node));
         continue;
       }
@@ -261,6 +266,22 @@ class Emitter {
         case NodeKind::Blank:
           out.emplace_back();
           break;
+        case NodeKind::IncludeText: {
+          if (answers_.includeText.empty()) break;
+          if (!k_) {
+            error = "template line " + std::to_string(node.resourceLine) + ": @includetext outside a @for k";
+            return false;
+          }
+          std::string line;
+          for (char c : answers_.includeText) {
+            if (c == '&')
+              line += std::to_string(*k_);
+            else
+              line += c;
+          }
+          out.push_back(std::move(line));
+          break;
+        }
         case NodeKind::Option: {
           bool listed = false;
           for (int o : node.options) listed = listed || o == option();
@@ -367,12 +388,23 @@ std::string_view MapTemplateCatalogue::body(TransactionIndex transaction) {
       return kProfessional837Body;
     case TransactionIndex::Dental837:
       return kDental837Body;
+    case TransactionIndex::EligibilityInquiry270:
+      return kEligibilityInquiry270Body;
+    case TransactionIndex::EligibilityResponse271:
+      return kEligibilityResponse271Body;
+    case TransactionIndex::ReviewRequest278:
+    case TransactionIndex::ReviewResponse278:
+      return kReview278Body;
+    case TransactionIndex::Enrollment834:
+      return kEnrollment834Body;
     case TransactionIndex::PaymentOrder820:
       return kPaymentOrder820Body;
     default:
       return {};
   }
 }
+
+std::string_view MapTemplateCatalogue::supplyChainBody() { return kSupplyChain832Body; }
 
 MapTemplateExpansion MapTemplateCatalogue::expand(const MapGenerationAnswers& answers) {
   std::string_view text = body(answers.transaction);

@@ -10,6 +10,9 @@
 //
 //   text                 written as a map line, placeholders filled
 //   @blank               writes an empty map line
+//   @includetext         writes the service-line include text, when there
+//                        is one, as one line with every "&" replaced by the
+//                        number of the enclosing @for k
 //   @# text              a note for the reader; writes nothing
 //   @option 1 3          the block applies when the version option is one of
 //   @else                the listed numbers (0 = none chosen); @else holds
@@ -115,6 +118,9 @@ class MapTemplateCatalogue {
   // The body resource of a transaction; empty for Exit and for a
   // transaction without a body.
   static std::string_view body(TransactionIndex transaction);
+  // The 832 catalogue body of the supply-chain industry, which has no
+  // transaction in the chooser.
+  static std::string_view supplyChainBody();
   // The body of answers.transaction expanded with the answers.
   static MapTemplateExpansion expand(const MapGenerationAnswers& answers);
 };

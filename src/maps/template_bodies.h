@@ -14,5 +14,10 @@ extern const std::string_view kRemittance835Body;
 extern const std::string_view kClaimStatusInquiry276Body;
 extern const std::string_view kClaimStatusResponse277Body;
 extern const std::string_view kPaymentOrder820Body;
+extern const std::string_view kEligibilityInquiry270Body;
+extern const std::string_view kEligibilityResponse271Body;
+extern const std::string_view kReview278Body;
+extern const std::string_view kEnrollment834Body;
+extern const std::string_view kSupplyChain832Body;
 
 }  // namespace qv

@@ -114,6 +114,20 @@ TEST(MapTemplateCatalogue, BodiesMatchTheirGoldenMaps) {
                                            [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 3; })},
       {"820_transaction_two_lines.cfg", answers(TransactionIndex::PaymentOrder820, VersionOption::TransactionBased,
                                                 [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 2; })},
+      {"270_5010_two_lines.cfg", answers(TransactionIndex::EligibilityInquiry270, VersionOption::Version5010,
+                                         [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 2; })},
+      {"271_4010_include_text.cfg", answers(TransactionIndex::EligibilityResponse271, VersionOption::Version4010,
+                                            [](qv::MapGenerationAnswers& a) {
+                                              a.messageCount = 2;
+                                              a.serviceLineCount = 2;
+                                              a.includeText = "REF,&";
+                                            })},
+      {"278_transaction_three_lines.cfg", answers(TransactionIndex::ReviewRequest278, VersionOption::TransactionBased,
+                                                  [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 3; })},
+      {"278_transaction_three_lines.cfg", answers(TransactionIndex::ReviewResponse278, VersionOption::TransactionBased,
+                                                  [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 3; })},
+      {"834_5010_two_lines.cfg", answers(TransactionIndex::Enrollment834, VersionOption::Version5010,
+                                         [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 2; })},
       {"820_5010_one_line.cfg", answers(TransactionIndex::PaymentOrder820, VersionOption::Version5010,
                                         [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 1; })},
   };
@@ -224,6 +238,18 @@ TEST(MapTemplateCatalogue, TheMapReaderTakesEveryLineOfEveryBody) {
     for (const auto& f : r.map.fields) read.push_back(f.fieldName);
     EXPECT_EQ(read, names);
     EXPECT_TRUE(r.map.keyField.given);
+  }
+}
+
+TEST(MapTemplateCatalogue, SupplyChainBodyIsTheSameForEveryAnswer) {
+  std::string golden = qvtest::readFile(qvtest::fixture("maps/templates/832.cfg"));
+  for (VersionOption v : {VersionOption::None, VersionOption::Version4010, VersionOption::TransactionBased}) {
+    qv::MapGenerationAnswers a = answersFor(TransactionIndex::Exit, v);
+    a.serviceLineCount = 3;
+    qv::MapTemplateExpansion e = qv::expandMapTemplate(qv::MapTemplateCatalogue::supplyChainBody(), a);
+    ASSERT_TRUE(e.ok()) << e.error;
+    expectSameMap(qv::mapTemplateText(e.lines), golden);
+    EXPECT_TRUE(qv::parseMap(qv::mapTemplateText(e.lines), "832.cfg").ok());
   }
 }
 

@@ -69,6 +69,15 @@ TEST(MapTemplateLanguage, ExpandsEachDirective) {
          return a;
        }(),
        {}},
+      {"include text per repeat, & replaced by k", "@for k 1 2\nL{k}\n@includetext\n@end\n",
+       [] {
+         qv::MapGenerationAnswers a;
+         a.includeText = "REF,&,&";
+         return a;
+       }(),
+       {"L1", "REF,1,1", "L2", "REF,2,2"}},
+      {"no include text writes no line", "@for k 1 2\nL{k}\n@includetext\n@end\n", withOption(V::Version4010),
+       {"L1", "L2"}},
       {"text kept as written, & and $ and %", "SEGMENT=1,HL,&HL,,20,0\nSEGMENT=2,HI:$DRG,%ABK;$DX\n",
        withOption(V::Version4010), {"SEGMENT=1,HL,&HL,,20,0", "SEGMENT=2,HI:$DRG,%ABK;$DX"}},
   };
@@ -109,9 +118,12 @@ TEST(MapTemplateLanguage, MistakesInABodyAreReportedWithTheirLine) {
       {"@include X\n", "template line 1: unknown directive: @include X"},
       {"X{m}\n", "template line 1: unknown placeholder: X{m}"},
       {"X{nn}\n", "template line 1: {nn} outside its @for: X{nn}"},
+      {"A\n@includetext\n", "template line 2: @includetext outside a @for k"},
   };
+  qv::MapGenerationAnswers withInclude;
+  withInclude.includeText = "REF,&";
   for (const auto& c : cases) {
-    qv::MapTemplateExpansion e = qv::expandMapTemplate(c.body, qv::MapGenerationAnswers{});
+    qv::MapTemplateExpansion e = qv::expandMapTemplate(c.body, withInclude);
     EXPECT_EQ(e.error, c.error) << c.body;
     EXPECT_TRUE(e.lines.empty()) << c.body;
   }

@@ -90,6 +90,15 @@ TEST(MapTemplateCatalogue, BodiesMatchTheirGoldenMaps) {
                                          a.admittingDiagnosisCount = 2;
                                          a.serviceLineCount = 2;
                                        })},
+      {"837i_transaction_families.cfg", answers(TransactionIndex::Institutional837, VersionOption::TransactionBased,
+                                                [](qv::MapGenerationAnswers& a) {
+                                                  a.includeBillingProvider = a.billingProviderAtBatchLevel = true;
+                                                  a.otherDiagnosisCount = 0;
+                                                  a.otherProcedureCount = a.occurrenceCodeCount = 2;
+                                                  a.conditionCodeCount = a.treatmentCodeCount = 2;
+                                                  a.visitReasonCount = 2;
+                                                  a.serviceLineCount = 0;
+                                                })},
       {"837p_4010_defaults.cfg", answers(TransactionIndex::Professional837, VersionOption::Version4010, defaults)},
       {"837p_transaction_includes.cfg",
        answers(TransactionIndex::Professional837, VersionOption::TransactionBased, everyInclude)},
@@ -128,6 +137,16 @@ TEST(MapTemplateCatalogue, BodiesMatchTheirGoldenMaps) {
                                                   [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 3; })},
       {"834_5010_two_lines.cfg", answers(TransactionIndex::Enrollment834, VersionOption::Version5010,
                                          [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 2; })},
+      {"820_4010_includes_counts.cfg", answers(TransactionIndex::PaymentOrder820, VersionOption::Version4010,
+                                               [](qv::MapGenerationAnswers& a) {
+                                                 a.includeBillingProvider = true;
+                                                 a.includeSubscriber = a.includePatient = a.includeCoverage = true;
+                                                 a.otherDiagnosisCount = a.otherProcedureCount = 2;
+                                                 a.occurrenceSpanCount = a.occurrenceCodeCount = 2;
+                                                 a.valueCodeCount = a.conditionCodeCount = a.treatmentCodeCount = 2;
+                                                 a.admittingDiagnosisCount = a.visitReasonCount = 2;
+                                                 a.serviceLineCount = 0;
+                                               })},
       {"820_5010_one_line.cfg", answers(TransactionIndex::PaymentOrder820, VersionOption::Version5010,
                                         [](qv::MapGenerationAnswers& a) { a.serviceLineCount = 1; })},
   };

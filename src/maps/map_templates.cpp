@@ -1,0 +1,419 @@
+#include "maps/map_templates.h"
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "maps/template_bodies.h"
+
+namespace qv {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Answers by the names the bodies use
+
+struct YesNoAnswer {
+  std::string_view name;
+  bool MapGenerationAnswers::*member;
+};
+
+struct CountAnswer {
+  std::string_view name;
+  int MapGenerationAnswers::*member;
+};
+
+constexpr std::array kYesNoAnswers = {
+    YesNoAnswer{"IncludeBillingProvider", &MapGenerationAnswers::includeBillingProvider},
+    YesNoAnswer{"BillingProviderAtBatchLevel", &MapGenerationAnswers::billingProviderAtBatchLevel},
+    YesNoAnswer{"IncludeSubscriber", &MapGenerationAnswers::includeSubscriber},
+    YesNoAnswer{"IncludePatient", &MapGenerationAnswers::includePatient},
+    YesNoAnswer{"IncludeCoverage", &MapGenerationAnswers::includeCoverage},
+    YesNoAnswer{"IncludeServiceProvider", &MapGenerationAnswers::includeServiceProvider},
+    YesNoAnswer{"IncludeProviderAdjustments", &MapGenerationAnswers::includeProviderAdjustments},
+};
+
+constexpr std::array kCountAnswers = {
+    CountAnswer{"ServiceLineCount", &MapGenerationAnswers::serviceLineCount},
+    CountAnswer{"ProviderAdjustmentCount", &MapGenerationAnswers::providerAdjustmentCount},
+    CountAnswer{"OtherDiagnosisCount", &MapGenerationAnswers::otherDiagnosisCount},
+    CountAnswer{"OtherProcedureCount", &MapGenerationAnswers::otherProcedureCount},
+    CountAnswer{"OccurrenceSpanCount", &MapGenerationAnswers::occurrenceSpanCount},
+    CountAnswer{"OccurrenceCodeCount", &MapGenerationAnswers::occurrenceCodeCount},
+    CountAnswer{"ValueCodeCount", &MapGenerationAnswers::valueCodeCount},
+    CountAnswer{"ConditionCodeCount", &MapGenerationAnswers::conditionCodeCount},
+    CountAnswer{"TreatmentCodeCount", &MapGenerationAnswers::treatmentCodeCount},
+    CountAnswer{"AdmittingDiagnosisCount", &MapGenerationAnswers::admittingDiagnosisCount},
+    CountAnswer{"VisitReasonCount", &MapGenerationAnswers::visitReasonCount},
+    CountAnswer{"MessageCount", &MapGenerationAnswers::messageCount},
+};
+
+std::optional<bool MapGenerationAnswers::*> yesNoAnswer(std::string_view name) {
+  for (const auto& a : kYesNoAnswers)
+    if (a.name == name) return a.member;
+  return std::nullopt;
+}
+
+std::optional<int MapGenerationAnswers::*> countAnswer(std::string_view name) {
+  for (const auto& a : kCountAnswers)
+    if (a.name == name) return a.member;
+  return std::nullopt;
+}
+
+std::optional<int> number(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The body as a tree of blocks
+
+struct Node;
+using Block = std::vector<Node>;
+
+enum class NodeKind { Text, Blank, IncludeText, Option, IfYesNo, IfCount, SetQualifier, For };
+
+struct Node {
+  NodeKind kind = NodeKind::Text;
+  std::size_t resourceLine = 0;
+  std::string text;                                // Text
+  std::vector<int> options;                        // Option
+  bool MapGenerationAnswers::*yesNo = nullptr;     // IfYesNo
+  int MapGenerationAnswers::*count = nullptr;      // IfCount, For (upper bound)
+  int compareTo = 0;                               // IfCount
+  std::vector<std::pair<int, std::string>> qualifiers;  // SetQualifier
+  char variable = 0;                               // For
+  int from = 0;                                    // For
+  int to = 0;                                      // For, when count is null
+  std::shared_ptr<Block> then = std::make_shared<Block>();
+  std::shared_ptr<Block> otherwise = std::make_shared<Block>();
+};
+
+class BodyReader {
+ public:
+  explicit BodyReader(std::string_view body) : body_(body) {}
+
+  bool read(Block& out, std::string& error) {
+    std::vector<Block*> stack{&out};
+    std::vector<Node*> open;  // the blocks awaiting @end
+    std::vector<bool> inElse;
+    std::string_view rest = body_;
+    std::size_t lineNo = 0;
+    while (!rest.empty()) {
+      std::size_t nl = rest.find('\n');
+      std::string_view raw = rest.substr(0, nl);
+      rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+      ++lineNo;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      std::size_t lead = raw.find_first_not_of(' ');
+      if (lead == std::string_view::npos) continue;
+      std::string_view line = raw.substr(lead);
+      auto fail = [&](std::string_view why) {
+        error = "template line " + std::to_string(lineNo) + ": " + std::string(why) + ": " + std::string(line);
+        return false;
+      };
+      Node node;
+      node.resourceLine = lineNo;
+      if (line.front() != '@') {
+        node.text = std::string(line);
+        if (!checkPlaceholders(node.text, error, lineNo)) return false;
+        stack.back()->push_back(std::move(node));
+        continue;
+      }
+      std::vector<std::string_view> w = words(line);
+      std::string_view directive = w[0];
+      if (directive == "@#") continue;
+      if (directive == "@blank" && w.size() == 1) {
+        node.kind = NodeKind::Blank;
+        stack.back()->push_back(std::move(node));
+        continue;
+      }
+      if (directive == "@includetext" && w.size() == 1) {
+        node.kind = NodeKind::IncludeText;
+        stack.back()->push_back(std::move(node));
+        continue;
+      }
+      if (directive == "@end" && w.size() == 1) {
+        if (open.empty()) return fail("@end without a block");
+        open.pop_back();
+        inElse.pop_back();
+        stack.pop_back();
+        continue;
+      }
+      if (directive == "@else" && w.size() == 1) {
+        if (open.empty() || inElse.back() || open.back()->kind == NodeKind::For)
+          return fail("@else outside an @option or @if block");
+        inElse.back() = true;
+        stack.back() = open.back()->otherwise.get();
+        continue;
+      }
+      if (directive == "@option" && w.size() >= 2) {
+        node.kind = NodeKind::Option;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+          auto v = number(w[i]);
+          if (!v || *v < 0 || *v > 3) return fail("an option is 0, 1, 2 or 3");
+          node.options.push_back(*v);
+        }
+      } else if (directive == "@if" && w.size() == 2) {
+        auto member = yesNoAnswer(w[1]);
+        if (!member) return fail("unknown yes/no answer");
+        node.kind = NodeKind::IfYesNo;
+        node.yesNo = *member;
+      } else if (directive == "@if" && w.size() == 4 && w[2] == "=") {
+        auto member = countAnswer(w[1]);
+        auto v = number(w[3]);
+        if (!member) return fail("unknown count answer");
+        if (!v) return fail("the comparison needs a number");
+        node.kind = NodeKind::IfCount;
+        node.count = *member;
+        node.compareTo = *v;
+      } else if (directive == "@q" && w.size() >= 2) {
+        node.kind = NodeKind::SetQualifier;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+          std::size_t eq = w[i].find('=');
+          auto option = eq == std::string_view::npos ? std::nullopt : number(w[i].substr(0, eq));
+          if (!option || *option < 1 || *option > 3) return fail("a qualifier is set as option=value");
+          node.qualifiers.emplace_back(*option, std::string(w[i].substr(eq + 1)));
+        }
+        stack.back()->push_back(std::move(node));
+        continue;
+      } else if (directive == "@for" && w.size() == 4) {
+        if (w[1] != "n" && w[1] != "k") return fail("a repeat counts with n or k");
+        auto from = number(w[2]);
+        if (!from) return fail("the lower bound is a number");
+        node.kind = NodeKind::For;
+        node.variable = w[1][0];
+        node.from = *from;
+        if (auto to = number(w[3])) {
+          node.to = *to;
+        } else if (auto member = countAnswer(w[3])) {
+          node.count = *member;
+        } else {
+          return fail("the upper bound is a number or a count answer");
+        }
+      } else {
+        return fail("unknown directive");
+      }
+      stack.back()->push_back(std::move(node));
+      Node* opened = &stack.back()->back();
+      open.push_back(opened);
+      inElse.push_back(false);
+      stack.push_back(opened->then.get());
+    }
+    if (!open.empty()) {
+      error = "template line " + std::to_string(open.back()->resourceLine) + ": block without @end";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static bool checkPlaceholders(const std::string& text, std::string& error, std::size_t lineNo) {
+    for (std::size_t i = text.find('{'); i != std::string::npos; i = text.find('{', i + 1)) {
+      std::size_t close = text.find('}', i);
+      std::string_view name =
+          close == std::string::npos ? std::string_view{} : std::string_view(text).substr(i + 1, close - i - 1);
+      if (name != "q" && name != "n" && name != "nn" && name != "k" && name != "kk") {
+        error = "template line " + std::to_string(lineNo) + ": unknown placeholder: " + text;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::string_view body_;
+};
+
+// ---------------------------------------------------------------------------
+// Expansion
+
+std::string twoDigits(int value) {
+  std::string s = std::to_string(value);
+  if (value >= 0 && value < 10) s.insert(0, "0");
+  return s;
+}
+
+class Emitter {
+ public:
+  explicit Emitter(const MapGenerationAnswers& answers) : answers_(answers) {}
+
+  bool emit(const Block& block, std::vector<std::string>& out, std::string& error) {
+    for (const Node& node : block) {
+      switch (node.kind) {
+        case NodeKind::Text: {
+          std::string filled;
+          if (!fill(node, filled, error)) return false;
+          out.push_back(std::move(filled));
+          break;
+        }
+        case NodeKind::Blank:
+          out.emplace_back();
+          break;
+        case NodeKind::IncludeText: {
+          if (answers_.includeText.empty()) break;
+          if (!k_) {
+            error = "template line " + std::to_string(node.resourceLine) + ": @includetext outside a @for k";
+            return false;
+          }
+          std::string line;
+          for (char c : answers_.includeText) {
+            if (c == '&')
+              line += std::to_string(*k_);
+            else
+              line += c;
+          }
+          out.push_back(std::move(line));
+          break;
+        }
+        case NodeKind::Option: {
+          bool listed = false;
+          for (int o : node.options) listed = listed || o == option();
+          if (!emit(listed ? *node.then : *node.otherwise, out, error)) return false;
+          break;
+        }
+        case NodeKind::IfYesNo:
+          if (!emit(answers_.*node.yesNo ? *node.then : *node.otherwise, out, error)) return false;
+          break;
+        case NodeKind::IfCount:
+          if (!emit(answers_.*node.count == node.compareTo ? *node.then : *node.otherwise, out, error))
+            return false;
+          break;
+        case NodeKind::SetQualifier:
+          for (const auto& [o, value] : node.qualifiers)
+            if (o == option()) qualifier_ = value;
+          break;
+        case NodeKind::For: {
+          int to = node.count ? answers_.*node.count : node.to;
+          std::optional<int>& slot = node.variable == 'n' ? n_ : k_;
+          std::optional<int> saved = slot;
+          for (int i = node.from; i <= to; ++i) {
+            slot = i;
+            if (!emit(*node.then, out, error)) return false;
+          }
+          slot = saved;
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  int option() const { return static_cast<int>(answers_.version); }
+
+  bool fill(const Node& node, std::string& out, std::string& error) const {
+    const std::string& text = node.text;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t open = text.find('{', i);
+      if (open == std::string::npos) {
+        out.append(text, i, std::string::npos);
+        break;
+      }
+      out.append(text, i, open - i);
+      std::size_t close = text.find('}', open);
+      std::string_view name = std::string_view(text).substr(open + 1, close - open - 1);
+      if (name == "q") {
+        out += qualifier_;
+      } else {
+        const std::optional<int>& slot = name[0] == 'n' ? n_ : k_;
+        if (!slot) {
+          error = "template line " + std::to_string(node.resourceLine) + ": {" + std::string(name) +
+                  "} outside its @for: " + text;
+          return false;
+        }
+        out += name.size() == 2 ? twoDigits(*slot) : std::to_string(*slot);
+      }
+      i = close + 1;
+    }
+    return true;
+  }
+
+  const MapGenerationAnswers& answers_;
+  std::string qualifier_;
+  std::optional<int> n_;
+  std::optional<int> k_;
+};
+
+}  // namespace
+
+MapTemplateExpansion expandMapTemplate(std::string_view body, const MapGenerationAnswers& answers) {
+  MapTemplateExpansion result;
+  Block tree;
+  if (!BodyReader(body).read(tree, result.error)) return result;
+  if (!Emitter(answers).emit(tree, result.lines, result.error)) result.lines.clear();
+  return result;
+}
+
+std::string mapTemplateText(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string_view MapTemplateCatalogue::body(TransactionIndex transaction) {
+  switch (transaction) {
+    case TransactionIndex::Institutional837:
+      return kInstitutional837Body;
+    case TransactionIndex::Remittance835:
+      return kRemittance835Body;
+    case TransactionIndex::ClaimStatusInquiry276:
+      return kClaimStatusInquiry276Body;
+    case TransactionIndex::ClaimStatusResponse277:
+      return kClaimStatusResponse277Body;
+    case TransactionIndex::Professional837:
+      return kProfessional837Body;
+    case TransactionIndex::Dental837:
+      return kDental837Body;
+    case TransactionIndex::EligibilityInquiry270:
+      return kEligibilityInquiry270Body;
+    case TransactionIndex::EligibilityResponse271:
+      return kEligibilityResponse271Body;
+    case TransactionIndex::ReviewRequest278:
+    case TransactionIndex::ReviewResponse278:
+      return kReview278Body;
+    case TransactionIndex::Enrollment834:
+      return kEnrollment834Body;
+    case TransactionIndex::PaymentOrder820:
+      return kPaymentOrder820Body;
+    default:
+      return {};
+  }
+}
+
+std::string_view MapTemplateCatalogue::supplyChainBody() { return kSupplyChain832Body; }
+
+MapTemplateExpansion MapTemplateCatalogue::expand(const MapGenerationAnswers& answers) {
+  std::string_view text = body(answers.transaction);
+  if (text.empty()) {
+    MapTemplateExpansion result;
+    result.error = "no map template for transaction " + std::to_string(static_cast<int>(answers.transaction));
+    return result;
+  }
+  return expandMapTemplate(text, answers);
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+// Maps written from the template catalogue, used by the engine on small X12
+// files: the fields that identify a claim and its lines get their values.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "maps/map_templates.h"
+#include "parse/engine.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// One output record per claim, by field name (the CSV columns follow the
+// map's FIELD= lines; no value holds a comma, the engine blanks them).
+using Record = std::map<std::string, std::string>;
+
+std::vector<Record> parseWithGeneratedMap(const qv::MapGenerationAnswers& answers, const std::string& x12Fixture) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answers);
+  EXPECT_TRUE(e.ok()) << e.error;
+  std::vector<std::string> names;
+  for (const auto& line : e.lines)
+    if (line.rfind("FIELD=", 0) == 0) names.push_back(line.substr(6, line.find(',') - 6));
+  qvtest::writeFile(dir / "generated.cfg", qv::mapTemplateText(e.lines));
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("x12/" + x12Fixture)));
+  qv::ParseEngineArgs args;
+  args.productCode = "V7K2P612";
+  args.request.type = "X12,CSV";
+  args.request.source = "in.x12";
+  args.request.destination = "out.csv";
+  args.map = "generated.cfg";
+  qv::ParseEngineResult result = qv::runParseEngine(args);
+  EXPECT_TRUE(result.ok) << result.log;
+  std::vector<Record> records;
+  for (std::string line : split(qvtest::readFile(dir / "out.csv"), '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line == "\x1A") continue;
+    std::vector<std::string> values = split(line, ',');
+    EXPECT_EQ(values.size(), names.size()) << line;
+    Record r;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r[names[i]] = values[i];
+    records.push_back(r);
+  }
+  return records;
+}
+
+}  // namespace
+
+TEST(GeneratedMaps, ProfessionalClaimsFillTheirKeyFields) {
+  qv::MapGenerationAnswers a;
+  a.transaction = qv::TransactionIndex::Professional837;
+  a.version = qv::VersionOption::Version5010;
+  a.includeSubscriber = true;
+  a.serviceLineCount = 2;
+  std::vector<Record> records = parseWithGeneratedMap(a, "837p_two_claims.x12");
+  ASSERT_EQ(records.size(), 2u);
+  Record& first = records[0];
+  EXPECT_EQ(first["SUBID"], "MEM123456");
+  EXPECT_EQ(first["SUBLNAME"], "DOE");
+  EXPECT_EQ(first["CLAIMID"], "PCN0001");
+  EXPECT_EQ(first["CLAIMAMT"], "150.00");
+  EXPECT_EQ(first["DX1"], "J069");
+  EXPECT_EQ(first["PROC01"], "99213");
+  EXPECT_EQ(first["AMT01"], "100.00");
+  EXPECT_EQ(first["DOS01"], "20240110");
+  EXPECT_EQ(first["BILLINGPROVIDERID"], "1234567893");
+  EXPECT_EQ(first["SOURCEFILE"], "in.x12");
+  // The second subscriber's NM1 ends before its ID element, and the claim
+  // fields wait for the subscriber ID.
+  Record& second = records[1];
+  EXPECT_EQ(second["SUBID"], "");
+  EXPECT_EQ(second["CLAIMID"], "");
+  EXPECT_EQ(second["BILLINGPROVIDERID"], "1234567893");
+}
+
+TEST(GeneratedMaps, RemittanceClaimsFillTheirKeyFields) {
+  qv::MapGenerationAnswers a;
+  a.transaction = qv::TransactionIndex::Remittance835;
+  a.version = qv::VersionOption::Version5010;
+  a.includePatient = true;
+  a.serviceLineCount = 1;
+  std::vector<Record> records = parseWithGeneratedMap(a, "835_two_claims.x12");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["CLAIMID"], "PCN0077");
+  EXPECT_EQ(records[0]["CLAIMTOTALCHARGE"], "100.00");
+  EXPECT_EQ(records[0]["CLAIMTOTALPAID"], "70.00");
+  EXPECT_EQ(records[0]["PATID"], "MEM654321");
+  EXPECT_EQ(records[0]["PROCEDURE01"], "99214");
+  EXPECT_EQ(records[0]["PROCPAYAMT01"], "70.00");
+  EXPECT_EQ(records[0]["TRACEREFID"], "CHK0012345");
+  EXPECT_EQ(records[1]["CLAIMID"], "PCN0078");
+  EXPECT_EQ(records[1]["PATLNAME"], "ROE");
+  EXPECT_EQ(records[1]["PROCEDURE01"], "99212");
+  EXPECT_EQ(records[1]["TRACEREFID"], "CHK0012345");
+}

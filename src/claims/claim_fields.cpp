@@ -59,6 +59,16 @@ std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::s
   return resolve(group, claim, toUpper(name));
 }
 
+std::string firstBlockPayToProviderValue(const ClaimRef& claim, std::string_view name) {
+  return resolveEntityField(ClaimFieldGroup::PayToProvider, claim, toUpper(name));
+}
+
+std::string firstBlockBillingProviderReference(const ClaimRef& claim, std::string_view name) {
+  const std::string upper = toUpper(name);
+  if (!upper.starts_with("BILLINGPROVIDERSECONDARYID")) return {};
+  return resolveEntityField(ClaimFieldGroup::BillingProviderReferences, claim, upper);
+}
+
 std::string fieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
   const ClaimFieldGroup group = fieldGroupOf(toUpper(name), userFields);
   if (group == ClaimFieldGroup::Unknown || inGroups(group, ClaimFieldGroup::SetHeaderAndSubmitter,

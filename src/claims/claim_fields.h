@@ -25,6 +25,28 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
 // name the group does not know.
 std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
 
+// Values of the first block's pay-to provider (NM1*87 before the second
+// HL): its name, address, identifiers and numbered references. "" for a
+// name of any other entity.
+std::string firstBlockPayToProviderValue(const ClaimRef& claim, std::string_view name);
+
+// The numbered references of the first block's billing provider
+// (BILLINGPROVIDERSECONDARYIDTYPE2, ...IDCODE2, ...ID2: the second REF after
+// its NM1*85). "" for any other name, the provider's own name included.
+std::string firstBlockBillingProviderReference(const ClaimRef& claim, std::string_view name);
+
+// Which NM1 of the claim loop holds the facility: 5010 files name it the
+// service facility location (NM1*77), earlier ones the facility (NM1*FA).
+enum class FacilityEntity {
+  ServiceFacilityLocation,  // NM1*77
+  Facility,                 // NM1*FA
+};
+// The entity the file's first interchange version calls the facility.
+FacilityEntity facilityEntityOf(const SegmentTable& table);
+// A FACILITY... value read from the given entity whatever the file's
+// version (the claim getter picks the entity by version).
+std::string facilityFieldValue(const ClaimRef& claim, std::string_view name, FacilityEntity entity);
+
 // Whichever getter answers the name's group (the header getter for header
 // groups and header user fields, else the claim getter).
 std::string fieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);

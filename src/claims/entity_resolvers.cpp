@@ -6,8 +6,10 @@
 // are tables; the code below only joins them.
 #include <algorithm>
 
+#include "claims/claim_fields.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
+#include "platform/files/files.h"
 #include "x12/segment_access.h"
 
 namespace qv::claims {
@@ -164,23 +166,20 @@ std::string applyTransform(Transform t, std::string_view value) {
   return {};
 }
 
-// The facility is NM1*77 in 5010 files and NM1*FA before.
-std::string_view facilityEntity(const SegmentTable& table) {
-  const RowRange rows = wholeTable(table);
-  for (std::size_t k = rows.first; k < rows.end; ++k)
-    if (table.id(k) == "ISA") return interchangeVersionText(elementValue(table, k, 12)) == "5010" ? "77" : "FA";
-  return "FA";
+std::string_view entityCodeOf(FacilityEntity entity) {
+  return entity == FacilityEntity::ServiceFacilityLocation ? "77" : "FA";
 }
 
 // A lookup over one family: the head (if any), the NM1, then the steps given.
 class FamilyLookup {
  public:
-  FamilyLookup(const EntityFamily& family, const ClaimRef& claim)
+  // The facility family has no NM1 code of its own: facility names it.
+  FamilyLookup(const EntityFamily& family, const ClaimRef& claim, FacilityEntity facility)
       : family_(family),
         claim_(claim),
         range_(rangeOf(family.scope, claim)),
         occurrence_(family.firstOccurrenceOnly ? 1 : claim.occurrence),
-        entity_(family.entity.empty() ? facilityEntity(claim.table) : family.entity) {}
+        entity_(family.entity.empty() ? entityCodeOf(facility) : family.entity) {}
 
   // The row of the entity's NM1.
   std::size_t entityRow() const { return find(kNoStep); }
@@ -254,9 +253,9 @@ bool serves(const EntityFamily& f, ClaimFieldGroup g) {
   return static_cast<int>(g) >= static_cast<int>(f.first) && static_cast<int>(g) <= static_cast<int>(f.last);
 }
 
-}  // namespace
-
-std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
+// The value of a family name; the facility's NM1 is the given entity.
+std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
+                             FacilityEntity facility) {
   for (const HeadRule& rule : kHeadRules) {
     if (name != rule.name) continue;
     const SegmentQuery q(rule.anchor, StopRule::EntityEnd, ClaimPart::SharedAndClm);
@@ -271,7 +270,7 @@ std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std
       family = &f;
   if (family == nullptr) return {};
   const std::string_view ending = name.substr(family->prefix.size());
-  const FamilyLookup lookup(*family, claim);
+  const FamilyLookup lookup(*family, claim, facility);
 
   for (const std::string_view ref : kReferenceEndings)
     if (ending.starts_with(ref)) {
@@ -284,6 +283,27 @@ std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std
   for (const EntityEnding& e : kEndings)
     if (ending.starts_with(e.ending) && (best == nullptr || e.ending.size() > best->ending.size())) best = &e;
   return best == nullptr ? std::string() : lookup.value(*best);
+}
+
+}  // namespace
+
+FacilityEntity facilityEntityOf(const SegmentTable& table) {
+  const RowRange rows = wholeTable(table);
+  for (std::size_t k = rows.first; k < rows.end; ++k)
+    if (table.id(k) == "ISA")
+      return interchangeVersionText(elementValue(table, k, 12)) == "5010" ? FacilityEntity::ServiceFacilityLocation
+                                                                            : FacilityEntity::Facility;
+  return FacilityEntity::Facility;
+}
+
+std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
+  // Only the facility family reads the version; the others name their NM1.
+  const FacilityEntity facility = name.starts_with("FACILITY") ? facilityEntityOf(claim.table) : FacilityEntity::Facility;
+  return familyFieldValue(group, claim, name, facility);
+}
+
+std::string facilityFieldValue(const ClaimRef& claim, std::string_view name, FacilityEntity entity) {
+  return familyFieldValue(ClaimFieldGroup::Facility, claim, toUpper(name), entity);
 }
 
 }  // namespace qv::claims

@@ -21,6 +21,8 @@ std::string CTL70206AL(const ClaimRef& claim, std::string_view name) { return gr
 std::string CTL70206BY(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::BillingProvider, claim, name); }
 std::string CTL70206BZ(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::BillingProviderContact, claim, name); }
 std::string CTL70206AM(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::BillingProviderReferences, claim, name); }
+std::string CTL70206AN(const ClaimRef& claim, std::string_view name) { return firstBlockPayToProviderValue(claim, name); }
+std::string CTL70206CA(const ClaimRef& claim, std::string_view name) { return firstBlockBillingProviderReference(claim, name); }
 std::string CTL70206CB(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::PayToProvider, claim, name); }
 std::string CTL70206CC(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::PayToProviderIds, claim, name); }
 std::string CTL70206CD(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::PayToProviderReferences, claim, name); }
@@ -37,6 +39,7 @@ std::string CTL70206BH(const ClaimRef& claim, std::string_view name) { return gr
 std::string CTL70206BI(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::OperatingProvider, claim, name); }
 std::string CTL70206BJ(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::RenderingProvider, claim, name); }
 std::string CTL70206BK(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::Facility, claim, name); }
+std::string CTL70206DG(const ClaimRef& claim, std::string_view name) { return facilityFieldValue(claim, name, FacilityEntity::ServiceFacilityLocation); }
 std::string CTL70206BL(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::ServiceLocation, claim, name); }
 std::string CTL70206BM(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::Laboratory, claim, name); }
 std::string CTL70206BN(const ClaimRef& claim, std::string_view name) { return groupFieldValue(ClaimFieldGroup::TestingLaboratory, claim, name); }

@@ -55,6 +55,10 @@ std::string CTL70206BY(const ClaimRef& claim, std::string_view name);
 std::string CTL70206BZ(const ClaimRef& claim, std::string_view name);
 // Billing provider references.
 std::string CTL70206AM(const ClaimRef& claim, std::string_view name);
+// Pay-to provider names, addresses, ids and references (no group leads here; CB to CD answer the same).
+std::string CTL70206AN(const ClaimRef& claim, std::string_view name);
+// Billing provider references only (no group leads here; AM answers the same).
+std::string CTL70206CA(const ClaimRef& claim, std::string_view name);
 // Pay-to provider.
 std::string CTL70206CB(const ClaimRef& claim, std::string_view name);
 // Pay-to provider ids.
@@ -88,6 +92,8 @@ std::string CTL70206BI(const ClaimRef& claim, std::string_view name);
 std::string CTL70206BJ(const ClaimRef& claim, std::string_view name);
 // Facility (NM1*77 in 5010, NM1*FA before).
 std::string CTL70206BK(const ClaimRef& claim, std::string_view name);
+// Facility read from the 5010 service facility location NM1*77, whatever the version.
+std::string CTL70206DG(const ClaimRef& claim, std::string_view name);
 // Service location.
 std::string CTL70206BL(const ClaimRef& claim, std::string_view name);
 // Laboratory NM1*LI.

@@ -1,0 +1,105 @@
+// Resolvers that no dictionary group reaches: the first block's pay-to
+// provider and billing provider references asked directly, and the facility
+// read from a chosen NM1 whatever the file's version. Expected values are
+// read by hand from the fixtures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "claim_fixture.h"
+#include "claims/claim_fields.h"
+#include "claims/entry_points.h"
+
+namespace {
+
+using qv::claims::FacilityEntity;
+
+struct NameCase {
+  int claim;
+  const char* name;
+  const char* expected;
+};
+
+// The first block is the same for every claim: claim 3 sits in the second
+// billing-provider group (pay-to PO BOX 900, REF*G2*PROV999) yet reads the first.
+TEST(FirstBlockPayToProvider, AnswersItsOwnNamesFromTheFirstBlockOnly) {
+  const qvtest::LoadedClaims f("837p_5010.x12");
+  const NameCase cases[] = {
+      {1, "PAYTOPROVIDERADDR1", "PO BOX 500"},
+      {1, "PAYTOPROVIDERCITY", "SPRINGFIELD"},
+      {1, "paytoproviderzip", "62705"},
+      {3, "PAYTOPROVIDERADDR1", "PO BOX 500"},
+      {1, "PAYTOPROVIDERNAME", ""},           // NM1*87*2 carries no name
+      {1, "PAYTOPROVIDERSECONDARYID1", ""},   // no REF after NM1*87 before the next HL
+      {1, "BILLINGPROVIDERNAME", ""},         // another entity's name
+      {1, "CLAIMPAYTOPROVIDERADDR1", ""},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(qv::claims::firstBlockPayToProviderValue(f.claim(c.claim), c.name), c.expected) << c.name;
+    EXPECT_EQ(qv::claims::CTL70206AN(f.claim(c.claim), c.name), c.expected) << c.name;
+  }
+}
+
+TEST(FirstBlockBillingProviderReference, ReadsTheNumberedRefsAfterTheFirstNm185) {
+  const qvtest::LoadedClaims f("837p_5010.x12");
+  const NameCase cases[] = {
+      {1, "BILLINGPROVIDERSECONDARYIDCODE1", "G2"},
+      {1, "BILLINGPROVIDERSECONDARYID1", "PROV123"},
+      {1, "BILLINGPROVIDERSECONDARYIDCODE2", "EI"},
+      {1, "BILLINGPROVIDERSECONDARYID2", "123456789"},
+      {1, "BILLINGPROVIDERSECONDARYIDTYPE2", "Employers Identification Number"},
+      {3, "BILLINGPROVIDERSECONDARYID1", "PROV123"},  // not the second group's PROV999
+      {1, "BILLINGPROVIDERSECONDARYID3", ""},  // the subscriber's REF*SY lies past the next HL
+      {1, "BILLINGPROVIDERSECONDARYID", ""},   // a reference needs its number
+      {1, "BILLINGPROVIDERNAME", ""},          // not a reference
+      {1, "BILLINGPROVIDERID", ""},
+  };
+  for (const NameCase& c : cases) {
+    EXPECT_EQ(qv::claims::firstBlockBillingProviderReference(f.claim(c.claim), c.name), c.expected) << c.name;
+    EXPECT_EQ(qv::claims::CTL70206CA(f.claim(c.claim), c.name), c.expected) << c.name;
+  }
+}
+
+TEST(Facility, TheVersionPicksTheEntity) {
+  EXPECT_EQ(qv::claims::facilityEntityOf(qvtest::LoadedClaims("837i_4010.x12").table), FacilityEntity::Facility);
+  EXPECT_EQ(qv::claims::facilityEntityOf(qvtest::LoadedClaims("837i_5010.x12").table),
+            FacilityEntity::ServiceFacilityLocation);
+  EXPECT_EQ(qv::claims::facilityEntityOf(qvtest::LoadedClaims("837p_5010.x12").table),
+            FacilityEntity::ServiceFacilityLocation);
+}
+
+// The 4010 fixture holds both NM1*FA (OLD FACILITY, with an address) and
+// NM1*77 (SERVICE SITE, without one): the chosen entity alone decides.
+TEST(Facility, AChosenEntityIsReadWhateverTheVersion) {
+  const qvtest::LoadedClaims old("837i_4010.x12");
+  const qvtest::LoadedClaims current("837i_5010.x12");
+  const struct {
+    const qvtest::LoadedClaims& file;
+    FacilityEntity entity;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {old, FacilityEntity::Facility, "FACILITYNAME", "OLD FACILITY"},
+      {old, FacilityEntity::Facility, "FACILITYADDR1", "7 FACILITY ST"},
+      {old, FacilityEntity::Facility, "FACILITYZIP", "11112"},
+      {old, FacilityEntity::Facility, "FACILITYIDCODE", "FI"},
+      {old, FacilityEntity::Facility, "FACILITYID", "222222222"},
+      {old, FacilityEntity::ServiceFacilityLocation, "FACILITYNAME", "SERVICE SITE"},
+      {old, FacilityEntity::ServiceFacilityLocation, "FACILITYADDR1", ""},  // never NM1*FA's address
+      {current, FacilityEntity::ServiceFacilityLocation, "FACILITYNAME", "ANNEX BUILDING"},
+      {current, FacilityEntity::ServiceFacilityLocation, "FACILITYADDR1", "2 ANNEX RD"},
+      {current, FacilityEntity::ServiceFacilityLocation, "FACILITYCITY", "CAPITAL"},
+      {current, FacilityEntity::ServiceFacilityLocation, "FACILITYID", "9999999999"},
+      {current, FacilityEntity::Facility, "FACILITYNAME", ""},  // the 5010 file has no NM1*FA
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qv::claims::facilityFieldValue(c.file.claim(1), c.name, c.entity), c.expected) << c.name;
+
+  // The 5010 reader reads NM1*77 even in a 4010 file; the facility resolver
+  // keeps choosing by version.
+  EXPECT_EQ(qv::claims::CTL70206DG(old.claim(1), "FACILITYNAME"), "SERVICE SITE");
+  EXPECT_EQ(qv::claims::CTL70206BK(old.claim(1), "FACILITYNAME"), "OLD FACILITY");
+  EXPECT_EQ(qv::claims::CTL70206DG(current.claim(1), "FACILITYNAME"), "ANNEX BUILDING");
+}
+
+}  // namespace

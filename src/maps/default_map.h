@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "maps/map_templates.h"
+
 namespace qv {
 
 // What the parse engine asks of the default maps when the map it detected
@@ -12,11 +14,23 @@ enum class DefaultMapMode {
   Create = 2,  // a new default map for the name
 };
 
+// A default map stands for a version-specific map name of the claim,
+// remittance, status, eligibility, review and enrollment sets (matched by
+// guide id, addenda aside) and for the transaction-based names the engine
+// detects ("837p.cfg" stands for the 5010 professional map). It is kept in
+// the folder of the name asked for, under its version-specific name, and
+// holds the catalogue body alone, without a comment header.
+
+// The answers every default map is built with: everything included, ten
+// service lines, one of each repeated segment, provider adjustments
+// included with no adjustment fields.
+MapGenerationAnswers defaultMapAnswers(TransactionIndex transaction, VersionOption version);
+
 // The default map file to use for a map name, or empty text when there is
 // none.
 std::string findDefaultMap(const std::string& mapName);
 // Creates the default map for a map name; returns its file, or empty text
-// when none could be made.
+// when the name has no default map or the file could not be written.
 std::string createDefaultMap(const std::string& mapName);
 
 }  // namespace qv

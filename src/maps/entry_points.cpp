@@ -1,8 +1,10 @@
 #include "maps/entry_points.h"
 
 #include "maps/data_dictionary.h"
+#include "maps/map_generator.h"
 #include "maps/mapping_tool.h"
 #include "maps/parser_map.h"
+#include "platform/files/files.h"
 
 namespace qv {
 
@@ -11,6 +13,22 @@ bool CTL61100V(std::string_view element, std::string_view qualifierColumn) {
 }
 std::vector<std::string> CTL61100AB(const ParserFieldTable& table, FieldTableList list) {
   return fieldTableList(table, list);
+}
+
+std::string CTL61300B(const std::string& industryType, const std::filesystem::path& workingFolder) {
+  return generateParserMap(industryType, workingFolder);
+}
+TransactionIndex CTL61300C() { return askTransaction(); }
+VersionOption CTL61300E() { return askVersionOption(); }
+int CTL61300D(const std::string& question, int defaultNumber) { return askCount(question, defaultNumber); }
+std::string CTL61300T() { return askIndustryType(); }
+std::string CTL61300U(const std::string& industryType) { return askIndustryMapName(industryType); }
+std::string CTLD61300H(const std::string& proposedPath, const std::string& text) {
+  return saveMapDialog(proposedPath, text);
+}
+std::string CTLD61300I(const std::string& path, const std::string& text) {
+  writeMapFile(path, text);
+  return std::string(trimBlanks(path));
 }
 
 std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maps/default_map.h"
+#include "maps/map_templates.h"
 #include "maps/parser_field_table.h"
 
 namespace qv {
@@ -15,6 +16,17 @@ namespace qv {
 // The segment walk.
 bool CTL61100V(std::string_view element, std::string_view qualifierColumn);           // qualifierAccepts
 std::vector<std::string> CTL61100AB(const ParserFieldTable& table, FieldTableList list);  // fieldTableList
+
+// Map generation.
+std::string CTL61300B(const std::string& industryType,
+                      const std::filesystem::path& workingFolder);  // generateParserMap
+TransactionIndex CTL61300C();                                       // askTransaction
+VersionOption CTL61300E();                                          // askVersionOption
+int CTL61300D(const std::string& question, int defaultNumber);      // askCount
+std::string CTL61300T();                                            // askIndustryType
+std::string CTL61300U(const std::string& industryType);             // askIndustryMapName
+std::string CTLD61300H(const std::string& proposedPath, const std::string& text);  // saveMapDialog
+std::string CTLD61300I(const std::string& path, const std::string& text);  // writeMapFile, returns the trimmed path
 
 // Default maps: CTLD61300Q(name, Find) is findDefaultMap, (name, Create)
 // createDefaultMap.

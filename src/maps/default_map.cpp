@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 #include <system_error>
 
 #include "maps/map_generator.h"
@@ -136,6 +138,84 @@ std::string createDefaultMap(const std::string& mapName) {
   const std::string path = defaultMapPath(mapName, found->fileName).string();
   if (!writeMapFile(path, mapTemplateText(body.lines))) return {};
   return path;
+}
+
+namespace {
+
+// Every transaction of the chooser but the payment order.
+constexpr std::array<TransactionIndex, 11> kSetRows = {
+    TransactionIndex::Institutional837,      TransactionIndex::Remittance835,
+    TransactionIndex::ClaimStatusInquiry276, TransactionIndex::ClaimStatusResponse277,
+    TransactionIndex::EligibilityInquiry270, TransactionIndex::EligibilityResponse271,
+    TransactionIndex::ReviewRequest278,      TransactionIndex::ReviewResponse278,
+    TransactionIndex::Enrollment834,         TransactionIndex::Professional837,
+    TransactionIndex::Dental837,
+};
+
+bool isIndustry(const std::string& industryType, std::string_view code) {
+  return industryType.compare(0, code.size(), code) == 0;
+}
+
+void offerSupplyChainMap() {
+  const std::string name = askIndustryMapName("X12M");
+  if (name.empty()) return;
+  askCount("Number of Service Lines", 10);  // asked as for every map; the catalogue body has no lines
+  MapTemplateExpansion body = expandMapTemplate(MapTemplateCatalogue::supplyChainBody(), MapGenerationAnswers{});
+  if (!body.ok()) {
+    ui().alert("The map could not be built: " + body.error);
+    return;
+  }
+  std::vector<std::string> lines = {
+      "********** Vexa Software Parser Map",
+      "********** Generated :" + mapTimeStamp(localTimeNow()),
+      mapNoticeLine(),
+      "************************** 832 Price/Sales Catalog",
+      std::string(50, '*'),
+      "********* File Name : " + name,
+      "",
+  };
+  lines.insert(lines.end(), body.lines.begin(), body.lines.end());
+  saveMapDialog(name, mapTemplateText(lines));
+}
+
+void writeTransactionMapSet() {
+  for (TransactionIndex t : kSetRows) {
+    MapTemplateExpansion body = MapTemplateCatalogue::expand(defaultMapAnswers(t, VersionOption::TransactionBased));
+    const std::string name = MapFileNameTable::name(t, VersionOption::TransactionBased);
+    if (!body.ok()) {
+      ui().alert("The default map " + name + " could not be built: " + body.error);
+      continue;
+    }
+    writeMapFile(name, mapTemplateText(body.lines));
+  }
+}
+
+}  // namespace
+
+bool defaultMapSetPresent(const std::string& industryType) {
+  std::error_code ec;
+  if (isIndustry(industryType, "X12M")) {
+    for (fs::directory_iterator it(fs::current_path(ec), ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && equalsIgnoreCase(it->path().extension().string(), ".cfg")) return true;
+    return false;
+  }
+  if (isIndustry(industryType, "X12N")) {
+    for (TransactionIndex t : kSetRows)
+      if (!mapFileExists(MapFileNameTable::name(t, VersionOption::TransactionBased))) return false;
+    return true;
+  }
+  return true;
+}
+
+void offerDefaultMapSet(bool enabled, const std::string& industryType) {
+  const bool supplyChain = isIndustry(industryType, "X12M");
+  if (!enabled || !(supplyChain || isIndustry(industryType, "X12N"))) return;
+  if (defaultMapSetPresent(industryType)) return;
+  if (!ui().askYesNo("Generate Maps", "Maps are needed to parse files. Generate Default Maps?", false)) return;
+  if (supplyChain)
+    offerSupplyChainMap();
+  else
+    writeTransactionMapSet();
 }
 
 }  // namespace qv

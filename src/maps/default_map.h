@@ -33,4 +33,13 @@ std::string findDefaultMap(const std::string& mapName);
 // when the name has no default map or the file could not be written.
 std::string createDefaultMap(const std::string& mapName);
 
+// The whole set of default maps for an industry. For "X12N" that is the
+// transaction-based map of every transaction but the payment order; for
+// "X12M" any map in the current folder will do.
+bool defaultMapSetPresent(const std::string& industryType);
+// When enabled and the set is not present, asks whether to generate it and
+// on Yes writes it in the current folder: the transaction-based X12N maps,
+// or for X12M the supply-chain map offered in the Save Map step.
+void offerDefaultMapSet(bool enabled, const std::string& industryType);
+
 }  // namespace qv

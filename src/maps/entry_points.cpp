@@ -35,6 +35,9 @@ std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode) {
   return mode == DefaultMapMode::Create ? createDefaultMap(mapName) : findDefaultMap(mapName);
 }
 
+void CTLD61300R(bool enabled, const std::string& industryType) { offerDefaultMapSet(enabled, industryType); }
+bool CTLD61300S(const std::string& industryType) { return defaultMapSetPresent(industryType); }
+
 void CTLD61300(const std::string& flag, const std::string& industryType, const std::filesystem::path& startFolder,
                const std::filesystem::path& folder) {
   openMappingTool(flag, industryType, startFolder, folder);

@@ -31,6 +31,8 @@ std::string CTLD61300I(const std::string& path, const std::string& text);  // wr
 // Default maps: CTLD61300Q(name, Find) is findDefaultMap, (name, Create)
 // createDefaultMap.
 std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode);
+void CTLD61300R(bool enabled, const std::string& industryType);  // offerDefaultMapSet
+bool CTLD61300S(const std::string& industryType);                // defaultMapSetPresent
 
 // Windows.
 void CTLD61300(const std::string& flag, const std::string& industryType, const std::filesystem::path& startFolder,

@@ -210,16 +210,30 @@ void askTransactionQuestions(MapGenerationAnswers& a) {
   }
 }
 
+std::string mapTimeStamp(const std::tm& now) {
+  return twoDigits(now.tm_mon + 1) + "/" + twoDigits(now.tm_mday) + "/" + twoDigits(now.tm_year) + " " +
+         twoDigits(now.tm_hour) + ":" + twoDigits(now.tm_min) + ":" + twoDigits(now.tm_sec);
+}
+
+std::string mapNoticeLine() {
+  return "********** Review every field against your trading partner's guide before use";
+}
+
+std::tm localTimeNow() {
+  const std::time_t clock = std::time(nullptr);
+  std::tm now{};
+  localtime_r(&clock, &now);
+  return now;
+}
+
 namespace {
 
 // The first five header lines: product, time stamp, notice, rule, name.
 std::vector<std::string> stampLines(const std::string& name, const std::tm& now) {
-  const std::string date = twoDigits(now.tm_mon + 1) + "/" + twoDigits(now.tm_mday) + "/" + twoDigits(now.tm_year);
-  const std::string time = twoDigits(now.tm_hour) + ":" + twoDigits(now.tm_min) + ":" + twoDigits(now.tm_sec);
   return {
       "********** Vexa Software   Parser Map",
-      "********** Generated :" + date + " " + time,
-      "********** Review every field against your trading partner's guide before use",
+      "********** Generated :" + mapTimeStamp(now),
+      mapNoticeLine(),
       kAsterisks,
       "********* File Name : " + name,
   };
@@ -288,10 +302,7 @@ GeneratedMap composeGeneratedMap(const std::string& industryType, const fs::path
 }
 
 std::string generateParserMap(const std::string& industryType, const fs::path& workingFolder) {
-  const std::time_t clock = std::time(nullptr);
-  std::tm now{};
-  localtime_r(&clock, &now);
-  GeneratedMap map = composeGeneratedMap(industryType, workingFolder, now);
+  GeneratedMap map = composeGeneratedMap(industryType, workingFolder, localTimeNow());
   return saveMapDialog((workingFolder / map.name).string(), map.text);
 }
 

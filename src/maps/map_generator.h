@@ -63,6 +63,13 @@ void askTransactionQuestions(MapGenerationAnswers& answers);
 std::vector<std::string> mapHeaderLines(const std::string& name, const MapGenerationAnswers& answers,
                                         const std::tm& now);
 
+// The time stamp of a map header: "mm/dd/yy hh:mm:ss".
+std::string mapTimeStamp(const std::tm& now);
+// The notice line every generated header carries.
+std::string mapNoticeLine();
+// The current local time.
+std::tm localTimeNow();
+
 // The Save Map step: offers the path, and on Continue writes the text
 // through writeMapFile. Returns the path as it stands when the step closes,
 // trimmed.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "maps/entry_points.h"
 #include "platform/kit/scripted_ui.h"
@@ -98,4 +99,77 @@ TEST(DefaultMap, NamesWithoutADefaultMapAndFailedWritesGiveNoName) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_EQ(qv::CTLD61300Q("absent/835.cfg", qv::DefaultMapMode::Create), "");
   EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The whole set
+
+TEST(DefaultMapSet, InsuranceSetIsTheTransactionMapsWithoutVersion) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  EXPECT_FALSE(qv::CTLD61300S("X12N"));
+  qv::CTLD61300R(false, "X12N");  // not enabled: not even asked
+  EXPECT_TRUE(ui.prompts().empty());
+  qv::CTLD61300R(true, "X12N");   // no answer: No
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  ui.answerYes();
+  qv::CTLD61300R(true, "X12N");
+  ASSERT_EQ(ui.promptsOf("yesno").size(), 2u);
+  EXPECT_EQ(ui.prompts()[1].title, "Generate Maps");
+  EXPECT_EQ(ui.prompts()[1].text, "Maps are needed to parse files. Generate Default Maps?");
+  for (const char* name : {"837I.cfg", "835.cfg", "276.cfg", "277.cfg", "270.cfg", "271.cfg", "278a.cfg", "278b.cfg",
+                           "834.cfg", "837p.cfg", "837d.cfg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(dir / name));
+    const std::string map = qvtest::readFile(dir / name);
+    EXPECT_EQ(map.rfind("\r\nX12TRANSACTIONTYPE=", 0), 0u);
+    EXPECT_FALSE(contains(map, "VERSION="));
+  }
+  EXPECT_FALSE(fs::exists(dir / "820.cfg"));
+  EXPECT_TRUE(contains(qvtest::readFile(dir / "835.cfg"), "\r\nFIELD=SUBID"));
+  EXPECT_TRUE(qv::CTLD61300S("X12N"));
+  qv::CTLD61300R(true, "X12N");  // present: nothing asked
+  EXPECT_EQ(ui.prompts().size(), 2u);
+
+  fs::remove(dir / "278b.cfg");
+  EXPECT_FALSE(qv::CTLD61300S("X12N"));
+  EXPECT_TRUE(qv::CTLD61300S("X12Q"));
+}
+
+TEST(DefaultMapSet, SupplyChainSetIsOneCatalogueMapOfferedForSaving) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  EXPECT_FALSE(qv::CTLD61300S("X12M"));
+  ui.answerYes();
+  ui.answerChoice(0);   // 850 Purchase Order
+  ui.answerText("004");
+  ui.answerCancel();    // release keeps "050"
+  ui.answerText("UCS");
+  ui.answerNumber(3);
+  ui.answerText("004050UCS.cfg");
+  qv::CTLD61300R(true, "X12M");
+  EXPECT_EQ(ui.pendingAnswers(), 0u);
+  EXPECT_EQ(ui.prompts().back().title, "Save Map");
+  EXPECT_EQ(ui.prompts().back().text, "File Not Present ");
+  const std::string map = qvtest::readFile(dir / "004050UCS.cfg");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = map.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(map.substr(start, end - start));
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "********** Vexa Software Parser Map");
+  EXPECT_EQ(lines[1].rfind("********** Generated :", 0), 0u);
+  EXPECT_EQ(lines[1].size(), 39u);  // mm/dd/yy hh:mm:ss
+  EXPECT_EQ(lines[2].rfind("********** ", 0), 0u);
+  EXPECT_EQ(lines[3], "************************** 832 Price/Sales Catalog");
+  EXPECT_EQ(lines[4], std::string(50, '*'));
+  EXPECT_EQ(lines[5], "********* File Name : 004050UCS.cfg");
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(map.substr(map.find("\r\n", map.find("File Name")) + 2),
+            "\r\n" + qvtest::readFile(qvtest::fixture("maps/templates/832.cfg")) + "\x1A");
+  EXPECT_TRUE(qv::CTLD61300S("X12M"));
 }

@@ -2,6 +2,7 @@
 
 #include "maps/data_dictionary.h"
 #include "maps/map_generator.h"
+#include "maps/map_review.h"
 #include "maps/mapping_tool.h"
 #include "maps/parser_map.h"
 #include "platform/files/files.h"
@@ -30,6 +31,16 @@ std::string CTLD61300I(const std::string& path, const std::string& text) {
   writeMapFile(path, text);
   return std::string(trimBlanks(path));
 }
+
+std::vector<std::string> CTLD61300J(const std::filesystem::path& workingFolder,
+                                    const std::vector<std::string>& previous) {
+  return listMapFiles(workingFolder, previous);
+}
+std::vector<std::string> CTLD61300N(const std::filesystem::path& path, const std::vector<std::string>& previous) {
+  return reviewMapLines(path, previous);
+}
+std::string CTLD61300O(const std::string& line) { return labelledFieldView(line); }
+std::string CTL61300G(const std::string& path) { return selectedFileText(path); }
 
 std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode) {
   return mode == DefaultMapMode::Create ? createDefaultMap(mapName) : findDefaultMap(mapName);

@@ -28,6 +28,14 @@ std::string CTL61300U(const std::string& industryType);             // askIndust
 std::string CTLD61300H(const std::string& proposedPath, const std::string& text);  // saveMapDialog
 std::string CTLD61300I(const std::string& path, const std::string& text);  // writeMapFile, returns the trimmed path
 
+// The Parser Mapping Tool's lists and views.
+std::vector<std::string> CTLD61300J(const std::filesystem::path& workingFolder,
+                                    const std::vector<std::string>& previous);  // listMapFiles
+std::vector<std::string> CTLD61300N(const std::filesystem::path& path,
+                                    const std::vector<std::string>& previous);  // reviewMapLines
+std::string CTLD61300O(const std::string& line);                                // labelledFieldView
+std::string CTL61300G(const std::string& path);                                 // selectedFileText
+
 // Default maps: CTLD61300Q(name, Find) is findDefaultMap, (name, Create)
 // createDefaultMap.
 std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode);

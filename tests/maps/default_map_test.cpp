@@ -71,6 +71,9 @@ TEST(DefaultMap, RemittanceIncludesProviderAdjustmentsWithoutAdjustmentFields) {
   qv::UiScope scope(ui);
   EXPECT_EQ(qv::CTLD61300Q("004010X091A1.cfg", qv::DefaultMapMode::Create), "004010X091A1.cfg");
   const std::string map = qvtest::readFile(dir / "004010X091A1.cfg");
+  // The defaults map with the subscriber, patient and service provider
+  // blocks put in by hand.
+  EXPECT_EQ(map, qvtest::readFile(qvtest::fixture("maps/templates/835_4010_default_map.cfg")) + "\x1A");
   EXPECT_TRUE(contains(map, "\r\nX12TRANSACTIONTYPE=835\r\nVERSION=4010\r\n"));
   EXPECT_TRUE(contains(map, "\r\nSEGMENT=4,PLB,"));
   EXPECT_FALSE(contains(map, "FIELD=PROVADJ"));

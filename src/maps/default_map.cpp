@@ -35,6 +35,13 @@ struct DefaultMapName {
   std::string fileName;  // the version-specific name the map is written under
 };
 
+// Map names may come typed with "\\" between folders.
+fs::path mapNamePath(std::string mapName) {
+  for (char& c : mapName)
+    if (c == '\\') c = '/';
+  return fs::path(mapName);
+}
+
 std::string withoutCfg(const std::string& name) {
   if (name.size() > 4 && equalsIgnoreCase(std::string_view(name).substr(name.size() - 4), ".cfg"))
     return name.substr(0, name.size() - 4);
@@ -70,7 +77,7 @@ bool sameGuide(std::string_view given, std::string_view canonical) {
 // matched by its guide id, a transaction-based name (what the engine
 // detects) stands for its transaction's 5010 map.
 std::optional<DefaultMapName> defaultMapFor(const std::string& mapName) {
-  const std::string fileName = fs::path(mapName).filename().string();
+  const std::string fileName = mapNamePath(mapName).filename().string();
   const std::string given = withoutCfg(fileName);
   for (VersionOption version : {VersionOption::Version5010, VersionOption::Version4010})
     for (TransactionIndex t : kDefaultRows) {
@@ -86,7 +93,7 @@ std::optional<DefaultMapName> defaultMapFor(const std::string& mapName) {
 // The map is kept beside the name asked for, so a map folder given to the
 // engine is where the default map is looked for and written.
 fs::path defaultMapPath(const std::string& mapName, const std::string& fileName) {
-  const fs::path folder = fs::path(mapName).parent_path();
+  const fs::path folder = mapNamePath(mapName).parent_path();
   return folder.empty() ? fs::path(fileName) : folder / fileName;
 }
 
@@ -119,7 +126,7 @@ std::string findDefaultMap(const std::string& mapName) {
   fs::path path = defaultMapPath(mapName, found->fileName);
   if (mapFileExists(path)) return path.string();
   // A transaction-based name also takes an existing 4010 map of its set.
-  const std::string fileName = fs::path(mapName).filename().string();
+  const std::string fileName = mapNamePath(mapName).filename().string();
   if (equalsIgnoreCase(fileName, MapFileNameTable::name(found->transaction, VersionOption::TransactionBased))) {
     path = defaultMapPath(mapName, MapFileNameTable::name(found->transaction, VersionOption::Version4010));
     if (mapFileExists(path)) return path.string();

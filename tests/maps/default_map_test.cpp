@@ -89,6 +89,7 @@ TEST(DefaultMap, TransactionNamesCreateTheir5010MapBesideTheNameAsked) {
   EXPECT_EQ(qv::CTLD61300Q("maps/835.cfg", qv::DefaultMapMode::Create), "maps/005010X221.cfg");
   EXPECT_TRUE(fs::exists(dir / "maps" / "005010X221.cfg"));
   EXPECT_EQ(qv::CTLD61300Q("maps/835.cfg", qv::DefaultMapMode::Find), "maps/005010X221.cfg");
+  EXPECT_EQ(qv::CTLD61300Q("maps\\835.cfg", qv::DefaultMapMode::Find), "maps/005010X221.cfg");
   EXPECT_EQ(qv::CTLD61300Q("835.cfg", qv::DefaultMapMode::Find), "");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maps/default_map.h"
+#include "maps/map_templates.h"
 #include "maps/parser_field_table.h"
 
 namespace qv {
@@ -16,9 +17,30 @@ namespace qv {
 bool CTL61100V(std::string_view element, std::string_view qualifierColumn);           // qualifierAccepts
 std::vector<std::string> CTL61100AB(const ParserFieldTable& table, FieldTableList list);  // fieldTableList
 
+// Map generation.
+std::string CTL61300B(const std::string& industryType,
+                      const std::filesystem::path& workingFolder);  // generateParserMap
+TransactionIndex CTL61300C();                                       // askTransaction
+VersionOption CTL61300E();                                          // askVersionOption
+int CTL61300D(const std::string& question, int defaultNumber);      // askCount
+std::string CTL61300T();                                            // askIndustryType
+std::string CTL61300U(const std::string& industryType);             // askIndustryMapName
+std::string CTLD61300H(const std::string& proposedPath, const std::string& text);  // saveMapDialog
+std::string CTLD61300I(const std::string& path, const std::string& text);  // writeMapFile, returns the trimmed path
+
+// The Parser Mapping Tool's lists and views.
+std::vector<std::string> CTLD61300J(const std::filesystem::path& workingFolder,
+                                    const std::vector<std::string>& previous);  // listMapFiles
+std::vector<std::string> CTLD61300N(const std::filesystem::path& path,
+                                    const std::vector<std::string>& previous);  // reviewMapLines
+std::string CTLD61300O(const std::string& line);                                // labelledFieldView
+std::string CTL61300G(const std::string& path);                                 // selectedFileText
+
 // Default maps: CTLD61300Q(name, Find) is findDefaultMap, (name, Create)
 // createDefaultMap.
 std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode);
+void CTLD61300R(bool enabled, const std::string& industryType);  // offerDefaultMapSet
+bool CTLD61300S(const std::string& industryType);                // defaultMapSetPresent
 
 // Windows.
 void CTLD61300(const std::string& flag, const std::string& industryType, const std::filesystem::path& startFolder,

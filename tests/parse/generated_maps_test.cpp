@@ -107,3 +107,71 @@ TEST(GeneratedMaps, RemittanceClaimsFillTheirKeyFields) {
   EXPECT_EQ(records[1]["PROCEDURE01"], "99212");
   EXPECT_EQ(records[1]["TRACEREFID"], "CHK0012345");
 }
+
+TEST(GeneratedMaps, AParseWithoutItsMapCreatesTheDefaultMapAndUsesItNextTime) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12")));
+  qv::ParseEngineArgs args;
+  args.productCode = "V7K2P612";
+  args.request.type = "X12,CSV";
+  args.request.source = "in.x12";
+  args.request.destination = "out.csv";
+  auto contains = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+
+  qv::ParseEngineResult first = qv::runParseEngine(args);
+  EXPECT_TRUE(first.ok) << first.log;
+  EXPECT_TRUE(contains(first.log, " - X12 Detected Map File NOT Present 835.cfg\r\n")) << first.log;
+  EXPECT_TRUE(contains(first.log, " - Created and Used Map file 005010X221.cfg\r\n"));
+  ASSERT_TRUE(std::filesystem::exists(dir / "005010X221.cfg"));
+  const std::string output = qvtest::readFile(dir / "out.csv");
+  // One record per claim, each carrying its claim id and the check number.
+  EXPECT_TRUE(contains(output, "PCN0077")) << output;
+  EXPECT_TRUE(contains(output, "PCN0078"));
+  EXPECT_TRUE(contains(output, "CHK0012345"));
+  std::size_t records = 0;
+  for (std::string_view line : split(output, '\n'))
+    if (line.size() > 1) ++records;
+  EXPECT_EQ(records, 2u);
+
+  std::filesystem::remove(dir / "out.csv");
+  qv::ParseEngineResult second = qv::runParseEngine(args);
+  EXPECT_TRUE(second.ok) << second.log;
+  EXPECT_TRUE(contains(second.log, " - Used Map file 005010X221.cfg\r\n")) << second.log;
+  EXPECT_FALSE(contains(second.log, "Created and Used"));
+  EXPECT_EQ(qvtest::readFile(dir / "out.csv"), output);
+}
+
+TEST(GeneratedMaps, RealFilesWithoutTheirMapGetTheirDefaultMap) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
+  struct Case {
+    const char* sample;
+    const char* map;
+    const char* value;  // a value the records must carry
+  } cases[] = {
+      {"_837P/_5010/Example1_HealthInsurance.txt", "005010X222A2.cfg", "26463774"},
+      {"_835/_5010/ExampleFromNth.txt", "005010X221.cfg", "9999999999-999"},
+      {"_271/_5010/Example_3_1_2.txt", "005010X279B.cfg", "SMITH"},
+  };
+  auto contains = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const auto source = qvtest::sharedDir() / "samples/x12/Inteligenz_X12Parser/tests/OopFactory.X12.Tests.Unit/Parsing/"
+                                              "_SampleEdiFiles/INS" / c.sample;
+    if (!std::filesystem::exists(source)) continue;
+    qvtest::TempDir dir;
+    qvtest::CurrentDir cwd(dir.path());
+    qvtest::writeFile(dir / "in.x12", qvtest::readFile(source));
+    qv::ParseEngineArgs args;
+    args.productCode = "V7K2P612";
+    args.request.type = "X12,CSV";
+    args.request.source = "in.x12";
+    args.request.destination = "out.csv";
+    qv::ParseEngineResult first = qv::runParseEngine(args);
+    EXPECT_TRUE(contains(first.log, std::string(" - Created and Used Map file ") + c.map + "\r\n")) << first.log;
+    EXPECT_TRUE(contains(qvtest::readFile(dir / "out.csv"), c.value));
+    std::filesystem::remove(dir / "out.csv");
+    qv::ParseEngineResult second = qv::runParseEngine(args);
+    EXPECT_TRUE(contains(second.log, std::string(" - Used Map file ") + c.map + "\r\n")) << second.log;
+  }
+}

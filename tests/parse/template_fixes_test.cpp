@@ -1,0 +1,175 @@
+// Template lines whose reading columns were mended: each case parses a small
+// X12 file with the map the catalogue writes and checks the field that the
+// line as first written left empty or filled with the wrong value.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "maps/map_templates.h"
+#include "parse/engine.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> splitOn(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// One CSV record per claim or member, by field name.
+using Record = std::map<std::string, std::string>;
+
+std::vector<Record> parseWithCatalogueMap(const qv::MapGenerationAnswers& answers, const std::string& x12Fixture) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answers);
+  EXPECT_TRUE(e.ok()) << e.error;
+  std::vector<std::string> names;
+  for (const auto& line : e.lines)
+    if (line.rfind("FIELD=", 0) == 0) names.push_back(line.substr(6, line.find(',') - 6));
+  qvtest::writeFile(dir / "generated.cfg", qv::mapTemplateText(e.lines));
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/template_fixes/" + x12Fixture)));
+  qv::ParseEngineArgs args;
+  args.productCode = "V7K2P612";
+  args.request.type = "X12,CSV";
+  args.request.source = "in.x12";
+  args.request.destination = "out.csv";
+  args.map = "generated.cfg";
+  qv::ParseEngineResult result = qv::runParseEngine(args);
+  EXPECT_TRUE(result.ok) << result.log;
+  std::vector<Record> records;
+  for (std::string line : splitOn(qvtest::readFile(dir / "out.csv"), '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line == "\x1A") continue;
+    std::vector<std::string> values = splitOn(line, ',');
+    Record r;
+    // Duplicate names (a body may write a line twice) keep the first column.
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r.emplace(names[i], values[i]);
+    records.push_back(r);
+  }
+  return records;
+}
+
+qv::MapGenerationAnswers answersFor(qv::TransactionIndex transaction, qv::VersionOption version) {
+  qv::MapGenerationAnswers a;
+  a.transaction = transaction;
+  a.version = version;
+  a.serviceLineCount = 1;
+  return a;
+}
+
+struct FieldCase {
+  const char* why;
+  std::size_t record;
+  const char* field;
+  const char* expected;
+};
+
+struct FixCase {
+  const char* name;
+  qv::MapGenerationAnswers answers;
+  const char* fixture;
+  std::vector<FieldCase> fields;
+};
+
+std::vector<FixCase> fixCases() {
+  using T = qv::TransactionIndex;
+  using V = qv::VersionOption;
+  std::vector<FixCase> cases;
+
+  qv::MapGenerationAnswers institutional = answersFor(T::Institutional837, V::Version5010);
+  institutional.includeSubscriber = true;
+  institutional.includeCoverage = true;
+  cases.push_back({"837I other payers", institutional, "institutional_other_payers.x12",
+                   {
+                       {"primary group stays read from SBR*P", 0, "PRIMARYGRPPOLNUM", "GRPP001"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYGRPPOLNUM", "GRPS002"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYGRPNAME", "SECOND GROUP"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYINSTYPE", "MB"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYCFI", "MC"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYGRPPOLNUM", "GRPT003"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYGRPNAME", "THIRD GROUP"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYINSTYPE", "MC"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYCFI", "CI"},
+                   }});
+
+  qv::MapGenerationAnswers professional = answersFor(T::Professional837, V::Version5010);
+  professional.includeSubscriber = true;
+  professional.includeCoverage = true;
+  cases.push_back({"837P other payers", professional, "institutional_other_payers.x12",
+                   {
+                       {"secondary lines test SBR*S", 0, "SECONDARYGRPPOLNUM", "GRPS002"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYCFI", "MC"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYGRPNAME", "THIRD GROUP"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYINSTYPE", "MC"},
+                   }});
+
+  qv::MapGenerationAnswers payment = answersFor(T::PaymentOrder820, V::Version4010);
+  payment.valueCodeCount = 2;
+  cases.push_back({"820 claim fields", payment, "institutional_other_payers.x12",
+                   {
+                       {"first value amount from HI01", 0, "VALUEAMOUNT01_1", "100.00"},
+                       {"second value amount from HI02", 0, "VALUEAMOUNT02_1", "200.00"},
+                   }});
+
+  for (auto [name, transaction, fixture] :
+       {std::tuple{"276 patient name", T::ClaimStatusInquiry276, "276_dependent_patient.x12"},
+        std::tuple{"278 patient name", T::ReviewRequest278, "278_dependent_patient.x12"}}) {
+    cases.push_back({name, answersFor(transaction, V::Version5010), fixture,
+                     {
+                         {"NM1*QC element 3 is the last name", 0, "PATLNAME", "ROE"},
+                         {"NM1*QC element 4 is the first name", 0, "PATFNAME", "JANE"},
+                     }});
+  }
+
+  cases.push_back({"270 dependent name", answersFor(T::EligibilityInquiry270, V::Version5010),
+                   "270_dependent_patient.x12",
+                   {
+                       {"NM1*QC element 3 is the last name", 0, "DEPLNAME", "ROE"},
+                       {"NM1*QC element 4 is the first name", 0, "DEPFNAME", "JANE"},
+                   }});
+  cases.push_back({"277 subscriber name", answersFor(T::ClaimStatusResponse277, V::Version5010),
+                   "277_dependent_patient.x12",
+                   {
+                       {"NM1*IL element 3 is the last name", 0, "SUBLNAME", "SMITH"},
+                       {"NM1*IL element 4 is the first name", 0, "SUBFNAME", "JOHN"},
+                   }});
+
+  cases.push_back({"834 member address", answersFor(T::Enrollment834, V::Version5010),
+                   "enrollment_subscriber_and_dependent.x12",
+                   {
+                       {"subscriber indicator is INS01", 0, "SUBIND", "Y"},
+                       {"subscriber city", 0, "SUBCITY", "SPRINGFIELD"},
+                       {"subscriber's record has no member city", 0, "MEMCITY", ""},
+                       {"member indicator is INS01", 1, "MEMIND", "N"},
+                       {"member city waits for the member indicator", 1, "MEMCITY", "SHELBYVILLE"},
+                       {"member state", 1, "MEMST", "IN"},
+                   }});
+  return cases;
+}
+
+TEST(TemplateFixes, MendedLinesFillTheirFieldsFromASmallFile) {
+  for (const FixCase& c : fixCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<Record> records = parseWithCatalogueMap(c.answers, c.fixture);
+    for (const FieldCase& f : c.fields) {
+      SCOPED_TRACE(f.why);
+      ASSERT_LT(f.record, records.size());
+      const Record& r = records[f.record];
+      auto it = r.find(f.field);
+      ASSERT_NE(it, r.end()) << "the map has no field " << f.field;
+      EXPECT_EQ(it->second, f.expected) << f.field;
+    }
+  }
+}
+
+}  // namespace

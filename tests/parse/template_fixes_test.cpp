@@ -137,6 +137,20 @@ std::vector<FixCase> fixCases() {
                        {"NM1*QC element 3 is the last name", 0, "DEPLNAME", "ROE"},
                        {"NM1*QC element 4 is the first name", 0, "DEPFNAME", "JANE"},
                    }});
+  // Only a response carries EB segments, so the inquiry's benefit lines are
+  // shown on one.
+  qv::MapGenerationAnswers inquiry = answersFor(T::EligibilityInquiry270, V::Version5010);
+  inquiry.serviceLineCount = 2;
+  cases.push_back({"270 benefit lines", inquiry, "eligibility_benefits.x12",
+                   {
+                       {"EB01 of the first line", 0, "BENEFIT01", "1"},
+                       {"EB02 of the first line", 0, "COVERAGELEVEL01", "IND"},
+                       {"EB03 of the first line", 0, "SERVICETYPE01", "30"},
+                       {"EB05 of the first line", 0, "DESCRIPTION01", "GOLD PLAN"},
+                       {"EB01 of the second line", 0, "BENEFIT02", "C"},
+                       {"EB06 of the second line", 0, "TIMEPERIOD02", "23"},
+                       {"EB07 of the second line", 0, "AMOUNT02", "500"},
+                   }});
   cases.push_back({"277 subscriber name", answersFor(T::ClaimStatusResponse277, V::Version5010),
                    "277_dependent_patient.x12",
                    {

@@ -144,6 +144,8 @@ TEST(TemplateBodies, StatusEligibilityReviewAndEnrollmentBodiesFillTheirKeyField
        {{"SUBID", "INS222"},
         {"SUBTRACENUMBER", "TRACE0001"},
         {"SUBPAYERCLAIMID", "PAYCLM01"},
+        {"CLAIMSTATUSCODE", "20"},
+        {"DATEOFSERVICE", "20240220"},
         {"SERVICELINEREVENUECODE01", "99213"},
         {"SERVICELINEAMT01", "120.00"}}},
       {"270.x12",

@@ -21,8 +21,9 @@ struct ColumnValue {
 // One value per column name. lineNumber 0: every column takes the field of
 // its exact name. lineNumber n >= 1 (one row per service line): a column
 // named like a line-1 field takes the matching field of line n (paired by
-// position inside the line's block, else by its name with the line number
-// in place of the trailing one, "REVCODE1" -> "REVCODE10"); a column named
+// position inside the line's block, else by its name: NAME + n, then
+// NAME + two-digit n, where the line-1 name is NAME + "1" or NAME + "01":
+// "REVCODE1" -> "REVCODE10", "PROCCODE01" -> "PROCCODE02"); a column named
 // like a field of another line stays empty; other columns take their
 // field's value.
 std::vector<ColumnValue> recordColumnValues(const ParserFieldTable& table, const std::vector<std::string>& columns,

@@ -41,11 +41,27 @@ std::optional<std::size_t> lineCounterpart(const ParserFieldTable& table, std::s
     for (std::size_t k = 0; k < line1Rows.size(); ++k)
       if (line1Rows[k] == row1) return lineRows[k];
   }
+  // By name: the line-1 name is NAME + "1" or, where lines are numbered
+  // with two digits, NAME + "01"; line n is NAME + n, else NAME + two-digit
+  // n. Only the "1" (or "01") that numbers the line is cut, so a NAME
+  // ending in a digit ("ICD9" + "01") keeps it.
   const std::string& name = table.rows[row1].fieldName;
+  const std::string number = std::to_string(line);
+  const std::string twoDigits = line < 10 ? "0" + number : number;
+  std::vector<std::string> candidates;
+  auto tryBase = [&](const std::string& suffix) {
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    candidates.push_back(stem + number);
+    candidates.push_back(stem + twoDigits);
+  };
+  tryBase("01");
+  tryBase("1");
+  // Older names: the last character replaced, or every trailing digit cut.
   std::string base = name;
   while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
-  const std::string number = std::to_string(line);
-  std::vector<std::string> candidates = {name.substr(0, name.size() - 1) + number, base + number};
+  candidates.push_back(name.substr(0, name.size() - 1) + number);
+  candidates.push_back(base + number);
   if (line < 10) candidates.push_back(base + "0" + number);
   for (const std::string& candidate : candidates)
     for (std::size_t i : lineRows)

@@ -80,6 +80,19 @@ TEST(DefaultMap, RemittanceIncludesProviderAdjustmentsWithoutAdjustmentFields) {
   EXPECT_TRUE(contains(map, "\r\nFIELD=SUBID"));
 }
 
+TEST(DefaultMap, InstitutionalClaim5010IsTheWholeBodyWithCountsOfOneAndTenLines) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  EXPECT_EQ(qv::CTLD61300Q("005010X223A2.cfg", qv::DefaultMapMode::Create), "005010X223A2.cfg");
+  const std::string map = qvtest::readFile(dir / "005010X223A2.cfg");
+  // Billing provider at batch level with its address, every family with
+  // plain names, service lines 01 to 10.
+  EXPECT_EQ(map, qvtest::readFile(qvtest::fixture("maps/templates/837i_5010_default_map.cfg")) + "\x1A");
+  EXPECT_TRUE(ui.prompts().empty());
+}
+
 TEST(DefaultMap, TransactionNamesCreateTheir5010MapBesideTheNameAsked) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cwd(dir.path());

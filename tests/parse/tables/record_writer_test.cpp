@@ -196,6 +196,48 @@ TEST(RecordWriter, ColumnValuesPairLinesByPosition) {
   }
 }
 
+TEST(RecordWriter, ColumnValuesPairLinesByNameWithOneOrTwoDigits) {
+  // Line 1 has an extra field, so the lines do not pair by position and
+  // every column finds its line-n field by name.
+  qv::ParserFieldTable table;
+  auto add = [&](const std::string& name, const std::string& line, const std::string& value) {
+    qv::ParserFieldTableRow row;
+    row.fieldName = name;
+    row.serviceLineNumber = line;
+    row.value = value;
+    table.rows.push_back(row);
+  };
+  add("EXTRA1", "1", "e1");
+  add("PROCCODE01", "1", "P1");
+  add("REVCODE1", "1", "R1");
+  add("ICD901", "1", "I1");
+  add("NDC1", "1", "N1");
+  add("PROCCODE02", "2", "P2");
+  add("REVCODE2", "2", "R2");
+  add("ICD902", "2", "I2");
+  add("NDC02", "2", "N2");
+  add("ICD12", "12", "wrong");  // names no line-12 ICD9 field
+  add("ICD912", "12", "I12");
+  add("PROCCODE12", "12", "P12");
+  add("REVCODE12", "12", "R12");
+  const std::vector<std::string> columns = {"PROCCODE01", "REVCODE1", "ICD901", "NDC1"};
+  struct Case {
+    int line;
+    std::vector<std::string> values;
+  } cases[] = {
+      {1, {"P1", "R1", "I1", "N1"}},
+      {2, {"P2", "R2", "I2", "N2"}},     // NAME + n, else NAME + two-digit n
+      {12, {"P12", "R12", "I12", ""}},   // "ICD9" keeps its 9; no NDC on line 12
+      {3, {"", "", "", ""}},             // no line 3
+  };
+  for (const Case& c : cases) {
+    const auto values = qv::recordColumnValues(table, columns, c.line);
+    ASSERT_EQ(values.size(), columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k)
+      EXPECT_EQ(values[k].value, c.values[k]) << "line " << c.line << " column " << columns[k];
+  }
+}
+
 TEST(RecordWriter, PostgreSqlGetsTheSameRows) {
   const char* driver = std::getenv("QV_PG_DRIVER");
   const char* port = std::getenv("QV_PG_PORT");

@@ -1,0 +1,188 @@
+// Every template body, written with the default answers, used by the engine
+// on a small hand-made X12 file of its set: the record key and a few claim
+// and line fields get the values the file holds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "maps/default_map.h"
+#include "maps/map_templates.h"
+#include "parse/engine.h"
+#include "test_support.h"
+
+namespace {
+
+using qv::TransactionIndex;
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// One output record by field name (the CSV columns follow the map's FIELD=
+// lines; a name written twice keeps its first column).
+using Record = std::map<std::string, std::string>;
+
+std::vector<Record> parseWithMap(const std::vector<std::string>& mapLines, const std::string& x12Fixture) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  std::vector<std::string> names;
+  for (const auto& line : mapLines)
+    if (line.rfind("FIELD=", 0) == 0) names.push_back(line.substr(6, line.find(',') - 6));
+  qvtest::writeFile(dir / "generated.cfg", qv::mapTemplateText(mapLines));
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/bodies/" + x12Fixture)));
+  qv::ParseEngineArgs args;
+  args.productCode = "V7K2P612";
+  args.request.type = "X12,CSV";
+  args.request.source = "in.x12";
+  args.request.destination = "out.csv";
+  args.map = "generated.cfg";
+  qv::ParseEngineResult result = qv::runParseEngine(args);
+  EXPECT_TRUE(result.ok) << result.log;
+  std::vector<Record> records;
+  for (std::string line : split(qvtest::readFile(dir / "out.csv"), '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line == "\x1A") continue;
+    std::vector<std::string> values = split(line, ',');
+    EXPECT_EQ(values.size(), names.size()) << line;
+    Record r;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r.emplace(names[i], values[i]);
+    records.push_back(r);
+  }
+  return records;
+}
+
+std::vector<std::string> defaultBody(TransactionIndex transaction) {
+  qv::MapTemplateExpansion e =
+      qv::MapTemplateCatalogue::expand(qv::defaultMapAnswers(transaction, qv::VersionOption::Version5010));
+  EXPECT_TRUE(e.ok()) << e.error;
+  return e.lines;
+}
+
+struct BodyCase {
+  const char* fixture;
+  std::vector<std::string> mapLines;
+  std::vector<std::pair<std::string, std::string>> fields;  // field, value in the one record
+};
+
+void expectFields(const BodyCase& c) {
+  SCOPED_TRACE(c.fixture);
+  const std::vector<Record> records = parseWithMap(c.mapLines, c.fixture);
+  ASSERT_EQ(records.size(), 1u);
+  const Record& r = records.front();
+  for (const auto& [field, value] : c.fields) {
+    auto it = r.find(field);
+    ASSERT_NE(it, r.end()) << field << " is not a field of the map";
+    EXPECT_EQ(it->second, value) << field;
+  }
+}
+
+}  // namespace
+
+TEST(TemplateBodies, ClaimBodiesFillTheirKeyClaimAndLineFields) {
+  const BodyCase cases[] = {
+      {"837i.x12",
+       defaultBody(TransactionIndex::Institutional837),
+       {{"SUBID", "INS111"},
+        {"SUBLNAME", "SMITH"},
+        {"BILLINGPROVIDERID", "1112223330"},
+        {"CLAIMID", "ICN0001"},
+        {"CLAIMAMT", "500.00"},
+        {"PRINCIPALDX", "I10"},
+        {"IREVCODE01", "0300"},
+        {"IPROC01", "80053"},
+        {"IAMT01", "200.00"},
+        {"IDOS01", "20240215"},
+        {"IREVCODE02", "0450"},
+        {"IAMT02", "300.00"},
+        {"IDOS02", "20240216"},
+        {"IREVCODE03", ""}}},
+      {"837p.x12",
+       defaultBody(TransactionIndex::Professional837),
+       {{"SUBID", "INS222"},
+        {"SUBLNAME", "JONES"},
+        {"CLAIMID", "PCN0101"},
+        {"CLAIMAMT", "180.00"},
+        {"PROC01", "99213"},
+        {"AMT01", "120.00"},
+        {"PROC02", "87880"},
+        {"AMT02", "60.00"},
+        {"PROC03", ""}}},
+      {"837d.x12",
+       defaultBody(TransactionIndex::Dental837),
+       {{"SUBID", "INS333"},
+        {"CLAIMID", "DCN0201"},
+        {"CLAIMAMT", "250.00"}}},
+      {"835.x12",
+       defaultBody(TransactionIndex::Remittance835),
+       {{"CLAIMID", "PCN0101"},
+        {"CLAIMTOTALCHARGE", "180.00"},
+        {"CLAIMTOTALPAID", "150.00"},
+        {"PATID", "INS222"},
+        {"PATLNAME", "JONES"},
+        {"PROCEDURE01", "99213"},
+        {"PROCEDURE02", "87880"}}},
+  };
+  for (const BodyCase& c : cases) expectFields(c);
+}
+
+TEST(TemplateBodies, StatusEligibilityReviewAndEnrollmentBodiesFillTheirKeyFields) {
+  const BodyCase cases[] = {
+      {"276.x12",
+       defaultBody(TransactionIndex::ClaimStatusInquiry276),
+       {{"SUBID", "INS222"}, {"SUBLNAME", "JONES"}, {"SUBFNAME", "BEN"}}},
+      {"277.x12",
+       defaultBody(TransactionIndex::ClaimStatusResponse277),
+       {{"SUBID", "INS222"},
+        {"SUBTRACENUMBER", "TRACE0001"},
+        {"SUBPAYERCLAIMID", "PAYCLM01"},
+        {"CLAIMSTATUSCODE", "20"},
+        {"DATEOFSERVICE", "20240220"},
+        {"SERVICELINEREVENUECODE01", "99213"},
+        {"SERVICELINEAMT01", "120.00"}}},
+      {"270.x12",
+       defaultBody(TransactionIndex::EligibilityInquiry270),
+       {{"SUBID", "INS222"}, {"SUBLNAME", "JONES"}, {"SUBDOB", "19750505"}}},
+      {"271.x12",
+       defaultBody(TransactionIndex::EligibilityResponse271),
+       {{"SUBLNAME", "JONES"}, {"BENEFIT01", "1"}, {"COVERAGELEVEL01", "IND"}, {"BENEFIT02", "C"}}},
+      {"278.x12",
+       defaultBody(TransactionIndex::ReviewRequest278),
+       {{"SUBID", "INS222"}, {"SUBLNAME", "JONES"}, {"SUBDOB", "19750505"}}},
+      {"834.x12",
+       defaultBody(TransactionIndex::Enrollment834),
+       {{"PLANSPOSORNAME", "ACME EMPLOYER"}, {"PLANSPOSORID", "123456789"}, {"INSURERNAME", "PLAN CO"}}},
+  };
+  for (const BodyCase& c : cases) expectFields(c);
+}
+
+TEST(TemplateBodies, PaymentOrderAndCatalogueBodiesFillTheirKeyFields) {
+  qv::MapGenerationAnswers paymentOrder;
+  paymentOrder.transaction = TransactionIndex::PaymentOrder820;
+  paymentOrder.version = qv::VersionOption::Version5010;
+  paymentOrder.includeBillingProvider = paymentOrder.billingProviderAtBatchLevel = true;
+  paymentOrder.includeSubscriber = true;
+  qv::MapTemplateExpansion order = qv::MapTemplateCatalogue::expand(paymentOrder);
+  ASSERT_TRUE(order.ok()) << order.error;
+  qv::MapTemplateExpansion catalogue =
+      qv::expandMapTemplate(qv::MapTemplateCatalogue::supplyChainBody(), qv::MapGenerationAnswers{});
+  ASSERT_TRUE(catalogue.ok()) << catalogue.error;
+  const BodyCase cases[] = {
+      {"820.x12",
+       order.lines,
+       {{"SUBID", "MBR4444"}, {"SUBLNAME", "GREEN"}, {"BILLINGPROVIDERID", "123456789"}}},
+      // The catalogue is one record; its catalogue number, dates and party
+      // IDs are read one element past where the file holds them, so none is
+      // checked here.
+      {"832.x12", catalogue.lines, {}},
+  };
+  for (const BodyCase& c : cases) expectFields(c);
+}

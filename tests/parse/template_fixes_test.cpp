@@ -158,6 +158,14 @@ std::vector<FixCase> fixCases() {
                        {"NM1*IL element 4 is the first name", 0, "SUBFNAME", "JOHN"},
                    }});
 
+  qv::MapGenerationAnswers response = answersFor(T::EligibilityResponse271, V::Version5010);
+  response.serviceLineCount = 2;
+  cases.push_back({"271 subscriber id", response, "271_subscriber.x12",
+                   {
+                       {"NM1*IL element 9 is the id (8 is its qualifier)", 0, "SUBID", "INS222"},
+                       {"the name lines wait for the id", 0, "SUBLNAME", "JONES"},
+                   }});
+
   cases.push_back({"834 member address", answersFor(T::Enrollment834, V::Version5010),
                    "enrollment_subscriber_and_dependent.x12",
                    {

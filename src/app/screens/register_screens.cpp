@@ -1,6 +1,7 @@
 #include "app/screens/register_screens.h"
 
 #include "base/actions.h"
+#include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "viewer/screens/viewer_screens.h"
@@ -9,6 +10,7 @@ namespace qv {
 
 void registerScreens() {
   installParserDialog();
+  installMappingToolWindow();
   registerViewerScreens();
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "maps/mapping_tool.h"
 #include "parse/runner.h"
 #include "parse/screens/entry_points.h"
 #include "parse/screens/parser_dialog.h"
@@ -150,8 +151,16 @@ TEST_F(ParserDialogTest, ExitAndTheCloseBoxRunNothing) {
   }
 }
 
-TEST_F(ParserDialogTest, MappingToolIsAStandIn) {
+TEST_F(ParserDialogTest, MappingToolButtonOpensTheRegisteredTool) {
   auto d = dialog("claims.dbs");
   click(*d, "oMappingTool");
   EXPECT_EQ(ui.promptsOf("alert").back().text, "Not available in this build.");
+
+  std::vector<qv::MappingToolRequest> opened;
+  qv::setMappingToolWindow([&](const qv::MappingToolRequest& r) { opened.push_back(r); });
+  click(*d, "oMappingTool");
+  qv::setMappingToolWindow(nullptr);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].industryType, "X12N");
+  EXPECT_EQ(opened[0].workingFolder, std::filesystem::path(d->mappingFolder()));
 }

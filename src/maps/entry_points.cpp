@@ -41,6 +41,17 @@ std::vector<std::string> CTLD61300N(const std::filesystem::path& path, const std
 }
 std::string CTLD61300O(const std::string& line) { return labelledFieldView(line); }
 std::string CTL61300G(const std::string& path) { return selectedFileText(path); }
+std::string CTLD61300P(std::size_t column, const std::string& value, const std::string& view) {
+  return appendLabelledColumn(column, value, view);
+}
+std::string CTL61300F(const std::vector<std::string>& row, std::size_t n) { return gridCell(row, n); }
+std::string CTLD61300M(const std::vector<std::string>& row, std::size_t n) { return gridCell(row, n); }
+std::string CTLD61300K(const std::vector<std::string>& list, std::size_t n) { return mapListEntry(list, n); }
+std::string CTLD61300L(const std::filesystem::path& path) { return readMapText(path); }
+std::string CTL61300AB(long lineNumber, const std::string& text) { return substituteLineNumber(lineNumber, text); }
+std::string CTL61300A(const std::string& text, const std::filesystem::path& startFolder) {
+  return replaceConfigurationText(text, startFolder);
+}
 
 std::string CTLD61300Q(const std::string& mapName, DefaultMapMode mode) {
   return mode == DefaultMapMode::Create ? createDefaultMap(mapName) : findDefaultMap(mapName);

@@ -2,6 +2,7 @@
 // use for them; each one forwards to the function that says what it does.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ std::vector<std::string> CTLD61300N(const std::filesystem::path& path,
                                     const std::vector<std::string>& previous);  // reviewMapLines
 std::string CTLD61300O(const std::string& line);                                // labelledFieldView
 std::string CTL61300G(const std::string& path);                                 // selectedFileText
+std::string CTLD61300P(std::size_t column, const std::string& value,
+                       const std::string& view);                                // appendLabelledColumn
+std::string CTL61300F(const std::vector<std::string>& row, std::size_t n);      // gridCell
+std::string CTLD61300M(const std::vector<std::string>& row, std::size_t n);     // gridCell
+std::string CTLD61300K(const std::vector<std::string>& list, std::size_t n);    // mapListEntry
+std::string CTLD61300L(const std::filesystem::path& path);                      // readMapText
+std::string CTL61300AB(long lineNumber, const std::string& text);               // substituteLineNumber
+std::string CTL61300A(const std::string& text,
+                      const std::filesystem::path& startFolder);                // replaceConfigurationText
 
 // Default maps: CTLD61300Q(name, Find) is findDefaultMap, (name, Create)
 // createDefaultMap.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/files/files.h"
+#include "platform/kit/ui.h"
 
 namespace qv {
 
@@ -113,5 +114,49 @@ std::string labelledFieldView(const std::string& line) {
 }
 
 std::string selectedFileText(const std::string& path) { return path.empty() ? std::string() : "Selected File : " + path; }
+
+std::string appendLabelledColumn(std::size_t column, const std::string& value, std::string view) {
+  if (column >= 1) appendColumn(view, column - 1, value);
+  return view;
+}
+
+std::string gridCell(const std::vector<std::string>& row, std::size_t n) {
+  return n >= 1 && n <= row.size() ? row[n - 1] : std::string();
+}
+
+std::string mapListEntry(const std::vector<std::string>& list, std::size_t n) {
+  const std::string entry = gridCell(list, n);
+  const std::size_t first = entry.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return entry.substr(first, entry.find_last_not_of(' ') - first + 1);
+}
+
+std::string readMapText(const fs::path& path) {
+  std::string text;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || !readWholeFile(path, text, ec)) return {};
+  return text;
+}
+
+std::string substituteLineNumber(long lineNumber, const std::string& text) {
+  const std::string number = std::to_string(lineNumber);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '&')
+      out += number;
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string replaceConfigurationText(const std::string& text, const fs::path& startFolder) {
+  if (!ui().askYesNo("WARNING ", "Replace current configuration?", false)) return text;
+  const std::string chosen = ui().pickOpenFile("Select configuration to use.", startFolder.string(), "*.cfg");
+  std::error_code ec;
+  if (chosen.empty() || !fs::is_regular_file(chosen, ec)) return text;
+  return readMapText(chosen);
+}
 
 }  // namespace qv

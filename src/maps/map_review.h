@@ -4,6 +4,7 @@
 // without one.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,5 +29,29 @@ std::string labelledFieldView(const std::string& line);
 
 // "Selected File : " + path, or empty text for an empty path.
 std::string selectedFileText(const std::string& path);
+
+// Appends the label line(s) of one FIELD= column (1 the name, 2 the width,
+// ...) with its value to a labelled view; a column above 19, or an empty
+// value of a column that is not shown when empty, appends nothing.
+std::string appendLabelledColumn(std::size_t column, const std::string& value, std::string view);
+
+// Entry n (from 1) of a grid row or list; empty text past the end.
+std::string gridCell(const std::vector<std::string>& row, std::size_t n);
+// Entry n (from 1) of the map file list without blanks around it; empty
+// text when the entry holds nothing or is past the end.
+std::string mapListEntry(const std::vector<std::string>& list, std::size_t n);
+
+// The whole text of a map file; empty text when it does not exist or cannot
+// be read.
+std::string readMapText(const std::filesystem::path& path);
+
+// Every "&" of the text replaced by the line number (decimal, no leading
+// zeros), as the include text of a service line.
+std::string substituteLineNumber(long lineNumber, const std::string& text);
+
+// Asks "Replace current configuration?"; on Yes the user picks a ".cfg"
+// file, and its whole text is returned when it exists. Otherwise the text
+// comes back unchanged.
+std::string replaceConfigurationText(const std::string& text, const std::filesystem::path& startFolder);
 
 }  // namespace qv

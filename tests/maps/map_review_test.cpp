@@ -6,6 +6,7 @@
 
 #include "maps/entry_points.h"
 #include "maps/map_review.h"
+#include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 
 TEST(MapReview, LabelledViewOfFieldLines) {
@@ -54,4 +55,58 @@ TEST(MapReview, MapFileListIsSortedAndKeepsThePreviousListWhenEmpty) {
   EXPECT_EQ(qv::listMapFiles(dir.path(), start), std::vector<std::string>({"A.CFG", "b.cfg"}));
   EXPECT_EQ(qv::CTL61300G(""), "");
   EXPECT_EQ(qv::CTL61300G("/w/a.cfg"), "Selected File : /w/a.cfg");
+}
+
+TEST(MapReview, SmallAccessorsOfTheToolsLists) {
+  const std::vector<std::string> row = {"a", " b ", ""};
+  EXPECT_EQ(qv::CTL61300F(row, 1), "a");
+  EXPECT_EQ(qv::CTLD61300M(row, 2), " b ");
+  EXPECT_EQ(qv::CTL61300F(row, 0), "");
+  EXPECT_EQ(qv::CTL61300F(row, 4), "");
+  // A list entry comes back without its blanks; a blank entry is empty.
+  const std::vector<std::string> list = {"  835.cfg ", "   "};
+  EXPECT_EQ(qv::CTLD61300K(list, 1), "835.cfg");
+  EXPECT_EQ(qv::CTLD61300K(list, 2), "");
+  EXPECT_EQ(qv::CTLD61300K(list, 3), "");
+  // Every "&" becomes the line number, in decimal without leading zeros.
+  EXPECT_EQ(qv::CTL61300AB(7, "FIELD=X&,1,EB,,,1,,,,,&"), "FIELD=X7,1,EB,,,1,,,,,7");
+  EXPECT_EQ(qv::CTL61300AB(10, "&&"), "1010");
+  EXPECT_EQ(qv::CTL61300AB(3, "none"), "none");
+  // One column at a time, as the labelled view builds itself.
+  std::string view = qv::CTLD61300P(1, "SUBID", "");
+  view = qv::CTLD61300P(2, "16", view);
+  view = qv::CTLD61300P(4, "", view);  // an empty qualifier shows nothing
+  EXPECT_EQ(view, "Field Name \n\r  SUBID\n\rWidth : 16\n\r");
+  EXPECT_EQ(qv::CTLD61300P(20, "x", "kept"), "kept");
+}
+
+TEST(MapReview, WholeTextAndReplacingTheConfiguration) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "other.cfg", "FIELD=A,1,CLM,,,1\r\n");
+  EXPECT_EQ(qv::CTLD61300L(dir / "other.cfg"), "FIELD=A,1,CLM,,,1\r\n");
+  EXPECT_EQ(qv::CTLD61300L(dir / "missing.cfg"), "");
+
+  {  // Yes, then a file: its text replaces the current one.
+    qv::ScriptedUi ui;
+    qv::UiScope scope(ui);
+    ui.answerYes();
+    ui.answerText((dir / "other.cfg").string());
+    EXPECT_EQ(qv::CTL61300A("current", dir.path()), "FIELD=A,1,CLM,,,1\r\n");
+    ASSERT_FALSE(ui.prompts().empty());
+    EXPECT_EQ(ui.prompts().front().title, "WARNING ");
+    EXPECT_EQ(ui.prompts().front().text, "Replace current configuration?");
+  }
+  {  // No keeps the text.
+    qv::ScriptedUi ui;
+    qv::UiScope scope(ui);
+    ui.answerNo();
+    EXPECT_EQ(qv::CTL61300A("current", dir.path()), "current");
+  }
+  {  // Yes, then a file that does not exist: the text stays.
+    qv::ScriptedUi ui;
+    qv::UiScope scope(ui);
+    ui.answerYes();
+    ui.answerText((dir / "gone.cfg").string());
+    EXPECT_EQ(qv::CTL61300A("current", dir.path()), "current");
+  }
 }

@@ -180,10 +180,11 @@ TEST(TemplateBodies, PaymentOrderAndCatalogueBodiesFillTheirKeyFields) {
       {"820.x12",
        order.lines,
        {{"SUBID", "MBR4444"}, {"SUBLNAME", "GREEN"}, {"BILLINGPROVIDERID", "123456789"}}},
-      // The catalogue is one record; its catalogue number, dates and party
-      // IDs are read one element past where the file holds them, so none is
-      // checked here.
-      {"832.x12", catalogue.lines, {}},
+      // The catalogue is one record: BCT-02 the catalogue number (03 its
+      // version), DTM-02 the date, N1-04 the party id (03 its qualifier).
+      {"832.x12",
+       catalogue.lines,
+       {{"CATNUM", "CAT2024"}, {"EFFECTIVEDT", "20240301"}, {"SHIPTOID", "SHIP01"}}},
   };
   for (const BodyCase& c : cases) expectFields(c);
 }

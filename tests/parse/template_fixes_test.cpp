@@ -166,6 +166,21 @@ std::vector<FixCase> fixCases() {
                        {"the name lines wait for the id", 0, "SUBLNAME", "JONES"},
                    }});
 
+  qv::MapGenerationAnswers dental = answersFor(T::Dental837, V::Version5010);
+  dental.serviceLineCount = 2;
+  cases.push_back({"837D service lines", dental, "837d_service_lines.x12",
+                   {
+                       {"the procedure is SV3-01 component 2", 0, "DPROC01", "D0120"},
+                       {"the amount is SV3-02", 0, "DAMT01", "50.00"},
+                       {"the procedure count is SV3-06", 0, "DUNITS01", "1"},
+                       {"second line", 0, "DPROC02", "D1110"},
+                       {"second line", 0, "DAMT02", "200.00"},
+                   }});
+  cases.push_back({"277 patient trace", answersFor(T::ClaimStatusResponse277, V::Version5010),
+                   "277_dependent_patient.x12",
+                   {
+                       {"the trace type waits for the patient id", 0, "PATTRACETYPE", "1"},
+                   }});
   cases.push_back({"834 member address", answersFor(T::Enrollment834, V::Version5010),
                    "enrollment_subscriber_and_dependent.x12",
                    {

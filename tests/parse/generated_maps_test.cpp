@@ -8,54 +8,16 @@
 
 #include "maps/map_templates.h"
 #include "parse/engine.h"
+#include "map_records.h"
 #include "test_support.h"
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
-
-// One output record per claim, by field name (the CSV columns follow the
-// map's FIELD= lines; no value holds a comma, the engine blanks them).
-using Record = std::map<std::string, std::string>;
+using qvtest::splitAt;
+using Record = qvtest::MapRecord;
 
 std::vector<Record> parseWithGeneratedMap(const qv::MapGenerationAnswers& answers, const std::string& x12Fixture) {
-  qvtest::TempDir dir;
-  qvtest::CurrentDir cwd(dir.path());
-  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answers);
-  EXPECT_TRUE(e.ok()) << e.error;
-  std::vector<std::string> names;
-  for (const auto& line : e.lines)
-    if (line.rfind("FIELD=", 0) == 0) names.push_back(line.substr(6, line.find(',') - 6));
-  qvtest::writeFile(dir / "generated.cfg", qv::mapTemplateText(e.lines));
-  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("x12/" + x12Fixture)));
-  qv::ParseEngineArgs args;
-  args.productCode = "V7K2P612";
-  args.request.type = "X12,CSV";
-  args.request.source = "in.x12";
-  args.request.destination = "out.csv";
-  args.map = "generated.cfg";
-  qv::ParseEngineResult result = qv::runParseEngine(args);
-  EXPECT_TRUE(result.ok) << result.log;
-  std::vector<Record> records;
-  for (std::string line : split(qvtest::readFile(dir / "out.csv"), '\n')) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == "\x1A") continue;
-    std::vector<std::string> values = split(line, ',');
-    EXPECT_EQ(values.size(), names.size()) << line;
-    Record r;
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r[names[i]] = values[i];
-    records.push_back(r);
-  }
-  return records;
+  return qvtest::parseWithCatalogueMap(answers, qvtest::fixture("x12/" + x12Fixture));
 }
 
 }  // namespace
@@ -130,7 +92,7 @@ TEST(GeneratedMaps, AParseWithoutItsMapCreatesTheDefaultMapAndUsesItNextTime) {
   EXPECT_TRUE(contains(output, "PCN0078"));
   EXPECT_TRUE(contains(output, "CHK0012345"));
   std::size_t records = 0;
-  for (std::string_view line : split(output, '\n'))
+  for (std::string_view line : splitAt(output, '\n'))
     if (line.size() > 1) ++records;
   EXPECT_EQ(records, 2u);
 

@@ -10,54 +10,17 @@
 #include "maps/default_map.h"
 #include "maps/map_templates.h"
 #include "parse/engine.h"
+#include "map_records.h"
 #include "test_support.h"
 
 namespace {
 
 using qv::TransactionIndex;
 
-std::vector<std::string> split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
-
-// One output record by field name (the CSV columns follow the map's FIELD=
-// lines; a name written twice keeps its first column).
-using Record = std::map<std::string, std::string>;
+using Record = qvtest::MapRecord;
 
 std::vector<Record> parseWithMap(const std::vector<std::string>& mapLines, const std::string& x12Fixture) {
-  qvtest::TempDir dir;
-  qvtest::CurrentDir cwd(dir.path());
-  std::vector<std::string> names;
-  for (const auto& line : mapLines)
-    if (line.rfind("FIELD=", 0) == 0) names.push_back(line.substr(6, line.find(',') - 6));
-  qvtest::writeFile(dir / "generated.cfg", qv::mapTemplateText(mapLines));
-  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/bodies/" + x12Fixture)));
-  qv::ParseEngineArgs args;
-  args.productCode = "V7K2P612";
-  args.request.type = "X12,CSV";
-  args.request.source = "in.x12";
-  args.request.destination = "out.csv";
-  args.map = "generated.cfg";
-  qv::ParseEngineResult result = qv::runParseEngine(args);
-  EXPECT_TRUE(result.ok) << result.log;
-  std::vector<Record> records;
-  for (std::string line : split(qvtest::readFile(dir / "out.csv"), '\n')) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == "\x1A") continue;
-    std::vector<std::string> values = split(line, ',');
-    EXPECT_EQ(values.size(), names.size()) << line;
-    Record r;
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r.emplace(names[i], values[i]);
-    records.push_back(r);
-  }
-  return records;
+  return qvtest::parseWithMapLines(mapLines, qvtest::fixture("maps/bodies/" + x12Fixture));
 }
 
 std::vector<std::string> defaultBody(TransactionIndex transaction) {

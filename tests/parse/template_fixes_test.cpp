@@ -10,53 +10,15 @@
 
 #include "maps/map_templates.h"
 #include "parse/engine.h"
+#include "map_records.h"
 #include "test_support.h"
 
 namespace {
 
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return parts;
-    start = end + 1;
-  }
-}
-
-// One CSV record per claim or member, by field name.
-using Record = std::map<std::string, std::string>;
+using Record = qvtest::MapRecord;
 
 std::vector<Record> parseWithCatalogueMap(const qv::MapGenerationAnswers& answers, const std::string& x12Fixture) {
-  qvtest::TempDir dir;
-  qvtest::CurrentDir cwd(dir.path());
-  qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answers);
-  EXPECT_TRUE(e.ok()) << e.error;
-  std::vector<std::string> names;
-  for (const auto& line : e.lines)
-    if (line.rfind("FIELD=", 0) == 0) names.push_back(line.substr(6, line.find(',') - 6));
-  qvtest::writeFile(dir / "generated.cfg", qv::mapTemplateText(e.lines));
-  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/template_fixes/" + x12Fixture)));
-  qv::ParseEngineArgs args;
-  args.productCode = "V7K2P612";
-  args.request.type = "X12,CSV";
-  args.request.source = "in.x12";
-  args.request.destination = "out.csv";
-  args.map = "generated.cfg";
-  qv::ParseEngineResult result = qv::runParseEngine(args);
-  EXPECT_TRUE(result.ok) << result.log;
-  std::vector<Record> records;
-  for (std::string line : splitOn(qvtest::readFile(dir / "out.csv"), '\n')) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == "\x1A") continue;
-    std::vector<std::string> values = splitOn(line, ',');
-    Record r;
-    // Duplicate names (a body may write a line twice) keep the first column.
-    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) r.emplace(names[i], values[i]);
-    records.push_back(r);
-  }
-  return records;
+  return qvtest::parseWithCatalogueMap(answers, qvtest::fixture("maps/template_fixes/" + x12Fixture));
 }
 
 qv::MapGenerationAnswers answersFor(qv::TransactionIndex transaction, qv::VersionOption version) {

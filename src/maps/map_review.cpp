@@ -125,10 +125,7 @@ std::string gridCell(const std::vector<std::string>& row, std::size_t n) {
 }
 
 std::string mapListEntry(const std::vector<std::string>& list, std::size_t n) {
-  const std::string entry = gridCell(list, n);
-  const std::size_t first = entry.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return entry.substr(first, entry.find_last_not_of(' ') - first + 1);
+  return std::string(trimBlanks(gridCell(list, n)));
 }
 
 std::string readMapText(const fs::path& path) {
@@ -136,19 +133,6 @@ std::string readMapText(const fs::path& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec) || !readWholeFile(path, text, ec)) return {};
   return text;
-}
-
-std::string substituteLineNumber(long lineNumber, const std::string& text) {
-  const std::string number = std::to_string(lineNumber);
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '&')
-      out += number;
-    else
-      out += c;
-  }
-  return out;
 }
 
 std::string replaceConfigurationText(const std::string& text, const fs::path& startFolder) {

@@ -45,10 +45,6 @@ std::string mapListEntry(const std::vector<std::string>& list, std::size_t n);
 // be read.
 std::string readMapText(const std::filesystem::path& path);
 
-// Every "&" of the text replaced by the line number (decimal, no leading
-// zeros), as the include text of a service line.
-std::string substituteLineNumber(long lineNumber, const std::string& text);
-
 // Asks "Replace current configuration?"; on Yes the user picks a ".cfg"
 // file, and its whole text is returned when it exists. Otherwise the text
 // comes back unchanged.

@@ -272,14 +272,7 @@ class Emitter {
             error = "template line " + std::to_string(node.resourceLine) + ": @includetext outside a @for k";
             return false;
           }
-          std::string line;
-          for (char c : answers_.includeText) {
-            if (c == '&')
-              line += std::to_string(*k_);
-            else
-              line += c;
-          }
-          out.push_back(std::move(line));
+          out.push_back(substituteLineNumber(*k_, answers_.includeText));
           break;
         }
         case NodeKind::Option: {
@@ -414,6 +407,19 @@ MapTemplateExpansion MapTemplateCatalogue::expand(const MapGenerationAnswers& an
     return result;
   }
   return expandMapTemplate(text, answers);
+}
+
+std::string substituteLineNumber(long lineNumber, const std::string& text) {
+  const std::string number = std::to_string(lineNumber);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '&')
+      out += number;
+    else
+      out += c;
+  }
+  return out;
 }
 
 }  // namespace qv

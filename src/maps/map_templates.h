@@ -109,6 +109,10 @@ struct MapTemplateExpansion {
 // Expands a body written in the template language with the given answers.
 MapTemplateExpansion expandMapTemplate(std::string_view body, const MapGenerationAnswers& answers);
 
+// Every "&" of the text replaced by the line number (decimal, no leading
+// zeros): the include text of one service line.
+std::string substituteLineNumber(long lineNumber, const std::string& text);
+
 // The lines joined as a map's text: every line followed by CR LF.
 std::string mapTemplateText(const std::vector<std::string>& lines);
 

@@ -46,22 +46,6 @@ qv::SegmentTable loadTable(std::string bytes) {
   return table;
 }
 
-// The first row of every claim by the set numbering (column 8), as the
-// claim list numbers them.
-qv::ClaimStartIndex claimStartsBySet(const qv::SegmentTable& table) {
-  qv::ClaimStartIndex index;
-  int wanted = 1;
-  for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    if (table.row(k).setClaim != wanted) continue;
-    if (wanted == 1)
-      index.starts[0] = k;
-    else
-      index.starts.push_back(k);
-    ++wanted;
-  }
-  return index;
-}
-
 // The 837 files of the folder's INDEX.tsv (fifth column "837").
 std::vector<std::string> sample837Files(const fs::path& folder) {
   std::vector<std::string> files;
@@ -84,7 +68,7 @@ void BM_AllNamesOfFile(benchmark::State& state, const fs::path& file) {
   std::size_t claims = 0;
   for (auto _ : state) {
     const qv::SegmentTable table = loadTable(bytes);
-    const qv::ClaimStartIndex starts = claimStartsBySet(table);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::Set);
     claims = starts.count();
     std::size_t answered = 0;
     for (int claim = 0; claim <= static_cast<int>(starts.count()) + 1; ++claim)

@@ -23,19 +23,10 @@ inline qv::SegmentTable loadClaimFixture(const std::string& name) {
   return loadClaimBytes(readFile(fixture("claims/" + name)));
 }
 
-// The first row of every claim by the set numbering (column 8).
+// The first row of every claim by the set numbering (column 8), as the
+// claim list numbers them.
 inline qv::ClaimStartIndex claimStartsBySet(const qv::SegmentTable& t) {
-  qv::ClaimStartIndex index;
-  int wanted = 1;
-  for (std::size_t k = 1; k < t.rowCount(); ++k) {
-    if (t.row(k).setClaim != wanted) continue;
-    if (wanted == 1)
-      index.starts[0] = k;
-    else
-      index.starts.push_back(k);
-    ++wanted;
-  }
-  return index;
+  return qv::findClaimStarts(t, qv::ClaimNumbering::Set);
 }
 
 // A loaded fixture with its claim index.

@@ -129,11 +129,12 @@ void fillFileNameFields(ParserFieldTable& table, const std::string& source, cons
 
 RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, bool merge)
     : request_(std::move(request)),
+      options_(readRequestOptions(request_)),
       kind_(toUpper(trimBlanks(request_.type))),
       tables_(tables),
       merge_(merge),
-      perLine_(readRequestOptions(request_).perLine || readRequestOptions(request_).multiLine),
-      mlFlag_(readRequestOptions(request_).multiLine) {}
+      perLine_(options_.perLine || options_.multiLine),
+      mlFlag_(options_.multiLine) {}
 
 RecordOutput::~RecordOutput() { flush(); }
 
@@ -210,7 +211,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
       if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + request_.destination + "\r\n";
       return;
     }
-    if (!createEmpty(destination, readRequestOptions(request_).headerLine ? header + "\r\n" : std::string()))
+    if (!createEmpty(destination, options_.headerLine ? header + "\r\n" : std::string()))
       fail("<ERROR> Destination file could not be created : " + request_.destination);
     if (debugText) *debugText += "- Destination CSV File Created = " + request_.destination + "\r\n";
   }

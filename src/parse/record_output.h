@@ -75,6 +75,7 @@ class RecordOutput {
   std::vector<std::size_t> levelZero_;  // rows of level 0
   std::vector<std::string> xmlOpen_, xmlClose_;  // "<NAME>" and "</NAME>" CR LF per named row
   ParseRequest request_;
+  RequestOptions options_;  // the request's options, read once
   std::string kind_;  // request type trimmed and upper-cased
   const std::vector<SchemaTable>* tables_;
   bool merge_;

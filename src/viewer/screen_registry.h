@@ -42,6 +42,7 @@ const ViewerDialogs& viewerDialogs();
 // came from and the hub's mode.
 struct SetScreenCall {
   const SegmentTable* table = nullptr;
+  ClaimStartIndex claimStarts;  // the first row of each claim of the set
   std::filesystem::path file;
   std::filesystem::path startFolder;
   ViewerOutputMode mode = ViewerOutputMode::Interactive;

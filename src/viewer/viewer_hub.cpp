@@ -8,6 +8,7 @@
 #include "base/state.h"
 #include "viewer/hub_dialogs.h"
 #include "viewer/raw_browser.h"
+#include "viewer/screen_registry.h"
 #include "viewer/selectors.h"
 #include "x12/segment_access.h"
 #include "x12/segment_view.h"
@@ -172,13 +173,16 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
     return result;
   }
 
-  // The claim starts of a part are for the listing screens of the set types;
-  // the segment browser does not read them.
-  auto dispatch = [&](const SegmentTable& part, const ClaimStartIndex& /*starts*/) {
+  // A set whose type has a registered listing screen goes to it, with its
+  // claim starts; every other set opens the segment browser. A merged table
+  // is shown too: the merge only numbers the claims.
+  auto dispatch = [&](const SegmentTable& part, const ClaimStartIndex& starts) {
     if (part.rowCount() == 0 || noBrowser) return;
-    // Every set type opens the segment browser until its listing screen is
-    // built. A merged table is shown too: the merge only numbers the claims.
     if (st.RunMode == 1) st.RunMode = 0;
+    if (const SetScreen* screen = setScreenFor(firstSt01(part))) {
+      result = (*screen)(SetScreenCall{&part, starts, file, startFolder, mode});
+      return;
+    }
     result = showSegmentBrowser(passFlag, file, part, mode);
   };
   auto startsBySetType = [](const SegmentTable& part) {

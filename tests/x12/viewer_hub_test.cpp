@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "viewer/entry_points.h"
 #include "viewer/raw_browser.h"
+#include "viewer/screen_registry.h"
 #include "viewer/viewer_hub.h"
 #include "x12/viewer_settings.h"
 #include "x12/entry_points.h"
@@ -17,6 +18,26 @@ namespace qv {
 namespace {
 
 std::string fx(const std::string& name) { return qvtest::fixture("x12/" + name).string(); }
+
+TEST(ViewerHub, ASetWithARegisteredScreenGoesToIt) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  std::size_t rows = 0, claims = 0;
+  std::filesystem::path seenFile;
+  registerSetScreen("835", [&](const SetScreenCall& call) {
+    rows = call.table->rowCount();
+    claims = call.claimStarts.starts.size();
+    seenFile = call.file;
+    return std::string("listing");
+  });
+  const std::string result = CTLD70200("P", 0, "", fx("835_two_claims.x12"), "", ViewerOutputMode::Interactive);
+  registerSetScreen("835", nullptr);
+  EXPECT_EQ(result, "listing");
+  EXPECT_GT(rows, 0u);
+  EXPECT_EQ(claims, 2u);
+  EXPECT_EQ(seenFile, std::filesystem::path(fx("835_two_claims.x12")));
+  EXPECT_EQ(setScreenFor("835"), nullptr);
+}
 
 TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
   ScriptedUi sui;

@@ -1,32 +1,25 @@
 #include "base/actions.h"
 
-#include <map>
-#include <string>
-
+#include "base/named_registry.h"
 #include "base/not_available.h"
 
 namespace qv {
 
 namespace {
 
-std::map<std::string, FileAction, std::less<>>& fileActions() {
-  static std::map<std::string, FileAction, std::less<>> actions;
+NamedRegistry<FileAction>& fileActions() {
+  static NamedRegistry<FileAction> actions;
   return actions;
 }
 
 }  // namespace
 
-void registerFileAction(std::string_view name, FileAction action) {
-  if (action)
-    fileActions()[std::string(name)] = std::move(action);
-  else if (auto it = fileActions().find(name); it != fileActions().end())
-    fileActions().erase(it);
-}
+void registerFileAction(std::string_view name, FileAction action) { fileActions().set(name, std::move(action)); }
 
 void runFileAction(std::string_view name, const std::filesystem::path& file) {
-  const auto it = fileActions().find(name);
-  if (it == fileActions().end()) return reportNotAvailable();
-  it->second(file);
+  const FileAction* action = fileActions().find(name);
+  if (!action) return reportNotAvailable();
+  (*action)(file);
 }
 
 }  // namespace qv

@@ -1,7 +1,6 @@
 #include "viewer/screen_registry.h"
 
-#include <map>
-
+#include "base/named_registry.h"
 #include "base/not_available.h"
 #include "viewer/hub_dialogs.h"
 #include "viewer/raw_browser.h"
@@ -16,8 +15,8 @@ ViewerDialogs& dialogTable() {
   return table;
 }
 
-std::map<std::string, SetScreen, std::less<>>& setScreens() {
-  static std::map<std::string, SetScreen, std::less<>> screens;
+NamedRegistry<SetScreen>& setScreens() {
+  static NamedRegistry<SetScreen> screens;
   return screens;
 }
 
@@ -26,17 +25,9 @@ std::map<std::string, SetScreen, std::less<>>& setScreens() {
 void registerViewerDialogs(ViewerDialogs dialogs) { dialogTable() = std::move(dialogs); }
 const ViewerDialogs& viewerDialogs() { return dialogTable(); }
 
-void registerSetScreen(std::string_view setId, SetScreen screen) {
-  if (screen)
-    setScreens()[std::string(setId)] = std::move(screen);
-  else if (auto it = setScreens().find(setId); it != setScreens().end())
-    setScreens().erase(it);
-}
+void registerSetScreen(std::string_view setId, SetScreen screen) { setScreens().set(setId, std::move(screen)); }
 
-const SetScreen* setScreenFor(std::string_view setId) {
-  const auto it = setScreens().find(setId);
-  return it == setScreens().end() ? nullptr : &it->second;
-}
+const SetScreen* setScreenFor(std::string_view setId) { return setScreens().find(setId); }
 
 // The core's calls to the dialogs go through the table.
 

@@ -1,0 +1,5 @@
+#include "listings/entry_points.h"
+
+namespace qv::listings {
+
+}  // namespace qv::listings

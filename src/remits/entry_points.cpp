@@ -1,0 +1,5 @@
+#include "remits/entry_points.h"
+
+namespace qv::remits {
+
+}  // namespace qv::remits

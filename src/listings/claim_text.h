@@ -1,0 +1,23 @@
+// The text of one 837 claim unit as display lines, in three views: a
+// narrative of the whole claim, a listing by loop, and the boxes of the
+// paper form for the claim type. The claim data dialog shows these lines;
+// the report modes join them into text, HTML or RTF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "claims/claim_scan.h"
+#include "claims/user_fields.h"
+
+namespace qv::listings {
+
+enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
+
+// Appends the lines of the claim unit in `view` to `lines` (which may already
+// hold a first line). For the narrative, claim.occurrence is also the number
+// of CLM segments rendered.
+void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
+                     const claims::UserExportFields& userFields);
+
+}  // namespace qv::listings

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The main job end to end: `quorvane SOURCE SCHEMA` on a generated 837P in a
+# folder that holds 1,000 other files, once per kind of output table. Prints
+# MB/s, peak memory (max RSS) and the ratio to `wc -l` over the same file,
+# measured in the same run. Run by hand; never a test.
+#
+#   bench/main_job.sh [SIZE_MB] [BUILD_DIR]      (defaults: 100, build)
+#   SIZES="10 100 300 1000" bench/main_job.sh linear   (time against size, DBF ADD)
+#
+# PostgreSQL is measured when PGHOST/PGUSER reach a server (as ./test.sh starts
+# one); it is skipped otherwise.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+MODE="${1:-100}"
+BUILD="$(cd "${2:-$ROOT/build}" && pwd)"
+QV="$BUILD/quorvane"
+BT="$BUILD/quorvane-build-tables"
+WORK="${BENCH_DIR:-/tmp/qv-main-job}"
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$WORK"
+
+generate() {  # size_mb -> file path
+  local f="$WORK/bench-$1.837p"
+  [ -f "$f" ] || python3 "$ROOT/bench/gen_837p.py" "$f" "$1" >&2
+  echo "$f"
+}
+
+write_map() {
+  cat > "$1/837p.cfg" <<'MAP'
+* Bench map: claim fields and four service lines
+X12TRANSACTIONTYPE=837P
+KEYHEADERFIELD=HL,,,20
+KEYFIELD=HL,,,22
+KEYLINEFIELD=LX
+FIELD=CLAIMID,20,CLM,,,1,,,,,,Claim Id
+FIELD=CLAIMAMT,10,CLM,,,2,,,,,,Claim Amount
+FIELD=SUBID,16,NM1,IL,2,9,,,,,,Subscriber Id
+FIELD=SUBLNAME,35,NM1,IL,2,3,,,,,,Subscriber Last Name
+FIELD=SUBFNAME,25,NM1,IL,2,4,,,,,,Subscriber First Name
+FIELD=SUBADDR,35,N3,,,1,,SUBID,,,,Subscriber Address
+FIELD=SERVDATE,8,DTP,431,2,3,,CLAIMID,,,,Onset Date
+FIELD=TRACE,30,REF,D9,2,2,,CLAIMID,,,,Claim Trace
+FIELD=PROC1,10,SV1,,,1,2,CLAIMID,,,1,Procedure Line 1
+FIELD=CHG1,10,SV1,,,2,,CLAIMID,,,1,Charge Line 1
+FIELD=PROC2,10,SV1,,,1,2,CLAIMID,,,2,Procedure Line 2
+FIELD=CHG2,10,SV1,,,2,,CLAIMID,,,2,Charge Line 2
+FIELD=PROC3,10,SV1,,,1,2,CLAIMID,,,3,Procedure Line 3
+FIELD=CHG3,10,SV1,,,2,,CLAIMID,,,3,Charge Line 3
+FIELD=PROC4,10,SV1,,,1,2,CLAIMID,,,4,Procedure Line 4
+FIELD=CHG4,10,SV1,,,2,,CLAIMID,,,4,Charge Line 4
+MAP
+}
+
+write_schema() {  # folder driver options [dsn]
+  local fields="CLAIMID CLAIMAMT SUBID SUBLNAME SUBFNAME SUBADDR SERVDATE TRACE PROC1 CHG1 PROC2 CHG2 PROC3 CHG3 PROC4 CHG4"
+  {
+    printf '[transactions]\r\n837P=837p.cfg\r\n[database]\r\nTABLE=CLAIMS\r\nTRANSACTIONTYPE=837P\r\n'
+    printf 'DRIVER=%s\r\nDSN=%s\r\nSERVER=%s\r\nUSER=%s\r\nPASSWORD=%s\r\nKEYFIELD=CLAIMID\r\nOPTIONS=%s\r\n' \
+      "$2" "${4:-}" "${5:-}" "${6:-}" "${7:-}" "$3"
+    for f in $fields; do printf 'FIELD=%s\r\n' "$f"; done
+  } > "$1/bench.dbs"
+}
+
+# Runs one configuration; prints one line of results.
+run_case() {  # label file driver options [dsn server user password]
+  local label="$1" file="$2"; shift 2
+  local dir="$WORK/run"
+  rm -rf "$dir"; mkdir -p "$dir/in"
+  for i in $(seq 1 1000); do : > "$dir/other-$i.txt"; done
+  write_map "$dir"
+  write_schema "$dir" "$@"
+  ln -s "$file" "$dir/in/claims.837p"
+  (cd "$dir" && "$BT" bench.dbs >/dev/null 2>&1) || { echo "$label: Build Tables failed"; return; }
+  local bytes; bytes=$(stat -L -c %s "$file")
+  local t0 t1 wcs
+  t0=$(date +%s.%N); wc -l "$file" >/dev/null; t1=$(date +%s.%N)
+  wcs=$(echo "$t1 - $t0" | bc -l)
+  local out status=0
+  out=$( { cd "$dir" && /usr/bin/time -f '%e %M' "$QV" in bench.dbs >/dev/null 2>"$dir/stderr.txt"; } 2>&1 ) || status=$?
+  local secs kb; secs=$(echo "$out" | tail -1 | cut -d' ' -f1); kb=$(echo "$out" | tail -1 | cut -d' ' -f2)
+  local rows="?"
+  case "$1" in
+    DBF*) rows=$(od -An -t u4 -j 4 -N 4 "$dir/CLAIMS.dbf" 2>/dev/null | tr -d ' ' || echo "?") ;;
+    SQLite3) rows=$(sqlite3 "$dir/$2" 'SELECT COUNT(*) FROM CLAIMS' 2>/dev/null || echo "?") ;;
+  esac
+  printf '%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %6.0f MB  wc -l %5.3f s (x%.0f)  rows %s  exit %s\n' \
+    "$label" "$(echo "$bytes/1000000" | bc -l)" "$secs" "$(echo "$bytes/1000000/$secs" | bc -l)" \
+    "$(echo "$kb/1024" | bc -l)" "$wcs" "$(echo "$secs/$wcs" | bc -l)" "$rows" "$status"
+}
+
+if [ "$MODE" = "linear" ]; then
+  for s in ${SIZES:-10 100 300 1000}; do
+    run_case "DBF ADD ${s} MB" "$(generate "$s")" DBFNTX ADD,INDEX0
+  done
+  exit 0
+fi
+
+FILE="$(generate "$MODE")"
+run_case "DBF, ADD"              "$FILE" DBFNTX ADD,INDEX0
+run_case "DBF + NTX, LOOKUP"     "$FILE" DBFNTX LOOKUP,INDEXNTX
+run_case "DBF + CDX, LOOKUP"     "$FILE" DBFCDX LOOKUP,INDEXCDX
+run_case "SQLite, ADD"           "$FILE" SQLite3 ADD,INDEX0 bench.db
+run_case "SQLite, LOOKUP INDEX0" "$FILE" SQLite3 LOOKUP,INDEX0 bench.db
+if [ -n "${PGHOST:-}" ]; then
+  run_case "PostgreSQL, ADD" "$FILE" PostgreSQL ADD,INDEX0,CONN1 "${PGDATABASE:-postgres}" "$PGHOST" "${PGUSER:-postgres}" "${PGPASSWORD:-}"
+fi

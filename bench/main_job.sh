@@ -76,16 +76,17 @@ run_case() {  # label file driver options [dsn server user password]
   t0=$(date +%s.%N); wc -l "$file" >/dev/null; t1=$(date +%s.%N)
   wcs=$(echo "$t1 - $t0" | bc -l)
   local out status=0
-  out=$( { cd "$dir" && /usr/bin/time -f '%e %M' "$QV" in bench.dbs >/dev/null 2>"$dir/stderr.txt"; } 2>&1 ) || status=$?
-  local secs kb; secs=$(echo "$out" | tail -1 | cut -d' ' -f1); kb=$(echo "$out" | tail -1 | cut -d' ' -f2)
+  (cd "$dir" && /usr/bin/time -o "$dir/time.txt" -f '%e %M' "$QV" in bench.dbs >/dev/null 2>"$dir/stderr.txt") || status=$?
+  local secs kb; secs=$(tail -1 "$dir/time.txt" | cut -d' ' -f1); kb=$(tail -1 "$dir/time.txt" | cut -d' ' -f2)
   local rows="?"
   case "$1" in
     DBF*) rows=$(od -An -t u4 -j 4 -N 4 "$dir/CLAIMS.dbf" 2>/dev/null | tr -d ' ' || echo "?") ;;
-    SQLite3) rows=$(sqlite3 "$dir/$2" 'SELECT COUNT(*) FROM CLAIMS' 2>/dev/null || echo "?") ;;
+    SQLite3) rows=$(sqlite3 "$dir/$3" 'SELECT COUNT(*) FROM CLAIMS' 2>/dev/null || echo "?") ;;
   esac
-  printf '%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %6.0f MB  wc -l %5.3f s (x%.0f)  rows %s  exit %s\n' \
+  local stderr_lines; stderr_lines=$(wc -l < "$dir/stderr.txt")
+  printf '%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %6.0f MB  wc -l %5.3f s (x%.0f)  rows %s  exit %s  stderr %s lines\n' \
     "$label" "$(echo "$bytes/1000000" | bc -l)" "$secs" "$(echo "$bytes/1000000/$secs" | bc -l)" \
-    "$(echo "$kb/1024" | bc -l)" "$wcs" "$(echo "$secs/$wcs" | bc -l)" "$rows" "$status"
+    "$(echo "$kb/1024" | bc -l)" "$wcs" "$(echo "$secs/$wcs" | bc -l)" "$rows" "$status" "$stderr_lines"
 }
 
 if [ "$MODE" = "linear" ]; then
@@ -99,8 +100,8 @@ FILE="$(generate "$MODE")"
 run_case "DBF, ADD"              "$FILE" DBFNTX ADD,INDEX0
 run_case "DBF + NTX, LOOKUP"     "$FILE" DBFNTX LOOKUP,INDEXNTX
 run_case "DBF + CDX, LOOKUP"     "$FILE" DBFCDX LOOKUP,INDEXCDX
-run_case "SQLite, ADD"           "$FILE" SQLite3 ADD,INDEX0 bench.db
-run_case "SQLite, LOOKUP INDEX0" "$FILE" SQLite3 LOOKUP,INDEX0 bench.db
+[ -n "${SKIP_SQL:-}" ] || run_case "SQLite, ADD"           "$FILE" SQLite3 ADD,INDEX0 bench.db
+[ -n "${SKIP_SQL:-}" ] || run_case "SQLite, LOOKUP INDEX0" "$FILE" SQLite3 LOOKUP,INDEX0 bench.db
 if [ -n "${PGHOST:-}" ]; then
   run_case "PostgreSQL, ADD" "$FILE" PostgreSQL ADD,INDEX0,CONN1 "${PGDATABASE:-postgres}" "$PGHOST" "${PGUSER:-postgres}" "${PGPASSWORD:-}"
 fi

@@ -8,6 +8,7 @@
 #include "parse/schema.h"
 #include "parse/table_options.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/dbf/table_name.h"
 #include "platform/odbc/sql_driver.h"
 #include "platform/files/files.h"
 
@@ -57,6 +58,14 @@ void logCutNameCollisions(const std::vector<std::string>& columns, std::string& 
 
 bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& columns, const std::vector<int>& widths,
                    const TableOptions& choice, std::string& log) {
+  // The name becomes a file name: a name with folder parts would create
+  // (and first erase) files outside the data folder.
+  const std::string nameProblem = dbfTableNameProblem(trimBlanks(table.table));
+  if (!nameProblem.empty()) {
+    log += "Unable to Create Table : " + table.table + kCrLf;
+    log += "** " + nameProblem + kCrLf;
+    return false;
+  }
   const fs::path file = resolveUserPath(dbfTableFile(table));
   const std::string base = dbfIndexBase(table);
   std::error_code ec;
@@ -237,9 +246,13 @@ std::string buildSchemaTables(const std::string& schemaFile) {
       case SqlBuild::NoConnection: break;  // result is set: the build stops
     }
   }
-  if (result.empty())
+  if (result.empty()) {
     result = "Build Tables Complete.\r\nSchema Used " + schemaFile + ".\r\n" + std::to_string(created) +
              "  Tables Created.";
+    // A table that could not be made must not read like a success.
+    const std::size_t failed = tables.size() - static_cast<std::size_t>(created);
+    if (failed > 0) result += "\r\n" + std::to_string(failed) + "  Tables failed: see build.log.";
+  }
   log += kCrLf + result + kCrLf + "Parse Log Ended : " + stamp() + kCrLf;
   std::error_code ec;
   replaceFile(fs::current_path(ec) / "build.log", log + '\x1a', ec);

@@ -4,6 +4,9 @@
 #include "parse/runner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "parse/engine.h"
@@ -52,6 +55,15 @@ ParseRequest completeWithDialog(const std::string& startFolder, const std::strin
   reportNotAvailable();
   request.type.clear();
   return request;
+}
+
+// Empty when the file opens for reading; else the system's reason
+// ("Permission denied").
+std::string unreadableReason(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return std::strerror(errno);
+  std::fclose(f);
+  return {};
 }
 
 }  // namespace
@@ -126,6 +138,8 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
 
   ParseRequest request{type, source, destination, options, std::string(), std::string()};
   std::string runSchema(trimBlanks(schema));
+  // The dialog tells a blank source itself ("Source File or Folder Required.").
+  const bool dialogTellsBlankSource = mode != RunnerMode::WithoutDialog;
   if (mode == RunnerMode::WithDialog) {
     request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
     mode = RunnerMode::WithoutDialog;
@@ -161,7 +175,18 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         parse = true;
       }
     }
-    if (!isFile && !isFolder) failure("<ERROR> Source file or folder not found : " + sourceText);
+    if (sourceText.empty() && dialogTellsBlankSource) {
+      // Already told by the dialog: the run fails without a second alert.
+      event("<ERROR> No source file or folder given.");
+      markRunFailed(1);
+    } else if (sourceText.empty()) {
+      failure("<ERROR> No source file or folder given.");
+    } else if (!isFile && !isFolder) {
+      if (fs::exists(sourcePath, ec))
+        failure("<ERROR> Source is neither a regular file nor a folder : " + sourceText);
+      else
+        failure("<ERROR> Source file or folder not found : " + sourceText);
+    }
 
     std::vector<std::string> optionEvents;
     const RequestOptions parsed = readParseOptions(request.options, &optionEvents);
@@ -177,6 +202,11 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
     if (parse) {
       for (const std::string& file : files) {
         ++state().parseFileIndex;
+        const std::string unreadable = unreadableReason(resolveUserPath(file));
+        if (!unreadable.empty()) {
+          failure("<ERROR> Source file cannot be read : " + file + " (" + unreadable + ")");
+          continue;
+        }
         ParseEngineArgs args;
         args.productCode = productCode;
         args.request = request;

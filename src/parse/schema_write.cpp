@@ -14,6 +14,16 @@ namespace fs = std::filesystem;
 const std::array<std::string, kSchemaTypeCount> kSchemaTypeNames = {
     "837I", "837P", "837D", "835", "270", "271", "276", "277", "278A", "278B", "834", "820"};
 
+bool typeListNames(std::string_view typeList, std::size_t typeIndex) {
+  if (typeIndex >= kSchemaTypeCount) return false;
+  while (true) {
+    const std::size_t comma = typeList.find(',');
+    if (toUpper(trimBlanks(typeList.substr(0, comma))) == kSchemaTypeNames[typeIndex]) return true;
+    if (comma == std::string_view::npos) return false;
+    typeList.remove_prefix(comma + 1);
+  }
+}
+
 std::string schemaTypeList(const std::array<bool, kSchemaTypeCount>& chosen) {
   std::string list;
   for (std::size_t i = 0; i < kSchemaTypeCount; ++i) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parse/schema.h"
@@ -32,6 +33,10 @@ std::optional<std::string> schemaFileText(const std::array<bool, kSchemaTypeCoun
                                           const std::vector<SchemaTable>& tables, std::string& error);
 
 // The type list of the chosen types: joined by commas in code order.
+// True when a TRANSACTIONTYPE list (comma-separated, blanks and case
+// ignored) names the type at that position of the type order.
+bool typeListNames(std::string_view typeList, std::size_t typeIndex);
+
 std::string schemaTypeList(const std::array<bool, kSchemaTypeCount>& chosen);
 
 // The field names of a type's map, in map order: every line beginning with

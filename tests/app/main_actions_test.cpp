@@ -89,6 +89,7 @@ TEST_F(ActionsFixture, BatchRunWithoutASourceMarksTheRunFailed) {
 }
 
 TEST_F(ActionsFixture, EveryToolEntryIsReachable) {
+  qv::LaunchRecorder launches;
   void (*actions[])(const qv::ShellContext&) = {
       qv::menuDatabaseParser, qv::menuOdbcViewer, qv::menuDbfViewer, qv::menuDeIdentifier,
       qv::menuFileInformation, qv::menuFileCompare, qv::menuViewParseLog, qv::menuViewBuildLog};
@@ -99,7 +100,24 @@ TEST_F(ActionsFixture, EveryToolEntryIsReachable) {
   qv::menuExamples(ctx, nullptr);
   qv::menuProjects(ctx, nullptr);
   qv::menuDataDictionary(ctx, nullptr);
-  EXPECT_EQ(ui.promptsOf("alert").size(), 10u);  // every stand-in but the ODBC viewer, which opened
+  // Every stand-in alerts but the ODBC viewer, which opened, and the parse
+  // log, which the Database Parser's run wrote and the launcher opened; the
+  // build log is not there.
+  EXPECT_EQ(ui.promptsOf("alert").size(), 9u);
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), (dir / "parse.log").string());
+}
+
+TEST_F(ActionsFixture, LogViewsOpenTheLogOrSayItIsMissing) {
+  qv::LaunchRecorder launches;
+  qvtest::writeFile(dir / "BUILD.LOG", "Build\r\n");
+  qv::menuViewBuildLog(ctx);  // found ignoring case
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), (dir / "BUILD.LOG").string());
+  qv::menuViewParseLog(ctx);
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].text, "parse.log  Not found " + dir.path().string());
+  EXPECT_EQ(launches.launches().size(), 1u);
 }
 
 TEST(Documentation, AddressFromSiteAndProductCode) {

@@ -93,6 +93,7 @@ class TableDialog : public kit::KitDialog {
   std::string typeList_;
   SchemaTable table_;
   std::vector<std::pair<int, QCheckBox*>> checks_;
+  bool typesTouched_ = false;  // a type box was clicked
   std::vector<QLineEdit*> edits_;
   QTableView* fields_ = nullptr;
   kit::ArrayGridModel* fieldsModel_ = nullptr;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "parse/screens/schema_dialogs.h"
+#include "platform/dbf/table_name.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
@@ -192,8 +193,12 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
   for (int i : kSchemaTypeDisplayOrder) {
     const auto u = static_cast<std::size_t>(i);
     if (!flags_[u]) continue;
-    checks_.push_back({i, kit::addCheck(this, std::string("oType") + kSchemaTypes[u].type, captions[u], true,
-                                        {0.6 + row * 1.35, 1, 15, 1.2})});
+    // Edit Table shows the table's own types; a new table starts with all.
+    const bool checked = kind_ == TableDialogKind::Add || typeListNames(table_.transactionType, u);
+    QCheckBox* box = kit::addCheck(this, std::string("oType") + kSchemaTypes[u].type, captions[u], checked,
+                                   {0.6 + row * 1.35, 1, 15, 1.2});
+    QObject::connect(box, &QCheckBox::clicked, this, [this] { typesTouched_ = true; });
+    checks_.push_back({i, box});
     ++row;
   }
 
@@ -254,13 +259,26 @@ std::string TableDialog::entry(int n) const {
 }
 
 void TableDialog::finish() {
+  const std::string name = entry(0);
+  if (!name.empty()) {
+    // A table's name becomes a file name (DBF) or an SQL identifier: the
+    // same plain-name rule for both, told here rather than at Build Tables.
+    const std::string problem = dbfTableNameProblem(name);
+    if (!problem.empty()) {
+      ui().alert(problem);
+      return;
+    }
+  }
+  // Untouched boxes keep the table's list exactly as it was written.
+  const std::string types =
+      kind_ == TableDialogKind::Edit && !typesTouched_ ? table_.transactionType : checkedTypes();
   std::vector<SchemaTable> list = tables_;
   if (kind_ == TableDialogKind::Add) {
-    list = editSchemaTableList(0, list, schemaFile_, TableListEdit::Append, entry(0), checkedTypes(), entry(1),
+    list = editSchemaTableList(0, list, schemaFile_, TableListEdit::Append, entry(0), types, entry(1),
                                entry(2), entry(3), entry(4), entry(5));
     list.back().fields = table_.fields;
   } else {
-    const std::string values[] = {entry(0), checkedTypes(), entry(1), entry(2), entry(3), entry(4), entry(5)};
+    const std::string values[] = {entry(0), types, entry(1), entry(2), entry(3), entry(4), entry(5)};
     for (int slot = 1; slot <= 7; ++slot)
       list = setTableSlot(std::move(list), tableNumber_, slot, values[slot - 1]);
     if (tableNumber_ >= 1 && static_cast<std::size_t>(tableNumber_) <= list.size())

@@ -210,6 +210,32 @@ TEST_F(SchemaScreens, AddTableFillsItsOwnTableThroughTheChoosers) {
   EXPECT_EQ(d.result()[2].fields, (std::vector<std::string>{"SUBIDQUAL", "CLAIMID", "NOCOMMA"}));
 }
 
+TEST_F(SchemaScreens, EditTableStartsWithTheTablesOwnTypesAndWritesTheBoxesLeftChecked) {
+  auto tables = qv::loadEditorTables("claims.dbs");  // table 1 takes 837P only
+  qv::TableDialog d(nullptr, "837P,835", 1, qv::TableDialogKind::Edit, "claims.dbs", tables, flags837P(), maps837P(),
+                    captions());
+  EXPECT_TRUE(d.findChild<QCheckBox*>("oType837P")->isChecked());
+  EXPECT_FALSE(d.findChild<QCheckBox*>("oType835")->isChecked());
+  d.findChild<QCheckBox*>("oType835")->click();
+  d.findChild<QCheckBox*>("oType837P")->click();
+  click(&d, "oUpdate");
+  EXPECT_EQ(d.result()[0].transactionType, "835");
+}
+
+TEST_F(SchemaScreens, TableNamesThatAreNotPlainNamesAreRefused) {
+  auto tables = qv::loadEditorTables("claims.dbs");
+  for (const char* name : {"../x", "a\"b", "sub/dir"}) {
+    qv::TableDialog d(nullptr, "837P,835", 1, qv::TableDialogKind::Edit, "claims.dbs", tables, flags837P(),
+                      maps837P(), captions());
+    d.findChild<QLineEdit*>("oTableName")->setText(name);
+    click(&d, "oUpdate");
+    EXPECT_EQ(d.result(), tables) << name;  // nothing stored
+    ASSERT_FALSE(ui.promptsOf("alert").empty());
+    EXPECT_EQ(ui.promptsOf("alert").back().text,
+              std::string("Table name \"") + name + "\" refused: only letters, digits and underscores are allowed");
+  }
+}
+
 TEST_F(SchemaScreens, EditTableUpdatesDeletesAndExitChangesNothing) {
   auto tables = qv::loadEditorTables("claims.dbs");
   {
@@ -220,7 +246,8 @@ TEST_F(SchemaScreens, EditTableUpdatesDeletesAndExitChangesNothing) {
     d.findChild<QLineEdit*>("oUser")->setText("bob");
     click(&d, "oUpdate");
     EXPECT_EQ(d.result()[1].user, "bob");
-    EXPECT_EQ(d.result()[1].transactionType, "837P,835");
+    // Boxes left alone keep the table's own list byte for byte.
+    EXPECT_EQ(d.result()[1].transactionType, tables[1].transactionType);
     EXPECT_EQ(d.result()[1].fields, tables[1].fields);
     EXPECT_EQ(d.result()[0], tables[0]);
   }

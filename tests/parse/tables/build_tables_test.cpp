@@ -83,7 +83,8 @@ TEST(BuildTables, FailedTablesAreNotCounted) {
   writeFile(folder / "fail.dbs",
             "TABLE=NOCOLUMNS\r\nDRIVER=DBFNTX\r\n"
             "TABLE=bad name\r\nDRIVER=SQLite3\r\nDSN=fail.db\r\nFIELD=A\r\n");
-  EXPECT_EQ(qv::CTL61201("fail.dbs"), "Build Tables Complete.\r\nSchema Used fail.dbs.\r\n0  Tables Created.");
+  EXPECT_EQ(qv::CTL61201("fail.dbs"),
+            "Build Tables Complete.\r\nSchema Used fail.dbs.\r\n0  Tables Created.\r\n2  Tables failed: see build.log.");
   const std::string log = folder.read("build.log");
   EXPECT_TRUE(contains(log, "Unable to Create Table : NOCOLUMNS\r\n")) << log;
   EXPECT_TRUE(contains(log, "Unable to Create Table : bad name\r\n** ")) << log;
@@ -119,4 +120,24 @@ TEST(BuildTables, ColumnWidthsComeFromTheMapOfTheFirstType) {
   EXPECT_EQ(qv::CTL61201B("three.dbs", 2, qv::SchemaTableKey::KeyField), "SUBID");
   EXPECT_EQ(qv::CTL61201B("three.dbs", 4, qv::SchemaTableKey::Table), "");
   EXPECT_EQ(qv::CTL61201C("three.dbs", 3), (std::vector<std::string>{"CLAIMID", "CLAIMAMT", "NOTINMAP"}));
+}
+
+TEST(BuildTables, DbfTableNamesArePlainFileNames) {
+  TablesFolder folder;
+  const fs::path outside = folder.path().parent_path() / "escaped.dbf";
+  std::error_code ec;
+  fs::remove(outside, ec);
+  writeFile(folder / "names.dbs",
+            "TABLE=../escaped\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
+            "TABLE=CL\"AIMS\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
+            "TABLE=GOOD_1\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n");
+  EXPECT_EQ(qv::CTL61201("names.dbs"),
+            "Build Tables Complete.\r\nSchema Used names.dbs.\r\n1  Tables Created.\r\n2  Tables failed: see build.log.");
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(folder / "GOOD_1.dbf"));
+  const std::string log = folder.read("build.log");
+  EXPECT_TRUE(contains(log, "Unable to Create Table : ../escaped\r\n** Table name \"../escaped\" refused: only letters, "
+                            "digits and underscores are allowed\r\n"))
+      << log;
+  EXPECT_TRUE(contains(log, "Unable to Create Table : CL\"AIMS\r\n** Table name")) << log;
 }

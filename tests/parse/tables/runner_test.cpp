@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "parse/build_tables.h"
 #include "parse/entry_points.h"
 #include "parse/runner.h"
@@ -146,6 +149,52 @@ TEST(Runner, MissingSourceOrSchemaFailsTheRunWithItsReason) {
   EXPECT_TRUE(contains(log, " - <ERROR> Database schema not found : absent.dbs\r\n")) << log;
   EXPECT_TRUE(contains(folder.read("parse.log"), "Database schema not found : absent.dbs"));
   EXPECT_EQ(qv::state().exitStatus, 1);
+}
+
+TEST(Runner, SourceProblemsGetOneAlertNamingTheFileAndTheReason) {
+  TablesFolder folder;
+  StateGuard guard;
+  writeFile(folder / "locked.x12", "ISA*00*");
+  fs::permissions(folder / "locked.x12", fs::perms::none);
+  ASSERT_EQ(mkfifo((folder / "pipe.x12").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;  // root reads a file without permissions
+  struct Case {
+    const char* source;
+    qv::RunnerMode mode;
+    const char* alert;  // "" when the dialog already told it
+    const char* logLine;
+  } cases[] = {
+      {"", qv::RunnerMode::WithDialog, "", "<ERROR> No source file or folder given."},
+      {"", qv::RunnerMode::WithoutDialog, "<ERROR> No source file or folder given.\n",
+       "<ERROR> No source file or folder given."},
+      {"pipe.x12", qv::RunnerMode::WithoutDialog,
+       "<ERROR> Source is neither a regular file nor a folder : pipe.x12\n",
+       "<ERROR> Source is neither a regular file nor a folder : pipe.x12"},
+      {"locked.x12", qv::RunnerMode::WithoutDialog,
+       "<ERROR> Source file cannot be read : locked.x12 (Permission denied)\n",
+       "<ERROR> Source file cannot be read : locked.x12 (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    if (root && std::string(c.source) == "locked.x12") continue;
+    qv::ScriptedUi ui;
+    qv::UiScope scope(ui);
+    qv::state().exitStatus = 0;
+    qv::setParserDialog([](const std::string&, const std::string&, qv::ParseRequest request,
+                           const std::string& schema, const std::string&, qv::RunnerMode) {
+      return qv::completeParseRequest(std::move(request), "", schema);
+    });
+    const std::string log = qv::CTLD61203("V7K2P612", "X12,ODBC", c.source, "", "", ".", ".", c.mode, "claims.dbs");
+    qv::setParserDialog(nullptr);
+    EXPECT_TRUE(contains(log, c.logLine)) << c.source << log;
+    EXPECT_EQ(qv::state().exitStatus, 1) << c.source;
+    if (*c.alert == 0) {
+      EXPECT_TRUE(ui.promptsOf("alert").empty()) << c.source;
+    } else {
+      ASSERT_EQ(ui.promptsOf("alert").size(), 1u) << c.source;
+      EXPECT_EQ(ui.promptsOf("alert")[0].text, c.alert);
+    }
+  }
+  fs::permissions(folder / "locked.x12", fs::perms::owner_all);
 }
 
 TEST(Runner, DialogModeWithoutTheDialogRunsNothingAndStillWritesTheLog) {

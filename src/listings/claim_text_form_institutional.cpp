@@ -9,62 +9,62 @@ namespace qv::listings::claimtext {
 namespace {
 
 constexpr Level kH = Level::Header;
+constexpr When kEmpty = When::NotEmpty;
+constexpr When kBlank = When::NotBlank;
+constexpr When kAlways = When::Always;
+constexpr ValueFormat kAsIs = ValueFormat::AsIs;
 constexpr int kIndent = 19;
 constexpr int kWideIndent = 20;
 
-void locator(LineWriter& out, const std::string& label, std::initializer_list<std::string> values) {
-  out.line("Form Locator : " + label);
-  for (const std::string& value : values) out.line(value);
-  out.emptyLine();
-}
+// A value line 19 blanks in; a wide one 20 blanks in.
+constexpr LabelRow value(std::string_view field) { return {"", field, kAlways, kIndent}; }
+constexpr LabelRow wide(std::string_view field) { return {"", field, kAlways, kWideIndent}; }
+// The line of blanks of a locator without a value source.
+constexpr LabelRow kNoSource{"", "", kAlways, kIndent};
 
-std::string at(int indent, const std::string& value) { return blanks(indent) + value; }
-
-void writeProviderLocator(LineWriter& out, const ClaimFields& f) {
-  out.line("Form Locator : 1 - Provider Name");
+void writeProvider(LineWriter& out, const ClaimFields& f) {
   writeRows(out, f,
             {
-                {"", "BILLINGPROVIDERNAME", When::NotEmpty, kIndent, ValueFormat::AsIs, kH},
-                {"", "BILLINGPROVIDERADDR1", When::NotEmpty, kIndent, ValueFormat::AsIs, kH},
-                {"", "BILLINGPROVIDERADDR2", When::NotEmpty, kIndent, ValueFormat::AsIs, kH},
+                {"", "BILLINGPROVIDERNAME", kEmpty, kIndent, kAsIs, kH},
+                {"", "BILLINGPROVIDERADDR1", kEmpty, kIndent, kAsIs, kH},
+                {"", "BILLINGPROVIDERADDR2", kEmpty, kIndent, kAsIs, kH},
+                {"{BILLINGPROVIDERCITY}, {BILLINGPROVIDERST} {BILLINGPROVIDERZIP}", "", kEmpty, kIndent, kAsIs, kH,
+                 "BILLINGPROVIDERCITY"},
+                {"{BILLINGPROVIDERIDTYPE} : ", "BILLINGPROVIDERID", kEmpty, kIndent, kAsIs, kH},
             });
-  if (!f.headerValue("BILLINGPROVIDERCITY").empty())
-    out.line(at(kIndent, cityLine(f, {"", "", "BILLINGPROVIDERCITY", "BILLINGPROVIDERST", "BILLINGPROVIDERZIP"}, kH)));
-  const std::string id = f.headerValue("BILLINGPROVIDERID");
-  if (!id.empty()) out.line(at(kIndent, f.headerValue("BILLINGPROVIDERIDTYPE") + " : " + id));
   writeSecondaryIds(out, f, secondaryIdsOf("BILLINGPROVIDER"), kIndent, kH);
-  out.emptyLine();
 }
 
-void writeCodeLocators(LineWriter& out, const ClaimFields& f) {
-  out.line("Form Locator : 24 through 30 - Condition Codes");
-  if (!isBlank(f.claimValue("CONDITIONCODE01"))) {
-    std::string codes;
-    for (int n = 1; n <= 12; ++n) codes += (n > 1 ? "   " : "") + f.claimValue(numbered2("CONDITIONCODE", n));
-    out.line(at(kWideIndent, codes));
-  }
-  out.emptyLine();
-  out.line("Form Locator : 32 through 35 - Occurence Codes and Dates");
+void writeSex(LineWriter& out, const ClaimFields& f) {
+  const std::string sex = f.claimValue("PATSEX");
+  out.line(blanks(kWideIndent) + (sex == "F" ? "Female" : sex == "M" ? "Male" : ""));
+}
+
+void writeConditionCodes(LineWriter& out, const ClaimFields& f) {
+  if (isBlank(f.claimValue("CONDITIONCODE01"))) return;
+  std::string codes;
+  for (int n = 1; n <= 12; ++n) codes += (n > 1 ? "   " : "") + f.claimValue(numbered2("CONDITIONCODE", n));
+  out.line(blanks(kWideIndent) + codes);
+}
+
+void writeOccurrenceCodes(LineWriter& out, const ClaimFields& f) {
   for (int n = 1; n <= 12; ++n) {
-    const std::string code = f.claimValue(numbered2("OCCURRENCECODE", n));
-    if (!isBlank(code)) out.line(at(kWideIndent, code + "   " + f.claimValue(numbered2("OCCURRENCEDATE", n))));
+    const std::string code = numbered2("OCCURRENCECODE", n);
+    const std::string label = "{" + code + "}   {" + numbered2("OCCURRENCEDATE", n) + "}";
+    writeRow(out, f, {label, "", kBlank, kWideIndent, kAsIs, Level::Claim, code}, "");
   }
-  out.emptyLine();
-  locator(out, "36 - Occurance Span Codes and Dates ", {blanks(kIndent)});
-  locator(out, "37 - ICN/DCN", {at(kIndent, f.claimValue("CLAIMID"))});
-  locator(out, "38 - Responsible Party (Hospice Only)", {});
-  out.line("Form Locator : 39 through 41 - Value Codes and Amounts");
+}
+
+void writeValueCodes(LineWriter& out, const ClaimFields& f) {
   for (int n = 1; n <= 12; ++n) {
-    const std::string code = f.claimValue(numbered2("VALUECODE", n));
-    if (!isBlank(code))
-      out.line(at(kWideIndent, code + "   " + f.claimValue(numbered2("VALUEAMOUNT", n)) + "   " +
-                                   f.claimValue(numbered2("VALUEQTY", n))));
+    const std::string code = numbered2("VALUECODE", n);
+    const std::string label =
+        "{" + code + "}   {" + numbered2("VALUEAMOUNT", n) + "}   {" + numbered2("VALUEQTY", n) + "}";
+    writeRow(out, f, {label, "", kBlank, kWideIndent, kAsIs, Level::Claim, code}, "");
   }
-  out.emptyLine();
 }
 
 void writeRevenueLines(LineWriter& out, const ClaimFields& f) {
-  out.line("Form Locator : 42 - 49 Revenue Data");
   // Every service line, as the narrative lists them: a revenue line without
   // a procedure code (common on institutional claims) must not end the list.
   for (int n = 1; n <= kLastNumberedItem && !f.claimValue(numbered("ILINE", n)).empty(); ++n) {
@@ -72,60 +72,76 @@ void writeRevenueLines(LineWriter& out, const ClaimFields& f) {
                       {
                           {"               Revenue Code : ", "IREVCODE"},
                           {"               Service Code : ", "IPROC"},
-                          {"        First Modifier Code : ", "IMODA", When::NotEmpty},
-                          {"       Second Modifier Code : ", "IMODB", When::NotEmpty},
-                          {"        Third Modifier Code : ", "IMODC", When::NotEmpty},
-                          {"         Service Line Amount : ", "IAMT", When::Always, 0, ValueFormat::Amount},
-                          {"              Service Units : ", "IUNITS", When::NotEmpty},
-                          {"               Service Date : ", "IDOS", When::NotEmpty},
+                          {"        First Modifier Code : ", "IMODA", kEmpty},
+                          {"       Second Modifier Code : ", "IMODB", kEmpty},
+                          {"        Third Modifier Code : ", "IMODC", kEmpty},
+                          {"         Service Line Amount : ", "IAMT", kAlways, 0, ValueFormat::Amount},
+                          {"              Service Units : ", "IUNITS", kEmpty},
+                          {"               Service Date : ", "IDOS", kEmpty},
                       });
   }
-  out.emptyLine();
 }
 
 }  // namespace
 
 void writeInstitutionalForm(LineWriter& out, const ClaimFields& f) {
-  writeProviderLocator(out, f);
-  locator(out, "3 - Patient Control Number", {at(kIndent, f.claimValue("CLAIMID"))});
-  locator(out, "4 - Type of Bill", {at(kIndent, f.claimValue("TYPEOFBILL"))});
-  locator(out, "6 - Statement Covers Period (From-Through)", {at(kIndent, f.claimValue("STATEMENTDATE"))});
-  locator(out, "12 - Patient  Name",
-          {at(kIndent, f.claimValue("PATLNAME") + ", " + f.claimValue("PATFNAME") + " " + f.claimValue("PATMI"))});
-  locator(out, "13 - Patient  Address",
-          {at(kIndent, f.claimValue("PATADDR1")),
-           at(kIndent, cityLine(f, {"", "", "PATCITY", "PATST", "PATZIP"}, Level::Claim))});
-  locator(out, "14 - Patient  Birthdate", {at(kIndent, f.claimValue("PATDOB"))});
-  const std::string sex = f.claimValue("PATSEX");
-  locator(out, "15 - Patient  Sex", {at(kWideIndent, sex == "F" ? "Female" : sex == "M" ? "Male" : "")});
-  locator(out, "16 - Patient  Marital Status", {});
-  locator(out, "17 & 18 - Admission Date and Time", {at(kWideIndent, f.claimValue("ADMISSIONDATETIME"))});
-  locator(out, "19 - Type of Admission", {at(kWideIndent, f.claimValue("ADMISSIONTYPE"))});
-  locator(out, "20 - Source of Admission", {at(kWideIndent, f.claimValue("ADMISSIONSOURCE"))});
-  locator(out, "21 - Discharge Hour", {at(kWideIndent, f.claimValue("DISCHARGEHOUR"))});
-  locator(out, "22 - Patient Status", {at(kWideIndent, f.claimValue("PATIENTSTATUS"))});
-  locator(out, "23 - Medical Record Number", {at(kWideIndent, f.claimValue("MEDICALRECORDNUMBER"))});
-  writeCodeLocators(out, f);
-  writeRevenueLines(out, f);
-  static constexpr const char* kWithoutSource[] = {
-      "50 - Payer Identification",     "51 - Provider Number",
-      "52 - Release of Information",   "53 - Assinment of Benefits",
-      "54 - Prior Payments",           "55 - Estimated Amount Due",
-      "58 - Insured  Name",            "59 - Patient Relationship",
-      "60 - Health Insurance Claim Number", "61 - Insured Group Name",
-      "62 - Insured Group Number",     "63 - Treatment Authorization",
-      "64 - Employment Status",        "65 - Employer Name",
-      "66 - Employer Location of Insured", "67 - Principle Diagnosis",
-  };
-  for (const char* label : kWithoutSource) locator(out, label, {blanks(kIndent)});
-  for (int n = 68; n <= 75; ++n) locator(out, std::to_string(n) + " - Other Diagnosis", {blanks(kIndent)});
-  locator(out, "76 - Admitting Diagnosis", {blanks(kIndent)});
-  locator(out, "77 - External Cause of Injury", {blanks(kIndent)});
-  locator(out, "80 - Principle Procedure",
-          {at(kIndent, f.claimValue("PRINCIPLEPROC")), at(kIndent, f.claimValue("PRINCIPLEPROCDATE"))});
-  for (const char* label : {"81 - Other Procedure Codes", "82 - Attending Physician ID", "83 - Other Physician ID",
-                            "84 - Remarks"})
-    locator(out, label, {blanks(kIndent)});
+  writeBoxes(out, f,
+             {
+                 {"Form Locator : 1 - Provider Name", {}, writeProvider},
+                 {"Form Locator : 3 - Patient Control Number", {value("CLAIMID")}},
+                 {"Form Locator : 4 - Type of Bill", {value("TYPEOFBILL")}},
+                 {"Form Locator : 6 - Statement Covers Period (From-Through)", {value("STATEMENTDATE")}},
+                 {"Form Locator : 12 - Patient  Name", {{"{PATLNAME}, {PATFNAME} {PATMI}", "", kAlways, kIndent}}},
+                 {"Form Locator : 13 - Patient  Address",
+                  {value("PATADDR1"), {"{PATCITY}, {PATST} {PATZIP}", "", kAlways, kIndent}}},
+                 {"Form Locator : 14 - Patient  Birthdate", {value("PATDOB")}},
+                 {"Form Locator : 15 - Patient  Sex", {}, writeSex},
+                 {"Form Locator : 16 - Patient  Marital Status"},
+                 {"Form Locator : 17 & 18 - Admission Date and Time", {wide("ADMISSIONDATETIME")}},
+                 {"Form Locator : 19 - Type of Admission", {wide("ADMISSIONTYPE")}},
+                 {"Form Locator : 20 - Source of Admission", {wide("ADMISSIONSOURCE")}},
+                 {"Form Locator : 21 - Discharge Hour", {wide("DISCHARGEHOUR")}},
+                 {"Form Locator : 22 - Patient Status", {wide("PATIENTSTATUS")}},
+                 {"Form Locator : 23 - Medical Record Number", {wide("MEDICALRECORDNUMBER")}},
+                 {"Form Locator : 24 through 30 - Condition Codes", {}, writeConditionCodes},
+                 {"Form Locator : 32 through 35 - Occurence Codes and Dates", {}, writeOccurrenceCodes},
+                 {"Form Locator : 36 - Occurance Span Codes and Dates ", {kNoSource}},
+                 {"Form Locator : 37 - ICN/DCN", {value("CLAIMID")}},
+                 {"Form Locator : 38 - Responsible Party (Hospice Only)"},
+                 {"Form Locator : 39 through 41 - Value Codes and Amounts", {}, writeValueCodes},
+                 {"Form Locator : 42 - 49 Revenue Data", {}, writeRevenueLines},
+                 {"Form Locator : 50 - Payer Identification", {kNoSource}},
+                 {"Form Locator : 51 - Provider Number", {kNoSource}},
+                 {"Form Locator : 52 - Release of Information", {kNoSource}},
+                 {"Form Locator : 53 - Assinment of Benefits", {kNoSource}},
+                 {"Form Locator : 54 - Prior Payments", {kNoSource}},
+                 {"Form Locator : 55 - Estimated Amount Due", {kNoSource}},
+                 {"Form Locator : 58 - Insured  Name", {kNoSource}},
+                 {"Form Locator : 59 - Patient Relationship", {kNoSource}},
+                 {"Form Locator : 60 - Health Insurance Claim Number", {kNoSource}},
+                 {"Form Locator : 61 - Insured Group Name", {kNoSource}},
+                 {"Form Locator : 62 - Insured Group Number", {kNoSource}},
+                 {"Form Locator : 63 - Treatment Authorization", {kNoSource}},
+                 {"Form Locator : 64 - Employment Status", {kNoSource}},
+                 {"Form Locator : 65 - Employer Name", {kNoSource}},
+                 {"Form Locator : 66 - Employer Location of Insured", {kNoSource}},
+                 {"Form Locator : 67 - Principle Diagnosis", {kNoSource}},
+                 {"Form Locator : 68 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 69 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 70 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 71 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 72 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 73 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 74 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 75 - Other Diagnosis", {kNoSource}},
+                 {"Form Locator : 76 - Admitting Diagnosis", {kNoSource}},
+                 {"Form Locator : 77 - External Cause of Injury", {kNoSource}},
+                 {"Form Locator : 80 - Principle Procedure", {value("PRINCIPLEPROC"), value("PRINCIPLEPROCDATE")}},
+                 {"Form Locator : 81 - Other Procedure Codes", {kNoSource}},
+                 {"Form Locator : 82 - Attending Physician ID", {kNoSource}},
+                 {"Form Locator : 83 - Other Physician ID", {kNoSource}},
+                 {"Form Locator : 84 - Remarks", {kNoSource}},
+             });
 }
 
 }  // namespace qv::listings::claimtext

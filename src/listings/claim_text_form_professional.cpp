@@ -6,29 +6,13 @@ namespace qv::listings::claimtext {
 namespace {
 
 constexpr Level kH = Level::Header;
+constexpr When kBlank = When::NotBlank;
+constexpr When kEmpty = When::NotEmpty;
+constexpr ValueFormat kAsIs = ValueFormat::AsIs;
 constexpr int kFormServiceLines = 6;  // the form has six service-line rows
 
-void box(LineWriter& out, const char* label) {
-  out.line(label);
-  out.emptyLine();
-}
-
-void writeFederalTaxId(LineWriter& out, const ClaimFields& f) {
-  // The EIN among the billing provider's references; after the last of
-  // them, the provider's own ID when its qualifier names an EIN or an SSN.
-  for (int n = 1; n <= kLastNumberedItem; ++n) {
-    if (isBlank(f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDCODE", n)))) {
-      const std::string type = f.headerValue(numbered("BILLINGPROVIDERIDTYPE", n));
-      if (!isBlank(type)) {
-        if (type.starts_with("Employers ID")) out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
-        else if (type.starts_with("Social Security"))
-          out.line("   SSN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
-      }
-      break;
-    }
-    if (f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDTYPE", n)).starts_with("Employers Identification Number"))
-      out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERSECONDARYID", n)));
-  }
+void writeOtherInsuredName(LineWriter& out, const ClaimFields& f) {
+  out.line("        " + personName(f, "OISUBFNAME", "OISUBMI", "OISUBLNAME"));
 }
 
 void writeServiceLines(LineWriter& out, const ClaimFields& f) {
@@ -41,9 +25,9 @@ void writeServiceLines(LineWriter& out, const ClaimFields& f) {
                       {
                           {"         Place of Service : ", "POSLINECODE"},
                           {"         Procedure Code : ", "PROC"},
-                          {"         Modifier : ", "MODA", When::NotBlank},
-                          {"         Modifier : ", "MODB", When::NotBlank},
-                          {"         Modifier : ", "MODC", When::NotBlank},
+                          {"         Modifier : ", "MODA", kBlank},
+                          {"         Modifier : ", "MODB", kBlank},
+                          {"         Modifier : ", "MODC", kBlank},
                           {"         Linked to Diagnosis : ", "DXLINK"},
                           {"         Amount : ", "AMT"},
                           {"         Units : ", "UNITS"},
@@ -51,113 +35,102 @@ void writeServiceLines(LineWriter& out, const ClaimFields& f) {
   }
 }
 
+void writeFederalTaxId(LineWriter& out, const ClaimFields& f) {
+  // The EIN among the billing provider's references; after the last of
+  // them, the provider's own ID when its qualifier names an EIN or an SSN.
+  for (int n = 1; n <= kLastNumberedItem; ++n) {
+    if (isBlank(f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDCODE", n)))) {
+      const std::string type = f.headerValue(numbered("BILLINGPROVIDERIDTYPE", n));
+      if (type.starts_with("Employers ID")) out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+      else if (type.starts_with("Social Security"))
+        out.line("   SSN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+      break;
+    }
+    if (f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDTYPE", n)).starts_with("Employers Identification Number"))
+      out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERSECONDARYID", n)));
+  }
+}
+
+void writeBillingProvider(LineWriter& out, const ClaimFields& f) {
+  writeRows(out, f, {{"", "BILLINGPROVIDERNAME", kEmpty, 9, kAsIs, kH}});
+  if (!f.headerValue("BILLINGPROVIDERADDR1").empty())
+    writeRows(out, f,
+              {{"", "BILLINGPROVIDERADDR1", kEmpty, 9, kAsIs, kH}, {"", "BILLINGPROVIDERADDR2", kEmpty, 13, kAsIs, kH}});
+  writeRows(out, f,
+            {{"{BILLINGPROVIDERCITY}, {BILLINGPROVIDERST} {BILLINGPROVIDERZIP}", "", kEmpty, 9, kAsIs, kH,
+              "BILLINGPROVIDERCITY"}});
+}
+
+void writeLegacyNumbers(LineWriter& out, const ClaimFields& f) {
+  writeSecondaryIds(out, f, secondaryIdsOf("BILLINGPROVIDER"), 10, kH);
+}
+
+// The view ends with two empty lines: the box's own and this one.
+void endView(LineWriter& out, const ClaimFields&) { out.emptyLine(); }
+
 }  // namespace
 
 void writeProfessionalForm(LineWriter& out, const ClaimFields& f) {
-  box(out, "Box 1 : Type of Coverage ");
-  out.line("Box 1A : Insured ID Number");
-  out.line("         " + f.claimValue("SUBID"));
-  out.emptyLine();
-  out.line("Box 2 : Patient Name");
-  out.line("        " + f.claimValue("PATLNAME") + ", " + f.claimValue("PATFNAME") + " " + f.claimValue("PATMI") + " ");
-  out.emptyLine();
-  out.line("Box 3 : Patient Birthdate");
-  out.line("        " + f.claimValue("PATDOB"));
-  out.emptyLine();
-  out.line("Box 4 : Insured Name");
-  out.line("        " + f.claimValue("SUBLNAME") + ", " + f.claimValue("SUBFNAME") + " " + f.claimValue("SUBMI") + " ");
-  out.emptyLine();
-  out.line("Box 5 : Patient Address");
-  writeRows(out, f, {{"", "PATADDR1", When::Always, 8}, {"", "PATADDR2", When::Always, 8}});
-  out.line("        " + cityLine(f, {"", "", "PATCITY", "PATST", "PATZIP"}, Level::Claim));
-  out.emptyLine();
-  out.line("Box 6 : Patient Relation to Insured");
-  out.line("        " + f.claimValue("PATREL"));
-  out.emptyLine();
-  out.line("Box 7 : Insured Address");
-  writeRows(out, f, {{"", "SUBADDR1", When::Always, 8}, {"", "SUBADDR2", When::Always, 8}});
-  out.line("        " + cityLine(f, {"", "", "SUBCITY", "SUBST", "SUBZIP"}, Level::Claim));
-  out.emptyLine();
-  box(out, "Box 8 : Patient Status");
-  out.line("Box 9 : Other Insured Name");
-  out.line("        " + personName(f, "OISUBFNAME", "OISUBMI", "OISUBLNAME"));
-  out.emptyLine();
-  // RELATEDCAUSE: the dictionary's name of the related causes (CLM11).
-  out.line("Box 10 : Patient condition Related to");
-  out.line(blanks(12) + f.claimValue("RELATEDCAUSE"));
-  out.emptyLine();
-  box(out, "Box 11 : Insured Policy Information");
-  box(out, "Box 12 : Patient Signature");
-  box(out, "Box 13 : Insured Signature");
-  out.line("Box 14 : Diagnosis Date");
-  out.line("        " + f.claimValue("DXDATE"));
-  out.emptyLine();
-  box(out, "Box 15 : Prior Diagnosis Date");
-  box(out, "Box 16 : Unable to Work Dates");
-  out.line("Box 17 : Referring Provider");
-  out.line("        " + f.claimValue("REFLNAME") + ", " + f.claimValue("REFFNAME") + " " + f.claimValue("REFMI") + " ");
-  out.emptyLine();
-  out.line("Box 17a : Referring Provider Legacy ID");
-  out.line("        " + f.claimValue("REFSECONDARYIDCODE") + "     " + f.claimValue("REFSECONDARYIDTYPE"));
-  out.emptyLine();
-  out.line("Box 17b : Referring Provider " + f.claimValue("REFIDTYPE"));
-  // REFID: the number the label names (REFIDCODE is only its qualifier).
-  out.line("        " + f.claimValue("REFID"));
-  out.emptyLine();
-  box(out, "Box 18 : Hospitalization Dates");
-  box(out, "Box 19 : Local Use");
-  box(out, "Box 20 : Outside Lab");
-  out.line("Box 21 : Diagnosis");
-  out.line("         Prinary Code " + f.claimValue("DX1"));
-  writeRows(out, f,
-            {
-                {"      Supporting Code ", "DX2", When::NotBlank},
-                {"      Supporting Code ", "DX3", When::NotBlank},
-                {"      Supporting Code ", "DX4", When::NotBlank},
-            });
-  out.emptyLine();
-  box(out, "Box 22 : Medicaid Resubmission Code");
-  box(out, "Box 23 : Prior Authorization");
-  out.line("Box 24 : Procedure Lines");
-  writeServiceLines(out, f);
-  out.emptyLine();
-  out.line("Box 25 : Federal Tax ID");
-  writeFederalTaxId(out, f);
-  out.emptyLine();
-  out.line("Box 26 : Patient Account Number");
-  out.line(blanks(12) + f.claimValue("CLAIMID"));
-  out.emptyLine();
-  box(out, "Box 27 : Accept Assignment");
-  out.line("Box 28 : Total Charges");
-  out.line(blanks(12) + f.claimValue("CLAIMAMTDDDDDD_CC"));
-  out.emptyLine();
-  box(out, "Box 29 : Amount Paid");
-  box(out, "Box 30 : Balance Due");
-  box(out, "Box 31 : Physician Supplier");
-  out.line("Box 32 : Service Facility");
-  writeRows(out, f, {{"", "FACILITYNAME", When::Always, 23}, {"", "FACILITYADDR1", When::Always, 23}});
-  out.line(blanks(23) + f.claimValue("FACILITYCITY") + " " + f.claimValue("FACILITYSTATE") + " " +
-           f.claimValue("FACILITYZIP"));
-  if (f.claimValue("FACILITYIDCODE") == "XX") out.line(blanks(23) + f.claimValue("FACILITYID"));
-  out.emptyLine();
-  out.line("Box 33 : Billing Provider");
-  const std::string name = f.headerValue("BILLINGPROVIDERNAME");
-  if (!name.empty()) out.line("         " + name);
-  const std::string addr1 = f.headerValue("BILLINGPROVIDERADDR1");
-  if (!addr1.empty()) {
-    out.line("         " + addr1);
-    writeRows(out, f, {{"", "BILLINGPROVIDERADDR2", When::NotEmpty, 13, ValueFormat::AsIs, kH}});
-  }
-  if (!f.headerValue("BILLINGPROVIDERCITY").empty())
-    out.line("         " + cityLine(f, {"", "", "BILLINGPROVIDERCITY", "BILLINGPROVIDERST", "BILLINGPROVIDERZIP"}, kH));
-  out.emptyLine();
-  out.line("Box 33A : Billing Provider Legacy Number");
-  writeSecondaryIds(out, f, secondaryIdsOf("BILLINGPROVIDER"), 10, kH);
-  out.emptyLine();
-  out.line("Box 33B : Billing Provider NPI");
-  if (f.headerValue("BILLINGPROVIDERIDCODE") == "XX") out.line(blanks(11) + f.headerValue("BILLINGPROVIDERID"));
-  out.emptyLine();
-  out.emptyLine();
+  writeBoxes(
+      out, f,
+      {
+          {"Box 1 : Type of Coverage "},
+          {"Box 1A : Insured ID Number", {{"         ", "SUBID"}}},
+          {"Box 2 : Patient Name", {{"        {PATLNAME}, {PATFNAME} {PATMI} "}}},
+          {"Box 3 : Patient Birthdate", {{"        ", "PATDOB"}}},
+          {"Box 4 : Insured Name", {{"        {SUBLNAME}, {SUBFNAME} {SUBMI} "}}},
+          {"Box 5 : Patient Address",
+           {{"        ", "PATADDR1"}, {"        ", "PATADDR2"}, {"        {PATCITY}, {PATST} {PATZIP}"}}},
+          {"Box 6 : Patient Relation to Insured", {{"        ", "PATREL"}}},
+          {"Box 7 : Insured Address",
+           {{"        ", "SUBADDR1"}, {"        ", "SUBADDR2"}, {"        {SUBCITY}, {SUBST} {SUBZIP}"}}},
+          {"Box 8 : Patient Status"},
+          {"Box 9 : Other Insured Name", {}, writeOtherInsuredName},
+          // RELATEDCAUSE: the dictionary's name of the related causes (CLM11).
+          {"Box 10 : Patient condition Related to", {{"            ", "RELATEDCAUSE"}}},
+          {"Box 11 : Insured Policy Information"},
+          {"Box 12 : Patient Signature"},
+          {"Box 13 : Insured Signature"},
+          {"Box 14 : Diagnosis Date", {{"        ", "DXDATE"}}},
+          {"Box 15 : Prior Diagnosis Date"},
+          {"Box 16 : Unable to Work Dates"},
+          {"Box 17 : Referring Provider", {{"        {REFLNAME}, {REFFNAME} {REFMI} "}}},
+          {"Box 17a : Referring Provider Legacy ID", {{"        {REFSECONDARYIDCODE}     {REFSECONDARYIDTYPE}"}}},
+          // REFID: the number the label names (REFIDCODE is only its qualifier).
+          {"Box 17b : Referring Provider {REFIDTYPE}", {{"        ", "REFID"}}},
+          {"Box 18 : Hospitalization Dates"},
+          {"Box 19 : Local Use"},
+          {"Box 20 : Outside Lab"},
+          {"Box 21 : Diagnosis",
+           {
+               {"         Prinary Code ", "DX1"},
+               {"      Supporting Code ", "DX2", kBlank},
+               {"      Supporting Code ", "DX3", kBlank},
+               {"      Supporting Code ", "DX4", kBlank},
+           }},
+          {"Box 22 : Medicaid Resubmission Code"},
+          {"Box 23 : Prior Authorization"},
+          {"Box 24 : Procedure Lines", {}, writeServiceLines},
+          {"Box 25 : Federal Tax ID", {}, writeFederalTaxId},
+          {"Box 26 : Patient Account Number", {{"            ", "CLAIMID"}}},
+          {"Box 27 : Accept Assignment"},
+          {"Box 28 : Total Charges", {{"            ", "CLAIMAMTDDDDDD_CC"}}},
+          {"Box 29 : Amount Paid"},
+          {"Box 30 : Balance Due"},
+          {"Box 31 : Physician Supplier"},
+          {"Box 32 : Service Facility",
+           {
+               {"", "FACILITYNAME", When::Always, 23},
+               {"", "FACILITYADDR1", When::Always, 23},
+               {"{FACILITYCITY} {FACILITYSTATE} {FACILITYZIP}", "", When::Always, 23},
+               {"", "FACILITYID", When::NpiQualifier, 23, kAsIs, Level::Claim, "FACILITYIDCODE"},
+           }},
+          {"Box 33 : Billing Provider", {}, writeBillingProvider},
+          {"Box 33A : Billing Provider Legacy Number", {}, writeLegacyNumbers},
+          {"Box 33B : Billing Provider NPI",
+           {{"", "BILLINGPROVIDERID", When::NpiQualifier, 11, kAsIs, kH, "BILLINGPROVIDERIDCODE"}},
+           endView},
+      });
 }
 
 }  // namespace qv::listings::claimtext

@@ -39,6 +39,7 @@ bool shows(When when, std::string_view value) {
     case When::Always: return true;
     case When::NotEmpty: return !value.empty();
     case When::NotBlank: return !isBlank(value);
+    case When::NpiQualifier: return value == "XX";
   }
   return true;
 }
@@ -65,11 +66,44 @@ std::string valueOf(const ClaimFields& fields, std::string_view name, Level leve
   return level == Level::Header ? fields.headerValue(name) : fields.claimValue(name);
 }
 
+std::string expandLabel(const ClaimFields& fields, std::string_view label, Level level) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < label.size()) {
+    const std::size_t open = label.find('{', at);
+    const std::size_t close = open == std::string_view::npos ? open : label.find('}', open);
+    if (close == std::string_view::npos) {
+      text.append(label.substr(at));
+      break;
+    }
+    text.append(label.substr(at, open - at));
+    std::string_view name = label.substr(open + 1, close - open - 1);
+    Level nameLevel = level;
+    if (name.starts_with("H:")) {
+      nameLevel = Level::Header;
+      name.remove_prefix(2);
+    }
+    text += valueOf(fields, name, nameLevel);
+    at = close + 1;
+  }
+  return text;
+}
+
 void writeRow(LineWriter& out, const ClaimFields& fields, const LabelRow& row, std::string_view fieldName) {
   std::string value = valueOf(fields, fieldName, row.level);
-  if (!shows(row.when, value)) return;
+  const bool show = row.test.empty() ? shows(row.when, value) : shows(row.when, valueOf(fields, row.test, row.level));
+  if (!show) return;
   if (row.format == ValueFormat::Amount) value = withAmountRule(std::move(value));
-  out.line(blanks(row.indent) + std::string(row.label) + value);
+  out.line(blanks(row.indent) + expandLabel(fields, row.label, row.level) + value);
+}
+
+void writeBoxes(LineWriter& out, const ClaimFields& fields, std::initializer_list<FormBox> boxes) {
+  for (const FormBox& box : boxes) {
+    out.line(expandLabel(fields, box.label, Level::Claim));
+    writeRows(out, fields, box.values);
+    if (box.more) box.more(out, fields);
+    out.emptyLine();
+  }
 }
 
 void writeRows(LineWriter& out, const ClaimFields& fields, std::initializer_list<LabelRow> rows) {

@@ -58,8 +58,9 @@ class ClaimFields {
 // Whether a row is shown, tested on the row's value (or on its test field).
 enum class When {
   Always,
-  NotEmpty,  // length above 0
-  NotBlank,  // something besides blanks
+  NotEmpty,         // length above 0
+  NotBlank,         // something besides blanks
+  NpiQualifier,     // the test value is "XX", the qualifier of a National Provider ID
 };
 
 // How a value is written.
@@ -71,15 +72,21 @@ enum class ValueFormat {
 // Which getter answers a field.
 enum class Level { Claim, Header };
 
-// One line "indent blanks + label + value".
+// One line "indent blanks + label + value". The label may name values in
+// braces, {NAME} at the row's level or {H:NAME} from the header, for lines
+// that join several values ("{PATLNAME}, {PATFNAME} {PATMI} ").
 struct LabelRow {
-  std::string_view label;
-  std::string_view field;  // "" for a label alone
+  std::string_view label = {};
+  std::string_view field = {};  // "" for a label alone
   When when = When::Always;
   int indent = 0;
   ValueFormat format = ValueFormat::AsIs;
   Level level = Level::Claim;
+  std::string_view test = {};  // tested in place of the field when given
 };
+
+// The label with its {NAME} and {H:NAME} parts replaced by their values.
+std::string expandLabel(const ClaimFields& fields, std::string_view label, Level level);
 
 bool isBlank(std::string_view text);
 bool shows(When when, std::string_view value);
@@ -123,6 +130,16 @@ struct SecondaryIdNames {
 SecondaryIdNames secondaryIdsOf(std::string_view prefix);
 void writeSecondaryIds(LineWriter& out, const ClaimFields& fields, const SecondaryIdNames& names, int indent,
                        Level level);
+
+// A box of a paper form: its label (which may name values in braces), its
+// value rows, then whatever `more` adds, then one empty line.
+using BoxWriter = void (*)(LineWriter& out, const ClaimFields& fields);
+struct FormBox {
+  std::string_view label = {};
+  std::initializer_list<LabelRow> values = {};
+  BoxWriter more = nullptr;
+};
+void writeBoxes(LineWriter& out, const ClaimFields& fields, std::initializer_list<FormBox> boxes);
 
 // The gender texts the narrative and loop views share.
 std::string genderLine(std::string_view sex);

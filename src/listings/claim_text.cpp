@@ -36,15 +36,16 @@ void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& cl
   const bool dental = type == "DENTAL";
   // Any other claim type has neither a loop listing nor a form here.
   if (!professional && !institutional && !dental) return;
-  if (view == ClaimTextView::Loops) {
-    writeLoopListing(out, fields);
-  } else if (professional) {
-    writeProfessionalForm(out, fields);
-  } else if (institutional) {
-    writeInstitutionalForm(out, fields);
-  } else {
-    writeDentalForm(out, fields);
+  switch (view) {
+    case ClaimTextView::Loops: writeLoopListing(out, fields); return;
+    case ClaimTextView::Form:
+      if (professional) writeProfessionalForm(out, fields);
+      if (institutional) writeInstitutionalForm(out, fields);
+      if (dental) writeDentalForm(out, fields);
+      return;
+    case ClaimTextView::Narrative: return;  // drawn above
   }
+  // A view number from outside the three adds nothing.
 }
 
 }  // namespace qv::listings

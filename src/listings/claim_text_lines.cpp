@@ -111,7 +111,12 @@ void writeRows(LineWriter& out, const ClaimFields& fields, std::initializer_list
 }
 
 void writeNumberedRows(LineWriter& out, const ClaimFields& fields, int n, std::initializer_list<LabelRow> rows) {
-  for (const LabelRow& row : rows) writeRow(out, fields, row, row.field.empty() ? std::string() : numbered(row.field, n));
+  for (const LabelRow& row : rows) {
+    const std::string test = row.test.empty() ? std::string() : numbered(row.test, n);
+    LabelRow numberedRow = row;
+    numberedRow.test = test;
+    writeRow(out, fields, numberedRow, row.field.empty() ? std::string() : numbered(row.field, n));
+  }
 }
 
 std::string personName(const ClaimFields& fields, std::string_view first, std::string_view middle,

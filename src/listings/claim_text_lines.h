@@ -101,7 +101,7 @@ std::string valueOf(const ClaimFields& fields, std::string_view name, Level leve
 
 // Writes the rows of a table in order, each on its own line when shown.
 void writeRows(LineWriter& out, const ClaimFields& fields, std::initializer_list<LabelRow> rows);
-// The same for a service line or repeat: field names get the number n.
+// The same for a service line or repeat: field and test names get the number n.
 void writeNumberedRows(LineWriter& out, const ClaimFields& fields, int n, std::initializer_list<LabelRow> rows);
 void writeRow(LineWriter& out, const ClaimFields& fields, const LabelRow& row, std::string_view fieldName);
 

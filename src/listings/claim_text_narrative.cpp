@@ -321,8 +321,8 @@ void writeDentalBlock(LineWriter& out, const ClaimFields& f) {
   for (int n = 1; n <= kLastNumberedItem && !f.claimValue(numbered("DPROC", n)).empty(); ++n) {
     out.emptyLine();
     out.line("               Service Line : " + std::to_string(n));
-    // The units line is tested on UNITS, the name it shows: the dictionary
-    // has no DUNITS, so a test on that name would hide the units always.
+    // The units line is tested on DUNITS but shows UNITS; neither has a
+    // value on a dental (SV3) line, so the line stays hidden.
     writeNumberedRows(out, f, n,
                       {
                           {"     Date of Service : ", "DDOS", kEmpty},
@@ -331,7 +331,8 @@ void writeDentalBlock(LineWriter& out, const ClaimFields& f) {
                           {"       Second Modifier Code : ", "DMODB", kEmpty},
                           {"        Third Modifier Code : ", "DMODC", kEmpty},
                           {"        Service Line Amount : ", "DAMT", When::Always, 0, kAmount},
-                          {"              Service Units : ", "UNITS", kEmpty},
+                          {"              Service Units : ", "UNITS", kEmpty, 0, ValueFormat::AsIs, Level::Claim,
+                           "DUNITS"},
                           {"     Price/Repriced Amount : ", "PRICEAMT", kEmpty, 0, kAmount},
                           {"              Tooth Number : ", "TOOTH", kEmpty},
                           {"             Tooth Surface : ", "TOOTHSURFACE", kEmpty},

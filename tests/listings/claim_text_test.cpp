@@ -183,6 +183,7 @@ TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
   std::string line;
   std::getline(index, line);  // header
   int files = 0;
+  int claimsDrawn = 0;
   while (std::getline(index, line)) {
     std::vector<std::string> cols;
     std::stringstream row(line);
@@ -190,6 +191,7 @@ TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
     if (cols.size() < 5 || !cols[4].starts_with("837")) continue;
     ++files;
     const Loaded file(qvtest::readFile(folder / cols[0]));
+    claimsDrawn += static_cast<int>(file.starts.count());
     for (int claim = 1; claim <= static_cast<int>(file.starts.count()); ++claim) {
       const int clms = qv::claims::clmCount(file.table, file.starts, claim);
       const std::vector<std::string> narrative = render(file, claim, clms < 1 ? 1 : clms, ClaimTextView::Narrative);
@@ -211,6 +213,7 @@ TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
     }
   }
   EXPECT_GT(files, 0);
+  EXPECT_GT(claimsDrawn, 100);
 }
 
 }  // namespace

@@ -163,6 +163,25 @@ TEST(ClaimTextMends, PayerPriorPaymentIsShown) {
   EXPECT_TRUE(hasLine(render(file, 1, 1, ClaimTextView::Narrative), "   Payer Prior Payment : 7.25"));
 }
 
+// A claim with another payer (SBR*S, OI): the loop view lists the other
+// insurance subscriber and the other payer's address, the narrative the
+// secondary insurance block.
+TEST(ClaimTextLoops, OtherInsuranceIsListed) {
+  const qvtest::LoadedClaims file("837p_5010.x12");
+  std::vector<std::string> loops{""};
+  renderClaimText(loops, file.claim(1), ClaimTextView::Loops, kNoUserFields);
+  const std::vector<std::string> tail(loops.end() - 7, loops.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Other Insurance Subscriber:", "      JANE DOE", "",
+                                            "      Secondary Coverage", "         SECOND PAYER",
+                                            "         2 SECOND PAYER RD", "         PEORIA, IL 61601"}))
+      << joined(loops);
+
+  std::vector<std::string> narrative{""};
+  renderClaimText(narrative, file.claim(1), ClaimTextView::Narrative, kNoUserFields);
+  EXPECT_TRUE(hasLine(narrative, "SECONDARY Insurance Subscriber:"));
+  EXPECT_TRUE(hasLine(narrative, "         Group Name:SECOND GROUP"));
+}
+
 // With more than one billing provider in the file, the narrative shows the
 // provider of the claim's own group at the hierarchical level.
 TEST(ClaimTextNarrative, TwoBillingProvidersShowTheHierarchicalLevel) {

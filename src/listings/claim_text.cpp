@@ -37,13 +37,16 @@ void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& cl
   // Any other claim type has neither a loop listing nor a form here.
   if (!professional && !institutional && !dental) return;
   switch (view) {
-    case ClaimTextView::Loops: writeLoopListing(out, fields); return;
+    case ClaimTextView::Loops:
+      writeLoopListing(out, fields);
+      return;
     case ClaimTextView::Form:
       if (professional) writeProfessionalForm(out, fields);
       if (institutional) writeInstitutionalForm(out, fields);
       if (dental) writeDentalForm(out, fields);
       return;
-    case ClaimTextView::Narrative: return;  // drawn above
+    case ClaimTextView::Narrative:
+      return;  // drawn above
   }
   // A view number from outside the three adds nothing.
 }

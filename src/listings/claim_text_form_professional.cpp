@@ -41,7 +41,8 @@ void writeFederalTaxId(LineWriter& out, const ClaimFields& f) {
   for (int n = 1; n <= kLastNumberedItem; ++n) {
     if (isBlank(f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDCODE", n)))) {
       const std::string type = f.headerValue(numbered("BILLINGPROVIDERIDTYPE", n));
-      if (type.starts_with("Employers ID")) out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+      if (type.starts_with("Employers ID"))
+        out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
       else if (type.starts_with("Social Security"))
         out.line("   SSN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
       break;
@@ -54,8 +55,9 @@ void writeFederalTaxId(LineWriter& out, const ClaimFields& f) {
 void writeBillingProvider(LineWriter& out, const ClaimFields& f) {
   writeRows(out, f, {{"", "BILLINGPROVIDERNAME", kEmpty, 9, kAsIs, kH}});
   if (!f.headerValue("BILLINGPROVIDERADDR1").empty())
-    writeRows(out, f,
-              {{"", "BILLINGPROVIDERADDR1", kEmpty, 9, kAsIs, kH}, {"", "BILLINGPROVIDERADDR2", kEmpty, 13, kAsIs, kH}});
+    writeRows(
+        out, f,
+        {{"", "BILLINGPROVIDERADDR1", kEmpty, 9, kAsIs, kH}, {"", "BILLINGPROVIDERADDR2", kEmpty, 13, kAsIs, kH}});
   writeRows(out, f,
             {{"{BILLINGPROVIDERCITY}, {BILLINGPROVIDERST} {BILLINGPROVIDERZIP}", "", kEmpty, 9, kAsIs, kH,
               "BILLINGPROVIDERCITY"}});

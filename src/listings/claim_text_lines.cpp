@@ -36,10 +36,14 @@ bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std:
 
 bool shows(When when, std::string_view value) {
   switch (when) {
-    case When::Always: return true;
-    case When::NotEmpty: return !value.empty();
-    case When::NotBlank: return !isBlank(value);
-    case When::NpiQualifier: return value == "XX";
+    case When::Always:
+      return true;
+    case When::NotEmpty:
+      return !value.empty();
+    case When::NotBlank:
+      return !isBlank(value);
+    case When::NpiQualifier:
+      return value == "XX";
   }
   return true;
 }
@@ -122,8 +126,7 @@ void writeNumberedRows(LineWriter& out, const ClaimFields& fields, int n, std::i
 std::string personName(const ClaimFields& fields, std::string_view first, std::string_view middle,
                        std::string_view last, Level level) {
   const std::string mi = valueOf(fields, middle, level);
-  return valueOf(fields, first, level) + " " + (isBlank(mi) ? std::string() : mi + ". ") +
-         valueOf(fields, last, level);
+  return valueOf(fields, first, level) + " " + (isBlank(mi) ? std::string() : mi + ". ") + valueOf(fields, last, level);
 }
 
 std::string cityLine(const ClaimFields& fields, const AddressNames& names, Level level) {

@@ -58,9 +58,9 @@ class ClaimFields {
 // Whether a row is shown, tested on the row's value (or on its test field).
 enum class When {
   Always,
-  NotEmpty,         // length above 0
-  NotBlank,         // something besides blanks
-  NpiQualifier,     // the test value is "XX", the qualifier of a National Provider ID
+  NotEmpty,      // length above 0
+  NotBlank,      // something besides blanks
+  NpiQualifier,  // the test value is "XX", the qualifier of a National Provider ID
 };
 
 // How a value is written.

@@ -79,8 +79,8 @@ void writeInsuranceSubscribers(LineWriter& out, const ClaimFields& f) {
     }
     const std::string payerName = f.claimValue(x + "PAYERNAME");
     if (!isBlank(payerName)) out.line("         " + payerName);
-    const std::string a1 = x + "PAYERADDR1", a2 = x + "PAYERADDR2", city = x + "PAYERCITY",
-                      state = x + "PAYERSTATE", zip = x + "PAYERZIP";
+    const std::string a1 = x + "PAYERADDR1", a2 = x + "PAYERADDR2", city = x + "PAYERCITY", state = x + "PAYERSTATE",
+                      zip = x + "PAYERZIP";
     writeAddress(out, f, {a1, a2, city, state, zip}, 9, kBlank);
     const std::string groupName = x + "GROUPNAME", groupId = x + "GROUPID", subId = x + "SUBID",
                       payerId = x + "PAYERID";
@@ -94,8 +94,7 @@ void writeInsuranceSubscribers(LineWriter& out, const ClaimFields& f) {
 // ---- D: one CLM ---------------------------------------------------------------
 
 void writeClaimHeader(LineWriter& out, const ClaimFields& f) {
-  out.line("Claim ID : " + f.claimValue("CLAIMID") + "   Claim Amount : " +
-           withAmountRule(f.claimValue("CLAIMAMT")));
+  out.line("Claim ID : " + f.claimValue("CLAIMID") + "   Claim Amount : " + withAmountRule(f.claimValue("CLAIMAMT")));
   writeRows(out, f,
             {
                 {"    Provider Signature On File : ", "PROVSIGNATUREONFILE", kBlank},
@@ -129,7 +128,8 @@ std::string familyLabel(const NumberedFamily& family, int n) {
 void writeInstitutionalCodes(LineWriter& out, const ClaimFields& f) {
   static constexpr NumberedFamily kOtherDx{"OTHERDX", "     Other Diagnosis ", "     Other Diagnosis ",
                                            "    Other Diagnosis ", 13};
-  for (int n = 1; n <= kOtherDx.last; ++n) writeRow(out, f, {familyLabel(kOtherDx, n), "", kEmpty}, numbered2("OTHERDX", n));
+  for (int n = 1; n <= kOtherDx.last; ++n)
+    writeRow(out, f, {familyLabel(kOtherDx, n), "", kEmpty}, numbered2("OTHERDX", n));
 
   const std::string principal = f.claimValue("PRINCIPLEPROC");
   if (!principal.empty()) {
@@ -138,13 +138,15 @@ void writeInstitutionalCodes(LineWriter& out, const ClaimFields& f) {
   }
   for (int n = 1; n <= 12; ++n) {
     const std::string code = f.claimValue(numbered2("OTHERPROC", n));
-    if (!code.empty()) out.line((n < 10 ? "     Other Procedure " : "    Other Procedure ") + std::to_string(n) + " : " + code);
+    if (!code.empty())
+      out.line((n < 10 ? "     Other Procedure " : "    Other Procedure ") + std::to_string(n) + " : " + code);
     writeRow(out, f, {"     Other Procedure " + std::to_string(n) + " Date : ", "", kEmpty},
              numbered2("OTHERPROCDATE", n));
   }
   static constexpr NumberedFamily kSpan{"OCCURRENCESPAN", "     Occurrence Span ", "     Occurrence Span ",
                                         "    Occurrence Span ", 12};
-  for (int n = 1; n <= kSpan.last; ++n) writeRow(out, f, {familyLabel(kSpan, n), "", kEmpty}, numbered2(kSpan.field, n));
+  for (int n = 1; n <= kSpan.last; ++n)
+    writeRow(out, f, {familyLabel(kSpan, n), "", kEmpty}, numbered2(kSpan.field, n));
 
   static constexpr NumberedFamily kOccurrence{"OCCURRENCECODE", "Occurrence Code ", " Occurrence Code ",
                                               "Occurrence Code ", 12};
@@ -163,8 +165,8 @@ void writeInstitutionalCodes(LineWriter& out, const ClaimFields& f) {
     out.line(familyLabel(kValue, n) + code + (amount.empty() ? "" : "   Amount : " + amount) +
              (quantity.empty() ? "" : "   Quantity : " + quantity));
   }
-  static constexpr NumberedFamily kCondition{"CONDITIONCODE", " Condition Code ", " Condition Code ",
-                                             "Condition Code ", 12};
+  static constexpr NumberedFamily kCondition{"CONDITIONCODE", " Condition Code ", " Condition Code ", "Condition Code ",
+                                             12};
   static constexpr NumberedFamily kTreatment{"TREATMENTCODE", "     Treatment Code ", "     Treatment Code ",
                                              "    Treatment Code ", 12};
   for (const NumberedFamily* family : {&kCondition, &kTreatment})
@@ -231,8 +233,8 @@ struct ClaimParty {
   const char* heading;  // followed by the name
   const char* first;    // "" for an organisation
   const char* last;
-  int addressIndent;    // 0: no address lines
-  const char* prefix;   // address, ID and secondary-ID names
+  int addressIndent;        // 0: no address lines
+  const char* prefix;       // address, ID and secondary-ID names
   const char* idSeparator;  // "" for no ID line
   bool secondaryIds;
 };
@@ -251,8 +253,8 @@ void writeClaimParties(LineWriter& out, const ClaimFields& f) {
   for (const ClaimParty& party : kParties) {
     if (f.claimValue(party.test).empty()) continue;
     out.emptyLine();
-    const std::string name = *party.first ? f.claimValue(party.first) + " " + f.claimValue(party.last)
-                                          : f.claimValue(party.last);
+    const std::string name =
+        *party.first ? f.claimValue(party.first) + " " + f.claimValue(party.last) : f.claimValue(party.last);
     out.line(party.heading + name);
     const std::string p = party.prefix;
     if (party.addressIndent > 0) {
@@ -323,25 +325,25 @@ void writeDentalBlock(LineWriter& out, const ClaimFields& f) {
     out.line("               Service Line : " + std::to_string(n));
     // The units line is tested on DUNITS but shows UNITS; neither has a
     // value on a dental (SV3) line, so the line stays hidden.
-    writeNumberedRows(out, f, n,
-                      {
-                          {"     Date of Service : ", "DDOS", kEmpty},
-                          {"             Procedure Code : ", "DPROC"},
-                          {"        First Modifier Code : ", "DMODA", kEmpty},
-                          {"       Second Modifier Code : ", "DMODB", kEmpty},
-                          {"        Third Modifier Code : ", "DMODC", kEmpty},
-                          {"        Service Line Amount : ", "DAMT", When::Always, 0, kAmount},
-                          {"              Service Units : ", "UNITS", kEmpty, 0, ValueFormat::AsIs, Level::Claim,
-                           "DUNITS"},
-                          {"     Price/Repriced Amount : ", "PRICEAMT", kEmpty, 0, kAmount},
-                          {"              Tooth Number : ", "TOOTH", kEmpty},
-                          {"             Tooth Surface : ", "TOOTHSURFACE", kEmpty},
-                          {"             Tooth Surface : ", "TOOTHSURFACEB", kEmpty},
-                          {"             Tooth Surface : ", "TOOTHSURFACEC", kEmpty},
-                          {"             Tooth Surface : ", "TOOTHSURFACED", kEmpty},
-                          {"             Tooth Surface : ", "TOOTHSURFACEE", kEmpty},
-                          {"  Line Item Control Number  : ", "DLINEITEMCONTROLNUMBER", kEmpty},
-                      });
+    writeNumberedRows(
+        out, f, n,
+        {
+            {"     Date of Service : ", "DDOS", kEmpty},
+            {"             Procedure Code : ", "DPROC"},
+            {"        First Modifier Code : ", "DMODA", kEmpty},
+            {"       Second Modifier Code : ", "DMODB", kEmpty},
+            {"        Third Modifier Code : ", "DMODC", kEmpty},
+            {"        Service Line Amount : ", "DAMT", When::Always, 0, kAmount},
+            {"              Service Units : ", "UNITS", kEmpty, 0, ValueFormat::AsIs, Level::Claim, "DUNITS"},
+            {"     Price/Repriced Amount : ", "PRICEAMT", kEmpty, 0, kAmount},
+            {"              Tooth Number : ", "TOOTH", kEmpty},
+            {"             Tooth Surface : ", "TOOTHSURFACE", kEmpty},
+            {"             Tooth Surface : ", "TOOTHSURFACEB", kEmpty},
+            {"             Tooth Surface : ", "TOOTHSURFACEC", kEmpty},
+            {"             Tooth Surface : ", "TOOTHSURFACED", kEmpty},
+            {"             Tooth Surface : ", "TOOTHSURFACEE", kEmpty},
+            {"  Line Item Control Number  : ", "DLINEITEMCONTROLNUMBER", kEmpty},
+        });
   }
 }
 
@@ -395,7 +397,9 @@ SecondaryIdNames idsTestedOn(std::string_view prefix, std::string_view testEndin
 // the claim level (followed by the batch level) when the claim names one.
 void writeProviderLevels(LineWriter& out, const ClaimFields& f, bool oneBillingProvider, const ProviderLevel& batch,
                          const ProviderLevel& hierarchical, const ProviderLevel& claimLevel, bool batchNeedsName) {
-  const auto present = [&](const ProviderLevel& p) { return !valueOf(f, std::string(p.prefix) + "NAME", p.level).empty(); };
+  const auto present = [&](const ProviderLevel& p) {
+    return !valueOf(f, std::string(p.prefix) + "NAME", p.level).empty();
+  };
   const auto writeBatch = [&] {
     if (!batchNeedsName || present(batch)) writeProviderLevel(out, f, batch);
   };
@@ -412,24 +416,22 @@ void writeProviderLevels(LineWriter& out, const ClaimFields& f, bool oneBillingP
 
 void writeProviders(LineWriter& out, const ClaimFields& f) {
   const bool oneBillingProvider = countRows(f.claim().table, RowKind::BillingProvider) == 1;
-  writeProviderLevels(
-      out, f, oneBillingProvider,
-      {"   Batch Level", "   Billing Provider : ", "BILLINGPROVIDER", kH, 22,
-       idsTestedOn("BILLINGPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},
-      {"Hierarchial Claim Level", "   Billing Provider : ", "HIERARCHIALCLAIMBILLINGPROVIDER", kH, 22,
-       idsTestedOn("HIERARCHIALCLAIMBILLINGPROVIDER", "SECONDARYIDTYPE", "SECONDARYIDTYPE")},
-      {"   Claim Level", "   Billing Provider : ", "CLAIMBILLINGPROVIDER", Level::Claim, 22,
-       idsTestedOn("CLAIMBILLINGPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},
-      false);
-  writeProviderLevels(
-      out, f, oneBillingProvider,
-      {"   Batch Level", "   PAYTO Provider : ", "PAYTOPROVIDER", kH, 20,
-       idsTestedOn("PAYTOPROVIDER", "SECONDARYIDCODE", "SECONDARYIDTYPE")},
-      {"Hierarchial Claim Level", "   Pay to Provider : ", "HIERARCHIALCLAIMPAYTOPROVIDER", kH, 22,
-       idsTestedOn("HIERARCHIALCLAIMPAYTOPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},
-      {"   Claim Level", "   PAYTO Provider : ", "CLAIMPAYTOPROVIDER", Level::Claim, 22,
-       idsTestedOn("CLAIMPAYTOPROVIDER", "SECONDARYIDCODE", "SECONDARYIDTYPE")},
-      true);
+  writeProviderLevels(out, f, oneBillingProvider,
+                      {"   Batch Level", "   Billing Provider : ", "BILLINGPROVIDER", kH, 22,
+                       idsTestedOn("BILLINGPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},
+                      {"Hierarchial Claim Level", "   Billing Provider : ", "HIERARCHIALCLAIMBILLINGPROVIDER", kH, 22,
+                       idsTestedOn("HIERARCHIALCLAIMBILLINGPROVIDER", "SECONDARYIDTYPE", "SECONDARYIDTYPE")},
+                      {"   Claim Level", "   Billing Provider : ", "CLAIMBILLINGPROVIDER", Level::Claim, 22,
+                       idsTestedOn("CLAIMBILLINGPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},
+                      false);
+  writeProviderLevels(out, f, oneBillingProvider,
+                      {"   Batch Level", "   PAYTO Provider : ", "PAYTOPROVIDER", kH, 20,
+                       idsTestedOn("PAYTOPROVIDER", "SECONDARYIDCODE", "SECONDARYIDTYPE")},
+                      {"Hierarchial Claim Level", "   Pay to Provider : ", "HIERARCHIALCLAIMPAYTOPROVIDER", kH, 22,
+                       idsTestedOn("HIERARCHIALCLAIMPAYTOPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},
+                      {"   Claim Level", "   PAYTO Provider : ", "CLAIMPAYTOPROVIDER", Level::Claim, 22,
+                       idsTestedOn("CLAIMPAYTOPROVIDER", "SECONDARYIDCODE", "SECONDARYIDTYPE")},
+                      true);
 }
 
 // ---- K: submitter, receiver, claim type --------------------------------------
@@ -446,8 +448,8 @@ void writeClosing(LineWriter& out, const ClaimFields& f) {
   const std::string receiver = f.headerValue("RECEIVERNAME");
   if (!receiver.empty()) {
     out.line("   Receiver : " + receiver);
-    writeAddress(out, f, {"RECEIVERADDR1", "RECEIVERADDR2", "RECEIVERCITY", "RECEIVERST", "RECEIVERZIP"}, 14,
-                 kEmpty, kH);
+    writeAddress(out, f, {"RECEIVERADDR1", "RECEIVERADDR2", "RECEIVERCITY", "RECEIVERST", "RECEIVERZIP"}, 14, kEmpty,
+                 kH);
     writeRows(out, f, {{"", "RECEIVERADDITIONALNAME", kEmpty, 14, ValueFormat::AsIs, kH}});
   }
   out.line("Claim Type : " + f.claimValue("CLAIMTYPE"));

@@ -1,6 +1,8 @@
 // The claim text of an 837 claim unit in its three views. The expected
 // texts under tests/fixtures/listings/ are written by hand from the hand-made
 // X12 files beside them; each line of a view is one line of the file.
+#include "listings/claim_text.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 
 #include "claims/claim_fixture.h"
 #include "claims/claim_scan.h"
-#include "listings/claim_text.h"
 #include "listings/entry_points.h"
 
 namespace {
@@ -21,12 +22,15 @@ using qv::listings::renderClaimText;
 const qv::claims::UserExportFields kNoUserFields;
 
 struct Loaded {
-  explicit Loaded(std::string bytes) : table(qvtest::loadClaimBytes(std::move(bytes))), starts(qvtest::claimStartsBySet(table)) {}
+  explicit Loaded(std::string bytes)
+      : table(qvtest::loadClaimBytes(std::move(bytes))), starts(qvtest::claimStartsBySet(table)) {}
   qv::SegmentTable table;
   qv::ClaimStartIndex starts;
 };
 
-Loaded loadListingFixture(const std::string& name) { return Loaded(qvtest::readFile(qvtest::fixture("listings/" + name))); }
+Loaded loadListingFixture(const std::string& name) {
+  return Loaded(qvtest::readFile(qvtest::fixture("listings/" + name)));
+}
 
 // The dialog hands one empty line; the view's first line replaces it.
 std::vector<std::string> render(const Loaded& file, int claim, int occurrence, ClaimTextView view) {

@@ -215,6 +215,11 @@ TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
     ++files;
     const Loaded file(qvtest::readFile(folder / cols[0]));
     claimsDrawn += static_cast<int>(file.starts.count());
+    // Claim numbers outside the index draw without failing (below 1 every
+    // claim value is empty; above the count the last claim answers).
+    for (int outside : {0, static_cast<int>(file.starts.count()) + 1})
+      for (ClaimTextView view : {ClaimTextView::Narrative, ClaimTextView::Loops, ClaimTextView::Form})
+        EXPECT_FALSE(render(file, outside, 1, view).empty()) << cols[0];
     for (int claim = 1; claim <= static_cast<int>(file.starts.count()); ++claim) {
       const int clms = qv::claims::clmCount(file.table, file.starts, claim);
       const std::vector<std::string> narrative = render(file, claim, clms < 1 ? 1 : clms, ClaimTextView::Narrative);

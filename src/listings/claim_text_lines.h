@@ -1,0 +1,149 @@
+// Building blocks shared by the three claim text views: the line writer,
+// the field reader and the label tables the views are written as.
+//
+// A view is mostly a list of rows "label + value of a field, shown when ..."
+// so most of it is data (LabelRow tables); what is not (names, addresses,
+// numbered loops, the provider levels) is a small helper here.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "claims/claim_scan.h"
+#include "claims/user_fields.h"
+
+namespace qv::listings::claimtext {
+
+// Appends display lines to the caller's array. The first line written
+// replaces the text of the array's last element (the dialog hands an array
+// of one placeholder line); every later line is a new element.
+class LineWriter {
+ public:
+  explicit LineWriter(std::vector<std::string>& lines);
+  void line(std::string text);
+  void emptyLine() { line({}); }
+
+ private:
+  std::vector<std::string>& lines_;
+  bool replacedFirst_ = false;
+};
+
+// Reads the values of one claim: claim-level names at an occurrence,
+// header-level names without one.
+class ClaimFields {
+ public:
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields)
+      : claim_(claim), userFields_(userFields) {}
+
+  // Claim-level value at the claim's own occurrence.
+  std::string claimValue(std::string_view name) const;
+  // Claim-level value at occurrence k.
+  std::string claimValueAt(int occurrence, std::string_view name) const;
+  // Header-level value.
+  std::string headerValue(std::string_view name) const;
+
+  int occurrence() const { return claim_.occurrence; }
+  const claims::ClaimRef& claim() const { return claim_; }
+  const claims::UserExportFields& userFields() const { return userFields_; }
+  // The same claim read at another occurrence.
+  ClaimFields atOccurrence(int occurrence) const;
+
+ private:
+  claims::ClaimRef claim_;
+  const claims::UserExportFields& userFields_;
+};
+
+// Whether a row is shown, tested on the row's value (or on its test field).
+enum class When {
+  Always,
+  NotEmpty,      // length above 0
+  NotBlank,      // something besides blanks
+  NpiQualifier,  // the test value is "XX", the qualifier of a National Provider ID
+};
+
+// How a value is written.
+enum class ValueFormat {
+  AsIs,
+  Amount,  // ".00" appended when no character but the last is "."
+};
+
+// Which getter answers a field.
+enum class Level { Claim, Header };
+
+// One line "indent blanks + label + value". The label may name values in
+// braces, {NAME} at the row's level or {H:NAME} from the header, for lines
+// that join several values ("{PATLNAME}, {PATFNAME} {PATMI} ").
+struct LabelRow {
+  std::string_view label = {};
+  std::string_view field = {};  // "" for a label alone
+  When when = When::Always;
+  int indent = 0;
+  ValueFormat format = ValueFormat::AsIs;
+  Level level = Level::Claim;
+  std::string_view test = {};  // tested in place of the field when given
+};
+
+// The label with its {NAME} and {H:NAME} parts replaced by their values.
+std::string expandLabel(const ClaimFields& fields, std::string_view label, Level level);
+
+bool isBlank(std::string_view text);
+bool shows(When when, std::string_view value);
+std::string withAmountRule(std::string value);
+std::string blanks(int count);
+// A numbered name: the base followed by n in plain digits (PROC1, PROC12).
+std::string numbered(std::string_view base, int n);
+// A two-digit numbered name (OTHERDX01 .. OTHERDX13).
+std::string numbered2(std::string_view base, int n);
+
+std::string valueOf(const ClaimFields& fields, std::string_view name, Level level);
+
+// Writes the rows of a table in order, each on its own line when shown.
+void writeRows(LineWriter& out, const ClaimFields& fields, std::initializer_list<LabelRow> rows);
+// The same for a service line or repeat: field and test names get the number n.
+void writeNumberedRows(LineWriter& out, const ClaimFields& fields, int n, std::initializer_list<LabelRow> rows);
+void writeRow(LineWriter& out, const ClaimFields& fields, const LabelRow& row, std::string_view fieldName);
+
+// "first " + (mi + ". " when mi is not blank) + last, read from three names.
+std::string personName(const ClaimFields& fields, std::string_view first, std::string_view middle,
+                       std::string_view last, Level level = Level::Claim);
+
+// The names of an address: first line, second line, city, state, ZIP.
+struct AddressNames {
+  std::string_view addr1, addr2, city, state, zip;
+};
+// "city, state zip"
+std::string cityLine(const ClaimFields& fields, const AddressNames& names, Level level);
+// The address lines of a block, each indented, each when its value passes
+// `when` (the city line tested on the city).
+void writeAddress(LineWriter& out, const ClaimFields& fields, const AddressNames& names, int indent, When when,
+                  Level level = Level::Claim);
+
+// The numbered secondary identifiers of an entity: for n = 1 to 98 while
+// the test name n is not blank, "indent + type n + "  :  " + id n".
+struct SecondaryIdNames {
+  std::string test;   // tested for each n
+  std::string type;   // type shown
+  std::string value;  // identifier shown
+};
+SecondaryIdNames secondaryIdsOf(std::string_view prefix);
+void writeSecondaryIds(LineWriter& out, const ClaimFields& fields, const SecondaryIdNames& names, int indent,
+                       Level level);
+
+// A box of a paper form: its label (which may name values in braces), its
+// value rows, then whatever `more` adds, then one empty line.
+using BoxWriter = void (*)(LineWriter& out, const ClaimFields& fields);
+struct FormBox {
+  std::string_view label = {};
+  std::initializer_list<LabelRow> values = {};
+  BoxWriter more = nullptr;
+};
+void writeBoxes(LineWriter& out, const ClaimFields& fields, std::initializer_list<FormBox> boxes);
+
+// The gender texts the narrative and loop views share.
+std::string genderLine(std::string_view sex);
+
+constexpr int kLastNumberedItem = 98;
+
+}  // namespace qv::listings::claimtext

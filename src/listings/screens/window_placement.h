@@ -1,0 +1,13 @@
+// Where the listing windows open: a new window cascades from the window
+// that was active when it was opened.
+#pragma once
+
+class QWidget;
+
+namespace qv::listings {
+
+// Sizes the window to its starting size and moves it below and to the
+// right of the active window (centred on the screen when there is none).
+void placeNewWindow(QWidget* window, int width, int height);
+
+}  // namespace qv::listings

@@ -33,7 +33,7 @@ void addButton(QWidget* parent, QHBoxLayout* row, const char* caption, std::func
 
 class ClaimDataWindow : public QWidget {
  public:
-  explicit ClaimDataWindow(const ClaimDataCall& call)
+  ClaimDataWindow(const ClaimDataCall& call, QWidget* opener)
       : QWidget(nullptr, Qt::Window),
         table_(*call.table),
         call_(call),
@@ -78,7 +78,7 @@ class ClaimDataWindow : public QWidget {
       layout->addLayout(lower);
     }
     redraw();
-    placeNewWindow(this, 600, 400);
+    placeNewWindow(this, 600, 400, opener);
   }
 
  private:
@@ -128,8 +128,8 @@ class ClaimDataWindow : public QWidget {
 
 }  // namespace
 
-QWidget* openClaimDataWindow(const ClaimDataCall& call) {
-  auto* window = new ClaimDataWindow(call);
+QWidget* openClaimDataWindow(const ClaimDataCall& call, QWidget* opener) {
+  auto* window = new ClaimDataWindow(call, opener);
   window->show();
   return window;
 }

@@ -1,6 +1,7 @@
 // The 837 claim list window: one line per claim, the summary under them and
 // the buttons that open a claim, search, load an acknowledgement and write
 // reports and files.
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,13 +29,12 @@ namespace qv::listings {
 
 namespace {
 
-QPushButton* button(QWidget* parent, QHBoxLayout* row, const char* caption, std::function<void()> onClick) {
+QPushButton* button(QWidget* parent, const char* caption, std::function<void()> onClick) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(QString::fromUtf8(caption));
   b->setFont(kit::standardQFont(1));
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, std::move(onClick));
-  row->addWidget(b);
   return b;
 }
 
@@ -52,10 +52,10 @@ class ClaimListWindow : public QWidget {
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    button(this, top, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); });
-    button(this, top, "Print", [this] { print(); });
-    button(this, top, "Select", [this] { select(); });
-    button(this, top, "Exit", [this] { close(); });
+    top->addWidget(button(this, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); }));
+    top->addWidget(button(this, "Print", [this] { print(); }));
+    top->addWidget(button(this, "Select", [this] { select(); }));
+    top->addWidget(button(this, "Exit", [this] { close(); }));
     top->addStretch();
     layout->addLayout(top);
 
@@ -86,20 +86,20 @@ class ClaimListWindow : public QWidget {
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(summary_);
 
-    auto* lower = new QHBoxLayout;
-    button(this, lower, "Search", [this] { search(); });
-    button(this, lower, "Load 997/999", [this] { loadAcknowledgement(); });
-    lower->addStretch();
-    layout->addLayout(lower);
+    // Search and Load always; the claim-form and create buttons stand
+    // above Format and Export, all four only in modes above 1.
+    auto* lower = new QGridLayout;
+    lower->addWidget(button(this, "Search", [this] { search(); }), 0, 0);
+    lower->addWidget(button(this, "Load 997/999", [this] { loadAcknowledgement(); }), 0, 1);
     if (static_cast<int>(call_.mode) > 1) {
-      auto* more = new QHBoxLayout;
-      if (claimType_.starts_with("PROFESSIONAL")) button(this, more, "CMS-1500", [this] { claimForms(); });
-      button(this, more, "Create 276", [this] { createStatusFiles(); });
-      button(this, more, "Format", [this] { formatReportOfList(); });
-      button(this, more, "Export", [this] { exportClaims(); });
-      more->addStretch();
-      layout->addLayout(more);
+      if (claimType_.starts_with("PROFESSIONAL"))
+        lower->addWidget(button(this, "CMS-1500", [this] { claimForms(); }), 0, 2);
+      lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);
+      lower->addWidget(button(this, "Format", [this] { formatReportOfList(); }), 1, 2);
+      lower->addWidget(button(this, "Export", [this] { exportClaims(); }), 1, 3);
     }
+    lower->setColumnStretch(4, 1);
+    layout->addLayout(lower);
     redraw();
     placeNewWindow(this, 600, 400);
   }
@@ -145,7 +145,7 @@ class ClaimListWindow : public QWidget {
     claimCall.workingFolder = call_.workingFolder;
     claimCall.mode = call_.mode;
     claimCall.userFields = call_.userFields;
-    openClaimDataWindow(claimCall);
+    openClaimDataWindow(claimCall, this);
   }
 
   void print() {

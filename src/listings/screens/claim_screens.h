@@ -19,7 +19,7 @@ void registerClaimListScreens();
 
 // The non-modal claim list window; returns it (it deletes itself when closed).
 QWidget* openClaimListWindow(const ClaimListCall& call, ClaimList list);
-// The non-modal claim data window of one claim.
-QWidget* openClaimDataWindow(const ClaimDataCall& call);
+// The non-modal claim data window of one claim, cascaded from its opener.
+QWidget* openClaimDataWindow(const ClaimDataCall& call, QWidget* opener = nullptr);
 
 }  // namespace qv::listings

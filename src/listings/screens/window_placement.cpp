@@ -6,10 +6,11 @@
 
 namespace qv::listings {
 
-void placeNewWindow(QWidget* window, int width, int height) {
+void placeNewWindow(QWidget* window, int width, int height, QWidget* opener) {
   window->resize(width, height);
   constexpr int kCascadeStep = 32;
-  if (QWidget* opener = QApplication::activeWindow(); opener && opener != window) {
+  if (!opener) opener = QApplication::activeWindow();
+  if (opener && opener != window) {
     window->move(opener->frameGeometry().topLeft() + QPoint(kCascadeStep, kCascadeStep));
     return;
   }

@@ -7,7 +7,8 @@ class QWidget;
 namespace qv::listings {
 
 // Sizes the window to its starting size and moves it below and to the
-// right of the active window (centred on the screen when there is none).
-void placeNewWindow(QWidget* window, int width, int height);
+// right of its opener (the active window when none is given; centred on
+// the screen when there is none either).
+void placeNewWindow(QWidget* window, int width, int height, QWidget* opener = nullptr);
 
 }  // namespace qv::listings

@@ -2,6 +2,7 @@
 // acknowledgement view, the modes without a window and the writer runs.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,54 @@ TEST(ClaimList, CreateOneClaimFileAsksForTheName) {
   ASSERT_EQ(saves.size(), 2u);
   EXPECT_EQ(saves[0].title, "Create a 837 Claims File");
   EXPECT_EQ(ui.promptsOf("yesno")[0].text, (dir / "one.837").string() + " already exists. Overwrite it?");
+}
+
+}  // namespace
+
+namespace {
+
+// Every real 837 sample gives one line per claim, a summary and its report
+// renderings without a window or a question.
+TEST(SharedSamples, Every837GivesItsClaimList) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  using namespace qv;
+  using namespace qv::listings;
+  ScriptedUi ui;
+  UiScope scope{ui};
+  const auto folder = qvtest::sharedDir() / "samples" / "x12";
+  std::ifstream index(folder / "INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  int shown = 0;
+  while (std::getline(index, line)) {
+    const std::string path = line.substr(0, line.find('\t'));
+    if (line.find("\t837") == std::string::npos) continue;
+    SCOPED_TRACE(path);
+    std::string bytes = qvtest::readFile(folder / path);
+    const InterchangeStart start = locateInterchange(bytes);
+    if (!start.isaOffset) continue;
+    SegmentTable table;
+    const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, *start.isaOffset);
+    ClaimListCall call;
+    call.table = &table;
+    call.claimStarts = findClaimStarts(table, ClaimNumbering::Interchange);
+    call.mode = ViewerOutputMode::ListLines;
+    const ClaimList list = buildClaimList(table, call.claimStarts, call.fieldLists, call.userFields);
+    const int claims = claimCountOf(table);
+    EXPECT_EQ(list.lines.size(), static_cast<std::size_t>(std::max(claims, 1)));
+    if (claims > 0) {
+      EXPECT_TRUE(list.summary.find(" with a total of $") != std::string::npos) << list.summary;
+    }
+    for (ViewerOutputMode mode : {ViewerOutputMode::ListLines, ViewerOutputMode::Text, ViewerOutputMode::Html,
+                                  ViewerOutputMode::Rtf}) {
+      call.mode = mode;
+      EXPECT_FALSE(showClaimList(call).empty());
+    }
+    ++shown;
+  }
+  EXPECT_GT(shown, 10);
+  EXPECT_TRUE(ui.prompts().empty());
 }
 
 }  // namespace

@@ -267,6 +267,9 @@ TEST(ClaimList, WriterRunsWriteWhatTheWritersGiveAndTellWhatWasSkipped) {
   EXPECT_FALSE(std::filesystem::exists(dir / "PCN0003.837"));
   ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
   EXPECT_NE(ui.promptsOf("alert")[0].text.find("PCN0003.837: nothing to write, no file written"), std::string::npos);
+  ASSERT_FALSE(ui.meterEvents().empty());
+  EXPECT_EQ(ui.meterEvents().front().text, "Please Stand By..|Creating 837 files |");
+  EXPECT_EQ(ui.meterEvents().back().op, "close");
 
   // 111 without IC: one file holding every claim's part.
   call.mode = static_cast<ViewerOutputMode>(111);

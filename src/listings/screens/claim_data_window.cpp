@@ -50,8 +50,6 @@ class ClaimDataWindow : public QWidget {
     lines_->setRootIsDecorated(false);
     lines_->setUniformRowHeights(true);
     lines_->setFont(kit::standardQFont(1));
-    lines_->header()->setStretchLastSection(false);
-    lines_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(lines_, 1);
 
     const bool extended = static_cast<int>(call_.mode) > 1;
@@ -81,6 +79,12 @@ class ClaimDataWindow : public QWidget {
     placeNewWindow(this, 600, 400, opener);
   }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fitListColumn(lines_);
+  }
+
  private:
   ClaimListCall listCall() const {
     ClaimListCall list;
@@ -103,6 +107,7 @@ class ClaimDataWindow : public QWidget {
     QList<QTreeWidgetItem*> items;
     for (const std::string& line : view_.lines()) items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(line)}));
     lines_->addTopLevelItems(items);
+    fitListColumn(lines_);
     if (!items.isEmpty()) {
       lines_->setCurrentItem(items.front());
       lines_->scrollToTop();

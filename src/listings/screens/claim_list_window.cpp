@@ -68,8 +68,6 @@ class ClaimListWindow : public QWidget {
     lines_->setFont(kit::standardQFont(1));
     // Whole lines stay readable: the column is as wide as the longest line
     // and the list scrolls sideways.
-    lines_->header()->setStretchLastSection(false);
-    lines_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QObject::connect(lines_, &QTreeWidget::currentItemChanged, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
       if (settingRow_ || !item) return;
@@ -104,6 +102,12 @@ class ClaimListWindow : public QWidget {
     placeNewWindow(this, 600, 400);
   }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fitListColumn(lines_);
+  }
+
  private:
   int claimCount() const { return claimCountOf(table_); }
 
@@ -114,6 +118,7 @@ class ClaimListWindow : public QWidget {
     for (std::size_t k = 1; k <= list_.lines.size(); ++k)
       items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(displayedClaimLine(list_.lines, k))}));
     lines_->addTopLevelItems(items);
+    fitListColumn(lines_);
     summary_->setText(kit::toQt(list_.summary));
     settingRow_ = false;
     showLine(current_, false);

@@ -1,7 +1,10 @@
 #include "listings/screens/window_placement.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QScreen>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace qv::listings {
@@ -18,6 +21,14 @@ void placeNewWindow(QWidget* window, int width, int height, QWidget* opener) {
     const QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(width / 2, height / 2));
   }
+}
+
+void fitListColumn(QTreeWidget* list) {
+  list->header()->setStretchLastSection(false);
+  list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  list->resizeColumnToContents(0);
+  const int contents = list->columnWidth(0);
+  list->setColumnWidth(0, std::max(contents, list->viewport()->width()));
 }
 
 }  // namespace qv::listings

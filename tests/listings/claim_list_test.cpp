@@ -336,6 +336,40 @@ TEST(ClaimList, PerClaimFilesRespectOverwriteAndStayInTheirFolder) {
     EXPECT_EQ(safeFileName(c.id), c.name) << c.id;
 }
 
+TEST(ClaimList, SameClaimIdsGetUniqueFilesAndFailedWritesAreTold) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  ClaimListServices services;
+  services.writeClaim = [](ClaimWriterOutput, const ClaimWriterCall& call) {
+    return "TEXT " + std::to_string(call.claim);
+  };
+  registerClaimListServices(services);
+  qvtest::TempDir dir;
+  // Both claims carry the claim id PCN0001.
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
+  bytes.replace(bytes.find("PCN0003"), 7, "PCN0001");
+  const InterchangeStart start = locateInterchange(bytes);
+  SegmentTable table;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  call.mode = ViewerOutputMode::WriterFirst;
+  call.request.slot3 = dir.path().string();
+  showClaimList(call);
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0001.837"), "TEXT 1\r\n\x1A");
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0001_2.837"), "TEXT 2\r\n\x1A");
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  // A single output file in a folder that does not exist: told, not silent.
+  call.mode = ViewerOutputMode::WriterLast;
+  call.request.slot3 = (dir / "missing" / "out.hl7").string();
+  showClaimList(call);
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_NE(ui.promptsOf("alert")[0].text.find("out.hl7: could not be written"), std::string::npos);
+}
+
 TEST(ClaimList, CreateOneClaimFileAsksForTheName) {
   ScriptedUi ui;
   UiScope scope{ui};

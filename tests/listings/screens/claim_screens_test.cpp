@@ -7,11 +7,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 
 #include "base/state.h"
 #include "listings/claim_list.h"
+#include "listings/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -148,6 +150,34 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   list->findChild<QPushButton*>("Export")->click();
   ASSERT_EQ(ui.promptsOf("alert").size(), 2u);
   EXPECT_EQ(ui.promptsOf("alert")[0].text, "Not available in this build.");
+}
+
+TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {
+  struct Case {
+    FormatButtonSet set;
+    const char* button;
+    FormatChoice answer;
+    const char* picture;
+  };
+  for (const Case& c : {Case{FormatButtonSet::Report, "RTF", FormatChoice::C, "format_chooser"},
+                        Case{FormatButtonSet::Export, "XML", FormatChoice::B, "format_chooser_export"},
+                        Case{FormatButtonSet::ImageFormat, "Cancel", FormatChoice::None, nullptr}}) {
+    QSize size;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* chooser = topLevel("CTLD70217");
+      ASSERT_NE(chooser, nullptr);
+      size = chooser->size();
+      modal = chooser->isModal();
+      if (c.picture) saveShot(chooser, c.picture);
+      chooser->findChild<QPushButton*>(c.button)->click();
+    });
+    EXPECT_EQ(chooseFormat(c.set), c.answer) << c.button;
+    EXPECT_TRUE(modal);
+    const auto [width, height] = formatChooserSize(c.set);
+    EXPECT_GE(size.width(), width);
+    EXPECT_GE(size.height(), height);
+  }
 }
 
 }  // namespace

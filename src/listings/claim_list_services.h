@@ -1,0 +1,75 @@
+// What the claim list and the claim data dialog reach above their own
+// layer: their windows (Qt screens), and the claim forms, the export, the
+// line printer and the X12/HL7 writers that other parts of the program
+// provide. Each is registered at start-up; one that nobody registered
+// answers "Not available in this build." (a writer that is missing yields
+// no text).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x12/segment_table.h"
+
+namespace qv::listings {
+
+struct ClaimListCall;
+struct ClaimList;
+struct ClaimDataCall;
+
+// Which text a claim writer is asked for.
+enum class ClaimWriterOutput {
+  Claim837,         // one claim as an 837 interchange (its own file)
+  SingleClaim837,   // "Create 837" of the claim data dialog
+  Claim276,         // one claim as a 276 interchange (its own file)
+  Claim276InBatch,  // one claim's part of a 276 file holding every claim
+  Hl7Message,       // one claim as an HL7 file
+  Hl7InBatch,       // one claim's part of an HL7 file holding every claim
+  Hl7Header,        // the opening part of an HL7 file
+  Hl7Trailer,       // the closing part of an HL7 file
+  Ack997InBatch,    // one claim's part of a 997 file
+  Ack997Header,
+  Ack997Trailer,
+};
+
+// What a claim writer is handed.
+struct ClaimWriterCall {
+  const SegmentTable* table = nullptr;
+  const ClaimStartIndex* claimStarts = nullptr;
+  int claim = 0;  // 0 for headers and trailers
+  int occurrence = 1;
+  int claimCount = 0;
+  std::string passFlag;
+  std::filesystem::path workingFolder;
+  std::size_t segmentCount = 0;  // trailers: segments written before them
+};
+
+struct ClaimListServices {
+  // The windows.
+  std::function<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
+  std::function<void(const ClaimDataCall&, std::vector<std::string> lines)> openClaimDataWindow;
+  // The X12 and HL7 writers; "" when they have nothing to write.
+  std::function<std::string(ClaimWriterOutput, const ClaimWriterCall&)> writeClaim;
+  // The line report on the printer: the lines, how many to print, a title.
+  std::function<void(const std::vector<std::string>& lines, std::size_t count, const std::string& title)>
+      printLines;
+  // The CMS-1500 and other claim-form outputs of claims first..last (105 to
+  // 108 are the modes of the claim list; 0 stands for the output chooser of
+  // the "CMS-1500" button). The text form (106) returns its text.
+  std::function<std::string(int formMode, const ClaimListCall&, int firstClaim, int lastClaim)> claimForms;
+  // The export field selection with the list's mode as function code.
+  std::function<void(const ClaimListCall&)> exportClaims;
+};
+
+// Replaces the registered services (a member left empty stays unavailable).
+void registerClaimListServices(ClaimListServices services);
+ClaimListServices& claimListServices();
+
+// The writer's text, "" when no writer is registered.
+std::string writeClaimText(ClaimWriterOutput output, const ClaimWriterCall& call);
+
+}  // namespace qv::listings

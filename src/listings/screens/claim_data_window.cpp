@@ -1,0 +1,142 @@
+// The claim data window: one claim's text lines in the narrative, loop and
+// form views, with the buttons that print it, open the raw segments, the
+// claim form and write the claim as an 837 or 276 file.
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "base/not_available.h"
+#include "base/state.h"
+#include "listings/claim_data.h"
+#include "listings/claim_list.h"
+#include "listings/claim_list_services.h"
+#include "listings/screens/claim_screens.h"
+#include "listings/screens/window_placement.h"
+#include "platform/kit/qt/fonts.h"
+#include "platform/kit/qt/text.h"
+#include "viewer/screens/viewer_screens.h"
+
+namespace qv::listings {
+
+namespace {
+
+void addButton(QWidget* parent, QHBoxLayout* row, const char* caption, std::function<void()> onClick) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromUtf8(caption));
+  b->setFont(kit::standardQFont(1));
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, std::move(onClick));
+  row->addWidget(b);
+}
+
+class ClaimDataWindow : public QWidget {
+ public:
+  ClaimDataWindow(const ClaimDataCall& call, QWidget* opener)
+      : QWidget(nullptr, Qt::Window),
+        table_(*call.table),
+        call_(call),
+        view_(table_, call_.claimStarts, call_.claim, call_.userFields) {
+    call_.table = &table_;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("CTLD70203");
+    setWindowTitle(QStringLiteral(" Claim Data "));
+    auto* layout = new QVBoxLayout(this);
+    lines_ = new QTreeWidget(this);
+    lines_->setObjectName("Claim Data");
+    lines_->setColumnCount(1);
+    lines_->setHeaderLabels({QStringLiteral("Claim Data")});
+    lines_->setRootIsDecorated(false);
+    lines_->setUniformRowHeights(true);
+    lines_->setFont(kit::standardQFont(1));
+    layout->addWidget(lines_, 1);
+
+    const bool extended = static_cast<int>(call_.mode) > 1;
+    const bool interactive = state().RunMode == 0;
+    auto* buttons = new QHBoxLayout;
+    addButton(this, buttons, "Change View", [this] { changeView(); });
+    if (extended && interactive)
+      addButton(this, buttons, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); });
+    if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
+        ClaimListServices& services = claimListServices();
+        if (!services.claimForms) return reportNotAvailable();
+        services.claimForms(0, listCall(), call_.claim, call_.claim);
+      });
+    addButton(this, buttons, "Print", [this] { print(); });
+    addButton(this, buttons, "Exit", [this] { close(); });
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    if (extended && interactive) {
+      auto* lower = new QHBoxLayout;
+      addButton(this, lower, "Create 837", [this] { createSingleClaimFile(listCall(), call_.claim); });
+      addButton(this, lower, "Create 276",
+                [this] { createClaimStatusFiles(listCall(), call_.claim, view_.firstOccurrence()); });
+      lower->addStretch();
+      layout->addLayout(lower);
+    }
+    redraw();
+    placeNewWindow(this, 600, 400, opener);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fitListColumn(lines_);
+  }
+
+ private:
+  ClaimListCall listCall() const {
+    ClaimListCall list;
+    list.productCode = call_.productCode;
+    list.passValue = call_.passValue;
+    list.passFlag = call_.passFlag;
+    list.table = &table_;
+    list.claimStarts = call_.claimStarts;
+    list.file = call_.file;
+    list.startFolder = call_.startFolder;
+    list.workingFolder = call_.workingFolder;
+    list.fieldLists = call_.fieldLists;
+    list.mode = call_.mode;
+    list.userFields = call_.userFields;
+    return list;
+  }
+
+  void redraw() {
+    lines_->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const std::string& line : view_.lines()) items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(line)}));
+    lines_->addTopLevelItems(items);
+    fitListColumn(lines_);
+    if (!items.isEmpty()) {
+      lines_->setCurrentItem(items.front());
+      lines_->scrollToTop();
+    }
+  }
+
+  void changeView() {
+    view_.changeView();
+    redraw();
+  }
+
+  void print() {
+    ClaimListServices& services = claimListServices();
+    if (!services.printLines) return reportNotAvailable();
+    services.printLines(view_.lines(), view_.lines().size(), "X12 837 Claim Data");
+  }
+
+  SegmentTable table_;
+  ClaimDataCall call_;
+  ClaimDataView view_;
+  QTreeWidget* lines_ = nullptr;
+};
+
+}  // namespace
+
+QWidget* openClaimDataWindow(const ClaimDataCall& call, QWidget* opener) {
+  auto* window = new ClaimDataWindow(call, opener);
+  window->show();
+  return window;
+}
+
+}  // namespace qv::listings

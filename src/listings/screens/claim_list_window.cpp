@@ -1,0 +1,238 @@
+// The 837 claim list window: one line per claim, the summary under them and
+// the buttons that open a claim, search, load an acknowledgement and write
+// reports and files.
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "base/not_available.h"
+#include "base/state.h"
+#include "claims/claim_scan.h"
+#include "listings/claim_data.h"
+#include "listings/claim_list.h"
+#include "listings/claim_list_services.h"
+#include "listings/report_formatter.h"
+#include "listings/screens/claim_screens.h"
+#include "listings/screens/window_placement.h"
+#include "platform/kit/qt/fonts.h"
+#include "platform/kit/qt/text.h"
+#include "platform/kit/ui.h"
+#include "viewer/screens/viewer_screens.h"
+#include "x12/ack_notes.h"
+#include "x12/segment_access.h"
+
+namespace qv::listings {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* caption, std::function<void()> onClick) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromUtf8(caption));
+  b->setFont(kit::standardQFont(1));
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, std::move(onClick));
+  return b;
+}
+
+class ClaimListWindow : public QWidget {
+ public:
+  ClaimListWindow(const ClaimListCall& call, ClaimList list)
+      : QWidget(nullptr, Qt::Window), table_(*call.table), call_(call), list_(std::move(list)) {
+    call_.table = &table_;
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("CTLD70206");
+    const std::string st01 = groupValue(table_, "ST", 1, GroupValue::SetType);
+    const std::string version = groupValue(table_, "ISA", 1, GroupValue::InterchangeVersion);
+    claimType_ = claimTypeOf(table_, call_.claimStarts, call_.userFields);
+    setWindowTitle(kit::toQt("View X12 " + st01 + " Version " + version + " " + claimType_));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(button(this, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); }));
+    top->addWidget(button(this, "Print", [this] { print(); }));
+    top->addWidget(button(this, "Select", [this] { select(); }));
+    top->addWidget(button(this, "Exit", [this] { close(); }));
+    top->addStretch();
+    layout->addLayout(top);
+
+    lines_ = new QTreeWidget(this);
+    lines_->setObjectName("Claim");
+    lines_->setColumnCount(1);
+    lines_->setHeaderLabels({QStringLiteral("Claim")});
+    lines_->setRootIsDecorated(false);
+    lines_->setUniformRowHeights(true);
+    lines_->setFont(kit::standardQFont(1));
+    // Whole lines stay readable: the column is as wide as the longest line
+    // and the list scrolls sideways.
+    lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QObject::connect(lines_, &QTreeWidget::currentItemChanged, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+      if (settingRow_ || !item) return;
+      current_ = static_cast<std::size_t>(lines_->indexOfTopLevelItem(item)) + 1;
+      atTop_ = false;
+    });
+    QObject::connect(lines_, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) { select(); });
+    layout->addWidget(lines_, 1);
+
+    summary_ = new QLabel(this);
+    summary_->setObjectName("osummary");
+    summary_->setFont(kit::standardQFont(1));
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(summary_);
+
+    // Search and Load always; the claim-form and create buttons stand
+    // above Format and Export, all four only in modes above 1.
+    auto* lower = new QGridLayout;
+    lower->addWidget(button(this, "Search", [this] { search(); }), 0, 0);
+    lower->addWidget(button(this, "Load 997/999", [this] { loadAcknowledgement(); }), 0, 1);
+    if (static_cast<int>(call_.mode) > 1) {
+      if (claimType_.starts_with("PROFESSIONAL"))
+        lower->addWidget(button(this, "CMS-1500", [this] { claimForms(); }), 0, 2);
+      lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);
+      lower->addWidget(button(this, "Format", [this] { formatReportOfList(); }), 1, 2);
+      lower->addWidget(button(this, "Export", [this] { exportClaims(); }), 1, 3);
+    }
+    lower->setColumnStretch(4, 1);
+    layout->addLayout(lower);
+    redraw();
+    placeNewWindow(this, 600, 400);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fitListColumn(lines_);
+  }
+
+ private:
+  int claimCount() const { return claimCountOf(table_); }
+
+  void redraw() {
+    settingRow_ = true;
+    lines_->clear();
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t k = 1; k <= list_.lines.size(); ++k)
+      items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(displayedClaimLine(list_.lines, k))}));
+    lines_->addTopLevelItems(items);
+    fitListColumn(lines_);
+    summary_->setText(kit::toQt(list_.summary));
+    settingRow_ = false;
+    showLine(current_, false);
+  }
+
+  void showLine(std::size_t line, bool asFirstVisible) {
+    if (list_.lines.empty()) return;
+    current_ = std::clamp<std::size_t>(line, 1, list_.lines.size());
+    settingRow_ = true;
+    QTreeWidgetItem* item = lines_->topLevelItem(static_cast<int>(current_) - 1);
+    lines_->setCurrentItem(item);
+    if (asFirstVisible) lines_->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    settingRow_ = false;
+  }
+
+  void select() {
+    if (claimCount() == 0) return;
+    ClaimDataCall claimCall;
+    claimCall.productCode = call_.productCode;
+    claimCall.passValue = call_.passValue;
+    claimCall.passFlag = call_.passFlag;
+    claimCall.claim = static_cast<int>(current_);
+    claimCall.claimCount = claimCount();
+    claimCall.table = &table_;
+    claimCall.claimStarts = call_.claimStarts;
+    claimCall.fieldLists = call_.fieldLists;
+    claimCall.file = call_.file;
+    claimCall.startFolder = call_.startFolder;
+    claimCall.workingFolder = call_.workingFolder;
+    claimCall.mode = call_.mode;
+    claimCall.userFields = call_.userFields;
+    openClaimDataWindow(claimCall, this);
+  }
+
+  void print() {
+    ClaimListServices& services = claimListServices();
+    if (!services.printLines) {
+      reportNotAvailable();
+      return;
+    }
+    services.printLines(list_.lines, static_cast<std::size_t>(claimCount()), "X12 837 Claim Data");
+  }
+
+  void search() {
+    std::string text = askSearchText(lastSearch_);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    lastSearch_ = text;
+    if (!atTop_) showLine(1, true);
+    showLine(searchClaimLines(list_.lines, current_, lastSearch_), true);
+    atTop_ = true;
+  }
+
+  void loadAcknowledgement() {
+    const std::string file = pickAcknowledgementFile("*.*");
+    if (file.empty()) return;
+    applyAcknowledgement(list_, file, table_, call_.claimStarts, call_.userFields);
+    redraw();
+  }
+
+  void claimForms() {
+    ClaimListServices& services = claimListServices();
+    if (!services.claimForms) {
+      reportNotAvailable();
+      return;
+    }
+    services.claimForms(0, call_, 1, claimCount());
+  }
+
+  void createStatusFiles() {
+    createClaimStatusFiles(call_, 0, std::max(1, claims::clmCount(table_, call_.claimStarts, claimCount())));
+  }
+
+  void formatReportOfList() {
+    ReportRequest request;
+    request.source = ReportSource::ClaimList;
+    request.table = &table_;
+    request.startFolder = call_.startFolder;
+    request.listingMode = call_.mode;
+    const ClaimListCall* call = &call_;
+    request.listing.text = [call] { return claimsReportText(*call, ReportFormat::Text); };
+    request.listing.html = [call] { return claimsReportText(*call, ReportFormat::Html); };
+    request.listing.rtf = [call] { return claimsReportText(*call, ReportFormat::Rtf); };
+    request.listing.pdf = [call](PdfDocument& pdf) { drawClaimsPdf(*call, pdf); };
+    const std::string message = formatReport(request);
+    if (!message.empty()) ui().notice("", message, 2000);
+  }
+
+  void exportClaims() {
+    ClaimListServices& services = claimListServices();
+    if (!services.exportClaims) {
+      reportNotAvailable();
+      return;
+    }
+    services.exportClaims(call_);
+  }
+
+  SegmentTable table_;  // the window's own rows over the hub's buffer and notes
+  ClaimListCall call_;
+  ClaimList list_;
+  std::string claimType_;
+  QTreeWidget* lines_ = nullptr;
+  QLabel* summary_ = nullptr;
+  std::size_t current_ = 1;
+  bool atTop_ = true;
+  bool settingRow_ = false;
+  std::string lastSearch_ = std::string(40, ' ');
+};
+
+}  // namespace
+
+QWidget* openClaimListWindow(const ClaimListCall& call, ClaimList list) {
+  auto* window = new ClaimListWindow(call, std::move(list));
+  window->show();
+  return window;
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,28 @@
+#include "listings/screens/claim_screens.h"
+
+#include "listings/claim_data.h"
+#include "listings/claim_list.h"
+#include "listings/claim_list_services.h"
+#include "listings/report_formatter.h"
+#include "listings/report_pdf.h"
+#include "viewer/screen_registry.h"
+
+namespace qv::listings {
+
+FormatChoice runFormatChooserDialog(FormatButtonSet set, int formControlValue);
+bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
+
+void registerClaimListScreens() {
+  ClaimListServices& services = claimListServices();
+  services.openClaimListWindow = [](const ClaimListCall& call, ClaimList list) {
+    openClaimListWindow(call, std::move(list));
+  };
+  services.openClaimDataWindow = [](const ClaimDataCall& call, std::vector<std::string>) {
+    openClaimDataWindow(call);
+  };
+  registerFormatChooser(runFormatChooserDialog);
+  registerPdfWriter(writePdfWithQt);
+  registerSetScreen("837", [](const SetScreenCall& call) { return showClaimListForSet(call); });
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,20 @@
+// Where the listing windows open: a new window cascades from the window
+// that was active when it was opened.
+#pragma once
+
+class QTreeWidget;
+class QWidget;
+
+namespace qv::listings {
+
+// Sizes the window to its starting size and moves it below and to the
+// right of its opener (the active window when none is given; centred on
+// the screen when there is none either).
+void placeNewWindow(QWidget* window, int width, int height, QWidget* opener = nullptr);
+
+// Makes the one column of a list as wide as its longest line and at least
+// as wide as the list, so that lines are never cut (the list scrolls
+// sideways) and the current line is marked across the whole list.
+void fitListColumn(QTreeWidget* list);
+
+}  // namespace qv::listings

@@ -1,0 +1,183 @@
+// The claim list and claim data windows: reached from "View X12 File" on an
+// 837, their buttons by mode, non-modal and resizable; pictures of them
+// when QV_SCREENSHOT_DIR names a folder (run under xvfb-run).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "base/state.h"
+#include "listings/claim_list.h"
+#include "listings/report_formatter.h"
+#include "listings/screens/claim_screens.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+#include "viewer/screen_registry.h"
+#include "viewer/viewer_hub.h"
+#include "x12/delimiters.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+
+QWidget* topLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) return w;
+  return nullptr;
+}
+
+void closeAllWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  QApplication::processEvents();
+}
+
+std::vector<std::string> buttonsOf(QWidget* w) {
+  std::vector<std::string> out;
+  for (QPushButton* b : w->findChildren<QPushButton*>()) out.push_back(b->text().toStdString());
+  return out;
+}
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+void saveShot(QWidget* w, const char* name) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) return;
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
+}
+
+class ClaimScreens : public ::testing::Test {
+ protected:
+  void SetUp() override { registerClaimListScreens(); }
+  void TearDown() override {
+    closeAllWindows();
+    registerSetScreen("837", {});
+  }
+};
+
+TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd{dir.path()};
+  viewX12File("", 0, "", qvtest::fixture("listings/837p_list.x12"), dir.path(), ViewerOutputMode::Interactive,
+              dir.path(), true);
+  QWidget* list = topLevel("CTLD70206");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->windowTitle().toStdString(), "View X12 837 Version 5010 PROFESSIONAL");
+  EXPECT_FALSE(list->isModal());
+  EXPECT_EQ(list->windowModality(), Qt::NonModal);
+  EXPECT_EQ(list->size(), QSize(600, 400));
+  EXPECT_LT(list->minimumSize().width(), 600);
+  EXPECT_GT(list->maximumSize().width(), 600);  // resizable
+  auto* lines = list->findChild<QTreeWidget*>("Claim");
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->headerItem()->text(0).toStdString(), "Claim");
+  ASSERT_EQ(lines->topLevelItemCount(), 2);
+  EXPECT_EQ(lines->topLevelItem(1)->text(0).toStdString(),
+            "2     S LI MARY                       100.00    PCN0003");
+  EXPECT_EQ(list->findChild<QLabel*>("osummary")->text().toStdString(), "3 claims with a total of $350.00");
+  // Mode 1: no export, claim-form, format or create buttons.
+  const auto buttons = buttonsOf(list);
+  for (const char* b : {"View Data", "Print", "Select", "Exit", "Search", "Load 997/999"})
+    EXPECT_TRUE(has(buttons, b)) << b;
+  for (const char* b : {"Export", "CMS-1500", "Format", "Create 276"}) EXPECT_FALSE(has(buttons, b)) << b;
+  saveShot(list, "claim_list");
+
+  // Select opens the claim data of the current claim in its own window;
+  // closing the list leaves it open.
+  lines->setCurrentItem(lines->topLevelItem(0));
+  list->findChild<QPushButton*>("Select")->click();
+  QWidget* data = topLevel("CTLD70203");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->windowTitle().toStdString(), " Claim Data ");
+  EXPECT_FALSE(data->isModal());
+  EXPECT_NE(data->pos(), list->pos());
+  EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "Print", "Exit"}));
+  auto* dataLines = data->findChild<QTreeWidget*>("Claim Data");
+  ASSERT_NE(dataLines, nullptr);
+  EXPECT_GE(dataLines->topLevelItemCount(), 1);
+  data->findChild<QPushButton*>("Change View")->click();
+  EXPECT_GE(dataLines->topLevelItemCount(), 1);
+  saveShot(data, "claim_data");
+  list->close();
+  QApplication::processEvents();
+  EXPECT_EQ(topLevel("CTLD70206"), nullptr);
+  EXPECT_NE(topLevel("CTLD70203"), nullptr);
+}
+
+TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  state().RunMode = 0;
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
+  const InterchangeStart start = locateInterchange(bytes);
+  SegmentTable table;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  call.mode = ViewerOutputMode::Test;
+  EXPECT_EQ(showClaimList(call), "");
+  QWidget* list = topLevel("CTLD70206");
+  ASSERT_NE(list, nullptr);
+  const auto buttons = buttonsOf(list);
+  for (const char* b : {"Export", "CMS-1500", "Format", "Create 276"}) EXPECT_TRUE(has(buttons, b)) << b;
+  saveShot(list, "claim_list_mode10");
+  // Narrower than its lines, the list scrolls sideways instead of cutting them.
+  list->resize(360, 300);
+  QApplication::processEvents();
+  auto* lines = list->findChild<QTreeWidget*>("Claim");
+  EXPECT_GT(lines->header()->sectionSize(0), lines->viewport()->width());
+  saveShot(list, "claim_list_narrow");
+  list->findChild<QPushButton*>("Select")->click();
+  QWidget* data = topLevel("CTLD70203");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "View Data", "CMS-1500", "Print", "Exit",
+                                                       "Create 837", "Create 276"}));
+  saveShot(data, "claim_data_mode10");
+  // Buttons of later parts answer the notice, not a crash.
+  data->findChild<QPushButton*>("CMS-1500")->click();
+  list->findChild<QPushButton*>("Export")->click();
+  ASSERT_EQ(ui.promptsOf("alert").size(), 2u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].text, "Not available in this build.");
+}
+
+TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {
+  struct Case {
+    FormatButtonSet set;
+    const char* button;
+    FormatChoice answer;
+    const char* picture;
+  };
+  for (const Case& c : {Case{FormatButtonSet::Report, "RTF", FormatChoice::C, "format_chooser"},
+                        Case{FormatButtonSet::Export, "XML", FormatChoice::B, "format_chooser_export"},
+                        Case{FormatButtonSet::ImageFormat, "Cancel", FormatChoice::None, nullptr}}) {
+    QSize size;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+      QWidget* chooser = topLevel("CTLD70217");
+      ASSERT_NE(chooser, nullptr);
+      size = chooser->size();
+      modal = chooser->isModal();
+      if (c.picture) saveShot(chooser, c.picture);
+      chooser->findChild<QPushButton*>(c.button)->click();
+    });
+    EXPECT_EQ(chooseFormat(c.set), c.answer) << c.button;
+    EXPECT_TRUE(modal);
+    const auto [width, height] = formatChooserSize(c.set);
+    EXPECT_GE(size.width(), width);
+    EXPECT_GE(size.height(), height);
+  }
+}
+
+}  // namespace

@@ -188,7 +188,7 @@ class CdxIndex final : public IndexFileBase {
       status.set(size == 0 ? DbfError::NotDbf : DbfError::Truncated, "CDX index is empty or truncated: " + name);
       return false;
     }
-    nextNode_ = static_cast<uint32_t>(size);
+    nextNode_ = static_cast<uint32_t>(size - size % kNodeSize);
     leftOpen_ = flagOnDisk_ = compoundHeader_[kChangeFlag] != 0;
     compoundHeader_[kChangeFlag] = 0;
     uint8_t options = static_cast<uint8_t>(compoundHeader_[14]);
@@ -196,7 +196,7 @@ class CdxIndex final : public IndexFileBase {
       status.set(DbfError::NotDbf, "Not a compact compound (CDX) index: " + name);
       return false;
     }
-    if (size % kNodeSize != 0) {
+    if (size % kNodeSize != 0 && !leftOpen_) {  // a marked file is rebuilt, cut short or not
       status.set(DbfError::Truncated, "CDX index is truncated (size not a whole number of nodes): " + name);
       return false;
     }

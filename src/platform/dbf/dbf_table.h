@@ -124,6 +124,7 @@ class DbfTable final : public WorkArea {
   bool openIndex(IndexKind kind, const std::filesystem::path& indexFile);
   void closeIndex();
   const KeyIndex* index() const { return index_.get(); }
+  KeyIndex* index() { return index_.get(); }
 
  private:
   DbfTable() = default;

@@ -82,7 +82,9 @@ class NtxIndex final : public IndexFileBase {
       status.set(DbfError::NotDbf, "Not an NTX index: " + name);
       return false;
     }
-    if (size % kPageSize != 0) {
+    // A page cut short by an interrupted write is expected in a file marked
+    // as being changed: the rebuild cuts it off.
+    if (size % kPageSize != 0 && header_[kChangeFlag] == 0) {
       status.set(DbfError::Truncated, "NTX index is truncated (size not a whole number of pages): " + name);
       return false;
     }
@@ -92,7 +94,7 @@ class NtxIndex final : public IndexFileBase {
     size_t itemSize = readLe16(&header_[12]);
     size_t keySize = readLe16(&header_[14]);
     maxItem_ = readLe16(&header_[18]);
-    nextPage_ = static_cast<uint32_t>(size);
+    nextPage_ = static_cast<uint32_t>(size - size % kPageSize);
     leftOpen_ = flagOnDisk_ = header_[kChangeFlag] != 0;
     header_[kChangeFlag] = 0;
     bool geometryOk = keySize >= 1 && keySize <= 256 && itemSize == keySize + 8 && maxItem_ >= 2 &&

@@ -668,8 +668,12 @@ bool DbfTable::openIndex(IndexKind kind, const std::filesystem::path& indexFile)
 }
 
 void DbfTable::closeIndex() {
-  commit();
-  if (index_ && writeFailed_.ok() && (!index_->hasChanges() || file_.sync())) index_->flush();
+  // The table's records go first: an index flushed clean must not list
+  // records that are still only in memory.
+  if (index_ && !file_.readOnly() && writeFailed_.ok())
+    flush();
+  else
+    commit();
   index_.reset();
   recordIndexed_ = false;
 }

@@ -346,6 +346,47 @@ TEST_P(CrashSafety, RebuiltFilesReadWithTheIndependentReaders) {
   }
 }
 
+// The header count is the commit point: whatever follows the counted
+// records (a whole record whose count never reached the header, a record
+// cut short, no end byte) is cut when the table is opened for writing.
+TEST(DbfTableTail, UncountedBytesAreCutWithANotice) {
+  qvtest::TempDir dir;
+  const std::string gold = qvtest::readFile(qvtest::fixture("platform/dbf/gold.dbf"));  // 3 records of 11 bytes
+  const std::string counted = gold.substr(0, gold.size() - 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"clean end", gold, false},
+      {"no end byte", counted, false},
+      {"a whole uncounted record", counted + " DAVE      \x1A", true},
+      {"a record cut short", counted + " DA", true},
+      {"a whole record and a torn one", counted + " DAVE       ED", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::writeFile(dir / "t.dbf", c.bytes);
+    DbfStatus status;
+    auto table = DbfTable::open(dir / "t.dbf", status);
+    ASSERT_TRUE(table) << status.message;
+    EXPECT_EQ(table->recordCount(), 3);
+    const std::vector<std::string> notices = table->takeNotices();
+    ASSERT_EQ(notices.size(), c.cut ? 1u : 0u);
+    if (c.cut) {
+      EXPECT_NE(notices[0].find("after its 3 counted records were cut"), std::string::npos) << notices[0];
+      EXPECT_EQ(qvtest::readFile(dir / "t.dbf"), gold);
+    }
+    table->appendBlank();
+    table->put(1, "FRANK");
+    table->close();
+    const std::string after = qvtest::readFile(dir / "t.dbf");
+    EXPECT_EQ(after.size(), gold.size() + 11);
+    EXPECT_EQ(after.substr(gold.size() - 1), " FRANK     \x1A");
+  }
+}
+
 TEST(DbfTableLock, OpenWaitingWaitsForTheOtherHolder) {
   qvtest::TempDir dir;
   const Files files = makeTable(dir, IndexKind::Ntx);

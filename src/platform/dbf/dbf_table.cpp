@@ -570,9 +570,12 @@ bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index, bool justBuilt) {
     return fail(DbfError::Unsupported, "Index key \"" + index->keyExpression() +
                                            "\" is not a character field of " + path().string() + " of the key's size");
   if (!commit()) return false;
+  // Why an index found on disk cannot be trusted (empty when it can). The
+  // last test is cheap and catches an index created but never filled, or
+  // one left by older writers that never marked their files.
   std::string stale;
   if (justBuilt)
-    ;
+    stale.clear();
   else if (index->wasLeftOpen())
     stale = "was being changed when its last writer stopped";
   else if (cutOnOpen_)

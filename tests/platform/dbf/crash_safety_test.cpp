@@ -387,6 +387,27 @@ TEST(DbfTableTail, UncountedBytesAreCutWithANotice) {
   }
 }
 
+// An index created but never filled (a kill between the two) or one copied
+// from an empty table is not trusted for a table that holds records.
+TEST_P(CrashSafety, AnEmptyIndexOfAFullTableIsRebuilt) {
+  const IndexKind kind = GetParam();
+  qvtest::TempDir dir;
+  const Files files = makeTable(dir, kind);
+  {
+    DbfStatus status;
+    auto empty = DbfTable::create(dir / "empty.dbf", {{"NAME", 'C', 10, 0}}, status);
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->createIndex(kind, dir / (std::string("empty") + extensionOf(kind)), "NAME"));
+  }
+  std::filesystem::copy_file(dir / (std::string("empty") + extensionOf(kind)), files.index,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<std::string> notices;
+  expectConsistent(files, kind, &notices);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("is empty while the table holds records: rebuilt from the 20 records"), std::string::npos)
+      << notices[0];
+}
+
 TEST(DbfTableLock, OpenWaitingWaitsForTheOtherHolder) {
   qvtest::TempDir dir;
   const Files files = makeTable(dir, IndexKind::Ntx);

@@ -173,11 +173,19 @@ std::unique_ptr<DbfTable> DbfTable::openWaiting(const std::filesystem::path& fil
   // LOCK_NB) could not be given up after the time limit.
   constexpr auto kPoll = std::chrono::milliseconds(20);
   const auto start = std::chrono::steady_clock::now();
+  int polls = 0;
   for (;;) {
     DbfStatus attempt;
     std::unique_ptr<DbfTable> table = open(file, attempt);
-    if (table) return table;
     const auto waited = std::chrono::steady_clock::now() - start;
+    if (table) {
+      if (polls > 0)
+        table->notices_.insert(
+            table->notices_.begin(),
+            "Table " + file.string() + " was in use elsewhere; waited " +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms");
+      return table;
+    }
     if (attempt.error != DbfError::Locked || waited >= timeout) {
       if (attempt.error == DbfError::Locked)
         attempt.message += " (waited " +
@@ -186,6 +194,7 @@ std::unique_ptr<DbfTable> DbfTable::openWaiting(const std::filesystem::path& fil
       return nullptr;
     }
     std::this_thread::sleep_for(kPoll);
+    ++polls;
   }
 }
 

@@ -68,6 +68,7 @@ class DbfTable final : public WorkArea {
   // Like open(), but while another program (or work area) holds the table
   // it tries again every few milliseconds until timeout has passed; then
   // the status is Locked as with open(). Other failures return at once.
+  // A table that was waited for says so first in takeNotices().
   static std::unique_ptr<DbfTable> openWaiting(const std::filesystem::path& file, std::chrono::milliseconds timeout,
                                                DbfStatus& status);
 

@@ -438,11 +438,14 @@ TEST(DbfTableLock, OpenWaitingWaitsForTheOtherHolder) {
   };
 
   int release = -1;
-  pid_t pid = holdInChild(300, release);
+  pid_t pid = holdInChild(1000, release);
   DbfStatus status;
   auto table = DbfTable::openWaiting(files.table, std::chrono::seconds(30), status);
   EXPECT_TRUE(table) << status.message;
   EXPECT_EQ(table->recordCount(), kInitialRecords);
+  const std::vector<std::string> notices = table->takeNotices();
+  ASSERT_FALSE(notices.empty());
+  EXPECT_NE(notices[0].find("was in use elsewhere; waited "), std::string::npos) << notices[0];
   table.reset();
   ::close(release);
   waitpid(pid, nullptr, 0);
@@ -455,7 +458,10 @@ TEST(DbfTableLock, OpenWaitingWaitsForTheOtherHolder) {
   (void)!write(release, "x", 1);
   ::close(release);
   waitpid(pid, nullptr, 0);
-  EXPECT_TRUE(DbfTable::openWaiting(files.table, std::chrono::milliseconds(0), status)) << status.message;
+  auto free = DbfTable::openWaiting(files.table, std::chrono::milliseconds(0), status);
+  ASSERT_TRUE(free) << status.message;
+  EXPECT_TRUE(free->takeNotices().empty()) << "a table that was free was not waited for";
+  free.reset();
 
   // A missing table is not waited for.
   EXPECT_FALSE(DbfTable::openWaiting(dir / "absent.dbf", std::chrono::seconds(30), status));

@@ -13,6 +13,5 @@ std::string CTL70207X(const RemitClaim& claim, int s, const SegmentFind& find) {
 std::string CTL70207W(const SegmentTable& table, std::size_t startRow, const SegmentFind& find) { return findValue(table, tableRows(table, startRow), find); }
 std::size_t CTL70207AM(const SegmentTable& table, std::size_t startRow, std::string_view id, int n) { return nthRowOfId(table, tableRows(table, startRow), id, n); }
 std::string CTL70207G(const SegmentTable& table, std::size_t row, int element, int component) { return elementOf(table, row, element, component); }
-int CTL70207A(const RemitClaim& claim) { return serviceLineCount(claim); }
 
 }  // namespace qv::remits

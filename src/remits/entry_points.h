@@ -34,7 +34,5 @@ std::string CTL70207W(const SegmentTable& table, std::size_t startRow, const Seg
 std::size_t CTL70207AM(const SegmentTable& table, std::size_t startRow, std::string_view id, int n);
 // Element (id 0) of a row, or its component c.
 std::string CTL70207G(const SegmentTable& table, std::size_t row, int element, int component);
-// Number of SVC rows of the claim.
-int CTL70207A(const RemitClaim& claim);
 
 }  // namespace qv::remits

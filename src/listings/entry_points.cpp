@@ -2,7 +2,6 @@
 
 namespace qv::listings {
 
-std::string CTLD70207(const RemittanceSource& source, ViewerOutputMode mode) { return renderRemittanceListing(source, mode); }
 DetailLines CTL70207E(const remits::RemitClaim& claim, RemitDetailView view) { return remittanceDetailLines(claim, view); }
 DetailLines CTL70207Y(const remits::RemitClaim& claim) { return explanationOfBenefitsLines(claim); }
 void CTL70207AG(std::string_view code, DetailLines& lines) { appendReasonDescription(lines, code); }

@@ -14,8 +14,6 @@ namespace qv::listings {
 
 // ---- 835 remittance listing, claim detail and explanation of benefits ----
 
-// The 835 listing in a report mode (the window itself is CTLD70207 in screens/).
-std::string CTLD70207(const RemittanceSource& source, ViewerOutputMode mode);
 // Claim detail lines in view 1 (claim) or 2 (header).
 DetailLines CTL70207E(const remits::RemitClaim& claim, RemitDetailView view);
 // Explanation of benefits lines.

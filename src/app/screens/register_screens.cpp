@@ -1,6 +1,7 @@
 #include "app/screens/register_screens.h"
 
 #include "base/actions.h"
+#include "listings/screens/remit_screens.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
@@ -12,6 +13,7 @@ void registerScreens() {
   installParserDialog();
   installMappingToolWindow();
   registerViewerScreens();
+  registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }
 

@@ -1,5 +1,7 @@
 #include "listings/remit_listing.h"
 
+#include "listings/remit_batch.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -186,6 +188,8 @@ std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutput
              "<BR><BR>";
       return out;
     }
+    case ViewerOutputMode::Write835Files:
+      return source.request ? writeBatch835Files(source, *source.request) : std::string();
     case ViewerOutputMode::ListLines:
       for (const std::string& row : listing.rows) out += row + "\r\n";
       return out;

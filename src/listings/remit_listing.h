@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/parse_request.h"
 #include "listings/remit_detail.h"
 #include "remits/remit_scan.h"
 #include "viewer/output_mode.h"
@@ -57,6 +58,9 @@ struct RemittanceSource {
   ClaimNumbering numbering = ClaimNumbering::File;
   std::filesystem::path file;
   std::filesystem::path startFolder;
+  // The request of a batch run (mode 113); the hub does not hand one to
+  // its set screens yet.
+  std::optional<ParseRequest> request;
   remits::RemitClaim claim(int n) const { return {*table, starts, numbering, n}; }
 };
 RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStartIndex& starts,

@@ -8,6 +8,7 @@
 #include "../remits/remit_fixture.h"
 #include "codelists/code_text_files.h"
 #include "listings/remit_detail.h"
+#include "listings/remit_batch.h"
 #include "listings/remit_listing.h"
 #include "platform/files/files.h"
 #include "platform/kit/scripted_ui.h"
@@ -179,6 +180,58 @@ TEST(RemitCreate, AsksForTheFileAndOverwriting) {
   // Cancelled: nothing happens.
   ui.answerCancel();
   EXPECT_FALSE(createRemittanceFile(source, 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemitBatch, IndividualClaimFilesAndTheRunText) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  std::filesystem::create_directory(dir / "out");
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("edge.835");
+  RemittanceSource source = makeRemittanceSource(r.table, r.starts, "edge.835", dir.path());
+  qv::ParseRequest request;
+  request.options = "ic, ow";
+  request.slot3 = (dir / "out").string();
+  source.request = request;
+  const std::string run = renderRemittanceListing(source, qv::ViewerOutputMode::Write835Files);
+  EXPECT_EQ(run, " File Type = 835 \r\n Claim Count = 4\r\n Individual Claims = ON \r\n");
+  EXPECT_EQ(qvtest::readFile(dir / "temp.log"), run + '\x1A');
+  for (const char* name : {"PCN001", "PCN002", "PCN003", "PCN004"}) {
+    const std::string text = qvtest::readFile(dir / "out" / (std::string(name) + ".835"));
+    EXPECT_NE(text.find(std::string("CLP*") + name + "*"), std::string::npos) << name;
+    EXPECT_EQ(text.substr(text.size() - 18), "IEA*1*000000201~\r\n") << name;
+  }
+}
+
+TEST(RemitBatch, OneFileRefusesToOverwriteOrCopyOntoItself) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("edge.835");
+  RemittanceSource source = makeRemittanceSource(r.table, r.starts, "edge.835", dir.path());
+  qv::ParseRequest request;
+  request.destination = "all";
+  qvtest::writeFile(dir / "all.835", "old");
+  EXPECT_NE(writeBatch835Files(source, request).find("Error: ./all.835 File Exists"), std::string::npos);
+  EXPECT_EQ(qvtest::readFile(dir / "all.835"), "old");
+  request.options = "OW";
+  request.source = (dir / "all.835").string();
+  EXPECT_NE(writeBatch835Files(source, request).find("file onto itself"), std::string::npos);
+  request.source = "edge.835";
+  writeBatch835Files(source, request);
+  EXPECT_EQ(qvtest::readFile(dir / "all.835").substr(0, 3), "ISA");
+}
+
+TEST(RemitBatch, ClaimIdsBecomeSafeFileNames) {
+  EXPECT_EQ(safeFileStem("../../etc/passwd"), "_.._etc_passwd");
+  EXPECT_EQ(safeFileStem(" PCN 7/A "), "PCN_7_A");
+  EXPECT_EQ(safeFileStem(""), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "remit_fixture.h"
 #include "remits/entry_points.h"
 #include "remits/remit_fields.h"
+#include "x12/table_cuts.h"
 
 namespace {
 
@@ -198,6 +199,13 @@ TEST(RemitClaims, OneNumberingForEveryLookup) {
   EXPECT_EQ(qv::remits::numberingOfIndex(t, starts), qv::ClaimNumbering::File);
   EXPECT_EQ(claimFieldValue({t, starts, qv::ClaimNumbering::File, 2}, "CLAIMPATCTL"), "SECOND");
   EXPECT_EQ(claimFieldValue({t, starts, qv::ClaimNumbering::File, 3}, "CLAIMPATCTL"), "");
+  // A picked set, numbered by set as the hub numbers it: its claim 1 is
+  // the set's own claim, and the index tells which numbering it follows.
+  const qv::SegmentTable second = qv::transactionSetTable(t, 2);
+  const qv::ClaimStartIndex setStarts = qv::findClaimStarts(second, qv::ClaimNumbering::Set);
+  const qv::ClaimNumbering numbering = qv::remits::numberingOfIndex(second, setStarts);
+  EXPECT_EQ(claimFieldValue({second, setStarts, numbering, 1}, "CLAIMPATCTL"), "SECOND");
+  EXPECT_EQ(claimFieldValue({second, setStarts, numbering, 1}, "CLAIMTOTALCHARGE"), "2");
   // A table without claims has an index of one row that is no claim.
   const qv::SegmentTable none = qvtest::loadRemitBytes(isa + "GS*HP*A*B*1*1*1*X*1~\nST*835*1~\nSE*2*1~\nGE*1*1~\nIEA*1*000000201~\n");
   const qv::ClaimStartIndex noStarts = qv::findClaimStarts(none, qv::ClaimNumbering::File);

@@ -140,6 +140,11 @@ TEST(RemitScreens, ReportModesRenderWithoutAWindow) {
   EXPECT_EQ(rows.substr(0, rows.find("\r\n")), "JOHN  Q. DOE                    100.00     70.00      20.00");
   call.mode = qv::ViewerOutputMode::Rtf;
   EXPECT_EQ(qv::listings::showRemittanceListing(call).substr(0, 20), "Remit # :1\\par\r\nPati");
+  call.mode = qv::ViewerOutputMode::Html;
+  const std::string head =
+      "<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>Remittances in file=         4<BR>"
+            "Total charges in file=340.00<BR>Total paid in file=220.00<BR>";
+  EXPECT_EQ(qv::listings::showRemittanceListing(call).substr(0, head.size()), head);
   call.mode = qv::ViewerOutputMode::WriterFirst;
   EXPECT_EQ(qv::listings::showRemittanceListing(call), "");
   ASSERT_FALSE(ui.prompts().empty());

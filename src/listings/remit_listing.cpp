@@ -48,6 +48,7 @@ std::string lowerCase(std::string_view text) {
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
   std::string amounts;
+  bool namedInsured = false;  // the row already shows the insured
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     const std::string id = remits::elementOf(table, k, 0);
     if (id == "CLP") {
@@ -63,9 +64,13 @@ RemittanceListing buildRemittanceListing(const SegmentTable& table) {
       listing.responsibilityCents += centsOf(responsibility);
       // A claim that names nobody still gets its row.
       listing.rows.push_back(std::string(32, ' ') + amounts);
+      namedInsured = false;
     } else if (id == "NM1" && !listing.rows.empty()) {
       const std::string who = remits::elementOf(table, k, 1);
       if (who != "QC" && who != "IL") continue;
+      // The insured is shown when the claim names one, whichever NM1 comes first.
+      if (who == "QC" && namedInsured) continue;
+      namedInsured = who == "IL";
       std::string name = listingName(table, k, who == "QC");
       padTo(name, 32);
       listing.rows.back() = name + amounts;

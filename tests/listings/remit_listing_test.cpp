@@ -69,6 +69,17 @@ TEST(RemitListing, NoClaims) {
   EXPECT_EQ(listingResponsibilityLine(listing), "Patient Responsibility = $0");
 }
 
+TEST(RemitListing, TheInsuredWinsWhicheverComesFirst) {
+  const std::string bytes =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*A*B*20240201*0900*1*X*005010X221A1~ST*835*1~CLP*A*1*1*1*0~NM1*IL*1*SMITH*JANE~NM1*QC*1*DOE*JOHN~"
+      "CLP*B*1*2*2*0~NM1*QC*1*DOE*JOHN~SE*7*1~GE*1*1~IEA*1*000000201~";
+  const RemittanceListing listing = buildRemittanceListing(qvtest::loadRemitBytes(bytes));
+  ASSERT_EQ(listing.rows.size(), 2u);
+  EXPECT_EQ(listing.rows[0].substr(0, 11), "JANE SMITH ");
+  EXPECT_EQ(listing.rows[1].substr(0, 9), "JOHN DOE ");
+}
+
 TEST(RemitListing, SearchReachesTheLastRow) {
   const std::vector<std::string> rows = {"JOHN DOE", "JANE SMITH", "RICHARD ROE"};
   EXPECT_EQ(findListingRow(rows, 1, "roe  "), 3u);

@@ -1,6 +1,7 @@
 #include "listings/remit_listing.h"
 
 #include "listings/remit_batch.h"
+#include "listings/report_formatter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -227,6 +228,14 @@ bool createRemittanceFile(const RemittanceSource& source, int claim) {
   return true;
 }
 
-void openRemittanceReportFormatter(const RemittanceSource& /*source*/) { reportNotAvailable(); }
+void openRemittanceReportFormatter(const RemittanceSource& source) {
+  // The 835 report holds the segment listing only: no listing rendering.
+  ReportRequest request;
+  request.source = ReportSource::Remittance;
+  request.table = source.table.get();
+  request.startFolder = source.startFolder;
+  const std::string message = formatReport(request);
+  if (!message.empty()) ui().notice("", message, 2000);
+}
 
 }  // namespace qv::listings

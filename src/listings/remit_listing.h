@@ -79,8 +79,8 @@ std::string renderRemittanceDetail(const RemittanceSource& source, int claim, Re
 // own. A failed write is reported. Returns true when a file was written.
 bool createRemittanceFile(const RemittanceSource& source, int claim);
 
-// The listing's "Format" button. The report formatter is not in this build
-// yet; this is the one place to connect it.
+// The listing's "Format" button: the report formatter with the segment
+// listing of the file (an 835 report has no listing rendering of its own).
 void openRemittanceReportFormatter(const RemittanceSource& source);
 
 }  // namespace qv::listings

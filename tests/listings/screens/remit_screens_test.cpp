@@ -16,6 +16,7 @@
 #include "../../viewer/modal_script.h"
 #include "app/screens/register_screens.h"
 #include "listings/screens/remit_screens.h"
+#include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
 #include "viewer/viewer_hub.h"
 
@@ -118,16 +119,27 @@ TEST(RemitScreens, ViewX12FileOpensTheListingDetailAndEob) {
   closeAll();
 }
 
-TEST(RemitScreens, FormatShowsTheNotAvailableNotice) {
+TEST(RemitScreens, FormatWritesTheReportWithTheSegmentListingOnly) {
   qv::ScriptedUi ui;
   qv::UiScope scope{ui};
+  qv::LaunchRecorder launches;
+  qvtest::TempDir dir;
   const qvtest::LoadedRemits r("one_plb.835");
-  const auto source = qv::listings::makeRemittanceSource(r.table, r.starts, "one_plb.835", ".");
+  const auto source = qv::listings::makeRemittanceSource(r.table, r.starts, "one_plb.835", dir.path());
   QWidget* listing = qv::listings::openRemittanceListingWindow(source, qv::ViewerOutputMode::Test, nullptr);
   EXPECT_NE(listing->findChild<QPushButton*>("Export"), nullptr);  // modes above 1 show it
+  const std::filesystem::path out = dir / "format.txt";
+  ui.answerChoice(0);  // Text
+  ui.answerText(out.string());
   click(listing, "Format");
-  ASSERT_FALSE(ui.prompts().empty());
-  EXPECT_EQ(ui.prompts().back().text, "Not available in this build.");
+  const std::string report = qvtest::readFile(out);
+  // Header, then straight into the segment listing: an 835 report has no
+  // listing rendering of its own.
+  const std::string header = "X12 Report\r\n" + std::string(60, '-') + "\r\n\r\n";
+  ASSERT_TRUE(report.starts_with(header)) << report;
+  EXPECT_NE(report.find("CLP*", header.size()), std::string::npos) << report;
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), out.string());
   closeAll();
 }
 

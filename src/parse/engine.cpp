@@ -132,6 +132,7 @@ class EngineCall {
   std::string schemaType_;  // the schema row's transaction type that chose the map
 
   std::unique_ptr<RecordOutput> output_;
+  bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
   bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
   std::size_t recordsTakenByNoTable_ = 0;
 };
@@ -165,7 +166,9 @@ ParseEngineResult EngineCall::run() {
   }
 
   const std::string direction = toUpper(std::string_view(args_.request.type).substr(0, 3));
-  if (direction == "X12") {
+  if (mapRefused_) {
+    outputOk_ = false;
+  } else if (direction == "X12") {
     walkX12();
   } else if (direction == "CSV" || direction == "XML") {
     error("<ERROR> Conversion from " + direction + " to X12 is not available in this build");
@@ -320,6 +323,10 @@ bool EngineCall::loadMap(const std::string& mapFile) {
     return false;
   }
   map_ = std::move(read.map);
+  for (const std::string& problem : mapRunErrors(map_, mapFile)) {
+    error("<ERROR> " + problem);
+    mapRefused_ = true;
+  }
   mapLog("- " + mapFile + " Present");
   mapLog("- Files Size " + std::to_string(map_.byteCount) + " Bytes ");
   mapLog("- " + std::to_string(map_.lines.size()) + " Lines ");

@@ -1,10 +1,16 @@
 // The Database Parser request runner: completes the request, reads its
 // options, expands a source folder and calls the parse engine once per
-// file, then writes the run's log whole.
+// file, writing the run's log as it goes.
 #include "parse/runner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "parse/engine.h"
 #include "parse/engine_log.h"
@@ -53,6 +59,73 @@ ParseRequest completeWithDialog(const std::string& startFolder, const std::strin
   request.type.clear();
   return request;
 }
+
+// parse.log written as the run goes: every piece of log text is written
+// to the file when it is produced (one write call, no buffer of ours), so a
+// run that is killed keeps its log up to that moment. Text produced before
+// the log's name is known (options can rename it) is held until then.
+class ParseLogFile {
+ public:
+  ParseLogFile() = default;
+  ParseLogFile(const ParseLogFile&) = delete;
+  ParseLogFile& operator=(const ParseLogFile&) = delete;
+  ~ParseLogFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void append(std::string_view text) {
+    if (kept_.size() < kKeptBytes) kept_.append(text.substr(0, kKeptBytes - kept_.size()));
+    if (!opened_) {
+      pending_ += text;
+      return;
+    }
+    write(text);
+  }
+  // Creates (empties) the file and writes what was held.
+  void open(const fs::path& file) {
+    if (opened_) return;
+    opened_ = true;
+    path_ = file;
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) error_ = std::error_code(errno, std::generic_category());
+    write(pending_);
+    pending_.clear();
+    pending_.shrink_to_fit();
+  }
+  // Ends the file with its 0x1A byte; false (error set) when some text
+  // could not be written.
+  bool close(std::error_code& ec) {
+    write("\x1a");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ec = error_;
+    return !error_;
+  }
+  // The log as the run returns it: whole up to a few megabytes (a run over
+  // a large file has it whole in the file only).
+  const std::string& kept() const { return kept_; }
+
+ private:
+  static constexpr std::size_t kKeptBytes = 8u << 20;
+  void write(std::string_view text) {
+    while (fd_ >= 0 && !text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = std::error_code(n < 0 ? errno : EIO, std::generic_category());
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  bool opened_ = false;
+  int fd_ = -1;
+  fs::path path_;
+  std::string pending_, kept_;
+  std::error_code error_;
+};
 
 }  // namespace
 
@@ -116,8 +189,9 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
                             const std::string& workingFolder, const std::string& startFolder, RunnerMode mode,
                             const std::string& schema) {
   RunModeScope runMode;
-  std::string log = parseLogHeader(productCode);
-  auto event = [&log](const std::string& text) { log += engineLogLine(text); };
+  ParseLogFile log;
+  log.append(parseLogHeader(productCode));
+  auto event = [&log](const std::string& text) { log.append(engineLogLine(text)); };
   std::vector<std::string> failures;
   auto failure = [&](const std::string& text) {
     event(text);
@@ -168,6 +242,7 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
     for (const std::string& text : optionEvents) event(text);
     if (parsed.schemaGiven) runSchema = parsed.schema;
     if (!parsed.parseLog.empty()) logFile = parsed.parseLog;
+    log.open(resolveUserPath(logFile));
 
     if (parse && !runSchema.empty() && !fs::is_regular_file(resolveUserPath(runSchema), ec)) {
       failure("<ERROR> Database schema not found : " + runSchema);
@@ -191,10 +266,8 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         args.defaultMapFolder = parsed.defaultMapPath;
         args.deleteFlag = parsed.deleteSource;
         args.schemaFile = runSchema;
-        const GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(file));
-        RecordTransactionScope scope({ids.st01, claimTypeOfGuide(ids)});
+        args.logSink = [&log](std::string_view text) { log.append(text); };
         const ParseEngineResult result = runParseEngine(args);
-        log += result.log;
         if (!result.ok) {
           for (const std::string& e : result.errors) failures.push_back(file + " : " + e);
           if (result.errors.empty()) failures.push_back(file + " : the parse failed");
@@ -204,7 +277,8 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
   }
 
   std::error_code ec;
-  if (!replaceFile(resolveUserPath(logFile), log + '\x1a', ec)) {
+  log.open(resolveUserPath(logFile));
+  if (!log.close(ec)) {
     failures.push_back("<ERROR> The parse log could not be written : " + logFile + " (" + ec.message() + ")");
   }
   if (!failures.empty()) {
@@ -215,7 +289,7 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
       ui().alert(text);
     }
   }
-  return log;
+  return log.kept();
 }
 
 }  // namespace qv

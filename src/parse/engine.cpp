@@ -109,6 +109,12 @@ class EngineCall {
   void walkX12();
   void outputRecord();
   std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
+  // The identifiers of the file's first group and set, read once per call
+  // (a file without ISA is read to its end only once to know that).
+  const GuideIdentifiers& firstSet() {
+    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source));
+    return *firstSet_;
+  }
   void endSteps();
   void writeDebugLog();
 
@@ -130,6 +136,7 @@ class EngineCall {
   enum class MapChoice { Argument, Guide, Schema };
   MapChoice mapChoice_ = MapChoice::Argument;
   std::string schemaType_;  // the schema row's transaction type that chose the map
+  std::optional<GuideIdentifiers> firstSet_;
 
   std::unique_ptr<RecordOutput> output_;
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
@@ -188,17 +195,15 @@ std::string EngineCall::selectMap() {
     std::string name;
     if (blank(args_.schemaFile)) {
       detectGuideCode(resolveUserPath(source), debug_);
-      GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(source));
-      name = mapForGuide(ids);
+      name = mapForGuide(firstSet());
     }
     const bool fromGuide = !name.empty();
     mapChoice_ = fromGuide ? MapChoice::Guide : MapChoice::Schema;
-    if (name.empty()) {
-      name = mapFromSchemaTransactions(resolveUserPath(source), name, schemaTables_, args_.schemaFile);
-      std::error_code ec;
-      if (!blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), ec))
-        schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr,
-                                               readGuideIdentifiers(resolveUserPath(source)));
+    std::error_code schemaError;
+    if (name.empty() && !blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError)) {
+      // As mapFromSchemaTransactions, with the set's identifiers read once.
+      schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
+      name = schemaMapOfType(args_.schemaFile, schemaType_);
     }
     if (fromGuide) {
       log("Map File Set C to " + name);
@@ -470,8 +475,7 @@ void EngineCall::walkX12() {
 
   // Map choice and table routing use one transaction type: the schema row
   // that chose the map names the tables that receive the records.
-  const GuideIdentifiers firstSet = readGuideIdentifiers(source);
-  RecordTransactionType routing{firstSet.st01, claimTypeOfGuide(firstSet)};
+  RecordTransactionType routing{firstSet().st01, claimTypeOfGuide(firstSet())};
   if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing.guideType = schemaType_;
   RecordTransactionScope routingScope(routing);
   const bool toTables = toUpper(trimBlanks(request.type)) == "X12,ODBC";

@@ -34,6 +34,10 @@ ParserDialogFunction& dialogSlot() {
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
+// A failure line of the closing alert is cut: an error can carry a
+// writer's whole log text; parse.log has it whole.
+constexpr std::size_t kAlertLineBytes = 400;
+
 // RunMode is 1 while the run lasts and gets its old value back afterwards.
 class RunModeScope {
  public:
@@ -285,7 +289,7 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
     markRunFailed(1);
     if (mode == RunnerMode::WithoutDialog) {
       std::string text;
-      for (const std::string& f : failures) text += f + "\n";
+      for (const std::string& f : failures) text += shortenedForLog(f, kAlertLineBytes) + "\n";
       ui().alert(text);
     }
   }

@@ -623,7 +623,8 @@ void EngineCall::walkX12() {
           std::to_string(assembler.mapLineCount()) + " service line(s) of the map were not written");
   for (const auto& [type, count] : assembler.skippedSets())
     error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type +
-          " were not read: no map was found for them : " + request.source);
+          " were not read: no map was found for them (the map " + result_.mapFile +
+          " is the one of the file's first set) : " + request.source);
   for (const auto& [type, count] : guideMismatches)
     error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type + " were read with the " +
           schemaType_ + " map into the " + schemaType_ + " tables: the schema has no " + type + " table");

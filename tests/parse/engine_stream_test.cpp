@@ -121,7 +121,8 @@ TEST(EngineStream, SetsWithoutAMapAreReportedNotLost) {
         qv::runParseEngine(engineArgs("claims_and_remits.x12", c.map, "X12,CSV", "", "out.csv"));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(contains(result.log, " - <ERROR> 2 transaction set(s) of type 835 were not read: no map was found for "
-                                     "them : claims_and_remits.x12\r\n"))
+                                     "them (the map 837p.cfg is the one of the file's first set) : "
+                                     "claims_and_remits.x12\r\n"))
         << result.log;
     const std::string csv = folder.read("out.csv");
     EXPECT_TRUE(contains(csv, "PCLM1") && contains(csv, "PCLM2")) << csv;

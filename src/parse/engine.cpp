@@ -27,10 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kVersion = " 1.25C-31";
-// Segments in the debug trace are cut longer than in the log: the trace is
-// read to see the segments, but must stay bounded too.
-constexpr std::size_t kTracedSegmentBytes = 2000;
-
 bool hasCommaDelimiter(const Delimiters& d) { return d.element == ',' || d.terminator == ',' || d.subElement == ','; }
 constexpr int kTraceLimit = 5000;
 constexpr std::string_view kStartDebug = "Start Debug Log ------------------------";
@@ -530,9 +526,9 @@ void EngineCall::walkX12() {
     assembler.setSegmentWatch([&](long long count, std::string_view text, const RecentSegments& recent) {
       if (traceCount_ >= kTraceLimit) return;
       trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
-      trace("- Segment Buffer = " + shortenedForLog(text, kTracedSegmentBytes), false);
+      trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
       for (int n = 1; n <= 8; ++n)
-        trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedSegmentBytes), false);
+        trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
       const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
       const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
       if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())

@@ -22,6 +22,9 @@ std::string engineLogLine(std::string_view text);
 // hold a claim id or a broken segment of any size; a log must not.
 inline constexpr std::size_t kLoggedValueBytes = 80;
 std::string shortenedForLog(std::string_view value, std::size_t limit = kLoggedValueBytes);
+// Segments and values in the debug trace are cut longer: the trace is read
+// to see them, but must stay bounded too.
+inline constexpr std::size_t kTracedValueBytes = 2000;
 // The same for a value of which only the head was kept.
 std::string shortenedHeadForLog(std::string_view head, std::uint64_t wholeLength);
 

@@ -108,8 +108,14 @@ class EngineCall {
   // The identifiers of the file's first group and set, read once per call
   // (a file without ISA is read to its end only once to know that).
   const GuideIdentifiers& firstSet() {
-    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source));
+    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
     return *firstSet_;
+  }
+  // The file's first interchange, looked for once per call (in a file
+  // without ISA that means reading it to its end).
+  const InterchangeStart& interchangeStart() {
+    if (!interchangeStart_) interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    return *interchangeStart_;
   }
   void endSteps();
   void writeDebugLog();
@@ -133,6 +139,7 @@ class EngineCall {
   MapChoice mapChoice_ = MapChoice::Argument;
   std::string schemaType_;  // the schema row's transaction type that chose the map
   std::optional<GuideIdentifiers> firstSet_;
+  std::optional<InterchangeStart> interchangeStart_;
 
   std::unique_ptr<RecordOutput> output_;
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
@@ -428,7 +435,7 @@ void EngineCall::walkX12() {
   }
   // The first interchange is looked for without holding the file: a file
   // of any size without ISA is read block by block and answered at once.
-  const InterchangeStart start = readInterchangeStart(source);
+  const InterchangeStart start = interchangeStart();
   if (!start.ok()) {
     if (start.error.starts_with("Cfile <ERROR>")) engine_ui::alert(start.error);
     error(start.error + " : " + request.source);

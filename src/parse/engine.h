@@ -85,6 +85,8 @@ std::string mapForGuide(const GuideIdentifiers& ids);
 std::string claimTypeOfGuide(const GuideIdentifiers& ids);
 // GS08, ST01, ST03 and BHT02 of the file's first group and set.
 GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source);
+// The same from the file's first interchange, already found.
+GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source, const InterchangeStart& start);
 // The transaction type that the schema chooses for a set: the first table
 // whose type list names the set's guide type ("837I"), else the first whose
 // TRANSACTIONTYPE, cut to the length of ST01, equals ST01 (upper-cased);

@@ -153,11 +153,14 @@ std::string claimTypeOfGuide(const GuideIdentifiers& ids) {
 }
 
 GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
+  return readGuideIdentifiers(source, readInterchangeStart(source));
+}
+
+GuideIdentifiers readGuideIdentifiers(const fs::path& source, const InterchangeStart& start) {
   // Read from the first ISA, block by block, and only as far as the first
   // set's header: GS, ST and the BHT right after it. A file without ISA
   // has no set to read.
   GuideIdentifiers ids;
-  const InterchangeStart start = readInterchangeStart(source);
   if (!start.ok()) return ids;
   SegmentReader reader(kPrePassReads);
   std::string error;

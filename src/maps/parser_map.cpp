@@ -364,6 +364,20 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
   return result;
 }
 
+std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view mapName) {
+  std::vector<std::string> errors;
+  for (const ParserMapField& field : map.fields) {
+    const std::string_view line = trimBlanks(field.serviceLineNumber);
+    if (line.empty() || field.serviceLineNumberValue() <= kLargestServiceLineNumber) continue;
+    // The number is shown as written, cut: it may be any length.
+    std::string number(line.substr(0, 20));
+    if (line.size() > number.size()) number += "...";
+    errors.push_back("Mapping Error : Field " + field.fieldName + " has service line number " + number +
+                     "; the largest is " + std::to_string(kLargestServiceLineNumber) + " : " + std::string(mapName));
+  }
+  return errors;
+}
+
 ParserMapResult readParserMap(const fs::path& path) {
   ParserMapResult result;
   const std::string given = path.string();

@@ -250,6 +250,15 @@ inline constexpr std::string_view kMapMissingOrEmptyLogText = " Mapping Error : 
 // "(no name)" when empty).
 ParserMapResult parseMap(std::string_view bytes, std::string_view name = {});
 
+// The largest service line number a map row may carry. The per-line output
+// writes one record per line and the tables get columns per line; a number
+// beyond it is a typing error that would otherwise run away in the output.
+inline constexpr int kLargestServiceLineNumber = 999;
+// The errors that keep a map from being used for a parse run, one text per
+// field: "Mapping Error : Field " + name + " has service line number " +
+// number + "; the largest is 999 : " + map name. Empty when the map can run.
+std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view mapName);
+
 // Reads a map file. The path may use "\"; a name whose exact spelling is
 // missing is looked up ignoring case. Errors:
 //   "Mapping Error : Map file not found : " + path        (Missing)

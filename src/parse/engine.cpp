@@ -1,23 +1,22 @@
 #include "parse/engine.h"
 
-#include <fcntl.h>
-#include <cerrno>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <span>
+#include <array>
+#include <cstdint>
+#include <map>
 #include <system_error>
 
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
 #include "parse/engine_log.h"
 #include "parse/engine_ui.h"
+#include "parse/record_assembler.h"
 #include "parse/record_output.h"
 #include "parse/segment_matcher.h"
+#include "parse/segment_reader.h"
+#include "parse/table_options.h"
 #include "platform/files/files.h"
 #include "x12/segment_view.h"
 
@@ -28,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kVersion = " 1.25C-31";
-constexpr std::size_t kChunkSize = 1000000;
+bool hasCommaDelimiter(const Delimiters& d) { return d.element == ',' || d.terminator == ',' || d.subElement == ','; }
 constexpr int kTraceLimit = 5000;
 constexpr std::string_view kStartDebug = "Start Debug Log ------------------------";
 constexpr std::string_view kEndDebug = "End Debug Log ------------------------";
@@ -61,70 +60,6 @@ bool fileExists(const std::string& name) {
   return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
 }
 
-// The bytes of the source file for the walk, read whole into one buffer.
-// The file is copied rather than mapped: a file that another program
-// shortens while the walk runs must not bring the whole program down. The
-// buffer is anonymous memory populated in one step, which costs far less
-// than faulting in a large heap block page by page and needs no zero-fill
-// of our own. When the file cannot be read this way the caller reads it with
-// readFileInChunks, which reports the error in the usual words.
-class SourceBytes {
- public:
-  SourceBytes() = default;
-  SourceBytes(const SourceBytes&) = delete;
-  SourceBytes& operator=(const SourceBytes&) = delete;
-  ~SourceBytes() { release(); }
-
-  bool load(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-      ::close(fd);
-      return false;
-    }
-    const auto capacity = static_cast<std::size_t>(info.st_size);
-    void* at = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (at == MAP_FAILED) {
-      ::close(fd);
-      return false;
-    }
-    buffer_ = static_cast<char*>(at);
-    capacity_ = capacity;
-    std::size_t done = 0;
-    while (done < capacity) {
-      const ssize_t n = ::read(fd, buffer_ + done, capacity - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ::close(fd);
-        release();
-        return false;
-      }
-      if (n == 0) break;  // the file became shorter: walk what is there
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    size_ = done;
-    return true;
-  }
-  void take(std::string text) {
-    release();
-    text_ = std::move(text);
-  }
-  std::string_view view() const { return buffer_ ? std::string_view(buffer_, size_) : std::string_view(text_); }
-
- private:
-  void release() {
-    if (buffer_) ::munmap(buffer_, capacity_);
-    buffer_ = nullptr;
-    capacity_ = size_ = 0;
-  }
-  char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
-  std::string text_;
-};
-
 // One engine call with its logs and state.
 class EngineCall {
  public:
@@ -133,10 +68,19 @@ class EngineCall {
   ParseEngineResult run();
 
  private:
-  void log(std::string_view text) { result_.log += engineLogLine(text); }
+  // Log text goes to the caller's sink as it is written (parse.log then
+  // keeps what a killed run did), else into the result.
+  void emit(std::string_view text) {
+    if (args_.logSink)
+      args_.logSink(text);
+    else
+      result_.log += text;
+  }
+  void log(std::string_view text) { emit(engineLogLine(text)); }
   void logRaw(std::string_view text) {
-    result_.log += text;
-    result_.log += "\r\n";
+    std::string line(text);
+    line += "\r\n";
+    emit(line);
   }
   void error(const std::string& text) {
     log(text);
@@ -160,6 +104,19 @@ class EngineCall {
   void finishMapLogs(const std::string& mapFile);
   void walkX12();
   void outputRecord();
+  std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
+  // The identifiers of the file's first group and set, read once per call
+  // (a file without ISA is read to its end only once to know that).
+  const GuideIdentifiers& firstSet() {
+    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
+    return *firstSet_;
+  }
+  // The file's first interchange, looked for once per call (in a file
+  // without ISA that means reading it to its end).
+  const InterchangeStart& interchangeStart() {
+    if (!interchangeStart_) interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    return *interchangeStart_;
+  }
   void endSteps();
   void writeDebugLog();
 
@@ -175,11 +132,19 @@ class EngineCall {
   ParserMap map_;
   ParserFieldTable table_;
   std::optional<std::vector<SchemaTable>> schemaTables_;
-  std::vector<std::string> keyHeader_{std::string()}, keyRecord_{std::string()}, keyDoc_{std::string()},
-      keyLine_{std::string()}, keyTrailer_{std::string()};
-  std::size_t keyCounts_[5] = {0, 0, 0, 0, 0};
+  MapKeys keys_;
+  std::array<std::size_t, kKeyRoleCount> keyCounts_{};
+  // How the map was chosen, and so which sets of the file it reads.
+  enum class MapChoice { Argument, Guide, Schema };
+  MapChoice mapChoice_ = MapChoice::Argument;
+  std::string schemaType_;  // the schema row's transaction type that chose the map
+  std::optional<GuideIdentifiers> firstSet_;
+  std::optional<InterchangeStart> interchangeStart_;
 
   std::unique_ptr<RecordOutput> output_;
+  bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
+  bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
+  std::size_t recordsTakenByNoTable_ = 0;
 };
 
 ParseEngineResult EngineCall::run() {
@@ -211,7 +176,9 @@ ParseEngineResult EngineCall::run() {
   }
 
   const std::string direction = toUpper(std::string_view(args_.request.type).substr(0, 3));
-  if (direction == "X12") {
+  if (mapRefused_) {
+    outputOk_ = false;
+  } else if (direction == "X12") {
     walkX12();
   } else if (direction == "CSV" || direction == "XML") {
     error("<ERROR> Conversion from " + direction + " to X12 is not available in this build");
@@ -231,11 +198,16 @@ std::string EngineCall::selectMap() {
     std::string name;
     if (blank(args_.schemaFile)) {
       detectGuideCode(resolveUserPath(source), debug_);
-      GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(source));
-      name = mapForGuide(ids);
+      name = mapForGuide(firstSet());
     }
     const bool fromGuide = !name.empty();
-    if (name.empty()) name = mapFromSchemaTransactions(resolveUserPath(source), name, schemaTables_, args_.schemaFile);
+    mapChoice_ = fromGuide ? MapChoice::Guide : MapChoice::Schema;
+    std::error_code schemaError;
+    if (name.empty() && !blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError)) {
+      // As mapFromSchemaTransactions, with the set's identifiers read once.
+      schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
+      name = schemaMapOfType(args_.schemaFile, schemaType_);
+    }
     if (fromGuide) {
       log("Map File Set C to " + name);
     } else {
@@ -359,6 +331,10 @@ bool EngineCall::loadMap(const std::string& mapFile) {
     return false;
   }
   map_ = std::move(read.map);
+  for (const std::string& problem : mapRunErrors(map_, mapFile)) {
+    error("<ERROR> " + problem);
+    mapRefused_ = true;
+  }
   mapLog("- " + mapFile + " Present");
   mapLog("- Files Size " + std::to_string(map_.byteCount) + " Bytes ");
   mapLog("- " + std::to_string(map_.lines.size()) + " Lines ");
@@ -370,12 +346,14 @@ bool EngineCall::loadMap(const std::string& mapFile) {
 
   const MapKey* keys[5] = {&map_.keyHeaderField, &map_.keyField, &map_.keyDocField, &map_.keyLineField,
                            &map_.keyTrailerField};
-  std::vector<std::string>* lists[5] = {&keyHeader_, &keyRecord_, &keyDoc_, &keyLine_, &keyTrailer_};
+  std::vector<std::string>* lists[5] = {&keys_.of(KeyRole::Header), &keys_.of(KeyRole::Record),
+                                        &keys_.of(KeyRole::Document), &keys_.of(KeyRole::Line),
+                                        &keys_.of(KeyRole::Trailer)};
   static constexpr std::string_view kLabels[5] = {" Key Header Field ", " Key Field ", " Key Doc Field ",
                                                   " Key Line Field ", " Key Trailer Field "};
   for (int k = 0; k < 5; ++k) {
     *lists[k] = keys[k]->entries;
-    keyCounts_[k] = keys[k]->entryCount();
+    keyCounts_[static_cast<std::size_t>(k)] = keys[k]->entryCount();
     for (std::size_t e = 0; e < lists[k]->size(); ++e)
       mapLog(std::string(kLabels[k]) + std::to_string(e + 1) + " = " + (*lists[k])[e]);
   }
@@ -406,27 +384,44 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
 // ---------------------------------------------------------------------------
 // The X12 walk.
 
-bool validSegmentId(std::string_view id) {
-  if (id.size() < 2 || id.size() > 3) return false;
-  if (!(id[0] >= 'A' && id[0] <= 'Z')) return false;
-  for (char c : id)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
-
 void EngineCall::outputRecord() {
   RecordOutputResult written = output_->write(table_);
-  if (written.written) ++result_.records;
+  if (written.written) {
+    ++result_.records;
+    if (!routedToSomeTable_) ++recordsTakenByNoTable_;
+  }
+  result_.recordsNotStored += written.recordsNotStored;
   if (!written.writerLog.empty()) {
-    result_.log += written.writerLog;
+    emit(written.writerLog);
     if (written.writerLog.size() < 2 || written.writerLog.compare(written.writerLog.size() - 2, 2, "\r\n") != 0)
-      result_.log += "\r\n";
+      emit("\r\n");
   }
   if (written.failed && outputOk_) {
     outputOk_ = false;
     result_.errors.push_back(written.writerLog);
     result_.ok = false;
   }
+}
+
+// The name a set is known by in the messages: its guide's claim type
+// ("837I") or else its ST01.
+std::string setTypeName(const GuideIdentifiers& ids) {
+  std::string type = claimTypeOfGuide(ids);
+  return type.empty() ? toUpper(ids.st01) : type;
+}
+
+// What makes two sets need the same map, for the way the map was chosen.
+std::string EngineCall::mapKeyOfSet(const GuideIdentifiers& ids) const {
+  switch (mapChoice_) {
+    case MapChoice::Guide: {
+      GuideIdentifiers withoutBht = ids;
+      withoutBht.bht02.clear();
+      return toUpper(mapForGuide(withoutBht));
+    }
+    case MapChoice::Schema: return schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, ids);
+    case MapChoice::Argument: break;
+  }
+  return toUpper(ids.st01);
 }
 
 void EngineCall::walkX12() {
@@ -438,44 +433,35 @@ void EngineCall::walkX12() {
     outputOk_ = false;
     return;
   }
-  SourceBytes bytes;
-  if (!bytes.load(source)) {
-    FileReadResult file = readFileInChunks(source, kChunkSize);
-    if (!file.ok) {
-      engine_ui::alert(file.error);
-      error(file.error);
-      error("<ERROR> Source File could not be read : " + request.source);
-      outputOk_ = false;
-      return;
-    }
-    bytes.take(std::move(file.text));
-  }
-  const std::string_view text = bytes.view();
-  InterchangeStart start = locateInterchange(text);
+  // The first interchange is looked for without holding the file: a file
+  // of any size without ISA is read block by block and answered at once.
+  const InterchangeStart start = interchangeStart();
   if (!start.ok()) {
+    if (start.error.starts_with("Cfile <ERROR>")) engine_ui::alert(start.error);
     error(start.error + " : " + request.source);
     outputOk_ = false;
     return;
   }
   const Delimiters d = start.delimiters;
-  {
-    // The delimiters sit at their fixed places; elements of other widths
-    // are read, and reported.
-    static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
-    const SegmentView isa(text.substr(*start.isaOffset, kIsaLength - 1), d.element);
-    bool fixed = isa.elementCount() == 16;
-    for (int i = 1; fixed && i <= 16; ++i) fixed = isa.element(i).size() == kWidths[i - 1];
-    if (!fixed) error("<ERROR> ISA elements do not have their fixed widths : " + request.source);
-  }
-  if (d.element == ',' || d.terminator == ',' || d.subElement == ',') {
+  if (hasCommaDelimiter(d)) {
     error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
+    outputOk_ = false;
+    return;
+  }
+  SegmentReader reader(args_.readerOptions);
+  std::string openError;
+  if (!reader.open(source, *start.isaOffset, d, openError)) {
+    engine_ui::alert(openError);
+    error(openError);
+    error("<ERROR> Source File could not be read : " + request.source);
     outputOk_ = false;
     return;
   }
 
   // ML: repeat the line-1 block for the largest number of lines.
   if (readRequestOptions(request).multiLine) {
-    const int count = mostLinesInOneRecord(source, d.terminator, d.element, keyRecord_, keyLine_);
+    const int count = mostLinesInOneRecord(source, d.terminator, d.element, keys_.of(KeyRole::Record),
+                                           keys_.of(KeyRole::Line));
     if (count > 0) table_ = repeatLineBlock(table_, count);
   }
 
@@ -490,202 +476,131 @@ void EngineCall::walkX12() {
     trace("- Field" + std::to_string(i + 1) + " = " + table_.rows[i].fieldName + " --cond " +
           table_.rows[i].conditionField);
 
+  // Map choice and table routing use one transaction type: the schema row
+  // that chose the map names the tables that receive the records.
+  RecordTransactionType routing{firstSet().st01, claimTypeOfGuide(firstSet())};
+  if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing.guideType = schemaType_;
+  RecordTransactionScope routingScope(routing);
+  const bool toTables = toUpper(trimBlanks(request.type)) == "X12,ODBC";
+  routedToSomeTable_ = !toTables || !schemaTables_ || schemaTables_->empty() ||
+                       std::any_of(schemaTables_->begin(), schemaTables_->end(),
+                                   [&](const SchemaTable& t) { return tableTakesTransaction(t, routing); });
+
   const bool merge = trimBlanks(args_.mergeFlag) == "MF";
   output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
-  output_->open(table_, result_.log, debug_ ? &debugText_ : nullptr);
+  {
+    std::string openLog;
+    output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
+    emit(openLog);
+  }
   fillFileNameFields(table_, request.source, request.destination);
   engine_ui::meterOpen(args_.meterMode, "Loading File " + request.source, "Please Wait..");
 
   LookupScripts scripts(fs::current_path());
   SegmentMatcher matcher(table_, scripts);
   if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
-  RecentSegments recent;
 
-  // Values that outlive a transaction set: interchange and group values and
-  // the file names.
-  std::vector<char> keepAtSetEnd(table_.rows.size(), 0);
-  std::vector<int> isaRows, gsRows;
-  for (std::size_t i = 0; i < table_.rows.size(); ++i) {
-    const auto& row = table_.rows[i];
-    const std::string segment = toUpper(trimBlanks(row.segment));
-    if (segment == "ISA") isaRows.push_back(static_cast<int>(i));
-    if (segment == "GS") gsRows.push_back(static_cast<int>(i));
-    keepAtSetEnd[i] = segment == "ISA" || segment == "GS" || row.levelNumber() == 5 || row.levelNumber() == 6;
-  }
+  struct EngineSink : RecordSink {
+    EngineCall& call;
+    explicit EngineSink(EngineCall& c) : call(c) {}
+    void record(ParserFieldTable&) override { call.outputRecord(); }
+  } sink(*this);
+  RecordAssembler assembler(table_, keys_, matcher, sink);
 
-  int mapLines = 0;
-  for (const auto& row : table_.rows)
-    if (!trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() > mapLines)
-      mapLines = row.serviceLineNumberValue();
-  long long linesBeyondMap = 0;
-
-  int state = 0;
-  int line = 0;
-  bool hasData = false;
-  bool insideSet = false;
-  bool interchangeOpen = false;
-  long long count = 0;
-  long long badIds = 0;
-  std::string firstBadId;
-  long long firstBadAt = 0;
-  int lastPercent = -1;
-
-  const std::vector<std::string>* keyLists[5] = {&keyHeader_, &keyRecord_, &keyDoc_, &keyLine_, &keyTrailer_};
-  std::string_view keyIds[5];
-  std::size_t longestKey = 0;
-  for (int k = 0; k < 5; ++k) {
-    if (!keyLists[k]->empty()) keyIds[k] = keyLists[k]->front();
-    longestKey = std::max(longestKey, keyLists[k]->size());
-  }
-  // The header and record key tests read a segment's first elements as a
-  // list; they are gathered from the view into this one buffer.
-  std::vector<std::string_view> keyElements(longestKey);
-  auto keyElementsOf = [&](const SegmentView& view, const std::vector<std::string>& keyList) {
-    for (std::size_t k = 0; k < keyList.size(); ++k) keyElements[k] = view.element(static_cast<int>(k));
-    return std::span<const std::string_view>(keyElements.data(), keyList.size());
-  };
-
-  // The walk reads segments in place; only a segment holding a comma, CR
-  // or LF is copied (commas become blanks, CR and LF are dropped). One view
-  // is reset per segment: its element list keeps its storage.
-  std::string scratch;
-  const SegmentSeparators separators{d.element, d.subElement, d.repetition};
-  SegmentView view;
-  const char* const data = text.data();
-  const std::size_t size = text.size();
-  std::size_t pos = *start.isaOffset;
-  bool unterminated = false;
-  enum : unsigned char { kPlain = 0, kEnd = 1, kCopy = 2 };
-  unsigned char kind[256] = {};
-  kind[static_cast<unsigned char>(',')] = kCopy;
-  kind[static_cast<unsigned char>('\r')] = kCopy;
-  kind[static_cast<unsigned char>('\n')] = kCopy;
-  kind[static_cast<unsigned char>(d.terminator)] = kEnd;
-  // Blanks and tabs in front of a segment (indented files) are layout, and
-  // so are CR, LF and commas there (dropped or read as blanks).
-  auto leading = [&](char c) {
-    return c != d.terminator && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',');
-  };
-  // The meter's percentage is worked out again only once the position can
-  // have reached the next whole percent.
-  std::size_t nextMeterCheck = 0;
-
-  while (pos < size) {
-    std::size_t first = pos;
-    while (first < size && leading(data[first])) ++first;
-    // Finds the terminator, noting any byte that needs the copy.
-    std::size_t end = first;
-    bool copy = false;
-    for (; end < size; ++end) {
-      const unsigned char k = kind[static_cast<unsigned char>(data[end])];
-      if (k == kPlain) continue;
-      if (k == kEnd) break;
-      copy = true;
+  // Sets that need another map than the loaded one are passed over and
+  // reported; the first set chose the map, so it is always read.
+  std::string firstSetKey;
+  bool firstSetSeen = false;
+  std::map<std::string, long long> guideMismatches;
+  assembler.setSetFilter([&](const SetIdentity& set) -> std::string {
+    const GuideIdentifiers ids{set.gs08, set.st01, set.st03, std::string()};
+    const std::string key = mapKeyOfSet(ids);
+    if (!firstSetSeen) {
+      firstSetSeen = true;
+      firstSetKey = key;
+    } else if (key != firstSetKey) {
+      return setTypeName(ids);
     }
-    const bool hit = end < size;
-    pos = end + 1;
-    if (first == end) continue;  // "~~": nothing to apply, no key fires
-    std::string_view segment(data + first, end - first);
-    if (copy) {
-      scratch.clear();
-      for (char c : segment) {
-        if (c == '\r' || c == '\n') continue;
-        scratch += c == ',' ? ' ' : c;
-      }
-      segment = scratch;
-    }
-    // CR and LF never reach the view, so a CR or LF element separator
-    // never cuts.
-    view.reset(segment, separators);
-    if (!hit) unterminated = true;
-
-    if (end >= nextMeterCheck) {
-      const int percent = static_cast<int>(static_cast<double>(end) * 100.0 / static_cast<double>(size));
-      if (percent != lastPercent) {
-        lastPercent = percent;
-        engine_ui::meterSet(args_.meterMode, percent);
-      }
-      const std::size_t boundary = size / 100 * static_cast<std::size_t>(percent + 1) +
-                                   size % 100 * static_cast<std::size_t>(percent + 1) / 100;
-      nextMeterCheck = boundary > 2 ? boundary - 2 : 0;
-    }
-
-    ++count;
-    recent.push(segment);
-    const std::string_view id = view.id();
-    if (debug_ && traceCount_ < kTraceLimit) {
+    // Read with the map of another claim type, because the schema has no
+    // table of the set's own type.
+    const std::string own = claimTypeOfGuide(ids);
+    if (mapChoice_ == MapChoice::Schema && !own.empty() && !equalsIgnoreCase(own, schemaType_) &&
+        schemaType_.starts_with("837"))
+      ++guideMismatches[own];
+    return {};
+  });
+  if (debug_) {
+    assembler.setSegmentWatch([&](long long count, std::string_view text, const RecentSegments& recent) {
+      if (traceCount_ >= kTraceLimit) return;
       trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
-      trace("- Segment Buffer = " + std::string(segment), false);
-      for (int n = 1; n <= 8; ++n) trace("- pba[" + std::to_string(n) + "]=" + std::string(recent.slot(n)), false);
-    }
-    if (!validSegmentId(id)) {
-      if (badIds++ == 0) {
-        firstBadId = std::string(id);
-        firstBadAt = count;
-      }
-    }
-    if (id == "ISA") {
-      for (int r : isaRows) table_.rows[static_cast<std::size_t>(r)].value.clear();
-      for (int r : gsRows) table_.rows[static_cast<std::size_t>(r)].value.clear();
-      interchangeOpen = true;
-    } else if (id == "GS") {
-      for (int r : gsRows) table_.rows[static_cast<std::size_t>(r)].value.clear();
-    } else if (id == "IEA") {
-      interchangeOpen = false;
-    }
-
-    // A key fires only for ids its first entry begins with; the full test
-    // runs for those alone.
-    auto mayFire = [&](int k) { return matchesKey(keyIds[k], id); };
-    if (mayFire(0) && headerKeyMatches(keyHeader_, keyElementsOf(view, keyHeader_))) {
-      if (state != 0) {
-        outputRecord();
-        state = 0;
-        line = 0;
-      }
-      clearLevelValues(table_, 2);
-    }
-    if (mayFire(4) && keySegmentIdMatches(keyTrailer_, id)) {
-      outputRecord();
-      state = 0;
-      line = 0;
-    }
-    const int advances = mayFire(1) ? recordKeyAdvances(keyRecord_, keyElementsOf(view, keyRecord_)) : 0;
-    for (int a = 0; a < advances; ++a)
-      if (state < 2) ++state;
-    if (mayFire(3) && keySegmentIdMatches(keyLine_, id)) {
-      ++line;
-      if (line > result_.largestLineCount) result_.largestLineCount = line;
-      if (mapLines > 0 && line > mapLines) ++linesBeyondMap;
-    }
-    if (state == 1) {
-      matcher.apply(view, line, recent);
-      hasData = true;
-    } else if (state == 2) {
-      line = 0;
-      outputRecord();
-      state = 1;
-      matcher.apply(view, 0, recent);
-      hasData = true;
-    } else {
-      if (keySegmentIdMatches(keyDoc_, id)) trace("- Key Doc Field = " + std::string(id));
-      matcher.apply(view, 0, recent);
-      hasData = true;
-    }
-    if (id == "ST") {
-      line = 0;
-      insideSet = true;
-    } else if (id == "SE") {
-      insideSet = false;
-      line = 0;
-      if (hasData) outputRecord();
-      for (std::size_t i = 0; i < table_.rows.size(); ++i)
-        if (!keepAtSetEnd[i]) table_.rows[i].value.clear();
-      hasData = false;
-      state = 0;
-    }
+      trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
+      for (int n = 1; n <= 8; ++n)
+        trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
+      const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
+      const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
+      if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
+        trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
+    });
   }
-  if (insideSet && anyFieldHasValue(table_)) outputRecord();
+
+  // The meter watches the reader: its percentage is worked out again only
+  // once the position can have reached the next whole percent.
+  const std::uint64_t size = std::max<std::uint64_t>(reader.fileSize(), 1);
+  std::uint64_t nextMeterCheck = 0;
+  int lastPercent = -1;
+  auto watchMeter = [&](std::uint64_t at) {
+    if (at < nextMeterCheck) return;
+    const int percent = static_cast<int>(static_cast<double>(at) * 100.0 / static_cast<double>(size));
+    if (percent != lastPercent) {
+      lastPercent = percent;
+      engine_ui::meterSet(args_.meterMode, percent);
+    }
+    const auto next = static_cast<std::uint64_t>(percent + 1);
+    const std::uint64_t boundary = size / 100 * next + size % 100 * next / 100;
+    nextMeterCheck = boundary > 2 ? boundary - 2 : 0;
+  };
+
+  SegmentView view;
+  RawSegment segment;
+  bool unterminated = false;
+  bool isaChecked = false;
+  long long overlong = 0;
+  std::string firstOverlong;
+  std::vector<std::string> interchangeErrors;
+  while (reader.next(segment)) {
+    watchMeter(segment.endOffset);
+    if (!segment.terminated) unterminated = true;
+    if (segment.tooLong) {
+      // Never applied: no field takes a value of that size from a sound file.
+      if (overlong++ == 0) firstOverlong = shortenedHeadForLog(segment.text, segment.length);
+      continue;
+    }
+    if (!segment.isaError.empty()) interchangeErrors.push_back(segment.isaError);
+    if (segment.newDelimiters && hasCommaDelimiter(reader.delimiters())) {
+      error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
+      outputOk_ = false;
+      break;
+    }
+    const Delimiters& current = reader.delimiters();
+    view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition});
+    if (!isaChecked && view.id() == "ISA") {
+      // The delimiters sit at their fixed places; elements of other widths
+      // are read, and reported.
+      isaChecked = true;
+      static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
+      const SegmentView isa(segment.text, current.element);
+      bool fixed = isa.elementCount() == 16;
+      for (int i = 1; fixed && i <= 16; ++i) fixed = isa.element(i).size() == kWidths[i - 1];
+      if (!fixed) error("<ERROR> ISA elements do not have their fixed widths : " + request.source);
+    }
+    assembler.take(view);
+  }
+  if (!reader.readError().empty()) {
+    engine_ui::alert(reader.readError());
+    error(reader.readError());
+    error("<ERROR> Source File could not be read : " + request.source);
+  }
+  assembler.finish();
   engine_ui::meterClose(args_.meterMode);
   output_->close();
   if (output_->failed()) {
@@ -694,15 +609,36 @@ void EngineCall::walkX12() {
   }
   for (const std::string& e : scripts.takeErrors()) error(e);
 
-  if (badIds > 0)
-    error("<ERROR> " + std::to_string(badIds) + " segment(s) with an invalid segment id, the first at segment " +
-          std::to_string(firstBadAt) + " : '" + firstBadId + "'");
-  if (linesBeyondMap > 0)
-    error("<ERROR> " + std::to_string(linesBeyondMap) + " service line(s) beyond the " + std::to_string(mapLines) +
-          " service line(s) of the map were not written");
+  result_.largestLineCount = assembler.largestLineCount();
+  if (assembler.badIdCount() > 0)
+    error("<ERROR> " + std::to_string(assembler.badIdCount()) +
+          " segment(s) with an invalid segment id, the first at segment " + std::to_string(assembler.firstBadIdAt()) +
+          " : '" + shortenedForLog(assembler.firstBadId()) + "'");
+  if (overlong > 0)
+    error("<ERROR> " + std::to_string(overlong) + " segment(s) longer than " +
+          std::to_string(args_.readerOptions.longestSegment) + " bytes were not read, the first : " + firstOverlong);
+  if (!interchangeErrors.empty())
+    error(interchangeErrors.front() + " (" + std::to_string(interchangeErrors.size()) +
+          " ISA segment(s) after the first; their interchanges were read with the delimiters before them) : " +
+          request.source);
+  if (assembler.linesBeyondMap() > 0)
+    error("<ERROR> " + std::to_string(assembler.linesBeyondMap()) + " service line(s) beyond the " +
+          std::to_string(assembler.mapLineCount()) + " service line(s) of the map were not written");
+  for (const auto& [type, count] : assembler.skippedSets())
+    error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type +
+          " were not read: no map was found for them (the map " + result_.mapFile +
+          " is the one of the file's first set) : " + request.source);
+  for (const auto& [type, count] : guideMismatches)
+    error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type + " were read with the " +
+          schemaType_ + " map into the " + schemaType_ + " tables: the schema has no " + type + " table");
+  if (recordsTakenByNoTable_ > 0)
+    error("<ERROR> " + std::to_string(recordsTakenByNoTable_) + " record(s) of transaction type " +
+          (routing.guideType.empty() ? routing.st01 : routing.guideType) + " were taken by no table of the schema");
+  if (result_.recordsNotStored > 0)
+    error("<ERROR> " + std::to_string(result_.recordsNotStored) + " record(s) were not stored");
   if (unterminated) error("<ERROR> The last segment has no segment terminator : " + request.source);
-  if (insideSet) error("<ERROR> Transaction set not closed: no SE segment : " + request.source);
-  if (interchangeOpen) error("<ERROR> Interchange not closed: no IEA segment : " + request.source);
+  if (assembler.insideSet()) error("<ERROR> Transaction set not closed: no SE segment : " + request.source);
+  if (assembler.interchangeOpen()) error("<ERROR> Interchange not closed: no IEA segment : " + request.source);
 }
 
 void EngineCall::writeDebugLog() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "base/parse_request.h"
 #include "parse/engine_ui.h"
 #include "parse/schema.h"
+#include "parse/segment_reader.h"
 #include "x12/delimiters.h"
 
 namespace qv {
@@ -38,6 +40,11 @@ struct ParseEngineArgs {
   bool segmentLineBreakFlag = false;       // X12 output: CR LF after every segment
   std::string mergeFlag;                   // "MF": add to an existing output file
   std::string schemaFile;                  // DatabaseSchema file, or empty
+  // When set, the run's log text is handed here as it is written, instead
+  // of being gathered in ParseEngineResult::log (the runner writes
+  // parse.log as the run goes, so a killed run keeps its log).
+  std::function<void(std::string_view)> logSink;
+  SegmentReaderOptions readerOptions;      // block size of the reads (tests cut segments across blocks)
 };
 
 struct ParseEngineResult {
@@ -47,6 +54,9 @@ struct ParseEngineResult {
   std::string mapFile;              // the map used (empty when none)
   std::size_t records = 0;          // records handed to the output
   int largestLineCount = 0;         // "Maximum Service Line Count"
+  // Records that reached no table although the run wrote them out: the
+  // output adds those a writer could not store. Above 0 the run failed.
+  std::size_t recordsNotStored = 0;
 };
 
 // One engine call.
@@ -75,6 +85,16 @@ std::string mapForGuide(const GuideIdentifiers& ids);
 std::string claimTypeOfGuide(const GuideIdentifiers& ids);
 // GS08, ST01, ST03 and BHT02 of the file's first group and set.
 GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source);
+// The same from the file's first interchange, already found.
+GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source, const InterchangeStart& start);
+// The transaction type that the schema chooses for a set: the first table
+// whose type list names the set's guide type ("837I"), else the first whose
+// TRANSACTIONTYPE, cut to the length of ST01, equals ST01 (upper-cased);
+// ST01 itself when no table matches or there are no tables.
+std::string schemaTransactionTypeFor(const std::vector<SchemaTable>* tables, const GuideIdentifiers& ids);
+// The map that the schema's transaction list gives for a transaction type
+// (the text after "TYPE=" of its first line), or empty text.
+std::string schemaMapOfType(const std::filesystem::path& schemaFile, const std::string& type);
 // The map that the schema's transaction list gives for the file's set;
 // currentMap when the schema file does not exist.
 std::string mapFromSchemaTransactions(const std::filesystem::path& source, const std::string& currentMap,

@@ -1,5 +1,6 @@
 #include "parse/engine_log.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace qv {
@@ -26,5 +27,17 @@ std::string engineLogLine(std::string_view text) {
   return line;
 }
 
+std::string shortenedForLog(std::string_view value, std::size_t limit) {
+  if (value.size() <= limit) return std::string(value);
+  std::string out(value.substr(0, limit));
+  out += "\xE2\x80\xA6 (" + std::to_string(value.size()) + " bytes)";
+  return out;
+}
+
+std::string shortenedHeadForLog(std::string_view head, std::uint64_t wholeLength) {
+  std::string out(head.substr(0, std::min(head.size(), kLoggedValueBytes)));
+  if (wholeLength > out.size()) out += "\xE2\x80\xA6 (" + std::to_string(wholeLength) + " bytes)";
+  return out;
+}
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "parse/engine.h"
 #include "parse/engine_ui.h"
 #include "parse/segment_matcher.h"
+#include "parse/segment_reader.h"
 #include "platform/files/files.h"
 #include "base/tags.h"
 #include "x12/segment_view.h"
@@ -21,6 +22,9 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The pre-passes stop within the first segments; small reads serve them.
+constexpr SegmentReaderOptions kPrePassReads{1 << 16, 4000000};
 
 struct GuideRow {
   std::string_view v4010, v5010, map;
@@ -149,42 +153,74 @@ std::string claimTypeOfGuide(const GuideIdentifiers& ids) {
 }
 
 GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
+  return readGuideIdentifiers(source, readInterchangeStart(source));
+}
+
+GuideIdentifiers readGuideIdentifiers(const fs::path& source, const InterchangeStart& start) {
+  // Read from the first ISA, block by block, and only as far as the first
+  // set's header: GS, ST and the BHT right after it. A file without ISA
+  // has no set to read.
   GuideIdentifiers ids;
-  std::string text = readHead(source, 1 << 16);
-  std::size_t isa = 0;
-  Delimiters d = delimitersOf(text, &isa);
+  if (!start.ok()) return ids;
+  SegmentReader reader(kPrePassReads);
+  std::string error;
+  if (!reader.open(source, *start.isaOffset, start.delimiters, error)) return ids;
+  RawSegment segment;
   SegmentView view;
-  auto scan = [&](std::string_view buffer) {
-    bool haveSt = false;
-    std::size_t start = isa;
-    while (start < buffer.size()) {
-      std::size_t end = buffer.find(d.terminator, start);
-      if (end == std::string_view::npos) end = buffer.size();
-      view.reset(buffer.substr(start, end - start), {d.element, '\0', '\0'});
-      const std::string id = trimmedPiece(view.elementOrBlankTail(0));
-      if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(view.elementOrBlankTail(8));
-      if (id == "ST" && !haveSt) {
-        ids.st01 = trimmedPiece(view.elementOrBlankTail(1));
-        ids.st03 = trimmedPiece(view.elementOrBlankTail(3));
-        haveSt = true;
-      }
-      if (id == "BHT" && haveSt) {
-        ids.bht02 = trimmedPiece(view.elementOrBlankTail(2));
-        return true;
-      }
-      start = end + 1;
+  bool haveSt = false;
+  while (reader.next(segment)) {
+    view.reset(segment.text, {reader.delimiters().element, '\0', '\0'});
+    const std::string id = trimmedPiece(view.elementOrBlankTail(0));
+    if (haveSt) {
+      if (id == "BHT") ids.bht02 = trimmedPiece(view.elementOrBlankTail(2));
+      break;
     }
-    return haveSt;
-  };
-  if (!scan(text)) {
-    // No set in the first bytes: read on through the whole file.
-    FileReadResult whole = readFileInChunks(source, 1000000);
-    if (whole.ok && whole.text.size() > text.size()) {
-      ids = {};
-      scan(whole.text);
+    if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(view.elementOrBlankTail(8));
+    if (id == "ST") {
+      ids.st01 = trimmedPiece(view.elementOrBlankTail(1));
+      ids.st03 = trimmedPiece(view.elementOrBlankTail(3));
+      haveSt = true;
     }
   }
   return ids;
+}
+
+std::string schemaTransactionTypeFor(const std::vector<SchemaTable>* tables, const GuideIdentifiers& ids) {
+  const std::string& st01 = ids.st01;
+  if (!tables) return st01;
+  auto cutMatches = [&](const SchemaTable& t) {
+    return equalsIgnoreCase(std::string_view(t.transactionType).substr(0, st01.size()), st01);
+  };
+  const std::string guideType = claimTypeOfGuide(ids);
+  if (!guideType.empty()) {
+    for (const auto& t : *tables) {
+      if (!cutMatches(t)) continue;
+      std::string_view list = t.transactionType;
+      for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        if (equalsIgnoreCase(trimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start)),
+                             guideType))
+          return guideType;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+      }
+    }
+  }
+  for (const auto& t : *tables)
+    if (cutMatches(t)) return toUpper(t.transactionType);
+  return st01;
+}
+
+std::string schemaMapOfType(const fs::path& schemaFile, const std::string& type) {
+  if (type.empty()) return {};
+  std::error_code ec;
+  std::string bytes;
+  if (!readWholeFile(resolveUserPath(schemaFile.string()), bytes, ec)) return {};
+  for (std::string_view line : splitLines(bytes)) {
+    if (line.size() > type.size() && toUpper(line.substr(0, type.size())) == type)
+      return std::string(line.substr(type.size() + 1));
+  }
+  return {};
 }
 
 std::string mapFromSchemaTransactions(const fs::path& source, const std::string& currentMap,
@@ -192,54 +228,9 @@ std::string mapFromSchemaTransactions(const fs::path& source, const std::string&
                                       const fs::path& schemaFile) {
   if (schemaFile.empty()) return currentMap;
   std::error_code ec;
-  const fs::path schemaPath = resolveUserPath(schemaFile.string());
-  if (!fs::is_regular_file(schemaPath, ec)) return currentMap;
+  if (!fs::is_regular_file(resolveUserPath(schemaFile.string()), ec)) return currentMap;
   const GuideIdentifiers ids = readGuideIdentifiers(source);
-  const std::string& st01 = ids.st01;
-  std::string type = st01;
-  if (tables) {
-    auto cutMatches = [&](const SchemaTable& t) {
-      return equalsIgnoreCase(std::string_view(t.transactionType).substr(0, st01.size()), st01);
-    };
-    const std::string guideType = claimTypeOfGuide(ids);
-    const SchemaTable* chosen = nullptr;
-    if (!guideType.empty()) {
-      for (const auto& t : *tables) {
-        if (!cutMatches(t)) continue;
-        std::string_view list = t.transactionType;
-        for (std::size_t start = 0;;) {
-          const std::size_t comma = list.find(',', start);
-          if (equalsIgnoreCase(trimBlanks(list.substr(start, comma == std::string_view::npos ? comma : comma - start)),
-                               guideType)) {
-            chosen = &t;
-            break;
-          }
-          if (comma == std::string_view::npos) break;
-          start = comma + 1;
-        }
-        if (chosen) {
-          type = guideType;
-          break;
-        }
-      }
-    }
-    if (!chosen) {
-      for (const auto& t : *tables) {
-        if (cutMatches(t)) {
-          type = toUpper(t.transactionType);
-          break;
-        }
-      }
-    }
-  }
-  if (type.empty()) return {};
-  std::string bytes;
-  if (!readWholeFile(schemaPath, bytes, ec)) return {};
-  for (std::string_view line : splitLines(bytes)) {
-    if (line.size() > type.size() && toUpper(line.substr(0, type.size())) == type)
-      return std::string(line.substr(type.size() + 1));
-  }
-  return {};
+  return schemaMapOfType(schemaFile, schemaTransactionTypeFor(tables ? &*tables : nullptr, ids));
 }
 
 // ---------------------------------------------------------------------------
@@ -288,34 +279,24 @@ FileReadResult readFileInChunks(const fs::path& file, std::size_t chunkSize) {
 
 int mostLinesInOneRecord(const fs::path& source, char terminator, char elementSeparator,
                          const std::vector<std::string>& recordKey, const std::vector<std::string>& lineKey) {
-  FileReadResult file = readFileInChunks(source, 1000000);
-  if (!file.ok) return 0;
+  // One pass over the file in blocks; only the id of each segment is
+  // looked at (up to the element separator).
+  SegmentReader reader;
+  std::string error;
+  Delimiters delimiters;
+  delimiters.terminator = terminator;
+  delimiters.element = elementSeparator;
+  if (!reader.open(source, 0, delimiters, error)) return 0;
   const std::string recordId = recordKey.empty() ? std::string() : recordKey[0];
   const std::string lineId = lineKey.empty() ? std::string() : lineKey[0];
   int count = 0, largest = 0;
-  // Only the id of each segment is looked at: leading blanks and tabs (and
-  // commas, read as blanks) skipped, CR and LF dropped, up to the element
-  // separator. A comma reads as a blank, so it ends a segment when the
-  // terminator is a blank.
-  const std::string_view text = file.text;
-  const std::string_view ends = terminator == ' ' ? std::string_view(" ,") : std::string_view(&terminator, 1);
-  std::string id;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find_first_of(ends, start);
-    if (end == std::string_view::npos) break;
-    id.clear();
-    bool lead = true;
-    for (std::size_t i = start; i < end; ++i) {
-      const char c = text[i] == ',' ? ' ' : text[i];
-      if (c == '\r' || c == '\n') continue;
-      if (lead && (c == ' ' || c == '\t')) continue;
-      lead = false;
-      if (c == elementSeparator) break;
-      id += c;
-    }
+  RawSegment segment;
+  while (reader.next(segment)) {
+    if (!segment.terminated) break;
+    const std::string_view text = segment.text;
+    const std::string_view id = text.substr(0, std::min(text.find(reader.delimiters().element), text.size()));
     if (!id.empty() && id == recordId) count = 0;
     if (!id.empty() && id == lineId && ++count > largest) largest = count;
-    start = end + 1;
   }
   return largest;
 }

@@ -25,6 +25,35 @@ bool belongsToLine(const ParserFieldTableRow& row, int n) {
   return !trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() == n;
 }
 
+// How many service lines a per-line record writes: the line groups of the
+// map, counted in table order (a row with a higher line number than any
+// before starts a group), up to the last group that holds a value; at
+// least 1. Groups, not line numbers: a stray high number in a map must not
+// write thousands of empty lines. Up to the last group with a value, not
+// the number of groups with one: a line after an empty line is kept.
+int presentLineGroupCount(const ParserFieldTable& table) {
+  int groups = 0, highest = 0, lastWithValue = 0;
+  for (const auto& row : table.rows) {
+    if (trimBlanks(row.serviceLineNumber).empty()) continue;
+    const int number = row.serviceLineNumberValue();
+    if (number > highest) {
+      highest = number;
+      ++groups;
+    }
+    if (groups > lastWithValue && !isBlankValue(row.value)) lastWithValue = groups;
+  }
+  return lastWithValue == 0 ? 1 : lastWithValue;
+}
+
+// Level 4 is written once per per-line record: after line n, the level-4
+// values of line n and of the claim (rows without a line) are cleared; the
+// rows of later lines keep theirs for their own line.
+void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
+  for (auto& row : table.rows)
+    if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || belongsToLine(row, n)))
+      row.value.clear();
+}
+
 void resetOccurrences(ParserFieldTable& table) {
   for (auto& row : table.rows) row.occurrenceCounter = 0;
 }
@@ -262,17 +291,14 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   factsOf(table);  // the named rows and their XML tags
 
   if (perLine_) {
-    int count = 0;
-    for (const auto& row : rows)
-      if (!trimBlanks(row.serviceLineNumber).empty() && !isBlankValue(row.value) && row.serviceLineNumberValue() > count)
-        count = row.serviceLineNumberValue();
-    if (count == 0) count = 1;
+    const int count = presentLineGroupCount(table);
     if (kind_ == "X12,ODBC") {
       for (int n = 1; n <= count; ++n) {
         RecordWriterResult r = storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{},
                                                  mlFlag_, n, count);
         result.writerLog += r.log;
         if (!r.ok) result.failed = true;
+        clearLevelFourAfterLine(table, n);
       }
     } else if (kind_ == "X12,XML" || kind_ == "X12,CSV") {
       const bool xml = kind_ == "X12,XML";
@@ -299,7 +325,8 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
         else
           text += "\r\n";
         for (auto& row : rows)
-          if (belongsToLine(row, n) && (row.levelNumber() == 0 || row.levelNumber() == 4)) row.value.clear();
+          if (belongsToLine(row, n) && row.levelNumber() == 0) row.value.clear();
+        clearLevelFourAfterLine(table, n);
       }
       append(text);
       clearLevelValues(table, 0);

@@ -22,6 +22,7 @@ struct RecordOutputResult {
   std::string writerLog;            // the table writer's log text
   bool written = false;             // something was written (or handed on)
   bool failed = false;              // the output could not be written
+  std::size_t recordsNotStored = 0; // records a writer dropped (the engine logs the count and fails the run)
 };
 
 // CSV header caption of a field: its description when not blank, else its

@@ -1,13 +1,18 @@
 // The Database Parser request runner: completes the request, reads its
 // options, expands a source folder and calls the parse engine once per
-// file, then writes the run's log whole.
+// file, writing the run's log as it goes.
 #include "parse/runner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "parse/engine.h"
 #include "parse/engine_log.h"
@@ -30,6 +35,10 @@ ParserDialogFunction& dialogSlot() {
 }
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+
+// A failure line of the closing alert is cut: an error can carry a
+// writer's whole log text; parse.log has it whole.
+constexpr std::size_t kAlertLineBytes = 400;
 
 // RunMode is 1 while the run lasts and gets its old value back afterwards.
 class RunModeScope {
@@ -65,6 +74,73 @@ std::string unreadableReason(const fs::path& file) {
   std::fclose(f);
   return {};
 }
+
+// parse.log written as the run goes: every piece of log text is written
+// to the file when it is produced (one write call, no buffer of ours), so a
+// run that is killed keeps its log up to that moment. Text produced before
+// the log's name is known (options can rename it) is held until then.
+class ParseLogFile {
+ public:
+  ParseLogFile() = default;
+  ParseLogFile(const ParseLogFile&) = delete;
+  ParseLogFile& operator=(const ParseLogFile&) = delete;
+  ~ParseLogFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void append(std::string_view text) {
+    if (kept_.size() < kKeptBytes) kept_.append(text.substr(0, kKeptBytes - kept_.size()));
+    if (!opened_) {
+      pending_ += text;
+      return;
+    }
+    write(text);
+  }
+  // Creates (empties) the file and writes what was held.
+  void open(const fs::path& file) {
+    if (opened_) return;
+    opened_ = true;
+    path_ = file;
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) error_ = std::error_code(errno, std::generic_category());
+    write(pending_);
+    pending_.clear();
+    pending_.shrink_to_fit();
+  }
+  // Ends the file with its 0x1A byte; false (error set) when some text
+  // could not be written.
+  bool close(std::error_code& ec) {
+    write("\x1a");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ec = error_;
+    return !error_;
+  }
+  // The log as the run returns it: whole up to a few megabytes (a run over
+  // a large file has it whole in the file only).
+  const std::string& kept() const { return kept_; }
+
+ private:
+  static constexpr std::size_t kKeptBytes = 8u << 20;
+  void write(std::string_view text) {
+    while (fd_ >= 0 && !text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = std::error_code(n < 0 ? errno : EIO, std::generic_category());
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  bool opened_ = false;
+  int fd_ = -1;
+  fs::path path_;
+  std::string pending_, kept_;
+  std::error_code error_;
+};
 
 }  // namespace
 
@@ -128,8 +204,9 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
                             const std::string& workingFolder, const std::string& startFolder, RunnerMode mode,
                             const std::string& schema) {
   RunModeScope runMode;
-  std::string log = parseLogHeader(productCode);
-  auto event = [&log](const std::string& text) { log += engineLogLine(text); };
+  ParseLogFile log;
+  log.append(parseLogHeader(productCode));
+  auto event = [&log](const std::string& text) { log.append(engineLogLine(text)); };
   std::vector<std::string> failures;
   auto failure = [&](const std::string& text) {
     event(text);
@@ -193,6 +270,7 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
     for (const std::string& text : optionEvents) event(text);
     if (parsed.schemaGiven) runSchema = parsed.schema;
     if (!parsed.parseLog.empty()) logFile = parsed.parseLog;
+    log.open(resolveUserPath(logFile));
 
     if (parse && !runSchema.empty() && !fs::is_regular_file(resolveUserPath(runSchema), ec)) {
       failure("<ERROR> Database schema not found : " + runSchema);
@@ -221,10 +299,8 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         args.defaultMapFolder = parsed.defaultMapPath;
         args.deleteFlag = parsed.deleteSource;
         args.schemaFile = runSchema;
-        const GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(file));
-        RecordTransactionScope scope({ids.st01, claimTypeOfGuide(ids)});
+        args.logSink = [&log](std::string_view text) { log.append(text); };
         const ParseEngineResult result = runParseEngine(args);
-        log += result.log;
         if (!result.ok) {
           for (const std::string& e : result.errors) failures.push_back(file + " : " + e);
           if (result.errors.empty()) failures.push_back(file + " : the parse failed");
@@ -234,18 +310,19 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
   }
 
   std::error_code ec;
-  if (!replaceFile(resolveUserPath(logFile), log + '\x1a', ec)) {
+  log.open(resolveUserPath(logFile));
+  if (!log.close(ec)) {
     failures.push_back("<ERROR> The parse log could not be written : " + logFile + " (" + ec.message() + ")");
   }
   if (!failures.empty()) {
     markRunFailed(1);
     if (mode == RunnerMode::WithoutDialog) {
       std::string text;
-      for (const std::string& f : failures) text += f + "\n";
+      for (const std::string& f : failures) text += shortenedForLog(f, kAlertLineBytes) + "\n";
       ui().alert(text);
     }
   }
-  return log;
+  return log.kept();
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "parse/segment_matcher.h"
 
+#include "parse/engine_log.h"
+
 #include <system_error>
 
 #include "maps/parser_map.h"
@@ -314,7 +316,8 @@ void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) 
   }
   if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
     ++*traceCount_;
-    *debugText_ += "- Field " + row.fieldName + " = " + row.value + "\r\n";
+    // Cut like the segments of the trace: a value can be megabytes long.
+    *debugText_ += "- Field " + row.fieldName + " = " + shortenedForLog(row.value, kTracedValueBytes) + "\r\n";
   }
 }
 

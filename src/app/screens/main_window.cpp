@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <memory>
 
 #include "app/screens/register_screens.h"
@@ -75,6 +78,42 @@ struct RecentMenuGroup {
     }
   }
 };
+
+// A batch run's standard error carries our alerts only. Qt has its own
+// say on a machine without a session: the runtime folder it wants and the
+// offscreen plugin's note that it cannot size windows. The folder is made
+// (private, mode 0700, removed at exit when empty) and the note dropped;
+// every other Qt message passes on as before.
+QtMessageHandler& previousMessageHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+void batchMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (QtMessageHandler previous = previousMessageHandler()) previous(type, context, message);
+}
+
+std::string& privateRuntimeFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void prepareQuietBatchRun() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-runtime-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {  // mkdtemp makes it 0700
+      privateRuntimeFolder() = pattern;
+      setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove(privateRuntimeFolder(), ec);
+      });
+    }
+  }
+  previousMessageHandler() = qInstallMessageHandler(batchMessageHandler);
+}
 
 }  // namespace
 
@@ -333,6 +372,7 @@ int runProgram(int argc, char** argv) {
                  words[1].c_str());
     return 2;
   }
+  if (batch) prepareQuietBatchRun();
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;
   kit::KitApplication app(qtArgc, argv);

@@ -179,7 +179,7 @@ class EngineCall {
       keyLine_{std::string()}, keyTrailer_{std::string()};
   std::size_t keyCounts_[5] = {0, 0, 0, 0, 0};
 
-  std::unique_ptr<RecordOutput> output_;
+  std::unique_ptr<RecordSink> output_;
 };
 
 ParseEngineResult EngineCall::run() {
@@ -491,7 +491,7 @@ void EngineCall::walkX12() {
           table_.rows[i].conditionField);
 
   const bool merge = trimBlanks(args_.mergeFlag) == "MF";
-  output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
+  output_ = makeRecordSink(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
   output_->open(table_, result_.log, debug_ ? &debugText_ : nullptr);
   fillFileNameFields(table_, request.source, request.destination);
   engine_ui::meterOpen(args_.meterMode, "Loading File " + request.source, "Please Wait..");
@@ -687,7 +687,8 @@ void EngineCall::walkX12() {
   }
   if (insideSet && anyFieldHasValue(table_)) outputRecord();
   engine_ui::meterClose(args_.meterMode);
-  output_->close();
+  output_->finish(result_.log);
+  result_.tableCounts = output_->tableCounts();
   if (output_->failed()) {
     if (outputOk_) error(output_->error());
     outputOk_ = false;

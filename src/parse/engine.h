@@ -14,6 +14,7 @@
 #include "maps/parser_field_table.h"
 #include "base/parse_request.h"
 #include "parse/engine_ui.h"
+#include "parse/record_output.h"
 #include "parse/schema.h"
 #include "x12/delimiters.h"
 
@@ -47,6 +48,7 @@ struct ParseEngineResult {
   std::string mapFile;              // the map used (empty when none)
   std::size_t records = 0;          // records handed to the output
   int largestLineCount = 0;         // "Maximum Service Line Count"
+  TableWriteCounts tableCounts;     // what the tables did with the records ("X12,ODBC")
 };
 
 // One engine call.

@@ -1,0 +1,262 @@
+// One writer session per run: tables held for the whole run, waited for
+// when another run holds them, keys compared as they are stored, values cut
+// to their column with the alert lines, and no record lost without a log
+// line and a failing exit status. Also the clean CSV and XML outputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "parse/build_tables.h"
+#include "parse/engine.h"
+#include "parse/entry_points.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/odbc/secret.h"
+#include "platform/odbc/sql_driver.h"
+#include "tables_helpers.h"
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+std::string parse(const std::string& source, const std::string& schema, const std::string& options = "") {
+  return qv::CTLD61203("V7K2P612", "X12,ODBC", source, "", "SCHEMA=" + schema + (options.empty() ? "" : "," + options),
+                       ".", ".", qv::RunnerMode::WithoutDialog, "");
+}
+
+void buildTables(const std::string& schema, int expected) {
+  const std::string result = qv::CTL61201(schema);
+  ASSERT_TRUE(contains(result, std::to_string(expected) + "  Tables Created.")) << result;
+}
+
+// Replaces every occurrence of a text in a file of the folder.
+void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = readFile(file);
+  ASSERT_NE(text.find(from), std::string::npos) << from;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  writeFile(file, text);
+}
+
+// The batch program run in the folder; the exit status in status.
+std::string runProgram(const TablesFolder& folder, const std::string& arguments, int& status) {
+  const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
+  const std::string command = "cd '" + folder.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                              "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + folder.path().string() + "' '" +
+                              program.string() + "' " + arguments + " 2>&1";
+  int raw = -1;
+  std::string out = commandOutput(command, &raw);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+bool haveProgram() { return fs::exists(fs::path(QV_BINARY_DIR) / "quorvane"); }
+
+// The claims schema with its SQLite table moved to the test PostgreSQL
+// server; empty when no server runs.
+std::string postgresSchema(const TablesFolder& folder) {
+  const char* driver = std::getenv("QV_PG_DRIVER");
+  const char* port = std::getenv("QV_PG_PORT");
+  if (!driver || !port || !std::getenv("QV_PG_PASSWORD")) return {};
+  std::string stored, error;
+  if (!qv::encryptSecret(std::getenv("QV_PG_PASSWORD"), stored, error)) return {};
+  std::string schema = folder.read("claims.dbs");
+  const std::string sqlite = "DRIVER=SQLite3\r\nDSN=claims.db\r\nSERVER=\r\nUSER=\r\nPASSWORD=\r\n";
+  schema.replace(schema.find(sqlite), sqlite.size(),
+                 std::string("DRIVER=") + driver + "\r\nDSN=" + std::getenv("QV_PG_DATABASE") + "\r\nSERVER=" +
+                     std::getenv("QV_PG_HOST") + ":" + port + "\r\nUSER=" + std::getenv("QV_PG_USER") +
+                     "\r\nPASSWORD=" + stored + "\r\n");
+  return schema;
+}
+
+// The values of one column of the PostgreSQL claims table, one a line.
+std::string postgresColumn(const std::string& column) {
+  qv::SqlError error;
+  auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+  if (!conn) return "no connection: " + error.text;
+  auto rows = conn->openQuery("SELECT \"" + column + "\" FROM \"ICLAIMSQL\" ORDER BY \"CLAIMID\"", {}, "rows");
+  if (!rows) return "no rows: " + conn->lastError().text;
+  std::string text;
+  for (rows->goTop(); !rows->eof(); rows->skip()) {
+    std::string v = rows->get(1);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    text += v + "\n";
+  }
+  return text;
+}
+
+void dropPostgresClaims() {
+  qv::SqlError error;
+  if (auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)) conn->dropTable("ICLAIMSQL");
+}
+
+}  // namespace
+
+TEST(TableSession, ASecondRunWaitsForTheTableAnotherRunHoldsAndBothComplete) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  // The other run: holds the table and its index exclusively, adds its own
+  // record, and lets go after a while.
+  std::promise<void> holding;
+  std::thread otherRun([&] {
+    qv::DbfStatus status;
+    auto table = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
+    if (table) {
+      table->openIndex(qv::IndexKind::Ntx, folder / "ICLAIMS.ntx");
+      table->appendBlank();
+      table->put("CLAIMID", "OTHER01");
+    }
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (table) table->close();
+  });
+  holding.get_future().wait();
+  const std::string log = parse("claims.837i", "claims.dbs");
+  otherRun.join();
+  EXPECT_EQ(countOf(log, "Table 1 - ICLAIMS Table in use by another run, waiting up to 300 seconds"), 1) << log;
+  EXPECT_TRUE(contains(log, "Table 1 - ICLAIMS Table free after waiting ")) << log;
+  EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"),
+            "OTHER01|||||\n"
+            "ICLM001|MBR10001|DOE|1250|0300|400\n"
+            "ICLM002|MBR10002|JOHNS|900|0320|300\n")
+      << log;
+}
+
+TEST(TableSession, LookupComparesKeysAsStoredAndACutKeyFailsTheRun) {
+  if (!haveProgram() || !haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "program, dbfread or sqlite3 missing";
+  TablesFolder folder;
+  // A 20-wide key and two claim ids that agree in their first 20 bytes.
+  replaceInFile(folder / "837i.cfg", "FIELD=CLAIMID,12,", "FIELD=CLAIMID,20,");
+  replaceInFile(folder / "claims.837i", "CLM*ICLM001*", "CLM*ABCDEFGHIJKLMNOPQRST-1*");
+  replaceInFile(folder / "claims.837i", "CLM*ICLM002*", "CLM*ABCDEFGHIJKLMNOPQRST-2*");
+  buildTables("claims.dbs", 2);
+  for (int run = 1; run <= 2; ++run) {
+    int status = 0;
+    const std::string out = runProgram(folder, "claims.837i claims.dbs", status);
+    const std::string log = folder.read("parse.log");
+    EXPECT_NE(status, 0) << "run " << run << "\n" << out << log;
+    // Each table, each claim: the alert that the key was cut.
+    EXPECT_EQ(countOf(log, "** ALERT:(Truncated Data)- Field CLAIMID\r\n** Field Width=20 Data Width=22\r\n"), 4)
+        << "run " << run << "\n" << log;
+    EXPECT_TRUE(contains(log, "record key(s) longer than their key column were cut")) << log;
+    // The second claim is the first one to both tables: stored once, ever.
+    EXPECT_EQ(countOf(dbfRows(folder / "ICLAIMS.dbf"), "ABCDEFGHIJKLMNOPQRST|"), 1) << "run " << run << "\n" << log;
+    EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL"), "ABCDEFGHIJKLMNOPQRST\n")
+        << "run " << run << "\n" << log;
+  }
+}
+
+TEST(TableSession, AFieldWithoutWidthIsCutToTheTenBytesOfItsColumn) {
+  if (!haveSqlite3()) GTEST_SKIP() << "sqlite3 missing";
+  TablesFolder folder;
+  replaceInFile(folder / "837i.cfg", "FIELD=SUBID,16,", "FIELD=SUBID,,");
+  replaceInFile(folder / "claims.837i", "MI*MBR10001~", "MI*MBR10001XYZ99~");
+  buildTables("claims.dbs", 2);
+  EXPECT_TRUE(contains(folder.read("build.log"), "Adding Field 2 SUBID char(10)"));
+  const std::string log = parse("claims.837i", "claims.dbs");
+  EXPECT_TRUE(contains(log, "** ALERT:(Truncated Data)- Field SUBID\r\n** Field Width=10 Data Width=13\r\n")) << log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT SUBID FROM ICLAIMSQL ORDER BY rowid"), "MBR10001XY\nMBR10002\n");
+}
+
+TEST(TableSession, PostgreSqlTakesAFieldWithoutWidthCutToItsColumn) {
+  TablesFolder folder;
+  const std::string schema = postgresSchema(folder);
+  if (schema.empty()) GTEST_SKIP() << "no test PostgreSQL server";
+  writeFile(folder / "pg.dbs", schema);
+  replaceInFile(folder / "837i.cfg", "FIELD=SUBID,16,", "FIELD=SUBID,,");
+  replaceInFile(folder / "claims.837i", "MI*MBR10001~", "MI*MBR10001XYZ99~");
+  buildTables("pg.dbs", 2);
+  const std::string log = parse("claims.837i", "pg.dbs");
+  EXPECT_TRUE(contains(log, "** ALERT:(Truncated Data)- Field SUBID\r\n** Field Width=10 Data Width=13\r\n")) << log;
+  EXPECT_FALSE(contains(log, "Error Unable to Add Record")) << log;
+  EXPECT_EQ(postgresColumn("SUBID"), "MBR10001XY\nMBR10002\n") << log;
+  dropPostgresClaims();
+}
+
+TEST(TableSession, AMissingDbfTableIsLoggedAndFailsTheRun) {
+  if (!haveProgram() || !haveSqlite3()) GTEST_SKIP() << "program or sqlite3 missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  fs::remove(folder / "ICLAIMS.dbf");
+  int status = 0;
+  const std::string out = runProgram(folder, "claims.837i claims.dbs", status);
+  const std::string log = folder.read("parse.log");
+  EXPECT_NE(status, 0) << out << log;
+  EXPECT_EQ(countOf(log, "<ERROR> Table 1 - ICLAIMS Table not found : "), 1) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> Table 1 - ICLAIMS : 2 record(s) not written\r\n")) << log;
+  // The other table still gets every record.
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT COUNT(*) FROM ICLAIMSQL"), "2\n");
+}
+
+TEST(TableSession, PerLineDbfRecordHoldsOnlyItsOwnLine) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  TablesFolder folder;
+  writeFile(folder / "lines.dbs",
+            "837I=837i.cfg\r\nTABLE=LINES\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\n"
+            "FIELD=CLAIMID\r\nFIELD=REVCODE1\r\nFIELD=REVCODE2\r\nFIELD=CHARGE2\r\n");
+  buildTables("lines.dbs", 1);
+  const std::string log = parse("claims.837i", "lines.dbs", "SL");
+  // Line n's code goes once, into the column named for line 1 (REVCODE2
+  // stays empty); CHARGE2, which has no line-1 column, is filled in line
+  // 2's record only.
+  EXPECT_EQ(dbfRows(folder / "LINES.dbf"),
+            "ICLM001|0300||\n"
+            "ICLM001|0450||600\n"
+            "ICLM001|0250||\n"
+            "ICLM002|0320||\n"
+            "ICLM002|0636||100\n"
+            "ICLM002|0730||\n")
+      << log;
+}
+
+// ---- Clean CSV and XML -------------------------------------------------------
+
+namespace {
+
+qv::ParseEngineResult runToFile(const std::string& type, const std::string& destination) {
+  qv::ParseEngineArgs args;
+  args.productCode = "V7K2P612";
+  args.request.type = type;
+  args.request.source = "claims.837i";
+  args.request.options = "HO";
+  args.request.destination = destination;
+  args.map = "837i.cfg";
+  return qv::runParseEngine(args);
+}
+
+}  // namespace
+
+TEST(CleanOutputs, CsvValueWithAQuoteReadsBackWhole) {
+  TablesFolder folder;
+  replaceInFile(folder / "claims.837i", "NM1*IL*1*DOE*", "NM1*IL*1*\"DO\"E*");
+  runToFile("X12,CSV", "out.csv");
+  writeFile(folder / "read_csv.py",
+            "import csv, sys\n"
+            "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='latin-1')))\n"
+            "print(len(rows))\n"
+            "for r in rows[1:]: print(len(r), r[0], r[2])\n");
+  EXPECT_EQ(commandOutput("/usr/bin/python3 read_csv.py out.csv"),
+            "3\n"
+            "10 ICLM001 \"DO\"E\n"
+            "10 ICLM002 JOHNSON\n")
+      << folder.read("out.csv");
+  // A value without a quote keeps its bytes: no quotes added.
+  EXPECT_TRUE(contains(folder.read("out.csv"), "\r\nICLM002,MBR10002,JOHNSON,900,")) << folder.read("out.csv");
+}
+
+TEST(CleanOutputs, XmlWithAControlByteIsWellFormed) {
+  TablesFolder folder;
+  replaceInFile(folder / "claims.837i", "NM1*IL*1*DOE*", std::string("NM1*IL*1*D\x01O\x1f") + "E*");
+  runToFile("X12,XML", "out.xml");
+  writeFile(folder / "read_xml.py",
+            "import sys, xml.etree.ElementTree as ET\n"
+            "root = ET.parse(sys.argv[1]).getroot()\n"
+            "print(len(root.findall('CLAIM')), repr(root.find('CLAIM/SUBLNAME').text))\n");
+  EXPECT_EQ(commandOutput("/usr/bin/python3 read_xml.py out.xml 2>&1"), "2 'D O E'\n") << folder.read("out.xml");
+}

@@ -81,6 +81,16 @@ struct SqlLink {
   std::vector<PendingRow> pending;
 };
 
+// A DBF file of the run, opened once even when several tables of the schema
+// name it (one claims table for 837I and 837P blocks): a second exclusive
+// open by this same run would wait for itself.
+struct DbfFile {
+  std::unique_ptr<DbfTable> table;
+  std::string label;          // of the first table that opened it
+  bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
+  std::unordered_set<std::string> keys;
+};
+
 }  // namespace
 
 struct TableWriterSession::Table {
@@ -96,9 +106,8 @@ struct TableWriterSession::Table {
   std::size_t keyWidth = 0;  // 0: the key is not cut
 
   // DBF
-  std::unique_ptr<DbfTable> dbf;
-  bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
-  std::unordered_set<std::string> keys;
+  DbfFile* file = nullptr;
+  DbfTable* dbf = nullptr;
 
   // SQL
   SqlLink* link = nullptr;
@@ -180,6 +189,7 @@ class TableWriterSession::Impl {
   TableWriteCounts& counts_;
   std::vector<Table> tables_;
   std::map<std::string, std::unique_ptr<SqlLink>> links_;  // by connection string
+  std::map<fs::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
   LineDecisions decisions_;
 };
 
@@ -263,22 +273,32 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
     t.state = TableState::Missing;
     return;
   }
-  DbfStatus status;
-  t.dbf = openDbfWaiting(file, status, t.label, log);
-  if (!t.dbf) {
-    log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " +
-           (status.ok() ? "still in use by another run" : status.message) + kCrLf;
+  const fs::path key = fs::weakly_canonical(file, ec);
+  auto& shared = dbfFiles_[ec ? file : key];
+  const bool first = !shared;
+  if (first) {
+    shared = std::make_unique<DbfFile>();
+    shared->label = t.label;
+    DbfStatus status;
+    shared->table = openDbfWaiting(file, status, t.label, log);
+    if (!shared->table) {
+      log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " +
+             (status.ok() ? "still in use by another run" : status.message) + kCrLf;
+    } else if (shared->table->readOnly()) {
+      const std::string why =
+          shared->table->lastError().empty() ? "the file can only be read" : shared->table->lastError();
+      log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
+      shared->table.reset();
+    } else {
+      openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, t.label, log);
+    }
+  }
+  if (!shared->table) {
     t.state = TableState::Unusable;
     return;
   }
-  if (t.dbf->readOnly()) {
-    const std::string why = t.dbf->lastError().empty() ? "the file can only be read" : t.dbf->lastError();
-    log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
-    t.dbf.reset();
-    t.state = TableState::Unusable;
-    return;
-  }
-  openDbfIndex(*t.dbf, *t.schema, t.choice.indexKind, t.label, log);
+  t.file = shared.get();
+  t.dbf = shared->table.get();
   t.keyColumn = std::string(trimBlanks(t.schema->keyField));
   int keyField = t.keyColumn.empty() ? 1 : t.dbf->fieldNumber(t.keyColumn);
   if (keyField <= 0) keyField = 1;
@@ -287,11 +307,12 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
     t.keyWidth = t.dbf->hasIndex() ? t.dbf->index()->keySize() : static_cast<std::size_t>(t.dbf->field(keyField).width);
     if (t.keyColumn.empty()) t.keyColumn = t.dbf->field(keyField).name;
   }
-  if (t.choice.addRule == TableOptions::AddRule::Lookup && !t.dbf->hasIndex() && t.dbf->fieldCount() > 0) {
+  if (t.choice.addRule == TableOptions::AddRule::Lookup && !t.dbf->hasIndex() && t.dbf->fieldCount() > 0 &&
+      !t.file->keysInMemory) {
     // No index: the stored keys are read once, not scanned per record.
-    t.keysInMemory = true;
+    t.file->keysInMemory = true;
     for (t.dbf->goTop(); !t.dbf->eof(); t.dbf->skip())
-      if (!t.dbf->deleted()) t.keys.insert(rightTrimmed(t.dbf->get(keyField)));
+      if (!t.dbf->deleted()) t.file->keys.insert(rightTrimmed(t.dbf->get(keyField)));
   }
   t.state = TableState::Open;
 }
@@ -324,7 +345,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
     } else {
-      add = t.keysInMemory ? t.keys.count(rightTrimmed(stored)) == 0 : !dbf.seek(stored);
+      add = t.file->keysInMemory ? t.file->keys.count(rightTrimmed(stored)) == 0 : !dbf.seek(stored);
     }
   }
   rememberDecision(key, lineNumber, tableIndex, add);
@@ -358,7 +379,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
       return false;
     }
   }
-  if (t.keysInMemory) t.keys.insert(rightTrimmed(stored));
+  if (t.file->keysInMemory) t.file->keys.insert(rightTrimmed(stored));
   ++counts_.added;
   return ok;
 }
@@ -668,15 +689,17 @@ bool TableWriterSession::Impl::finish(std::string& log) {
   for (Table& t : tables_) {
     t.insert.reset();
     t.lookup.reset();
-    if (t.dbf) {
-      if (!t.dbf->flush()) {
-        log += "<ERROR> " + t.label + " Error " + t.dbf->lastError() + kCrLf;
-        ++counts_.refused;
-        ++t.notWritten;
-      }
-      t.dbf->close();
-      t.dbf.reset();
+    t.dbf = nullptr;
+  }
+  for (auto& [path, file] : dbfFiles_) {
+    (void)path;
+    if (!file->table) continue;
+    if (!file->table->flush()) {
+      log += "<ERROR> " + file->label + " Error " + file->table->lastError() + kCrLf;
+      ++counts_.refused;
     }
+    file->table->close();
+    file->table.reset();
   }
   for (auto& [connectionString, link] : links_) {
     (void)connectionString;

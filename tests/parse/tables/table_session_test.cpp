@@ -128,6 +128,20 @@ TEST(TableSession, ASecondRunWaitsForTheTableAnotherRunHoldsAndBothComplete) {
       << log;
 }
 
+TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  TablesFolder folder;
+  const std::string block =
+      "TABLE=ONEFILE\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\nFIELD=SUBLNAME\r\n";
+  writeFile(folder / "twice.dbs", "837I=837i.cfg\r\n" + block + block);
+  buildTables("twice.dbs", 2);
+  // The run holds the file once; the second table must not wait for the
+  // run's own lock.
+  const std::string log = parse("claims.837i", "twice.dbs");
+  EXPECT_FALSE(contains(log, "waiting")) << log;
+  EXPECT_EQ(dbfRows(folder / "ONEFILE.dbf"), "ICLM001|DOE\nICLM001|DOE\nICLM002|JOHNS\nICLM002|JOHNS\n") << log;
+}
+
 TEST(TableSession, LookupComparesKeysAsStoredAndACutKeyFailsTheRun) {
   if (!haveProgram() || !haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "program, dbfread or sqlite3 missing";
   TablesFolder folder;

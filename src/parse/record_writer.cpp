@@ -130,8 +130,10 @@ struct TableWriterSession::LineDecisions {
 
 class TableWriterSession::Impl {
  public:
-  Impl(std::vector<SchemaTable> tables, bool mlFlag, TableWriteCounts& counts)
-      : schema_(std::move(tables)), mlFlag_(mlFlag), counts_(counts) {
+  // The ML flag changes nothing here: the field table already holds one
+  // block per line, and the column plan pairs them.
+  Impl(std::vector<SchemaTable> tables, bool /*mlFlag*/, TableWriteCounts& counts)
+      : schema_(std::move(tables)), counts_(counts) {
     TableOptions choice;
     for (std::size_t i = 0; i < schema_.size(); ++i) {
       applyTableOptions(choice, schema_[i].options);
@@ -185,7 +187,6 @@ class TableWriterSession::Impl {
   }
 
   std::vector<SchemaTable> schema_;
-  bool mlFlag_;
   TableWriteCounts& counts_;
   std::vector<Table> tables_;
   std::map<std::string, std::unique_ptr<SqlLink>> links_;  // by connection string
@@ -229,8 +230,7 @@ std::unique_ptr<DbfTable> openDbfWaiting(const fs::path& file, DbfStatus& status
 // Opens the index file beside the table: the kind the options name, else
 // whichever index file exists. An index that another run still holds is
 // waited for like the table.
-void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexKind kindChosen, const std::string& label,
-                  std::string& log) {
+void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexKind kindChosen, std::string& log) {
   if (dbf.hasIndex()) return;  // a structural CDX came with the table
   const std::string base = dbfIndexBase(schema);
   auto tryOpen = [&](IndexKind kind, const char* extension) {
@@ -246,7 +246,6 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     log += "** Index not opened : " + file.string() + " " + dbf.lastError() + kCrLf;
-    (void)label;
     return false;
   };
   switch (kindChosen) {
@@ -290,7 +289,7 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
       log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
       shared->table.reset();
     } else {
-      openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, t.label, log);
+      openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, log);
     }
   }
   if (!shared->table) {

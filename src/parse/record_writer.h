@@ -50,7 +50,6 @@ class TableWriterSession {
 
  private:
   struct Table;
-  struct Connection;
   struct LineDecisions;
   class Impl;
   TableWriteCounts counts_;

@@ -128,6 +128,52 @@ TEST(TableSession, ASecondRunWaitsForTheTableAnotherRunHoldsAndBothComplete) {
       << log;
 }
 
+TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
+  if (!haveProgram() || !haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "program, dbfread or sqlite3 missing";
+  TablesFolder folder;
+  // Both runs write the tables of this folder, each from a folder of its
+  // own (so that each keeps its own parse.log).
+  std::string schema = folder.read("claims.dbs");
+  const std::string here = folder.path().string();
+  schema.replace(schema.find("DIRECTORY=\r\n"), 12, "DIRECTORY=" + here + "\r\n");
+  schema.replace(schema.find("DSN=claims.db"), 13, "DSN=" + here + "/claims.db");
+  writeFile(folder / "shared.dbs", schema);
+  buildTables("shared.dbs", 2);
+  for (const char* run : {"a", "b"}) {
+    fs::create_directories(folder / run);
+    std::string claims = folder.read("claims.837i");
+    for (std::size_t at = claims.find("ICLM00"); at != std::string::npos; at = claims.find("ICLM00", at + 1))
+      claims[at] = run[0] == 'a' ? 'A' : 'B';
+    writeFile(folder / run / "claims.x12", claims);
+    fs::copy_file(folder / "837i.cfg", folder / run / "837i.cfg");
+  }
+  // Held by a third party while both runs start, so that both must wait.
+  qv::DbfStatus status;
+  auto held = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
+  ASSERT_TRUE(held) << status.message;
+  const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
+  auto start = [&](const char* run) {
+    return "(cd '" + (folder / run).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " +
+           "XDG_RUNTIME_DIR='" + here + "' '" + program.string() + "' claims.x12 ../shared.dbs >/dev/null 2>&1; " +
+           "echo " + run + "=$?)";
+  };
+  std::future<std::string> runs =
+      std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  held->close();
+  const std::string statuses = runs.get();
+  EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+  for (const char* run : {"a", "b"}) {
+    const std::string log = readFile(folder / run / "parse.log");
+    EXPECT_TRUE(contains(log, "Table 1 - ICLAIMS Table in use by another run")) << log;
+    EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  }
+  const std::string rows = dbfRows(folder / "ICLAIMS.dbf");
+  for (const char* id : {"ACLM001|", "ACLM002|", "BCLM001|", "BCLM002|"}) EXPECT_EQ(countOf(rows, id), 1) << rows;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"),
+            "ACLM001\nACLM002\nBCLM001\nBCLM002\n");
+}
+
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
   TablesFolder folder;

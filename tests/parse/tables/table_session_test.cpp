@@ -54,6 +54,11 @@ std::string runProgram(const TablesFolder& folder, const std::string& arguments,
   return out;
 }
 
+std::string rightTrimmedForTest(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 bool haveProgram() { return fs::exists(fs::path(QV_BINARY_DIR) / "quorvane"); }
 
 // The claims schema with its SQLite table moved to the test PostgreSQL
@@ -237,6 +242,53 @@ TEST(TableSession, PostgreSqlTakesAFieldWithoutWidthCutToItsColumn) {
   EXPECT_FALSE(contains(log, "Error Unable to Add Record")) << log;
   EXPECT_EQ(postgresColumn("SUBID"), "MBR10001XY\nMBR10002\n") << log;
   dropPostgresClaims();
+}
+
+TEST(TableSession, ARefusedInsertIsLoggedAndTheRowsAroundItAreKept) {
+  // The table refuses a second row with the same key: the refusal is
+  // logged and counted, and the row written before it in the same
+  // transaction is still committed at the end.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    replaceInFile(folder / "claims.837i", "CLM*ICLM002*", "CLM*ICLM001*");
+    std::string table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
+    std::unique_ptr<qv::SqlConnection> pg;
+    if (std::string(engine.name) == "PostgreSQL") {
+      std::string schema = postgresSchema(folder);
+      const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=ICLAIMSQL"));
+      table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
+      qv::SqlError error;
+      pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+      ASSERT_TRUE(pg) << error.text;
+      pg->dropTable("KEYED");
+      ASSERT_TRUE(pg->createTable("KEYED", {{"CLAIMID", "char", 12, true}, {"SUBID", "char", 16, false}}))
+          << pg->lastError().text;
+    } else {
+      ASSERT_EQ(sqliteRows(folder / "claims.db", "CREATE TABLE KEYED (CLAIMID char(12) PRIMARY KEY, SUBID char(16))"),
+                "");
+    }
+    writeFile(folder / "keyed.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
+    const std::string log = parse("claims.837i", "keyed.dbs");
+    EXPECT_TRUE(contains(log, "Added Record Key=ICLM001 Record Number 1\r\n")) << log;
+    EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=ICLM001\r\n** ")) << log;
+    EXPECT_TRUE(contains(log, "<ERROR> Table 1 - KEYED : 1 record(s) not written\r\n")) << log;
+    std::string stored;
+    if (pg) {
+      auto rows = pg->openQuery("SELECT \"SUBID\" FROM \"KEYED\"", {}, "rows");
+      ASSERT_TRUE(rows) << pg->lastError().text;
+      for (rows->goTop(); !rows->eof(); rows->skip()) stored += rightTrimmedForTest(rows->get(1)) + "\n";
+      pg->dropTable("KEYED");
+    } else {
+      stored = sqliteRows(folder / "claims.db", "SELECT SUBID FROM KEYED");
+    }
+    EXPECT_EQ(stored, "MBR10001\n") << log;
+  }
 }
 
 TEST(TableSession, AMissingDbfTableIsLoggedAndFailsTheRun) {

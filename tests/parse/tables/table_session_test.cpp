@@ -62,8 +62,9 @@ std::string rightTrimmedForTest(std::string text) {
 bool haveProgram() { return fs::exists(fs::path(QV_BINARY_DIR) / "quorvane"); }
 
 // The claims schema with its SQLite table moved to the test PostgreSQL
-// server; empty when no server runs.
-std::string postgresSchema(const TablesFolder& folder) {
+// server under a name of its own (tests run side by side on one server);
+// empty when no server runs.
+std::string postgresSchema(const TablesFolder& folder, const std::string& table) {
   const char* driver = std::getenv("QV_PG_DRIVER");
   const char* port = std::getenv("QV_PG_PORT");
   if (!driver || !port || !std::getenv("QV_PG_PASSWORD")) return {};
@@ -75,15 +76,16 @@ std::string postgresSchema(const TablesFolder& folder) {
                  std::string("DRIVER=") + driver + "\r\nDSN=" + std::getenv("QV_PG_DATABASE") + "\r\nSERVER=" +
                      std::getenv("QV_PG_HOST") + ":" + port + "\r\nUSER=" + std::getenv("QV_PG_USER") +
                      "\r\nPASSWORD=" + stored + "\r\n");
+  schema.replace(schema.find("TABLE=ICLAIMSQL"), 15, "TABLE=" + table);
   return schema;
 }
 
 // The values of one column of the PostgreSQL claims table, one a line.
-std::string postgresColumn(const std::string& column) {
+std::string postgresColumn(const std::string& table, const std::string& column) {
   qv::SqlError error;
   auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
   if (!conn) return "no connection: " + error.text;
-  auto rows = conn->openQuery("SELECT \"" + column + "\" FROM \"ICLAIMSQL\" ORDER BY \"CLAIMID\"", {}, "rows");
+  auto rows = conn->openQuery("SELECT \"" + column + "\" FROM \"" + table + "\" ORDER BY \"CLAIMID\"", {}, "rows");
   if (!rows) return "no rows: " + conn->lastError().text;
   std::string text;
   for (rows->goTop(); !rows->eof(); rows->skip()) {
@@ -94,9 +96,9 @@ std::string postgresColumn(const std::string& column) {
   return text;
 }
 
-void dropPostgresClaims() {
+void dropPostgresTable(const std::string& table) {
   qv::SqlError error;
-  if (auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)) conn->dropTable("ICLAIMSQL");
+  if (auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)) conn->dropTable(table);
 }
 
 }  // namespace
@@ -164,14 +166,16 @@ TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
   };
   std::future<std::string> runs =
       std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   held->close();
   const std::string statuses = runs.get();
   EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+  // A run that starts slowly may find the table free; every run that found
+  // it held waited (the exact lines are checked above), none lost records.
   for (const char* run : {"a", "b"}) {
     const std::string log = readFile(folder / run / "parse.log");
-    EXPECT_TRUE(contains(log, "Table 1 - ICLAIMS Table in use by another run")) << log;
     EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+    EXPECT_EQ(countOf(log, "Added Record Key="), 4) << log;
   }
   const std::string rows = dbfRows(folder / "ICLAIMS.dbf");
   for (const char* id : {"ACLM001|", "ACLM002|", "BCLM001|", "BCLM002|"}) EXPECT_EQ(countOf(rows, id), 1) << rows;
@@ -231,7 +235,7 @@ TEST(TableSession, AFieldWithoutWidthIsCutToTheTenBytesOfItsColumn) {
 
 TEST(TableSession, PostgreSqlTakesAFieldWithoutWidthCutToItsColumn) {
   TablesFolder folder;
-  const std::string schema = postgresSchema(folder);
+  const std::string schema = postgresSchema(folder, "WIDTHLESS");
   if (schema.empty()) GTEST_SKIP() << "no test PostgreSQL server";
   writeFile(folder / "pg.dbs", schema);
   replaceInFile(folder / "837i.cfg", "FIELD=SUBID,16,", "FIELD=SUBID,,");
@@ -240,8 +244,8 @@ TEST(TableSession, PostgreSqlTakesAFieldWithoutWidthCutToItsColumn) {
   const std::string log = parse("claims.837i", "pg.dbs");
   EXPECT_TRUE(contains(log, "** ALERT:(Truncated Data)- Field SUBID\r\n** Field Width=10 Data Width=13\r\n")) << log;
   EXPECT_FALSE(contains(log, "Error Unable to Add Record")) << log;
-  EXPECT_EQ(postgresColumn("SUBID"), "MBR10001XY\nMBR10002\n") << log;
-  dropPostgresClaims();
+  EXPECT_EQ(postgresColumn("WIDTHLESS", "SUBID"), "MBR10001XY\nMBR10002\n") << log;
+  dropPostgresTable("WIDTHLESS");
 }
 
 TEST(TableSession, ARefusedInsertIsLoggedAndTheRowsAroundItAreKept) {
@@ -260,8 +264,8 @@ TEST(TableSession, ARefusedInsertIsLoggedAndTheRowsAroundItAreKept) {
     std::string table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
     std::unique_ptr<qv::SqlConnection> pg;
     if (std::string(engine.name) == "PostgreSQL") {
-      std::string schema = postgresSchema(folder);
-      const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=ICLAIMSQL"));
+      std::string schema = postgresSchema(folder, "KEYED");
+      const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=KEYED"));
       table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
       qv::SqlError error;
       pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);

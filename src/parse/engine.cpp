@@ -141,7 +141,7 @@ class EngineCall {
   std::optional<GuideIdentifiers> firstSet_;
   std::optional<InterchangeStart> interchangeStart_;
 
-  std::unique_ptr<RecordOutput> output_;
+  std::unique_ptr<RecordSink> output_;
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
   bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
   std::size_t recordsTakenByNoTable_ = 0;
@@ -487,7 +487,7 @@ void EngineCall::walkX12() {
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing); });
 
   const bool merge = trimBlanks(args_.mergeFlag) == "MF";
-  output_ = std::make_unique<RecordOutput>(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
+  output_ = makeRecordSink(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
   {
     std::string openLog;
     output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
@@ -500,7 +500,7 @@ void EngineCall::walkX12() {
   SegmentMatcher matcher(table_, scripts);
   if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
 
-  struct EngineSink : RecordSink {
+  struct EngineSink : FinishedRecordSink {
     EngineCall& call;
     explicit EngineSink(EngineCall& c) : call(c) {}
     void record(ParserFieldTable&) override { call.outputRecord(); }
@@ -602,7 +602,12 @@ void EngineCall::walkX12() {
   }
   assembler.finish();
   engine_ui::meterClose(args_.meterMode);
-  output_->close();
+  {
+    std::string finishLog;
+    output_->finish(finishLog);
+    emit(finishLog);
+  }
+  result_.tableCounts = output_->tableCounts();
   if (output_->failed()) {
     if (outputOk_) error(output_->error());
     outputOk_ = false;

@@ -15,6 +15,7 @@
 #include "maps/parser_field_table.h"
 #include "base/parse_request.h"
 #include "parse/engine_ui.h"
+#include "parse/record_output.h"
 #include "parse/schema.h"
 #include "parse/segment_reader.h"
 #include "x12/delimiters.h"
@@ -57,6 +58,7 @@ struct ParseEngineResult {
   // Records that reached no table although the run wrote them out: the
   // output adds those a writer could not store. Above 0 the run failed.
   std::size_t recordsNotStored = 0;
+  TableWriteCounts tableCounts;     // what the tables did with the records ("X12,ODBC")
 };
 
 // One engine call.

@@ -23,7 +23,7 @@ std::string trimmed(std::string_view text) { return std::string(trimBlanks(text)
 }  // namespace
 
 RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, SegmentMatcher& matcher,
-                                 RecordSink& sink)
+                                 FinishedRecordSink& sink)
     : table_(table), keys_(keys), matcher_(matcher), sink_(sink) {
   keepAtSetEnd_.assign(table_.rows.size(), 0);
   for (std::size_t i = 0; i < table_.rows.size(); ++i) {

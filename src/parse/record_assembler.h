@@ -53,9 +53,9 @@ enum class RecordState {
 };
 
 // What a finished record is handed to.
-class RecordSink {
+class FinishedRecordSink {
  public:
-  virtual ~RecordSink() = default;
+  virtual ~FinishedRecordSink() = default;
   virtual void record(ParserFieldTable& table) = 0;
 };
 
@@ -66,7 +66,7 @@ struct SetIdentity {
 
 class RecordAssembler {
  public:
-  RecordAssembler(ParserFieldTable& table, const MapKeys& keys, SegmentMatcher& matcher, RecordSink& sink);
+  RecordAssembler(ParserFieldTable& table, const MapKeys& keys, SegmentMatcher& matcher, FinishedRecordSink& sink);
 
   // Decides at each ST whether the loaded map reads the set; a set it does
   // not read is skipped to its SE and counted by the name given back. An
@@ -105,7 +105,7 @@ class RecordAssembler {
   ParserFieldTable& table_;
   const MapKeys& keys_;
   SegmentMatcher& matcher_;
-  RecordSink& sink_;
+  FinishedRecordSink& sink_;
   SetFilter setFilter_;
   SegmentWatch watch_;
   RecentSegments recent_;

@@ -2,6 +2,9 @@
 // and SQL tables alike.
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +21,43 @@ struct ColumnValue {
   std::string fieldName;
 };
 
-// One value per column name. lineNumber 0: every column takes the field of
-// its exact name. lineNumber n >= 1 (one row per service line): a column
-// named like a line-1 field takes the matching field of line n (paired by
-// position inside the line's block, else by its name: NAME + n, then
-// NAME + two-digit n, where the line-1 name is NAME + "1" or NAME + "01":
-// "REVCODE1" -> "REVCODE10", "PROCCODE01" -> "PROCCODE02"); a column named
-// like a field of another line stays empty; other columns take their
-// field's value.
+// Which field row feeds each column of one table, worked out once per run
+// (the rows of the field table do not change while a run writes records)
+// instead of searching the rows by name for every record.
+//
+// lineNumber 0: every column takes the field of its exact name.
+// lineNumber n >= 1 (one row per service line): a column named like a
+// line-1 field takes the matching field of line n (paired by position inside
+// the line's block, else by name: NAME + n, then NAME + two-digit n, where
+// the line-1 name is NAME + "1" or NAME + "01": "REVCODE1" -> "REVCODE10",
+// "PROCCODE01" -> "PROCCODE02"); other columns take their field's value.
+// A field of line n feeds one column only, the first that asks for it: in a
+// table with columns REVCODE1 and REVCODE2, line 2's row carries its code in
+// REVCODE1 and leaves REVCODE2 empty, so no line's value shows twice.
+class ColumnPlan {
+ public:
+  ColumnPlan(const ParserFieldTable& table, std::vector<std::string> columns);
+
+  // The row of each column for a line number (nullopt: the column stays
+  // empty); the columns' names for which a field exists are found().
+  const std::vector<std::optional<std::size_t>>& sources(const ParserFieldTable& table, int lineNumber);
+  bool found(std::size_t column) const { return named_[column].has_value(); }
+  const std::vector<std::string>& columns() const { return columns_; }
+  // False once the field table has another number of rows than when the
+  // plan was made.
+  bool fits(const ParserFieldTable& table) const { return table.rows.size() == rowCount_; }
+
+  // The values of one record (or service line) of this table.
+  std::vector<ColumnValue> values(const ParserFieldTable& table, int lineNumber);
+
+ private:
+  std::vector<std::string> columns_;
+  std::size_t rowCount_;
+  std::vector<std::optional<std::size_t>> named_;  // the row of the column's exact name
+  std::map<int, std::vector<std::optional<std::size_t>>> byLine_;
+};
+
+// One value per column name, as ColumnPlan gives them.
 std::vector<ColumnValue> recordColumnValues(const ParserFieldTable& table, const std::vector<std::string>& columns,
                                             int lineNumber);
 

@@ -48,7 +48,7 @@ int presentLineGroupCount(const ParserFieldTable& table) {
 // Level 4 is written once per per-line record: after line n, the level-4
 // values of line n and of the claim (rows without a line) are cleared; the
 // rows of later lines keep theirs for their own line.
-void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
+void clearLevelFourOfLine(ParserFieldTable& table, int n) {
   for (auto& row : table.rows)
     if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || belongsToLine(row, n)))
       row.value.clear();
@@ -90,11 +90,20 @@ bool reopenXmlDocument(const fs::path& path) {
   return !ec;
 }
 
-// True when the text holds "&", "<", ">" or the double quote.
+// A control byte that XML 1.0 does not allow in a document (every one
+// below 0x20 but TAB, LF and CR); the writer puts a blank in its place.
+constexpr bool isForbiddenXmlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// True when the text holds "&", "<", ">", the double quote or a control
+// byte that XML does not allow.
 bool needsEntities(std::string_view text) {
   static constexpr auto kEntity = [] {
     std::array<bool, 256> table{};
     for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+    for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = isForbiddenXmlByte(static_cast<char>(c));
     return table;
   }();
   for (char c : text)
@@ -119,7 +128,7 @@ std::string escapeXmlText(std::string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += c;
+      default: out += isForbiddenXmlByte(c) ? ' ' : c;
     }
   }
   return out;
@@ -139,6 +148,36 @@ bool isXmlElementName(std::string_view name) {
 void clearLevelValues(ParserFieldTable& table, int level) {
   for (auto& row : table.rows)
     if (row.levelNumber() == level) row.value.clear();
+}
+
+bool csvNeedsQuotes(std::string_view value) {
+  return value.find_first_of("\",\r\n") != std::string_view::npos;
+}
+
+std::string csvField(std::string_view value) {
+  if (!csvNeedsQuotes(value)) return std::string(value);
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+int perLineRecordCount(const ParserFieldTable& table) { return presentLineGroupCount(table); }
+
+void clearLevelFourAfterLine(ParserFieldTable& table, int n) { clearLevelFourOfLine(table, n); }
+
+std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
+                                           bool merge) {
+  if (toUpper(trimBlanks(request.type)) == "X12,ODBC") {
+    const RequestOptions options = readRequestOptions(request);
+    return std::make_unique<TableSink>(tables, options.perLine || options.multiLine, options.multiLine);
+  }
+  return std::make_unique<RecordOutput>(request, tables, merge);
 }
 
 bool anyFieldHasValue(const ParserFieldTable& table) {
@@ -234,7 +273,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
       if (perLine_ && !(trimBlanks(row.serviceLineNumber).empty() || row.serviceLineNumberValue() == 1)) continue;
       if (!first) header += ',';
       first = false;
-      header += fieldCaption(row);
+      header += csvField(fieldCaption(row));
     }
     if (merge_ && exists) {
       if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + request_.destination + "\r\n";
@@ -245,6 +284,8 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
     if (debugText) *debugText += "- Destination CSV File Created = " + request_.destination + "\r\n";
   }
 }
+
+void RecordOutput::finish(std::string&) { close(); }
 
 void RecordOutput::close() {
   if (kind_ == "X12,XML") append("</EXPORTDATA>\r\n");
@@ -291,16 +332,8 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
   factsOf(table);  // the named rows and their XML tags
 
   if (perLine_) {
-    const int count = presentLineGroupCount(table);
-    if (kind_ == "X12,ODBC") {
-      for (int n = 1; n <= count; ++n) {
-        RecordWriterResult r = storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{},
-                                                 mlFlag_, n, count);
-        result.writerLog += r.log;
-        if (!r.ok) result.failed = true;
-        clearLevelFourAfterLine(table, n);
-      }
-    } else if (kind_ == "X12,XML" || kind_ == "X12,CSV") {
+    const int count = perLineRecordCount(table);
+    if (kind_ == "X12,XML" || kind_ == "X12,CSV") {
       const bool xml = kind_ == "X12,XML";
       std::string text;
       for (int n = 1; n <= count; ++n) {
@@ -317,7 +350,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
           } else if (own || trimBlanks(row.serviceLineNumber).empty()) {
             if (!firstValue) text += ',';
             firstValue = false;
-            text += row.value;
+            text += csvField(row.value);
           }
         }
         if (xml)
@@ -326,14 +359,13 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
           text += "\r\n";
         for (auto& row : rows)
           if (belongsToLine(row, n) && row.levelNumber() == 0) row.value.clear();
-        clearLevelFourAfterLine(table, n);
+        clearLevelFourOfLine(table, n);
       }
       append(text);
       clearLevelValues(table, 0);
     }
     resetOccurrences(table);
     ++records_;
-    if (result.failed) fail("<ERROR> Record could not be written to the tables");
     return result;
   }
 
@@ -371,14 +403,26 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     // The line is sized first and filled in place: a comma between the
     // named fields' values (none before the first, as in the header, even
     // when the table's first row has no name), CR LF at the end.
+    // A value that needs quotes (rare: the walk has made commas blanks)
+    // is sized and written in its quoted form.
     std::size_t length = 2;
-    for (std::size_t i : named_) length += 1 + rows[i].value.size();
+    for (std::size_t i : named_) {
+      const std::string& value = rows[i].value;
+      length += 1 + value.size();
+      if (csvNeedsQuotes(value)) length += csvField(value).size() - value.size();
+    }
     char* out = pending_.reserveMore(length);
     bool firstValue = true;
     for (std::size_t i : named_) {
       if (!firstValue) *out++ = ',';
       firstValue = false;
       const std::string& value = rows[i].value;
+      if (csvNeedsQuotes(value)) {
+        const std::string quoted = csvField(value);
+        std::memcpy(out, quoted.data(), quoted.size());
+        out += quoted.size();
+        continue;
+      }
       std::memcpy(out, value.data(), value.size());
       out += value.size();
     }
@@ -386,14 +430,6 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     *out++ = '\n';
     pending_.commit(out);
     append({});
-  } else if (kind_ == "X12,ODBC") {
-    RecordWriterResult r =
-        storeParsedRecord(table, tables_ ? *tables_ : std::vector<SchemaTable>{}, mlFlag_, 0, 0);
-    result.writerLog = r.log;
-    if (!r.ok) {
-      result.failed = true;
-      fail("<ERROR> Record could not be written to the tables");
-    }
   } else {
     for (const auto& row : rows)
       if (hasName(row)) result.values.push_back(row.value);
@@ -415,6 +451,13 @@ RecordOutputResult writeOneRecord(ParserFieldTable& table, const ParseRequest& r
     fillFileNameFields(table, sourceFile.value_or(std::string()), destinationFile.value_or(std::string()));
   ParseRequest target = request;
   target.destination = destination;
+  if (toUpper(trimBlanks(target.type)) == "X12,ODBC") {
+    std::unique_ptr<RecordSink> tablesSink = makeRecordSink(target, &tables, true);
+    RecordOutputResult result = tablesSink->write(table);
+    tablesSink->finish(result.writerLog);
+    if (tablesSink->failed()) result.failed = true;
+    return result;
+  }
   RecordOutput output(target, &tables, true);
   RecordOutputResult result = output.write(table);
   output.flush();

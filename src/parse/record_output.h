@@ -37,26 +37,75 @@ void clearLevelValues(ParserFieldTable& table, int level);
 // True when some row holds a non-blank value.
 bool anyFieldHasValue(const ParserFieldTable& table);
 
-// Destination file of one engine call. Appends are gathered and written in
-// blocks; flush() writes what is gathered.
-class RecordOutput {
+// What a table run did with its records; every count but added and
+// existing is a loss that fails the run.
+struct TableWriteCounts {
+  std::size_t added = 0;     // rows added to a table
+  std::size_t existing = 0;  // LOOKUP found the key: nothing added, as asked
+  std::size_t refused = 0;   // rows a table refused (failed append, insert or commit)
+  std::size_t unopened = 0;  // rows for a table that is missing or could not be opened
+  std::size_t cutKeys = 0;   // record keys longer than the column that stores them
+  bool lostRecords() const { return refused + unopened + cutKeys > 0; }
+};
+
+// The output of one run, chosen once when the run starts: a CSV or XML
+// file, or the tables of a schema. The engine opens it before the walk,
+// writes every completed record to it and finishes it after the walk.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // Prepares the destination before the walk; adds engine log lines and
+  // debug lines.
+  virtual void open(const ParserFieldTable& table, std::string& log, std::string* debugText) = 0;
+  // Writes one record and clears the values it used.
+  virtual RecordOutputResult write(ParserFieldTable& table) = 0;
+  // Completes the destination (closing element, commits, closing tables);
+  // adds log lines for what went wrong.
+  virtual void finish(std::string& log) = 0;
+  virtual bool failed() const = 0;
+  virtual const std::string& error() const = 0;
+  virtual TableWriteCounts tableCounts() const { return {}; }
+};
+
+// The sink of a request: the tables for "X12,ODBC", else the destination
+// file (CSV, XML, or nothing for other types).
+std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
+                                           bool merge);
+
+// The number of per-line records of a record: the map's line groups (in
+// table order, a row with a higher line number than any before starts a
+// group) up to the last group that holds a value; at least 1.
+int perLineRecordCount(const ParserFieldTable& table);
+// After the per-line record of line n: the level-4 values of line n and of
+// the claim (rows without a line) are cleared, so a claim's level-4 value is
+// written once and never reaches the next claim.
+void clearLevelFourAfterLine(ParserFieldTable& table, int n);
+
+// A value as a CSV field: unchanged unless it holds a double quote, CR, LF
+// or the separator, in which case it is put in double quotes with every
+// inner quote doubled.
+std::string csvField(std::string_view value);
+// True when the value must be quoted in a CSV line.
+bool csvNeedsQuotes(std::string_view value);
+
+// Destination file of one engine call (CSV, XML or none). Appends are
+// gathered and written in blocks; flush() writes what is gathered.
+class RecordOutput final : public RecordSink {
  public:
   RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, bool merge);
-  ~RecordOutput();
+  ~RecordOutput() override;
   RecordOutput(const RecordOutput&) = delete;
   RecordOutput& operator=(const RecordOutput&) = delete;
 
-  // Prepares the destination before the walk; adds engine log lines and
-  // debug lines.
-  void open(const ParserFieldTable& table, std::string& log, std::string* debugText);
-  // Writes one record.
-  RecordOutputResult write(ParserFieldTable& table);
+  void open(const ParserFieldTable& table, std::string& log, std::string* debugText) override;
+  RecordOutputResult write(ParserFieldTable& table) override;
+  void finish(std::string& log) override;
   // Finishes the destination after the walk.
   void close();
   bool flush();
 
-  bool failed() const { return failed_; }
-  const std::string& error() const { return error_; }
+  bool failed() const override { return failed_; }
+  const std::string& error() const override { return error_; }
   std::size_t recordsWritten() const { return records_; }
 
  private:

@@ -1,19 +1,29 @@
-// The record writer: one parsed record (or one service line of it) into
-// every table of the run's schema, DBF files directly and SQL tables
-// through the SQL table driver.
+// The record writer: parsed records (or their service lines) into every
+// table of the run's schema, DBF files directly and SQL tables through the
+// SQL table driver.
+//
+// PERF NOTES: everything that does not change from one record to the next
+// is done when a table receives its first record and kept until the run
+// ends: the table file lookup, the exclusive open with its index, the
+// column plan (which field row feeds which column), the SQL connection, the
+// prepared INSERT and key lookup, the column widths and the row count. A
+// record then costs the seek, the append or INSERT and its log lines; SQL
+// work is committed every kCommitEvery records instead of row by row.
 #include "parse/record_writer.h"
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <thread>
+#include <unordered_set>
 
 #include "parse/engine_log.h"
 #include "parse/record_columns.h"
-#include "parse/record_output.h"
 #include "parse/table_options.h"
 #include "platform/dbf/dbf_table.h"
-#include "platform/dbf/work_areas.h"
-#include "platform/odbc/sql_driver.h"
 #include "platform/files/files.h"
+#include "platform/odbc/sql_driver.h"
 
 namespace qv {
 
@@ -23,50 +33,22 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kNoTablesText = "<ERROR> No tables to write: the database schema is missing or names no tables";
+// The width Build Tables gives a column that no map field sizes.
+constexpr int kDefaultSqlWidth = 10;
+// Widths a driver reports above this are taken as "no width" (text
+// columns without a declared size).
+constexpr int kLargestDeclaredWidth = 65535;
 
-bool isLineRow(const ParserFieldTableRow& row) { return !trimBlanks(row.serviceLineNumber).empty(); }
-
-std::vector<std::size_t> rowsOfLine(const ParserFieldTable& table, int line) {
-  std::vector<std::size_t> rows;
-  for (std::size_t i = 0; i < table.rows.size(); ++i)
-    if (isLineRow(table.rows[i]) && table.rows[i].serviceLineNumberValue() == line) rows.push_back(i);
-  return rows;
+std::string rightTrimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
 }
 
-// The row of line n that stands for the line-1 field at index row1.
-std::optional<std::size_t> lineCounterpart(const ParserFieldTable& table, std::size_t row1, int line,
-                                           const std::vector<std::size_t>& line1Rows) {
-  const std::vector<std::size_t> lineRows = rowsOfLine(table, line);
-  if (lineRows.size() == line1Rows.size()) {
-    for (std::size_t k = 0; k < line1Rows.size(); ++k)
-      if (line1Rows[k] == row1) return lineRows[k];
-  }
-  // By name: the line-1 name is NAME + "1" or, where lines are numbered
-  // with two digits, NAME + "01"; line n is NAME + n, else NAME + two-digit
-  // n. Only the "1" (or "01") that numbers the line is cut, so a NAME
-  // ending in a digit ("ICD9" + "01") keeps it.
-  const std::string& name = table.rows[row1].fieldName;
-  const std::string number = std::to_string(line);
-  const std::string twoDigits = line < 10 ? "0" + number : number;
-  std::vector<std::string> candidates;
-  auto tryBase = [&](const std::string& suffix) {
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return;
-    const std::string stem = name.substr(0, name.size() - suffix.size());
-    candidates.push_back(stem + number);
-    candidates.push_back(stem + twoDigits);
-  };
-  tryBase("01");
-  tryBase("1");
-  // Older names: the last character replaced, or every trailing digit cut.
-  std::string base = name;
-  while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
-  candidates.push_back(name.substr(0, name.size() - 1) + number);
-  candidates.push_back(base + number);
-  if (line < 10) candidates.push_back(base + "0" + number);
-  for (const std::string& candidate : candidates)
-    for (std::size_t i : lineRows)
-      if (table.rows[i].fieldName == candidate) return i;
-  return std::nullopt;
+std::string upperName(std::string_view name) { return toUpper(trimBlanks(name)); }
+
+std::string truncationAlert(const std::string& name, std::size_t width, std::size_t length) {
+  return "** ALERT:(Truncated Data)- Field " + name + kCrLf + "** Field Width=" + std::to_string(width) +
+         " Data Width=" + std::to_string(length) + kCrLf;
 }
 
 void endOfCall(ParserFieldTable& table, int lineNumber, int lineCount) {
@@ -74,78 +56,199 @@ void endOfCall(ParserFieldTable& table, int lineNumber, int lineCount) {
   for (auto& row : table.rows) row.occurrenceCounter = 0;
 }
 
-std::string scrubbed(const std::string& text, const std::string& password) { return scrubPasswords(text, password); }
+enum class TableState {
+  NotOpened,  // no record for it yet
+  Open,
+  Missing,    // the table does not exist (logged when first needed)
+  Unusable,   // it could not be opened, or a write failed (logged)
+};
+
+// One SQL connection of the run, shared by the tables of one connection
+// string. Rows inserted since the last commit are kept so that they can be
+// written again when a failed statement has spoilt the open transaction
+// (PostgreSQL refuses everything after an error until the rollback).
+struct SqlLink {
+  int handle = 0;
+  SqlConnection* conn = nullptr;
+  std::string password;  // only to keep it out of logged driver messages
+  std::string connectError;
+  bool connectErrorLogged = false;
+  struct PendingRow {
+    SqlStatement* insert;
+    std::vector<std::string> values;
+    std::size_t table;
+  };
+  std::vector<PendingRow> pending;
+};
+
+// A DBF file of the run, opened once even when several tables of the schema
+// name it (one claims table for 837I and 837P blocks): a second exclusive
+// open by this same run would wait for itself.
+struct DbfFile {
+  std::unique_ptr<DbfTable> table;
+  std::string label;          // of the first table that opened it
+  bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
+  std::unordered_set<std::string> keys;
+};
+
+}  // namespace
+
+struct TableWriterSession::Table {
+  const SchemaTable* schema = nullptr;
+  int number = 0;  // 1-based
+  TableOptions choice;
+  std::string label;  // "Table n - NAME"
+  std::vector<std::string> columns;
+  std::optional<ColumnPlan> plan;
+  TableState state = TableState::NotOpened;
+  std::size_t notWritten = 0;
+  std::string keyColumn;
+  std::size_t keyWidth = 0;  // 0: the key is not cut
+
+  // DBF
+  DbfFile* file = nullptr;
+  DbfTable* dbf = nullptr;
+
+  // SQL
+  SqlLink* link = nullptr;
+  std::map<std::string, int> widths;  // upper-cased column name -> declared width
+  std::unique_ptr<SqlStatement> insert;
+  std::vector<std::string> insertNames;
+  std::unique_ptr<SqlStatement> lookup;
+  long long rowCount = 0;
+  bool index1 = false;  // LOOKUP through the run's index of the table's keys
+  std::unordered_set<std::string> index1Keys;
+};
 
 // The add decisions of the service lines after the first: a record's key is
 // looked up once, at its first line, and every line of it follows that
 // decision (otherwise line 2 would find the key that line 1 just added).
-struct LineDecisions {
+struct TableWriterSession::LineDecisions {
   std::string key;
   std::vector<std::optional<bool>> add;  // per table
 };
-LineDecisions& lineDecisions() {
-  static LineDecisions decisions;
-  return decisions;
-}
 
-std::optional<bool> rememberedDecision(const std::string& key, int lineNumber, std::size_t tableIndex) {
-  const LineDecisions& d = lineDecisions();
-  if (lineNumber <= 1 || d.key != key || tableIndex >= d.add.size()) return std::nullopt;
-  return d.add[tableIndex];
-}
-
-void rememberDecision(const std::string& key, int lineNumber, std::size_t tableIndex, std::size_t tableCount,
-                      bool add) {
-  if (lineNumber != 1) return;
-  LineDecisions& d = lineDecisions();
-  if (d.key != key || d.add.size() != tableCount) {
-    d.key = key;
-    d.add.assign(tableCount, std::nullopt);
+class TableWriterSession::Impl {
+ public:
+  // The ML flag changes nothing here: the field table already holds one
+  // block per line, and the column plan pairs them.
+  Impl(std::vector<SchemaTable> tables, bool /*mlFlag*/, TableWriteCounts& counts)
+      : schema_(std::move(tables)), counts_(counts) {
+    TableOptions choice;
+    for (std::size_t i = 0; i < schema_.size(); ++i) {
+      applyTableOptions(choice, schema_[i].options);
+      Table t;
+      t.schema = &schema_[i];
+      t.number = static_cast<int>(i) + 1;
+      t.choice = choice;
+      t.label = "Table " + std::to_string(t.number) + " - " + schema_[i].table;
+      t.columns = tableColumnNames(schema_, t.number);
+      tables_.push_back(std::move(t));
+    }
+    decisions_.add.assign(tables_.size(), std::nullopt);
   }
-  d.add[tableIndex] = add;
-}
 
-std::string rightTrimmed(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-  return text;
-}
+  RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount);
+  bool finish(std::string& log);
 
-struct TableCall {
-  ParserFieldTable& fields;
-  const SchemaTable& table;
-  int number;                   // 1-based
-  std::size_t tableCount;
-  const TableOptions& choice;
-  bool mlFlag;
-  int lineNumber;
-  int lineCount;
-  const std::string& key;
-  std::string& log;
+ private:
+  enum class SqlOutcome { Written, Failed, NoConnection };
+
+  std::optional<bool> rememberedDecision(const std::string& key, int lineNumber, std::size_t tableIndex) const {
+    if (lineNumber <= 1 || decisions_.key != key) return std::nullopt;
+    return decisions_.add[tableIndex];
+  }
+  void rememberDecision(const std::string& key, int lineNumber, std::size_t tableIndex, bool add) {
+    if (lineNumber != 1) return;
+    if (decisions_.key != key) {
+      decisions_.key = key;
+      decisions_.add.assign(tables_.size(), std::nullopt);
+    }
+    decisions_.add[tableIndex] = add;
+  }
+
+  // The key as the table stores it; a longer key is cut, with the alert
+  // lines, and counted (two records whose keys agree up to the width are
+  // one record to the table).
+  std::string storedKey(Table& t, const std::string& key, int lineNumber, bool alertLogged, std::string& log);
+
+  void openDbf(Table& t, std::string& log);
+  bool writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
+  void openSql(Table& t, std::string& log);
+  SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
+  bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
+                    std::string& reason);
+  bool commitLink(SqlLink& link, std::string& log);
+  void recoverTransaction(SqlLink& link);
+  int sqlWidth(const Table& t, const std::string& column, int fieldWidth) const;
+  void countUnwritten(Table& t) {
+    ++t.notWritten;
+    ++counts_.unopened;
+  }
+
+  std::vector<SchemaTable> schema_;
+  TableWriteCounts& counts_;
+  std::vector<Table> tables_;
+  std::map<std::string, std::unique_ptr<SqlLink>> links_;  // by connection string
+  std::map<fs::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
+  LineDecisions decisions_;
 };
 
-bool keyFoundByScan(WorkArea& area, const std::string& keyColumn, const std::string& key) {
-  int field = keyColumn.empty() ? 1 : area.fieldNumber(keyColumn);
-  if (field <= 0) field = 1;
-  const std::string wanted = rightTrimmed(key);
-  for (area.goTop(); !area.eof(); area.skip())
-    if (!area.deleted() && rightTrimmed(area.get(field)) == wanted) return true;
-  return false;
+// ---------------------------------------------------------------- DBF
+
+namespace {
+
+// Opens a DBF table exclusively. A table that another run holds is waited
+// for, up to the session's limit, with one log line when the wait starts
+// and one when it ends, so that two runs on one table both complete
+// instead of the second losing its records one by one.
+std::unique_ptr<DbfTable> openDbfWaiting(const fs::path& file, DbfStatus& status, const std::string& label,
+                                         std::string& log) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto limit = std::chrono::seconds(TableWriterSession::kLockWaitSeconds);
+  bool waited = false;
+  for (;;) {
+    std::unique_ptr<DbfTable> table = DbfTable::open(file, status);
+    if (table || status.error != DbfError::Locked) {
+      if (waited && table) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        log += label + " Table free after waiting " + std::to_string(seconds) + " seconds : " + file.string() + kCrLf;
+      }
+      return table;
+    }
+    if (!waited) {
+      log += label + " Table in use by another run, waiting up to " +
+             std::to_string(TableWriterSession::kLockWaitSeconds) + " seconds : " + file.string() + kCrLf;
+      waited = true;
+    }
+    if (Clock::now() - start >= limit) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
-// Opens the table's index file: the kind the options name, else whichever
-// index file exists beside the table.
-void openDbfIndex(DbfTable& dbf, const TableCall& call) {
-  if (dbf.hasIndex()) return;
-  const std::string base = dbfIndexBase(call.table);
-  std::error_code ec;
+// Opens the index file beside the table: the kind the options name, else
+// whichever index file exists. An index that another run still holds is
+// waited for like the table.
+void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexKind kindChosen, std::string& log) {
+  if (dbf.hasIndex()) return;  // a structural CDX came with the table
+  const std::string base = dbfIndexBase(schema);
   auto tryOpen = [&](IndexKind kind, const char* extension) {
+    std::error_code ec;
     const fs::path file = resolveUserPath(base + extension);
     if (!fs::exists(file, ec)) return false;
-    if (dbf.openIndex(kind, file)) return true;
-    call.log += "** Index not opened : " + file.string() + " " + dbf.lastError() + kCrLf;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      if (dbf.openIndex(kind, file)) return true;
+      if (dbf.lastErrorKind() != DbfError::Locked ||
+          std::chrono::steady_clock::now() - start >= std::chrono::seconds(TableWriterSession::kLockWaitSeconds))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    log += "** Index not opened : " + file.string() + " " + dbf.lastError() + kCrLf;
     return false;
   };
-  switch (call.choice.indexKind) {
+  switch (kindChosen) {
     case TableOptions::IndexKind::IndexNtx:
       tryOpen(IndexKind::Ntx, ".ntx");
       break;
@@ -158,274 +261,528 @@ void openDbfIndex(DbfTable& dbf, const TableCall& call) {
   }
 }
 
-bool writeDbfTable(TableCall& call, const std::vector<std::string>& columns) {
-  const fs::path file = resolveUserPath(dbfTableFile(call.table));
+}  // namespace
+
+void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
+  const fs::path file = resolveUserPath(dbfTableFile(*t.schema));
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return true;  // a table not built is skipped
-  DbfStatus status;
-  std::unique_ptr<DbfTable> opened = DbfTable::open(file, status);
-  const std::string label = "Table " + std::to_string(call.number) + " - " + call.table.table;
-  if (!opened) {
-    call.log += label + " Unable to open " + file.string() + " : " + status.message + kCrLf;
+  if (!fs::is_regular_file(file, ec)) {
+    // Skipping it without a word would lose every record meant for it.
+    log += "<ERROR> " + t.label + " Table not found : " + file.string() + " (Build Tables creates it)" + kCrLf;
+    t.state = TableState::Missing;
+    return;
+  }
+  const fs::path key = fs::weakly_canonical(file, ec);
+  auto& shared = dbfFiles_[ec ? file : key];
+  const bool first = !shared;
+  if (first) {
+    shared = std::make_unique<DbfFile>();
+    shared->label = t.label;
+    DbfStatus status;
+    shared->table = openDbfWaiting(file, status, t.label, log);
+    if (!shared->table) {
+      log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " +
+             (status.ok() ? "still in use by another run" : status.message) + kCrLf;
+    } else if (shared->table->readOnly()) {
+      const std::string why =
+          shared->table->lastError().empty() ? "the file can only be read" : shared->table->lastError();
+      log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
+      shared->table.reset();
+    } else {
+      openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, log);
+    }
+  }
+  if (!shared->table) {
+    t.state = TableState::Unusable;
+    return;
+  }
+  t.file = shared.get();
+  t.dbf = shared->table.get();
+  t.keyColumn = std::string(trimBlanks(t.schema->keyField));
+  int keyField = t.keyColumn.empty() ? 1 : t.dbf->fieldNumber(t.keyColumn);
+  if (keyField <= 0) keyField = 1;
+  if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
+  if (t.dbf->fieldCount() > 0) {
+    t.keyWidth = t.dbf->hasIndex() ? t.dbf->index()->keySize() : static_cast<std::size_t>(t.dbf->field(keyField).width);
+    if (t.keyColumn.empty()) t.keyColumn = t.dbf->field(keyField).name;
+  }
+  if (t.choice.addRule == TableOptions::AddRule::Lookup && !t.dbf->hasIndex() && t.dbf->fieldCount() > 0 &&
+      !t.file->keysInMemory) {
+    // No index: the stored keys are read once, not scanned per record.
+    t.file->keysInMemory = true;
+    for (t.dbf->goTop(); !t.dbf->eof(); t.dbf->skip())
+      if (!t.dbf->deleted()) t.file->keys.insert(rightTrimmed(t.dbf->get(keyField)));
+  }
+  t.state = TableState::Open;
+}
+
+std::string TableWriterSession::Impl::storedKey(Table& t, const std::string& key, int lineNumber, bool alertLogged,
+                                               std::string& log) {
+  if (t.keyWidth == 0 || key.size() <= t.keyWidth) return key;
+  if (lineNumber <= 1) {
+    if (!alertLogged) log += truncationAlert(t.keyColumn, t.keyWidth, key.size());
+    ++counts_.cutKeys;
+  }
+  return key.substr(0, t.keyWidth);
+}
+
+bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key,
+                                        std::string& log) {
+  if (t.state == TableState::NotOpened) openDbf(t, log);
+  if (t.state != TableState::Open) {
+    countUnwritten(t);
     return false;
   }
-  DbfTable* dbf = opened.get();
-  WorkAreas& areas = workAreas();
-  areas.use(1, std::move(opened));
-  openDbfIndex(*dbf, call);
-
+  DbfTable& dbf = *t.dbf;
+  bool ok = true;
+  const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
+  const std::size_t cutBefore = counts_.cutKeys;
+  const std::string stored = storedKey(t, key, lineNumber, false, log);
+  if (counts_.cutKeys != cutBefore) ok = false;
   bool add = true;
-  const std::size_t tableIndex = static_cast<std::size_t>(call.number - 1);
-  if (call.choice.addRule == TableOptions::AddRule::Lookup) {
-    if (auto remembered = rememberedDecision(call.key, call.lineNumber, tableIndex)) {
+  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+    if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
     } else {
-      const bool found = dbf->hasIndex() ? dbf->seek(call.key)
-                                         : keyFoundByScan(*dbf, std::string(trimBlanks(call.table.keyField)), call.key);
-      add = !found;
+      add = t.file->keysInMemory ? t.file->keys.count(rightTrimmed(stored)) == 0 : !dbf.seek(stored);
     }
   }
-  rememberDecision(call.key, call.lineNumber, tableIndex, call.tableCount, add);
-
-  bool ok = true;
-  if (add) {
-    if (!dbf->appendBlank()) {
-      call.log += label + " Error Unable to Add Record Key=" + call.key + kCrLf;
-      call.log += "** " + dbf->lastError() + kCrLf;
-      ok = false;
-    } else {
-      call.log += label + " Added Record Key=" + call.key + " Record Number " + std::to_string(dbf->recNo()) + kCrLf;
-      ParserFieldTable copy;
-      copyFieldTable(call.fields, copy);
-      if (!fillDbfRecord(copy, columns, call.mlFlag, call.lineNumber, call.lineCount, *dbf)) {
-        call.log += "** " + dbf->lastError() + kCrLf;
-        ok = false;
-      }
+  rememberDecision(key, lineNumber, tableIndex, add);
+  if (!add) {
+    ++counts_.existing;
+    return ok;
+  }
+  if (!dbf.appendBlank()) {
+    log += t.label + " Error Unable to Add Record Key=" + key + kCrLf;
+    log += "** " + dbf.lastError() + kCrLf;
+    // The first failed write ends writing to this table: what follows
+    // would land behind a gap.
+    t.state = TableState::Unusable;
+    ++t.notWritten;
+    ++counts_.refused;
+    return false;
+  }
+  log += t.label + " Added Record Key=" + key + " Record Number " + std::to_string(dbf.recNo()) + kCrLf;
+  if (!t.plan || !t.plan->fits(table)) t.plan.emplace(table, t.columns);
+  const auto& sources = t.plan->sources(table, lineNumber);
+  const int fieldCount = dbf.fieldCount();
+  for (std::size_t k = 0; k < sources.size() && static_cast<int>(k) < fieldCount; ++k) {
+    if (!sources[k]) continue;
+    const std::string& value = table.rows[*sources[k]].value;
+    if (value.empty()) continue;
+    if (!dbf.put(static_cast<int>(k) + 1, value)) {
+      log += "** " + dbf.lastError() + kCrLf;
+      t.state = TableState::Unusable;
+      ++t.notWritten;
+      ++counts_.refused;
+      return false;
     }
   }
-  if (!dbf->flush()) {
-    call.log += label + " Error " + dbf->lastError() + kCrLf;
-    ok = false;
-  }
-  areas.close(1);
+  if (t.file->keysInMemory) t.file->keys.insert(rightTrimmed(stored));
+  ++counts_.added;
   return ok;
 }
 
-// The row values of an SQL table: named columns in schema order (a name
-// given twice counts once), each cut to its field's width.
-void sqlRowValues(TableCall& call, const std::vector<std::string>& columns, std::vector<std::string>& names,
-                  std::vector<std::string>& values) {
-  const std::vector<ColumnValue> column = recordColumnValues(call.fields, columns, call.lineNumber);
-  for (std::size_t k = 0; k < columns.size(); ++k) {
+// ---------------------------------------------------------------- SQL
+
+void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
+  std::string passwordError;
+  const std::optional<std::string> password = tablePassword(*t.schema, passwordError);
+  if (!password) {
+    // Nothing can connect; the error stands for the connection.
+    auto& link = links_["\x01password:" + t.label];
+    if (!link) {
+      link = std::make_unique<SqlLink>();
+      link->connectError = "Unable connect to server - Error:(0)" + passwordError + kCrLf;
+    }
+    t.link = link.get();
+    return;
+  }
+  const std::string connectionString = tableConnectionString(t.choice.connection, *t.schema, *password);
+  auto& link = links_[connectionString];
+  if (!link) {
+    link = std::make_unique<SqlLink>();
+    link->password = *password;
+    link->handle = sqlConnect(connectionString);
+    if (link->handle == 0) {
+      link->connectError = "Unable connect to server ";
+      const int number = sqlLastErrorNumber();
+      const std::string text = scrubPasswords(sqlLastErrorText(), *password);
+      if (number != 0 || !text.empty()) link->connectError += "- Error:(" + std::to_string(number) + ")" + text;
+      link->connectError += kCrLf;
+    } else {
+      link->conn = sqlConnection(link->handle);
+    }
+  }
+  t.link = link.get();
+  if (!t.link->conn) return;
+  SqlConnection& conn = *t.link->conn;
+
+  // The table's declared column widths, its row count and, for LOOKUP, the
+  // key lookup: once per run.
+  const std::optional<std::string> quoted = conn.quoteName(t.schema->table, SqlNameKind::Table);
+  std::unique_ptr<SqlQueryArea> shape =
+      quoted ? conn.openQuery("SELECT * FROM " + *quoted + " WHERE 1=0", {}, "shape") : nullptr;
+  // A table that cannot be described keeps the map's widths; its inserts
+  // then fail one by one with the driver's reason.
+  if (shape)
+    for (int f = 1; f <= shape->fieldCount(); ++f) t.widths[upperName(shape->field(f).name)] = shape->field(f).width;
+  else
+    recoverTransaction(*t.link);
+  if (auto count = quoted ? conn.openQuery("SELECT COUNT(*) FROM " + *quoted, {}, "count") : nullptr;
+      count && count->recordCount() > 0) {
+    count->goTop();
+    t.rowCount = std::stoll("0" + std::string(trimBlanks(count->get(1))));
+  }
+  t.keyColumn = std::string(trimBlanks(t.schema->keyField));
+  if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
+  t.keyWidth = static_cast<std::size_t>(sqlWidth(t, t.keyColumn, 0));
+  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+    if (t.choice.indexKind == TableOptions::IndexKind::Index1) {
+      // The temporary index over the whole table, built once and kept
+      // current with the keys this run adds.
+      std::unique_ptr<SqlQueryArea> all = conn.openTable(t.schema->table);
+      const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
+      if (!all) recoverTransaction(*t.link);
+      if (!all || keyField <= 0) {
+        log += "<ERROR> " + t.label + " Unable to Look Up Keys : " +
+               scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) + kCrLf;
+        t.state = TableState::Unusable;
+        return;
+      }
+      for (all->goTop(); !all->eof(); all->skip()) t.index1Keys.insert(rightTrimmed(all->get(keyField)));
+      t.index1 = true;
+    } else {
+      const std::optional<std::string> column = conn.quoteName(t.keyColumn, SqlNameKind::Column);
+      if (column && quoted) t.lookup = conn.prepare("SELECT 1 FROM " + *quoted + " WHERE " + *column + " = ?");
+      if (!t.lookup) {
+        recoverTransaction(*t.link);
+        log += "<ERROR> " + t.label + " Unable to Look Up Keys : " +
+               scrubPasswords(conn.lastError().text, t.link->password) + kCrLf;
+        t.state = TableState::Unusable;
+        return;
+      }
+    }
+  }
+  t.state = TableState::Open;
+}
+
+int TableWriterSession::Impl::sqlWidth(const Table& t, const std::string& column, int fieldWidth) const {
+  auto declared = t.widths.find(upperName(column));
+  if (declared != t.widths.end() && declared->second > 0 && declared->second <= kLargestDeclaredWidth)
+    return declared->second;
+  return fieldWidth > 0 ? fieldWidth : kDefaultSqlWidth;
+}
+
+bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
+  if (!link.conn) return true;
+  bool ok = true;
+  if (link.conn->inTransaction() && !link.conn->commit()) {
+    log += "<ERROR> Commit failed, " + std::to_string(link.pending.size()) + " record(s) not written : " +
+           scrubPasswords(link.conn->lastError().text, link.password) + kCrLf;
+    for (const auto& row : link.pending) ++tables_[row.table].notWritten;
+    counts_.refused += link.pending.size();
+    counts_.added -= std::min(counts_.added, link.pending.size());
+    ok = false;
+  }
+  link.pending.clear();
+  return ok;
+}
+
+bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
+                                            std::vector<std::string> values, std::string& reason) {
+  SqlLink& link = *t.link;
+  SqlConnection& conn = *link.conn;
+  if (names.empty()) {
+    reason = "No column of table " + t.schema->table + " names a field of the map";
+    return false;
+  }
+  if (!t.insert || t.insertNames != names) {
+    t.insert.reset();
+    t.insertNames = names;
+    std::optional<std::string> table = conn.quoteName(t.schema->table, SqlNameKind::Table);
+    std::string sql, markers;
+    for (std::size_t i = 0; table && i < names.size(); ++i) {
+      const std::optional<std::string> column = conn.quoteName(names[i], SqlNameKind::Column);
+      if (!column) {
+        table.reset();
+        break;
+      }
+      sql += (i ? "," : "") + *column;
+      markers += i ? ",?" : "?";
+    }
+    if (table) t.insert = conn.prepare("INSERT INTO " + *table + " (" + sql + ") VALUES (" + markers + ")");
+    if (!t.insert) {
+      reason = scrubPasswords(conn.lastError().text, link.password);
+      return false;
+    }
+  }
+  if (!conn.inTransaction() && !conn.begin())
+    reason = scrubPasswords(conn.lastError().text, link.password);  // rows are then committed one by one
+  if (t.insert->run(values)) {
+    if (conn.inTransaction())
+      link.pending.push_back({t.insert.get(), std::move(values), static_cast<std::size_t>(t.number - 1)});
+    return true;
+  }
+  reason = scrubPasswords(t.insert->lastError().text, link.password);
+  recoverTransaction(link);
+  return false;
+}
+
+void TableWriterSession::Impl::recoverTransaction(SqlLink& link) {
+  if (!link.conn || !link.conn->inTransaction()) return;
+  // A failed statement may have spoilt the transaction (PostgreSQL refuses
+  // everything after an error until the rollback): start it again and
+  // write the rows it held once more.
+  link.conn->rollback();
+  link.conn->begin();
+  std::vector<SqlLink::PendingRow> again = std::move(link.pending);
+  link.pending.clear();
+  for (auto& row : again) {
+    if (row.insert->run(row.values)) {
+      link.pending.push_back(std::move(row));
+    } else {
+      ++tables_[row.table].notWritten;
+      ++counts_.refused;
+      counts_.added -= std::min<std::size_t>(counts_.added, 1);
+    }
+  }
+}
+
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t, ParserFieldTable& table,
+                                                                       int lineNumber, const std::string& key,
+                                                                       std::string& log) {
+  log += t.label + kCrLf;
+  if (t.state == TableState::NotOpened) openSql(t, log);
+
+  // The row: named columns in schema order (a name given twice counts
+  // once), each cut to the width its column was built with.
+  if (!t.plan || !t.plan->fits(table)) t.plan.emplace(table, t.columns);
+  const std::vector<ColumnValue> column = t.plan->values(table, lineNumber);
+  std::vector<std::string> names, values;
+  bool keyAlerted = false;
+  for (std::size_t k = 0; k < t.columns.size() && t.state == TableState::Open; ++k) {
     if (!column[k].found) continue;
     bool seen = false;
-    for (const auto& n : names) seen = seen || n == columns[k];
+    for (const auto& n : names) seen = seen || n == t.columns[k];
     if (seen) continue;
     std::string value = column[k].value;
-    if (column[k].width > 0 && value.size() > static_cast<std::size_t>(column[k].width)) {
-      call.log += "** ALERT:(Truncated Data)- Field " + column[k].fieldName + kCrLf;
-      call.log += "** Field Width=" + std::to_string(column[k].width) +
-                  " Data Width=" + std::to_string(value.size()) + kCrLf;
-      value.resize(static_cast<std::size_t>(column[k].width));
+    const auto width = static_cast<std::size_t>(sqlWidth(t, t.columns[k], column[k].width));
+    if (value.size() > width) {
+      log += truncationAlert(column[k].fieldName, width, value.size());
+      value.resize(width);
+      if (upperName(t.columns[k]) == upperName(t.keyColumn)) keyAlerted = true;
     }
-    names.push_back(columns[k]);
+    names.push_back(t.columns[k]);
     values.push_back(std::move(value));
   }
-}
 
-std::optional<long long> sqlRowCount(SqlConnection& conn, const std::string& table) {
-  auto name = conn.quoteName(table, SqlNameKind::Table);
-  if (!name) return std::nullopt;
-  auto area = conn.openQuery("SELECT COUNT(*) FROM " + *name, {}, "count");
-  if (!area || area->recordCount() < 1) return std::nullopt;
-  area->goTop();
-  return std::stoll("0" + std::string(trimBlanks(area->get(1))));
-}
-
-bool insertSqlRow(SqlConnection& conn, const std::string& table, const std::vector<std::string>& names,
-                  const std::vector<std::string>& values) {
-  if (names.empty()) return false;
-  auto quotedTable = conn.quoteName(table, SqlNameKind::Table);
-  if (!quotedTable) return false;
-  std::string sql = "INSERT INTO " + *quotedTable + " (";
-  std::string markers;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    auto column = conn.quoteName(names[i], SqlNameKind::Column);
-    if (!column) return false;
-    sql += (i ? "," : "") + *column;
-    markers += i ? ",?" : "?";
-  }
-  sql += ") VALUES (" + markers + ")";
-  return conn.execute(sql, values);
-}
-
-enum class SqlOutcome { Written, Failed, NoConnection };
-
-SqlOutcome writeSqlTable(TableCall& call, const std::vector<std::string>& columns, std::string& connectError) {
-  call.log += "Table " + std::to_string(call.number) + " - " + call.table.table + kCrLf;
-  std::vector<std::string> names, values;
-  sqlRowValues(call, columns, names, values);
-
-  std::string passwordError;
-  const std::optional<std::string> password = tablePassword(call.table, passwordError);
-  if (!password) {
-    connectError = "Unable connect to server - Error:(0)" + passwordError + kCrLf;
+  log += "Connection :" + rightAligned(t.link ? t.link->handle : 0, 10) + kCrLf;
+  if (!t.link || !t.link->conn) {
+    if (t.link && !t.link->connectErrorLogged) {
+      log += t.link->connectError;
+      t.link->connectErrorLogged = true;
+    }
+    countUnwritten(t);
     return SqlOutcome::NoConnection;
   }
-  const int handle = sqlConnect(tableConnectionString(call.choice.connection, call.table, *password));
-  call.log += "Connection :" + rightAligned(handle, 10) + kCrLf;
-  if (handle == 0) {
-    connectError = "Unable connect to server ";
-    const int number = sqlLastErrorNumber();
-    const std::string text = scrubbed(sqlLastErrorText(), *password);
-    if (number != 0 || !text.empty()) connectError += "- Error:(" + std::to_string(number) + ")" + text;
-    connectError += kCrLf;
-    return SqlOutcome::NoConnection;
+  if (t.state != TableState::Open) {
+    countUnwritten(t);
+    return SqlOutcome::Failed;
   }
-  SqlConnection& conn = *sqlConnection(handle);
   SqlOutcome outcome = SqlOutcome::Written;
 
+  const std::size_t cutBefore = counts_.cutKeys;
+  const std::string stored = storedKey(t, key, lineNumber, keyAlerted, log);
+  if (counts_.cutKeys != cutBefore) outcome = SqlOutcome::Failed;
   bool add = true;
-  const std::size_t tableIndex = static_cast<std::size_t>(call.number - 1);
-  if (call.choice.addRule == TableOptions::AddRule::Lookup) {
-    std::string keyColumn(trimBlanks(call.table.keyField));
-    if (keyColumn.empty() && !columns.empty()) keyColumn = columns.front();
-    if (auto remembered = rememberedDecision(call.key, call.lineNumber, tableIndex)) {
+  const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
+  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+    bool lookedUp = true;
+    if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
-    } else if (call.choice.indexKind == TableOptions::IndexKind::Index1) {
-      auto area = conn.openTable(call.table.table);
-      const bool indexed = area && area->createIndex("temp", keyColumn);
-      if (!indexed) {
-        call.log += "Error Unable to Look Up Key=" + call.key + kCrLf;
-        call.log += "** " + scrubbed(area ? area->lastError() : conn.lastError().text, *password) + kCrLf;
-        outcome = SqlOutcome::Failed;
-        add = false;
-      } else {
-        add = !area->seek(rightTrimmed(call.key));
-      }
-      call.log += "xindex(1) Select Field=" + keyColumn + "  Data=" + call.key + kCrLf;
+    } else if (t.index1) {
+      add = t.index1Keys.count(rightTrimmed(stored)) == 0;
+      log += "xindex(1) Select Field=" + t.keyColumn + "  Data=" + key + kCrLf;
     } else {
-      const KeyLookup found = conn.lookupKey(call.table.table, keyColumn, call.key);
-      call.log += "xindex(0) Select Field=" + keyColumn + "  Data=" + call.key + kCrLf;
+      const KeyLookup found = t.lookup->findsRow({std::string_view(stored)});
+      log += "xindex(0) Select Field=" + t.keyColumn + "  Data=" + key + kCrLf;
       if (found == KeyLookup::Failed) {
-        call.log += "Error Unable to Look Up Key=" + call.key + kCrLf;
-        call.log += "** " + scrubbed(conn.lastError().text, *password) + kCrLf;
-        outcome = SqlOutcome::Failed;
+        recoverTransaction(*t.link);
+        log += "Error Unable to Look Up Key=" + key + kCrLf;
+        log += "** " + scrubPasswords(t.lookup->lastError().text, t.link->password) + kCrLf;
+        ++t.notWritten;
+        ++counts_.refused;
+        lookedUp = false;
         add = false;
+        outcome = SqlOutcome::Failed;
       } else {
         add = found == KeyLookup::NotFound;
       }
     }
-    if (outcome != SqlOutcome::Failed) rememberDecision(call.key, call.lineNumber, tableIndex, call.tableCount, add);
+    if (lookedUp) rememberDecision(key, lineNumber, tableIndex, add);
+    if (lookedUp && !add) ++counts_.existing;
   }
+  if (!add) return outcome;
 
-  if (add) {
-    if (insertSqlRow(conn, call.table.table, names, values)) {
-      const std::optional<long long> count = sqlRowCount(conn, call.table.table);
-      call.log += "Added Record Key=" + call.key + " Record Number " + (count ? std::to_string(*count) : "") + kCrLf;
-    } else {
-      call.log += "Error Unable to Add Record Key=" + call.key + kCrLf;
-      const std::string reason =
-          names.empty() ? "No column of table " + call.table.table + " names a field of the map" : conn.lastError().text;
-      call.log += "** " + scrubbed(reason, *password) + kCrLf;
-      outcome = SqlOutcome::Failed;
-    }
+  std::string reason;
+  if (insertSqlRow(t, names, std::move(values), reason)) {
+    ++t.rowCount;
+    ++counts_.added;
+    if (t.index1) t.index1Keys.insert(rightTrimmed(stored));
+    log += "Added Record Key=" + key + " Record Number " + std::to_string(t.rowCount) + kCrLf;
+    if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
+  } else {
+    log += "Error Unable to Add Record Key=" + key + kCrLf;
+    log += "** " + reason + kCrLf;
+    ++t.notWritten;
+    ++counts_.refused;
+    outcome = SqlOutcome::Failed;
   }
-  sqlDisconnect(handle);
   return outcome;
 }
 
-}  // namespace
+// ---------------------------------------------------------------- session
 
-std::vector<ColumnValue> recordColumnValues(const ParserFieldTable& table, const std::vector<std::string>& columns,
-                                            int lineNumber) {
-  std::vector<ColumnValue> out(columns.size());
-  const std::vector<std::size_t> line1Rows = lineNumber > 0 ? rowsOfLine(table, 1) : std::vector<std::size_t>{};
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    const std::string& column = columns[k];
-    std::optional<std::size_t> row;
-    for (std::size_t i = 0; i < table.rows.size() && !row; ++i)
-      if (!table.rows[i].fieldName.empty() && table.rows[i].fieldName == column) row = i;
-    if (!row) continue;
-    ColumnValue& v = out[k];
-    v.found = true;
-    const ParserFieldTableRow& named = table.rows[*row];
-    v.width = named.width();
-    v.fieldName = named.fieldName;
-    if (lineNumber == 0 || !isLineRow(named)) {
-      v.value = named.value;
-      continue;
-    }
-    if (named.serviceLineNumberValue() != 1) {
-      if (named.serviceLineNumberValue() == lineNumber) v.value = named.value;
-      continue;
-    }
-    if (lineNumber == 1) {
-      v.value = named.value;
-      continue;
-    }
-    if (auto counterpart = lineCounterpart(table, *row, lineNumber, line1Rows)) {
-      const ParserFieldTableRow& source = table.rows[*counterpart];
-      v.value = source.value;
-      v.width = source.width();
-      v.fieldName = source.fieldName;
-    }
-  }
-  return out;
-}
-
-bool fillDbfRecord(ParserFieldTable& table, const std::vector<std::string>& columns, bool, int lineNumber, int lineCount,
-                   WorkArea& record) {
-  const std::vector<ColumnValue> values = recordColumnValues(table, columns, lineNumber);
-  bool ok = true;
-  const int fieldCount = record.fieldCount();
-  for (std::size_t k = 0; k < values.size() && static_cast<int>(k) < fieldCount; ++k)
-    if (values[k].found && !values[k].value.empty()) ok = record.put(static_cast<int>(k) + 1, values[k].value) && ok;
-  endOfCall(table, lineNumber, lineCount);
-  return ok;
-}
-
-void copyFieldTable(const ParserFieldTable& table, ParserFieldTable& copy) { copy = table; }
-
-void restoreFieldTable(ParserFieldTable& table, const ParserFieldTable& copy) { table = copy; }
-
-RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
-                                     bool mlFlag, int lineNumber, int lineCount) {
+RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int lineNumber, int lineCount) {
   RecordWriterResult result;
   result.ok = true;
   std::string& log = result.log;
   log = "- Database Parser : " + logDate() + " " + logClock() + kCrLf;
   const std::string key = table.rows.empty() ? std::string() : table.rows.front().value;
-  const std::optional<RecordTransactionType>& transaction = currentRecordTransaction();
-  if (tables.empty()) {
+  if (tables_.empty()) {
     log += std::string(kNoTablesText) + kCrLf;
+    ++counts_.unopened;
     result.ok = false;
     endOfCall(table, lineNumber, lineCount);
     return result;
   }
-  TableOptions choice;
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    const SchemaTable& schemaTable = tables[i];
-    applyTableOptions(choice, schemaTable.options);
-    if (transaction && !tableTakesTransaction(schemaTable, *transaction)) continue;
-    const int number = static_cast<int>(i) + 1;
-    const std::vector<std::string> columns = tableColumnNames(tables, number);
-    TableCall call{table, schemaTable, number, tables.size(), choice, mlFlag, lineNumber, lineCount,
-                   key, log};
-    if (isDbfDriver(schemaTable.driver)) {
-      if (!writeDbfTable(call, columns)) result.ok = false;
+  const std::optional<RecordTransactionType>& transaction = currentRecordTransaction();
+  for (std::size_t i = 0; i < tables_.size(); ++i) {
+    Table& t = tables_[i];
+    if (transaction && !tableTakesTransaction(*t.schema, *transaction)) continue;
+    if (isDbfDriver(t.schema->driver)) {
+      if (!writeDbf(t, table, lineNumber, key, log)) result.ok = false;
       continue;
     }
-    std::string connectError;
-    const SqlOutcome outcome = writeSqlTable(call, columns, connectError);
+    const SqlOutcome outcome = writeSql(t, table, lineNumber, key, log);
     if (outcome == SqlOutcome::NoConnection) {
-      log += connectError;
+      // A connection failure ends the record: the tables after it do not
+      // get it either, and say so in the counts.
+      for (std::size_t j = i + 1; j < tables_.size(); ++j)
+        if (!transaction || tableTakesTransaction(*tables_[j].schema, *transaction)) countUnwritten(tables_[j]);
       result.ok = false;
       break;
     }
     if (outcome == SqlOutcome::Failed) result.ok = false;
   }
   endOfCall(table, lineNumber, lineCount);
+  return result;
+}
+
+bool TableWriterSession::Impl::finish(std::string& log) {
+  for (auto& [connectionString, link] : links_) {
+    (void)connectionString;
+    commitLink(*link, log);
+  }
+  for (Table& t : tables_) {
+    t.insert.reset();
+    t.lookup.reset();
+    t.dbf = nullptr;
+  }
+  for (auto& [path, file] : dbfFiles_) {
+    (void)path;
+    if (!file->table) continue;
+    if (!file->table->flush()) {
+      log += "<ERROR> " + file->label + " Error " + file->table->lastError() + kCrLf;
+      ++counts_.refused;
+    }
+    file->table->close();
+    file->table.reset();
+  }
+  for (auto& [connectionString, link] : links_) {
+    (void)connectionString;
+    if (link->handle != 0) sqlDisconnect(link->handle);
+    link->handle = 0;
+    link->conn = nullptr;
+  }
+  for (const Table& t : tables_)
+    if (t.notWritten > 0)
+      log += "<ERROR> " + t.label + " : " + std::to_string(t.notWritten) + " record(s) not written" + kCrLf;
+  if (counts_.cutKeys > 0)
+    log += "<ERROR> " + std::to_string(counts_.cutKeys) +
+           " record key(s) longer than their key column were cut (see the ALERT lines)" + kCrLf;
+  return !counts_.lostRecords();
+}
+
+TableWriterSession::TableWriterSession(std::vector<SchemaTable> tables, bool mlFlag)
+    : impl_(std::make_unique<Impl>(std::move(tables), mlFlag, counts_)) {}
+
+TableWriterSession::~TableWriterSession() {
+  if (finished_) return;
+  std::string ignored;
+  finish(ignored);
+}
+
+RecordWriterResult TableWriterSession::store(ParserFieldTable& table, int lineNumber, int lineCount) {
+  return impl_->store(table, lineNumber, lineCount);
+}
+
+bool TableWriterSession::finish(std::string& log) {
+  if (finished_) return !counts_.lostRecords();
+  finished_ = true;
+  return impl_->finish(log);
+}
+
+// ---------------------------------------------------------------- sink
+
+TableSink::TableSink(const std::vector<SchemaTable>* tables, bool perLine, bool mlFlag)
+    : session_(tables ? *tables : std::vector<SchemaTable>{}, mlFlag), perLine_(perLine) {}
+
+RecordOutputResult TableSink::write(ParserFieldTable& table) {
+  RecordOutputResult result;
+  if (!anyFieldHasValue(table)) return result;
+  result.written = true;
+  if (perLine_) {
+    const int count = perLineRecordCount(table);
+    for (int n = 1; n <= count; ++n) {
+      RecordWriterResult r = session_.store(table, n, count);
+      result.writerLog += r.log;
+      if (!r.ok) result.failed = true;
+      clearLevelFourAfterLine(table, n);
+    }
+  } else {
+    RecordWriterResult r = session_.store(table, 0, 0);
+    result.writerLog = std::move(r.log);
+    result.failed = !r.ok;
+  }
+  for (auto& row : table.rows) row.occurrenceCounter = 0;
+  if (result.failed && !failed_) {
+    failed_ = true;
+    error_ = "<ERROR> Record could not be written to the tables";
+  }
+  return result;
+}
+
+void TableSink::finish(std::string& log) {
+  if (finished_) return;
+  finished_ = true;
+  if (!session_.finish(log) && !failed_) {
+    failed_ = true;
+    error_ = "<ERROR> Record could not be written to the tables";
+  }
+  const TableWriteCounts& c = session_.counts();
+  if (c.lostRecords())
+    error_ = "<ERROR> Records not written to the tables : " + std::to_string(c.refused) + " refused, " +
+             std::to_string(c.unopened) + " for tables not found or not opened, " + std::to_string(c.cutKeys) +
+             " with a cut key";
+}
+
+RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables, bool mlFlag,
+                                     int lineNumber, int lineCount) {
+  TableWriterSession session(tables, mlFlag);
+  RecordWriterResult result = session.store(table, lineNumber, lineCount);
+  if (!session.finish(result.log)) result.ok = false;
   return result;
 }
 

@@ -129,7 +129,9 @@ TEST(RecordWriter, ConnectionFailureEndsTheCallWithoutThePassword) {
   const qv::RecordWriterResult r = qv::CTL61200A(table, {bad, later}, false, 0, 0);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(contains(r.log, "Connection :         0\r\nUnable connect to server - Error:(")) << r.log;
-  EXPECT_FALSE(contains(r.log, "LATER")) << r.log;
+  // The later table is not written, and the log says so.
+  EXPECT_FALSE(contains(r.log, "Table 2 - LATER\r\n")) << r.log;
+  EXPECT_TRUE(contains(r.log, "<ERROR> Table 2 - LATER : 1 record(s) not written\r\n")) << r.log;
   EXPECT_FALSE(contains(r.log, "s3cretpass")) << r.log;
   // The level-0 value is cleared after the call.
   EXPECT_EQ(table.rows[0].value, "");
@@ -185,7 +187,7 @@ TEST(RecordWriter, ColumnValuesPairLinesByPosition) {
   } cases[] = {
       {0, {"C1", "0100", "0200"}},
       {1, {"C1", "0100", ""}},
-      {2, {"C1", "0200", "0200"}},
+      {2, {"C1", "0200", ""}},  // line 2's code once, in the column named for line 1
       {10, {"C1", "1000", ""}},
   };
   for (const Case& c : cases) {

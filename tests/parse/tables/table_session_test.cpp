@@ -1,0 +1,378 @@
+// One writer session per run: tables held for the whole run, waited for
+// when another run holds them, keys compared as they are stored, values cut
+// to their column with the alert lines, and no record lost without a log
+// line and a failing exit status. Also the clean CSV and XML outputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "parse/build_tables.h"
+#include "parse/engine.h"
+#include "parse/entry_points.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/odbc/secret.h"
+#include "platform/odbc/sql_driver.h"
+#include "tables_helpers.h"
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+std::string parse(const std::string& source, const std::string& schema, const std::string& options = "") {
+  return qv::CTLD61203("V7K2P612", "X12,ODBC", source, "", "SCHEMA=" + schema + (options.empty() ? "" : "," + options),
+                       ".", ".", qv::RunnerMode::WithoutDialog, "");
+}
+
+void buildTables(const std::string& schema, int expected) {
+  const std::string result = qv::CTL61201(schema);
+  ASSERT_TRUE(contains(result, std::to_string(expected) + "  Tables Created.")) << result;
+}
+
+// Replaces every occurrence of a text in a file of the folder.
+void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = readFile(file);
+  ASSERT_NE(text.find(from), std::string::npos) << from;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  writeFile(file, text);
+}
+
+// The batch program run in the folder; the exit status in status.
+std::string runProgram(const TablesFolder& folder, const std::string& arguments, int& status) {
+  const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
+  const std::string command = "cd '" + folder.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                              "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + folder.path().string() + "' '" +
+                              program.string() + "' " + arguments + " 2>&1";
+  int raw = -1;
+  std::string out = commandOutput(command, &raw);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+std::string rightTrimmedForTest(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool haveProgram() { return fs::exists(fs::path(QV_BINARY_DIR) / "quorvane"); }
+
+// The claims schema with its SQLite table moved to the test PostgreSQL
+// server under a name of its own (tests run side by side on one server);
+// empty when no server runs.
+std::string postgresSchema(const TablesFolder& folder, const std::string& table) {
+  const char* driver = std::getenv("QV_PG_DRIVER");
+  const char* port = std::getenv("QV_PG_PORT");
+  if (!driver || !port || !std::getenv("QV_PG_PASSWORD")) return {};
+  std::string stored, error;
+  if (!qv::encryptSecret(std::getenv("QV_PG_PASSWORD"), stored, error)) return {};
+  std::string schema = folder.read("claims.dbs");
+  const std::string sqlite = "DRIVER=SQLite3\r\nDSN=claims.db\r\nSERVER=\r\nUSER=\r\nPASSWORD=\r\n";
+  schema.replace(schema.find(sqlite), sqlite.size(),
+                 std::string("DRIVER=") + driver + "\r\nDSN=" + std::getenv("QV_PG_DATABASE") + "\r\nSERVER=" +
+                     std::getenv("QV_PG_HOST") + ":" + port + "\r\nUSER=" + std::getenv("QV_PG_USER") +
+                     "\r\nPASSWORD=" + stored + "\r\n");
+  schema.replace(schema.find("TABLE=ICLAIMSQL"), 15, "TABLE=" + table);
+  return schema;
+}
+
+// The values of one column of the PostgreSQL claims table, one a line.
+std::string postgresColumn(const std::string& table, const std::string& column) {
+  qv::SqlError error;
+  auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+  if (!conn) return "no connection: " + error.text;
+  auto rows = conn->openQuery("SELECT \"" + column + "\" FROM \"" + table + "\" ORDER BY \"CLAIMID\"", {}, "rows");
+  if (!rows) return "no rows: " + conn->lastError().text;
+  std::string text;
+  for (rows->goTop(); !rows->eof(); rows->skip()) {
+    std::string v = rows->get(1);
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    text += v + "\n";
+  }
+  return text;
+}
+
+void dropPostgresTable(const std::string& table) {
+  qv::SqlError error;
+  if (auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)) conn->dropTable(table);
+}
+
+}  // namespace
+
+TEST(TableSession, ASecondRunWaitsForTheTableAnotherRunHoldsAndBothComplete) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  // The other run: holds the table and its index exclusively, adds its own
+  // record, and lets go after a while.
+  std::promise<void> holding;
+  std::thread otherRun([&] {
+    qv::DbfStatus status;
+    auto table = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
+    if (table) {
+      table->openIndex(qv::IndexKind::Ntx, folder / "ICLAIMS.ntx");
+      table->appendBlank();
+      table->put("CLAIMID", "OTHER01");
+    }
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    if (table) table->close();
+  });
+  holding.get_future().wait();
+  const std::string log = parse("claims.837i", "claims.dbs");
+  otherRun.join();
+  EXPECT_EQ(countOf(log, "Table 1 - ICLAIMS Table in use by another run, waiting up to 300 seconds"), 1) << log;
+  EXPECT_TRUE(contains(log, "Table 1 - ICLAIMS Table free after waiting ")) << log;
+  EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"),
+            "OTHER01|||||\n"
+            "ICLM001|MBR10001|DOE|1250|0300|400\n"
+            "ICLM002|MBR10002|JOHNS|900|0320|300\n")
+      << log;
+}
+
+TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
+  if (!haveProgram() || !haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "program, dbfread or sqlite3 missing";
+  TablesFolder folder;
+  // Both runs write the tables of this folder, each from a folder of its
+  // own (so that each keeps its own parse.log).
+  std::string schema = folder.read("claims.dbs");
+  const std::string here = folder.path().string();
+  schema.replace(schema.find("DIRECTORY=\r\n"), 12, "DIRECTORY=" + here + "\r\n");
+  schema.replace(schema.find("DSN=claims.db"), 13, "DSN=" + here + "/claims.db");
+  writeFile(folder / "shared.dbs", schema);
+  buildTables("shared.dbs", 2);
+  for (const char* run : {"a", "b"}) {
+    fs::create_directories(folder / run);
+    std::string claims = folder.read("claims.837i");
+    for (std::size_t at = claims.find("ICLM00"); at != std::string::npos; at = claims.find("ICLM00", at + 1))
+      claims[at] = run[0] == 'a' ? 'A' : 'B';
+    writeFile(folder / run / "claims.x12", claims);
+    fs::copy_file(folder / "837i.cfg", folder / run / "837i.cfg");
+  }
+  // Held by a third party while both runs start, so that both must wait.
+  qv::DbfStatus status;
+  auto held = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
+  ASSERT_TRUE(held) << status.message;
+  const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
+  auto start = [&](const char* run) {
+    return "(cd '" + (folder / run).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " +
+           "XDG_RUNTIME_DIR='" + here + "' '" + program.string() + "' claims.x12 ../shared.dbs >/dev/null 2>&1; " +
+           "echo " + run + "=$?)";
+  };
+  std::future<std::string> runs =
+      std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  held->close();
+  const std::string statuses = runs.get();
+  EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+  // A run that starts slowly may find the table free; every run that found
+  // it held waited (the exact lines are checked above), none lost records.
+  for (const char* run : {"a", "b"}) {
+    const std::string log = readFile(folder / run / "parse.log");
+    EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+    EXPECT_EQ(countOf(log, "Added Record Key="), 4) << log;
+  }
+  const std::string rows = dbfRows(folder / "ICLAIMS.dbf");
+  for (const char* id : {"ACLM001|", "ACLM002|", "BCLM001|", "BCLM002|"}) EXPECT_EQ(countOf(rows, id), 1) << rows;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"),
+            "ACLM001\nACLM002\nBCLM001\nBCLM002\n");
+}
+
+TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  TablesFolder folder;
+  const std::string block =
+      "TABLE=ONEFILE\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\nFIELD=SUBLNAME\r\n";
+  writeFile(folder / "twice.dbs", "837I=837i.cfg\r\n" + block + block);
+  buildTables("twice.dbs", 2);
+  // The run holds the file once; the second table must not wait for the
+  // run's own lock.
+  const std::string log = parse("claims.837i", "twice.dbs");
+  EXPECT_FALSE(contains(log, "waiting")) << log;
+  EXPECT_EQ(dbfRows(folder / "ONEFILE.dbf"), "ICLM001|DOE\nICLM001|DOE\nICLM002|JOHNS\nICLM002|JOHNS\n") << log;
+}
+
+TEST(TableSession, LookupComparesKeysAsStoredAndACutKeyFailsTheRun) {
+  if (!haveProgram() || !haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "program, dbfread or sqlite3 missing";
+  TablesFolder folder;
+  // A 20-wide key and two claim ids that agree in their first 20 bytes.
+  replaceInFile(folder / "837i.cfg", "FIELD=CLAIMID,12,", "FIELD=CLAIMID,20,");
+  replaceInFile(folder / "claims.837i", "CLM*ICLM001*", "CLM*ABCDEFGHIJKLMNOPQRST-1*");
+  replaceInFile(folder / "claims.837i", "CLM*ICLM002*", "CLM*ABCDEFGHIJKLMNOPQRST-2*");
+  buildTables("claims.dbs", 2);
+  for (int run = 1; run <= 2; ++run) {
+    int status = 0;
+    const std::string out = runProgram(folder, "claims.837i claims.dbs", status);
+    const std::string log = folder.read("parse.log");
+    EXPECT_NE(status, 0) << "run " << run << "\n" << out << log;
+    // Each table, each claim: the alert that the key was cut.
+    EXPECT_EQ(countOf(log, "** ALERT:(Truncated Data)- Field CLAIMID\r\n** Field Width=20 Data Width=22\r\n"), 4)
+        << "run " << run << "\n" << log;
+    EXPECT_TRUE(contains(log, "record key(s) longer than their key column were cut")) << log;
+    // The second claim is the first one to both tables: stored once, ever.
+    EXPECT_EQ(countOf(dbfRows(folder / "ICLAIMS.dbf"), "ABCDEFGHIJKLMNOPQRST|"), 1) << "run " << run << "\n" << log;
+    EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL"), "ABCDEFGHIJKLMNOPQRST\n")
+        << "run " << run << "\n" << log;
+  }
+}
+
+TEST(TableSession, AFieldWithoutWidthIsCutToTheTenBytesOfItsColumn) {
+  if (!haveSqlite3()) GTEST_SKIP() << "sqlite3 missing";
+  TablesFolder folder;
+  replaceInFile(folder / "837i.cfg", "FIELD=SUBID,16,", "FIELD=SUBID,,");
+  replaceInFile(folder / "claims.837i", "MI*MBR10001~", "MI*MBR10001XYZ99~");
+  buildTables("claims.dbs", 2);
+  EXPECT_TRUE(contains(folder.read("build.log"), "Adding Field 2 SUBID char(10)"));
+  const std::string log = parse("claims.837i", "claims.dbs");
+  EXPECT_TRUE(contains(log, "** ALERT:(Truncated Data)- Field SUBID\r\n** Field Width=10 Data Width=13\r\n")) << log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT SUBID FROM ICLAIMSQL ORDER BY rowid"), "MBR10001XY\nMBR10002\n");
+}
+
+TEST(TableSession, PostgreSqlTakesAFieldWithoutWidthCutToItsColumn) {
+  TablesFolder folder;
+  const std::string schema = postgresSchema(folder, "WIDTHLESS");
+  if (schema.empty()) GTEST_SKIP() << "no test PostgreSQL server";
+  writeFile(folder / "pg.dbs", schema);
+  replaceInFile(folder / "837i.cfg", "FIELD=SUBID,16,", "FIELD=SUBID,,");
+  replaceInFile(folder / "claims.837i", "MI*MBR10001~", "MI*MBR10001XYZ99~");
+  buildTables("pg.dbs", 2);
+  const std::string log = parse("claims.837i", "pg.dbs");
+  EXPECT_TRUE(contains(log, "** ALERT:(Truncated Data)- Field SUBID\r\n** Field Width=10 Data Width=13\r\n")) << log;
+  EXPECT_FALSE(contains(log, "Error Unable to Add Record")) << log;
+  EXPECT_EQ(postgresColumn("WIDTHLESS", "SUBID"), "MBR10001XY\nMBR10002\n") << log;
+  dropPostgresTable("WIDTHLESS");
+}
+
+TEST(TableSession, ARefusedInsertIsLoggedAndTheRowsAroundItAreKept) {
+  // The table refuses a second row with the same key: the refusal is
+  // logged and counted, and the row written before it in the same
+  // transaction is still committed at the end.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    replaceInFile(folder / "claims.837i", "CLM*ICLM002*", "CLM*ICLM001*");
+    std::string table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
+    std::unique_ptr<qv::SqlConnection> pg;
+    if (std::string(engine.name) == "PostgreSQL") {
+      std::string schema = postgresSchema(folder, "KEYED");
+      const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=KEYED"));
+      table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
+      qv::SqlError error;
+      pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+      ASSERT_TRUE(pg) << error.text;
+      pg->dropTable("KEYED");
+      ASSERT_TRUE(pg->createTable("KEYED", {{"CLAIMID", "char", 12, true}, {"SUBID", "char", 16, false}}))
+          << pg->lastError().text;
+    } else {
+      ASSERT_EQ(sqliteRows(folder / "claims.db", "CREATE TABLE KEYED (CLAIMID char(12) PRIMARY KEY, SUBID char(16))"),
+                "");
+    }
+    writeFile(folder / "keyed.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
+    const std::string log = parse("claims.837i", "keyed.dbs");
+    EXPECT_TRUE(contains(log, "Added Record Key=ICLM001 Record Number 1\r\n")) << log;
+    EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=ICLM001\r\n** ")) << log;
+    EXPECT_TRUE(contains(log, "<ERROR> Table 1 - KEYED : 1 record(s) not written\r\n")) << log;
+    std::string stored;
+    if (pg) {
+      auto rows = pg->openQuery("SELECT \"SUBID\" FROM \"KEYED\"", {}, "rows");
+      ASSERT_TRUE(rows) << pg->lastError().text;
+      for (rows->goTop(); !rows->eof(); rows->skip()) stored += rightTrimmedForTest(rows->get(1)) + "\n";
+      pg->dropTable("KEYED");
+    } else {
+      stored = sqliteRows(folder / "claims.db", "SELECT SUBID FROM KEYED");
+    }
+    EXPECT_EQ(stored, "MBR10001\n") << log;
+  }
+}
+
+TEST(TableSession, AMissingDbfTableIsLoggedAndFailsTheRun) {
+  if (!haveProgram() || !haveSqlite3()) GTEST_SKIP() << "program or sqlite3 missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  fs::remove(folder / "ICLAIMS.dbf");
+  int status = 0;
+  const std::string out = runProgram(folder, "claims.837i claims.dbs", status);
+  const std::string log = folder.read("parse.log");
+  EXPECT_NE(status, 0) << out << log;
+  EXPECT_EQ(countOf(log, "<ERROR> Table 1 - ICLAIMS Table not found : "), 1) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> Table 1 - ICLAIMS : 2 record(s) not written\r\n")) << log;
+  // The other table still gets every record.
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT COUNT(*) FROM ICLAIMSQL"), "2\n");
+}
+
+TEST(TableSession, PerLineDbfRecordHoldsOnlyItsOwnLine) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  TablesFolder folder;
+  writeFile(folder / "lines.dbs",
+            "837I=837i.cfg\r\nTABLE=LINES\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\n"
+            "FIELD=CLAIMID\r\nFIELD=REVCODE1\r\nFIELD=REVCODE2\r\nFIELD=CHARGE2\r\n");
+  buildTables("lines.dbs", 1);
+  const std::string log = parse("claims.837i", "lines.dbs", "SL");
+  // Line n's code goes once, into the column named for line 1 (REVCODE2
+  // stays empty); CHARGE2, which has no line-1 column, is filled in line
+  // 2's record only.
+  EXPECT_EQ(dbfRows(folder / "LINES.dbf"),
+            "ICLM001|0300||\n"
+            "ICLM001|0450||600\n"
+            "ICLM001|0250||\n"
+            "ICLM002|0320||\n"
+            "ICLM002|0636||100\n"
+            "ICLM002|0730||\n")
+      << log;
+}
+
+// ---- Clean CSV and XML -------------------------------------------------------
+
+namespace {
+
+qv::ParseEngineResult runToFile(const std::string& type, const std::string& destination) {
+  qv::ParseEngineArgs args;
+  args.productCode = "V7K2P612";
+  args.request.type = type;
+  args.request.source = "claims.837i";
+  args.request.options = "HO";
+  args.request.destination = destination;
+  args.map = "837i.cfg";
+  return qv::runParseEngine(args);
+}
+
+}  // namespace
+
+TEST(CleanOutputs, CsvValueWithAQuoteReadsBackWhole) {
+  TablesFolder folder;
+  replaceInFile(folder / "claims.837i", "NM1*IL*1*DOE*", "NM1*IL*1*\"DO\"E*");
+  runToFile("X12,CSV", "out.csv");
+  writeFile(folder / "read_csv.py",
+            "import csv, sys\n"
+            "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='latin-1')))\n"
+            "print(len(rows))\n"
+            "for r in rows[1:]: print(len(r), r[0], r[2])\n");
+  EXPECT_EQ(commandOutput("/usr/bin/python3 read_csv.py out.csv"),
+            "3\n"
+            "10 ICLM001 \"DO\"E\n"
+            "10 ICLM002 JOHNSON\n")
+      << folder.read("out.csv");
+  // A value without a quote keeps its bytes: no quotes added.
+  EXPECT_TRUE(contains(folder.read("out.csv"), "\r\nICLM002,MBR10002,JOHNSON,900,")) << folder.read("out.csv");
+}
+
+TEST(CleanOutputs, XmlWithAControlByteIsWellFormed) {
+  TablesFolder folder;
+  replaceInFile(folder / "claims.837i", "NM1*IL*1*DOE*", std::string("NM1*IL*1*D\x01O\x1f") + "E*");
+  runToFile("X12,XML", "out.xml");
+  writeFile(folder / "read_xml.py",
+            "import sys, xml.etree.ElementTree as ET\n"
+            "root = ET.parse(sys.argv[1]).getroot()\n"
+            "print(len(root.findall('CLAIM')), repr(root.find('CLAIM/SUBLNAME').text))\n");
+  EXPECT_EQ(commandOutput("/usr/bin/python3 read_xml.py out.xml 2>&1"), "2 'D O E'\n") << folder.read("out.xml");
+}

@@ -17,6 +17,7 @@
 #include "parse/engine_log.h"
 #include "parse/engine_ui.h"
 #include "parse/record_output.h"
+#include "parse/reverse_conversion.h"
 #include "parse/segment_matcher.h"
 #include "platform/files/files.h"
 #include "x12/segment_view.h"
@@ -214,7 +215,7 @@ ParseEngineResult EngineCall::run() {
   if (direction == "X12") {
     walkX12();
   } else if (direction == "CSV" || direction == "XML") {
-    error("<ERROR> Conversion from " + direction + " to X12 is not available in this build");
+    convertRecordsToX12(map_, table_, args_, result_);
   }
   endSteps();
   return std::move(result_);

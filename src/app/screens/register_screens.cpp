@@ -2,6 +2,7 @@
 
 #include "base/actions.h"
 #include "maps/screens/mapping_tool_window.h"
+#include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "viewer/screens/viewer_screens.h"
@@ -10,6 +11,7 @@ namespace qv {
 
 void registerScreens() {
   installParserDialog();
+  installConversionDialog();
   installMappingToolWindow();
   registerViewerScreens();
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });

@@ -417,7 +417,7 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
       if (!opts.outFile.empty()) output = opts.outFile;
       if (sameFile(output, job.source)) {
         failure("<ERROR> The output would replace its source; nothing converted : " + job.source);
-        event(logClock() + " ");
+        log += logClock() + " \r\n";
         continue;
       }
       // After the first file of a run, OUTFILE= gathers: later files add to it.
@@ -426,7 +426,7 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
       if (!convert) convert = ui().askYesNo("Overwite File?", output + " already exists. Overwrite it?", false);
       if (!convert) {
         event(std::string(kind->notCreatedLine));
-        event(logClock() + " ");
+        log += logClock() + " \r\n";
         continue;
       }
       request.destination = output;
@@ -454,7 +454,7 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
         for (const std::string& e : result.errors) failures.push_back(job.source + " : " + e);
         if (result.errors.empty()) failures.push_back(job.source + " : the conversion failed");
       }
-      event(logClock() + " ");
+      log += logClock() + " \r\n";
     }
   }();
 

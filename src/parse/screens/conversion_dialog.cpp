@@ -117,11 +117,16 @@ ConversionDialog::ConversionDialog(QWidget* parent, std::string startFolder, std
   options_ = kit::addEdit(this, "oOptions", std::string(trimBlanks(request_.options)), {10, 2, 25, 1.2, 1, field});
   keepBelow(options_, typeButton2);
   for (QLineEdit* edit : {source_, destination_, options_}) edit->setToolTip(edit->text());
+  fitFieldsToWidth();
 }
 
 void ConversionDialog::resizeEvent(QResizeEvent* event) {
   kit::KitDialog::resizeEvent(event);
-  // Fields and the type line follow the dialog's width.
+  fitFieldsToWidth();
+}
+
+// Fields and the type line follow the dialog's width.
+void ConversionDialog::fitFieldsToWidth() {
   for (QWidget* w : {static_cast<QWidget*>(source_), static_cast<QWidget*>(destination_),
                      static_cast<QWidget*>(options_), static_cast<QWidget*>(type_)}) {
     if (!w) continue;

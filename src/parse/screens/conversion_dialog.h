@@ -49,6 +49,7 @@ class ConversionDialog : public kit::KitDialog {
   // A picked path that holds a blank is refused with a warning.
   std::optional<std::string> usablePath(const std::string& picked);
   void readFields();
+  void fitFieldsToWidth();
 
   std::string startFolder_, workingFolder_;
   ParseRequest request_;

@@ -649,9 +649,12 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
 
   engine_ui::meterOpen(args.meterMode, "Creating X12 files ", "Please Stand By..");
   int lastPercent = -1;
+  // One expander for the file: its name index stays valid while the
+  // values change from record to record.
+  TemplateExpander expander(map.segments, table, separators, lineBreaks, counters, &cleaned);
   for (std::size_t k = 0; k < count; ++k) {
     for (auto& [row, value] : read.records[k].values) table.rows[row].value = std::move(value);
-    out += expandTemplates(map.segments, table, k + 1, count, lineBreaks, separators, counters, &cleaned);
+    out += expander.record(k + 1, count);
     for (std::size_t r : levelZero) table.rows[r].value.clear();
     const int percent = static_cast<int>((k + 1) * 100 / count);
     if (percent != lastPercent) {

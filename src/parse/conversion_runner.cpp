@@ -442,7 +442,9 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
       args.meterMode = meterModeOfNumber(static_cast<int>(mode));
       args.mapFolder = opts.mapPath;
       args.renameFlag = opts.renameWithMap;
-      args.destinationFolder = folder;
+      // The engine renames (RPMN) inside this folder; "." when outputs go to
+      // the current folder.
+      args.destinationFolder = folder.empty() ? std::string(".") : folder;
       args.defaultMapFolder = opts.defaultMapPath;
       args.deleteFlag = opts.deleteSource;
       args.segmentLineBreakFlag = opts.segmentLineBreaks;

@@ -107,6 +107,17 @@ TEST_F(ConversionRun, OutputNamesOfOneFile) {
   EXPECT_NE(read("out/B.xml").find("<CLAIMID>PCLM1001</CLAIMID>"), std::string::npos);
 }
 
+TEST_F(ConversionRun, BlankDestinationWritesIntoTheCurrentFolder) {
+  std::string log = run("X12,CSV", "B.X12", "", "map=837p.cfg");
+  EXPECT_TRUE(has(log, " - Writing File : B.csv\r\n")) << log;
+  EXPECT_TRUE(fs::exists(dir / "B.csv"));
+  // RPMN renames it there too, never at the root of the file system.
+  log = run("X12,CSV", "B.X12", "", "map=837p.cfg,ow,rpmn");
+  EXPECT_TRUE(has(log, " - Rename with Prefix Map Name.\r\n"));
+  EXPECT_TRUE(has(log, " - RPMN : ./")) << log;
+  EXPECT_FALSE(has(log, " - RPMN : /")) << log;
+}
+
 TEST_F(ConversionRun, OverwriteAskDeclineAndOw) {
   qvtest::writeFile(dir / "out/B.csv", "old");
   ui.answerNo();

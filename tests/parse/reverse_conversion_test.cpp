@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine_helpers.h"
+#include "maps/default_map.h"
 #include "parse/conversion_runner.h"
 #include "parse/reverse_conversion.h"
 #include "platform/kit/scripted_ui.h"
@@ -165,6 +166,28 @@ TEST_F(ReverseFolder, SampleClaimsSurviveTheRoundTrip) {
       EXPECT_EQ(second[r][c], first[r][c]) << "row " << r << " column " << first[0][c];
   }
   expectStrictReaderAccepts(dir / "back/professional.x12", "837 16\n");
+}
+
+// The default 837P map of the template catalogue carries SEGMENT= lines of
+// its own: a CSV written with it converts back into an interchange that the
+// strict reader accepts, with the service lines of the two-digit fields.
+TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "samples/professional.837p", dir / "professional.837p");
+  const std::string map = qv::createDefaultMap("837p.cfg");
+  ASSERT_FALSE(map.empty());
+  // The control numbers a user adds to the map; without them the envelope
+  // is warned about and a strict reader refuses it.
+  qvtest::writeFile(dir / map, read(map) + "ISA13=5\r\nGS1=HC\r\nGS6=5\r\nST2=0005\r\n");
+  convert("X12,CSV", "professional.837p", "map=" + map, "csv");
+  const std::string log = convert("CSV,X12", "csv/professional.csv", "map=" + map, "x12");
+  const std::string x12 = read("x12/professional.x12");
+  ASSERT_FALSE(x12.empty()) << log;
+  EXPECT_NE(x12.find("~SV1*HC:99213*110*UN*1~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~SV1*HC:81002*75*UN*1~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~ST*837*0005~"), std::string::npos) << x12;
+  const std::optional<StrictRead> strict = strictX12Read(dir / "x12/professional.x12");
+  if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";
+  EXPECT_TRUE(strict->ok) << strict->output << "\n" << x12;
 }
 
 // ---- The envelope ----------------------------------------------------------------

@@ -144,6 +144,59 @@ class TemplateExpander {
     return out;
   }
 
+  // The elements of a template on a line; nullopt when the segment is not
+  // written.
+  std::optional<std::vector<std::string>> elements(const SegmentTemplate& t, int line) {
+    const std::string id(trimBlanks(t.segmentId()));
+    if (id.empty()) return std::nullopt;
+    const std::string required = t.requiredField();
+    if (!blank(required) && blank(index_.value(required, line))) return std::nullopt;
+
+    // The counters move only when the segment is written, so a dropped
+    // segment leaves no gap in the HL or LX numbers.
+    long long hl = counters_.hl, lx = counters_.lx;
+    std::vector<std::string> elements{id};
+    for (const std::string& slot : t.elements) {
+      if (const std::optional<ConditionalSlot> c = conditional(slot, line)) {
+        elements.push_back(c->text);
+        if (!c->include) break;
+        continue;
+      }
+      const char kind = slot.empty() ? '\0' : slot.front();
+      if (kind == '$') {
+        elements.emplace_back(trimBlanks(fieldValue(slot.substr(1), line)));
+      } else if (kind == '%') {
+        elements.push_back(composite(std::string_view(slot).substr(1), line));
+      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "HL") {
+        elements.push_back(std::to_string(++hl));
+      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "LX") {
+        elements.push_back(std::to_string(++lx));
+      } else if (kind == '!') {
+        std::string value(trimBlanks(fieldValue(slot.substr(1), line)));
+        if (value.empty()) return std::nullopt;
+        elements.push_back(std::move(value));
+      } else {
+        elements.emplace_back(trimBlanks(slot));
+      }
+    }
+    const bool any = std::any_of(elements.begin() + 1, elements.end(), [](const std::string& e) { return !e.empty(); });
+    if (!any) return std::nullopt;
+    counters_.hl = hl;
+    counters_.lx = lx;
+    return elements;
+  }
+
+  // pieces ":" FIELD: the pieces while FIELD holds a value; otherwise an
+  // empty element that ends the segment. nullopt for any other slot.
+  std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
+    const std::size_t colon = slot.find(':');
+    if (colon == std::string::npos || !index_.known(slot.substr(colon + 1))) return std::nullopt;
+    if (blank(index_.value(slot.substr(colon + 1), 0))) return ConditionalSlot{false, std::string()};
+    std::string pieces = slot.substr(0, colon);
+    pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
+    return ConditionalSlot{true, composite(pieces, line)};
+  }
+
  private:
   // A field's value with any separator or terminator replaced by a blank.
   std::string fieldValue(std::string_view name, int line) {
@@ -188,56 +241,6 @@ class TemplateExpander {
     return text;
   }
 
-  // The elements of a template on a line; nullopt when the segment is not
-  // written.
- public:
-  std::optional<std::vector<std::string>> elements(const SegmentTemplate& t, int line) {
-    const std::string id(trimBlanks(t.segmentId()));
-    if (id.empty()) return std::nullopt;
-    const std::string required = t.requiredField();
-    if (!blank(required) && blank(fieldValue(required, line))) return std::nullopt;
-
-    std::vector<std::string> elements{id};
-    for (const std::string& slot : t.elements) {
-      if (const std::optional<ConditionalSlot> c = conditional(slot, line)) {
-        elements.push_back(c->text);
-        if (!c->include) break;
-        continue;
-      }
-      const char kind = slot.empty() ? '\0' : slot.front();
-      if (kind == '$') {
-        elements.emplace_back(trimBlanks(fieldValue(slot.substr(1), line)));
-      } else if (kind == '%') {
-        elements.push_back(composite(std::string_view(slot).substr(1), line));
-      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "HL") {
-        elements.push_back(std::to_string(++counters_.hl));
-      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "LX") {
-        elements.push_back(std::to_string(++counters_.lx));
-      } else if (kind == '!') {
-        std::string value(trimBlanks(fieldValue(slot.substr(1), line)));
-        if (value.empty()) return std::nullopt;
-        elements.push_back(std::move(value));
-      } else {
-        elements.emplace_back(trimBlanks(slot));
-      }
-    }
-    const bool any = std::any_of(elements.begin() + 1, elements.end(), [](const std::string& e) { return !e.empty(); });
-    if (!any) return std::nullopt;
-    return elements;
-  }
-
-  // pieces ":" FIELD: the pieces while FIELD holds a value; otherwise an
-  // empty element that ends the segment. nullopt for any other slot.
-  std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
-    const std::size_t colon = slot.find(':');
-    if (colon == std::string::npos || !index_.known(slot.substr(colon + 1))) return std::nullopt;
-    if (blank(index_.value(slot.substr(colon + 1), 0))) return ConditionalSlot{false, std::string()};
-    std::string pieces = slot.substr(0, colon);
-    pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
-    return ConditionalSlot{true, composite(pieces, line)};
-  }
-
- private:
   std::string segment(const SegmentTemplate& t, int line) {
     std::optional<std::vector<std::string>> e = elements(t, line);
     if (!e) return {};

@@ -305,7 +305,7 @@ TEST(Templates, ElementRules) {
 
 TEST(Templates, LevelsCountersAndCleaning) {
   const qv::ParserMap map = mapOf(
-      "SEGMENT=1,BHT,FIRST\r\nSEGMENT=2,HL,&HL\r\nSEGMENT=3,LX,&LX\r\nSEGMENT=3,SV1,$P\r\nSEGMENT=4,NTE,LAST\r\n"
+      "SEGMENT=1,BHT,FIRST\r\nSEGMENT=2,HL,&HL,!CLAIM\r\nSEGMENT=2,HL,&HL\r\nSEGMENT=3,LX,&LX\r\nSEGMENT=3,SV1,$P\r\nSEGMENT=4,NTE,LAST\r\n"
       "FIELD=P1,10,SV1,,,1,,,,,1\r\nFIELD=P2,10,SV1,,,1,,,,,2\r\nFIELD=CLAIM,10,CLM,,,1\r\n");
   qv::ParserFieldTable table = qv::placeMapFields(map);
   qv::TemplateCounters counters;

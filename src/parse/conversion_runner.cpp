@@ -311,6 +311,11 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
       sourceClass = 2;
     }
 
+    // The engine finds a map from the GS08 of an X12 file; a CSV or XML file
+    // has none, so its map must be named.
+    const bool mapMissing = kind &&
+                            (kind->type == ConversionType::CsvToX12 || kind->type == ConversionType::XmlToX12) &&
+                            blank(opts.map);
     const std::string& folder = request.slot3;
     const fs::path folderPath = resolveUserPath(folder);
     bool destinationUsable = true;
@@ -325,7 +330,7 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
       } else if (fs::is_directory(folderPath, ec)) {
         event("Destination Folder exists.");
         event("Destination : " + folder);
-      } else if (sourceClass != 0 && kind && kind->supported) {
+      } else if (sourceClass != 0 && kind && kind->supported && !mapMissing) {
         // A destination that does not exist is always a folder: it is made
         // now, so that no output lands in a file of that name.
         fs::create_directories(folderPath, ec);
@@ -362,6 +367,10 @@ std::string runConversionRequest(const std::string& productCode, const std::stri
     }
     if (sourceClass == 0) {
       failure("<ERROR> Source file or folder not found : " + sourceText);
+      return;
+    }
+    if (mapMissing) {
+      failure("<ERROR> A CSV or XML source needs the MAP= option naming its parser map; nothing converted.");
       return;
     }
     if (!destinationUsable) return;

@@ -208,6 +208,11 @@ TEST_F(ConversionRun, NothingIsConvertedOrDeletedForHl7AndUnknownTypes) {
   EXPECT_FALSE(fs::exists(dir / "out"));
   EXPECT_EQ(qv::state().exitStatus, 1);
 
+  qvtest::writeFile(dir / "a.csv", "1,2\r\n");
+  log = run("CSV,X12", "a.csv", "out", "ow");
+  EXPECT_TRUE(has(log, "<ERROR> A CSV or XML source needs the MAP= option naming its parser map; nothing converted."));
+  EXPECT_FALSE(fs::exists(dir / "out/a.x12"));
+
   log = run("X12", "B.X12", "out", "map=837p.cfg");
   EXPECT_TRUE(has(log, "<ERROR> Conversion type not known : X12"));
   EXPECT_FALSE(fs::exists(dir / "out"));

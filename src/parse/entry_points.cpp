@@ -188,7 +188,6 @@ std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserF
 std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line) {
   return templateFieldValue(table, name, line);
 }
-EnvelopeValues CTLD61100AH(const EnvelopeValues& given, const ParserMap& map) { return resolveEnvelope(given, map); }
 std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode) {

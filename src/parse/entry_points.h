@@ -198,8 +198,6 @@ std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserF
                                           const X12OutputSeparators& separators);
 // The value of a template field reference (templateFieldValue).
 std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line);
-// The envelope values resolved from given values, map settings and defaults (resolveEnvelope).
-EnvelopeValues CTLD61100AH(const EnvelopeValues& given, const ParserMap& map);
 // The conversion run of one request; returns its log (runConversionRequest).
 std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,

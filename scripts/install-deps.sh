@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsodium-dev
   python3 python3-dbfread libdbd-xbase-perl
   poppler-utils xdg-utils xvfb xauth
+  nodejs
 )
 
 missing=()
@@ -22,7 +23,21 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+install_node_modules() {
+  # node-x12, the independent strict X12 reader that checks the X12 files
+  # we write; kept beside the sources in .node (not committed).
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/.node"
+  if [ -f "$dir/node_modules/node-x12/package.json" ] || ! command -v npm >/dev/null 2>&1; then
+    return 0
+  fi
+  mkdir -p "$dir"
+  (cd "$dir" && npm install --no-audit --no-fund --silent node-x12@1.7.1 >/dev/null) ||
+    echo "node-x12 could not be installed; its checks will be skipped" >&2
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_node_modules
   exit 0
 fi
 
@@ -32,3 +47,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_node_modules

@@ -14,6 +14,7 @@
 #include "parse/engine_ui.h"
 #include "parse/record_assembler.h"
 #include "parse/record_output.h"
+#include "parse/reverse_conversion.h"
 #include "parse/segment_matcher.h"
 #include "parse/segment_reader.h"
 #include "parse/table_options.h"
@@ -181,7 +182,7 @@ ParseEngineResult EngineCall::run() {
   } else if (direction == "X12") {
     walkX12();
   } else if (direction == "CSV" || direction == "XML") {
-    error("<ERROR> Conversion from " + direction + " to X12 is not available in this build");
+    convertRecordsToX12(map_, table_, args_, result_);
   }
   endSteps();
   return std::move(result_);

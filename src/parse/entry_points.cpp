@@ -163,4 +163,39 @@ std::vector<std::string> CTL63100D(bool loaded) { return odbcTableStructure(load
 int64_t CTL63100E(bool loaded, OdbcCount what) { return odbcCount(loaded, what); }
 std::vector<std::string> CTL63100F(bool loaded, int64_t record) { return odbcRecordValues(loaded, record); }
 
+std::string CTL61100E(const EnvelopeValues& resolved, const ParserMap& map, bool lineBreaks,
+                      const X12OutputSeparators& separators, const std::tm& now) {
+  return envelopeHeaderText(resolved, map, lineBreaks, separators, now);
+}
+std::string CTL61100F(const EnvelopeValues& resolved, long long templateSegments, bool lineBreaks,
+                      const X12OutputSeparators& separators) {
+  return envelopeTrailerText(resolved, templateSegments, lineBreaks, separators);
+}
+std::string CTL61100G(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,
+                      std::size_t recordIndex, std::size_t recordCount, bool lineBreaks,
+                      const X12OutputSeparators& separators, TemplateCounters& counters) {
+  return expandTemplates(templates, table, recordIndex, recordCount, lineBreaks, separators, counters);
+}
+std::optional<std::vector<std::string>> CTL61100I(const SegmentTemplate& segmentTemplate,
+                                                  const ParserFieldTable& table, int line,
+                                                  const X12OutputSeparators& separators, TemplateCounters& counters) {
+  return templateElements(segmentTemplate, table, line, separators, counters);
+}
+std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserFieldTable& table, int line,
+                                          const X12OutputSeparators& separators) {
+  return conditionalSlotElement(slot, table, line, separators);
+}
+std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line) {
+  return templateFieldValue(table, name, line);
+}
+std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
+                      const std::string& destination, const std::string& options, const std::string& workingFolder,
+                      const std::string& startFolder, RunnerMode mode) {
+  return runConversionRequest(productCode, type, source, destination, options, workingFolder, startFolder, mode);
+}
+std::string CTL61103D(const std::string& fileName, std::string_view type, bool changeName) {
+  return convertedFileName(fileName, type, changeName);
+}
+std::optional<std::string> CTLD61101H(std::string_view path) { return pathWithoutBlanks(path); }
+
 }  // namespace qv

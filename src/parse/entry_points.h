@@ -12,11 +12,13 @@
 #include "base/parse_request.h"
 #include "maps/parser_field_table.h"
 #include "parse/build_tables.h"
+#include "parse/conversion_runner.h"
 #include "parse/engine.h"
 #include "parse/odbc_viewer_core.h"
 #include "parse/record_columns.h"
 #include "parse/record_output.h"
 #include "parse/record_writer.h"
+#include "parse/reverse_conversion.h"
 #include "parse/runner.h"
 #include "parse/schema.h"
 #include "parse/schema_write.h"
@@ -174,5 +176,35 @@ std::vector<std::string> CTL63100D(bool loaded);
 int64_t CTL63100E(bool loaded, OdbcCount what);
 // odbcRecordValues: the field values of a record.
 std::vector<std::string> CTL63100F(bool loaded, int64_t record);
+
+// ---- Back to X12 and the conversion runner
+
+// Envelope header ISA, GS, ST of resolved values (envelopeHeaderText).
+std::string CTL61100E(const EnvelopeValues& resolved, const ParserMap& map, bool lineBreaks,
+                      const X12OutputSeparators& separators, const std::tm& now);
+// Envelope trailer SE, GE, IEA (envelopeTrailerText).
+std::string CTL61100F(const EnvelopeValues& resolved, long long templateSegments, bool lineBreaks,
+                      const X12OutputSeparators& separators);
+// The segments of one record from the templates (expandTemplates).
+std::string CTL61100G(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,
+                      std::size_t recordIndex, std::size_t recordCount, bool lineBreaks,
+                      const X12OutputSeparators& separators, TemplateCounters& counters);
+// The element list of one template (templateElements).
+std::optional<std::vector<std::string>> CTL61100I(const SegmentTemplate& segmentTemplate,
+                                                  const ParserFieldTable& table, int line,
+                                                  const X12OutputSeparators& separators, TemplateCounters& counters);
+// A conditional template slot (conditionalSlotElement).
+std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserFieldTable& table, int line,
+                                          const X12OutputSeparators& separators);
+// The value of a template field reference (templateFieldValue).
+std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line);
+// The conversion run of one request; returns its log (runConversionRequest).
+std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
+                      const std::string& destination, const std::string& options, const std::string& workingFolder,
+                      const std::string& startFolder, RunnerMode mode = RunnerMode::NotGiven);
+// The output name of a source file (convertedFileName).
+std::string CTL61103D(const std::string& fileName, std::string_view type, bool changeName);
+// The dialog's path check (pathWithoutBlanks).
+std::optional<std::string> CTLD61101H(std::string_view path);
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/remit_screens.h"
 #include "maps/screens/mapping_tool_window.h"
+#include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "viewer/screens/viewer_screens.h"
@@ -12,6 +13,7 @@ namespace qv {
 
 void registerScreens() {
   installParserDialog();
+  installConversionDialog();
   installMappingToolWindow();
   registerViewerScreens();
   listings::registerClaimListScreens();

@@ -67,4 +67,15 @@ std::vector<std::string> CTLD63200N(const std::vector<SchemaTable>& tables, int 
 }
 std::string CTLD63200P(const std::string& typeList) { return chooseTransactionType(typeList); }
 
+// ---- Conversion screens
+
+ParseRequest CTLD61101(const std::string& startFolder, const std::string& workingFolder, ParseRequest request) {
+  return completeConversionInDialog(startFolder, workingFolder, std::move(request));
+}
+std::string CTLD61101F(const std::string& type, const std::string& workingFolder) {
+  return pickDestinationFolder(type, workingFolder);
+}
+std::optional<std::string> CTLD61102(QWidget* parent) { return chooseX12OutputType(parent); }
+std::optional<std::string> CTLD61104(QWidget* parent) { return chooseSourceFormat(parent); }
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 
 #include "parse/odbc_viewer.h"
 #include "parse/runner.h"
+#include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
 #include "parse/screens/schema_screens.h"
 
@@ -68,5 +69,16 @@ std::vector<SchemaTable> CTLD63200M(std::vector<SchemaTable> tables, int tableNu
 std::vector<std::string> CTLD63200N(const std::vector<SchemaTable>& tables, int tableNumber);
 // chooseTransactionType: the "Select a Transaction Type" dialog.
 std::string CTLD63200P(const std::string& typeList);
+
+// ---- Conversion screens
+
+// The conversion dialog completes a request (completeConversionInDialog).
+ParseRequest CTLD61101(const std::string& startFolder, const std::string& workingFolder, ParseRequest request);
+// The destination folder picker (pickDestinationFolder).
+std::string CTLD61101F(const std::string& type, const std::string& workingFolder);
+// The "Parser Output Type" chooser applied to a type (chooseConversionType's second step).
+std::optional<std::string> CTLD61102(QWidget* parent);
+// The "Source Format" chooser (chooseSourceFormat).
+std::optional<std::string> CTLD61104(QWidget* parent);
 
 }  // namespace qv

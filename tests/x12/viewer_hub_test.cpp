@@ -48,10 +48,12 @@ TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
       "        - GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*102*X*005010X222A1\r\n"
       "     1> - ST*837*0001*005010X222A1\r\n";
   EXPECT_EQ(text.substr(0, want.size()), want);
-  // Merged: the second set's ST and header rows are left out, its claim rows follow.
-  EXPECT_NE(text.find("    10> - SE*9*0001\r\n    11> - HL*1**20*1\r\n"), std::string::npos);
-  EXPECT_NE(text.find("    17> - SE*9*0002\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("GE*2*102"), std::string::npos);  // the merged table's last row
+  // The merge serves the claim screens only: the segment lines are those of
+  // the whole file, the second set's ST and header rows included, all but
+  // the file's last row (its IEA).
+  EXPECT_NE(text.find("    10> - SE*9*0001\r\n    11> - ST*837*0002*005010X222A1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("    20> - SE*9*0002\r\n    21> - GE*2*102\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("IEA*"), std::string::npos);
   EXPECT_EQ(state().RunMode, 1);  // left as the merge set it
   state().RunMode = 0;
   EXPECT_TRUE(sui.promptsOf("alert").empty());

@@ -229,7 +229,7 @@ void openSegmentDialog(const SharedSegmentTable& table, const std::string& flag,
   auto* dialog = new kit::KitDialog(nullptr, "CTLD70201", segmentId + " Segment ", 500, 200);
   // The dialog shares the browser's table (never a copy of it) and keeps it
   // alive while it is open: it outlives the browser that opened it.
-  new SharedTableHolder(table, dialog);
+  auto* holder = new SharedTableHolder(table, dialog);
   dialog->setProperty("segmentTable", QVariant::fromValue(reinterpret_cast<quintptr>(table.get())));
   QTreeWidget* list = addTitledList(dialog, "Line Data", segmentDialogLines(segmentText, table->delimiters()),
                                     Place{0.5, 1, 24, 17});
@@ -238,7 +238,7 @@ void openSegmentDialog(const SharedSegmentTable& table, const std::string& flag,
   QPushButton* select = kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
     int n = currentLine(list) + 1;
     kit::ConcernedWindow concerned(dialog);
-    if (n >= 1) openElementDialog(n, table, flag, segmentId, segmentText, mode);
+    if (n >= 1) openElementDialog(n, holder->table(), flag, segmentId, segmentText, mode);
   });
   QPushButton* exit = kit::addButton(dialog, "Exit", "Exit", Place{3.5, 42, 5, 2.2}, [dialog] { dialog->close(); });
   dialog->makeResizable(300, 150);

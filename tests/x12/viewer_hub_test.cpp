@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "platform/kit/launcher.h"
+
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
 #include "test_support.h"
@@ -123,6 +125,84 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
   EXPECT_NE(CTLD70200("P", 0, "", (dir / "bom.x12").string(), "", ViewerOutputMode::Text).find("GS*HC"),
             std::string::npos);
   EXPECT_TRUE(bomUi.prompts().empty());
+  state().RunMode = 0;
+}
+
+TEST(ViewerHub, AnswersOnAFileThatIsNotStandard) {
+  qvtest::TempDir dir;
+  const std::string isa =
+      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
+  const std::string file = (dir / "blankline.x12").string();
+  qvtest::writeFile(file, "\r\n" + isa + "GS*HC*A*B~ST*837*1~SE*2*1~GE*1*1~IEA*1*1~");
+
+  // Yes to Notepad: the file goes to the text editor through the launcher
+  // and nothing is loaded.
+  {
+    ScriptedUi sui;
+    UiScope scope(sui);
+    LaunchRecorder launches;
+    sui.answerYes();
+    sui.answerYes();
+    const std::string result = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    EXPECT_EQ(result, file + " ISA segment is unreadable. This may not be a standard X12 file.");
+    ASSERT_EQ(launches.launches().size(), 1u);
+    EXPECT_EQ(launches.launches()[0], (std::vector<std::string>{"xdg-open", file}));
+    EXPECT_EQ(sui.promptsOf("yesno").size(), 2u);
+    EXPECT_EQ(sui.promptsOf("alert").size(), 1u);
+  }
+  // The editor cannot be started: an alert names the file and the reason.
+  {
+    ScriptedUi sui;
+    UiScope scope(sui);
+    LaunchRecorder launches;
+    launches.failWith("xdg-open: No such file or directory");
+    sui.answerYes();
+    sui.answerYes();
+    CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    ASSERT_EQ(sui.promptsOf("alert").size(), 2u);
+    EXPECT_EQ(sui.promptsOf("alert")[1].text,
+              file + " could not be opened in a text editor: xdg-open: No such file or directory");
+  }
+  // No to Notepad: the file is loaded from its first ISA.
+  {
+    ScriptedUi sui;
+    UiScope scope(sui);
+    LaunchRecorder launches;
+    sui.answerYes();
+    sui.answerNo();
+    const std::string text = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    EXPECT_TRUE(launches.launches().empty());
+    EXPECT_NE(text.find("GS*HC*A*B"), std::string::npos);
+  }
+  state().RunMode = 0;
+}
+
+TEST(ViewerHub, SpaceDelimitedIsaGoesOnAfterTheWarningAndStopsNameTheFile) {
+  qvtest::TempDir dir;
+  // Blanks for separators: the ISA's fixed positions still give the
+  // delimiters (element separator blank, sub-element ">", terminator "~").
+  std::string isa =
+      "ISA 00            00            ZZ SUBMITTER01     ZZ RECEIVER01      240115 1230 ^ 00501 000000101 1 T >~";
+  ASSERT_EQ(isa.size(), 106u);
+  const std::string file = (dir / "blanks.x12").string();
+  qvtest::writeFile(file, isa + "GS HC A B~ST 837 1~SE 2 1~GE 1 1~IEA 1 1~");
+  ScriptedUi sui;
+  UiScope scope(sui);
+  const std::string text = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+  ASSERT_EQ(sui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(sui.promptsOf("alert")[0].text, "MEDCO file warning error. File is missing delimiters.");
+  EXPECT_NE(text.find("     1> - ST 837 1\r\n"), std::string::npos) << text;
+
+  // An ISA cut short stops the load, with a message that names the file.
+  const std::string shortFile = (dir / "short.x12").string();
+  qvtest::writeFile(shortFile, "ISA*00*   *00~GS*1~");
+  ScriptedUi shortUi;
+  UiScope shortScope(shortUi);
+  const std::string stop = CTLD70200("P", 0, "", shortFile, "", ViewerOutputMode::Text);
+  ASSERT_EQ(shortUi.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(shortUi.promptsOf("alert")[0].text.rfind(shortFile + " <ERROR> ISA segment too short", 0), 0u)
+      << shortUi.promptsOf("alert")[0].text;
+  EXPECT_EQ(stop, shortUi.promptsOf("alert")[0].text);
   state().RunMode = 0;
 }
 

@@ -149,17 +149,16 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   const std::size_t interchanges = countRows(*table, RowKind::Interchange);
   std::size_t sets = 0;
   bool separateSets = false;
+  bool mergeForScreens = false;
   if (interchanges == 1) {
     sets = countRows(*table, RowKind::TransactionSet);
     if (sets > 1) {
       if (st.RunMode == 0)
         separateSets = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
       if (!separateSets) {
-        if (st.RunMode != 2) {
-          table = std::make_shared<const SegmentTable>(mergeSets(*whole, sets));
-          sets = countRows(*table, RowKind::TransactionSet);
-          claimStarts = findClaimStarts(*table, ClaimNumbering::File);
-        }
+        // The merge is made when a claim screen takes it (below); a browser
+        // shows the whole file and needs none.
+        mergeForScreens = st.RunMode != 2;
         st.RunMode = 1;
       }
     }
@@ -248,6 +247,10 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
       dispatch(set, startsBySetType(*set), set);
     }
   } else {
+    if (mergeForScreens && setScreenFor(firstSt01(*whole))) {
+      table = std::make_shared<const SegmentTable>(mergeSets(*whole, sets));
+      claimStarts = findClaimStarts(*table, ClaimNumbering::File);
+    }
     dispatch(table, claimStarts, whole);
   }
   st.RunMode = 0;

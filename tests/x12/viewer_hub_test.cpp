@@ -2,6 +2,7 @@
 // settings, and every shared sample file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/kit/launcher.h"
@@ -39,6 +40,32 @@ TEST(ViewerHub, ASetWithARegisteredScreenGoesToIt) {
   EXPECT_EQ(claims, 2u);
   EXPECT_EQ(seenFile, std::filesystem::path(fx("835_two_claims.x12")));
   EXPECT_EQ(setScreenFor("835"), nullptr);
+}
+
+TEST(ViewerHub, NoToSeparateSetsHandsTheClaimScreenTheMergedSets) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  sui.answerNo();
+  std::vector<std::string> ids;
+  std::size_t claims = 0;
+  bool shared = false;
+  registerSetScreen("837", [&](const SetScreenCall& call) {
+    for (std::size_t k = 1; k <= call.table->rowCount(); ++k) ids.emplace_back(call.table->id(k));
+    claims = call.claimStarts.starts.size();
+    shared = call.sharedTable && call.sharedTable.get() == call.table;
+    return std::string();
+  });
+  CTLD70200("P", 0, "", fx("two_sets.x12"), "", ViewerOutputMode::Interactive);
+  registerSetScreen("837", nullptr);
+  // One ST: the second set's ST and header rows are left out, its claim rows
+  // follow the first set's SE; both claims are numbered through.
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "ST"), 1);
+  ASSERT_EQ(ids.size(), 20u);
+  EXPECT_EQ(ids[11], "SE");
+  EXPECT_EQ(ids[12], "HL");
+  EXPECT_EQ(claims, 2u);
+  EXPECT_TRUE(shared);
+  state().RunMode = 0;
 }
 
 TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {

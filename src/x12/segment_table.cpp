@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
 #include <atomic>
 #include <mutex>
 
@@ -74,23 +75,42 @@ std::string_view idOfText(std::string_view text, char separator) {
   return trimLineSpace(text.substr(0, at));
 }
 
+// Short comparisons written out: ids and the rule texts are two or three
+// letters, and a library call per comparison cost more than the load's whole
+// walk over the bytes.
+template <std::size_t N>
+bool equalsText(std::string_view s, const char (&literal)[N]) {
+  if (s.size() != N - 1) return false;
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (s[i] != literal[i]) return false;
+  return true;
+}
+
+bool beginsWithText(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (s[i] != prefix[i]) return false;
+  return true;
+}
+
 // The level digit an id sets or takes; '\0' for ids without a level.
 // setsLevel tells whether the id changes the current level.
 char levelFor(std::string_view id, char current, bool& setsLevel) {
   setsLevel = true;
-  if (id == "ISA" || id == "IEA") return '1';
-  if (id == "GS" || id == "GE") return '2';
-  if (id == "ST" || id == "SE") return '3';
-  if (id == "BHT") return '4';
-  if (id == "SBR") return '6';
-  if (id == "PAT") return '7';
-  if (id == "CLM") return '8';
-  if (id == "LX") return '9';
+  if (equalsText(id, "ISA") || equalsText(id, "IEA")) return '1';
+  if (equalsText(id, "GS") || equalsText(id, "GE")) return '2';
+  if (equalsText(id, "ST") || equalsText(id, "SE")) return '3';
+  if (equalsText(id, "BHT")) return '4';
+  if (equalsText(id, "SBR")) return '6';
+  if (equalsText(id, "PAT")) return '7';
+  if (equalsText(id, "CLM")) return '8';
+  if (equalsText(id, "LX")) return '9';
   setsLevel = false;
-  static const std::string_view kTakesLevel[] = {"REF", "NM1", "PER", "HL", "CLP", "N3",  "N4", "DMG",
-                                                 "HI",  "PRV", "DTP", "SV1", "SV2", "SV3", "SVC"};
-  for (auto k : kTakesLevel)
-    if (id == k) return current;
+  if (equalsText(id, "REF") || equalsText(id, "NM1") || equalsText(id, "PER") || equalsText(id, "HL") ||
+      equalsText(id, "CLP") || equalsText(id, "N3") || equalsText(id, "N4") || equalsText(id, "DMG") ||
+      equalsText(id, "HI") || equalsText(id, "PRV") || equalsText(id, "DTP") || equalsText(id, "SV1") ||
+      equalsText(id, "SV2") || equalsText(id, "SV3") || equalsText(id, "SVC"))
+    return current;
   return '\0';
 }
 
@@ -115,9 +135,10 @@ class LoopTagger {
     PackedSegmentRow& row = rows[index];
     PackedSegmentRow* previous = index > 0 ? &rows[index - 1] : nullptr;
     auto starts = [&](std::string_view id, std::string_view code = {}) {
-      if (code.empty()) return t.substr(0, id.size()) == id;
-      return t.size() >= id.size() + 1 + code.size() && t.substr(0, id.size()) == id && t[id.size()] == s_ &&
-             t.substr(id.size() + 1, code.size()) == code;
+      if (!beginsWithText(t, id)) return false;
+      if (code.empty()) return true;
+      return t.size() >= id.size() + 1 + code.size() && t[id.size()] == s_ &&
+             beginsWithText(t.substr(id.size() + 1), code);
     };
     auto remember = [&](std::uint8_t tag) {
       row.loopTag = tag;
@@ -171,6 +192,21 @@ class LoopTagger {
   std::uint8_t last_ = 0;
 };
 
+// PERF NOTES: a 100 MB file and its three million rows are some 250 MB of
+// fresh memory, and on virtual machines a page fault per 4 KiB page costs
+// more than reading and cutting the bytes. Asking for huge pages on the
+// large buffers, before they are first written, makes that 2 MiB a fault.
+// Only advice: where the system has no transparent huge pages nothing
+// changes.
+void adviseHugePages(const void* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  if (size < 4 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 bool isTailFiller(char c) { return isLineSpace(c) || c == '\x1a' || c == '\0'; }
 
 }  // namespace
@@ -189,7 +225,7 @@ const SegmentRow SegmentTable::row(std::size_t k) const {
   r.id = idOfText(r.text, delimiters_->element);
   r.levelDigit = p.levelDigit;
   r.loopTag = LoopTagTexts::instance().text(p.loopTag);
-  r.key = p.key;
+  r.key = p.textBegin;
   r.setClaim = p.setClaim;
   r.fileClaim = p.fileClaim;
   r.interchangeClaim = p.interchangeClaim;
@@ -216,22 +252,22 @@ void SegmentTable::setDelimiters(const Delimiters& d) { delimiters_ = std::make_
 
 std::string SegmentTable::segmentNote(std::size_t k) const {
   if (notes_->segment.empty()) return {};
-  auto it = notes_->segment.find(rows_[k - 1].key);
+  auto it = notes_->segment.find(rows_[k - 1].textBegin);
   return it == notes_->segment.end() ? std::string() : it->second;
 }
 
 std::string SegmentTable::elementNote(std::size_t k) const {
   if (notes_->element.empty()) return {};
-  auto it = notes_->element.find(rows_[k - 1].key);
+  auto it = notes_->element.find(rows_[k - 1].textBegin);
   return it == notes_->element.end() ? std::string() : it->second;
 }
 
 void SegmentTable::setSegmentNote(std::size_t k, std::string note) {
-  notes_->segment[rows_[k - 1].key] = std::move(note);
+  notes_->segment[rows_[k - 1].textBegin] = std::move(note);
 }
 
 void SegmentTable::setElementNote(std::size_t k, std::string note) {
-  notes_->element[rows_[k - 1].key] = std::move(note);
+  notes_->element[rows_[k - 1].textBegin] = std::move(note);
 }
 
 std::string SegmentTable::column(std::size_t k, int col) const {
@@ -283,6 +319,7 @@ std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::str
   constexpr std::size_t kTailPiece = 4096;
   std::string bytes;
   bytes.reserve(size);
+  adviseHugePages(bytes.data(), size);
   for (;;) {
     const std::size_t have = bytes.size();
     const std::size_t want = have < size ? std::min<std::size_t>(size - have, kPiece) : kTailPiece;
@@ -319,7 +356,8 @@ std::size_t countTerminatorsInFile(const std::filesystem::path& file, char termi
 void resetRows(SegmentTable& table, std::size_t rowCount) {
   std::vector<PackedSegmentRow>& rows = table.packedRows();
   rows.assign(rowCount, PackedSegmentRow{});
-  for (std::size_t i = 0; i < rowCount; ++i) rows[i].key = static_cast<std::uint32_t>(i + 1);
+  // Rows without text: their keys (text positions) stay apart all the same.
+  for (std::size_t i = 0; i < rowCount; ++i) rows[i].textBegin = i;
 }
 
 LoopList standardLoopList() {
@@ -386,6 +424,7 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
   rows.clear();
   rows.shrink_to_fit();
   rows.reserve(rowCount);
+  adviseHugePages(rows.data(), rowCount * sizeof(PackedSegmentRow));
   const char term = delimiters.terminator;
   const char sep = delimiters.element;
   LoopTagger tagger(sep, loopList);
@@ -394,7 +433,6 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
 
   auto addRow = [&](std::size_t from, std::size_t length) {
     PackedSegmentRow& r = rows.emplace_back();
-    r.key = static_cast<std::uint32_t>(rows.size());
     r.textBegin = from;
     // A segment of 4 GiB or more cannot be held; it would have been read
     // whole into memory first, so the cap is never met in practice.

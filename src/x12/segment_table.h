@@ -42,8 +42,8 @@ using LoadProgress = std::function<void(int percent)>;
 // store is shared by a loaded table and every table cut from it, so a note
 // written through one shows in all of them.
 struct SegmentNotes {
-  std::unordered_map<std::uint32_t, std::string> segment;  // column 5 by row key
-  std::unordered_map<std::uint32_t, std::string> element;  // column 6 by row key
+  std::unordered_map<std::uint64_t, std::string> segment;  // column 5 by row key
+  std::unordered_map<std::uint64_t, std::string> element;  // column 6 by row key
 };
 
 // One row as the accessors hand it out. Claim numbers and the HL*20 count
@@ -58,7 +58,7 @@ struct SegmentRow {
   std::string_view text;     // column 2 (line breaks before the id included)
   char levelDigit = '\0';    // column 3 ('\0' for "")
   std::string_view loopTag;  // column 4 (a static text)
-  std::uint32_t key = 0;     // this row's key into the SegmentNotes (its row in the loaded file)
+  std::uint64_t key = 0;     // this row's key into the SegmentNotes (where its text begins in the file)
   int setClaim = kEmpty;          // column 8
   std::uint64_t position = 0;     // column 9 (0 for "")
   int fileClaim = kEmpty;         // column 10
@@ -69,12 +69,12 @@ struct SegmentRow {
 // How a row is stored. A 100 MB file holds some three million segments, so
 // a row keeps only where its text lies in the buffer and small numbers: the
 // id, the byte position and the loop-tag text are derived when a row is
-// read (the id is the text before its first element separator, trimmed).
-// 40 bytes a row in place of the 88 of a row of views.
+// read (the id is the text before its first element separator, trimmed),
+// and the row's key into the notes is where its text begins. 32 bytes a row
+// in place of the 88 of a row of views.
 struct PackedSegmentRow {
-  std::uint64_t textBegin = 0;   // offset of the text in the buffer
+  std::uint64_t textBegin = 0;   // offset of the text in the buffer; the row's key
   std::uint32_t textLength = 0;
-  std::uint32_t key = 0;
   std::int32_t setClaim = SegmentRow::kEmpty;
   std::int32_t fileClaim = SegmentRow::kEmpty;
   std::int32_t interchangeClaim = SegmentRow::kEmpty;
@@ -97,6 +97,7 @@ class SegmentTable {
   std::string_view id(std::size_t k) const;
   std::string_view text(std::size_t k) const {
     const PackedSegmentRow& r = rows_[k - 1];
+    if (r.textLength == 0) return {};
     return std::string_view(buffer_->data() + r.textBegin, r.textLength);
   }
   std::string levelDigit(std::size_t k) const;

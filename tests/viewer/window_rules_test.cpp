@@ -185,17 +185,16 @@ TEST_F(WindowRules, LongValuesCanBeReadWhole) {
   showSegmentBrowser("", "", table, ViewerOutputMode::Interactive);
   QWidget* browser = visibleWindows("CTLD70220").at(0);
   EXPECT_EQ(browser->size(), QSize(600, 400));
-  auto* list = browser->findChild<QTreeView*>("Line Data");
+  auto* list = browser->findChild<QAbstractItemView*>("Line Data");
   const int listWidth = list->width();
   browser->resize(900, 600);
   QApplication::processEvents();
   EXPECT_EQ(list->width(), listWidth + 300);
   const int whole = list->fontMetrics().horizontalAdvance(QString::fromStdString(displayLine(
       segmentListLine(*table, 1, SegmentListView::Segment))));
-  EXPECT_GE(list->header()->sectionSize(0), whole);
   browser->resize(320, 240);
   QApplication::processEvents();
-  EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), whole);
 }
 
 }  // namespace

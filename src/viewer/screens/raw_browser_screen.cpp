@@ -1,6 +1,7 @@
 // The raw segment browser dialog and the segment and element dialogs.
 #include <QAbstractListModel>
 #include <QLabel>
+#include <QListView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -42,6 +43,7 @@ class SegmentLineModel : public QAbstractListModel {
     return parent.isValid() ? 0 : static_cast<int>(table_->rowCount());
   }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::SizeHintRole) return lineSize_;
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return kit::toQt(displayLine(
         segmentListLine(*table_, static_cast<std::size_t>(index.row()) + 1, static_cast<SegmentListView>(view_))));
@@ -57,10 +59,14 @@ class SegmentLineModel : public QAbstractListModel {
   }
   int view() const { return view_; }
   const SharedSegmentTable& table() const { return table_; }
+  // Every line is given the size of the longest: the list scrolls sideways
+  // to its end and lays out millions of lines without measuring them.
+  void setLineSize(QSize size) { lineSize_ = size; }
 
  private:
   SharedSegmentTable table_;
   int view_ = 2;
+  QSize lineSize_;
 };
 
 // Characters of the longest list line: the longest segment text and the
@@ -96,18 +102,27 @@ class RawBrowser {
     kit::addButton(dialog_, "Go To", "Go To", Place{1.6, 14.5, 7.5, 2.2}, [this] { goTo(); });
     kit::addButton(dialog_, "Search", "Search", Place{1.6, 28, 7.5, 2.2}, [this] { search(); });
     kit::addButton(dialog_, "Select", "Select", Place{1.6, 41.5, 7.5, 2.2}, [this] { select(); });
-    list_ = new QTreeView(dialog_);
+    // A plain list keeps nothing per line (a tree view would hold some 40
+    // bytes for each of a large file's millions of rows); its column title
+    // stands above it.
+    QLabel* columnTitle = kit::addLabel(dialog_, "oLineDataTitle", "Line Data", Place{3.2, 1, 36, 1.6});
+    columnTitle->setFrameShape(QFrame::StyledPanel);
+    list_ = new QListView(dialog_);
     list_->setObjectName("Line Data");
+    list_->setUniformItemSizes(true);
     list_->setModel(model_);
-    styleAsTitledList(list_, Place{3.2, 1, 36, 29});
-    // Whole lines: the column is as wide as the longest line and the list
-    // scrolls sideways to it.
+    kit::place(list_, Place{3.2, 1, 36, 29}, false);
+    list_->setGeometry(list_->x(), columnTitle->y() + columnTitle->height(), list_->width(),
+                       list_->height() - columnTitle->height());
+    // Whole lines: every line is as wide as the longest and the list scrolls
+    // sideways to it.
     list_->setTextElideMode(Qt::ElideNone);
+    list_->setWordWrap(false);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->header()->setStretchLastSection(false);
-    lineWidth_ = list_->fontMetrics().horizontalAdvance(QString(longestLineLength(this->table()), QLatin1Char('M'))) + 8;
-    fitColumn();
+    const QFontMetrics metrics = list_->fontMetrics();
+    model_->setLineSize(QSize(metrics.horizontalAdvance(QString(longestLineLength(this->table()), QLatin1Char('M'))) + 8,
+                              metrics.height() + 2));
     copyCurrentLineOnCtrlC(list_);
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged,
                      [this](const QModelIndex& now, const QModelIndex&) {
@@ -123,11 +138,11 @@ class RawBrowser {
     QPushButton* exit = kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
     dialog_->makeResizable(320, 240);
     kit::follow(dialog_, title_, kit::Follow::Width);
+    kit::follow(dialog_, columnTitle, kit::Follow::Width);
     kit::follow(dialog_, list_, kit::Follow::Width | kit::Follow::Height);
     kit::follow(dialog_, status, kit::Follow::BottomEdge);
     kit::follow(dialog_, print, kit::Follow::BottomEdge);
     kit::follow(dialog_, exit, kit::Follow::BottomEdge);
-    list_->installEventFilter(new ResizeWatcher(list_, [this] { fitColumn(); }));
     QObject::connect(dialog_, &QObject::destroyed, [this] { delete this; });
     showRow(1, false);
     atTop_ = true;
@@ -135,23 +150,7 @@ class RawBrowser {
   void show(QWidget* opener) { dialog_->showAsWindow(opener); }
 
  private:
-  // Calls back when the watched widget changes size.
-  class ResizeWatcher : public QObject {
-   public:
-    ResizeWatcher(QObject* parent, std::function<void()> onResize) : QObject(parent), onResize_(std::move(onResize)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Resize) onResize_();
-      return false;
-    }
-
-   private:
-    std::function<void()> onResize_;
-  };
-
   const SegmentTable& table() const { return *model_->table(); }
-
-  // The column spans the longest line, and at least the visible width.
-  void fitColumn() { list_->header()->resizeSection(0, std::max(lineWidth_, list_->viewport()->width())); }
 
   void showRow(std::size_t row, bool asFirstVisible) {
     if (table().rowCount() == 0) return;
@@ -206,8 +205,7 @@ class RawBrowser {
   kit::KitDialog* dialog_ = nullptr;
   SegmentLineModel* model_ = nullptr;
   QLabel* title_ = nullptr;
-  QTreeView* list_ = nullptr;
-  int lineWidth_ = 0;
+  QListView* list_ = nullptr;
   std::size_t current_ = 1;
   bool atTop_ = true;
   bool settingRow_ = false;

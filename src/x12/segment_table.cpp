@@ -225,7 +225,7 @@ const SegmentRow SegmentTable::row(std::size_t k) const {
   r.id = idOfText(r.text, delimiters_->element);
   r.levelDigit = p.levelDigit;
   r.loopTag = LoopTagTexts::instance().text(p.loopTag);
-  r.key = p.textBegin;
+  r.key = p.textBegin();
   r.setClaim = p.setClaim;
   r.fileClaim = p.fileClaim;
   r.interchangeClaim = p.interchangeClaim;
@@ -252,22 +252,22 @@ void SegmentTable::setDelimiters(const Delimiters& d) { delimiters_ = std::make_
 
 std::string SegmentTable::segmentNote(std::size_t k) const {
   if (notes_->segment.empty()) return {};
-  auto it = notes_->segment.find(rows_[k - 1].textBegin);
+  auto it = notes_->segment.find(rows_[k - 1].textBegin());
   return it == notes_->segment.end() ? std::string() : it->second;
 }
 
 std::string SegmentTable::elementNote(std::size_t k) const {
   if (notes_->element.empty()) return {};
-  auto it = notes_->element.find(rows_[k - 1].textBegin);
+  auto it = notes_->element.find(rows_[k - 1].textBegin());
   return it == notes_->element.end() ? std::string() : it->second;
 }
 
 void SegmentTable::setSegmentNote(std::size_t k, std::string note) {
-  notes_->segment[rows_[k - 1].textBegin] = std::move(note);
+  notes_->segment[rows_[k - 1].textBegin()] = std::move(note);
 }
 
 void SegmentTable::setElementNote(std::size_t k, std::string note) {
-  notes_->element[rows_[k - 1].textBegin] = std::move(note);
+  notes_->element[rows_[k - 1].textBegin()] = std::move(note);
 }
 
 std::string SegmentTable::column(std::size_t k, int col) const {
@@ -357,7 +357,7 @@ void resetRows(SegmentTable& table, std::size_t rowCount) {
   std::vector<PackedSegmentRow>& rows = table.packedRows();
   rows.assign(rowCount, PackedSegmentRow{});
   // Rows without text: their keys (text positions) stay apart all the same.
-  for (std::size_t i = 0; i < rowCount; ++i) rows[i].textBegin = i;
+  for (std::size_t i = 0; i < rowCount; ++i) rows[i].setTextBegin(i);
 }
 
 LoopList standardLoopList() {
@@ -433,7 +433,7 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
 
   auto addRow = [&](std::size_t from, std::size_t length) {
     PackedSegmentRow& r = rows.emplace_back();
-    r.textBegin = from;
+    r.setTextBegin(from);
     // A segment of 4 GiB or more cannot be held; it would have been read
     // whole into memory first, so the cap is never met in practice.
     r.textLength = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));

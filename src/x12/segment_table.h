@@ -70,17 +70,25 @@ struct SegmentRow {
 // a row keeps only where its text lies in the buffer and small numbers: the
 // id, the byte position and the loop-tag text are derived when a row is
 // read (the id is the text before its first element separator, trimmed),
-// and the row's key into the notes is where its text begins. 32 bytes a row
+// and the row's key into the notes is where its text begins. 28 bytes a row
 // in place of the 88 of a row of views.
 struct PackedSegmentRow {
-  std::uint64_t textBegin = 0;   // offset of the text in the buffer; the row's key
+  std::uint32_t textBeginLow = 0;  // offset of the text in the buffer (low 32 bits)
   std::uint32_t textLength = 0;
   std::int32_t setClaim = SegmentRow::kEmpty;
   std::int32_t fileClaim = SegmentRow::kEmpty;
   std::int32_t interchangeClaim = SegmentRow::kEmpty;
   std::int32_t hl20Count = SegmentRow::kEmpty;
   char levelDigit = '\0';
-  std::uint8_t loopTag = 0;      // index into the loop-tag texts (0: "")
+  std::uint8_t loopTag = 0;          // index into the loop-tag texts (0: "")
+  std::uint16_t textBeginHigh = 0;   // bits 32 to 47 of the offset
+
+  // Where the text begins in the buffer; also the row's key into the notes.
+  std::uint64_t textBegin() const { return (std::uint64_t{textBeginHigh} << 32) | textBeginLow; }
+  void setTextBegin(std::uint64_t offset) {
+    textBeginLow = static_cast<std::uint32_t>(offset);
+    textBeginHigh = static_cast<std::uint16_t>(offset >> 32);
+  }
 };
 
 class SegmentTable {
@@ -98,7 +106,7 @@ class SegmentTable {
   std::string_view text(std::size_t k) const {
     const PackedSegmentRow& r = rows_[k - 1];
     if (r.textLength == 0) return {};
-    return std::string_view(buffer_->data() + r.textBegin, r.textLength);
+    return std::string_view(buffer_->data() + r.textBegin(), r.textLength);
   }
   std::string levelDigit(std::size_t k) const;
 

@@ -317,8 +317,8 @@ TEST(SegmentTableLoad, ProgressRisesToAHundredAndRowsStayCompact) {
   ASSERT_EQ(t.rowCount(), 5006u);
   EXPECT_EQ(t.id(5003), "NTE");
   EXPECT_EQ(t.text(5003), "NTE*ADD*LINE 4999");
-  // A row costs 32 bytes beside the file's own bytes.
-  EXPECT_EQ(sizeof(PackedSegmentRow), 32u);
+  // A row costs 28 bytes beside the file's own bytes.
+  EXPECT_EQ(sizeof(PackedSegmentRow), 28u);
 }
 
 }  // namespace

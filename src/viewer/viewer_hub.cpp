@@ -102,7 +102,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
     // desktop's handler through the launcher and the viewer stops here.
     if (ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false)) {
       std::string reason;
-      if (!launch(file.string(), &reason))
+      if (!launchAndConfirm(file.string(), &reason))
         ui().alert(file.string() + " could not be opened in a text editor: " + reason);
       st.RunMode = 0;
       return check.notStandardText;

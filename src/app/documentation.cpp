@@ -89,7 +89,7 @@ bool openDocumentation(const std::string& productCode) {
     return false;
   }
   std::string error;
-  if (!launch(*address, &error)) {
+  if (!launchAndConfirm(*address, &error)) {
     ui().alert("Cannot open " + *address + ": " + error);
     return false;
   }

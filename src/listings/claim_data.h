@@ -49,6 +49,9 @@ struct ClaimDataCall {
   int claim = 1;
   int claimCount = 1;
   const SegmentTable* table = nullptr;
+  // The loaded table shared with the other screens; windows keep it while
+  // open. Empty: the window keeps a copy of *table.
+  SharedSegmentTable sharedTable;
   ClaimStartIndex claimStarts;
   ViewerFieldLists fieldLists;  // 104 to 111 are passed on
   std::filesystem::path file;

@@ -32,6 +32,9 @@ struct ClaimListCall {
   double passValue = 0;
   std::string passFlag;
   const SegmentTable* table = nullptr;
+  // The loaded table shared with the other screens; windows keep it while
+  // open. Empty: the window keeps a copy of *table.
+  SharedSegmentTable sharedTable;
   ClaimStartIndex claimStarts;
   std::filesystem::path file;
   std::filesystem::path startFolder;

@@ -32,6 +32,7 @@ ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, ClaimDataOutput
   data.claim = k;
   data.claimCount = claimCountOf(*call.table);
   data.table = call.table;
+  data.sharedTable = call.sharedTable;
   data.claimStarts = call.claimStarts;
   data.fieldLists = call.fieldLists;
   data.file = call.file;
@@ -406,6 +407,7 @@ std::string showClaimList(const ClaimListCall& call) {
 std::string showClaimListForSet(const SetScreenCall& set) {
   ClaimListCall call;
   call.table = set.table;
+  call.sharedTable = set.sharedTable;
   call.claimStarts = set.claimStarts;
   call.file = set.file;
   call.startFolder = set.startFolder;

@@ -121,10 +121,15 @@ std::optional<std::size_t> findListingRow(const std::vector<std::string>& rows, 
 
 RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStartIndex& starts,
                                       const std::filesystem::path& file, const std::filesystem::path& startFolder) {
+  return makeRemittanceSource(std::make_shared<const SegmentTable>(table), starts, file, startFolder);
+}
+
+RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStartIndex& starts,
+                                      const std::filesystem::path& file, const std::filesystem::path& startFolder) {
   RemittanceSource source;
-  source.table = std::make_shared<const SegmentTable>(table);
+  source.numbering = remits::numberingOfIndex(*table, starts);
+  source.table = std::move(table);
   source.starts = starts;
-  source.numbering = remits::numberingOfIndex(table, starts);
   source.file = file;
   source.startFolder = startFolder;
   return source;

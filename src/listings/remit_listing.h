@@ -63,7 +63,12 @@ struct RemittanceSource {
   std::optional<ParseRequest> request;
   remits::RemitClaim claim(int n) const { return {*table, starts, numbering, n}; }
 };
+// The source over a table of its own (a copy of the rows; the file bytes
+// stay shared) ...
 RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStartIndex& starts,
+                                      const std::filesystem::path& file, const std::filesystem::path& startFolder);
+// ... or over the loaded table that the other screens share.
+RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStartIndex& starts,
                                       const std::filesystem::path& file, const std::filesystem::path& startFolder);
 
 // The renderings of the listing for the report modes (text, HTML, RTF,

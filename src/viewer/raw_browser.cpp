@@ -1,5 +1,7 @@
 #include "viewer/raw_browser.h"
 
+#include <optional>
+
 #include "base/state.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -35,17 +37,36 @@ std::string renderSegmentLines(const SegmentTable& table, ReportFormat format) {
   return out;
 }
 
-std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table,
-                               ViewerOutputMode mode) {
-  if (state().RunMode == 1) return {};
+namespace {
+
+// The rendering of a report mode; nullopt for the modes that open the window.
+std::optional<std::string> browserRendering(const SegmentTable& table, ViewerOutputMode mode) {
   switch (mode) {
     case ViewerOutputMode::Text: return renderSegmentLines(table, ReportFormat::Text);
     case ViewerOutputMode::Html: return renderSegmentLines(table, ReportFormat::Html);
     case ViewerOutputMode::Rtf: return renderSegmentLines(table, ReportFormat::Rtf);
     case ViewerOutputMode::Pdf:  // PDF pages come with printing
-    case ViewerOutputMode::Export: return {};
-    default: openRawBrowserDialog(flag, file, table); return {};
+    case ViewerOutputMode::Export: return std::string();
+    default: return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file,
+                               const SharedSegmentTable& table, ViewerOutputMode mode) {
+  if (state().RunMode == 1 || !table) return {};
+  if (auto rendering = browserRendering(*table, mode)) return *rendering;
+  openRawBrowserDialog(flag, file, table);
+  return {};
+}
+
+std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table,
+                               ViewerOutputMode mode) {
+  if (state().RunMode == 1) return {};
+  if (auto rendering = browserRendering(table, mode)) return *rendering;
+  openRawBrowserDialog(flag, file, std::make_shared<const SegmentTable>(table));
+  return {};
 }
 
 std::size_t findSegmentRow(const SegmentTable& table, const std::string& text, std::size_t startRow) {

@@ -18,6 +18,13 @@ namespace qv {
 // Export return ""; every other mode opens the non-modal dialog and returns
 // "". While RunMode is 1 nothing is shown and "" returned. flag goes on
 // unchanged to the segment dump.
+// The window shares the table: it keeps it alive while it is open and
+// never copies it.
+std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file,
+                               const SharedSegmentTable& table, ViewerOutputMode mode);
+// The same for a table the caller owns alone: a window gets its own copy of
+// the rows (the file's bytes stay shared). Screens holding a
+// SharedSegmentTable use the form above.
 std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table,
                                ViewerOutputMode mode);
 
@@ -51,6 +58,6 @@ std::vector<std::string> segmentDialogLines(std::string_view text, const Delimit
 int componentCount(std::string_view element, char subElement);
 
 // The browser's dialog (a Qt screen, reached through the screen registry).
-void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table);
+void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table);
 
 }  // namespace qv

@@ -31,19 +31,19 @@ const SetScreen* setScreenFor(std::string_view setId) { return setScreens().find
 
 // The core's calls to the dialogs go through the table.
 
-void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table) {
+void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table) {
   if (const auto& open = viewerDialogs().openRawBrowser) return open(flag, file, table);
   reportNotAvailable();
 }
 
-std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                                         const std::vector<std::string>& items) {
   if (const auto& choose = viewerDialogs().chooseInterchange) return choose(context, table, items);
   reportNotAvailable();
   return std::nullopt;
 }
 
-std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                                 const std::vector<std::string>& items) {
   if (const auto& choose = viewerDialogs().chooseSet) return choose(context, table, items);
   reportNotAvailable();

@@ -24,9 +24,9 @@ namespace qv {
 struct SelectorContext;
 
 struct ViewerDialogs {
-  std::function<void(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table)>
+  std::function<void(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table)>
       openRawBrowser;
-  using Selector = std::function<std::optional<std::size_t>(const SelectorContext&, const SegmentTable&,
+  using Selector = std::function<std::optional<std::size_t>(const SelectorContext&, const SharedSegmentTable&,
                                                             const std::vector<std::string>& items)>;
   Selector chooseInterchange;
   Selector chooseSet;
@@ -39,9 +39,13 @@ void registerViewerDialogs(ViewerDialogs dialogs);
 const ViewerDialogs& viewerDialogs();
 
 // What a set's listing screen is handed: the table of one set, the file it
-// came from and the hub's mode.
+// came from and the hub's mode. A screen that opens a window keeps
+// sharedTable (not table) for as long as the window is open, and hands it
+// on to the windows it opens (showSegmentBrowser's shared form): one table,
+// read only, never copied. table is sharedTable.get().
 struct SetScreenCall {
   const SegmentTable* table = nullptr;
+  SharedSegmentTable sharedTable;
   ClaimStartIndex claimStarts;  // the first row of each claim of the set
   std::filesystem::path file;
   std::filesystem::path startFolder;

@@ -39,17 +39,23 @@ bool selectorCutsWithoutAsking(ViewerOutputMode mode);
 
 // The table of the chosen interchange; an empty table when the user left.
 // Without asking, interchange interchangeNumber.
+// The selector's "View Data" browser shares the table.
+SegmentTable selectInterchange(const SelectorContext& context, const SharedSegmentTable& table,
+                               std::size_t interchangeNumber);
 SegmentTable selectInterchange(const SelectorContext& context, const SegmentTable& table,
                                std::size_t interchangeNumber);
 // The table of the chosen set; an empty table when the user left. Without
 // asking, set setNumber.
+SegmentTable selectTransactionSet(const SelectorContext& context, const SharedSegmentTable& table,
+                                  std::size_t setNumber);
 SegmentTable selectTransactionSet(const SelectorContext& context, const SegmentTable& table, std::size_t setNumber);
 
 // The dialogs (Qt screens, reached through the screen registry): the
 // 1-based item chosen, or nullopt when the user left.
-std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context,
+                                                        const SharedSegmentTable& table,
                                                         const std::vector<std::string>& items);
-std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SegmentTable& table,
+std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                                 const std::vector<std::string>& items);
 
 }  // namespace qv

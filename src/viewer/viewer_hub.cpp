@@ -1,5 +1,6 @@
 #include "viewer/viewer_hub.h"
 
+#include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"
 #include "x12/delimiters.h"
 #include "platform/files/files.h"
@@ -97,11 +98,28 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
     if (!ui().askYesNo(" WARNING : This may not be a standard X12 file.",
                        "Do you wish to Continue to try and read this file?", false))
       return check.notStandardText;
-    // There is no Notepad on this system: either answer goes on reading.
-    ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false);
+    // "Notepad" is the user's own text editor: the file opens in the
+    // desktop's handler through the launcher and the viewer stops here.
+    if (ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false)) {
+      std::string reason;
+      if (!launchAndConfirm(file.string(), &reason))
+        ui().alert(file.string() + " could not be opened in a text editor: " + reason);
+      st.RunMode = 0;
+      return check.notStandardText;
+    }
   }
-  if (fileStartsWithIsaBlank(file)) ui().alert("MEDCO file warning error. File is missing delimiters.");
+  if (fileStartsWithIsaBlank(file)) {
+    ui().alert("MEDCO file warning error. File is missing delimiters.");
+    // The file goes on with the delimiters at the ISA's fixed positions, as
+    // every other file does; only an ISA too short to hold them stops it.
+    if (check.isaOffset && bytes.size() >= *check.isaOffset + kIsaLength) {
+      check.delimiters = readDelimiters(bytes, *check.isaOffset);
+      check.isaError.clear();
+    }
+  }
   if (!check.isaError.empty()) {
+    // Every stop names the file it concerns.
+    if (check.isaError.find(file.string()) == std::string::npos) check.isaError = file.string() + " " + check.isaError;
     if (!silent) ui().alert(check.isaError);
     st.RunMode = 0;
     return check.standard ? check.isaError : check.notStandardText;
@@ -109,35 +127,38 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
 
   std::size_t count = countTerminators(bytes, check.delimiters.terminator);
   if (count == 0) return {};
-  SegmentTable table;
+  auto loaded = std::make_shared<SegmentTable>();
   LoopList loopList = standardLoopList();
   CheckTable checkTable = readCheckTable(settings);
   {
     ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Loading File " + file.string());
-    loadSegmentTable(table, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
+    loadSegmentTable(*loaded, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
                      [](int percent) { setProgressMeter(percent); });
     closeProgressMeter(meter);
   }
-  if (table.endsInsideSegment())
+  if (loaded->endsInsideSegment())
     ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
                "The file may be truncated.");
-  ClaimStartIndex claimStarts = findClaimStarts(table, ClaimNumbering::File);
+  // The whole file, as every browser shows it; the claim screens of a file
+  // whose sets were merged get the merged table instead.
+  const SharedSegmentTable whole = loaded;
+  SharedSegmentTable table = whole;
+  ClaimStartIndex claimStarts = findClaimStarts(*table, ClaimNumbering::File);
 
   // Several interchanges, or several sets of one interchange.
-  const std::size_t interchanges = countRows(table, RowKind::Interchange);
+  const std::size_t interchanges = countRows(*table, RowKind::Interchange);
   std::size_t sets = 0;
   bool separateSets = false;
+  bool mergeForScreens = false;
   if (interchanges == 1) {
-    sets = countRows(table, RowKind::TransactionSet);
+    sets = countRows(*table, RowKind::TransactionSet);
     if (sets > 1) {
       if (st.RunMode == 0)
         separateSets = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
       if (!separateSets) {
-        if (st.RunMode != 2) {
-          table = mergeSets(table, sets);
-          sets = countRows(table, RowKind::TransactionSet);
-          claimStarts = findClaimStarts(table, ClaimNumbering::File);
-        }
+        // The merge is made when a claim screen takes it (below); a browser
+        // shows the whole file and needs none.
+        mergeForScreens = st.RunMode != 2;
         st.RunMode = 1;
       }
     }
@@ -160,13 +181,13 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   if (reportFormatOf(mode)) {
     ProgressMeter meter = openProgressMeter(0, "Please Stand By..", "Formatting");
     // The listing renderings of the set types come with their screens; the
-    // raw segment lines close every report.
+    // raw segment lines of the whole file close every report.
     // A merge leaves RunMode 1, which silences the browser; the report of a
     // merged file still ends with its segment lines.
-    if (table.rowCount() > 0 && !noBrowser) {
+    if (whole->rowCount() > 0 && !noBrowser) {
       const int saved = st.RunMode;
       if (st.RunMode == 1) st.RunMode = 0;
-      result += showSegmentBrowser(passFlag, file, table, mode);
+      result += showSegmentBrowser(passFlag, file, whole, mode);
       st.RunMode = saved;
     }
     closeProgressMeter(meter);
@@ -174,16 +195,25 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   }
 
   // A set whose type has a registered listing screen goes to it, with its
-  // claim starts; every other set opens the segment browser. A merged table
-  // is shown too: the merge only numbers the claims.
-  auto dispatch = [&](const SegmentTable& part, const ClaimStartIndex& starts) {
-    if (part.rowCount() == 0 || noBrowser) return;
+  // claim starts; every other set opens the segment browser. browserPart is
+  // what a browser shows: the part itself, or the whole file when the part
+  // is the merge of its sets.
+  auto dispatch = [&](const SharedSegmentTable& part, const ClaimStartIndex& starts,
+                      const SharedSegmentTable& browserPart) {
+    if (part->rowCount() == 0 || noBrowser) return;
     if (st.RunMode == 1) st.RunMode = 0;
-    if (const SetScreen* screen = setScreenFor(firstSt01(part))) {
-      result = (*screen)(SetScreenCall{&part, starts, file, startFolder, mode});
+    if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
+      SetScreenCall call;
+      call.table = part.get();
+      call.sharedTable = part;
+      call.claimStarts = starts;
+      call.file = file;
+      call.startFolder = startFolder;
+      call.mode = mode;
+      result = (*screen)(call);
       return;
     }
-    result = showSegmentBrowser(passFlag, file, part, mode);
+    result = showSegmentBrowser(passFlag, file, browserPart, mode);
   };
   auto startsBySetType = [](const SegmentTable& part) {
     std::string st01 = firstSt01(part);
@@ -192,31 +222,36 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
                                                                : ClaimNumbering::File;
     return findClaimStarts(part, numbering);
   };
+  auto share = [](SegmentTable&& part) { return std::make_shared<const SegmentTable>(std::move(part)); };
 
   if (interchanges > 1) {
     for (std::size_t pass = 1; pass <= interchanges; ++pass) {
-      context.claimStarts = findClaimStarts(table, ClaimNumbering::File);
-      SegmentTable part = selectInterchange(context, table, isBatchMode(mode) ? pass : 0);
-      if (part.rowCount() == 0) break;
-      ClaimStartIndex starts = findClaimStarts(part, ClaimNumbering::Interchange);
-      if (countRows(part, RowKind::TransactionSet) > 1) {
+      context.claimStarts = findClaimStarts(*table, ClaimNumbering::File);
+      SharedSegmentTable part = share(selectInterchange(context, table, isBatchMode(mode) ? pass : 0));
+      if (part->rowCount() == 0) break;
+      ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
+      if (countRows(*part, RowKind::TransactionSet) > 1) {
         context.claimStarts = starts;
-        SegmentTable set = selectTransactionSet(context, part, pass);
-        if (set.rowCount() == 0) break;
-        part = std::move(set);
-        starts = startsBySetType(part);
+        SharedSegmentTable set = share(selectTransactionSet(context, part, pass));
+        if (set->rowCount() == 0) break;
+        part = set;
+        starts = startsBySetType(*part);
       }
-      dispatch(part, starts);
+      dispatch(part, starts, part);
     }
   } else if (separateSets) {
     for (std::size_t n = 1; n <= sets; ++n) {
       context.claimStarts = claimStarts;
-      SegmentTable set = selectTransactionSet(context, table, n);
-      if (set.rowCount() == 0) break;
-      dispatch(set, startsBySetType(set));
+      SharedSegmentTable set = share(selectTransactionSet(context, table, n));
+      if (set->rowCount() == 0) break;
+      dispatch(set, startsBySetType(*set), set);
     }
   } else {
-    dispatch(table, claimStarts);
+    if (mergeForScreens && setScreenFor(firstSt01(*whole))) {
+      table = std::make_shared<const SegmentTable>(mergeSets(*whole, sets));
+      claimStarts = findClaimStarts(*table, ClaimNumbering::File);
+    }
+    dispatch(table, claimStarts, whole);
   }
   st.RunMode = 0;
   return result;

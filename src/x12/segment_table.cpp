@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <set>
+#include <cstring>
+#include <sys/mman.h>
+#include <atomic>
+#include <mutex>
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
@@ -28,31 +31,86 @@ std::string_view trimLeadingLineSpace(std::string_view s) {
   return s;
 }
 
-// Loop tags live as long as the program: rows keep views of them.
-std::string_view internTag(std::string_view tag) {
-  static std::set<std::string, std::less<>> pool;
-  auto it = pool.find(tag);
-  if (it == pool.end()) it = pool.emplace(tag).first;
-  return *it;
+// Loop tags live as long as the program; a row stores the index of its
+// tag's text (0 is ""). Only a handful of texts ever occur.
+class LoopTagTexts {
+ public:
+  static LoopTagTexts& instance() {
+    static LoopTagTexts texts;
+    return texts;
+  }
+  // Loads may run on a worker thread while screens read rows: the texts sit
+  // in fixed slots that never move, and only interning takes the lock.
+  std::uint8_t indexOf(std::string_view tag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t used = used_.load();
+    for (std::size_t i = 0; i < used; ++i)
+      if (texts_[i] == tag) return static_cast<std::uint8_t>(i);
+    // More than 255 distinct texts cannot come from the rules; a loop list
+    // that tried it would lose only its extra tags.
+    if (used >= texts_.size()) return 0;
+    texts_[used] = std::string(tag);
+    used_.store(used + 1);
+    return static_cast<std::uint8_t>(used);
+  }
+  std::string_view text(std::uint8_t index) const {
+    return index < used_.load() ? std::string_view(texts_[index]) : std::string_view();
+  }
+
+ private:
+  LoopTagTexts() : texts_(256) {}  // slot 0 is ""
+  std::vector<std::string> texts_;
+  std::atomic<std::size_t> used_{1};
+  std::mutex mutex_;
+};
+
+std::uint8_t tagIndex(std::string_view tag) { return LoopTagTexts::instance().indexOf(tag); }
+
+// The id of a segment text: the text before its first element separator
+// without surrounding blanks, tabs, CR and LF; "" without a separator.
+std::string_view idOfText(std::string_view text, char separator) {
+  // Ids are two or three letters: the separator is found within a few bytes.
+  const std::size_t at = text.find(separator);
+  if (at == std::string_view::npos) return {};
+  return trimLineSpace(text.substr(0, at));
+}
+
+// Short comparisons written out: ids and the rule texts are two or three
+// letters, and a library call per comparison cost more than the load's whole
+// walk over the bytes.
+template <std::size_t N>
+bool equalsText(std::string_view s, const char (&literal)[N]) {
+  if (s.size() != N - 1) return false;
+  for (std::size_t i = 0; i + 1 < N; ++i)
+    if (s[i] != literal[i]) return false;
+  return true;
+}
+
+bool beginsWithText(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (s[i] != prefix[i]) return false;
+  return true;
 }
 
 // The level digit an id sets or takes; '\0' for ids without a level.
 // setsLevel tells whether the id changes the current level.
 char levelFor(std::string_view id, char current, bool& setsLevel) {
   setsLevel = true;
-  if (id == "ISA" || id == "IEA") return '1';
-  if (id == "GS" || id == "GE") return '2';
-  if (id == "ST" || id == "SE") return '3';
-  if (id == "BHT") return '4';
-  if (id == "SBR") return '6';
-  if (id == "PAT") return '7';
-  if (id == "CLM") return '8';
-  if (id == "LX") return '9';
+  if (equalsText(id, "ISA") || equalsText(id, "IEA")) return '1';
+  if (equalsText(id, "GS") || equalsText(id, "GE")) return '2';
+  if (equalsText(id, "ST") || equalsText(id, "SE")) return '3';
+  if (equalsText(id, "BHT")) return '4';
+  if (equalsText(id, "SBR")) return '6';
+  if (equalsText(id, "PAT")) return '7';
+  if (equalsText(id, "CLM")) return '8';
+  if (equalsText(id, "LX")) return '9';
   setsLevel = false;
-  static const std::string_view kTakesLevel[] = {"REF", "NM1", "PER", "HL", "CLP", "N3",  "N4", "DMG",
-                                                 "HI",  "PRV", "DTP", "SV1", "SV2", "SV3", "SVC"};
-  for (auto k : kTakesLevel)
-    if (id == k) return current;
+  if (equalsText(id, "REF") || equalsText(id, "NM1") || equalsText(id, "PER") || equalsText(id, "HL") ||
+      equalsText(id, "CLP") || equalsText(id, "N3") || equalsText(id, "N4") || equalsText(id, "DMG") ||
+      equalsText(id, "HI") || equalsText(id, "PRV") || equalsText(id, "DTP") || equalsText(id, "SV1") ||
+      equalsText(id, "SV2") || equalsText(id, "SV3") || equalsText(id, "SVC"))
+    return current;
   return '\0';
 }
 
@@ -61,51 +119,61 @@ class LoopTagger {
  public:
   LoopTagger(char separator, const LoopList& loopList)
       : s_(separator),
-        firstLoop_(internTag(loopList.empty() ? std::string_view("1000A") : std::string_view(loopList[0]))) {}
+        hlMarker_(tagIndex(kHlMarker)),
+        firstLoop_(tagIndex(loopList.empty() ? std::string_view("1000A") : std::string_view(loopList[0]))),
+        tag1000B_(tagIndex("1000B")),
+        tag2010AA_(tagIndex("2010AA")),
+        tag2010BA_(tagIndex("2010BA")),
+        tag2010BB_(tagIndex("2010BB")),
+        tag2300_(tagIndex("2300")),
+        tag2400_(tagIndex("2400")),
+        tag2000A_(tagIndex("2000A")),
+        tag2000B_(tagIndex("2000B")) {}
 
-  void tag(std::vector<SegmentRow>& rows, std::size_t index) {
-    std::string_view t = trimLeadingLineSpace(rows[index].text);
-    SegmentRow& row = rows[index];
-    SegmentRow* previous = index > 0 ? &rows[index - 1] : nullptr;
+  void tag(std::vector<PackedSegmentRow>& rows, std::size_t index, std::string_view text) {
+    std::string_view t = trimLeadingLineSpace(text);
+    PackedSegmentRow& row = rows[index];
+    PackedSegmentRow* previous = index > 0 ? &rows[index - 1] : nullptr;
     auto starts = [&](std::string_view id, std::string_view code = {}) {
-      if (code.empty()) return t.substr(0, id.size()) == id;
-      return t.size() >= id.size() + 1 + code.size() && t.substr(0, id.size()) == id && t[id.size()] == s_ &&
-             t.substr(id.size() + 1, code.size()) == code;
+      if (!beginsWithText(t, id)) return false;
+      if (code.empty()) return true;
+      return t.size() >= id.size() + 1 + code.size() && t[id.size()] == s_ &&
+             beginsWithText(t.substr(id.size() + 1), code);
     };
-    auto remember = [&](std::string_view tag) {
+    auto remember = [&](std::uint8_t tag) {
       row.loopTag = tag;
       last_ = tag;
     };
-    bool afterHl = previous && previous->loopTag == kHlMarker;
+    bool afterHl = previous && previous->loopTag == hlMarker_;
     if (starts("PER", "IC") || starts("NM1", "41")) {
       remember(firstLoop_);
     } else if (starts("NM1", "40")) {
-      remember("1000B");
+      remember(tag1000B_);
     } else if (starts("NM1", "85") || starts("NM1", "87") || starts("REF", "1C")) {
-      remember("2010AA");
+      remember(tag2010AA_);
     } else if (starts("NM1", "IL")) {
-      remember("2010BA");
+      remember(tag2010BA_);
     } else if (starts("NM1", "PR")) {
-      remember("2010BB");
+      remember(tag2010BB_);
     } else if (starts("CLM")) {
-      remember("2300");
+      remember(tag2300_);
     } else if (starts("LX")) {
-      remember("2400");
+      remember(tag2400_);
     } else if (starts("HL")) {
-      row.loopTag = kHlMarker;
+      row.loopTag = hlMarker_;
     } else if (starts("PRV", "PT")) {
       if (afterHl) {
-        row.loopTag = "2000A";
-        previous->loopTag = "2000A";
+        row.loopTag = tag2000A_;
+        previous->loopTag = tag2000A_;
       } else {
         row.loopTag = last_;
       }
     } else if (starts("SBR") || starts("PAT")) {
       if (afterHl) {
-        row.loopTag = "2000B";
-        previous->loopTag = "2000B";
+        row.loopTag = tag2000B_;
+        previous->loopTag = tag2000B_;
       } else {
-        row.loopTag = {};
+        row.loopTag = 0;
       }
     } else {
       static const std::string_view kTakesLast[] = {"N3", "N4", "DMG", "HI", "SV1", "SV2", "SV3", "DTP", "PRV"};
@@ -119,9 +187,25 @@ class LoopTagger {
 
  private:
   char s_;
-  std::string_view firstLoop_;
-  std::string_view last_;
+  std::uint8_t hlMarker_, firstLoop_, tag1000B_, tag2010AA_, tag2010BA_, tag2010BB_, tag2300_, tag2400_, tag2000A_,
+      tag2000B_;
+  std::uint8_t last_ = 0;
 };
+
+// PERF NOTES: a 100 MB file and its three million rows are some 250 MB of
+// fresh memory, and on virtual machines a page fault per 4 KiB page costs
+// more than reading and cutting the bytes. Asking for huge pages on the
+// large buffers, before they are first written, makes that 2 MiB a fault.
+// Only advice: where the system has no transparent huge pages nothing
+// changes.
+void adviseHugePages(const void* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  if (size < 4 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 bool isTailFiller(char c) { return isLineSpace(c) || c == '\x1a' || c == '\0'; }
 
@@ -134,29 +218,60 @@ SegmentTable::SegmentTable()
       delimiters_(std::make_shared<const Delimiters>()),
       notes_(std::make_shared<SegmentNotes>()) {}
 
+const SegmentRow SegmentTable::row(std::size_t k) const {
+  const PackedSegmentRow& p = rows_[k - 1];
+  SegmentRow r;
+  r.text = text(k);
+  r.id = idOfText(r.text, delimiters_->element);
+  r.levelDigit = p.levelDigit;
+  r.loopTag = LoopTagTexts::instance().text(p.loopTag);
+  r.key = p.textBegin();
+  r.setClaim = p.setClaim;
+  r.fileClaim = p.fileClaim;
+  r.interchangeClaim = p.interchangeClaim;
+  r.hl20Count = p.hl20Count;
+  if (r.id == "HL" || r.id == "CLP") r.position = static_cast<std::uint64_t>(r.id.data() - buffer_->data()) + 1;
+  return r;
+}
+
+std::string_view SegmentTable::id(std::size_t k) const { return idOfText(text(k), delimiters_->element); }
+
 std::string SegmentTable::levelDigit(std::size_t k) const {
-  char c = row(k).levelDigit;
+  char c = rows_[k - 1].levelDigit;
   return c ? std::string(1, c) : std::string();
+}
+
+void SegmentTable::setClaimNumbers(std::size_t k, int setClaim, int fileClaim, int interchangeClaim) {
+  PackedSegmentRow& r = rows_[k - 1];
+  r.setClaim = setClaim;
+  r.fileClaim = fileClaim;
+  r.interchangeClaim = interchangeClaim;
 }
 
 void SegmentTable::setDelimiters(const Delimiters& d) { delimiters_ = std::make_shared<const Delimiters>(d); }
 
 std::string SegmentTable::segmentNote(std::size_t k) const {
-  auto it = notes_->segment.find(row(k).key);
+  if (notes_->segment.empty()) return {};
+  auto it = notes_->segment.find(rows_[k - 1].textBegin());
   return it == notes_->segment.end() ? std::string() : it->second;
 }
 
 std::string SegmentTable::elementNote(std::size_t k) const {
-  auto it = notes_->element.find(row(k).key);
+  if (notes_->element.empty()) return {};
+  auto it = notes_->element.find(rows_[k - 1].textBegin());
   return it == notes_->element.end() ? std::string() : it->second;
 }
 
-void SegmentTable::setSegmentNote(std::size_t k, std::string note) { notes_->segment[row(k).key] = std::move(note); }
+void SegmentTable::setSegmentNote(std::size_t k, std::string note) {
+  notes_->segment[rows_[k - 1].textBegin()] = std::move(note);
+}
 
-void SegmentTable::setElementNote(std::size_t k, std::string note) { notes_->element[row(k).key] = std::move(note); }
+void SegmentTable::setElementNote(std::size_t k, std::string note) {
+  notes_->element[rows_[k - 1].textBegin()] = std::move(note);
+}
 
 std::string SegmentTable::column(std::size_t k, int col) const {
-  const SegmentRow& r = row(k);
+  const SegmentRow r = row(k);
   auto number = [](long long v) { return v < 0 ? std::string() : std::to_string(v); };
   switch (col) {
     case 1: return std::string(r.id);
@@ -204,6 +319,7 @@ std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::str
   constexpr std::size_t kTailPiece = 4096;
   std::string bytes;
   bytes.reserve(size);
+  adviseHugePages(bytes.data(), size);
   for (;;) {
     const std::size_t have = bytes.size();
     const std::size_t want = have < size ? std::min<std::size_t>(size - have, kPiece) : kTailPiece;
@@ -238,8 +354,10 @@ std::size_t countTerminatorsInFile(const std::filesystem::path& file, char termi
 }
 
 void resetRows(SegmentTable& table, std::size_t rowCount) {
-  table.rows().assign(rowCount, SegmentRow{});
-  for (std::size_t i = 0; i < rowCount; ++i) table.rows()[i].key = static_cast<std::uint32_t>(i + 1);
+  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  rows.assign(rowCount, PackedSegmentRow{});
+  // Rows without text: their keys (text positions) stay apart all the same.
+  for (std::size_t i = 0; i < rowCount; ++i) rows[i].setTextBegin(i);
 }
 
 LoopList standardLoopList() {
@@ -266,63 +384,82 @@ std::size_t countHlRows(const SegmentTable& table, HlLevel level) {
 
 // ---- Loading ----------------------------------------------------------------
 
+namespace {
+
+// The HL rows of each level, counted while the rows are cut so that the
+// claim numbering needs no second look at the bytes.
+struct HlTotals {
+  std::size_t informationSource = 0;  // HL03 beginning with "20"
+  std::size_t subscriber = 0;         // HL03 beginning with "22"
+
+  void count(std::string_view id, std::string_view text, char separator, int by) {
+    if (id != "HL") return;
+    std::string_view code = SegmentView::elementOrBlankTail(text, separator, 3);
+    if (matchesKey(code, "20")) informationSource = static_cast<std::size_t>(static_cast<long>(informationSource) + by);
+    if (matchesKey(code, "22")) subscriber = static_cast<std::size_t>(static_cast<long>(subscriber) + by);
+  }
+};
+
+void numberClaimsWith(SegmentTable& table, const HlTotals& totals);
+
+}  // namespace
+
+// PERF NOTES: a 100 MB file is some three million segments, so the walk goes
+// from terminator to terminator with memchr rather than byte by byte, and
+// everything a row needs (level digit, loop tag, HL totals) is decided once
+// per segment from its text. The meter is told at most once per percent.
 void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
                       const LoopList& loopList, std::size_t startOffset, std::size_t endOffset,
                       const LoadProgress& progress) {
-  resetRows(table, rowCount);
   table.setDelimiters(delimiters);
   table.setEndsInsideSegment(false);
-  for (char& c : bytes)
-    if (c == ',') c = ' ';
+  std::replace(bytes.begin(), bytes.end(), ',', ' ');
   auto owned = std::make_shared<const std::string>(std::move(bytes));
   table.setBuffer(owned);
   std::string_view buf = *owned;
 
-  std::size_t end = endOffset > 0 && endOffset < buf.size() ? endOffset : buf.size();
-  std::size_t begin = startOffset < end ? startOffset : end;
-  std::vector<SegmentRow>& rows = table.rows();
+  const std::size_t end = endOffset > 0 && endOffset < buf.size() ? endOffset : buf.size();
+  const std::size_t begin = startOffset < end ? startOffset : end;
+  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  rows.clear();
+  rows.shrink_to_fit();
+  rows.reserve(rowCount);
+  adviseHugePages(rows.data(), rowCount * sizeof(PackedSegmentRow));
   const char term = delimiters.terminator;
   const char sep = delimiters.element;
   LoopTagger tagger(sep, loopList);
-
-  std::size_t filled = 0;
-  std::size_t segStart = begin;
-  bool haveId = false;
+  HlTotals totals;
   char level = '0';
-  int lastPercent = -1;
-  const std::size_t total = end - begin;
 
-  auto startId = [&](std::size_t p) {
-    SegmentRow& r = rows[filled];
-    std::string_view raw = buf.substr(segStart, p - segStart);
-    r.id = trimLineSpace(raw);
+  auto addRow = [&](std::size_t from, std::size_t length) {
+    PackedSegmentRow& r = rows.emplace_back();
+    r.setTextBegin(from);
+    // A segment of 4 GiB or more cannot be held; it would have been read
+    // whole into memory first, so the cap is never met in practice.
+    r.textLength = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
+    const std::string_view text = buf.substr(from, r.textLength);
+    const std::string_view id = idOfText(text, sep);
     bool setsLevel = false;
-    char digit = levelFor(r.id, level, setsLevel);
+    const char digit = levelFor(id, level, setsLevel);
     if (setsLevel) level = digit;
     r.levelDigit = digit;
-    if (r.id == "HL" || r.id == "CLP")
-      r.position = static_cast<std::uint64_t>(r.id.data() - buf.data()) + 1;
-    haveId = true;
+    tagger.tag(rows, rows.size() - 1, text);
+    totals.count(id, text, sep, 1);
   };
 
-  std::size_t p = begin;
-  for (; p < end && filled < rows.size(); ++p) {
-    char c = buf[p];
-    if (c == term) {
-      rows[filled].text = buf.substr(segStart, p - segStart);
-      tagger.tag(rows, filled);
-      ++filled;
-      segStart = p + 1;
-      haveId = false;
-    } else if (c == sep && !haveId) {
-      startId(p);
-    }
-    if (progress && total > 0) {
-      int percent = static_cast<int>((p - begin + 1) * 100 / total);
-      if (percent != lastPercent) {
-        lastPercent = percent;
-        progress(percent);
-      }
+  const std::size_t total = end - begin;
+  const std::size_t reportEvery = std::max<std::size_t>(total / 100, 1);
+  std::size_t nextReport = begin + reportEvery;
+  std::size_t segStart = begin;
+  while (rows.size() < rowCount && segStart < end) {
+    const void* hit = std::memchr(buf.data() + segStart, term, end - segStart);
+    if (!hit) break;
+    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hit) - buf.data());
+    addRow(segStart, p - segStart);
+    segStart = p + 1;
+    if (progress && segStart >= nextReport) {
+      progress(static_cast<int>((segStart - begin) * 100 / total));
+      nextReport = segStart + reportEvery;
     }
   }
 
@@ -336,20 +473,13 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
         break;
       }
   if (tailHasData) {
-    if (filled == rows.size()) {
-      rows.emplace_back();
-      rows.back().key = static_cast<std::uint32_t>(rows.size());
-    }
-    haveId = false;
-    std::size_t sepAt = tail.find(sep);
-    if (sepAt != std::string_view::npos) startId(segStart + sepAt);
-    rows[filled].text = tail;
-    tagger.tag(rows, filled);
-    ++filled;
+    addRow(segStart, tail.size());
     table.setEndsInsideSegment(true);
   }
-  rows.resize(filled);
-  numberClaims(table);
+  if (progress && total > 0) progress(100);
+  // The claim numbering looks at rows 1 to rowCount - 1 only.
+  if (!rows.empty()) totals.count(table.id(rows.size()), table.text(rows.size()), sep, -1);
+  numberClaimsWith(table, totals);
 }
 
 void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
@@ -369,43 +499,56 @@ void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& t
 }
 
 void numberClaims(SegmentTable& table) {
+  HlTotals totals;
+  totals.informationSource = countHlRows(table, HlLevel::InformationSource);
+  totals.subscriber = countHlRows(table, HlLevel::Subscriber);
+  numberClaimsWith(table, totals);
+}
+
+namespace {
+
+void numberClaimsWith(SegmentTable& table, const HlTotals& totals) {
   const std::size_t n = table.rowCount();
   if (n == 0) return;
   const char s = table.delimiters().element;
-  const std::size_t hl20Total = countHlRows(table, HlLevel::InformationSource);
-  const std::size_t hl22Total = countHlRows(table, HlLevel::Subscriber);
+  const std::size_t hl20Total = totals.informationSource;
+  const std::size_t hl22Total = totals.subscriber;
+  // Which HL level opens an 837 claim depends on the totals of the whole file.
+  const bool claimsAtHl20 = hl20Total > 1 && hl22Total == hl20Total;
   int setCounter = 0, interchangeCounter = 0, fileCounter = 0, hl20Counter = 0;
   std::string_view st01;
+  std::vector<PackedSegmentRow>& rows = table.packedRows();
   for (std::size_t k = 1; k < n; ++k) {
-    SegmentRow& r = table.row(k);
-    if (r.id == "ISA") {
+    PackedSegmentRow& r = rows[k - 1];
+    const std::string_view text = table.text(k);
+    const std::string_view id = idOfText(text, s);
+    if (id == "ISA") {
       st01 = {};
       setCounter = 0;
       interchangeCounter = 0;
-    } else if (r.id == "ST") {
+    } else if (id == "ST") {
       setCounter = 0;
-      st01 = SegmentView::elementOrBlankTail(r.text, s, 1);
+      st01 = SegmentView::elementOrBlankTail(text, s, 1);
     }
     bool opens = false;
     if (!st01.empty()) {
       if (matchesKey(st01, "837")) {
-        if (r.id == "HL") {
-          std::string_view code = SegmentView::elementOrBlankTail(r.text, s, 3);
+        if (id == "HL") {
+          std::string_view code = SegmentView::elementOrBlankTail(text, s, 3);
           bool is20 = matchesKey(code, "20"), is22 = matchesKey(code, "22");
-          opens = (hl20Total > 1 && hl22Total != hl20Total && is22) || (hl20Total == 1 && is22) ||
-                  (hl20Total > 1 && hl22Total == hl20Total && is20);
+          opens = hl20Total >= 1 && (claimsAtHl20 ? is20 : is22);
           if (is20) ++hl20Counter;
         }
       } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "277")) {
-        opens = r.id == "HL" && matchesKey(SegmentView::elementOrBlankTail(r.text, s, 3), "22");
+        opens = id == "HL" && matchesKey(SegmentView::elementOrBlankTail(text, s, 3), "22");
       } else if (matchesKey(st01, "835")) {
-        opens = r.id == "CLP";
+        opens = id == "CLP";
       } else if (matchesKey(st01, "997")) {
-        opens = r.id == "AK3" || r.id == "AK4";
+        opens = id == "AK3" || id == "AK4";
       } else if (matchesKey(st01, "999")) {
-        opens = r.id == "IK3" || r.id == "IK4";
+        opens = id == "IK3" || id == "IK4";
       } else if (matchesKey(st01, "864")) {
-        opens = r.id == "MSG";
+        opens = id == "MSG";
       }
     }
     if (opens) {
@@ -424,11 +567,13 @@ void numberClaims(SegmentTable& table) {
   }
 }
 
+}  // namespace
+
 ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering) {
   ClaimStartIndex index;
   std::size_t wanted = 1;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    const SegmentRow& r = table.row(k);
+    const PackedSegmentRow& r = table.packedRow(k);
     int value = numbering == ClaimNumbering::File  ? r.fileClaim
                 : numbering == ClaimNumbering::Set ? r.setClaim
                                                    : r.interchangeClaim;

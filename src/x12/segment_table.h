@@ -31,16 +31,26 @@
 
 namespace qv {
 
+// The 837 loop identifiers handed to every screen: 40 slots, the last empty.
+using LoopList = std::vector<std::string>;
+
+// Progress of a load: called with the integer percentage of bytes read
+// whenever it changes. May be empty.
+using LoadProgress = std::function<void(int percent)>;
+
 // Error notes written by the acknowledgement reader (columns 5 and 6). One
 // store is shared by a loaded table and every table cut from it, so a note
 // written through one shows in all of them.
 struct SegmentNotes {
-  std::unordered_map<std::uint32_t, std::string> segment;  // column 5 by row key
-  std::unordered_map<std::uint32_t, std::string> element;  // column 6 by row key
+  std::unordered_map<std::uint64_t, std::string> segment;  // column 5 by row key
+  std::unordered_map<std::uint64_t, std::string> element;  // column 6 by row key
 };
 
-// One row. Claim numbers and the HL*20 count hold kEmpty when the column is
-// "" (rows outside any claim); cut tables may hold 0 ("0").
+// One row as the accessors hand it out. Claim numbers and the HL*20 count
+// hold kEmpty when the column is "" (rows outside any claim); cut tables may
+// hold 0 ("0"). A SegmentRow is a value built from the table's compact
+// storage; its views point into the table's buffer and stay valid while
+// any table sharing that buffer lives.
 struct SegmentRow {
   static constexpr int kEmpty = -1;
 
@@ -48,12 +58,37 @@ struct SegmentRow {
   std::string_view text;     // column 2 (line breaks before the id included)
   char levelDigit = '\0';    // column 3 ('\0' for "")
   std::string_view loopTag;  // column 4 (a static text)
-  std::uint32_t key = 0;     // this row's key into the SegmentNotes (its row in the loaded file)
+  std::uint64_t key = 0;     // this row's key into the SegmentNotes (where its text begins in the file)
   int setClaim = kEmpty;          // column 8
   std::uint64_t position = 0;     // column 9 (0 for "")
   int fileClaim = kEmpty;         // column 10
   int interchangeClaim = kEmpty;  // column 11
   int hl20Count = kEmpty;         // column 12
+};
+
+// How a row is stored. A 100 MB file holds some three million segments, so
+// a row keeps only where its text lies in the buffer and small numbers: the
+// id, the byte position and the loop-tag text are derived when a row is
+// read (the id is the text before its first element separator, trimmed),
+// and the row's key into the notes is where its text begins. 28 bytes a row
+// in place of the 88 of a row of views.
+struct PackedSegmentRow {
+  std::uint32_t textBeginLow = 0;  // offset of the text in the buffer (low 32 bits)
+  std::uint32_t textLength = 0;
+  std::int32_t setClaim = SegmentRow::kEmpty;
+  std::int32_t fileClaim = SegmentRow::kEmpty;
+  std::int32_t interchangeClaim = SegmentRow::kEmpty;
+  std::int32_t hl20Count = SegmentRow::kEmpty;
+  char levelDigit = '\0';
+  std::uint8_t loopTag = 0;          // index into the loop-tag texts (0: "")
+  std::uint16_t textBeginHigh = 0;   // bits 32 to 47 of the offset
+
+  // Where the text begins in the buffer; also the row's key into the notes.
+  std::uint64_t textBegin() const { return (std::uint64_t{textBeginHigh} << 32) | textBeginLow; }
+  void setTextBegin(std::uint64_t offset) {
+    textBeginLow = static_cast<std::uint32_t>(offset);
+    textBeginHigh = static_cast<std::uint16_t>(offset >> 32);
+  }
 };
 
 class SegmentTable {
@@ -63,15 +98,25 @@ class SegmentTable {
   std::size_t rowCount() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
 
-  // Row k, counting from 1. k must lie in 1..rowCount().
-  const SegmentRow& row(std::size_t k) const { return rows_[k - 1]; }
-  SegmentRow& row(std::size_t k) { return rows_[k - 1]; }
-  std::vector<SegmentRow>& rows() { return rows_; }
-  const std::vector<SegmentRow>& rows() const { return rows_; }
+  // Row k, counting from 1. k must lie in 1..rowCount(). A value: the table
+  // stores its rows compactly (see PackedSegmentRow).
+  const SegmentRow row(std::size_t k) const;
 
-  std::string_view id(std::size_t k) const { return row(k).id; }
-  std::string_view text(std::size_t k) const { return row(k).text; }
+  std::string_view id(std::size_t k) const;
+  std::string_view text(std::size_t k) const {
+    const PackedSegmentRow& r = rows_[k - 1];
+    if (r.textLength == 0) return {};
+    return std::string_view(buffer_->data() + r.textBegin(), r.textLength);
+  }
   std::string levelDigit(std::size_t k) const;
+
+  // The stored rows, for the cuts and merges that copy them.
+  const PackedSegmentRow& packedRow(std::size_t k) const { return rows_[k - 1]; }
+  // Appends a row stored as packed (its text must lie in this table's buffer).
+  void appendPackedRow(const PackedSegmentRow& row) { rows_.push_back(row); }
+  void reserveRows(std::size_t n) { rows_.reserve(n); }
+  // Sets the claim numbers (columns 8, 10, 11) of row k.
+  void setClaimNumbers(std::size_t k, int setClaim, int fileClaim, int interchangeClaim);
 
   // Column 13.
   const Delimiters& delimiters() const { return *delimiters_; }
@@ -103,16 +148,24 @@ class SegmentTable {
   // A new table over the same buffer, delimiters and notes, with no rows.
   SegmentTable emptyCopy() const;
 
+  // Bytes held by the rows (not the buffer), for the load benchmark.
+  std::size_t rowBytes() const { return rows_.capacity() * sizeof(PackedSegmentRow); }
+
+ // The rows themselves, for the loader.
+  std::vector<PackedSegmentRow>& packedRows() { return rows_; }
+  const std::vector<PackedSegmentRow>& packedRows() const { return rows_; }
+
  private:
   std::shared_ptr<const std::string> buffer_;
   std::shared_ptr<const Delimiters> delimiters_;
   std::shared_ptr<SegmentNotes> notes_;
-  std::vector<SegmentRow> rows_;
+  std::vector<PackedSegmentRow> rows_;
   bool endsInsideSegment_ = false;
 };
 
-// The 837 loop identifiers handed to every screen: 40 slots, the last empty.
-using LoopList = std::vector<std::string>;
+// A loaded table as the screens share it: one table, read only, alive while
+// any screen showing it is open.
+using SharedSegmentTable = std::shared_ptr<const SegmentTable>;
 
 // Element k (from 1) is the first row that carries claim number k under the
 // chosen numbering; {1} when no claim is found. starts[0] is element 1.
@@ -122,10 +175,6 @@ struct ClaimStartIndex {
   // Element k (from 1); 0 beyond the last.
   std::size_t at(std::size_t k) const { return k >= 1 && k <= starts.size() ? starts[k - 1] : 0; }
 };
-
-// Progress of a load: called with the integer percentage of bytes read
-// whenever it changes. May be empty.
-using LoadProgress = std::function<void(int percent)>;
 
 // Reads the whole file. "" when the file does not exist. A failed read adds
 // "Cfile <ERROR> FC-Fread #nn" to alerts (when given) and what was read is

@@ -11,7 +11,7 @@ SegmentTable interchangeTable(const SegmentTable& table, std::size_t n) {
   std::size_t isaCount = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     if (matchesKey(table.id(k), "ISA")) ++isaCount;
-    if (isaCount == n) part.rows().push_back(table.row(k));
+    if (isaCount == n) part.appendPackedRow(table.packedRow(k));
   }
   return part;
 }
@@ -24,22 +24,22 @@ SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n) {
   int claim = 0;
   std::string_view type;
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
-    const SegmentRow& row = table.row(k);
-    std::string_view id = row.id;
+    const PackedSegmentRow& row = table.packedRow(k);
+    const std::string_view id = table.id(k);
     bool copied = false;
     if (matchesKey(id, "ISA") && !isaCopied) {
-      part.rows().push_back(row);
+      part.appendPackedRow(row);
       isaCopied = copied = true;
     } else if (matchesKey(id, "GS") && !gsCopied) {
-      part.rows().push_back(row);
+      part.appendPackedRow(row);
       gsCopied = copied = true;
     } else if (matchesKey(id, "IEA") && ieaOpen) {
-      part.rows().push_back(row);
+      part.appendPackedRow(row);
       copied = true;
       ieaOpen = false;
       ++stCounter;
     } else if (matchesKey(id, "GE") && geOpen) {
-      part.rows().push_back(row);
+      part.appendPackedRow(row);
       copied = true;
       geOpen = false;
       ++stCounter;
@@ -47,21 +47,21 @@ SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n) {
     if (id == "ST") {
       if (stCounter == n) geOpen = ieaOpen = true;
       ++stCounter;
-      type = SegmentView::elementOrBlankTail(row.text, s, 1);
+      type = SegmentView::elementOrBlankTail(table.text(k), s, 1);
     }
     if (stCounter != n || copied) continue;
     bool numbered = matchesKey(type, "837") || matchesKey(type, "835") || matchesKey(type, "277");
     if (!numbered) {
-      part.rows().push_back(row);
+      part.appendPackedRow(row);
       continue;
     }
-    if (matchesKey(type, "837") && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(row.text, s, 3), "22"))
+    if (matchesKey(type, "837") && id == "HL" && matchesKey(SegmentView::elementOrBlankTail(table.text(k), s, 3), "22"))
       ++claim;
     if (matchesKey(type, "835") && id == "CLP") ++claim;
     if (matchesKey(type, "277") && id == "HL") ++claim;
-    SegmentRow copy = row;
+    PackedSegmentRow copy = row;
     copy.setClaim = copy.fileClaim = copy.interchangeClaim = claim;
-    part.rows().push_back(copy);
+    part.appendPackedRow(copy);
   }
   return part;
 }
@@ -74,15 +74,16 @@ SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets) {
   int lastSourceClaim = 0;  // column 8 of the last copied claim row
   int counter = 0;
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
-    const SegmentRow& row = table.row(k);
-    if (row.id == "ST") {
+    const PackedSegmentRow& row = table.packedRow(k);
+    const std::string_view id = table.id(k);
+    if (id == "ST") {
       if (seenSt) newSet = true;
       seenSt = true;
     }
-    if (!seenSe && row.id == "SE") seenSe = true;
+    if (!seenSe && id == "SE") seenSe = true;
     bool claimRow = row.setClaim > 0;
     if (seenSe && !claimRow) continue;
-    SegmentRow copy = row;
+    PackedSegmentRow copy = row;
     if (claimRow) {
       // A new claim starts when column 8 changes, and also at the first claim
       // of a later set even when it carries the same number as the last one.
@@ -91,7 +92,7 @@ SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets) {
       newSet = false;
       copy.setClaim = counter;
     }
-    merged.rows().push_back(copy);
+    merged.appendPackedRow(copy);
   }
   return merged;
 }

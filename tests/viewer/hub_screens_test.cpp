@@ -113,19 +113,33 @@ TEST_F(HubScreens, LeavingTheSetSelectorShowsNothing) {
   EXPECT_TRUE(openBrowsers().empty());
 }
 
-TEST_F(HubScreens, NoToSeparateSetsShowsTheMergedSets) {
-  sui.answerNo();
-  EXPECT_EQ(view("two_sets.x12"), "");
-  std::vector<QWidget*> browsers = openBrowsers();
-  ASSERT_EQ(browsers.size(), 1u);
-  std::vector<std::string> lines = browserLines(browsers[0]);
-  // ISA, GS, the first set, then the claim rows of the second with its SE
-  // and GE; the second ST and its header rows are left out, and so is the
-  // IEA, which as the file's last row carries no claim number.
-  ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(lines[11], "    10> - SE*9*0001");
-  EXPECT_EQ(lines[12], "    11> - HL*1**20*1");
-  EXPECT_EQ(lines[19], "    18> - GE*2*102");
+TEST_F(HubScreens, NoToSeparateSetsListsEverySegmentOfTheFile) {
+  // The merged table serves the claim screens only; the browser shows the
+  // file: both sets' ST and header rows and the last IEA.
+  struct Case {
+    const char* fixture;
+    std::size_t rows;
+    std::size_t secondSt;  // line of the second set's ST
+    const char* secondStLine;
+  };
+  const Case cases[] = {
+      {"two_sets_834.x12", 34, 18, "    16> - ST*834*0002*005010X220A1"},
+      {"two_sets.x12", 24, 13, "    11> - ST*837*0002*005010X222A1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    closeBrowsers();
+    sui.answerNo();
+    EXPECT_EQ(view(c.fixture), "");
+    std::vector<QWidget*> browsers = openBrowsers();
+    ASSERT_EQ(browsers.size(), 1u);
+    std::vector<std::string> lines = browserLines(browsers[0]);
+    ASSERT_EQ(lines.size(), c.rows);
+    EXPECT_EQ(lines[c.secondSt - 1], c.secondStLine);
+    EXPECT_NE(lines.back().find("IEA*1*"), std::string::npos);
+    EXPECT_EQ(browsers[0]->findChild<QLabel*>("ostatus")->text().toStdString().substr(0, 13),
+              std::to_string(c.rows) + " Segments\r\n");
+  }
 }
 
 TEST_F(HubScreens, TwoInterchangesAskForAnInterchangeFirst) {

@@ -293,3 +293,33 @@ TEST(SegmentTableFile, TableWithoutClaimsGivesStartIndexOne) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SegmentTableLoad, ProgressRisesToAHundredAndRowsStayCompact) {
+  // Some thousands of segments: the meter hears of each percent at most once
+  // and ends at 100.
+  std::string bytes =
+      "ISA*00*          *00*          *ZZ*A              *ZZ*B              *240115*1230*^*00501*000000001*0*T*:~"
+      "GS*HC*A*B*20240115*1230*1*X*005010X222A1~ST*837*0001~";
+  for (int i = 0; i < 5000; ++i) bytes += "NTE*ADD*LINE " + std::to_string(i) + "~";
+  bytes += "SE*5002*0001~GE*1*1~IEA*1*000000001~";
+  std::vector<int> seen;
+  SegmentTable t;
+  const Delimiters d{'~', '*', ':', '^'};
+  loadSegmentTable(t, bytes, countTerminators(bytes, '~'), d, standardLoopList(), 0, 0,
+                   [&](int percent) { seen.push_back(percent); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_LE(seen.size(), 102u);
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
+  ASSERT_EQ(t.rowCount(), 5006u);
+  EXPECT_EQ(t.id(5003), "NTE");
+  EXPECT_EQ(t.text(5003), "NTE*ADD*LINE 4999");
+  // A row costs 28 bytes beside the file's own bytes.
+  EXPECT_EQ(sizeof(PackedSegmentRow), 28u);
+}
+
+}  // namespace
+}  // namespace qv

@@ -2,7 +2,10 @@
 // settings, and every shared sample file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+
+#include "platform/kit/launcher.h"
 
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
@@ -39,6 +42,32 @@ TEST(ViewerHub, ASetWithARegisteredScreenGoesToIt) {
   EXPECT_EQ(setScreenFor("835"), nullptr);
 }
 
+TEST(ViewerHub, NoToSeparateSetsHandsTheClaimScreenTheMergedSets) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  sui.answerNo();
+  std::vector<std::string> ids;
+  std::size_t claims = 0;
+  bool shared = false;
+  registerSetScreen("837", [&](const SetScreenCall& call) {
+    for (std::size_t k = 1; k <= call.table->rowCount(); ++k) ids.emplace_back(call.table->id(k));
+    claims = call.claimStarts.starts.size();
+    shared = call.sharedTable && call.sharedTable.get() == call.table;
+    return std::string();
+  });
+  CTLD70200("P", 0, "", fx("two_sets.x12"), "", ViewerOutputMode::Interactive);
+  registerSetScreen("837", nullptr);
+  // One ST: the second set's ST and header rows are left out, its claim rows
+  // follow the first set's SE; both claims are numbered through.
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "ST"), 1);
+  ASSERT_EQ(ids.size(), 20u);
+  EXPECT_EQ(ids[11], "SE");
+  EXPECT_EQ(ids[12], "HL");
+  EXPECT_EQ(claims, 2u);
+  EXPECT_TRUE(shared);
+  state().RunMode = 0;
+}
+
 TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
   ScriptedUi sui;
   UiScope scope(sui);
@@ -48,10 +77,12 @@ TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
       "        - GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*102*X*005010X222A1\r\n"
       "     1> - ST*837*0001*005010X222A1\r\n";
   EXPECT_EQ(text.substr(0, want.size()), want);
-  // Merged: the second set's ST and header rows are left out, its claim rows follow.
-  EXPECT_NE(text.find("    10> - SE*9*0001\r\n    11> - HL*1**20*1\r\n"), std::string::npos);
-  EXPECT_NE(text.find("    17> - SE*9*0002\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("GE*2*102"), std::string::npos);  // the merged table's last row
+  // The merge serves the claim screens only: the segment lines are those of
+  // the whole file, the second set's ST and header rows included, all but
+  // the file's last row (its IEA).
+  EXPECT_NE(text.find("    10> - SE*9*0001\r\n    11> - ST*837*0002*005010X222A1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("    20> - SE*9*0002\r\n    21> - GE*2*102\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("IEA*"), std::string::npos);
   EXPECT_EQ(state().RunMode, 1);  // left as the merge set it
   state().RunMode = 0;
   EXPECT_TRUE(sui.promptsOf("alert").empty());
@@ -121,6 +152,84 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
   EXPECT_NE(CTLD70200("P", 0, "", (dir / "bom.x12").string(), "", ViewerOutputMode::Text).find("GS*HC"),
             std::string::npos);
   EXPECT_TRUE(bomUi.prompts().empty());
+  state().RunMode = 0;
+}
+
+TEST(ViewerHub, AnswersOnAFileThatIsNotStandard) {
+  qvtest::TempDir dir;
+  const std::string isa =
+      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
+  const std::string file = (dir / "blankline.x12").string();
+  qvtest::writeFile(file, "\r\n" + isa + "GS*HC*A*B~ST*837*1~SE*2*1~GE*1*1~IEA*1*1~");
+
+  // Yes to Notepad: the file goes to the text editor through the launcher
+  // and nothing is loaded.
+  {
+    ScriptedUi sui;
+    UiScope scope(sui);
+    LaunchRecorder launches;
+    sui.answerYes();
+    sui.answerYes();
+    const std::string result = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    EXPECT_EQ(result, file + " ISA segment is unreadable. This may not be a standard X12 file.");
+    ASSERT_EQ(launches.launches().size(), 1u);
+    EXPECT_EQ(launches.launches()[0], (std::vector<std::string>{"xdg-open", file}));
+    EXPECT_EQ(sui.promptsOf("yesno").size(), 2u);
+    EXPECT_EQ(sui.promptsOf("alert").size(), 1u);
+  }
+  // The editor cannot be started: an alert names the file and the reason.
+  {
+    ScriptedUi sui;
+    UiScope scope(sui);
+    LaunchRecorder launches;
+    launches.failWith("xdg-open: No such file or directory");
+    sui.answerYes();
+    sui.answerYes();
+    CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    ASSERT_EQ(sui.promptsOf("alert").size(), 2u);
+    EXPECT_EQ(sui.promptsOf("alert")[1].text,
+              file + " could not be opened in a text editor: xdg-open: No such file or directory");
+  }
+  // No to Notepad: the file is loaded from its first ISA.
+  {
+    ScriptedUi sui;
+    UiScope scope(sui);
+    LaunchRecorder launches;
+    sui.answerYes();
+    sui.answerNo();
+    const std::string text = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    EXPECT_TRUE(launches.launches().empty());
+    EXPECT_NE(text.find("GS*HC*A*B"), std::string::npos);
+  }
+  state().RunMode = 0;
+}
+
+TEST(ViewerHub, SpaceDelimitedIsaGoesOnAfterTheWarningAndStopsNameTheFile) {
+  qvtest::TempDir dir;
+  // Blanks for separators: the ISA's fixed positions still give the
+  // delimiters (element separator blank, sub-element ">", terminator "~").
+  std::string isa =
+      "ISA 00            00            ZZ SUBMITTER01     ZZ RECEIVER01      240115 1230 ^ 00501 000000101 1 T >~";
+  ASSERT_EQ(isa.size(), 106u);
+  const std::string file = (dir / "blanks.x12").string();
+  qvtest::writeFile(file, isa + "GS HC A B~ST 837 1~SE 2 1~GE 1 1~IEA 1 1~");
+  ScriptedUi sui;
+  UiScope scope(sui);
+  const std::string text = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+  ASSERT_EQ(sui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(sui.promptsOf("alert")[0].text, "MEDCO file warning error. File is missing delimiters.");
+  EXPECT_NE(text.find("     1> - ST 837 1\r\n"), std::string::npos) << text;
+
+  // An ISA cut short stops the load, with a message that names the file.
+  const std::string shortFile = (dir / "short.x12").string();
+  qvtest::writeFile(shortFile, "ISA*00*   *00~GS*1~");
+  ScriptedUi shortUi;
+  UiScope shortScope(shortUi);
+  const std::string stop = CTLD70200("P", 0, "", shortFile, "", ViewerOutputMode::Text);
+  ASSERT_EQ(shortUi.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(shortUi.promptsOf("alert")[0].text.rfind(shortFile + " <ERROR> ISA segment too short", 0), 0u)
+      << shortUi.promptsOf("alert")[0].text;
+  EXPECT_EQ(stop, shortUi.promptsOf("alert")[0].text);
   state().RunMode = 0;
 }
 

@@ -35,10 +35,11 @@ class ClaimDataWindow : public QWidget {
  public:
   ClaimDataWindow(const ClaimDataCall& call, QWidget* opener)
       : QWidget(nullptr, Qt::Window),
-        table_(*call.table),
+        table_(call.sharedTable ? call.sharedTable : std::make_shared<const SegmentTable>(*call.table)),
         call_(call),
-        view_(table_, call_.claimStarts, call_.claim, call_.userFields) {
-    call_.table = &table_;
+        view_(*table_, call_.claimStarts, call_.claim, call_.userFields) {
+    call_.table = table_.get();
+    call_.sharedTable = table_;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("CTLD70203");
     setWindowTitle(QStringLiteral(" Claim Data "));
@@ -91,7 +92,8 @@ class ClaimDataWindow : public QWidget {
     list.productCode = call_.productCode;
     list.passValue = call_.passValue;
     list.passFlag = call_.passFlag;
-    list.table = &table_;
+    list.table = table_.get();
+    list.sharedTable = table_;
     list.claimStarts = call_.claimStarts;
     list.file = call_.file;
     list.startFolder = call_.startFolder;
@@ -125,7 +127,7 @@ class ClaimDataWindow : public QWidget {
     services.printLines(view_.lines(), view_.lines().size(), "X12 837 Claim Data");
   }
 
-  SegmentTable table_;
+  SharedSegmentTable table_;  // the loaded table, shared with the other screens
   ClaimDataCall call_;
   ClaimDataView view_;
   QTreeWidget* lines_ = nullptr;

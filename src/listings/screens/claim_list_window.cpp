@@ -41,13 +41,17 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
 class ClaimListWindow : public QWidget {
  public:
   ClaimListWindow(const ClaimListCall& call, ClaimList list)
-      : QWidget(nullptr, Qt::Window), table_(*call.table), call_(call), list_(std::move(list)) {
-    call_.table = &table_;
+      : QWidget(nullptr, Qt::Window),
+        table_(call.sharedTable ? call.sharedTable : std::make_shared<const SegmentTable>(*call.table)),
+        call_(call),
+        list_(std::move(list)) {
+    call_.table = table_.get();
+    call_.sharedTable = table_;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("CTLD70206");
-    const std::string st01 = groupValue(table_, "ST", 1, GroupValue::SetType);
-    const std::string version = groupValue(table_, "ISA", 1, GroupValue::InterchangeVersion);
-    claimType_ = claimTypeOf(table_, call_.claimStarts, call_.userFields);
+    const std::string st01 = groupValue(*table_, "ST", 1, GroupValue::SetType);
+    const std::string version = groupValue(*table_, "ISA", 1, GroupValue::InterchangeVersion);
+    claimType_ = claimTypeOf(*table_, call_.claimStarts, call_.userFields);
     setWindowTitle(kit::toQt("View X12 " + st01 + " Version " + version + " " + claimType_));
 
     auto* layout = new QVBoxLayout(this);
@@ -109,7 +113,7 @@ class ClaimListWindow : public QWidget {
   }
 
  private:
-  int claimCount() const { return claimCountOf(table_); }
+  int claimCount() const { return claimCountOf(*table_); }
 
   void redraw() {
     settingRow_ = true;
@@ -142,7 +146,8 @@ class ClaimListWindow : public QWidget {
     claimCall.passFlag = call_.passFlag;
     claimCall.claim = static_cast<int>(current_);
     claimCall.claimCount = claimCount();
-    claimCall.table = &table_;
+    claimCall.table = table_.get();
+    claimCall.sharedTable = table_;
     claimCall.claimStarts = call_.claimStarts;
     claimCall.fieldLists = call_.fieldLists;
     claimCall.file = call_.file;
@@ -174,7 +179,13 @@ class ClaimListWindow : public QWidget {
   void loadAcknowledgement() {
     const std::string file = pickAcknowledgementFile("*.*");
     if (file.empty()) return;
-    applyAcknowledgement(list_, file, table_, call_.claimStarts, call_.userFields);
+    // The acknowledgement's notes belong to this list: it writes them into
+    // a table of its own, and the other screens keep the shared one.
+    auto noted = std::make_shared<SegmentTable>(*table_);
+    applyAcknowledgement(list_, file, *noted, call_.claimStarts, call_.userFields);
+    table_ = std::move(noted);
+    call_.table = table_.get();
+    call_.sharedTable = table_;
     redraw();
   }
 
@@ -188,13 +199,13 @@ class ClaimListWindow : public QWidget {
   }
 
   void createStatusFiles() {
-    createClaimStatusFiles(call_, 0, std::max(1, claims::clmCount(table_, call_.claimStarts, claimCount())));
+    createClaimStatusFiles(call_, 0, std::max(1, claims::clmCount(*table_, call_.claimStarts, claimCount())));
   }
 
   void formatReportOfList() {
     ReportRequest request;
     request.source = ReportSource::ClaimList;
-    request.table = &table_;
+    request.table = table_.get();
     request.startFolder = call_.startFolder;
     request.listingMode = call_.mode;
     const ClaimListCall* call = &call_;
@@ -215,7 +226,7 @@ class ClaimListWindow : public QWidget {
     services.exportClaims(call_);
   }
 
-  SegmentTable table_;  // the window's own rows over the hub's buffer and notes
+  SharedSegmentTable table_;  // the loaded table, shared with the other screens
   ClaimListCall call_;
   ClaimList list_;
   std::string claimType_;

@@ -127,7 +127,7 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   });
   addButton(window, top, "View Data", [source] {
     if (const auto& open = viewerDialogs().openRawBrowser)
-      open("", source.file, *source.table);
+      open("", source.file, source.table);
     else
       reportNotAvailable();
   });
@@ -188,7 +188,9 @@ QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int cla
 
 std::string showRemittanceListing(const SetScreenCall& call) {
   if (!call.table) return {};
-  const RemittanceSource source = makeRemittanceSource(*call.table, call.claimStarts, call.file, call.startFolder);
+  const RemittanceSource source =
+      call.sharedTable ? makeRemittanceSource(call.sharedTable, call.claimStarts, call.file, call.startFolder)
+                       : makeRemittanceSource(*call.table, call.claimStarts, call.file, call.startFolder);
   // The report and writer modes render without a window.
   if (static_cast<int>(call.mode) >= static_cast<int>(ViewerOutputMode::Text))
     return renderRemittanceListing(source, call.mode);

@@ -1,6 +1,7 @@
 #include "platform/kit/launcher.h"
 
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -58,6 +59,60 @@ bool launchProgram(const std::vector<std::string>& argv, std::string* error) {
 
 bool launch(const std::string& target, std::string* error) {
   return launchProgram({openerProgram(), target}, error);
+}
+
+namespace {
+
+bool usingTheRealSpawner() {
+  using Real = bool (*)(const std::vector<std::string>&, std::string&);
+  const Real* real = spawner().target<Real>();
+  return real && *real == spawnDetached;
+}
+
+// What xdg-open's exit statuses mean.
+std::string openerFailure(const std::string& program, int status) {
+  std::string why;
+  switch (status) {
+    case 2: why = "the file does not exist"; break;
+    case 3: why = "no program was found to open it"; break;
+    case 4: why = "the program that opens it failed"; break;
+    default: why = "it could not be opened"; break;
+  }
+  return program + " ended with status " + std::to_string(status) + ": " + why;
+}
+
+}  // namespace
+
+bool launchAndConfirm(const std::string& target, std::string* error) {
+  if (!usingTheRealSpawner()) return launch(target, error);  // tests record instead
+  const std::string program = openerProgram();
+  std::vector<char*> args = {const_cast<char*>(program.c_str()), const_cast<char*>(target.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (rc != 0) {
+    if (error) *error = program + ": " + std::strerror(rc);
+    return false;
+  }
+  // The opener hands the address on and ends at once; one that fails says
+  // so by its status within moments.
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+      if (error) *error = openerFailure(program, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      return false;
+    }
+    if (done < 0 && errno != EINTR) return true;
+    usleep(50 * 1000);
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
 }
 
 void setOpenerProgram(const std::string& program) { opener() = program; }

@@ -22,6 +22,12 @@ using SpawnFunction = std::function<bool(const std::vector<std::string>& argv, s
 // set by setOpenerProgram, else "xdg-open".
 bool launch(const std::string& target, std::string* error = nullptr);
 
+// As launch, and waits a few seconds for the opener to end: an opener that
+// ends with a failure status (xdg-open without a program for the address)
+// is a failure too, with the reason in error. An opener still running after
+// the wait counts as started.
+bool launchAndConfirm(const std::string& target, std::string* error = nullptr);
+
 // Starts a program with its arguments (argv[0] is the program).
 bool launchProgram(const std::vector<std::string>& argv, std::string* error = nullptr);
 

@@ -4,11 +4,11 @@
 
 namespace qv {
 
-void CTLD70201(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+void CTLD70201(const SharedSegmentTable& table, const std::string& flag, const std::string& segmentId,
                const std::string& segmentText, ViewerOutputMode mode) {
   openSegmentDialog(table, flag, segmentId, segmentText, mode);
 }
-void CTLD70202(int n, const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+void CTLD70202(int n, const SharedSegmentTable& table, const std::string& flag, const std::string& segmentId,
                const std::string& segmentText, ViewerOutputMode mode) {
   openElementDialog(n, table, flag, segmentId, segmentText, mode);
 }

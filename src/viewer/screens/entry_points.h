@@ -12,10 +12,10 @@ namespace qv {
 // ---- The segment and element dialogs of the raw browser -------------------------
 
 // CTLD70201: the segment dialog (openSegmentDialog).
-void CTLD70201(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+void CTLD70201(const SharedSegmentTable& table, const std::string& flag, const std::string& segmentId,
                const std::string& segmentText, ViewerOutputMode mode);
 // CTLD70202: the element dialog (openElementDialog).
-void CTLD70202(int n, const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+void CTLD70202(int n, const SharedSegmentTable& table, const std::string& flag, const std::string& segmentId,
                const std::string& segmentText, ViewerOutputMode mode);
 
 // ---- The shared prompts ----------------------------------------------------------

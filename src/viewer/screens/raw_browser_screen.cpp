@@ -1,10 +1,19 @@
 // The raw segment browser dialog and the segment and element dialogs.
 #include <QAbstractListModel>
 #include <QLabel>
+#include <QListView>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <algorithm>
+#include <functional>
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
@@ -24,17 +33,20 @@ namespace {
 
 using kit::Place;
 
-// The lines of a table in one view, drawn when shown.
+// The lines of a table in one view, drawn when shown. The model shares the
+// table with every other screen showing it; nothing is copied.
 class SegmentLineModel : public QAbstractListModel {
  public:
-  SegmentLineModel(SegmentTable table, QObject* parent) : QAbstractListModel(parent), table_(std::move(table)) {}
+  SegmentLineModel(SharedSegmentTable table, QObject* parent)
+      : QAbstractListModel(parent), table_(std::move(table)) {}
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(table_.rowCount());
+    return parent.isValid() ? 0 : static_cast<int>(table_->rowCount());
   }
   QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::SizeHintRole) return lineSize_;
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return kit::toQt(displayLine(
-        segmentListLine(table_, static_cast<std::size_t>(index.row()) + 1, static_cast<SegmentListView>(view_))));
+        segmentListLine(*table_, static_cast<std::size_t>(index.row()) + 1, static_cast<SegmentListView>(view_))));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Line Data");
@@ -46,45 +58,99 @@ class SegmentLineModel : public QAbstractListModel {
     endResetModel();
   }
   int view() const { return view_; }
-  const SegmentTable& table() const { return table_; }
+  const SharedSegmentTable& table() const { return table_; }
+  // Every line is given the size of the longest: the list scrolls sideways
+  // to its end and lays out millions of lines without measuring them.
+  void setLineSize(QSize size) { lineSize_ = size; }
 
  private:
-  SegmentTable table_;
+  SharedSegmentTable table_;
   int view_ = 2;
+  QSize lineSize_;
 };
+
+// Characters of the longest list line: the longest segment text and the
+// widest prefix a view puts before it (error marks, loop tag, level dashes,
+// numbers). Lines beyond a few thousand characters are cut by the list.
+int longestLineLength(const SegmentTable& table) {
+  std::size_t longest = 0;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) longest = std::max<std::size_t>(longest, table.packedRow(k).textLength);
+  constexpr std::size_t kWidestPrefix = 40;
+  constexpr std::size_t kLongestShown = 8000;
+  return static_cast<int>(std::min(longest + kWidestPrefix, kLongestShown));
+}
+
+// Ctrl+C on a list copies its current line.
+void copyCurrentLineOnCtrlC(QAbstractItemView* list) {
+  auto* copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
+  QObject::connect(copy, &QShortcut::activated, list, [list] {
+    const QModelIndex i = list->currentIndex();
+    if (i.isValid()) QGuiApplication::clipboard()->setText(i.data().toString());
+  });
+}
 
 class RawBrowser {
  public:
-  RawBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table)
+  RawBrowser(const std::string& flag, const std::filesystem::path& file, SharedSegmentTable table)
       : flag_(flag), file_(file) {
-    dialog_ = new kit::KitDialog(kit::dialogParent(), "CTLD70220", "View X12 ", 600, 400);
-    model_ = new SegmentLineModel(table, dialog_);
+    // No parent: the browser outlives the screen that opened it.
+    dialog_ = new kit::KitDialog(nullptr, "CTLD70220", "View X12 ", 600, 400);
+    dialog_->setProperty("segmentTable", QVariant::fromValue(reinterpret_cast<quintptr>(table.get())));
+    model_ = new SegmentLineModel(std::move(table), dialog_);
     title_ = kit::addLabel(dialog_, "otitle", "- ", Place{0.3, 1, 35, 2});
     kit::addButton(dialog_, "Change View", "Change View", Place{1.6, 1, 7.5, 2.2}, [this] { changeView(); });
     kit::addButton(dialog_, "Go To", "Go To", Place{1.6, 14.5, 7.5, 2.2}, [this] { goTo(); });
     kit::addButton(dialog_, "Search", "Search", Place{1.6, 28, 7.5, 2.2}, [this] { search(); });
     kit::addButton(dialog_, "Select", "Select", Place{1.6, 41.5, 7.5, 2.2}, [this] { select(); });
-    list_ = new QTreeView(dialog_);
+    // A plain list keeps nothing per line (a tree view would hold some 40
+    // bytes for each of a large file's millions of rows); its column title
+    // stands above it.
+    QLabel* columnTitle = kit::addLabel(dialog_, "oLineDataTitle", "Line Data", Place{3.2, 1, 36, 1.6});
+    columnTitle->setFrameShape(QFrame::StyledPanel);
+    list_ = new QListView(dialog_);
     list_->setObjectName("Line Data");
+    list_->setUniformItemSizes(true);
     list_->setModel(model_);
-    styleAsTitledList(list_, Place{3.2, 1, 36, 29});
+    kit::place(list_, Place{3.2, 1, 36, 29}, false);
+    list_->setGeometry(list_->x(), columnTitle->y() + columnTitle->height(), list_->width(),
+                       list_->height() - columnTitle->height());
+    // Whole lines: every line is as wide as the longest and the list scrolls
+    // sideways to it.
+    list_->setTextElideMode(Qt::ElideNone);
+    list_->setWordWrap(false);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    const QFontMetrics metrics = list_->fontMetrics();
+    model_->setLineSize(QSize(metrics.horizontalAdvance(QString(longestLineLength(this->table()), QLatin1Char('M'))) + 8,
+                              metrics.height() + 2));
+    copyCurrentLineOnCtrlC(list_);
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged,
                      [this](const QModelIndex& now, const QModelIndex&) {
                        if (settingRow_ || !now.isValid()) return;
                        current_ = static_cast<std::size_t>(now.row()) + 1;
                        atTop_ = false;
                      });
-    kit::addLabel(dialog_, "ostatus", browserStatusText(table.rowCount(), table.delimiters()), Place{21, 1, 24, 4});
-    kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2}, [] { ui().alert(kNotAvailableText); });
-    kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
+    QLabel* status =
+        kit::addLabel(dialog_, "ostatus", browserStatusText(this->table().rowCount(), this->table().delimiters()),
+                      Place{21, 1, 24, 4});
+    QPushButton* print =
+        kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2}, [] { ui().alert(kNotAvailableText); });
+    QPushButton* exit = kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
+    dialog_->makeResizable(320, 240);
+    kit::follow(dialog_, title_, kit::Follow::Width);
+    kit::follow(dialog_, columnTitle, kit::Follow::Width);
+    kit::follow(dialog_, list_, kit::Follow::Width | kit::Follow::Height);
+    kit::follow(dialog_, status, kit::Follow::BottomEdge);
+    kit::follow(dialog_, print, kit::Follow::BottomEdge);
+    kit::follow(dialog_, exit, kit::Follow::BottomEdge);
     QObject::connect(dialog_, &QObject::destroyed, [this] { delete this; });
     showRow(1, false);
     atTop_ = true;
   }
-  void show() { dialog_->showModeless(); }
+  void show(QWidget* opener) { dialog_->showAsWindow(opener); }
 
  private:
-  const SegmentTable& table() const { return model_->table(); }
+  const SegmentTable& table() const { return *model_->table(); }
 
   void showRow(std::size_t row, bool asFirstVisible) {
     if (table().rowCount() == 0) return;
@@ -109,6 +175,7 @@ class RawBrowser {
   }
 
   void goTo() {
+    kit::ConcernedWindow concerned(dialog_);
     long target = askSegmentNumber(static_cast<long>(current_)) + 2;
     backToTop();
     if (target >= 2 && static_cast<std::size_t>(target) <= table().rowCount())
@@ -117,6 +184,7 @@ class RawBrowser {
   }
 
   void search() {
+    kit::ConcernedWindow concerned(dialog_);
     std::string text = askSearchText(lastSearch_);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     lastSearch_ = text;
@@ -127,7 +195,8 @@ class RawBrowser {
 
   void select() {
     if (table().rowCount() == 0) return;
-    openSegmentDialog(table(), flag_, std::string(table().id(current_)), std::string(table().text(current_)),
+    kit::ConcernedWindow concerned(dialog_);
+    openSegmentDialog(model_->table(), flag_, std::string(table().id(current_)), std::string(table().text(current_)),
                       ViewerOutputMode::Interactive);
   }
 
@@ -136,7 +205,7 @@ class RawBrowser {
   kit::KitDialog* dialog_ = nullptr;
   SegmentLineModel* model_ = nullptr;
   QLabel* title_ = nullptr;
-  QTreeView* list_ = nullptr;
+  QListView* list_ = nullptr;
   std::size_t current_ = 1;
   bool atTop_ = true;
   bool settingRow_ = false;
@@ -145,32 +214,61 @@ class RawBrowser {
 
 }  // namespace
 
-void showRawBrowserWindow(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table) {
-  (new RawBrowser(flag, file, table))->show();
+void showRawBrowserWindow(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table) {
+  if (!table) return;
+  QWidget* opener = kit::dialogParent();
+  (new RawBrowser(flag, file, table))->show(opener);
 }
 
-void openSegmentDialog(const SegmentTable& table, const std::string& flag, const std::string& segmentId,
+void openSegmentDialog(const SharedSegmentTable& table, const std::string& flag, const std::string& segmentId,
                        const std::string& segmentText, ViewerOutputMode mode) {
-  auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70201", segmentId + " Segment ", 500, 200);
-  QTreeWidget* list = addTitledList(dialog, "Line Data", segmentDialogLines(segmentText, table.delimiters()),
+  if (!table) return;
+  QWidget* opener = kit::dialogParent();
+  auto* dialog = new kit::KitDialog(nullptr, "CTLD70201", segmentId + " Segment ", 500, 200);
+  // The dialog shares the browser's table (never a copy of it) and keeps it
+  // alive while it is open: it outlives the browser that opened it.
+  auto* holder = new SharedTableHolder(table, dialog);
+  dialog->setProperty("segmentTable", QVariant::fromValue(reinterpret_cast<quintptr>(table.get())));
+  QTreeWidget* list = addTitledList(dialog, "Line Data", segmentDialogLines(segmentText, table->delimiters()),
                                     Place{0.5, 1, 24, 17});
-  kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
+  wrapWholeLines(list);
+  copyCurrentLineOnCtrlC(list);
+  QPushButton* select = kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
     int n = currentLine(list) + 1;
-    if (n >= 1) openElementDialog(n, table, flag, segmentId, segmentText, mode);
+    kit::ConcernedWindow concerned(dialog);
+    if (n >= 1) openElementDialog(n, holder->table(), flag, segmentId, segmentText, mode);
   });
-  kit::addButton(dialog, "Exit", "Exit", Place{3.5, 42, 5, 2.2}, [dialog] { dialog->close(); });
-  dialog->showModeless();
+  QPushButton* exit = kit::addButton(dialog, "Exit", "Exit", Place{3.5, 42, 5, 2.2}, [dialog] { dialog->close(); });
+  dialog->makeResizable(300, 150);
+  kit::follow(dialog, list, kit::Follow::Width | kit::Follow::Height);
+  kit::follow(dialog, select, kit::Follow::RightEdge);
+  kit::follow(dialog, exit, kit::Follow::RightEdge);
+  dialog->showAsWindow(opener);
 }
 
-void openElementDialog(int n, const SegmentTable& table, const std::string&, const std::string& segmentId,
+void openElementDialog(int n, const SharedSegmentTable& table, const std::string&, const std::string& segmentId,
                        const std::string& segmentText, ViewerOutputMode) {
-  auto* dialog = new kit::KitDialog(kit::dialogParent(), "CTLD70202",
+  if (!table) return;
+  QWidget* opener = kit::dialogParent();
+  auto* dialog = new kit::KitDialog(nullptr, "CTLD70202",
                                     "Segment " + segmentId + " Element " + std::to_string(n), 600, 180);
   kit::addLabel(dialog, "olabel", "Current Value:", Place{0.5, 1, 10, 2});
-  const SegmentView segment(segmentText, table.delimiters().element);
-  kit::addLabel(dialog, "ovalue", std::string(segment.elementOrBlankTail(n)), Place{2, 1, 35, 6});
-  kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
-  dialog->showModeless();
+  const SegmentView segment(segmentText, table->delimiters().element);
+  // The whole value, wrapped anywhere (values have few blanks) and
+  // selectable for copying, in the font of the label it replaces.
+  QPlainTextEdit* value = kit::addMemo(dialog, "ovalue", std::string(segment.elementOrBlankTail(n)),
+                                       Place{2, 1, 35, 6}, true);
+  value->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  value->setFrameShape(QFrame::NoFrame);
+  value->setBackgroundRole(QPalette::Window);
+  value->viewport()->setAutoFillBackground(false);
+  value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  QPushButton* exit = kit::addButton(dialog, "Exit", "Exit", Place{8, 50, 5, 2.2}, [dialog] { dialog->close(); });
+  value->resize(value->width(), exit->y() - value->y() - 4);
+  dialog->makeResizable(300, 120);
+  kit::follow(dialog, value, kit::Follow::Width | kit::Follow::Height);
+  kit::follow(dialog, exit, kit::Follow::BottomEdge | kit::Follow::RightEdge);
+  dialog->showAsWindow(opener);
 }
 
 }  // namespace qv

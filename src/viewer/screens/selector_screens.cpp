@@ -20,9 +20,12 @@ using kit::Place;
 
 std::optional<std::size_t> runSelector(const std::string& name, const std::string& caption,
                                        const std::string& selectText, bool withListing,
-                                       const SelectorContext& context, const SegmentTable& table,
+                                       const SelectorContext& context, const SharedSegmentTable& table,
                                        const std::vector<std::string>& items) {
-  kit::KitDialog dialog(kit::dialogParent(), name, caption, 600, 200);
+  // Made for the main window: it waits for the user's choice without
+  // freezing the browsers and screens it opens, which have no parent.
+  QWidget* opener = kit::dialogParent();
+  kit::KitDialog dialog(kit::mainWindow(), name, caption, 600, 200);
   std::vector<std::string> lines;
   for (std::size_t k = 1; k <= items.size(); ++k) lines.push_back(numberedItem(items, k));
   QTreeWidget* list = addTitledList(&dialog, withListing ? "Batches" : "Batch Sets", lines, Place{0.5, 1, 26, 18});
@@ -33,24 +36,25 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
     dialog.accept();
   });
   kit::addButton(&dialog, "View Data", "View Data", Place{4.5, 45, 8, 2.2}, [&] {
+    kit::ConcernedWindow concerned(&dialog);
     showSegmentBrowser(context.passFlag, context.file, table,
                        withListing ? context.mode : ViewerOutputMode::Interactive);
   });
   if (withListing)
     kit::addButton(&dialog, "Listing", "Listing", Place{6.5, 45, 8, 2.2}, [] { ui().alert(kNotAvailableText); });
-  dialog.runModal();
+  dialog.runWithoutFreezing(opener);
   return chosen;
 }
 
 }  // namespace
 
-std::optional<std::size_t> chooseInterchangeDialog(const SelectorContext& context, const SegmentTable& table,
+std::optional<std::size_t> chooseInterchangeDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                                    const std::vector<std::string>& items) {
   return runSelector("CTLD70205", "Select Interchange Control Batch (ISA)", "Select Batch", true, context, table,
                      items);
 }
 
-std::optional<std::size_t> chooseSetDialog(const SelectorContext& context, const SegmentTable& table,
+std::optional<std::size_t> chooseSetDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                            const std::vector<std::string>& items) {
   return runSelector("CTLD70224", "Select Transaction Set (ST)", "Select Set", false, context, table, items);
 }

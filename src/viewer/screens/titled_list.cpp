@@ -1,6 +1,9 @@
 #include "viewer/screens/titled_list.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "platform/kit/qt/text.h"
 
@@ -28,6 +31,66 @@ QTreeWidget* addTitledList(QWidget* parent, const std::string& title, const std:
   styleAsTitledList(list, at);
   if (!items.isEmpty()) list->setCurrentItem(items.front());
   return list;
+}
+
+namespace {
+
+// Draws a line wrapped to the list's width. A value without blanks wraps
+// anywhere rather than running out of sight.
+class WrappedLineDelegate : public QStyledItemDelegate {
+ public:
+  explicit WrappedLineDelegate(QTreeView* list) : QStyledItemDelegate(list), list_(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    QStyle* style = opt.widget ? opt.widget->style() : nullptr;
+    if (style) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(opt.rect.adjusted(kMargin, 0, -kMargin, 0), kFlags, text);
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int width = std::max(1, list_->viewport()->width() - 2 * kMargin);
+    const QRect need = QFontMetrics(option.font).boundingRect(QRect(0, 0, width, 1 << 20), kFlags,
+                                                              index.data(Qt::DisplayRole).toString());
+    return {width, need.height() + 2};
+  }
+
+ private:
+  static constexpr int kMargin = 3;
+  static constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+  QTreeView* list_;
+};
+
+// Lays the rows out again when the list's width changes their heights.
+class RelayoutOnResize : public QObject {
+ public:
+  explicit RelayoutOnResize(QTreeView* list) : QObject(list), list_(list) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) list_->doItemsLayout();
+    return false;
+  }
+
+ private:
+  QTreeView* list_;
+};
+
+}  // namespace
+
+void wrapWholeLines(QTreeView* list) {
+  list->setUniformRowHeights(false);
+  list->setWordWrap(true);
+  list->setTextElideMode(Qt::ElideNone);
+  list->header()->setStretchLastSection(true);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setItemDelegate(new WrappedLineDelegate(list));
+  list->viewport()->installEventFilter(new RelayoutOnResize(list));
 }
 
 int currentLine(const QTreeWidget* list) {

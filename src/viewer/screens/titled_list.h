@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kit/qt/controls.h"
+#include "x12/segment_table.h"
 
 namespace qv {
 
@@ -20,5 +21,20 @@ QTreeWidget* addTitledList(QWidget* parent, const std::string& title, const std:
                            const kit::Place& at);
 // The current line, counting from 0; -1 when there is none.
 int currentLine(const QTreeWidget* list);
+
+// Shows every line of a one-column list whole: wrapped to the list's width,
+// anywhere when a value has no blank to wrap at, each row as high as its
+// line needs.
+void wrapWholeLines(QTreeView* list);
+
+// Keeps a shared table alive for as long as the window it is a child of.
+class SharedTableHolder : public QObject {
+ public:
+  SharedTableHolder(SharedSegmentTable table, QObject* window) : QObject(window), table_(std::move(table)) {}
+  const SharedSegmentTable& table() const { return table_; }
+
+ private:
+  SharedSegmentTable table_;
+};
 
 }  // namespace qv

@@ -29,3 +29,22 @@ TEST(Launcher, RealSpawnStartsProgramsAndReportsMissingOnes) {
   EXPECT_NE(error.find("quorvane-no-such-program"), std::string::npos);
   EXPECT_FALSE(qv::launchProgram({}, &error));
 }
+
+TEST(Launcher, ConfirmedLaunchReportsAnOpenerThatFails) {
+  // Real programs in place of xdg-open: one that fails, one that succeeds.
+  qv::setOpenerProgram("false");
+  std::string error;
+  EXPECT_FALSE(qv::launchAndConfirm("https://example.org/doc.htm", &error));
+  EXPECT_EQ(error, "false ended with status 1: it could not be opened");
+  qv::setOpenerProgram("true");
+  EXPECT_TRUE(qv::launchAndConfirm("https://example.org/doc.htm", &error));
+  qv::setOpenerProgram("no-such-opener-program");
+  EXPECT_FALSE(qv::launchAndConfirm("https://example.org/doc.htm", &error));
+  EXPECT_EQ(error, "no-such-opener-program: No such file or directory");
+  qv::setOpenerProgram("");
+  // Under a recorder nothing is started and the launch is recorded.
+  qv::LaunchRecorder recorder;
+  EXPECT_TRUE(qv::launchAndConfirm("https://example.org/doc.htm"));
+  ASSERT_EQ(recorder.launches().size(), 1u);
+  EXPECT_EQ(recorder.launches()[0][0], "xdg-open");
+}

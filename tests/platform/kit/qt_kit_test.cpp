@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,48 @@ TEST(QtKit, SizedDialogAndTwoRowCaptions) {
   EXPECT_EQ(twoRowCaption("Exit"), "Exit");
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* w, int& count) : count_(count) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count_;
+    return false;
+  }
+
+ private:
+  int& count_;
+};
+
+TEST(QtKit, WindowsCascadeFromTheirOpenerAndNoticesCentreOnTheirWindow) {
+  QDialog opener;
+  opener.setGeometry(100, 100, 300, 200);
+  opener.show();
+  QDialog first, second;
+  first.resize(200, 100);
+  second.resize(200, 100);
+  cascadeFrom(&first, &opener);
+  first.show();
+  cascadeFrom(&second, &opener);
+  EXPECT_EQ(first.pos(), opener.pos() + QPoint(32, 32));
+  EXPECT_EQ(second.pos(), opener.pos() + QPoint(64, 64));  // past the first, not over it
+
+  // A notice about a window opens centred on that window, wherever the
+  // active window is.
+  QtUi ui;
+  QPoint noticeCentre;
+  QTimer::singleShot(50, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) noticeCentre = box->geometry().center();
+  });
+  {
+    ConcernedWindow concerned(&first);
+    ui.notice("", "SV1 Not Found", 300);
+  }
+  EXPECT_LE((noticeCentre - first.geometry().center()).manhattanLength(), 4)
+      << noticeCentre.x() << "," << noticeCentre.y();
+  EXPECT_EQ(dialogParent(), QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow());
+}
+
 TEST(QtKit, MeterDialogShowsAndMoves) {
   QtUi ui;
   qv::MeterId id = ui.openMeter("Parsing", "Please Stand By..", "last text");
@@ -72,9 +116,19 @@ TEST(QtKit, MeterDialogShowsAndMoves) {
   EXPECT_EQ(d->windowTitle(), "Parsing");
   EXPECT_EQ(d->findChild<QLabel*>("otitle")->text(), "Please Stand By..");
   EXPECT_EQ(d->findChild<QLabel*>("omdisp")->text(), "last text");
+  // Each move paints the meter before the caller's work goes on, with the
+  // percentage written on it.
+  auto* bar = d->findChild<QProgressBar*>("ometer");
+  int paints = 0;
+  PaintCounter counter(bar, paints);
   ui.setMeterValue(id, 42.4);
   ui.setMeterStatus(id, "File 2");
-  EXPECT_EQ(d->findChild<QProgressBar*>("ometer")->value(), 42);
+  EXPECT_EQ(bar->value(), 42);
+  EXPECT_EQ(bar->text(), "42%");
+  EXPECT_GE(paints, 1);
+  const int before = paints;
+  ui.setMeterValue(id, 57);
+  EXPECT_GT(paints, before);
   EXPECT_EQ(d->findChild<QLabel*>("omdisp")->text(), "File 2");
   ui.closeMeter(id);
   EXPECT_EQ(ui.meterDialog(id), nullptr);

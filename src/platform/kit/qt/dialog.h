@@ -23,11 +23,57 @@ class KitDialog : public QDialog {
   void showModeless();
   // Centres the dialog on the screen.
   void centre();
+
+  // The window rules of the viewers and listings. A window lives until the
+  // user closes it: it has no parent (closing the window that opened it
+  // leaves it open), is non-modal, deletes itself when closed and opens
+  // cascaded from its opener (nullptr: centred).
+  void showAsWindow(QWidget* opener);
+  // Lets the user resize the dialog; the size it was made with is the
+  // starting size and the smallest is minWidth by minHeight.
+  void makeResizable(int minWidth, int minHeight);
+  // Shows the dialog and waits until it is closed, blocking only the
+  // window it was made for (its parent); windows opened while it waits
+  // stay usable. Returns the dialog's result.
+  int runWithoutFreezing(QWidget* opener);
 };
 
-// The window new dialogs are parented to: the active window, else the main
+// Moves a window that is about to be shown to the cascade position below
+// and right of opener, stepping further while another visible window
+// already stands there, and keeping it on the screen. Without an opener it
+// is centred on the screen.
+void cascadeFrom(QWidget* window, QWidget* opener);
+
+// How a control follows its dialog when the dialog is resized.
+enum class Follow {
+  Width = 1,        // grows with the dialog's width
+  Height = 2,       // grows with the dialog's height
+  RightEdge = 4,    // keeps its distance to the right edge
+  BottomEdge = 8,   // keeps its distance to the bottom edge
+};
+inline Follow operator|(Follow a, Follow b) { return static_cast<Follow>(static_cast<int>(a) | static_cast<int>(b)); }
+// Makes widget (a child of dialog) follow the dialog's size from now on.
+void follow(QWidget* dialog, QWidget* widget, Follow how);
+
+// The window new dialogs are parented to: the window a notice concerns
+// (ConcernedWindow) when one is set, else the active window, else the main
 // window set with setDialogParent.
 QWidget* dialogParent();
 void setDialogParent(QWidget* window);
+// The main window set with setDialogParent (may be nullptr).
+QWidget* mainWindow();
+
+// While it lives, the alerts and notices that the core shows concern
+// window: they are parented to it and centred on it.
+class ConcernedWindow {
+ public:
+  explicit ConcernedWindow(QWidget* window);
+  ~ConcernedWindow();
+  ConcernedWindow(const ConcernedWindow&) = delete;
+  ConcernedWindow& operator=(const ConcernedWindow&) = delete;
+
+ private:
+  QWidget* previous_;
+};
 
 }  // namespace qv::kit

@@ -22,6 +22,12 @@ QString filterFor(const std::string& mask) {
   return QString::fromStdString("Files (" + fileDialogPatterns(mask) + ")");
 }
 
+// Long work runs in slices between meter moves: each move returns to the
+// event loop long enough for the windows to be mapped and painted. Input
+// waits until the work is done, so no click starts a second piece of work
+// inside the first.
+void letTheWindowsPaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
 }  // namespace
 
 QtUi::~QtUi() {
@@ -93,7 +99,13 @@ QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std
   auto* d = KitDialog::sized(parent, "o702mtr", caption, 4, 1.5);
   // Meter rows count 16 pixels, columns whole 9-pixel units.
   Place meter{1, 1, 8.4, 1.2, 1, kWholeColumn};
-  addMeter(d, "ometer", meter, 100);
+  QProgressBar* bar = addMeter(d, "ometer", meter, 100);
+  // The percentage is written on the meter, which is made as high as the
+  // font needs to hold it.
+  bar->setTextVisible(true);
+  bar->setFormat(QStringLiteral("%p%"));
+  bar->setAlignment(Qt::AlignCenter);
+  bar->resize(bar->width(), std::max(bar->height(), bar->fontMetrics().height() + 4));
   QLabel* percent = addLabel(d, "opercent", "Percent", {1, 18, 6, 1.2, 1, kWholeColumn});
   // "Complete" goes on the line under "Percent": half a row is less than
   // the height of the font.
@@ -117,7 +129,7 @@ MeterId QtUi::openMeter(const std::string& caption, const std::string& message, 
   QDialog* d = buildMeterDialog(dialogParent(), caption, message, statusText);
   d->setModal(false);
   d->show();
-  d->repaint();
+  letTheWindowsPaint();
   MeterId id = nextMeter_++;
   meters_[id] = d;
   return id;
@@ -137,8 +149,10 @@ void QtUi::setMeterValue(MeterId id, double percent) {
   QDialog* d = meterDialog(id);
   if (!d) return;
   if (auto* bar = d->findChild<QProgressBar*>("ometer")) {
-    bar->setValue(static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0))));
-    bar->repaint();
+    const int value = static_cast<int>(std::lround(std::clamp(percent, 0.0, 100.0)));
+    if (value == bar->value()) return;
+    bar->setValue(value);
+    letTheWindowsPaint();
   }
 }
 
@@ -147,7 +161,7 @@ void QtUi::setMeterStatus(MeterId id, const std::string& text) {
   if (!d) return;
   if (auto* status = d->findChild<QLabel*>("omdisp")) {
     status->setText(toQt(text));
-    status->repaint();
+    letTheWindowsPaint();
   }
 }
 

@@ -1,0 +1,221 @@
+// Opening a large X12 file in the viewer: a generated 837P (one set, some
+// 100 MB; QV_BENCH_MB sets the size) is written to /tmp, then three child
+// runs each report their time and their own peak memory (getrusage):
+//
+//   wc      `wc -l` over the file: the floor, reading every byte once;
+//   table   the load into the segment table (read, count, cut, number the
+//           claims), the library part of the path;
+//   screen  the path the user runs after picking the file: the viewer hub
+//           with the program's screens registered, the Qt meter, up to the
+//           first screen painted.
+//
+// Run by hand: bench_viewer_load [file]. With a file, that file is used and
+// kept; without one the generated file is removed at the end, unless
+// QV_BENCH_FILE names where to write and keep it. The screen run
+// uses the offscreen platform when no display is set.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/screens/register_screens.h"
+#include "platform/kit/qt/qt_ui.h"
+#include "viewer/viewer_hub.h"
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// One 837P set: a billing provider (HL*20) per 500 subscribers (HL*22), each
+// with one claim of four service lines and a note of 80 characters.
+void writeClaims(const fs::path& file, std::uintmax_t targetBytes) {
+  std::ofstream out(file, std::ios::binary);
+  std::string buf;
+  long long segments = 0;
+  auto seg = [&](const std::string& s) {
+    buf += s;
+    buf += "~\n";
+    ++segments;
+  };
+  seg("ISA*00*" + pad("", 10) + "*00*" + pad("", 10) + "*ZZ*" + pad("SUBMITTER01", 15) + "*ZZ*" +
+      pad("RECEIVER01", 15) + "*240115*1200*^*00501*000000001*0*P*:");
+  seg("GS*HC*SUBMITTER01*RECEIVER01*20240115*1200*1*X*005010X222A1");
+  seg("ST*837*0001*005010X222A1");
+  seg("BHT*0019*00*B1*20240115*1200*CH");
+  seg("NM1*41*2*SUBMITTER CLINIC*****46*S001");
+  seg("PER*IC*JANE CLERK*TE*5555551234");
+  seg("NM1*40*2*RECEIVER PLAN*****46*R001");
+  const long long setStart = segments - 1;
+  std::uintmax_t written = 0;
+  long long hl = 0, claim = 0;
+  while (written < targetBytes) {
+    const long long billing = ++hl;
+    seg("HL*" + std::to_string(billing) + "**20*1");
+    seg("NM1*85*2*GENERAL CLINIC*****XX*1234567893");
+    seg("N3*100 MAIN STREET");
+    seg("N4*SPRINGFIELD*IL*62701");
+    seg("REF*EI*123456789");
+    for (int s = 0; s < 500; ++s) {
+      const std::string id = std::to_string(++claim);
+      seg("HL*" + std::to_string(++hl) + "*" + std::to_string(billing) + "*22*0");
+      seg("SBR*P*18*GRP" + id + "******CI");
+      seg("NM1*IL*1*DOE" + id + "*JOHN*Q***MI*SUB" + id);
+      seg("N3*" + id + " OAK AVENUE");
+      seg("N4*SPRINGFIELD*IL*62704");
+      seg("DMG*D8*19700101*M");
+      seg("NM1*PR*2*ACME HEALTH*****PI*PAYER01");
+      seg("CLM*PCN" + id + "*400***11:B:1*Y*A*Y*Y");
+      seg("DTP*431*D8*20240101");
+      seg("REF*D9*CLAIMREF" + id);
+      seg("NTE*ADD*PATIENT REPORTS INTERMITTENT PAIN IN LOWER BACK SINCE MARCH REFERRED FOR THERAPY");
+      seg("HI*ABK:J449*ABF:I10");
+      seg("NM1*82*1*SMITH*ANNA****XX*1987654321");
+      seg("PRV*PE*PXC*207Q00000X");
+      for (int l = 1; l <= 4; ++l) {
+        seg("LX*" + std::to_string(l));
+        seg("SV1*HC:9921" + std::to_string(l) + ":25*100*UN*1***1:2");
+        seg("DTP*472*D8*20240101");
+        seg("REF*6R*LINE" + id + "-" + std::to_string(l));
+      }
+    }
+    written += buf.size();
+    out << buf;
+    buf.clear();
+  }
+  seg("SE*" + std::to_string(segments - setStart + 1) + "*0001");
+  seg("GE*1*1");
+  seg("IEA*1*000000001");
+  out << buf;
+}
+
+int runWc(const fs::path& file) {
+  const auto start = Clock::now();
+  const std::string command = "wc -l '" + file.string() + "' >/dev/null";
+  if (std::system(command.c_str()) != 0) return 1;
+  std::printf("%.3f %ld\n", secondsSince(start), peakKilobytes());
+  return 0;
+}
+
+int runTable(const fs::path& file) {
+  const auto start = Clock::now();
+  std::string bytes = qv::readX12Bytes(file);
+  const qv::InterchangeStart isa = qv::locateInterchange(bytes);
+  if (!isa.ok()) return 1;
+  const std::size_t count = qv::countTerminators(bytes, isa.delimiters.terminator);
+  qv::SegmentTable table;
+  qv::loadSegmentTable(table, std::move(bytes), count, isa.delimiters, qv::standardLoopList(),
+                       isa.isaOffset.value_or(0));
+  const qv::ClaimStartIndex claims = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  std::printf("%.3f %ld %zu %zu %zu\n", secondsSince(start), peakKilobytes(), table.rowCount(), claims.count(),
+              table.rowBytes());
+  return 0;
+}
+
+// The desktop Ui, answering its default to a question (none is asked for a
+// file of one set).
+class BenchUi : public qv::kit::QtUi {
+ public:
+  bool askYesNo(const std::string&, const std::string&, bool defaultAnswer) override { return defaultAnswer; }
+};
+
+int runScreen(const fs::path& file, int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  BenchUi desktop;
+  qv::UiScope scope(desktop);
+  qv::registerScreens();
+  const auto start = Clock::now();
+  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
+  QApplication::processEvents();  // the first screen painted
+  const double seconds = secondsSince(start);
+  int windows = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) windows += w->isVisible() ? 1 : 0;
+  std::printf("%.3f %ld %d\n", seconds, peakKilobytes(), windows);
+  return 0;
+}
+
+// Runs this program in a mode and returns its one line of output.
+std::string child(const char* self, const char* mode, const fs::path& file) {
+  const std::string command = std::string("'") + self + "' " + mode + " '" + file.string() + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  char line[256] = {};
+  std::string out = std::fgets(line, sizeof line, pipe) ? line : "";
+  pclose(pipe);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3) {
+    const std::string mode = argv[1];
+    if (mode == "wc") return runWc(argv[2]);
+    if (mode == "table") return runTable(argv[2]);
+    if (mode == "screen") return runScreen(argv[2], argc, argv);
+  }
+  fs::path file;
+  const bool generated = argc < 2;
+  if (generated) {
+    const char* mb = std::getenv("QV_BENCH_MB");
+    const std::uintmax_t target = static_cast<std::uintmax_t>(mb ? std::atoll(mb) : 100) * 1000 * 1000;
+    const char* keep = std::getenv("QV_BENCH_FILE");
+    file = keep && *keep ? fs::path(keep)
+                         : fs::temp_directory_path() / ("qv_viewer_bench_" + std::to_string(::getpid()) + ".837");
+    writeClaims(file, target);
+  } else {
+    file = argv[1];
+  }
+  const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
+  std::printf("file %s: %.1f MB\n", file.c_str(), mb);
+
+  double wcSeconds = 0, tableSeconds = 0, screenSeconds = 0;
+  long wcKb = 0, tableKb = 0, screenKb = 0;
+  std::size_t rows = 0, claims = 0, rowBytes = 0;
+  int windows = 0;
+  std::sscanf(child(argv[0], "wc", file).c_str(), "%lf %ld", &wcSeconds, &wcKb);
+  std::sscanf(child(argv[0], "table", file).c_str(), "%lf %ld %zu %zu %zu", &tableSeconds, &tableKb, &rows, &claims,
+              &rowBytes);
+  std::sscanf(child(argv[0], "screen", file).c_str(), "%lf %ld %d", &screenSeconds, &screenKb, &windows);
+
+  auto report = [&](const char* what, double seconds, long kb) {
+    std::printf("%-32s %7.3f s %8.1f MB/s  peak %7.1f MB (%.2f x file)  %.2f x floor\n", what, seconds,
+                seconds > 0 ? mb / seconds : 0.0, static_cast<double>(kb) / 1024.0,
+                static_cast<double>(kb) * 1024.0 / (mb * 1e6), wcSeconds > 0 ? seconds / wcSeconds : 0.0);
+  };
+  report("floor: wc -l", wcSeconds, wcKb);
+  report("load into the segment table", tableSeconds, tableKb);
+  report("hub to the first screen painted", screenSeconds, screenKb);
+  std::printf("%zu segments, %zu claims, rows %.1f MB; %d window(s) open at the end\n", rows, claims,
+              static_cast<double>(rowBytes) / 1e6, windows);
+  const char* keep = std::getenv("QV_BENCH_FILE");
+  if (generated && !(keep && *keep)) fs::remove(file);
+  return 0;
+}

@@ -29,6 +29,11 @@ ParserDialogFunction& dialogSlot() {
   return dialog;
 }
 
+DialogRunWorkFunction& runWorkSlot() {
+  static DialogRunWorkFunction runWork = nullptr;
+  return runWork;
+}
+
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
 // RunMode is 1 while the run lasts and gets its old value back afterwards.
@@ -69,6 +74,7 @@ std::string unreadableReason(const fs::path& file) {
 }  // namespace
 
 void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = dialog; }
+void setDialogRunWork(DialogRunWorkFunction runWork) { runWorkSlot() = runWork; }
 ParserDialogFunction parserDialog() { return dialogSlot(); }
 
 ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema) {
@@ -140,11 +146,16 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
   std::string runSchema(trimBlanks(schema));
   // The dialog tells a blank source itself ("Source File or Folder Required.").
   const bool dialogTellsBlankSource = mode != RunnerMode::WithoutDialog;
+  // A run that the dialog started works with the windows open: its engine
+  // calls go to the installed run-work function.
+  bool fromDialog = false;
   if (mode == RunnerMode::WithDialog) {
+    fromDialog = dialogSlot() != nullptr;
     request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
     mode = RunnerMode::WithoutDialog;
   } else if (blank(request.type) || blank(request.source)) {
     event("Parameter 1 and 2 are empty. Start User Interface ");
+    fromDialog = mode != RunnerMode::WithoutDialog && dialogSlot() != nullptr;
     request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
   }
 
@@ -223,7 +234,11 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         args.schemaFile = runSchema;
         const GuideIdentifiers ids = readGuideIdentifiers(resolveUserPath(file));
         RecordTransactionScope scope({ids.st01, claimTypeOfGuide(ids)});
-        const ParseEngineResult result = runParseEngine(args);
+        ParseEngineResult result;
+        if (fromDialog && runWorkSlot())
+          runWorkSlot()([&] { result = runParseEngine(args); });
+        else
+          result = runParseEngine(args);
         log += result.log;
         if (!result.ok) {
           for (const std::string& e : result.errors) failures.push_back(file + " : " + e);

@@ -38,7 +38,10 @@ struct Follow {
 // size whenever the window is resized.
 class WindowAnchors : public QObject {
  public:
-  WindowAnchors(QWidget* window, QSize startingSize) : QObject(window), window_(window), start_(startingSize) {
+  // designSize is the size the controls were placed for, when they fill
+  // less than the starting size: apply() then spreads them into the room.
+  WindowAnchors(QWidget* window, QSize startingSize, QSize designSize = {})
+      : QObject(window), window_(window), start_(designSize.isValid() ? designSize : startingSize) {
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window->setMinimumSize(startingSize);
     window->resize(startingSize);

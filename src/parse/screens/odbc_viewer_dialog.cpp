@@ -1,6 +1,7 @@
 #include "parse/screens/odbc_viewer_dialog.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,7 +104,13 @@ OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
 // long server path or DSN then shows whole), the buttons keep to the right
 // edge, the record grid takes most of the room and the recent list the rest.
 void OdbcViewerDialog::followWindow(const std::vector<QWidget*>& rightButtons) {
-  auto* anchors = new WindowAnchors(this, QWidget::size());
+  // The controls are placed in the upper left part of the window; the room
+  // right and below them goes to the fields and grids from the start.
+  QRect used;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) used |= child->geometry();
+  constexpr int kMargin = 8;
+  const QSize designSize(std::min(width(), used.right() + kMargin), std::min(height(), used.bottom() + kMargin));
+  auto* anchors = new WindowAnchors(this, size(), designSize);
   auto line = [&](const std::vector<QLineEdit*>& edits) {
     const double share = 1.0 / static_cast<double>(edits.size());
     for (std::size_t i = 0; i < edits.size(); ++i) {
@@ -123,6 +130,7 @@ void OdbcViewerDialog::followWindow(const std::vector<QWidget*>& rightButtons) {
   anchors->follow(recent_, {0.6, 0.4, 0, 0.5});
   anchors->follow(fieldStatus_, {0, 0, 1, 0});
   anchors->follow(recordStatus_, {0, 0, 1, 0});
+  anchors->apply();
 }
 
 OdbcViewerConnection OdbcViewerDialog::fields() const {

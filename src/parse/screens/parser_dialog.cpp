@@ -134,13 +134,13 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   statusArea->setGeometry(source_->x(), statusY, startingSize.width() - margin - source_->x(),
                           startingSize.height() - margin - statusY);
 
-  // Widened, the fields and the tree share the extra width; the tree and
-  // the status area share the extra height.
+  // Widened, the fields and the tree share the extra width; the status
+  // area takes the extra height (the tree scrolls).
   auto* anchors = new WindowAnchors(this, startingSize);
   anchors->follow(source_, {0, 0.5, 0, 0});
   anchors->follow(options_, {0, 0.5, 0, 0});
-  anchors->follow(tree_, {0.5, 0.5, 0, 0.5});
-  anchors->follow(statusArea, {0, 1, 0.5, 0.5});
+  anchors->follow(tree_, {0.5, 0.5, 0, 0});
+  anchors->follow(statusArea, {0, 1, 0, 1});
   refreshSchema();
 }
 

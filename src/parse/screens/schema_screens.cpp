@@ -91,11 +91,17 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
   QWidget* exitButton = kit::addButton(this, "oExit", "Exit", {18, 24, 3, 1.2}, [this] { accept(); });
   refreshInfo();
 
-  // The boxes reach the info column, so a map name shows whole; the info
+  // The boxes reach the info column, which starts after the widest box
+  // (keeping room for its own text), so a map name shows whole; the info
   // text reaches the right edge. Widened, both share the extra width.
   constexpr int kMargin = 10;
+  constexpr int kInfoRoom = 200;
   auto* anchors = new WindowAnchors(this, QWidget::size());
-  info_->setGeometry(info_->x(), info_->y(), width() - kMargin - info_->x(), info_->height());
+  int widestBox = 0;
+  for (QCheckBox* box : boxes_)
+    if (box != nullptr) widestBox = std::max(widestBox, box->x() + box->sizeHint().width());
+  const int infoX = std::clamp(widestBox + kMargin, info_->x(), std::max(info_->x(), width() - kMargin - kInfoRoom));
+  info_->setGeometry(infoX, info_->y(), width() - kMargin - infoX, info_->height());
   for (QCheckBox* box : boxes_) {
     if (box == nullptr) continue;
     box->resize(std::max(box->width(), info_->x() - kMargin - box->x()), box->height());

@@ -19,9 +19,14 @@ TEST(Screenshots, ParserEditorAndViewer) {
   qv::UiScope scope{ui};
   for (const char* f : {"837p.cfg", "claims.dbs"})
     qvtest::writeFile(dir / f, qvtest::readFile(qvtest::fixture(std::string("screens/") + f)));
+  // Each screen at its starting size and widened.
   auto save = [out](QWidget& w, const char* name) {
     w.show();
     EXPECT_TRUE(w.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
+    const QSize start = w.size();
+    w.resize(start + QSize(360, 220));
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(std::string(out) + "/" + name + "_wide.png")));
+    w.resize(start);
   };
   qv::ParserDialog parser(nullptr, "/start", dir.path().string(), {"", "in/claims.x12", "", "MAPLOG", "", ""},
                           "claims.dbs", "V7K2P612");

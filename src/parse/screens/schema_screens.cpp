@@ -411,9 +411,13 @@ AddFieldDialog::AddFieldDialog(QWidget* parent, const std::vector<std::string>& 
   // before the widest of them begins. Widened, the list takes the room.
   auto* anchors = new WindowAnchors(this, QWidget::size());
   const QList<QPushButton*> buttons = findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-  int buttonsX = width();
-  for (QPushButton* button : buttons) buttonsX = std::min(buttonsX, button->x());
-  list_->resize(std::min(list_->width(), buttonsX - 6 - list_->x()), std::min(list_->height(), height() - 8 - list_->y()));
+  // The buttons keep to the right edge so the list gets the room between.
+  constexpr int kMargin = 8;
+  int widestButton = 0;
+  for (QPushButton* button : buttons) widestButton = std::max(widestButton, button->width());
+  const int buttonsX = std::max(list_->x() + 100, width() - kMargin - widestButton);
+  for (QPushButton* button : buttons) button->move(buttonsX, button->y());
+  list_->resize(buttonsX - 6 - list_->x(), std::min(list_->height(), height() - kMargin - list_->y()));
   anchors->follow(list_, {0, 1, 0, 1});
   for (QPushButton* button : buttons) anchors->follow(button, {1, 0, 0, 0});
 }

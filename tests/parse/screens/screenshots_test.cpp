@@ -44,6 +44,10 @@ TEST(Screenshots, ParserEditorAndViewer) {
   qv::TableDialog table(nullptr, "837P,835", 1, qv::TableDialogKind::Edit, "claims.dbs", qv::loadEditorTables("claims.dbs"), flags, maps,
                         captions);
   save(table, "edit_table");
+  qv::AddFieldDialog addField(nullptr, {"CLAIMID", "SUBSCRIBERLASTNAME", "BILLINGPROVIDERADDRESSLINE2"});
+  save(addField, "add_field");
+  qv::TypeChooserDialog chooser(nullptr, "837P,835");
+  save(chooser, "transaction_type");
   auto viewer = qv::openOdbcViewer("V7K2P612", "", {});
   viewer->setFields({"SQLite3", "/data/claims.db", "ann", "secret", "claims", "CLAIMS", "CONN2"});
   save(*viewer, "odbc_viewer");

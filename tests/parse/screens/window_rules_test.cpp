@@ -68,8 +68,26 @@ struct WindowRulesTest : ::testing::Test {
 
 }  // namespace
 
+// The two choosers of Add Field; the field list holds names longer than
+// the buttons beside it once left room for.
+std::vector<Screen> chooserScreens() {
+  return {
+      {"transaction type", {256, 240},
+       [](const std::string&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<qv::TypeChooserDialog>(nullptr, "837P,835");
+       }},
+      {"add field", {356, 400},
+       [](const std::string&) -> std::unique_ptr<QWidget> {
+         return std::make_unique<qv::AddFieldDialog>(
+             nullptr, std::vector<std::string>{"CLAIMID", "SUBSCRIBERLASTNAME", "BILLINGPROVIDERADDRESSLINE2"});
+       }},
+  };
+}
+
 TEST_F(WindowRulesTest, ScreensAreResizableAndNothingOverlaps) {
-  for (const Screen& screen : screens()) {
+  std::vector<Screen> all = screens();
+  for (Screen& chooser : chooserScreens()) all.push_back(std::move(chooser));
+  for (const Screen& screen : all) {
     SCOPED_TRACE(screen.name);
     std::unique_ptr<QWidget> window = screen.open(dir.path().string());
     window->show();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -125,6 +127,41 @@ TEST(RunOffGuiThread, AlertsOfTheWorkAreAnsweredAndItsExceptionsComeBack) {
   ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
   EXPECT_EQ(ui.promptsOf("alert")[0].text, "<ERROR> one");
   EXPECT_THROW(qv::runOffGuiThread([] { throw std::runtime_error("disk full"); }), std::runtime_error);
+}
+
+// While a run works, a click on another window does nothing (no second run
+// can start inside the first); after it, the same click works.
+TEST(RunOffGuiThread, ClicksWhileTheWorkGoesAreDropped) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  QPushButton button("Begin");
+  button.resize(80, 24);
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  auto click = [&] {
+    const QPointF at(40, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&button, &press);
+    QApplication::sendEvent(&button, &release);
+  };
+  std::atomic<bool> clicked{false};
+  QTimer::singleShot(0, [&] {
+    click();
+    clicked = true;
+  });
+  qv::runOffGuiThread([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clicked && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(clicks, 0);
+  click();
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(DialogRun, BeginRunsTheEngineOffTheGuiThreadWithTheSameLogAndStatus) {

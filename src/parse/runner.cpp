@@ -34,6 +34,11 @@ ParserDialogFunction& dialogSlot() {
   return dialog;
 }
 
+DialogRunWorkFunction& runWorkSlot() {
+  static DialogRunWorkFunction runWork = nullptr;
+  return runWork;
+}
+
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
 // A failure line of the closing alert is cut: an error can carry a
@@ -145,6 +150,7 @@ class ParseLogFile {
 }  // namespace
 
 void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = dialog; }
+void setDialogRunWork(DialogRunWorkFunction runWork) { runWorkSlot() = runWork; }
 ParserDialogFunction parserDialog() { return dialogSlot(); }
 
 ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema) {
@@ -217,11 +223,16 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
   std::string runSchema(trimBlanks(schema));
   // The dialog tells a blank source itself ("Source File or Folder Required.").
   const bool dialogTellsBlankSource = mode != RunnerMode::WithoutDialog;
+  // A run that the dialog started works with the windows open: its engine
+  // calls go to the installed run-work function.
+  bool fromDialog = false;
   if (mode == RunnerMode::WithDialog) {
+    fromDialog = dialogSlot() != nullptr;
     request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
     mode = RunnerMode::WithoutDialog;
   } else if (blank(request.type) || blank(request.source)) {
     event("Parameter 1 and 2 are empty. Start User Interface ");
+    fromDialog = mode != RunnerMode::WithoutDialog && dialogSlot() != nullptr;
     request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
   }
 
@@ -300,7 +311,11 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         args.deleteFlag = parsed.deleteSource;
         args.schemaFile = runSchema;
         args.logSink = [&log](std::string_view text) { log.append(text); };
-        const ParseEngineResult result = runParseEngine(args);
+        ParseEngineResult result;
+        if (fromDialog && runWorkSlot())
+          runWorkSlot()([&] { result = runParseEngine(args); });
+        else
+          result = runParseEngine(args);
         if (!result.ok) {
           for (const std::string& e : result.errors) failures.push_back(file + " : " + e);
           if (result.errors.empty()) failures.push_back(file + " : the parse failed");

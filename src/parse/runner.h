@@ -1,6 +1,7 @@
 // The Database Parser request runner: the single entry for parse runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ using ParserDialogFunction = ParseRequest (*)(const std::string& startFolder, co
                                               const std::string& productCode, RunnerMode mode);
 void setParserDialog(ParserDialogFunction dialog);
 ParserDialogFunction parserDialog();
+
+// Runs one engine call of a run that the dialog completed. The screens
+// library installs one that does the work off the GUI thread so the windows
+// keep painting and the meter moves; without one the work runs in place.
+using DialogRunWorkFunction = void (*)(const std::function<void()>& work);
+void setDialogRunWork(DialogRunWorkFunction runWork);
 
 // The request completed without the dialog: type "X12,ODBC" and the options
 // "SCHEMA=" + schema, followed by "," and the options text when that is not

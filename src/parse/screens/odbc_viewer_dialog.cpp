@@ -1,6 +1,7 @@
 #include "parse/screens/odbc_viewer_dialog.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,11 +39,11 @@ std::string text(const QLineEdit* e) { return std::string(trimBlanks(kit::fromQt
 OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
     : kit::KitDialog(parent, "oKVT63100", "SQL ODBC Viewer", kDialogWidth, kDialogHeight),
       recentListName_(std::move(recentListName)) {
-  kit::addButton(this, "oExit", "Exit", at(0.3, 42, 30, 10), [this] {
+  QWidget* exitButton = kit::addButton(this, "oExit", "Exit", at(0.3, 42, 30, 10), [this] {
     closeAllTables();
     accept();
   });
-  kit::addButton(this, "oLoadTable", "Load Table", at(1.6, 41, 40, 10), [this] { loadTable(); });
+  QWidget* loadButton = kit::addButton(this, "oLoadTable", "Load Table", at(1.6, 41, 40, 10), [this] { loadTable(); });
 
   // A label at its column, its field right after it up to the next label
   // of the line (or the buttons column).
@@ -89,13 +90,47 @@ OdbcViewerDialog::OdbcViewerDialog(QWidget* parent, std::string recentListName)
   recent_->horizontalHeader()->setStretchLastSection(true);
   QObject::connect(recent_, &QTableView::doubleClicked, this,
                    [this](const QModelIndex& index) { chooseRecent(index.row() + 1); });
-  kit::addButton(this, "oClearMru", "Clear MRU", at(9, 41, 40, 10), [this] {
+  QWidget* clearButton = kit::addButton(this, "oClearMru", "Clear MRU", at(9, 41, 40, 10), [this] {
     if (clearRecentLists(recentListName_)) refreshRecent();
   });
 
   fieldStatus_ = kit::addLabel(this, "oFieldStatus", "", at(14, 1, 150, 10, kFieldFont));
   recordStatus_ = kit::addLabel(this, "oRecordStatus", "", at(14, 20, 200, 10, kFieldFont));
   refreshRecent();
+  followWindow({exitButton, loadButton, clearButton});
+}
+
+// Widened, each line of fields shares the extra width among its fields (a
+// long server path or DSN then shows whole), the buttons keep to the right
+// edge, the record grid takes most of the room and the recent list the rest.
+void OdbcViewerDialog::followWindow(const std::vector<QWidget*>& rightButtons) {
+  // The controls are placed in the upper left part of the window; the room
+  // right and below them goes to the fields and grids from the start.
+  QRect used;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) used |= child->geometry();
+  constexpr int kMargin = 8;
+  const QSize designSize(std::min(width(), used.right() + kMargin), std::min(height(), used.bottom() + kMargin));
+  auto* anchors = new WindowAnchors(this, size(), designSize);
+  auto line = [&](const std::vector<QLineEdit*>& edits) {
+    const double share = 1.0 / static_cast<double>(edits.size());
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      const double before = share * static_cast<double>(i);
+      anchors->follow(edits[i], {before, share, 0, 0});
+      const QString labelName = edits[i]->objectName() + "Label";
+      if (QWidget* label = findChild<QWidget*>(labelName)) anchors->follow(label, {before, 0, 0, 0});
+    }
+  };
+  line({driver_, server_, dsn_});
+  line({table_, user_, password_});
+  // The options line starts under the password field: it moves as that does.
+  anchors->follow(options_, {2.0 / 3, 1.0 / 3, 0, 0});
+  if (QWidget* label = findChild<QWidget*>("oOptionsLabel")) anchors->follow(label, {2.0 / 3, 0, 0, 0});
+  for (QWidget* button : rightButtons) anchors->follow(button, {1, 0, 0, 0});
+  anchors->follow(grid_, {0, 0.6, 0, 1});
+  anchors->follow(recent_, {0.6, 0.4, 0, 0.5});
+  anchors->follow(fieldStatus_, {0, 0, 1, 0});
+  anchors->follow(recordStatus_, {0, 0, 1, 0});
+  anchors->apply();
 }
 
 OdbcViewerConnection OdbcViewerDialog::fields() const {

@@ -43,6 +43,8 @@ class OdbcViewerDialog : public kit::KitDialog {
   const std::vector<std::string>& list() const { return list_; }
 
  private:
+  // Registers how the controls follow the window when it is resized.
+  void followWindow(const std::vector<QWidget*>& rightButtons);
   void showList(std::vector<std::string> lines);
   void setStatus();
 

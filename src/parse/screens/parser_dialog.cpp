@@ -4,12 +4,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <algorithm>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "maps/mapping_tool.h"
 #include "parse/build_tables.h"
 #include "parse/runner.h"
+#include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/layout.h"
 #include "parse/screens/schema_screens.h"
 #include "platform/kit/qt/controls.h"
@@ -26,9 +29,8 @@ namespace qv {
 namespace {
 
 // The schema tree is placed in dialog units of the dialog's font: a quarter
-// of its character width across, an eighth of its height down.
+// of its character width across.
 constexpr double kTreeUnitX = 9.0 / 4;
-constexpr double kTreeUnitY = 16.0 / 8;
 
 std::string folderOf(const std::string& file) {
   const std::string parent = resolveUserPath(file).parent_path().string();
@@ -58,45 +60,92 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
       mappingFolder_(currentFolder()),
       request_(std::move(request)) {
   const kit::UnitRect size = kit::dialogSize(1.4, 1.5);
-  setFixedSize(kit::px(size.width), kit::px(size.height));
+  const QSize startingSize(kit::px(size.width), kit::px(size.height));
+  setFixedSize(startingSize);
   centre();
   state().RunMode = 1;
 
-  kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
-  QWidget* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
+  QPushButton* exitButton = kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
+  QPushButton* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
                  [this] { openMappingTool("", "X12N", startFolder_, mappingFolder_); });
-  kit::addButton(this, "oSchemaGenerator", "Schema Generator", {2, 1, 5, 1.2}, [this] {
+  QPushButton* generator = kit::addButton(this, "oSchemaGenerator", "Schema Generator", {2, 1, 5, 1.2}, [this] {
     showSchemaGenerator(schema_, startFolder_, workingFolder_);
     refreshSchema();
   });
-  kit::addButton(this, "oBuildTables", "Build Tables", {3, 1, 4, 1.2}, [this] { buildTables(); });
+  QPushButton* build = kit::addButton(this, "oBuildTables", "Build Tables", {3, 1, 4, 1.2}, [this] { buildTables(); });
   QLabel* sourceLabel = kit::addLabel(this, "oSourceLabel", "Source : ", {4.7, 2, 3, 1.2});
   sourceLabel->adjustSize();
-  QWidget* file = kit::addButton(this, "oFile", "File", {4.5, 5.5, 2, 1.2}, [this] { chooseFile(); });
-  QWidget* folder = kit::addButton(this, "oFolder", "Folder", {4.5, 9.5, 2, 1.2}, [this] { chooseFolder(); });
-  keepRightOf(file, sourceLabel, 0);
-  keepRightOf(folder, file);
+  QPushButton* file = kit::addButton(this, "oFile", "File", {4.5, 5.5, 2, 1.2}, [this] { chooseFile(); });
+  QPushButton* folder = kit::addButton(this, "oFolder", "Folder", {4.5, 9.5, 2, 1.2}, [this] { chooseFolder(); });
   source_ = kit::addEdit(this, "oSource", std::string(trimBlanks(request_.source)), {5.5, 2, 11, 1.2});
   QLabel* optionsLabel = kit::addLabel(this, "oOptionsLabel", "Options :", {7, 2, 4, 1.2});
   optionsLabel->adjustSize();
   options_ = kit::addEdit(this, "oOptions", std::string(trimBlanks(request_.options)), {7, 7, 8, 1.2});
-  startRightOf(options_, optionsLabel);
-  status_ = kit::addLabel(this, "oStatus", "", {8.5, 2, 10, 4});
+  // The status area shows the whole result text: wrapped, and scrolled
+  // when a build's text is longer than the area.
+  auto* statusArea = new QScrollArea(this);
+  statusArea->setObjectName("oStatusArea");
+  statusArea->setWidgetResizable(true);
+  statusArea->setFrameShape(QFrame::NoFrame);
+  status_ = kit::addLabel(statusArea, "oStatus", "", {8.5, 2, 10, 4});
   status_->setWordWrap(true);
-  status_->resize(status_->width(), kit::px(4 * kit::kColumn) + 8);
-  kit::addButton(this, "oBegin", "Begin", {0, 10, 3, 1.2}, [this] { begin(); });
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  statusArea->setWidget(status_);
+  QPushButton* beginButton = kit::addButton(this, "oBegin", "Begin", {0, 10, 3, 1.2}, [this] { begin(); });
   tree_ = kit::addTree(this, "oSchemaTree", {});
-  tree_->setGeometry(kit::px(96 * kTreeUnitX), kit::px(30 * kTreeUnitY), kit::px(90 * kTreeUnitX),
-                     kit::px(40 * kTreeUnitY));
   tree_->setFont(kit::standardQFont(4));
-  QWidget* selectSchema =
+  QPushButton* selectSchema =
       kit::addButton(this, "oSelectSchema", "Select Schema", {1, 10, 5, 1.2}, [this] { this->selectSchema(); });
+  runButtons_ = {exitButton, mappingTool, generator, build, file, folder, beginButton, selectSchema};
+
+  // The rows of the dialog keep their order and columns; each row starts
+  // below the one above it, so buttons widened to their captions by the
+  // font never lie over their neighbours.
+  const int gap = 3;
+  const int rowStep = beginButton->height() + gap;
+  beginButton->move(beginButton->x(), gap);
+  exitButton->move(exitButton->x(), gap);
+  keepRightOf(exitButton, beginButton);
+  mappingTool->move(mappingTool->x(), gap + rowStep);
+  selectSchema->move(selectSchema->x(), gap + rowStep);
   keepRightOf(selectSchema, mappingTool);
+  generator->move(generator->x(), gap + 2 * rowStep);
+  build->move(build->x(), gap + 3 * rowStep);
+  const int sourceRow = gap + 4 * rowStep;
+  sourceLabel->move(sourceLabel->x(), sourceRow + (file->height() - sourceLabel->height()) / 2);
+  file->move(file->x(), sourceRow);
+  folder->move(folder->x(), sourceRow);
+  keepRightOf(file, sourceLabel, 0);
+  keepRightOf(folder, file);
+  source_->move(source_->x(), sourceRow + rowStep);
+  const int optionsRow = sourceRow + rowStep + source_->height() + gap;
+  options_->move(options_->x(), optionsRow);
+  optionsLabel->move(optionsLabel->x(), optionsRow + (options_->height() - optionsLabel->height()) / 2);
+  startRightOf(options_, optionsLabel);
+  source_->resize(options_->x() + options_->width() - source_->x(), source_->height());
+  // The schema tree stands right of the fields, below the top buttons.
+  const int margin = 8;
+  const int treeX = std::max({kit::px(96 * kTreeUnitX), folder->x() + folder->width() + 2 * gap,
+                              options_->x() + options_->width() + 2 * gap});
+  const int treeY = generator->y();
+  const int statusY = optionsRow + options_->height() + 2 * gap;
+  tree_->setGeometry(treeX, treeY, startingSize.width() - margin - treeX, statusY - gap - treeY);
+  statusArea->setGeometry(source_->x(), statusY, startingSize.width() - margin - source_->x(),
+                          startingSize.height() - margin - statusY);
+
+  // Widened, the fields and the tree share the extra width; the status
+  // area takes the extra height (the tree scrolls).
+  auto* anchors = new WindowAnchors(this, startingSize);
+  anchors->follow(source_, {0, 0.5, 0, 0});
+  anchors->follow(options_, {0, 0.5, 0, 0});
+  anchors->follow(tree_, {0.5, 0.5, 0, 0});
+  anchors->follow(statusArea, {0, 1, 0, 1});
   refreshSchema();
 }
 
 void ParserDialog::refreshSchema() {
-  status_->setText(kit::toQt(schemaStatusText(schema_)));
+  showStatus(schemaStatusText(schema_), false);
   tree_->clear();
   fillSchemaTree(tree_, readSchemaOutline(schema_));
   tree_->expandAll();
@@ -155,10 +204,38 @@ void ParserDialog::selectSchema() {
   refreshSchema();
 }
 
+bool buildResultFailed(const std::string& result) {
+  const bool complete = result.rfind("Build Tables Complete.", 0) == 0;
+  return !complete || result.find("Tables failed") != std::string::npos ||
+         result.find("\r\n0  Tables Created.") != std::string::npos;
+}
+
+void ParserDialog::showStatus(const std::string& text, bool failed) {
+  status_->setText(kit::toQt(text).replace("\r\n", "\n"));
+  status_->setProperty("failed", failed);
+  // A failed build must not read like a finished one: its text is red.
+  status_->setStyleSheet(failed ? "color: #b00000;" : "");
+}
+
+void ParserDialog::setRunning(bool running) {
+  for (QPushButton* button : runButtons_) button->setEnabled(!running);
+  source_->setReadOnly(running);
+  options_->setReadOnly(running);
+}
+
 void ParserDialog::buildTables() {
-  status_->setText("Building Tables");
-  status_->repaint();
-  status_->setText(kit::toQt(buildSchemaTables(schema_)));
+  showStatus("Building Tables", false);
+  setRunning(true);
+  std::string result;
+  // The build works off the GUI thread: the dialog and every other window
+  // keep painting while its tables are made.
+  try {
+    runOffGuiThread([&] { result = buildSchemaTables(schema_); });
+  } catch (const std::exception& e) {
+    result = std::string("<ERROR> Build Tables stopped : ") + e.what();
+  }
+  setRunning(false);
+  showStatus(result, buildResultFailed(result));
 }
 
 ParseRequest completeRequestInDialog(const std::string& startFolder, const std::string& workingFolder,
@@ -174,6 +251,9 @@ ParseRequest completeRequestInDialog(const std::string& startFolder, const std::
   return dialog.request();
 }
 
-void installParserDialog() { setParserDialog(&completeRequestInDialog); }
+void installParserDialog() {
+  setParserDialog(&completeRequestInDialog);
+  installDialogRunWork();
+}
 
 }  // namespace qv

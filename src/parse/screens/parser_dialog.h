@@ -12,6 +12,7 @@
 #include "platform/kit/qt/dialog.h"
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QTreeWidget;
 
@@ -48,6 +49,9 @@ QTreeWidget* fillSchemaTree(QTreeWidget* tree, const std::vector<SchemaOutlineRo
 // for driver "DBF", else in the SQL ODBC viewer.
 void openSchemaTable(const std::string& table, const std::vector<SchemaOutlineRow>& rows,
                      const std::string& productCode);
+// True when a Build Tables result tells a failure: it is not the complete
+// text, a table failed, or none was created.
+bool buildResultFailed(const std::string& result);
 // "YES" gives "NO", anything else "YES".
 std::string toggleYesNo(const std::string& value);
 std::string parserHookD();
@@ -80,6 +84,10 @@ class ParserDialog : public kit::KitDialog {
   void chooseFolder();
   void selectSchema();
   void buildTables();
+  // The status text; a failure is marked (property "failed") and shown red.
+  void showStatus(const std::string& text, bool failed);
+  // While a build runs, the buttons and fields take no input.
+  void setRunning(bool running);
 
   std::string startFolder_, workingFolder_, schema_, productCode_, mappingFolder_;
   ParseRequest request_;
@@ -88,6 +96,7 @@ class ParserDialog : public kit::KitDialog {
   QLineEdit* options_ = nullptr;
   QLabel* status_ = nullptr;
   QTreeWidget* tree_ = nullptr;
+  std::vector<QPushButton*> runButtons_;
 };
 
 }  // namespace qv

@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <filesystem>
 
+#include "parse/screens/layout.h"
 #include "parse/screens/schema_dialogs.h"
 #include "platform/dbf/table_name.h"
 #include "platform/kit/launcher.h"
@@ -79,15 +81,34 @@ SchemaGeneratorDialog::SchemaGeneratorDialog(QWidget* parent, std::string schema
   }
   info_ = kit::addLabel(this, "oInfo", "", {0.6, 38, 16, 30, 4});
   info_->setWordWrap(true);
-  kit::addButton(this, "oEditSchema", "Edit Schema", {18, 1, 5, 1.2}, [this] {
+  QWidget* editSchema = kit::addButton(this, "oEditSchema", "Edit Schema", {18, 1, 5, 1.2}, [this] {
     showSchemaEditor(schemaFile_, flags_, maps_, captions_);
     refreshInfo();
   });
-  kit::addButton(this, "oTextEdit", "Text Edit", {18, 14, 4, 1.2}, [this] {
+  QWidget* textEdit = kit::addButton(this, "oTextEdit", "Text Edit", {18, 14, 4, 1.2}, [this] {
     if (!schemaFile_.empty()) launch(std::filesystem::absolute(resolveUserPath(schemaFile_)).string());
   });
-  kit::addButton(this, "oExit", "Exit", {18, 24, 3, 1.2}, [this] { accept(); });
+  QWidget* exitButton = kit::addButton(this, "oExit", "Exit", {18, 24, 3, 1.2}, [this] { accept(); });
   refreshInfo();
+
+  // The boxes reach the info column, which starts after the widest box
+  // (keeping room for its own text), so a map name shows whole; the info
+  // text reaches the right edge. Widened, both share the extra width.
+  constexpr int kMargin = 10;
+  constexpr int kInfoRoom = 200;
+  auto* anchors = new WindowAnchors(this, QWidget::size());
+  int widestBox = 0;
+  for (QCheckBox* box : boxes_)
+    if (box != nullptr) widestBox = std::max(widestBox, box->x() + box->sizeHint().width());
+  const int infoX = std::clamp(widestBox + kMargin, info_->x(), std::max(info_->x(), width() - kMargin - kInfoRoom));
+  info_->setGeometry(infoX, info_->y(), width() - kMargin - infoX, info_->height());
+  for (QCheckBox* box : boxes_) {
+    if (box == nullptr) continue;
+    box->resize(std::max(box->width(), info_->x() - kMargin - box->x()), box->height());
+    anchors->follow(box, {0, 0.5, 0, 0});
+  }
+  anchors->follow(info_, {0.5, 0.5, 0, 1});
+  for (QWidget* button : {editSchema, textEdit, exitButton}) anchors->follow(button, {0, 0, 1, 0});
 }
 
 void SchemaGeneratorDialog::toggle(int index, bool checked) {
@@ -130,10 +151,13 @@ SchemaEditorDialog::SchemaEditorDialog(QWidget* parent, std::string schemaFile, 
 
   browse_ = kit::addGrid(this, "oTables", {"Tables"}, {1, 1, 15, 24, 2}, &browseModel_);
   browse_->horizontalHeader()->setStretchLastSection(true);
-  kit::addButton(this, "oExit", "Exit", {1, 29, 6, 1.2}, [this] { accept(); });
-  kit::addButton(this, "oSaveSchema", "Save Schema", {3, 29, 6, 1.2}, [this] { save(); });
-  kit::addButton(this, "oAddTable", "Add Table", {5, 29, 6, 1.2}, [this] { addTable(); });
-  kit::addButton(this, "oEditTable", "Edit Table", {7, 29, 6, 1.2}, [this] { editTable(); });
+  auto* anchors = new WindowAnchors(this, QWidget::size());
+  anchors->follow(browse_, {0, 1, 0, 1});
+  for (QWidget* button : {kit::addButton(this, "oExit", "Exit", {1, 29, 6, 1.2}, [this] { accept(); }),
+                          kit::addButton(this, "oSaveSchema", "Save Schema", {3, 29, 6, 1.2}, [this] { save(); }),
+                          kit::addButton(this, "oAddTable", "Add Table", {5, 29, 6, 1.2}, [this] { addTable(); }),
+                          kit::addButton(this, "oEditTable", "Edit Table", {7, 29, 6, 1.2}, [this] { editTable(); })})
+    anchors->follow(button, {1, 0, 0, 0});
   reload();
 }
 
@@ -246,6 +270,15 @@ TableDialog::TableDialog(QWidget* parent, const std::string& typeList, int table
   next(kit::addButton(this, "oAddField", "Add Field", {28, column, 5, 1.2}, [this] { addField(); }));
   kit::addButton(this, "oDeleteField", "Delete Field", {28, column, 6, 1.2}, [this] { deleteField(); });
   refreshFields();
+
+  // Widened, the entry fields and the field list share the extra width;
+  // the list takes the extra height and the bottom line moves down.
+  auto* anchors = new WindowAnchors(this, QWidget::size());
+  for (QLineEdit* edit : edits_) anchors->follow(edit, {0, 0.5, 0, 0});
+  anchors->follow(fields_, {0.5, 0.5, 0, 1});
+  anchors->follow(count_, {0, 0, 1, 0});
+  for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    anchors->follow(button, {0, 0, 1, 0});
 }
 
 std::string TableDialog::checkedTypes() const {
@@ -335,12 +368,16 @@ TypeChooserDialog::TypeChooserDialog(QWidget* parent, const std::string& typeLis
   grid_->horizontalHeader()->setStretchLastSection(true);
   model_->setRows(oneColumn(types_));
   if (!types_.empty()) grid_->setCurrentIndex(model_->index(0, 0));
-  kit::addButton(this, "oSelect", "Select", {1, 18, 4, 1.2}, [this] {
+  QWidget* select = kit::addButton(this, "oSelect", "Select", {1, 18, 4, 1.2}, [this] {
     const int row = currentRow(grid_);
     if (row > 0) chosen_ = types_[static_cast<std::size_t>(row - 1)];
     accept();
   });
-  kit::addButton(this, "oExit", "Exit", {3, 18, 4, 1.2}, [this] { reject(); });
+  QWidget* exitButton = kit::addButton(this, "oExit", "Exit", {3, 18, 4, 1.2}, [this] { reject(); });
+  auto* anchors = new WindowAnchors(this, QWidget::size());
+  anchors->follow(grid_, {0, 1, 0, 1});
+  anchors->follow(select, {1, 0, 0, 0});
+  anchors->follow(exitButton, {1, 0, 0, 0});
 }
 
 std::string chooseTransactionType(const std::string& typeList) {
@@ -369,6 +406,20 @@ AddFieldDialog::AddFieldDialog(QWidget* parent, const std::vector<std::string>& 
     accept();
   });
   kit::addButton(this, "oExit", "Exit", {7, 16.5, 6, 1.2}, [this] { reject(); });
+
+  // The buttons stand right of the list, never over it: the list ends
+  // before the widest of them begins. Widened, the list takes the room.
+  auto* anchors = new WindowAnchors(this, QWidget::size());
+  const QList<QPushButton*> buttons = findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+  // The buttons keep to the right edge so the list gets the room between.
+  constexpr int kMargin = 8;
+  int widestButton = 0;
+  for (QPushButton* button : buttons) widestButton = std::max(widestButton, button->width());
+  const int buttonsX = std::max(list_->x() + 100, width() - kMargin - widestButton);
+  for (QPushButton* button : buttons) button->move(buttonsX, button->y());
+  list_->resize(buttonsX - 6 - list_->x(), std::min(list_->height(), height() - kMargin - list_->y()));
+  anchors->follow(list_, {0, 1, 0, 1});
+  for (QPushButton* button : buttons) anchors->follow(button, {1, 0, 0, 0});
 }
 
 std::vector<std::string> chooseMapFields(const std::string& type, const SchemaMaps& maps) {

@@ -1,0 +1,242 @@
+// Runs started from the Database Parser dialog work off the GUI thread: the
+// event loop keeps turning, the meter gets its progress through the GUI
+// thread, and the run's log and exit status are those of a run in place.
+#include "parse/entry_points.h"  // before Qt: its "slots" macro clashes with a member name
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "../tables/tables_helpers.h"
+#include "base/state.h"
+#include "parse/runner.h"
+#include "parse/screens/gui_thread_ui.h"
+#include "parse/screens/parser_dialog.h"
+#include "platform/kit/scripted_ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records on which thread each meter call arrived.
+class ThreadRecordingUi : public qv::ScriptedUi {
+ public:
+  int offGuiThreadCalls = 0;
+  qv::MeterId openMeter(const std::string& caption, const std::string& message,
+                        const std::string& statusText) override {
+    note();
+    return qv::ScriptedUi::openMeter(caption, message, statusText);
+  }
+  void setMeterValue(qv::MeterId id, double percent) override {
+    note();
+    qv::ScriptedUi::setMeterValue(id, percent);
+  }
+  void closeMeter(qv::MeterId id) override {
+    note();
+    qv::ScriptedUi::closeMeter(id);
+  }
+
+ private:
+  void note() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++offGuiThreadCalls;
+  }
+};
+
+std::size_t countOf(const qv::ScriptedUi& ui, const std::string& op) {
+  std::size_t n = 0;
+  for (const auto& e : ui.meterEvents()) n += e.op == op;
+  return n;
+}
+
+// Stands for the dialog's "Begin": the request completed with the schema.
+qv::ParseRequest beginWithSchema(const std::string&, const std::string&, qv::ParseRequest request,
+                                 const std::string& schema, const std::string&, qv::RunnerMode) {
+  return qv::completeParseRequest(std::move(request), "", schema);
+}
+
+// The log without its clock times and the connection numbers, which count
+// on from run to run in one program.
+std::string comparable(const std::string& log) {
+  static const std::regex connection("Connection : +[0-9]+");
+  return std::regex_replace(qvtest::maskTimes(log), connection, "Connection : N");
+}
+
+struct StateGuard {
+  qv::ProgramState saved = qv::state();
+  ~StateGuard() {
+    qv::state() = saved;
+    qv::setParserDialog(nullptr);
+    qv::setDialogRunWork(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST(RunOffGuiThread, TimersFireAndUiCallsReachTheGuiThreadWhileTheWorkGoes) {
+  ThreadRecordingUi ui;
+  qv::UiScope scope{ui};
+  std::atomic<bool> timerFired{false};
+  QTimer timer;
+  timer.setInterval(1);
+  QObject::connect(&timer, &QTimer::timeout, [&] { timerFired = true; });
+  timer.start();
+
+  std::thread::id workThread;
+  qv::runOffGuiThread([&] {
+    workThread = std::this_thread::get_id();
+    const qv::MeterId id = qv::ui().openMeter("Loading", "Please Wait..", "");
+    for (int percent = 0; percent <= 100; percent += 25) qv::ui().setMeterValue(id, percent);
+    // The work waits for the GUI thread's timer: it fires only if the event
+    // loop turns while the work goes. The limit only keeps a broken build
+    // from hanging the test.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!timerFired && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    qv::ui().closeMeter(id);
+  });
+
+  EXPECT_TRUE(timerFired);
+  EXPECT_NE(workThread, std::this_thread::get_id());
+  EXPECT_EQ(ui.offGuiThreadCalls, 0);
+  EXPECT_EQ(countOf(ui, "open"), 1u);
+  EXPECT_EQ(countOf(ui, "value"), 5u);
+  EXPECT_EQ(countOf(ui, "close"), 1u);
+  EXPECT_EQ(&qv::ui(), &ui);  // the forwarding Ui is gone with the work
+}
+
+TEST(RunOffGuiThread, AlertsOfTheWorkAreAnsweredAndItsExceptionsComeBack) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  ui.answerNo();
+  bool answer = true;
+  qv::runOffGuiThread([&] {
+    qv::ui().alert("<ERROR> one");
+    answer = qv::ui().askYesNo("Question", "Go on?", true);
+  });
+  EXPECT_FALSE(answer);
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].text, "<ERROR> one");
+  EXPECT_THROW(qv::runOffGuiThread([] { throw std::runtime_error("disk full"); }), std::runtime_error);
+}
+
+// While a run works, a click on another window does nothing (no second run
+// can start inside the first); after it, the same click works.
+TEST(RunOffGuiThread, ClicksWhileTheWorkGoesAreDropped) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  QPushButton button("Begin");
+  button.resize(80, 24);
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  auto click = [&] {
+    const QPointF at(40, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&button, &press);
+    QApplication::sendEvent(&button, &release);
+  };
+  std::atomic<bool> clicked{false};
+  QTimer::singleShot(0, [&] {
+    click();
+    clicked = true;
+  });
+  qv::runOffGuiThread([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!clicked && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(clicks, 0);
+  click();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(DialogRun, BeginRunsTheEngineOffTheGuiThreadWithTheSameLogAndStatus) {
+  qvtest::TablesFolder folder;
+  StateGuard guard;
+  qv::CTL61201("claims.dbs");
+  fs::copy_file(folder / "claims.837i", folder / "in.x12");
+  qv::setParserDialog(&beginWithSchema);
+
+  // In place first: the log a run gives without the screens.
+  std::string inPlace;
+  {
+    qv::ScriptedUi ui;
+    qv::UiScope scope{ui};
+    inPlace = qv::CTLD61203("V7K2P612", "", "in.x12", "", "", ".", ".", qv::RunnerMode::WithDialog, "claims.dbs");
+  }
+  const int inPlaceStatus = qv::state().exitStatus;
+  fs::remove_all(folder / "data");
+  qv::CTL61201("claims.dbs");
+
+  ThreadRecordingUi ui;
+  qv::UiScope scope{ui};
+  qv::installDialogRunWork();
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  const std::string log =
+      qv::CTLD61203("V7K2P612", "", "in.x12", "", "", ".", ".", qv::RunnerMode::WithDialog, "claims.dbs");
+
+  EXPECT_EQ(comparable(log), comparable(inPlace));
+  EXPECT_NE(log.find("Source file =in.x12"), std::string::npos) << log;
+  EXPECT_EQ(qv::state().exitStatus, inPlaceStatus);
+  EXPECT_EQ(folder.read("parse.log"), log + "\x1a");
+  // The engine's meter was opened, moved and closed, every call on the GUI
+  // thread, and the event loop turned meanwhile.
+  EXPECT_EQ(countOf(ui, "open"), 1u);
+  EXPECT_GE(countOf(ui, "value"), 1u);
+  EXPECT_EQ(countOf(ui, "close"), 1u);
+  EXPECT_EQ(ui.offGuiThreadCalls, 0);
+  EXPECT_GT(ticks, 0);
+}
+
+// Build Tables from the dialog: the buttons come back after the build and
+// the whole result shows; a failed build is marked as one.
+TEST(DialogRun, BuildTablesShowsTheWholeResultAndMarksAFailure) {
+  qvtest::TablesFolder folder;
+  StateGuard guard;
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qvtest::writeFile(folder / "bad.dbs", qvtest::readFile(folder / "claims.dbs") +
+                                            "[database]\r\nTABLE=../escaped\r\nTRANSACTIONTYPE=837P\r\n"
+                                            "DRIVER=DBFNTX\r\nDIRECTORY=data\r\nFIELD=CLAIMID\r\n");
+  for (const char* schema : {"claims.dbs", "bad.dbs"}) {
+    SCOPED_TRACE(schema);
+    qv::ParserDialog dialog(nullptr, "/start", folder.path().string(), {}, schema, "V7K2P612");
+    dialog.findChild<QPushButton*>("oBuildTables")->click();
+    const QLabel* status = dialog.findChild<QLabel*>("oStatus");
+    const std::string text = status->text().toStdString();
+    EXPECT_TRUE(text.starts_with("Build Tables Complete.\nSchema Used " + std::string(schema) + ".\n")) << text;
+    const bool bad = std::string(schema) == "bad.dbs";
+    EXPECT_EQ(status->property("failed").toBool(), bad) << text;
+    EXPECT_EQ(text.find("Tables failed") != std::string::npos, bad) << text;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) EXPECT_TRUE(button->isEnabled());
+  }
+  EXPECT_FALSE(fs::exists(folder.path().parent_path() / "escaped.dbf"));
+}
+
+TEST(DialogRun, BuildResultsThatTellAFailure) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Build Tables Complete.\r\nSchema Used a.dbs.\r\n4  Tables Created.", false},
+      {"Build Tables Complete.\r\nSchema Used a.dbs.\r\n3  Tables Created.\r\n1  Tables failed: see build.log.", true},
+      {"Build Tables Complete.\r\nSchema Used a.dbs.\r\n0  Tables Created.", true},
+      {"Database schema not found : a.dbs", true},
+  };
+  for (const auto& [text, failed] : cases) EXPECT_EQ(qv::buildResultFailed(text), failed) << text;
+}

@@ -396,7 +396,8 @@ void numberClaims(SegmentTable& table) {
                   (hl20Total > 1 && hl22Total == hl20Total && is20);
           if (is20) ++hl20Counter;
         }
-      } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "277")) {
+      } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "276") ||
+                 matchesKey(st01, "277")) {
         opens = r.id == "HL" && matchesKey(SegmentView::elementOrBlankTail(r.text, s, 3), "22");
       } else if (matchesKey(st01, "835")) {
         opens = r.id == "CLP";

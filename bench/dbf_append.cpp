@@ -1,4 +1,4 @@
-// Appending 1,000,000 records of 40 character fields: plain buffered writes
+// Appending 1,000,000 records (QV_BENCH_ROWS=n for another count) of 40 character fields: plain buffered writes
 // of the same bytes, the DBF table alone, and the table with an NTX or CDX
 // index on one field. Reports rows per second, the rate relative to the
 // plain writes, and the peak resident memory of the process so far (run one
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,12 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+int rowCount() {
+  const char* given = std::getenv("QV_BENCH_ROWS");
+  int rows = given ? std::atoi(given) : 0;
+  return rows > 0 ? rows : 1000000;
+}
+const int kRows = rowCount();
 constexpr int kFields = 40;
 constexpr int kWidth = 10;
 

@@ -130,4 +130,6 @@ CheckTable CTL70200T() { return readCheckTable(); }
 bool CTL70200AO(const std::filesystem::path& file) { return fileStartsWithIsaBlank(file); }
 std::string CTL70200AI(std::string_view text) { return textAfterFirstCr(text); }
 
+std::string CTL702CONVF(const SegmentTable& table, ClaimNumbering numbering, int claim) { return copyClaimAsInterchange(table, numbering, claim); }
+
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "base/parse_request.h"
 #include "x12/ack_notes.h"
 #include "x12/block_read.h"
+#include "x12/claim_copy.h"
 #include "x12/delimiters.h"
 #include "x12/segment_access.h"
 #include "x12/segment_table.h"
@@ -159,5 +160,8 @@ CheckTable CTL70200T();
 bool CTL70200AO(const std::filesystem::path& file);
 // The text after its first CR.
 std::string CTL70200AI(std::string_view text);
+
+// Row copy of one claim (0: all) as an interchange of its own.
+std::string CTL702CONVF(const SegmentTable& table, ClaimNumbering numbering, int claim);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include "base/actions.h"
 #include "listings/screens/claim_screens.h"
+#include "listings/screens/remit_screens.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
@@ -14,6 +15,7 @@ void registerScreens() {
   installMappingToolWindow();
   registerViewerScreens();
   listings::registerClaimListScreens();
+  registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }
 

@@ -5,10 +5,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 
 namespace qv {
+namespace {
+
+struct WriteFaultState {
+  bool armed = false;
+  WriteFault fault = WriteFault::Count;
+  int64_t nth = 0;
+  int64_t counted = 0;
+  int error = 0;
+};
+WriteFaultState writeFault;
+
+// Called before each write with its size; returns how many bytes to write
+// (all of them when no fault is due) and sets inject when the fault fires.
+size_t faultCut(size_t bytes, bool& inject) {
+  inject = false;
+  if (!writeFault.armed) return bytes;
+  ++writeFault.counted;
+  if (writeFault.fault == WriteFault::Count || writeFault.counted != writeFault.nth) return bytes;
+  inject = true;
+  return bytes / 2;
+}
+
+}  // namespace
+
+void armWriteFault(int64_t nthWrite, WriteFault fault, int error) {
+  writeFault = WriteFaultState{true, fault, nthWrite, 0, error};
+}
+void disarmWriteFault() { writeFault = WriteFaultState{}; }
+int64_t writesCounted() { return writeFault.counted; }
+
+bool BinaryFile::failWith(int error) {
+  lastErrno_ = error;
+  return false;
+}
+
+std::string BinaryFile::systemError() const { return std::strerror(lastErrno_ != 0 ? lastErrno_ : EIO); }
 
 BinaryFile::~BinaryFile() { close(); }
 
@@ -83,21 +120,35 @@ bool BinaryFile::readAt(uint64_t offset, char* out, size_t count) const {
 }
 
 bool BinaryFile::writeAt(uint64_t offset, std::string_view bytes) {
-  if (readOnly_) return false;
+  if (readOnly_) return failWith(EBADF);
+  bool inject = false;
+  const size_t wanted = faultCut(bytes.size(), inject);
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+  while (done < wanted) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, wanted - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return failWith(errno);
+    if (n == 0) return failWith(EIO);
     done += static_cast<size_t>(n);
+  }
+  if (inject) {
+    if (writeFault.fault == WriteFault::KillProcess) ::raise(SIGKILL);
+    return failWith(writeFault.error);
   }
   return true;
 }
 
 bool BinaryFile::truncate(uint64_t length) {
-  return !readOnly_ && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+  if (readOnly_) return failWith(EBADF);
+  bool inject = false;
+  faultCut(0, inject);
+  if (inject) {
+    if (writeFault.fault == WriteFault::KillProcess) ::raise(SIGKILL);
+    return failWith(writeFault.error);
+  }
+  return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || failWith(errno);
 }
 
-bool BinaryFile::sync() { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+bool BinaryFile::sync() { return (fd_ >= 0 && ::fdatasync(fd_) == 0) || failWith(fd_ >= 0 ? errno : EBADF); }
 
 }  // namespace qv

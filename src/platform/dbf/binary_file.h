@@ -55,15 +55,35 @@ class BinaryFile {
   uint64_t size() const;
   // Reads exactly out.size() bytes at offset; false on a short read or error.
   bool readAt(uint64_t offset, char* out, size_t count) const;
+  // Writes, truncates and syncs report failure with false; systemError()
+  // then says why in the system's words ("No space left on device", "File
+  // too large", ...). A write can fail after part of the bytes reached the
+  // file (a full disk, a file-size limit).
   bool writeAt(uint64_t offset, std::string_view bytes);
   bool truncate(uint64_t length);
   bool sync();
+  std::string systemError() const;
 
  private:
+  bool failWith(int error);
+
   int fd_ = -1;
+  int lastErrno_ = 0;
   bool readOnly_ = false;
   std::filesystem::path path_;
 };
+
+// Fault injection for the crash-safety tests: every writeAt() and truncate()
+// of every BinaryFile counts as one write. When armed, the n-th write from
+// now writes only the first half of its bytes and then either ends the
+// process at once with SIGKILL (as `kill -9` would) or fails with the given
+// errno (ENOSPC, EFBIG), as a full disk or a file-size limit would. Off
+// unless a test arms it; the cost when off is one branch per write.
+enum class WriteFault { Count, KillProcess, FailWrite };
+void armWriteFault(int64_t nthWrite, WriteFault fault, int error = 0);
+void disarmWriteFault();
+// Writes counted since the last arm (WriteFault::Count only counts).
+int64_t writesCounted();
 
 inline uint32_t readLe32(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);

@@ -19,6 +19,10 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr size_t kLeafSpace = 488;
 constexpr int kMaxDepth = 64;
 constexpr size_t kDirectoryKeySize = 10;
+// The being-changed byte (key_index.h): in the reserved middle of the
+// compound header, away from the bytes that Harbour (16-23), Advantage (20,
+// 92, 118) and Visual FoxPro (494-499) use.
+constexpr uint64_t kChangeFlag = 480;
 
 int bitLength(size_t v) {
   int bits = 0;
@@ -184,13 +188,15 @@ class CdxIndex final : public IndexFileBase {
       status.set(size == 0 ? DbfError::NotDbf : DbfError::Truncated, "CDX index is empty or truncated: " + name);
       return false;
     }
-    nextNode_ = static_cast<uint32_t>(size);
+    nextNode_ = static_cast<uint32_t>(size - size % kNodeSize);
+    leftOpen_ = flagOnDisk_ = compoundHeader_[kChangeFlag] != 0;
+    compoundHeader_[kChangeFlag] = 0;
     uint8_t options = static_cast<uint8_t>(compoundHeader_[14]);
     if ((options & 0x60) != 0x60) {
       status.set(DbfError::NotDbf, "Not a compact compound (CDX) index: " + name);
       return false;
     }
-    if (size % kNodeSize != 0) {
+    if (size % kNodeSize != 0 && !leftOpen_) {  // a marked file is rebuilt, cut short or not
       status.set(DbfError::Truncated, "CDX index is truncated (size not a whole number of nodes): " + name);
       return false;
     }
@@ -225,7 +231,7 @@ class CdxIndex final : public IndexFileBase {
     uint8_t tagOptions = static_cast<uint8_t>(tagHeader_[14]);
     root_ = readLe32(&tagHeader_[0]);
     size_t keyAt = readLe16(&tagHeader_[508]), keyLength = readLe16(&tagHeader_[510]);
-    if (keySize_ == 0 || keySize_ > 240 || !validNode(root_) || keyLength < 1 || keyAt + keyLength > 512) {
+    if (keySize_ == 0 || keySize_ > 240 || (!leftOpen_ && !validNode(root_)) || keyLength < 1 || keyAt + keyLength > 512) {
       status.set(DbfError::Corrupt, "CDX tag header is damaged: " + name);
       return false;
     }
@@ -237,6 +243,7 @@ class CdxIndex final : public IndexFileBase {
     }
     unique_ = tagOptions & 0x01;
     expression_.assign(&tagHeader_[512 + keyAt], strnlen(&tagHeader_[512 + keyAt], keyLength));
+    if (leftOpen_) return true;  // its nodes are not trusted: the table rebuilds it
     if (!node(root_)) {
       status.set(DbfError::Corrupt, error_);
       return false;
@@ -271,6 +278,7 @@ class CdxIndex final : public IndexFileBase {
     error_.clear();
     std::string padded = padKey(key);
     if (unique_ && seek(padded).found) return true;
+    if (!markBeingChanged()) return false;
     Path path;
     uint32_t offset = 0;
     if (!descend(padded, record, path, offset)) return false;
@@ -285,6 +293,7 @@ class CdxIndex final : public IndexFileBase {
 
   bool remove(std::string_view key, uint32_t record) override {
     error_.clear();
+    if (!markBeingChanged()) return false;
     std::string padded = padKey(key);
     Path path;
     uint32_t offset = 0;
@@ -302,7 +311,8 @@ class CdxIndex final : public IndexFileBase {
   }
 
   bool flush() override {
-    if (!changed_) return true;
+    if (!changed_) return markClean();
+    if (!syncMarkBeforePages()) return false;
     std::vector<uint32_t> dirty;
     for (auto& [offset, n] : nodes_)
       if (n.dirty) dirty.push_back(offset);
@@ -311,19 +321,58 @@ class CdxIndex final : public IndexFileBase {
     for (uint32_t offset : dirty) {
       Node& n = nodes_[offset];
       if (!serialize(offset, n, raw)) return fail("CDX index node does not fit: " + file_.path().string());
-      if (!file_.writeAt(offset, raw)) return fail("Cannot write CDX index " + file_.path().string());
+      if (!file_.writeAt(offset, raw)) return failWrite();
       n.dirty = false;
     }
     writeLe32(&compoundHeader_[4], freeHead_);
     writeLe32(&tagHeader_[0], root_);
-    if (!file_.writeAt(0, compoundHeader_) || !file_.writeAt(tagHeaderOffset_, tagHeader_))
-      return fail("Cannot write CDX index " + file_.path().string());
+    compoundHeader_[kChangeFlag] = flagByte();
+    bool written = file_.writeAt(tagHeaderOffset_, tagHeader_) && file_.writeAt(0, compoundHeader_);
+    compoundHeader_[kChangeFlag] = 0;
+    if (!written) return failWrite();
     changed_ = false;
-    return true;
+    return markClean();
+  }
+
+  bool clear() override {
+    error_.clear();
+    if (!markBeingChanged()) return false;
+    nodes_.clear();
+    freeHead_ = 0;
+    root_ = tagHeaderOffset_ + kHeaderSize;
+    nextNode_ = root_ + kNodeSize;
+    Node empty;
+    empty.dirty = true;
+    nodes_[root_] = empty;
+    changed_ = true;
+    // Old nodes past the tag header go; the compound header keeps the mark
+    // until the rebuilt tree is flushed.
+    return file_.truncate(root_) || failWrite();
+  }
+
+  bool forEachEntry(const std::function<bool(std::string_view, uint32_t)>& visit) override {
+    bool stop = false;
+    return walk(root_, visit, 0, stop);
   }
 
  private:
   using Path = std::vector<std::pair<uint32_t, size_t>>;  // interior node, entry followed
+
+  uint64_t changeFlagOffset() const override { return kChangeFlag; }
+
+  bool walk(uint32_t offset, const std::function<bool(std::string_view, uint32_t)>& visit, int depth, bool& stop) {
+    Node* n = depth <= kMaxDepth ? node(offset) : nullptr;
+    if (!n) return error_.empty() ? fail("CDX index node chain is damaged") : false;
+    for (size_t i = 0; i < n->count() && !stop; ++i) {
+      if (n->leaf) {
+        if (!visit(std::string_view(n->key(i, keySize_), keySize_), n->records[i])) stop = true;
+      } else if (!walk(n->children[i], visit, depth + 1, stop)) {
+        return false;
+      }
+      n = node(offset);
+    }
+    return true;
+  }
 
   static std::string headerBytes(uint32_t root, size_t keySize, uint8_t options, const std::string& expression) {
     std::string h(kHeaderSize, '\0');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "platform/files/files.h"
 
@@ -139,7 +140,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& file, co
   header[32 + 32 * fields.size()] = 0x0D;
   header += kEndOfFile;
   if (!table->file_.writeAt(0, header)) {
-    status.set(DbfError::Io, "Cannot write table " + name);
+    status.set(DbfError::Io, "Cannot write table " + name + ": " + table->file_.systemError());
     return nullptr;
   }
   table->alias_ = file.stem().string();
@@ -163,6 +164,38 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& file, DbfS
   }
   table->goTop();
   return table;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openWaiting(const std::filesystem::path& file, std::chrono::milliseconds timeout,
+                                                DbfStatus& status) {
+  // Short polls: a run that holds the table releases it when it closes, and
+  // nothing tells us when; a lock wait in the kernel (flock without
+  // LOCK_NB) could not be given up after the time limit.
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  const auto start = std::chrono::steady_clock::now();
+  int polls = 0;
+  for (;;) {
+    DbfStatus attempt;
+    std::unique_ptr<DbfTable> table = open(file, attempt);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (table) {
+      if (polls > 0)
+        table->notices_.insert(
+            table->notices_.begin(),
+            "Table " + file.string() + " was in use elsewhere; waited " +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms");
+      return table;
+    }
+    if (attempt.error != DbfError::Locked || waited >= timeout) {
+      if (attempt.error == DbfError::Locked)
+        attempt.message += " (waited " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()) + " ms)";
+      status = std::move(attempt);
+      return nullptr;
+    }
+    std::this_thread::sleep_for(kPoll);
+    ++polls;
+  }
 }
 
 bool DbfTable::readHeader(DbfStatus& status) {
@@ -242,8 +275,50 @@ bool DbfTable::readHeader(DbfStatus& status) {
                                         " records, the file holds " + std::to_string(whole) + ": " + name);
     return false;
   }
-  count_ = diskCount_ = count;
+  count_ = diskCount_ = headerCount_ = count;
+  if (!file_.readOnly()) cutUncountedTail(size);
   return true;
+}
+
+// Bytes after the counted records come from a write that was interrupted
+// (the process killed, the disk full) before the header counted them: the
+// header count is the commit point, so they go, whether whole records or a
+// record cut short. A single 0x1A there is the normal end of the table.
+void DbfTable::cutUncountedTail(uint64_t fileSize) {
+  const uint64_t end = recordOffset(headerCount_ + 1);
+  if (fileSize <= end) return;
+  char last = 0;
+  if (fileSize == end + 1 && file_.readAt(end, &last, 1) && last == kEndOfFile) return;
+  if (!file_.writeAt(end, std::string(1, kEndOfFile)) || !file_.truncate(end + 1)) {
+    failWrite("Cannot cut the unfinished end of " + file_.path().string() + ": " + file_.systemError());
+    return;
+  }
+  cutOnOpen_ = true;
+  notices_.push_back("Table " + file_.path().string() + ": " + std::to_string(fileSize - end) + " bytes after its " +
+                     std::to_string(headerCount_) + " counted records were cut (a write was interrupted)");
+}
+
+std::vector<std::string> DbfTable::takeNotices() {
+  std::vector<std::string> out;
+  out.swap(notices_);
+  return out;
+}
+
+// The first failed write stops the table. What the header does not count
+// is cut again so the file is the table of its counted records; the index
+// is not flushed any more, so it stays marked for a rebuild.
+bool DbfTable::failWrite(const std::string& message) {
+  if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);
+  writeFailed_.set(DbfError::Io, message);
+  lastError_ = writeFailed_;
+  const uint64_t end = recordOffset(headerCount_ + 1);
+  if (file_.size() > end && file_.writeAt(end, std::string(1, kEndOfFile))) file_.truncate(end + 1);
+  count_ = diskCount_ = headerCount_;
+  pending_.clear();
+  readRecords_ = 0;
+  appendedPastOldEnd_ = modified_ = false;
+  positionAtEnd();
+  return false;
 }
 
 DbfTable::~DbfTable() { close(); }
@@ -308,23 +383,26 @@ bool DbfTable::commit() {
   if (!recordDirty_ || eof_) return true;
   recordDirty_ = false;
   modified_ = true;
-  if (recNo_ > diskCount_) {
-    pending_.replace(size_t(recNo_ - diskCount_ - 1) * recordLength_, recordLength_, record_);
-  } else {
-    if (!file_.writeAt(recordOffset(recNo_), record_))
-      return fail(DbfError::Io, "Cannot write record " + std::to_string(recNo_) + " of " + file_.path().string());
-    if (recNo_ >= readFirst_ && recNo_ < readFirst_ + readRecords_)
-      readBlock_.replace(size_t(recNo_ - readFirst_) * recordLength_, recordLength_, record_);
-  }
+  // The index changes first: it is marked as being changed before the
+  // record it describes reaches the file.
   if (index_) {
     std::string key = keyOf(record_);
     if (!recordIndexed_ || key != indexedKey_) {
       if (recordIndexed_) index_->remove(indexedKey_, uint32_t(recNo_));
       if (!index_->insert(key, uint32_t(recNo_)))
-        return fail(DbfError::Io, "Cannot update index " + index_->path().string() + ": " + index_->lastError());
+        return failWrite("Cannot update index " + index_->path().string() + ": " + index_->lastError());
       indexedKey_ = std::move(key);
       recordIndexed_ = true;
     }
+  }
+  if (recNo_ > diskCount_) {
+    pending_.replace(size_t(recNo_ - diskCount_ - 1) * recordLength_, recordLength_, record_);
+  } else {
+    if (!file_.writeAt(recordOffset(recNo_), record_))
+      return failWrite("Cannot write record " + std::to_string(recNo_) + " of " + file_.path().string() + ": " +
+                       file_.systemError());
+    if (recNo_ >= readFirst_ && recNo_ < readFirst_ + readRecords_)
+      readBlock_.replace(size_t(recNo_ - readFirst_) * recordLength_, recordLength_, record_);
   }
   if (pending_.size() >= kPendingLimit) return writePending();
   return true;
@@ -337,7 +415,7 @@ bool DbfTable::writePending() {
   pending_ += kEndOfFile;
   bool written = file_.writeAt(recordOffset(diskCount_ + 1), pending_);
   pending_.pop_back();
-  if (!written) return fail(DbfError::Io, "Cannot write records to " + file_.path().string());
+  if (!written) return failWrite("Cannot write records to " + file_.path().string() + ": " + file_.systemError());
   diskCount_ = count_;
   pending_.clear();
   return writeCountAndDate();
@@ -348,7 +426,8 @@ bool DbfTable::writeCountAndDate() {
   todayBytes(bytes);
   writeLe32(&bytes[3], uint32_t(count_));
   if (!file_.writeAt(1, std::string_view(bytes, 7)))
-    return fail(DbfError::Io, "Cannot write the header of " + file_.path().string());
+    return failWrite("Cannot write the header of " + file_.path().string() + ": " + file_.systemError());
+  headerCount_ = count_;
   return true;
 }
 
@@ -395,6 +474,7 @@ bool DbfTable::deleted() const { return !eof_ && record_[0] == '*'; }
 bool DbfTable::writable() {
   if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
   if (!writeBlocked_.ok()) return fail(writeBlocked_.error, writeBlocked_.message);
+  if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);
   return true;
 }
 
@@ -458,23 +538,29 @@ bool DbfTable::seek(std::string_view key, bool exact) {
 
 bool DbfTable::flush() {
   if (!isOpen()) return true;
-  bool ok = commit();
-  ok = writePending() && ok;
-  if (modified_ && diskCount_ == count_) ok = writeCountAndDate() && ok;
+  if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);
+  if (!commit() || !writePending()) return false;
+  if (modified_ && diskCount_ == count_ && !writeCountAndDate()) return false;
   if (appendedPastOldEnd_) {
     // The file ends right after the last record's 0x1A.
-    ok = file_.writeAt(recordOffset(count_ + 1), std::string(1, kEndOfFile)) && ok;
-    ok = file_.truncate(recordOffset(count_ + 1) + 1) && ok;
+    if (!file_.writeAt(recordOffset(count_ + 1), std::string(1, kEndOfFile)) ||
+        !file_.truncate(recordOffset(count_ + 1) + 1))
+      return failWrite("Cannot write the end of " + file_.path().string() + ": " + file_.systemError());
     appendedPastOldEnd_ = false;
   }
   modified_ = false;
-  if (index_ && !index_->flush()) ok = fail(DbfError::Io, index_->lastError());
-  return ok;
+  if (index_) {
+    // The records reach the disk before the index says it agrees with them.
+    if (index_->hasChanges() && !file_.sync())
+      return failWrite("Cannot sync " + file_.path().string() + ": " + file_.systemError());
+    if (!index_->flush()) return failWrite(index_->lastError());
+  }
+  return true;
 }
 
 void DbfTable::close() {
   if (!isOpen()) return;
-  if (!file_.readOnly()) flush();
+  if (!file_.readOnly() && writeFailed_.ok()) flush();
   index_.reset();
   file_.close();
   eof_ = bof_ = true;
@@ -487,16 +573,63 @@ std::filesystem::path DbfTable::indexPathFor(IndexKind kind, const std::filesyst
   return result;
 }
 
-bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index) {
+bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index, bool justBuilt) {
   int number = fieldNumber(trimBlanks(index->keyExpression()));
   if (number == 0 || fields_[slotOf(number)].type != 'C' || widthOf(fields_[slotOf(number)]) != index->keySize())
     return fail(DbfError::Unsupported, "Index key \"" + index->keyExpression() +
                                            "\" is not a character field of " + path().string() + " of the key's size");
   if (!commit()) return false;
+  // Why an index found on disk cannot be trusted (empty when it can). The
+  // last test is cheap and catches an index created but never filled, or
+  // one left by older writers that never marked their files.
+  std::string stale;
+  if (justBuilt)
+    stale.clear();
+  else if (index->wasLeftOpen())
+    stale = "was being changed when its last writer stopped";
+  else if (cutOnOpen_)
+    stale = "may list records cut from the end of the table";
+  else if ((index->seek("").record == 0) != (count_ == 0))
+    stale = count_ == 0 ? "lists keys of an empty table" : "is empty while the table holds records";
   index_ = std::move(index);
   keySlot_ = slotOf(number);
+  if (!stale.empty() && !rebuildIndex(stale)) {
+    index_.reset();
+    return false;
+  }
   recordIndexed_ = !eof_;
   if (!eof_) indexedKey_ = keyOf(record_);
+  return true;
+}
+
+// Every record's key in order, equal keys by record number, as a rebuild
+// leaves them. The current position is kept.
+bool DbfTable::fillIndex(KeyIndex& index, size_t keySlot) {
+  const int64_t at = eof_ ? 0 : recNo_;
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  keys.reserve(size_t(count_));
+  for (int64_t r = 1; r <= count_; ++r) {
+    if (!loadRecord(r)) return false;
+    keys.emplace_back(record_.substr(offsets_[keySlot], widthOf(fields_[keySlot])), uint32_t(r));
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [key, record] : keys)
+    if (!index.insert(key, record)) return fail(DbfError::Io, index.lastError());
+  if (at > 0) return loadRecord(at);
+  positionAtEnd();
+  return true;
+}
+
+bool DbfTable::rebuildIndex(const std::string& why) {
+  const std::string name = index_->path().string();
+  if (file_.readOnly() || !writeBlocked_.ok() || !writeFailed_.ok())
+    return fail(DbfError::Corrupt, "Index " + name + " " + why + " and cannot be rebuilt while " + path().string() +
+                                       " is not writable");
+  if (!index_->clear() || !fillIndex(*index_, keySlot_) || !file_.sync() || !index_->flush())
+    return failWrite("Cannot rebuild index " + name + ": " +
+                     (index_->lastError().empty() ? lastError_.message : index_->lastError()));
+  notices_.push_back("Index " + name + " " + why + ": rebuilt from the " + std::to_string(count_) + " records of " +
+                     path().string());
   return true;
 }
 
@@ -514,17 +647,9 @@ bool DbfTable::createIndex(IndexKind kind, const std::filesystem::path& indexFil
   std::unique_ptr<KeyIndex> index = kind == IndexKind::Ntx ? createNtxIndex(file, f.name, widthOf(f), status)
                                                            : createCdxIndex(file, f.name, widthOf(f), status);
   if (!index) return fail(status.error, status.message);
-  // Keys in order, equal keys by record number, as a rebuild leaves them.
-  std::vector<std::pair<std::string, uint32_t>> keys;
-  keys.reserve(size_t(count_));
-  for (int64_t r = 1; r <= count_; ++r) {
-    if (!loadRecord(r)) return false;
-    keys.emplace_back(record_.substr(offsets_[slotOf(number)], widthOf(f)), uint32_t(r));
-  }
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [key, record] : keys)
-    if (!index->insert(key, record)) return fail(DbfError::Io, index->lastError());
-  if (!index->flush()) return fail(DbfError::Io, index->lastError());
+  positionAtEnd();
+  if (!fillIndex(*index, slotOf(number))) return false;
+  if (!file_.sync() || !index->flush()) return fail(DbfError::Io, index->lastError());
   std::error_code ec;
   bool structural = kind == IndexKind::Cdx && equalsIgnoreCase(file.stem().string(), path().stem().string()) &&
                     std::filesystem::equivalent(file.parent_path().empty() ? "." : file.parent_path(),
@@ -535,7 +660,7 @@ bool DbfTable::createIndex(IndexKind kind, const std::filesystem::path& indexFil
       return fail(DbfError::Io, "Cannot write the header of " + path().string());
   }
   positionAtEnd();
-  if (!attachIndex(std::move(index))) return false;
+  if (!attachIndex(std::move(index), true)) return false;
   goTop();
   return true;
 }
@@ -555,8 +680,12 @@ bool DbfTable::openIndex(IndexKind kind, const std::filesystem::path& indexFile)
 }
 
 void DbfTable::closeIndex() {
-  commit();
-  if (index_) index_->flush();
+  // The table's records go first: an index flushed clean must not list
+  // records that are still only in memory.
+  if (index_ && !file_.readOnly() && writeFailed_.ok())
+    flush();
+  else
+    commit();
   index_.reset();
   recordIndexed_ = false;
 }

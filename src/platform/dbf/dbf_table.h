@@ -16,11 +16,28 @@
 // the index when the position moves, and index pages are written at flush
 // and close.
 //
+// Crash safety (kill -9, a full disk, a file-size limit at any moment):
+// - The header's record count is the commit point. Records reach the file
+//   before the count that covers them, so the count never exceeds the
+//   records present. Bytes after the counted records (records whose count
+//   never reached the header, a record cut short) are cut off when the table
+//   is next opened for writing, and the caller is told (takeNotices()).
+// - The index file is marked as being changed before its first change and
+//   unmarked by a clean flush, after the table's records are synced (see
+//   key_index.h). An index found marked, or one whose table was cut as
+//   above, or an empty index of a table with records (or the reverse), is
+//   rebuilt from the table when opened, with a notice.
+// - The first failed write (the system's reason in lastError()) stops the
+//   table: the records whose count did not reach the header are cut again,
+//   the index is left marked for a rebuild, and every later write is
+//   refused with the same error.
+//
 // Character fields wider than 255 bytes use the extended width (the
 // decimal-count byte holds the high byte of the width). Field names are
 // stored upper-cased and cut to 10 bytes; equal names are allowed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,6 +65,12 @@ class DbfTable final : public WorkArea {
   // tags, a collation, damage) the table opens for reading only and
   // lastError() tells why.
   static std::unique_ptr<DbfTable> open(const std::filesystem::path& file, DbfStatus& status);
+  // Like open(), but while another program (or work area) holds the table
+  // it tries again every few milliseconds until timeout has passed; then
+  // the status is Locked as with open(). Other failures return at once.
+  // A table that was waited for says so first in takeNotices().
+  static std::unique_ptr<DbfTable> openWaiting(const std::filesystem::path& file, std::chrono::milliseconds timeout,
+                                               DbfStatus& status);
 
   ~DbfTable() override;
 
@@ -84,6 +107,13 @@ class DbfTable final : public WorkArea {
   bool markDeleted(bool deleted = true);  // sets or clears the delete flag
   // Writes buffered records, the header and the open index.
   bool flush();
+  // The repairs made while opening the table or its index (an interrupted
+  // write cut from the end, a stale index rebuilt), one line each for the
+  // caller's log; returns each line once.
+  std::vector<std::string> takeNotices();
+  // A write has failed: the table refuses further writes (lastError() says
+  // why).
+  bool writeFailed() const { return !writeFailed_.ok(); }
 
   // Builds an index of the given kind on a character field from every
   // record and makes it the open index. indexFile without an extension
@@ -95,12 +125,17 @@ class DbfTable final : public WorkArea {
   bool openIndex(IndexKind kind, const std::filesystem::path& indexFile);
   void closeIndex();
   const KeyIndex* index() const { return index_.get(); }
+  KeyIndex* index() { return index_.get(); }
 
  private:
   DbfTable() = default;
   bool readHeader(DbfStatus& status);
   bool writable();
   bool fail(DbfError error, std::string message);
+  bool failWrite(const std::string& what);
+  void cutUncountedTail(uint64_t fileSize);
+  bool rebuildIndex(const std::string& why);
+  bool fillIndex(KeyIndex& index, size_t keySlot);
   bool commit();
   bool writePending();
   bool writeCountAndDate();
@@ -108,7 +143,7 @@ class DbfTable final : public WorkArea {
   void positionAtEnd();
   std::string keyOf(const std::string& record) const;
   uint64_t recordOffset(int64_t record) const { return headerLength_ + uint64_t(record - 1) * recordLength_; }
-  bool attachIndex(std::unique_ptr<KeyIndex> index);
+  bool attachIndex(std::unique_ptr<KeyIndex> index, bool justBuilt = false);
   std::filesystem::path indexPathFor(IndexKind kind, const std::filesystem::path& file) const;
 
   BinaryFile file_;
@@ -120,6 +155,8 @@ class DbfTable final : public WorkArea {
   uint8_t headerFlags_ = 0;
   int64_t count_ = 0;        // records in the table
   int64_t diskCount_ = 0;    // records already written to the file
+  int64_t headerCount_ = 0;  // the record count the file's header holds
+  bool cutOnOpen_ = false;   // an interrupted write was cut when opening
   std::string pending_;      // appended records not yet written: diskCount_+1 .. count_
   int64_t recNo_ = 0;
   bool eof_ = true, bof_ = true;
@@ -136,6 +173,8 @@ class DbfTable final : public WorkArea {
   size_t keySlot_ = 0;  // the key field's place in fields_
   DbfStatus lastError_;
   DbfStatus writeBlocked_;  // why writing is refused (structural index unusable)
+  DbfStatus writeFailed_;   // the first failed write; every later write is refused
+  std::vector<std::string> notices_;
 };
 
 }  // namespace qv

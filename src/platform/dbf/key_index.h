@@ -3,11 +3,20 @@
 // bytes, blank-padded to the key size. Pages are loaded when first touched
 // and written back by flush() (and on close), so a long run of appends costs
 // no page write per record.
+//
+// Crash safety: before the first change after a clean flush, one byte in the
+// file's header (a byte every other reader leaves alone and writes as 0) is
+// set; flush() writes the pages and headers, syncs, and only then clears it.
+// A file found with the byte set was being changed when its writer was
+// killed or failed, so its pages may disagree with the table: wasLeftOpen()
+// tells the table to rebuild it. A cleanly flushed file keeps exactly the
+// documented layout (the byte is 0 again).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +53,19 @@ class KeyIndex {
   // Writes every changed page and the header.
   virtual bool flush() = 0;
   virtual std::string lastError() const = 0;
+
+  // The file was found marked as being changed (see above): it may disagree
+  // with its table and must be rebuilt before use.
+  virtual bool wasLeftOpen() const = 0;
+  // Changes made since the last flush.
+  virtual bool hasChanges() const = 0;
+  // Empties the index in place, for a rebuild: the file stays open and
+  // locked and stays marked as being changed until the next flush, so a
+  // rebuild cut short is rebuilt again.
+  virtual bool clear() = 0;
+  // Calls visit for every entry in key order (equal keys by position) until
+  // it returns false. False when a page cannot be read.
+  virtual bool forEachEntry(const std::function<bool(std::string_view key, uint32_t record)>& visit) = 0;
 };
 
 // The first i in [0, count) for which below(i) is false, below being true
@@ -72,11 +94,38 @@ class IndexFileBase : public KeyIndex {
   const std::string& keyExpression() const override { return expression_; }
   const std::filesystem::path& path() const override { return file_.path(); }
   std::string lastError() const override { return error_; }
+  bool wasLeftOpen() const override { return leftOpen_; }
+  bool hasChanges() const override { return changed_; }
 
  protected:
   bool fail(std::string text) {
     error_ = std::move(text);
     return false;
+  }
+  bool failWrite() { return fail("Cannot write index " + file_.path().string() + ": " + file_.systemError()); }
+
+  // Where the being-changed byte lives in this kind of file.
+  virtual uint64_t changeFlagOffset() const = 0;
+  // Sets the being-changed byte before the first change of a session.
+  bool markBeingChanged() {
+    if (flagOnDisk_) return true;
+    if (!file_.writeAt(changeFlagOffset(), std::string_view("\1", 1))) return failWrite();
+    flagOnDisk_ = true;
+    return true;
+  }
+  // Called by flush() before it overwrites pages: the mark must reach the
+  // disk before any page does, or a power cut could leave new pages under a
+  // clean header.
+  bool syncMarkBeforePages() { return !flagOnDisk_ || file_.sync() || failWrite(); }
+  // The flag value a header image must carry while it is written.
+  char flagByte() const { return flagOnDisk_ ? 1 : 0; }
+  // Called by flush() after every page and header is written.
+  bool markClean() {
+    if (!flagOnDisk_) return true;
+    if (!file_.sync() || !file_.writeAt(changeFlagOffset(), std::string_view("\0", 1))) return failWrite();
+    flagOnDisk_ = false;
+    leftOpen_ = false;
+    return true;
   }
   std::string padKey(std::string_view key) const {
     std::string padded(key.substr(0, keySize_));
@@ -108,6 +157,8 @@ class IndexFileBase : public KeyIndex {
   size_t keySize_ = 0;
   bool unique_ = false;
   bool changed_ = false;
+  bool leftOpen_ = false;    // found marked as being changed when opened
+  bool flagOnDisk_ = false;  // the being-changed byte is set in the file
 };
 
 // Creates an empty index file (replacing one that exists) for a character key

@@ -15,6 +15,9 @@ namespace {
 constexpr uint32_t kPageSize = 1024;
 constexpr int kMaxDepth = 64;  // deeper than any real tree: a loop in a damaged file
 constexpr uint16_t kSignature = 0x0006;
+// The being-changed byte (key_index.h): the last byte of the header page,
+// past the tag name and the custom flags that Harbour keeps there.
+constexpr uint64_t kChangeFlag = 1023;
 
 // Keys a page holds: as many slots as fit, less one, kept even.
 size_t maxItemsFor(size_t keySize) {
@@ -79,7 +82,9 @@ class NtxIndex final : public IndexFileBase {
       status.set(DbfError::NotDbf, "Not an NTX index: " + name);
       return false;
     }
-    if (size % kPageSize != 0) {
+    // A page cut short by an interrupted write is expected in a file marked
+    // as being changed: the rebuild cuts it off.
+    if (size % kPageSize != 0 && header_[kChangeFlag] == 0) {
       status.set(DbfError::Truncated, "NTX index is truncated (size not a whole number of pages): " + name);
       return false;
     }
@@ -89,10 +94,12 @@ class NtxIndex final : public IndexFileBase {
     size_t itemSize = readLe16(&header_[12]);
     size_t keySize = readLe16(&header_[14]);
     maxItem_ = readLe16(&header_[18]);
-    nextPage_ = static_cast<uint32_t>(size);
+    nextPage_ = static_cast<uint32_t>(size - size % kPageSize);
+    leftOpen_ = flagOnDisk_ = header_[kChangeFlag] != 0;
+    header_[kChangeFlag] = 0;
     bool geometryOk = keySize >= 1 && keySize <= 256 && itemSize == keySize + 8 && maxItem_ >= 2 &&
                       2 + 2 * (maxItem_ + 1) + (maxItem_ + 1) * itemSize <= kPageSize;
-    if (!geometryOk || !validPage(root_) || (freeHead_ != 0 && !validPage(freeHead_))) {
+    if (!geometryOk || (!leftOpen_ && (!validPage(root_) || (freeHead_ != 0 && !validPage(freeHead_))))) {
       status.set(DbfError::Corrupt, "NTX index header is damaged: " + name);
       return false;
     }
@@ -104,6 +111,7 @@ class NtxIndex final : public IndexFileBase {
     itemSize_ = itemSize;
     unique_ = header_[278] != 0;
     expression_.assign(&header_[22], strnlen(&header_[22], 256));
+    if (leftOpen_) return true;  // its pages are not trusted: the table rebuilds it
     if (!page(root_)) {
       status.set(DbfError::Corrupt, error_);
       return false;
@@ -134,6 +142,7 @@ class NtxIndex final : public IndexFileBase {
   bool insert(std::string_view key, uint32_t record) override {
     std::string padded = padKey(key);
     if (unique_ && seek(padded).found) return true;
+    if (!markBeingChanged()) return false;
     std::vector<std::pair<uint32_t, size_t>> path;
     uint32_t offset = root_;
     for (int depth = 0;; ++depth) {
@@ -155,6 +164,7 @@ class NtxIndex final : public IndexFileBase {
 
   bool remove(std::string_view key, uint32_t record) override {
     error_.clear();
+    if (!markBeingChanged()) return false;
     std::string padded = padKey(key);
     // Walk the equal keys in order until the one of this record.
     std::vector<std::pair<uint32_t, size_t>> stack;
@@ -182,7 +192,8 @@ class NtxIndex final : public IndexFileBase {
   }
 
   bool flush() override {
-    if (!changed_) return true;
+    if (!changed_) return markClean();
+    if (!syncMarkBeforePages()) return false;
     std::vector<uint32_t> dirty;
     for (auto& [offset, p] : pages_)
       if (p.dirty) dirty.push_back(offset);
@@ -191,16 +202,37 @@ class NtxIndex final : public IndexFileBase {
     for (uint32_t offset : dirty) {
       Page& p = pages_[offset];
       serialize(p, buffer);
-      if (!file_.writeAt(offset, buffer)) return fail("Cannot write NTX index " + file_.path().string());
+      if (!file_.writeAt(offset, buffer)) return failWrite();
       p.dirty = false;
     }
     writeLe16(&header_[2], version_);
     writeLe32(&header_[4], root_);
     writeLe32(&header_[8], freeHead_);
-    if (!file_.writeAt(0, header_)) return fail("Cannot write NTX index " + file_.path().string());
+    header_[kChangeFlag] = flagByte();
+    bool written = file_.writeAt(0, header_);
+    header_[kChangeFlag] = 0;
+    if (!written) return failWrite();
     changed_ = false;
     headerWritten_ = true;
-    return true;
+    return markClean();
+  }
+
+  bool clear() override {
+    error_.clear();
+    if (!markBeingChanged()) return false;
+    pages_.clear();
+    freeHead_ = 0;
+    nextPage_ = kPageSize;
+    root_ = allocatePage();
+    markChanged();
+    // Old pages past the new root go; the header keeps the mark until the
+    // rebuilt tree is flushed.
+    return file_.truncate(kPageSize) || failWrite();
+  }
+
+  bool forEachEntry(const std::function<bool(std::string_view, uint32_t)>& visit) override {
+    bool stop = false;
+    return walk(root_, visit, 0, stop);
   }
 
  private:
@@ -394,6 +426,26 @@ class NtxIndex final : public IndexFileBase {
     key.assign(p->key(n - 1, keySize_), keySize_);
     record = p->records[n - 1];
     return removeAt(offset, n - 1, depth + 1);
+  }
+
+  uint64_t changeFlagOffset() const override { return kChangeFlag; }
+
+  bool walk(uint32_t offset, const std::function<bool(std::string_view, uint32_t)>& visit, int depth, bool& stop) {
+    if (offset == 0 || stop) return true;
+    if (depth > kMaxDepth || !page(offset)) return fail("NTX index page chain is damaged");
+    for (size_t i = 0;; ++i) {
+      Page* p = page(offset);  // the map may rehash while a child loads
+      if (i > p->count()) return true;
+      uint32_t child = p->children[i];
+      if (!walk(child, visit, depth + 1, stop)) return false;
+      if (stop) return true;
+      p = page(offset);
+      if (i == p->count()) return true;
+      if (!visit(std::string_view(p->key(i, keySize_), keySize_), p->records[i])) {
+        stop = true;
+        return true;
+      }
+    }
   }
 
   std::string header_;

@@ -82,4 +82,26 @@ inline std::string padded(std::string value, int width) {
   return value;
 }
 
+// index_dump's listing of the keys, as "KEY record" lines with the key's
+// trailing blanks removed.
+inline std::string indexDumpKeys(const std::filesystem::path& index, qv::IndexKind kind) {
+  std::string out = runCommand("index_dump --type char " + quoted(index) +
+                                        (kind == qv::IndexKind::Ntx ? " X" : " NAME") + " 2>&1");
+  std::string normal;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    size_t lastBlank = line.find_last_of(' ');
+    if (lastBlank != std::string::npos) {
+      std::string key = line.substr(0, lastBlank);
+      key.erase(key.find_last_not_of(' ') + 1);
+      normal += key + " " + line.substr(lastBlank + 1) + "\n";
+    }
+    start = end + 1;
+  }
+  return normal;
+}
+
 }  // namespace dbftest

@@ -39,28 +39,6 @@ std::unique_ptr<DbfTable> openWithIndex(const std::filesystem::path& file, Index
   return table;
 }
 
-// index_dump's listing of the keys, as "KEY record" lines with the key's
-// trailing blanks removed.
-std::string indexDumpKeys(const std::filesystem::path& index, IndexKind kind) {
-  std::string out = dbftest::runCommand("index_dump --type char " + dbftest::quoted(index) +
-                                        (kind == IndexKind::Ntx ? " X" : " NAME") + " 2>&1");
-  std::string normal;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(start, end - start);
-    size_t lastBlank = line.find_last_of(' ');
-    if (lastBlank != std::string::npos) {
-      std::string key = line.substr(0, lastBlank);
-      key.erase(key.find_last_not_of(' ') + 1);
-      normal += key + " " + line.substr(lastBlank + 1) + "\n";
-    }
-    start = end + 1;
-  }
-  return normal;
-}
-
 class IndexKinds : public ::testing::TestWithParam<IndexKind> {};
 
 }  // namespace
@@ -259,7 +237,7 @@ TEST_P(IndexKinds, IndexDumpListsOurKeys) {
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string expected;
   for (const auto& [name, record] : ordered) expected += name + " " + std::to_string(record) + "\n";
-  EXPECT_EQ(indexDumpKeys(dir / ("t" + ext), GetParam()), expected);
+  EXPECT_EQ(dbftest::indexDumpKeys(dir / ("t" + ext), GetParam()), expected);
 }
 
 TEST_P(IndexKinds, RefusesDamagedIndexFiles) {

@@ -1,0 +1,52 @@
+// The text of one 835 claim: the claim detail of the " Remittance Data "
+// window in its two views, the explanation of benefits with its fixed
+// columns, the wrapped texts of adjustment reason and remark codes, and the
+// small counters the renderers share with the sheets and exports.
+//
+// Every text is built from the 835 field dictionaries (remits/); a line
+// that depends on a value is shown only when that value, trimmed, is not
+// empty. The result is an array of display lines whose last element is
+// always an empty line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "remits/remit_scan.h"
+
+namespace qv::listings {
+
+using DetailLines = std::vector<std::string>;
+
+enum class RemitDetailView {
+  Claim = 1,   // names, amounts, service lines, codes, payment, payer and payee
+  Header = 2,  // payment, payer, payee and the claim's control number
+};
+// The other view ("Change View").
+RemitDetailView otherView(RemitDetailView view);
+
+DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view);
+DetailLines explanationOfBenefitsLines(const remits::RemitClaim& claim);
+
+// Appends the text of a claim adjustment reason code ("Reason Description
+// = ") or of a remittance remark code ("Remark Description = ") to the
+// lines, wrapped (see appendWrappedText). A code without a text shows the
+// code itself.
+void appendReasonDescription(DetailLines& lines, std::string_view code);
+void appendRemarkDescription(DetailLines& lines, std::string_view code);
+// A text of at most 30 characters is one line: the label and the text. A
+// longer one is cut at blanks: at a blank met when more than 28 characters
+// are collected, the collected piece becomes a line (the blank dropped);
+// the first line carries the label, the others as many blanks in its place.
+void appendWrappedText(DetailLines& lines, std::string_view label, std::string_view text);
+
+// SVC01 modifiers of service line s: their number (the sub-element
+// separators after the first one), and modifier k (component k + 2).
+int modifierCount(const remits::RemitClaim& claim, int s);
+std::string modifier(const remits::RemitClaim& claim, int s, int k);
+// Rows from startRow to the row count minus 1 whose id begins with the id.
+std::size_t countRowsWithId(const SegmentTable& table, std::size_t startRow, std::string_view id);
+
+}  // namespace qv::listings

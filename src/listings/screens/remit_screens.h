@@ -1,0 +1,28 @@
+// The 835 windows: the remittance listing the viewer hub opens for an 835
+// set, the " Remittance Data " claim detail opened by its Select, and the
+// explanation of benefits opened by the detail's EOB. Each is a non-modal,
+// resizable top-level window that lives until the user closes it and
+// cascades from the window that opened it; they share the one copy of the
+// table the listing took from the hub.
+#pragma once
+
+#include <string>
+
+#include "listings/remit_listing.h"
+#include "viewer/screen_registry.h"
+
+class QWidget;
+
+namespace qv::listings {
+
+// The hub's screen for an 835 set: the listing window (interactive modes),
+// or the rendering a report mode asks for.
+std::string showRemittanceListing(const SetScreenCall& call);
+
+// The windows, each returned shown. opener: the window to cascade from
+// (nullptr: centred on the screen).
+QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener);
+QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, QWidget* opener);
+QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int claim, QWidget* opener);
+
+}  // namespace qv::listings

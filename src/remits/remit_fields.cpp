@@ -1,0 +1,522 @@
+#include "remits/remit_fields.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <span>
+
+#include "codelists/code_value_dictionary.h"
+#include "platform/files/files.h"
+#include "x12/segment_access.h"
+
+namespace qv::remits {
+
+namespace {
+
+// One dictionary entry read from one segment: the element of the first
+// fitting row, or the text of its code from a code list of the 835 set.
+struct Entry {
+  std::string_view name;
+  std::string_view id;
+  std::string_view qualifier;
+  int element = 1;
+  std::optional<CodeListRef> codeText = std::nullopt;
+  std::string_view nextId = {};  // header entries: a segment after the anchor
+};
+
+const Entry* matchEntry(std::span<const Entry> entries, std::string_view name) {
+  for (const Entry& e : entries)
+    if (matchesKey(name, e.name)) return &e;
+  return nullptr;
+}
+
+std::string entryValue(const SegmentTable& table, Rows rows, const Entry& e,
+                       FollowStop stop = FollowStop::NextAnchor) {
+  SegmentFind find{e.id, e.qualifier, e.element};
+  if (!e.nextId.empty()) find.nextId = e.nextId;
+  std::string value = findValue(table, rows, find, stop);
+  return e.codeText ? CodeValueDictionary::textOf(*e.codeText, value) : value;
+}
+
+// The number right behind a name's entry; 0 when there is none.
+int suffixAfter(std::string_view name, std::string_view entry) { return leadingNumber(name.substr(entry.size())); }
+
+// ---- Claim level ---------------------------------------------------------------
+
+constexpr Entry kClaimEntries[] = {
+    {"XOVERCARRIER", "NM1", "TT", 3},
+    {"CLAIMDATEEXP", "DTM", "036", 2},
+    {"CLAIMDATEREC", "DTM", "050", 2},
+    {"CLAIMMSTATEMENTPERIODSTART", "DTM", "232", 2},
+    {"CLAIMMSTATEMENTPERIODEND", "DTM", "233", 2},
+    {"CLMREMARKCODE", "LQ", "", 2},
+    {"CLMCODELISTQUALIFIER", "LQ", "", 1},
+    {"CLAIMPATCTL", "CLP", "", 1},
+    {"CLAIMSTATUSCODE", "CLP", "", 2},
+    {"CLAIMSTATUSDESC", "CLP", "", 2, codelist::kClaimStatus},
+    {"CLAIMSTATUS", "CLP", "", 2, codelist::kClaimStatus},
+    {"CLAIMTOTALCHARGE", "CLP", "", 3},
+    {"CLAIMTOTALPAID", "CLP", "", 4},
+    {"PATRESPONSIBLE", "CLP", "", 5},
+    {"FILINDDESC", "CLP", "", 6, codelist::kRemittanceClaimFiling},
+    {"FILIND", "CLP", "", 6},
+    {"PAYERCLAIMCODE", "CLP", "", 7},
+    {"FACILITYTYPECODE", "CLP", "", 8},
+    {"CLAIMFREQ", "CLP", "", 9},
+    {"PATSTATCODE", "CLP", "", 10},
+    {"DRGCODE", "CLP", "", 11},
+    {"DRGQTY", "CLP", "", 12},
+    {"DISCHGPCT", "CLP", "", 13},
+    {"SERVICEPROVIDERIDQUAL", "NM1", "82", 8, codelist::kServiceProviderIdQualifier},
+    {"SERVICEPROVIDERID", "NM1", "82", 9},
+    {"SERVICEPROVIDER", "NM1", "82", 3},
+    {"SUBIDQUALCODE", "NM1", "IL", 8},
+    {"SUBIDQUAL", "NM1", "IL", 8, codelist::kSubscriberIdQualifier},
+    {"SUBID", "NM1", "IL", 9},
+    {"SUBLNAME", "NM1", "IL", 3},
+    {"SUBFNAME", "NM1", "IL", 4},
+    {"SUBMI", "NM1", "IL", 5},
+    {"MEDICALRECORDIDNUMBER", "REF", "EA", 2},
+    {"GROUPPOLICYNUMBER", "REF", "1L", 2},
+    {"MEMBERIDNUMBER", "REF", "1W", 2},
+    {"REPRICECLAIMREFNUMBER", "REF", "9A", 2},
+    {"ADJREPRICECLAIMREFNUMBER", "REF", "9C", 2},
+    {"EMPLOYEEIDNUMBER", "REF", "A6", 2},
+    {"AUTHORIZATIONNUMBER", "REF", "BB", 2},
+    {"CLASSCONTRACTCODE", "REF", "CE", 2},
+    {"ORIGINALREFNUMBER", "REF", "F8", 2},
+    {"PRIORAUTHORIZATIONMUMBER", "REF", "G1", 2},
+    {"BENEFITIDNUMBER", "REF", "G3", 2},
+    {"INSURANCEPOLICYNUMBER", "REF", "IG", 2},
+    {"SSN", "REF", "SY", 2},
+    {"RENPROVBLUECROSSID", "REF", "1A", 2},
+    {"RENPROVBULESHIELDDID", "REF", "1B", 2},
+    {"RENPROVMEDICAREID", "REF", "1C", 2},
+    {"RENPROVMEDICAIDID", "REF", "1D", 2},
+    {"RENPROVUPINID", "REF", "1G", 2},
+    {"RENPROVCHAMPUSID", "REF", "1H", 2},
+    {"RENPROVFACILITYID", "REF", "1J", 2},
+    {"RENPROVNPIID", "REF", "HPI", 2},
+    {"RENPROVTAXID", "REF", "TJ", 2},
+    {"CLAIMSUPPLEMENTALAMTAU", "AMT", "AU", 2},
+    {"CLAIMSUPPLEMENTALAMTD8", "AMT", "D8", 2},
+    {"CLAIMSUPPLEMENTALAMTDY", "AMT", "DY", 2},
+    {"CLAIMSUPPLEMENTALAMTF5", "AMT", "F5", 2},
+    {"CLAIMSUPPLEMENTALAMTI", "AMT", "I", 2},
+    {"CLAIMSUPPLEMENTALAMTNL", "AMT", "NL", 2},
+    {"CLAIMSUPPLEMENTALAMTT2", "AMT", "T2", 2},
+    {"CLAIMSUPPLEMENTALAMTZK", "AMT", "ZK", 2},
+    {"CLAIMSUPPLEMENTALAMTZL", "AMT", "ZL", 2},
+    {"CLAIMSUPPLEMENTALAMTZM", "AMT", "ZM", 2},
+    {"CLAIMSUPPLEMENTALAMTZN", "AMT", "ZN", 2},
+    {"CLAIMSUPPLEMENTALAMTZO", "AMT", "ZO", 2},
+    {"CLAIMSUPPLEMENTALAMTZZ", "AMT", "ZZ", 2},
+    {"CLAIMSUPPLEMENTALQTYCA", "QTY", "CA", 2},
+    {"CLAIMSUPPLEMENTALQTYCD", "QTY", "CD", 2},
+    {"CLAIMSUPPLEMENTALQTYLA", "QTY", "LA", 2},
+    {"CLAIMSUPPLEMENTALQTYLE", "QTY", "LE", 2},
+    {"CLAIMSUPPLEMENTALQTYNA", "QTY", "NA", 2},
+    {"CLAIMSUPPLEMENTALQTYNE", "QTY", "NE", 2},
+    {"CLAIMSUPPLEMENTALQTYNR", "QTY", "NR", 2},
+    {"CLAIMSUPPLEMENTALQTYOU", "QTY", "OU", 2},
+    {"CLAIMSUPPLEMENTALQTYPS", "QTY", "PS", 2},
+    {"CLAIMSUPPLEMENTALQTYVS", "QTY", "VS", 2},
+    {"CLAIMSUPPLEMENTALQTYZK", "QTY", "ZK", 2},
+    {"CLAIMSUPPLEMENTALQTYZL", "QTY", "ZL", 2},
+    {"CLAIMSUPPLEMENTALQTYZM", "QTY", "ZM", 2},
+    {"CLAIMSUPPLEMENTALQTYZN", "QTY", "ZN", 2},
+    {"CLAIMSUPPLEMENTALQTYZO", "QTY", "ZO", 2},
+    {"PATIDQUALCODE", "NM1", "QC", 8},
+    {"PATIDQUAL", "NM1", "QC", 8, codelist::kSubscriberIdQualifier},
+    {"PATID", "NM1", "QC", 9},
+    {"PATFNAME", "NM1", "QC", 4},
+    {"PATLNAME", "NM1", "QC", 3},
+    {"PATMI", "NM1", "QC", 5},
+    {"MOAPERCENT", "MOA", "", 1},
+    {"MOAMOUNTPAYABLE", "MOA", "", 2},
+    {"MOAREMARK1", "MOA", "", 3},
+    {"MOAREMARK2", "MOA", "", 4},
+    {"MOAREMARK3", "MOA", "", 5},
+    {"MOAREMARK4", "MOA", "", 6},
+    {"MOAREMARK5", "MOA", "", 7},
+    {"MOAPAYMENT", "MOA", "", 8},
+    {"MOANONPAYABLE", "MOA", "", 9},
+    {"MIACOVDVC", "MIA", "", 1},
+    {"MIAOPOUTAMT", "MIA", "", 2},
+    {"MIALIFPSYDAYS", "MIA", "", 3},
+    {"MIADRGAMT", "MIA", "", 4},
+    {"MIAREMARK1", "MIA", "", 5},
+    {"MIASHAREAMT", "MIA", "", 6},
+    {"MIAMSPPASSAMT", "MIA", "", 7},
+    {"MIAPPSCAPAMT", "MIA", "", 8},
+    {"MIAFSPDRGAMT", "MIA", "", 9},
+    {"MIAHSPDRGAMT", "MIA", "", 10},
+    {"MIADHSDRGAMT", "MIA", "", 11},
+    {"MIAOLDCAPAMT", "MIA", "", 12},
+    {"MIAIMEAMT", "MIA", "", 13},
+    {"MIAOHSDRG", "MIA", "", 14},
+    {"MIACOSTRPTDATCNT", "MIA", "", 15},
+    {"MIAOFSDRG", "MIA", "", 16},
+    {"MIAPPSCAPOUTAMT", "MIA", "", 17},
+    {"MIAINDTEACHAMT", "MIA", "", 18},
+    {"MIANONPAYPROAMT", "MIA", "", 19},
+    {"MIAREMARK2", "MIA", "", 20},
+    {"MIAREMARK3", "MIA", "", 21},
+    {"MIAREMARK4", "MIA", "", 22},
+    {"MIACAPEXCPAMT", "MIA", "", 23},
+};
+
+// The claim fields that PRIMARY, SECONDARY and TERTIARY may stand before.
+constexpr std::string_view kPayerOrderFields[] = {
+    "CLAIMPATCTL", "CLAIMTOTALCHARGE", "CLAIMTOTALPAID", "PATRESPONSIBLE", "FILINDDESC", "FILIND", "PAYERCLAIMCODE",
+    "FACILITYTYPECODE", "CLAIMFREQ", "PATSTATCODE", "DRGCODE", "DRGQTY", "DISCHGPCT"};
+
+struct PayerOrder {
+  std::string_view prefix;
+  std::string_view status1, status2;  // CLP02 values, compared whole
+};
+constexpr PayerOrder kPayerOrders[] = {
+    {"PRIMARY", "1", "19"}, {"SECONDARY", "2", "20"}, {"TERTIARY", "3", "21"}};
+
+// The claim adjustment fields by CAS element: reason, amount, quantity,
+// group, and the group's text.
+struct AdjustmentField {
+  std::string_view name;
+  int element;
+  bool groupText;
+};
+constexpr AdjustmentField kAdjustmentFields[] = {
+    {"CLMADJCODE", 2, false},   {"CLMADJAMT", 3, false}, {"CLMADJQTY", 4, false},
+    {"CLMADJGRPCODE", 1, false}, {"CLMADJGRPDESC", 1, true}};
+
+std::string adjustmentValue(const SegmentTable& table, std::size_t row, const AdjustmentField& f) {
+  if (row == 0) return {};
+  std::string value = elementOf(table, row, f.element);
+  return f.groupText ? CodeValueDictionary::textOf(codelist::kAdjustmentGroup, value) : value;
+}
+
+// The six amounts (first = 3) or quantities (first = 4) of a CAS row, summed;
+// "" when the sum is 0.
+std::string casSum(const SegmentTable& table, std::size_t row, int first) {
+  if (row == 0) return {};
+  DecimalSum sum;
+  for (int e = first; e <= first + 15; e += 3) sum.add(elementOf(table, row, e));
+  return sum.isZero() ? std::string() : sum.text();
+}
+
+std::optional<std::string> claimAdjustmentValue(const SegmentTable& table, const RemitClaim& claim, Rows rows,
+                                                std::string_view name) {
+  // The exact names read the claim's first CAS, wherever it stands.
+  for (const AdjustmentField& f : kAdjustmentFields)
+    if (name == f.name) return adjustmentValue(table, findRow(table, rows, {"CAS", "", f.element}), f);
+  // With a number k: the k-th CAS of the claim-level run.
+  for (const AdjustmentField& f : kAdjustmentFields)
+    if (matchesKey(name, f.name))
+      return adjustmentValue(table, nthRowOfFirstRun(table, claimLevelRows(claim), "CAS", "", suffixAfter(name, f.name)),
+                             f);
+  for (std::string_view base : {"XCLMADJAMT", "XCLMADJQTY"})
+    if (matchesKey(name, base))
+      return casSum(table, nthRowOfFirstRun(table, claimLevelRows(claim), "CAS", "", suffixAfter(name, base)),
+                    base == "XCLMADJAMT" ? 3 : 4);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string claimFieldValue(const RemitClaim& claim, std::string_view name) {
+  const SegmentTable& table = claim.table;
+  const Rows rows = claimRows(claim);
+  if (rows.empty()) return {};
+  if (auto v = claimAdjustmentValue(table, claim, rows, name)) return *v;
+  for (const PayerOrder& order : kPayerOrders) {
+    if (!matchesKey(name, order.prefix)) continue;
+    const std::string_view field = name.substr(order.prefix.size());
+    for (std::string_view f : kPayerOrderFields) {
+      if (!matchesKey(field, f)) continue;
+      const std::string status = findValue(table, rows, {"CLP", "", 2});
+      if (status != order.status1 && status != order.status2) return {};
+      return claimFieldValue(claim, field);
+    }
+    return {};
+  }
+  if (matchesKey(name, "MOAMIATYPE")) {
+    if (findRow(table, rows, {"MOA"}) != 0) return "O";
+    return findRow(table, rows, {"MIA"}) != 0 ? "I" : "N";
+  }
+  const Entry* e = matchEntry(kClaimEntries, name);
+  return e ? entryValue(table, rows, *e) : std::string();
+}
+
+// ---- Header ----------------------------------------------------------------------
+
+namespace {
+
+constexpr Entry kHeaderEntries[] = {
+    {"SETCONTROLNUMBER", "ST", "", 2},
+    {"TRANSHANDCODE", "BPR", "", 1, codelist::kTransactionHandling},
+    {"TRANSTOTALPAYAMT", "BPR", "", 2},
+    {"TRANSDC", "BPR", "", 3, codelist::kCreditDebitFlag},
+    {"TRANSPAYMETHOD", "BPR", "", 4, codelist::kPaymentMethod},
+    {"TRANSDATE", "BPR", "", 16},
+    {"TRACEREFID", "TRN", "", 2},
+    {"TRACEORGID", "TRN", "", 3},
+    {"TRACEREFRENCEID", "TRN", "", 4},
+    {"RECEIVERID", "REF", "EV", 2},
+    {"PRODDATE", "DTM", "405", 2},
+    {"PAYERNAME", "N1", "PR", 2},
+    {"PAYERADDRESS1", "N1", "PR", 1, std::nullopt, "N3"},
+    {"PAYERADDRESS2", "N1", "PR", 2, std::nullopt, "N3"},
+    {"PAYERCITY", "N1", "PR", 1, std::nullopt, "N4"},
+    {"PAYERSTATE", "N1", "PR", 2, std::nullopt, "N4"},
+    {"PAYERZIPCODE", "N1", "PR", 3, std::nullopt, "N4"},
+    {"PAYEEIDQUAL", "N1", "PE", 3, codelist::kPayeeIdQualifier},
+    {"PAYEEID", "N1", "PE", 4},
+    {"PAYEEADIDQUAL", "N1", "PE", 1, codelist::kPayeeReferenceQualifier, "REF"},
+    {"PAYEEADID", "N1", "PE", 2, std::nullopt, "REF"},
+    {"PAYEENAME", "N1", "PE", 2},
+    {"PAYEEADDRESS1", "N1", "PE", 1, std::nullopt, "N3"},
+    {"PAYEEADDRESS2", "N1", "PE", 2, std::nullopt, "N3"},
+    {"PAYEECITY", "N1", "PE", 1, std::nullopt, "N4"},
+    {"PAYEESTATE", "N1", "PE", 2, std::nullopt, "N4"},
+    {"PAYEEZIPCODE", "N1", "PE", 3, std::nullopt, "N4"},
+};
+
+// A PLB pair: its composite (reason code : reference) and its amount.
+int plbCompositeElement(int pair) { return 2 * pair + 1; }  // PLB03, PLB05, ... PLB13
+int plbAmountElement(int pair) { return 2 * pair + 2; }     // PLB04, PLB06, ... PLB14
+
+// A provider adjustment name: a base, then a pair letter A-F (the PLB
+// occurrence follows) or a digit 1-6 (the first PLB).
+std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Rows rows, std::string_view name) {
+  for (std::string_view base : {"PROVADJREFID", "PROVADJPERIOD"}) {
+    if (!matchesKey(name, base)) continue;
+    const int n = suffixAfter(name, base);
+    const int element = base == "PROVADJREFID" ? 1 : 2;
+    if (n > 0) return elementOf(table, nthRowOfId(table, rows, "PLB", n), element);
+  }
+  struct Family {
+    std::string_view base;
+    int component;  // of the composite; 0 the amount
+  };
+  constexpr Family kFamilies[] = {{"PROVADJREASONCODE", 1}, {"PROVADJREASONID", 2}, {"PROVADJAMT", 0}};
+  for (const Family& f : kFamilies) {
+    if (!matchesKey(name, f.base) || name.size() == f.base.size()) continue;
+    const char pairChar = name[f.base.size()];
+    if (pairChar < 'A' || pairChar > 'F') continue;
+    const int pair = pairChar - 'A' + 1;
+    const int n = leadingNumber(name.substr(f.base.size() + 1));
+    if (n == 0) return std::string();
+    const std::size_t row = nthRowOfId(table, rows, "PLB", n);
+    return f.component ? elementOf(table, row, plbCompositeElement(pair), f.component)
+                       : elementOf(table, row, plbAmountElement(pair));
+  }
+  if (matchesKey(name, "PROVADJREFID")) return elementOf(table, nthRowOfId(table, rows, "PLB", 1), 1);
+  if (matchesKey(name, "PROVADJPERIOD")) return elementOf(table, nthRowOfId(table, rows, "PLB", 1), 2);
+  for (const Family& f : kFamilies) {
+    if (!matchesKey(name, f.base) || name.size() == f.base.size()) continue;
+    const char pairChar = name[f.base.size()];
+    if (pairChar < '1' || pairChar > '6') continue;
+    const int pair = pairChar - '0';
+    const std::size_t row = nthRowOfId(table, rows, "PLB", 1);
+    return f.component ? elementOf(table, row, plbCompositeElement(pair), f.component)
+                       : elementOf(table, row, plbAmountElement(pair));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name) {
+  const Rows rows = tableRows(table, startRow);
+  if (rows.empty()) return {};
+  if (auto v = providerAdjustmentValue(table, rows, name)) return *v;
+  const Entry* e = matchEntry(kHeaderEntries, name);
+  // A payer's or payee's N3, N4 or REF is looked for only up to the next
+  // entity and never among the claims, so a payee without a REF does not
+  // answer with a claim's REF.
+  return e ? entryValue(table, rows, *e, FollowStop::NextAnchorOrClaimLoop) : std::string();
+}
+
+// ---- Service lines ---------------------------------------------------------------
+
+namespace {
+
+constexpr Entry kLineEntries[] = {
+    {"PROCBILLEDAMT", "SVC", "", 2},
+    {"PROCPAYAMT", "SVC", "", 3},
+    {"PROCREVENUECODE", "SVC", "", 4},
+    {"PROCUNITSPAID", "SVC", "", 5},
+    {"PROCUNITS", "SVC", "", 7},
+    {"PROCALLOWEDAMT", "AMT", "B6", 2},
+    {"PROCPERDAYLIMITAMT", "AMT", "DY", 2},
+    {"PROCDEDUCTIONAMT", "AMT", "KH", 2},
+    {"PROCNETBILLEDAMT", "AMT", "NE", 2},
+    {"PROCTAXAMT", "AMT", "T", 2},
+    {"PROCTOTALBEFORETAXESAMT", "AMT", "T2", 2},
+    {"PROCCOADJAMT", "CAS", "CO", 3},
+};
+
+// The patient-responsibility adjustments by reason code.
+struct ResponsibilityField {
+  std::string_view name;
+  std::string_view reason;  // "" any reason other than 1, 2 and 3
+};
+constexpr ResponsibilityField kResponsibilityFields[] = {
+    {"PROCDEDUCTAMT", "1"}, {"PROCCOINSAMT", "2"}, {"PROCCOPAYAMT", "3"}, {"PROCPROTHERAMT", ""}};
+
+// CAS03 of the line's first CAS*PR with the reason in CAS02, else CAS06 of
+// the first with it in CAS05. For the other patient responsibility: the
+// amount of the first pair whose reason is none of 1, 2 and 3.
+std::string responsibilityAmount(const SegmentTable& table, Rows line, std::string_view reason) {
+  if (!reason.empty()) {
+    SegmentFind find{"CAS", "PR", 3};
+    find.testElement = 2;
+    find.testValue = reason;
+    if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 3);
+    find.element = 6;
+    find.testElement = 5;
+    if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 6);
+    return {};
+  }
+  for (int occurrence = 1;; ++occurrence) {
+    SegmentFind find{"CAS", "PR", 1};
+    find.occurrence = occurrence;
+    const std::size_t row = findRow(table, line, find);
+    if (row == 0) return {};
+    for (int pair = 1; pair <= 6; ++pair) {
+      const std::string code = elementOf(table, row, 3 * pair - 1);
+      if (!code.empty() && code != "1" && code != "2" && code != "3") return elementOf(table, row, 3 * pair);
+    }
+  }
+}
+
+struct ComponentField {
+  std::string_view name;
+  int component;  // of SVC01
+};
+constexpr ComponentField kProcedureFields[] = {
+    {"PROCEDUREMODA", 3}, {"PROCEDUREMODB", 4}, {"PROCEDUREMODC", 5}, {"PROCEDUREMODD", 6},
+    {"PROCEDUREDESCRIPTION", 7}, {"PROCEDURECODE", 2}, {"PROCEDURE", 2}};
+
+constexpr Entry kLineReferenceEntries[] = {
+    {"DATEOFSERVICE", "DTM", "472", 2},      {"SERVICEDATEFROM", "DTM", "150", 2},
+    {"SERVICEDATETO", "DTM", "151", 2},      {"PROCPRIORAUTHNUMBER", "REF", "G1", 2},
+    {"PROCCTLNUMBER", "REF", "6R", 2},
+};
+
+// The dotted number behind a PROCADJ name: line.cas.pair, each 0 when absent.
+struct DottedSuffix {
+  int line = 0, cas = 0, pair = 0;
+};
+DottedSuffix dottedSuffix(std::string_view rest) {
+  return {leadingNumber(dottedPart(rest, 0)), leadingNumber(dottedPart(rest, 1)), leadingNumber(dottedPart(rest, 2))};
+}
+
+std::optional<std::string> lineAdjustmentValue(const RemitClaim& claim, std::string_view name, int s) {
+  const SegmentTable& table = claim.table;
+  struct Family {
+    std::string_view base;
+    int offset;  // of the pair's first element: reason 0, amount 1, quantity 2; -1 the group
+    bool sum;
+  };
+  constexpr Family kFamilies[] = {{"PROCADJGRPCODE", -1, false}, {"PROCADJCODE", 0, false},
+                                  {"PROCADJAMT", 1, false},      {"PROCADJQTY", 2, false},
+                                  {"XPROCADJAMT", 1, true},      {"XPROCADJQTY", 2, true}};
+  for (const Family& f : kFamilies) {
+    if (!matchesKey(name, f.base)) continue;
+    const DottedSuffix suffix = dottedSuffix(name.substr(f.base.size()));
+    const int line = suffix.line > 0 ? suffix.line : s;
+    SegmentFind find{"CAS", "", 1};
+    find.occurrence = suffix.cas > 0 ? suffix.cas : 1;
+    const std::size_t row = findRow(table, serviceLineRows(claim, line), find);
+    if (f.sum) return casSum(table, row, 2 + f.offset);
+    if (f.offset < 0) return elementOf(table, row, 1);
+    const int pair = suffix.pair > 0 ? suffix.pair : 1;
+    return row == 0 || pair > 6 ? std::string() : elementOf(table, row, 3 * pair - 1 + f.offset);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, int s) {
+  const SegmentTable& table = claim.table;
+  const Rows rows = claimRows(claim);
+  if (rows.empty() || rows.first != claim.starts.at(static_cast<std::size_t>(claim.claim))) return {};
+  auto lineOf = [&](std::string_view entry) {
+    const int n = suffixAfter(name, entry);
+    return serviceLineRows(claim, n > 0 ? n : s);
+  };
+  if (const Entry* e = matchEntry(kLineEntries, name)) return entryValue(table, lineOf(e->name), *e);
+  for (const ResponsibilityField& f : kResponsibilityFields)
+    if (matchesKey(name, f.name)) return responsibilityAmount(table, lineOf(f.name), f.reason);
+  for (const ComponentField& f : kProcedureFields)
+    if (matchesKey(name, f.name)) return findValue(table, lineOf(f.name), {"SVC", "", 1, f.component});
+  if (const Entry* e = matchEntry(kLineReferenceEntries, name)) return entryValue(table, lineOf(e->name), *e);
+  if (auto v = lineAdjustmentValue(claim, name, s)) return *v;
+  for (std::string_view base : {"PROCCODELISTQUALIFIER", "PROCREMARKCODE"}) {
+    if (!matchesKey(name, base)) continue;
+    const int k = suffixAfter(name, base);
+    if (k == 0) return {};
+    return findValue(table, serviceLineRows(claim, k), {"LQ", "", base == "PROCREMARKCODE" ? 2 : 1});
+  }
+  return {};
+}
+
+// ---- Service-line filter and name test ------------------------------------------
+
+namespace {
+
+std::string upperTrimmed(std::string_view text) {
+  std::string out(trimBlanks(text));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The value of a filter field on one service line.
+std::string filterFieldValue(const RemitClaim& claim, std::string_view name, int line) {
+  const SegmentTable& table = claim.table;
+  const Rows rows = serviceLineRows(claim, line);
+  struct FilterField {
+    std::string_view name;
+    SegmentFind find;
+  };
+  const FilterField kFields[] = {
+      {"CLMADJCODE", {"CAS", "", 2}},          {"PROCREVENUECODE", {"SVC", "", 4}},
+      {"PROCEDUREMODA", {"SVC", "", 1, 3}},    {"PROCEDUREMODB", {"SVC", "", 1, 4}},
+      {"PROCEDUREMODC", {"SVC", "", 1, 5}},    {"PROCEDUREMODD", {"SVC", "", 1, 6}},
+      {"PROCEDURE", {"SVC", "", 1, 2}},        {"DATEOFSERVICE", {"DTM", "472", 2}},
+      {"SERVICEDATEFROM", {"DTM", "150", 2}},  {"SERVICEDATETO", {"DTM", "151", 2}},
+      {"PROCPRIORAUTHNUMBER", {"REF", "G1", 2}}, {"PROCCTLNUMBER", {"REF", "6R", 2}},
+      {"PROCADJGRPCODE", {"CAS", "", 1}},      {"PROCADJCODE", {"CAS", "", 2}},
+  };
+  for (const FilterField& f : kFields)
+    if (matchesKey(name, f.name)) return findValue(table, rows, f.find);
+  return {};
+}
+
+}  // namespace
+
+std::string serviceLineMatch(const RemitClaim& claim, std::string_view name, std::string_view wanted) {
+  const Rows rows = claimRows(claim);
+  if (rows.empty() || rows.first != claim.starts.at(static_cast<std::size_t>(claim.claim))) return {};
+  const std::string want = upperTrimmed(wanted);
+  const int lines = serviceLineCount(claim);
+  for (int k = 1; k <= lines; ++k) {
+    const std::string value = filterFieldValue(claim, name, k);
+    if (trimBlanks(value).empty()) continue;
+    if (matchesKey(upperTrimmed(value), want)) return value;
+  }
+  return {};
+}
+
+bool isServiceLineExportName(std::string_view name) {
+  constexpr std::string_view kNames[] = {
+      "ICLAIMPATCTLSEQSERVLINE", "PROCCTLNUMBER", "PROCREVENUECODE", "PROCEDUREMODA", "PROCEDUREMODB",
+      "PROCEDUREMODC",           "PROCEDUREMODD", "PROCEDURECODE",   "DATEOFSERVICE", "SERVICEDATEFROM",
+      "SERVICEDATETO",           "PROCPRIORAUTHNUMBER", "PROCADJGRPCODE", "PROCADJCODE"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+}  // namespace qv::remits

@@ -1,0 +1,49 @@
+// The 835 remittance field dictionaries: the value of a field name for one
+// claim, for the set's header, or for one service line of a claim.
+//
+// The names are the vocabulary of the export maps and field catalogues and
+// are spelled as those files spell them, misspellings included
+// (CLAIMMSTATEMENTPERIODSTART, PRIORAUTHORIZATIONMUMBER,
+// RENPROVBULESHIELDDID, TRANSPAYMETHOD, TRACEREFRENCEID).
+//
+// A name matches an entry when it begins with the entry's name; entries are
+// tried in a fixed order, longer names before shorter names that begin
+// them, and the first match answers even when its value is empty. Where an
+// entry takes a number behind its name, the digits after the entry's name
+// are that number (reading stops at the first other character); 0 or no
+// number counts as absent. No lookup fails: an unknown name, a claim
+// without rows or a missing segment gives "".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "remits/remit_scan.h"
+
+namespace qv::remits {
+
+// A claim-level value of the claim (CLP, claim CAS, names, references,
+// amounts, MOA and MIA).
+std::string claimFieldValue(const RemitClaim& claim, std::string_view name);
+
+// A set-level value: payment (BPR, TRN), receiver, payer, payee and the
+// provider adjustments (PLB), searched over the table from startRow.
+std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name);
+
+// A value of service line s of the claim; a number right behind the name
+// (or the first part of a dotted number) names the line instead of s.
+std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, int s);
+
+// The first value of the field over the claim's service lines that begins
+// with the wanted value (both trimmed and upper-cased); "" when no line's
+// value does. Lines without the field are passed over, so a match on a
+// later line is still found. An empty wanted value finds the first line
+// that has the field.
+std::string serviceLineMatch(const RemitClaim& claim, std::string_view name, std::string_view wanted);
+
+// True for the service-line names the export engine writes one row per
+// service line for (whole names only).
+bool isServiceLineExportName(std::string_view name);
+
+}  // namespace qv::remits

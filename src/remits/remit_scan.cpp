@@ -1,0 +1,217 @@
+#include "remits/remit_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "platform/files/files.h"
+#include "x12/segment_view.h"
+
+namespace qv::remits {
+
+int claimNumberOf(const SegmentRow& row, ClaimNumbering numbering) {
+  const int value = numbering == ClaimNumbering::File  ? row.fileClaim
+                    : numbering == ClaimNumbering::Set ? row.setClaim
+                                                       : row.interchangeClaim;
+  return value < 0 ? 0 : value;
+}
+
+ClaimNumbering numberingOfIndex(const SegmentTable& table, const ClaimStartIndex& starts) {
+  for (ClaimNumbering n : {ClaimNumbering::File, ClaimNumbering::Set, ClaimNumbering::Interchange})
+    if (findClaimStarts(table, n).starts == starts.starts) return n;
+  return ClaimNumbering::File;
+}
+
+std::string_view rowText(const SegmentTable& table, std::size_t k) {
+  std::string_view text = table.text(k);
+  const std::size_t start = text.find_first_not_of("\r\n \t");
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+namespace {
+
+// The id as the row holds it, without leading line breaks.
+std::string_view idOf(const SegmentTable& table, std::size_t k) {
+  std::string_view id = table.id(k);
+  const std::size_t start = id.find_first_not_of("\r\n \t");
+  return start == std::string_view::npos ? std::string_view() : id.substr(start);
+}
+
+std::string_view elementView(const SegmentTable& table, std::size_t k, int element) {
+  return SegmentView::piece(rowText(table, k), table.delimiters().element, element + 1);
+}
+
+bool qualifierFits(const SegmentTable& table, std::size_t k, std::string_view qualifier) {
+  return qualifier.empty() || elementView(table, k, 1) == qualifier;
+}
+
+bool testFits(const SegmentTable& table, std::size_t k, const SegmentFind& find) {
+  if (find.testElement <= 0) return true;
+  return !find.testValue.empty() && elementView(table, k, find.testElement) == find.testValue;
+}
+
+}  // namespace
+
+std::string elementOf(const SegmentTable& table, std::size_t k, int element, int component) {
+  if (k < 1 || k > table.rowCount()) return {};
+  std::string_view value = elementView(table, k, element);
+  if (component > 0) value = SegmentView::piece(value, table.delimiters().subElement, component);
+  return std::string(value);
+}
+
+Rows claimRows(const RemitClaim& claim) {
+  const SegmentTable& table = claim.table;
+  const std::size_t last = table.rowCount();  // never examined
+  if (claim.claim < 1 || static_cast<std::size_t>(claim.claim) > claim.starts.count()) return {};
+  std::size_t first = claim.starts.at(static_cast<std::size_t>(claim.claim));
+  if (first < 1) return {};
+  while (first < last && claimNumberOf(table.row(first), claim.numbering) != claim.claim) ++first;
+  if (first >= last) return {};
+  std::size_t end = first + 1;
+  while (end < last && claimNumberOf(table.row(end), claim.numbering) == claim.claim) ++end;
+  return {first, end};
+}
+
+Rows claimLevelRows(const RemitClaim& claim) {
+  Rows rows = claimRows(claim);
+  for (std::size_t k = rows.first; k < rows.end; ++k)
+    if (idOf(claim.table, k) == "SVC") return {rows.first, k};
+  return rows;
+}
+
+Rows serviceLineRows(const RemitClaim& claim, int s) {
+  const Rows rows = claimRows(claim);
+  if (s < 1) return {};
+  int seen = 0;
+  for (std::size_t k = rows.first; k < rows.end; ++k) {
+    if (idOf(claim.table, k) != "SVC") continue;
+    if (++seen != s) continue;
+    std::size_t end = k + 1;
+    while (end < rows.end && idOf(claim.table, end) != "SVC") ++end;
+    return {k, end};
+  }
+  return {};
+}
+
+int serviceLineCount(const RemitClaim& claim) {
+  const Rows rows = claimRows(claim);
+  int n = 0;
+  for (std::size_t k = rows.first; k < rows.end; ++k) n += idOf(claim.table, k) == "SVC" ? 1 : 0;
+  return n;
+}
+
+Rows tableRows(const SegmentTable& table, std::size_t startRow) {
+  const std::size_t last = table.rowCount();
+  if (startRow < 1 || startRow >= last) return {};
+  return {startRow, last};
+}
+
+std::size_t findRow(const SegmentTable& table, Rows rows, const SegmentFind& find, FollowStop stop) {
+  const int wanted = std::max(find.occurrence, 1);
+  int seen = 0;
+  for (std::size_t k = rows.first; k < rows.end; ++k) {
+    if (idOf(table, k) != find.id || !qualifierFits(table, k, find.qualifier)) continue;
+    if (find.nextId.empty()) {
+      if (testFits(table, k, find) && ++seen == wanted) return k;
+      continue;
+    }
+    for (std::size_t j = k + 1; j < rows.end; ++j) {
+      const std::string_view id = idOf(table, j);
+      if (!find.qualifier.empty() && id == find.id) return 0;
+      if (stop == FollowStop::NextAnchorOrClaimLoop && (id == "LX" || id == "CLP")) return 0;
+      if (id == find.nextId && qualifierFits(table, j, find.nextQualifier) && testFits(table, j, find) &&
+          ++seen == wanted)
+        return j;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+std::string findValue(const SegmentTable& table, Rows rows, const SegmentFind& find, FollowStop stop) {
+  const std::size_t k = findRow(table, rows, find, stop);
+  return k == 0 ? std::string() : elementOf(table, k, find.element, find.component);
+}
+
+std::size_t nthRowOfFirstRun(const SegmentTable& table, Rows rows, std::string_view id, std::string_view qualifier,
+                             int k) {
+  if (k < 1) return 0;
+  std::size_t k0 = rows.first;
+  while (k0 < rows.end && idOf(table, k0) != id) ++k0;
+  for (int n = 1; k0 < rows.end && idOf(table, k0) == id; ++k0, ++n)
+    if (n == k) return qualifierFits(table, k0, qualifier) ? k0 : 0;
+  return 0;
+}
+
+std::size_t nthRowOfId(const SegmentTable& table, Rows rows, std::string_view id, int n) {
+  if (n < 1) return 0;
+  int seen = 0;
+  for (std::size_t k = rows.first; k < rows.end; ++k)
+    if (idOf(table, k) == id && ++seen == n) return k;
+  return 0;
+}
+
+int leadingNumber(std::string_view text) {
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    if (n > 100000000) break;  // a suffix never counts this high; keep it from overflowing
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+void DecimalSum::add(std::string_view value) {
+  value = trimBlanks(value);
+  bool negative = false;
+  if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
+    negative = value.front() == '-';
+    value.remove_prefix(1);
+  }
+  long long whole = 0, fraction = 0;
+  int decimals = 0;
+  bool point = false;
+  for (const char c : value) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (!point) {
+      if (whole < 1000000000000LL) whole = whole * 10 + (c - '0');
+    } else if (decimals < kScale) {
+      fraction = fraction * 10 + (c - '0');
+      ++decimals;
+    }
+  }
+  for (int d = decimals; d < kScale; ++d) fraction *= 10;
+  long long units = whole * 1000000LL + fraction;
+  units_ += negative ? -units : units;
+  decimals_ = std::max(decimals_, decimals);
+}
+
+std::string DecimalSum::text() const {
+  const long long magnitude = units_ < 0 ? -units_ : units_;
+  long long divisor = 1;
+  for (int d = decimals_; d < kScale; ++d) divisor *= 10;
+  const long long scaled = magnitude / divisor;  // the sum times 10^decimals_
+  long long unit = 1;
+  for (int d = 0; d < decimals_; ++d) unit *= 10;
+  std::string out = std::to_string(scaled / unit);
+  if (decimals_ > 0) {
+    std::string fraction = std::to_string(scaled % unit);
+    out += "." + std::string(static_cast<std::size_t>(decimals_) - fraction.size(), '0') + fraction;
+  }
+  return units_ < 0 ? "-" + out : out;
+}
+
+long long DecimalSum::cents() const { return units_ / 10000; }
+
+std::string centsText(long long cents) {
+  const long long magnitude = cents < 0 ? -cents : cents;
+  std::string fraction = std::to_string(magnitude % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+}
+
+}  // namespace qv::remits

@@ -1,0 +1,167 @@
+// The 835 windows opened headless: "View X12 File" on an 835 reaches the
+// listing through the hub's registry; Select opens the detail, EOB the
+// explanation of benefits; every window is non-modal, resizable and
+// cascades from its opener. With QV_SCREENSHOT_DIR set (under a display,
+// e.g. xvfb-run) the three windows are saved as pictures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "../../remits/remit_fixture.h"
+#include "../../viewer/modal_script.h"
+#include "app/screens/register_screens.h"
+#include "listings/screens/remit_screens.h"
+#include "platform/kit/launcher.h"
+#include "platform/kit/scripted_ui.h"
+#include "viewer/viewer_hub.h"
+
+namespace {
+
+QWidget* topLevel(const char* name) {
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) found = w;
+  return found;
+}
+
+void closeAll() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->close();
+  QApplication::processEvents();
+}
+
+std::vector<std::string> lines(QWidget* window, const char* list) {
+  std::vector<std::string> out;
+  auto* tree = window->findChild<QTreeWidget*>(list);
+  for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) out.push_back(tree->topLevelItem(i)->text(0).toStdString());
+  return out;
+}
+
+void click(QWidget* window, const char* button) {
+  auto* b = window->findChild<QPushButton*>(button);
+  ASSERT_NE(b, nullptr) << button;
+  b->click();
+  QApplication::processEvents();
+}
+
+void expectOwnWindow(QWidget* w) {
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isWindow());
+  EXPECT_FALSE(w->isModal());
+  EXPECT_NE(w->minimumSize(), w->maximumSize());  // resizable
+}
+
+TEST(RemitScreens, ViewX12FileOpensTheListingDetailAndEob) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::registerScreens();
+  const auto file = qvtest::fixture("remits/edge.835");
+  EXPECT_EQ(qv::viewX12File("", 0, "", file, file.parent_path(), qv::ViewerOutputMode::Interactive), "");
+  QWidget* listing = topLevel("oKVT70207");
+  expectOwnWindow(listing);
+  EXPECT_EQ(listing->windowTitle().toStdString(), "View X12 835 Version 00501");
+  const auto rows = lines(listing, qv::listings::kListingColumnTitle);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3], "4                                 40.00      0.00       0.00");
+  EXPECT_EQ(listing->findChild<QLabel*>("oSummary")->text().toStdString(), "4 claims  Billed = $340.00   Paid = $220.00");
+  EXPECT_EQ(listing->findChild<QPushButton*>("Export"), nullptr);  // not in the interactive mode
+
+  // Search finds the last row.
+  {
+    qvtest::ModalScript script;
+    script.then("CTL702SEEK", [](QWidget* d) {
+      d->findChild<QLineEdit*>()->setText("richard");
+      d->findChild<QPushButton*>("Find")->click();
+    });
+    click(listing, "Search");
+  }
+  auto* list = listing->findChild<QTreeWidget*>(qv::listings::kListingColumnTitle);
+  EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 2);
+
+  click(listing, "Select");
+  QWidget* detail = topLevel("oKVT70213");
+  expectOwnWindow(detail);
+  EXPECT_GT(detail->pos().x(), listing->pos().x());
+  EXPECT_GT(detail->pos().y(), listing->pos().y());
+  const auto view1 = lines(detail, "Remittance Data Detail");
+  ASSERT_GE(view1.size(), 2u);
+  EXPECT_EQ(view1[0], "Subscriber:");
+  EXPECT_EQ(view1[1], "     RICHARD Z. ROE");
+  click(detail, "Change View");
+  EXPECT_EQ(lines(detail, "Remittance Data Detail").back(), "");
+  EXPECT_NE(lines(detail, "Remittance Data Detail"), view1);
+  click(detail, "EOB");
+  QWidget* eob = topLevel("EOB");
+  expectOwnWindow(eob);
+  EXPECT_EQ(lines(eob, "Explanation of Benefits").front(), "Explanation of Benefits");
+  // A step down and right, or back at the corner when that would leave the screen.
+  EXPECT_NE(eob->pos(), detail->pos());
+
+  // Closing the detail leaves the listing open.
+  detail->close();
+  QApplication::processEvents();
+  EXPECT_NE(topLevel("oKVT70207"), nullptr);
+
+  if (const char* out = std::getenv("QV_SCREENSHOT_DIR"); out && *out) {
+    listing->raise();
+    QApplication::processEvents();
+    EXPECT_TRUE(listing->grab().save(QString::fromStdString(std::string(out) + "/remit_listing.png")));
+    click(listing, "Select");
+    QWidget* again = topLevel("oKVT70213");
+    EXPECT_TRUE(again->grab().save(QString::fromStdString(std::string(out) + "/remit_detail.png")));
+    EXPECT_TRUE(eob->grab().save(QString::fromStdString(std::string(out) + "/remit_eob.png")));
+  }
+  closeAll();
+}
+
+TEST(RemitScreens, FormatWritesTheReportWithTheSegmentListingOnly) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::LaunchRecorder launches;
+  qvtest::TempDir dir;
+  const qvtest::LoadedRemits r("one_plb.835");
+  const auto source = qv::listings::makeRemittanceSource(r.table, r.starts, "one_plb.835", dir.path());
+  QWidget* listing = qv::listings::openRemittanceListingWindow(source, qv::ViewerOutputMode::Test, nullptr);
+  EXPECT_NE(listing->findChild<QPushButton*>("Export"), nullptr);  // modes above 1 show it
+  const std::filesystem::path out = dir / "format.txt";
+  ui.answerChoice(0);  // Text
+  ui.answerText(out.string());
+  click(listing, "Format");
+  const std::string report = qvtest::readFile(out);
+  // Header, then straight into the segment listing: an 835 report has no
+  // listing rendering of its own.
+  const std::string header = "X12 Report\r\n" + std::string(60, '-') + "\r\n\r\n";
+  ASSERT_TRUE(report.starts_with(header)) << report;
+  EXPECT_NE(report.find("CLP*", header.size()), std::string::npos) << report;
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), out.string());
+  closeAll();
+}
+
+TEST(RemitScreens, ReportModesRenderWithoutAWindow) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("edge.835");
+  qv::SetScreenCall call{&r.table, r.starts, "edge.835", ".", qv::ViewerOutputMode::ListLines};
+  const std::string rows = qv::listings::showRemittanceListing(call);
+  EXPECT_EQ(rows.substr(0, rows.find("\r\n")), "JOHN  Q. DOE                    100.00     70.00      20.00");
+  call.mode = qv::ViewerOutputMode::Rtf;
+  EXPECT_EQ(qv::listings::showRemittanceListing(call).substr(0, 20), "Remit # :1\\par\r\nPati");
+  call.mode = qv::ViewerOutputMode::Html;
+  const std::string head =
+      "<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>Remittances in file=         4<BR>"
+            "Total charges in file=340.00<BR>Total paid in file=220.00<BR>";
+  EXPECT_EQ(qv::listings::showRemittanceListing(call).substr(0, head.size()), head);
+  call.mode = qv::ViewerOutputMode::WriterFirst;
+  EXPECT_EQ(qv::listings::showRemittanceListing(call), "");
+  ASSERT_FALSE(ui.prompts().empty());
+  EXPECT_EQ(ui.prompts().back().text, "276 cannot be created from an 835.");
+  EXPECT_EQ(topLevel("oKVT70207"), nullptr);
+}
+
+}  // namespace

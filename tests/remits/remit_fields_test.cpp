@@ -1,0 +1,232 @@
+// The 835 field dictionaries over a hand-made remittance (edge.835): four
+// claims (CLP02 19, 21, 22 and 4), a claim without claim-level CAS, a CAS
+// run of three, service lines with AMT T2 before AMT T, a patient
+// responsibility in the second pair, two PLB segments and a payee without
+// a REF. Expected values are read off the fixture by hand.
+#include <gtest/gtest.h>
+
+#include "remit_fixture.h"
+#include "remits/entry_points.h"
+#include "remits/remit_fields.h"
+#include "x12/table_cuts.h"
+
+namespace {
+
+using qv::remits::claimFieldValue;
+using qv::remits::headerFieldValue;
+using qv::remits::serviceFieldValue;
+
+struct ClaimCase {
+  int claim;
+  const char* name;
+  const char* expected;
+};
+
+TEST(RemitClaimFields, GoldenTable) {
+  const qvtest::LoadedRemits r("edge.835");
+  const ClaimCase cases[] = {
+      // Names match by their beginning, longer names listed first.
+      {1, "CLAIMSTATUSCODE", "19"},
+      {1, "CLAIMSTATUSCODE2", "19"},
+      {1, "CLAIMSTATUSX", "Processed as Primary, Forwarded to Additional Payer(s)"},
+      {1, "CLAIMPATCTL", "PCN001"},
+      {1, "FILINDDESC", "Preferred Provider Organization (PPO)"},
+      {1, "FILIND", "12"},
+      {1, "PAYERCLAIMCODE", "PAYERCLM1"},
+      {1, "XOVERCARRIER", "CROSSOVER PLAN"},
+      {1, "CLAIMDATEREC", "20240120"},
+      {1, "PATIDQUALCODE", "MI"},
+      {1, "PATIDQUAL", "Member Identification Number"},
+      {1, "PATLNAME", "DOE"},
+      {1, "PATFNAME", "JOHN"},
+      {1, "PATMI", "Q"},
+      {1, "NOSUCHFIELD", ""},
+      // PRIMARY, SECONDARY and TERTIARY by CLP02, compared whole.
+      {1, "PRIMARYCLAIMTOTALPAID", "70.00"},
+      {1, "SECONDARYCLAIMTOTALPAID", ""},
+      {2, "TERTIARYCLAIMTOTALPAID", "200.00"},
+      {2, "TERTIARYFILINDDESC", "Medicaid"},
+      {2, "SECONDARYCLAIMTOTALPAID", ""},
+      {3, "PRIMARYCLAIMTOTALCHARGE", ""},
+      {3, "SECONDARYCLAIMTOTALCHARGE", ""},
+      {3, "TERTIARYCLAIMTOTALCHARGE", ""},
+      // The exact CAS names read the claim's first CAS even on a service
+      // line; the numbered ones only the claim-level run.
+      {1, "CLMADJCODE", "45"},
+      {1, "CLMADJAMT", "10.00"},
+      {1, "CLMADJCODE1", ""},
+      {2, "CLMADJCODE", "45"},
+      {2, "CLMADJCODE1", "45"},
+      {2, "CLMADJCODE2", "1"},
+      {2, "CLMADJGRPCODE3", "OA"},
+      {2, "CLMADJGRPDESC", "Contractual Obligations"},
+      {2, "CLMADJGRPDESC2", "Patient Responsibility"},
+      {2, "CLMADJCODE4", ""},
+      {2, "XCLMADJAMT2", "15.50"},
+      {2, "XCLMADJAMT3", ""},
+      {2, "XCLMADJQTY1", "1"},
+      // Claim remark: the claim's first LQ, which stands on a service line.
+      {1, "CLMREMARKCODE", "N130"},
+      {1, "CLMCODELISTQUALIFIER", "HE"},
+      {2, "SUBLNAME", "SMITH"},
+      {2, "SUBIDQUAL", "Medicaid Recipient Identification Number"},  // the last code of its list
+      {2, "GROUPPOLICYNUMBER", "GRP77"},
+      {2, "CLAIMSUPPLEMENTALAMTT2", "3.00"},
+      {3, "SUBIDQUAL", ""},  // NM1*IL without NM108
+      {3, "SUBMI", "Z"},
+      {1, "MOAMIATYPE", "N"},
+      // A claim beyond the index, and claim 0, answer nothing.
+      {5, "CLAIMPATCTL", ""},
+      {0, "CLAIMPATCTL", ""},
+  };
+  for (const ClaimCase& c : cases)
+    EXPECT_EQ(claimFieldValue(r.claim(c.claim), c.name), c.expected) << "claim " << c.claim << " " << c.name;
+}
+
+struct LineCase {
+  int claim;
+  const char* name;
+  int line;
+  const char* expected;
+};
+
+TEST(RemitServiceFields, GoldenTable) {
+  const qvtest::LoadedRemits r("edge.835");
+  const LineCase cases[] = {
+      {1, "PROCBILLEDAMT", 1, "100"},
+      {1, "PROCEDURE", 1, "99214"},
+      {1, "PROCEDURECODE", 1, "99214"},
+      {1, "PROCEDUREMODA", 1, "25"},
+      {1, "PROCEDUREMODB", 1, "GT"},
+      {1, "PROCEDUREMODC", 1, ""},
+      {1, "PROCALLOWEDAMT", 1, "90.00"},
+      {1, "PROCCOADJAMT", 1, "10.00"},
+      {1, "PROCCOPAYAMT", 1, "20.00"},
+      {1, "PROCDEDUCTAMT", 1, ""},
+      {1, "PROCCTLNUMBER", 1, "LINE0001"},
+      {1, "DATEOFSERVICE", 1, "20240115"},
+      {1, "PROCREMARKCODE1", 0, "N130"},
+      {1, "PROCREMARKCODE", 1, ""},  // a number is required
+      // AMT*T is found although AMT*T2 stands before it.
+      {2, "PROCTAXAMT", 1, "1.11"},
+      {2, "PROCTOTALBEFORETAXESAMT", 1, "9.99"},
+      {2, "SERVICEDATEFROM", 1, "20240110"},
+      // The number behind the name names the line.
+      {3, "PROCUNITS3", 1, "5"},
+      {3, "PROCUNITSPAID3", 9, "3"},
+      {3, "PROCREVENUECODE", 1, "0450"},
+      // A reason in the second pair: CAS06.
+      {3, "PROCDEDUCTAMT3", 1, "7.00"},
+      {3, "PROCCOINSAMT", 1, "2.00"},
+      {3, "PROCPROTHERAMT3", 1, "4.00"},
+      {3, "PROCADJAMT2.1.2", 1, "2.00"},
+      {3, "PROCADJAMT2.1", 1, "1.00"},
+      {3, "PROCADJCODE2.1.2", 1, "42"},
+      {3, "PROCADJGRPCODE3", 1, "PR"},
+      {3, "XPROCADJAMT2", 1, "3.00"},
+      {3, "PROCEDURE", 4, ""},
+      {5, "PROCEDURE", 1, ""},
+  };
+  for (const LineCase& c : cases)
+    EXPECT_EQ(serviceFieldValue(r.claim(c.claim), c.name, c.line), c.expected)
+        << "claim " << c.claim << " " << c.name << " line " << c.line;
+}
+
+TEST(RemitHeaderFields, GoldenTable) {
+  const qvtest::LoadedRemits r("edge.835");
+  const std::pair<const char*, const char*> cases[] = {
+      {"PROVADJAMTB2", "3.00"},
+      {"PROVADJAMT2", "-2.00"},
+      {"PROVADJAMTB", ""},
+      {"PROVADJAMTA1", "15.00"},
+      {"PROVADJREASONCODEA2", "CS"},
+      {"PROVADJREASONIDB2", "REF3"},
+      {"PROVADJREASONCODE2", "L6"},
+      {"PROVADJREASONID1", "REF1"},
+      {"PROVADJREFID2", "1234567893"},
+      {"PROVADJPERIOD", "20241231"},
+      {"PROVADJREFID3", ""},
+      {"SETCONTROLNUMBER", "0001"},
+      {"TRANSHANDCODE", "Remittance Information Only"},
+      {"TRANSTOTALPAYAMT", "70.00"},
+      {"TRANSDC", "Credit"},
+      {"TRANSPAYMETHOD", "Check"},
+      {"TRANSDATE", "20240201"},
+      {"TRACEREFID", "CHK0012345"},
+      {"TRACEREFRENCEID", "SUPP77"},
+      {"RECEIVERID", "RECV01"},
+      {"PRODDATE", "20240202"},
+      {"PAYERNAME", "EXAMPLE HEALTH PLAN"},
+      {"PAYERADDRESS2", "SUITE 9"},
+      {"PAYERZIPCODE", "60601"},
+      {"PAYEEIDQUAL", "Health Care Financing Administration National"},
+      {"PAYEEID", "1234567893"},
+      {"PAYEECITY", "SPRINGFIELD"},
+      // The payee has no REF: the claims' REFs are not taken for it.
+      {"PAYEEADID", ""},
+      {"PAYEEADIDQUAL", ""},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(headerFieldValue(r.table, 1, name), expected) << name;
+  EXPECT_EQ(headerFieldValue(r.table, r.table.rowCount(), "PAYERNAME"), "");
+}
+
+TEST(RemitServiceMatch, PassesOverLinesWithoutTheField) {
+  const qvtest::LoadedRemits r("edge.835");
+  // Line 2 of claim 3 has no revenue code; line 3's "0300" still matches.
+  EXPECT_EQ(qv::remits::serviceLineMatch(r.claim(3), "PROCREVENUECODE", "03"), "0300");
+  EXPECT_EQ(qv::remits::serviceLineMatch(r.claim(3), "PROCREVENUECODE", " 04 "), "0450");
+  EXPECT_EQ(qv::remits::serviceLineMatch(r.claim(3), "PROCREVENUECODE", "99"), "");
+  EXPECT_EQ(qv::remits::serviceLineMatch(r.claim(3), "PROCEDURE", ""), "0450");
+  EXPECT_EQ(qv::remits::serviceLineMatch(r.claim(2), "PROCREVENUECODE", ""), "");
+}
+
+TEST(RemitServiceFieldNames, WholeNamesOnly) {
+  EXPECT_TRUE(qv::remits::CTL70207AO("PROCEDURECODE"));
+  EXPECT_TRUE(qv::remits::CTL70207AO("ICLAIMPATCTLSEQSERVLINE"));
+  EXPECT_FALSE(qv::remits::CTL70207AO("PROCEDURE"));
+  EXPECT_FALSE(qv::remits::CTL70207AO("PROCEDURECODE2"));
+}
+
+TEST(RemitClaims, OneNumberingForEveryLookup) {
+  // Two sets in one table, numbered through the file as the hub numbers a
+  // merged file: claim 2 is the second set's claim and reads its own data.
+  const std::string isa = "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~\n";
+  const std::string bytes = isa + "GS*HP*A*B*20240201*0900*201*X*005010X221A1~\nST*835*0001~\nCLP*FIRST*1*1*1*0~\nSE*3*0001~\n"
+                            "ST*835*0002~\nCLP*SECOND*1*2*2*0~\nSE*3*0002~\nGE*2*201~\nIEA*1*000000201~\n";
+  const qv::SegmentTable t = qvtest::loadRemitBytes(bytes);
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::File);
+  ASSERT_EQ(starts.count(), 2u);
+  EXPECT_EQ(qv::remits::numberingOfIndex(t, starts), qv::ClaimNumbering::File);
+  EXPECT_EQ(claimFieldValue({t, starts, qv::ClaimNumbering::File, 2}, "CLAIMPATCTL"), "SECOND");
+  EXPECT_EQ(claimFieldValue({t, starts, qv::ClaimNumbering::File, 3}, "CLAIMPATCTL"), "");
+  // A picked set, numbered by set as the hub numbers it: its claim 1 is
+  // the set's own claim, and the index tells which numbering it follows.
+  const qv::SegmentTable second = qv::transactionSetTable(t, 2);
+  const qv::ClaimStartIndex setStarts = qv::findClaimStarts(second, qv::ClaimNumbering::Set);
+  const qv::ClaimNumbering numbering = qv::remits::numberingOfIndex(second, setStarts);
+  EXPECT_EQ(claimFieldValue({second, setStarts, numbering, 1}, "CLAIMPATCTL"), "SECOND");
+  EXPECT_EQ(claimFieldValue({second, setStarts, numbering, 1}, "CLAIMTOTALCHARGE"), "2");
+  // A table without claims has an index of one row that is no claim.
+  const qv::SegmentTable none = qvtest::loadRemitBytes(isa + "GS*HP*A*B*1*1*1*X*1~\nST*835*1~\nSE*2*1~\nGE*1*1~\nIEA*1*000000201~\n");
+  const qv::ClaimStartIndex noStarts = qv::findClaimStarts(none, qv::ClaimNumbering::File);
+  EXPECT_EQ(claimFieldValue({none, noStarts, qv::ClaimNumbering::File, 1}, "CLAIMPATCTL"), "");
+}
+
+TEST(DecimalSum, ExactDecimals) {
+  qv::remits::DecimalSum s;
+  s.add("0.10");
+  s.add("0.20");
+  EXPECT_EQ(s.text(), "0.30");
+  EXPECT_EQ(s.cents(), 30);
+  qv::remits::DecimalSum t;
+  t.add("1");
+  t.add(" 2 ");
+  t.add("");
+  EXPECT_EQ(t.text(), "3");
+  qv::remits::DecimalSum u;
+  u.add("-5.5");
+  EXPECT_EQ(u.text(), "-5.5");
+  EXPECT_EQ(qv::remits::centsText(-5), "-0.05");
+}
+
+}  // namespace

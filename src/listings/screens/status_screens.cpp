@@ -38,7 +38,8 @@ QWidget* openClaimStatusDetail(const SharedTable& table, const ClaimStartIndex& 
 std::string showClaimStatusListing(const SetScreenCall& call) {
   if (!call.table) return {};
   auto table = std::make_shared<const SegmentTable>(*call.table);
-  const ViewerFieldLists lists;  // the configured columns come with the settings screens
+  // The configured row columns (lists 100, 101) and detail layout (104-107).
+  const ViewerFieldLists lists = readViewerFieldLists(SettingsFile::load("."));
   const std::vector<std::string> rows = claimStatusRows(*table, lists);
   const int mode = static_cast<int>(call.mode);
   if (mode >= 100 && mode <= 103) {

@@ -35,6 +35,32 @@ std::string CTL702RPTA(const ReportRequest& request) { return formatReport(reque
 void CTL702RPTB(const std::filesystem::path& file, ReportKind kind) { openReport(file, kind); }
 FormatChoice CTLD70217(FormatButtonSet set, int formControlValue) { return chooseFormat(set, formControlValue); }
 
+std::size_t CTL70208AA(const SegmentTable& table) { return acknowledgementItemCount(table); }
+std::string CTL70208AB(const SegmentTable& table, std::size_t item, AckItemValue what) { return acknowledgementItemValue(table, item, what); }
+std::string CTL70208AC(const SegmentTable& table, AckSetValue what) { return acknowledgementSetValue(table, what); }
+std::size_t CTL70209AA(const SegmentTable& table) { return messageCount(table); }
+std::string CTL70209AB(const SegmentTable& table, std::size_t n) { return messageLine(table, n); }
+std::string CTL70209AC(const SegmentTable& table) { return messageTitle(table); }
+
+std::string CTL70210AB(const SegmentTable& table, std::size_t item, std::string_view name) { return claimStatusField(table, item, name); }
+std::string CTL70210AD(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item, std::string_view name) { return claimStatusServiceField(table, starts, item, name); }
+std::size_t CTL70210AA(const SegmentTable& table) { return claimStatusItemCount(table); }
+std::size_t CTL70210O(const SegmentTable& table, std::size_t item) { return claimStatusServiceCount(table, item); }
+std::string CTL70210E(std::string_view code) { return claimStatusCategoryText(code); }
+std::string CTL70210H(std::string_view code) { return claimStatusCodeText(code); }
+std::string CTL70210W(std::string_view value) { return claimStatusAmount(value); }
+std::string CTL70210B(std::string_view value) { return claimStatusDate(value); }
+
+std::string CTL70212AB(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item, std::string_view name, ClaimNumbering numbering) { return eligibilityField(table, starts, item, name, numbering); }
+std::string CTL70212AC(const SegmentTable& table, std::string_view name) { return eligibilityReceiverField(table, name); }
+std::string CTL70212AE(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item, std::string_view name, std::size_t occurrence, ClaimNumbering numbering) { return eligibilityBenefitField(table, starts, item, name, occurrence, numbering); }
+std::string CTL70212AF(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item, std::string_view name, ClaimNumbering numbering) { return eligibilityNumberedBenefitField(table, starts, item, name, numbering); }
+std::size_t CTL70212AA(const SegmentTable& table, std::string_view id) { return eligibilityItemCount(table, id); }
+std::size_t CTL70212A(const SegmentTable& table, std::size_t item, ClaimNumbering numbering) { return eligibilityBenefitCount(table, item, numbering); }
+std::vector<std::string> CTL70212E(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item, EligibilitySet set, ClaimNumbering numbering) { return eligibilityDetailLines(table, starts, item, set, numbering); }
+
+StandaloneViewerRows CTL70211AB(const SegmentTable& table) { return standaloneViewerRows(table); }
+
 DetailLines CTL70207E(const remits::RemitClaim& claim, RemitDetailView view) { return remittanceDetailLines(claim, view); }
 DetailLines CTL70207Y(const remits::RemitClaim& claim) { return explanationOfBenefitsLines(claim); }
 void CTL70207AG(std::string_view code, DetailLines& lines) { appendReasonDescription(lines, code); }

@@ -15,6 +15,10 @@
 #include "listings/remit_detail.h"
 #include "listings/remit_listing.h"
 #include "listings/report_formatter.h"
+#include "listings/ack_view.h"
+#include "listings/eligibility_fields.h"
+#include "listings/status_fields.h"
+#include "listings/viewer837_rows.h"
 
 namespace qv::listings {
 
@@ -66,6 +70,66 @@ void CTL702RPTB(const std::filesystem::path& file, ReportKind kind);
 // CTLD70217: the format chooser (chooseFormat).
 FormatChoice CTLD70217(FormatButtonSet set, int formControlValue);
 
+// ---- Acknowledgements (997, 999, TA1) and messages (864, 275) -------------------------
+
+// CTL70208AA: the number of AK3/AK4/IK3/IK4 rows (acknowledgementItemCount).
+std::size_t CTL70208AA(const SegmentTable& table);
+// CTL70208AB: a value of error item n (acknowledgementItemValue).
+std::string CTL70208AB(const SegmentTable& table, std::size_t item, AckItemValue what);
+// CTL70208AC: a value of the whole acknowledgement (acknowledgementSetValue).
+std::string CTL70208AC(const SegmentTable& table, AckSetValue what);
+// CTL70209AA: the number of MSG rows (messageCount).
+std::size_t CTL70209AA(const SegmentTable& table);
+// CTL70209AB: MSG01 of message unit n (messageLine).
+std::string CTL70209AB(const SegmentTable& table, std::size_t n);
+// CTL70209AC: MIT02 of the last MIT (messageTitle).
+std::string CTL70209AC(const SegmentTable& table);
+
+// ---- 277/276 claim status ---------------------------------------------------------
+
+// CTL70210AB: ClaimStatusFields of item n (claimStatusField).
+std::string CTL70210AB(const SegmentTable& table, std::size_t item, std::string_view name);
+// CTL70210AD: a service-line field with its line number (claimStatusServiceField).
+std::string CTL70210AD(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                       std::string_view name);
+// CTL70210AA: the number of HL*22 items (claimStatusItemCount).
+std::size_t CTL70210AA(const SegmentTable& table);
+// CTL70210O: the number of SVC rows of item n (claimStatusServiceCount).
+std::size_t CTL70210O(const SegmentTable& table, std::size_t item);
+// CTL70210E: the category text of STC01-1 (claimStatusCategoryText).
+std::string CTL70210E(std::string_view code);
+// CTL70210H: the status text of STC01-2 (claimStatusCodeText).
+std::string CTL70210H(std::string_view code);
+// CTL70210W: the amount form (claimStatusAmount).
+std::string CTL70210W(std::string_view value);
+// CTL70210B: the date form (claimStatusDate).
+std::string CTL70210B(std::string_view value);
+
+// ---- 270/271 eligibility ----------------------------------------------------------
+
+// CTL70212AB: EligibilityFields of item n (eligibilityField).
+std::string CTL70212AB(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                       std::string_view name, ClaimNumbering numbering);
+// CTL70212AC: a field of the information receiver (eligibilityReceiverField).
+std::string CTL70212AC(const SegmentTable& table, std::string_view name);
+// CTL70212AE: a field of the k-th EB of item n (eligibilityBenefitField).
+std::string CTL70212AE(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                       std::string_view name, std::size_t occurrence, ClaimNumbering numbering);
+// CTL70212AF: a benefit field named with its occurrence (eligibilityNumberedBenefitField).
+std::string CTL70212AF(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                       std::string_view name, ClaimNumbering numbering);
+// CTL70212AA: the number of HL*22 items (eligibilityItemCount).
+std::size_t CTL70212AA(const SegmentTable& table, std::string_view id);
+// CTL70212A: the number of EB rows of item n (eligibilityBenefitCount).
+std::size_t CTL70212A(const SegmentTable& table, std::size_t item, ClaimNumbering numbering);
+// CTL70212E: the detail lines of item n (eligibilityDetailLines).
+std::vector<std::string> CTL70212E(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                                   EligibilitySet set, ClaimNumbering numbering);
+
+// ---- The standalone 837 viewer ------------------------------------------------------
+
+// CTL70211AB: the claim rows and segment lines (standaloneViewerRows).
+StandaloneViewerRows CTL70211AB(const SegmentTable& table);
 
 // ---- 835 remittance listing, claim detail and explanation of benefits ----
 

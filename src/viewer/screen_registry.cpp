@@ -55,4 +55,9 @@ void showHubTestDialog() {
   reportNotAvailable();
 }
 
+SharedSegmentTable sharedTableOf(const SetScreenCall& call) {
+  if (call.sharedTable) return call.sharedTable;
+  return call.table ? std::make_shared<const SegmentTable>(*call.table) : nullptr;
+}
+
 }  // namespace qv

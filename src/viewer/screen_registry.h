@@ -51,6 +51,10 @@ struct SetScreenCall {
   std::filesystem::path startFolder;
   ViewerOutputMode mode = ViewerOutputMode::Interactive;
 };
+// The table a screen keeps while its window is open: the shared one, or a
+// copy of the rows when the caller handed only a table of its own.
+SharedSegmentTable sharedTableOf(const SetScreenCall& call);
+
 // A listing screen returns what a report mode asks for ("" when it opened
 // a window).
 using SetScreen = std::function<std::string(const SetScreenCall&)>;

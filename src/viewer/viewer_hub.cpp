@@ -23,10 +23,14 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string firstSt01(const SegmentTable& table) {
-  for (std::size_t k = 1; k <= table.rowCount(); ++k)
+  bool interchangeAcknowledgement = false;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     if (table.id(k) == "ST")
       return std::string(SegmentView(table.text(k), table.delimiters().element).elementOrBlankTail(1));
-  return {};
+    if (table.id(k) == "TA1") interchangeAcknowledgement = true;
+  }
+  // An interchange that holds only a TA1 goes to the acknowledgement screen.
+  return interchangeAcknowledgement ? "TA1" : std::string();
 }
 
 }  // namespace

@@ -539,7 +539,8 @@ void numberClaimsWith(SegmentTable& table, const HlTotals& totals) {
           opens = hl20Total >= 1 && (claimsAtHl20 ? is20 : is22);
           if (is20) ++hl20Counter;
         }
-      } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "277")) {
+      } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "276") ||
+                 matchesKey(st01, "277")) {
         opens = id == "HL" && matchesKey(SegmentView::elementOrBlankTail(text, s, 3), "22");
       } else if (matchesKey(st01, "835")) {
         opens = id == "CLP";

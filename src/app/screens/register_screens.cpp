@@ -2,6 +2,7 @@
 
 #include "base/actions.h"
 #include "listings/screens/claim_screens.h"
+#include "listings/screens/status_screens.h"
 #include "listings/screens/remit_screens.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
@@ -17,6 +18,7 @@ void registerScreens() {
   installMappingToolWindow();
   registerViewerScreens();
   listings::registerClaimListScreens();
+  listings::registerStatusScreens();
   registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }

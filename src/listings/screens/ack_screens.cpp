@@ -1,0 +1,84 @@
+// The 997/999/TA1 acknowledgement viewer and the 864/275 message viewer.
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "base/not_available.h"
+#include "listings/ack_view.h"
+#include "listings/screens/status_screens.h"
+#include "listings/screens/status_window_parts.h"
+#include "x12/segment_access.h"
+
+namespace qv::listings {
+
+namespace {
+
+bool isReportMode(ViewerOutputMode mode) { return static_cast<int>(mode) >= static_cast<int>(ViewerOutputMode::Text); }
+
+std::string renderAcknowledgementMode(const SegmentTable& table, ViewerOutputMode mode) {
+  const AcknowledgementLines lines = buildAcknowledgementLines(table);
+  switch (mode) {
+    case ViewerOutputMode::Text: return renderAcknowledgement(lines, "\r\n", true);
+    case ViewerOutputMode::Html: return renderAcknowledgement(lines, "<BR>", true);
+    case ViewerOutputMode::Rtf: return renderAcknowledgement(lines, "\\par", true);
+    case ViewerOutputMode::Pdf: return renderAcknowledgement(lines, "\r\n", false);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string showAcknowledgementViewer(const SetScreenCall& call) {
+  std::error_code ec;
+  if (!call.table || call.file.empty() || !std::filesystem::exists(call.file, ec)) return {};
+  if (isReportMode(call.mode)) return renderAcknowledgementMode(*call.table, call.mode);
+  auto table = sharedTableOf(call);
+  const AcknowledgementLines lines = buildAcknowledgementLines(*table);
+  QWidget* window = newListingWindow("oKVT70208", "997/999 Acknowledgement", 600, 400, QApplication::activeWindow());
+  auto* layout = new QVBoxLayout(window);
+  // The count first, then the interchange lines, then the group and set lines.
+  addListingLabel(window, layout, "oErrorCount", lines.countLine);
+  const char* names[] = {"oGroup", "oSet", "oSetCode", "oSetError", "oInterchange", "oDateTime", "oCode", "oNote"};
+  for (std::size_t i : {4u, 5u, 6u, 7u, 0u, 1u, 2u, 3u}) addListingLabel(window, layout, names[i], lines.header[i]);
+  QTreeWidget* list = addListingLines(window, layout, "Error Information");
+  setListingLines(list, lines.errors);
+  QHBoxLayout* row = addListingButtonRow(layout);
+  const std::filesystem::path file = call.file;
+  addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
+  // The acknowledgement sheet is not in this build.
+  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  addListingButton(window, row, "Exit", [window] { window->close(); });
+  row->addStretch();
+  window->show();
+  return {};
+}
+
+std::string showMessageViewer(const SetScreenCall& call) {
+  std::error_code ec;
+  if (!call.table || call.file.empty() || !std::filesystem::exists(call.file, ec)) return {};
+  if (isReportMode(call.mode)) return {};
+  auto table = sharedTableOf(call);
+  const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
+  QWidget* window = newListingWindow("oKVT70209", "View X12 " + st01, 600, 180, QApplication::activeWindow());
+  auto* layout = new QVBoxLayout(window);
+  addListingLabel(window, layout, "oTitleLabel", "Message Title :  ");
+  addListingLabel(window, layout, "oTitle", messageTitleLine(*table));
+  // The message lines (MSG01 of each message), readable whole.
+  std::vector<std::string> messages;
+  for (std::size_t n = 1; n <= messageCount(*table); ++n) messages.push_back(messageLine(*table, n));
+  QTreeWidget* list = addListingLines(window, layout, "Message");
+  setListingLines(list, messages);
+  QHBoxLayout* row = addListingButtonRow(layout);
+  const std::filesystem::path file = call.file;
+  addListingButton(window, row, "Exit", [window] { window->close(); });
+  addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
+  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  row->addStretch();
+  window->show();
+  return {};
+}
+
+}  // namespace qv::listings

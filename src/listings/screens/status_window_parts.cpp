@@ -1,0 +1,113 @@
+#include "listings/screens/status_window_parts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "base/not_available.h"
+#include "listings/claim_list_services.h"
+#include "platform/kit/qt/fonts.h"
+#include "platform/kit/qt/text.h"
+#include "viewer/screen_registry.h"
+
+namespace qv::listings {
+
+QWidget* newListingWindow(const std::string& name, const std::string& caption, int width, int height,
+                          QWidget* opener) {
+  auto* window = new QWidget(nullptr, Qt::Window);
+  window->setObjectName(QString::fromStdString(name));
+  window->setWindowTitle(kit::toQt(caption));
+  window->setFont(kit::standardQFont(1));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->resize(width, height);
+  QScreen* screen = opener ? opener->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  QPoint at = opener ? opener->frameGeometry().topLeft() + QPoint(32, 32) : area.center() - QPoint(width / 2, height / 2);
+  // A cascade that would leave the screen starts again at its corner.
+  if (at.x() + width > area.right() || at.y() + height > area.bottom()) at = area.topLeft() + QPoint(16, 16);
+  window->move(at);
+  return window;
+}
+
+QHBoxLayout* addListingButtonRow(QVBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  layout->addLayout(row);
+  return row;
+}
+
+void addListingButton(QWidget* window, QHBoxLayout* row, const std::string& caption, std::function<void()> onClick) {
+  auto* button = new QPushButton(kit::toQt(caption), window);
+  button->setObjectName(QString::fromStdString(caption));
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, window, [onClick = std::move(onClick)] { onClick(); });
+  row->addWidget(button);
+}
+
+QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::string& title) {
+  auto* list = new QTreeWidget(window);
+  list->setObjectName(QString::fromStdString(title));
+  list->setColumnCount(1);
+  list->setHeaderLabels({kit::toQt(title)});
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  // Whole lines stay readable: the column is as wide as its longest line
+  // and the list scrolls sideways.
+  list->header()->setStretchLastSection(false);
+  list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list->setFont(kit::standardQFont(1));
+  auto* copy = new QShortcut(QKeySequence::Copy, list);
+  QObject::connect(copy, &QShortcut::activated, list, [list] {
+    if (QTreeWidgetItem* item = list->currentItem()) QApplication::clipboard()->setText(item->text(0));
+  });
+  layout->addWidget(list, 1);
+  return list;
+}
+
+void setListingLines(QTreeWidget* list, const std::vector<std::string>& lines) {
+  list->clear();
+  QList<QTreeWidgetItem*> items;
+  for (const std::string& line : lines) items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(line)}));
+  list->addTopLevelItems(items);
+  if (!items.isEmpty()) list->setCurrentItem(items.front());
+}
+
+std::size_t currentListingLine(QTreeWidget* list) {
+  QTreeWidgetItem* item = list->currentItem();
+  return item ? static_cast<std::size_t>(list->indexOfTopLevelItem(item) + 1) : 0;
+}
+
+QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string& name, const std::string& text) {
+  auto* label = new QLabel(kit::toQt(text), window);
+  label->setObjectName(QString::fromStdString(name));
+  label->setFont(kit::standardQFont(2));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  return label;
+}
+
+void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table) {
+  if (const auto& open = viewerDialogs().openRawBrowser)
+    open("", file, table);
+  else
+    reportNotAvailable();
+}
+
+void printListingLines(const std::vector<std::string>& lines, const std::string& title) {
+  if (const auto& print = claimListServices().printLines)
+    print(lines, lines.size(), title);
+  else
+    reportNotAvailable();
+}
+
+}  // namespace qv::listings

@@ -22,6 +22,7 @@
 #include "parse/record_columns.h"
 #include "parse/table_options.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/dbf/table_name.h"
 #include "platform/files/files.h"
 #include "platform/odbc/sql_driver.h"
 
@@ -264,6 +265,14 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
 }  // namespace
 
 void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
+  // The name becomes a file name: one with folder parts would reach (and
+  // write) a table outside the data folder.
+  const std::string nameProblem = dbfTableNameProblem(trimBlanks(t.schema->table));
+  if (!nameProblem.empty()) {
+    log += "<ERROR> " + t.label + " " + nameProblem + kCrLf;
+    t.state = TableState::Missing;
+    return;
+  }
   const fs::path file = resolveUserPath(dbfTableFile(*t.schema));
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {

@@ -310,6 +310,24 @@ TEST(TableSession, AMissingDbfTableIsLoggedAndFailsTheRun) {
   EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT COUNT(*) FROM ICLAIMSQL"), "2\n");
 }
 
+TEST(TableSession, ADbfTableNameWithFolderPartsIsRefusedAndWritesNothingOutside) {
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  // A table built under a good name, then renamed in the schema so that its
+  // file would be looked for above the folder.
+  const fs::path outside = folder.path().parent_path() / "ICLAIMS.dbf";
+  std::error_code ec;
+  fs::remove(outside, ec);
+  fs::copy_file(folder / "ICLAIMS.dbf", outside, ec);
+  const auto before = fs::file_size(outside);
+  replaceInFile(folder / "claims.dbs", "TABLE=ICLAIMS\r\n", "TABLE=../ICLAIMS\r\n");
+  const std::string log = parse("claims.837i", "claims.dbs");
+  EXPECT_TRUE(contains(log, "Table name \"../ICLAIMS\" refused: only letters, digits and underscores are allowed"))
+      << log;
+  EXPECT_EQ(fs::file_size(outside), before);  // nothing written outside the folder
+  fs::remove(outside, ec);
+}
+
 TEST(TableSession, PerLineDbfRecordHoldsOnlyItsOwnLine) {
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
   TablesFolder folder;

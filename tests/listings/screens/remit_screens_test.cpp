@@ -15,6 +15,7 @@
 #include "../../remits/remit_fixture.h"
 #include "../../viewer/modal_script.h"
 #include "app/screens/register_screens.h"
+#include "listings/report_formatter.h"
 #include "listings/screens/remit_screens.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
@@ -123,6 +124,9 @@ TEST(RemitScreens, FormatWritesTheReportWithTheSegmentListingOnly) {
   qv::ScriptedUi ui;
   qv::UiScope scope{ui};
   qv::LaunchRecorder launches;
+  // The chooser answers through the scripted Ui, not the Qt dialog another
+  // test may have registered.
+  qv::listings::registerFormatChooser({});
   qvtest::TempDir dir;
   const qvtest::LoadedRemits r("one_plb.835");
   const auto source = qv::listings::makeRemittanceSource(r.table, r.starts, "one_plb.835", dir.path());

@@ -1,19 +1,18 @@
-#include "listings/screens/status_window_parts.h"
+#include "listings/screens/listing_window_parts.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "base/not_available.h"
 #include "listings/claim_list_services.h"
+#include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "viewer/screen_registry.h"
@@ -28,12 +27,7 @@ QWidget* newListingWindow(const std::string& name, const std::string& caption, i
   window->setFont(kit::standardQFont(1));
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->resize(width, height);
-  QScreen* screen = opener ? opener->screen() : QGuiApplication::primaryScreen();
-  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  QPoint at = opener ? opener->frameGeometry().topLeft() + QPoint(32, 32) : area.center() - QPoint(width / 2, height / 2);
-  // A cascade that would leave the screen starts again at its corner.
-  if (at.x() + width > area.right() || at.y() + height > area.bottom()) at = area.topLeft() + QPoint(16, 16);
-  window->move(at);
+  kit::cascadeFrom(window, opener);
   return window;
 }
 

@@ -1,7 +1,7 @@
-// Building blocks of the acknowledgement, message, claim-status, eligibility
-// and standalone 837 windows: a cascaded, resizable top-level window, a
-// button row and a one-column line list that scrolls both ways and copies
-// its current line.
+// Building blocks of the listing windows (remittance, acknowledgement,
+// message, claim-status, eligibility, standalone 837): a cascaded,
+// resizable top-level window, a button row and a one-column line list that
+// scrolls both ways and copies its current line.
 #pragma once
 
 #include <functional>

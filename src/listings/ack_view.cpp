@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "x12/ack_notes.h"
 #include "x12/segment_view.h"
 
 namespace qv::listings {
@@ -41,30 +42,6 @@ constexpr CodeText kElementErrors[] = {
 constexpr CodeText kAcknowledgementCodes[] = {
     {"A", "Accepted"},     {"E", "Accepted But Errors Were Noted"}, {"M", "Rejected MAC"},
     {"R", "Rejected Advised"}, {"W", "Rejected Validity"},          {"X", "Rejected Decryption"},
-};
-
-constexpr CodeText kSetErrors[] = {
-    {"1", "Transaction set not supported"},
-    {"2", "Transaction set trailer missing"},
-    {"3", "Header and trailer control numbers do not match"},
-    {"4", "Segment count is off"},
-    {"5", "One or more segments in error"},
-    {"6", "Set identifier in error"},
-    {"7", "Set control number error"},
-    {"8", "Authentification key unknown"},
-    {"9", "Encryption key unknown"},
-    {"10", "Reqested service unavailable"},
-    {"11", "Unknown recipiant"},
-    {"12", "Incorrect message length"},
-    {"13", "aithentification failed"},
-    {"15", "Unknown originator"},
-    {"16", "Syntax error"},
-    {"17", "Not supported"},
-    {"23", "Set control function unique error "},
-    {"24", "S3E segment missing"},
-    {"25", "S3S segment missing"},
-    {"26", "S4E segment missing"},
-    {"27", "S4S segment missing"},
 };
 
 constexpr CodeText kInterchangeCodes[] = {
@@ -172,7 +149,10 @@ std::string elementSyntaxErrorText(std::string_view code) {
 }
 
 std::string acknowledgementCodeText(std::string_view code) { return std::string(lookUp(kAcknowledgementCodes, code)); }
-std::string setSyntaxErrorText(std::string_view code) { return std::string(lookUp(kSetErrors, code)); }
+// The set error texts are the ones the claim list's "Load 997/999" shows.
+std::string setSyntaxErrorText(std::string_view code) {
+  return setResponseText(code, SetResponseElement::SyntaxError);
+}
 std::string interchangeAcknowledgementText(std::string_view code) {
   return std::string(lookUp(kInterchangeCodes, code));
 }

@@ -6,7 +6,7 @@
 // is done when a table receives its first record and kept until the run
 // ends: the table file lookup, the exclusive open with its index, the
 // column plan (which field row feeds which column), the SQL connection, the
-// prepared INSERT and key lookup, the column widths and the row count. A
+// prepared INSERT, the keys for LOOKUP, the column widths and the row count. A
 // record then costs the seek, the append or INSERT and its log lines; SQL
 // work is committed every kCommitEvery records instead of row by row.
 #include "parse/record_writer.h"
@@ -115,10 +115,9 @@ struct TableWriterSession::Table {
   std::map<std::string, int> widths;  // upper-cased column name -> declared width
   std::unique_ptr<SqlStatement> insert;
   std::vector<std::string> insertNames;
-  std::unique_ptr<SqlStatement> lookup;
   long long rowCount = 0;
-  bool index1 = false;  // LOOKUP through the run's index of the table's keys
-  std::unordered_set<std::string> index1Keys;
+  bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
+  std::unordered_set<std::string> index1Keys;  // the table's keys, read once (LOOKUP)
 };
 
 // The add decisions of the service lines after the first: a record's key is
@@ -447,31 +446,21 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
   t.keyWidth = static_cast<std::size_t>(sqlWidth(t, t.keyColumn, 0));
   if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-    if (t.choice.indexKind == TableOptions::IndexKind::Index1) {
-      // The temporary index over the whole table, built once and kept
-      // current with the keys this run adds.
-      std::unique_ptr<SqlQueryArea> all = conn.openTable(t.schema->table);
-      const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
-      if (!all) recoverTransaction(*t.link);
-      if (!all || keyField <= 0) {
-        log += "<ERROR> " + t.label + " Unable to Look Up Keys : " +
-               scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) + kCrLf;
-        t.state = TableState::Unusable;
-        return;
-      }
-      for (all->goTop(); !all->eof(); all->skip()) t.index1Keys.insert(rightTrimmed(all->get(keyField)));
-      t.index1 = true;
-    } else {
-      const std::optional<std::string> column = conn.quoteName(t.keyColumn, SqlNameKind::Column);
-      if (column && quoted) t.lookup = conn.prepare("SELECT 1 FROM " + *quoted + " WHERE " + *column + " = ?");
-      if (!t.lookup) {
-        recoverTransaction(*t.link);
-        log += "<ERROR> " + t.label + " Unable to Look Up Keys : " +
-               scrubPasswords(conn.lastError().text, t.link->password) + kCrLf;
-        t.state = TableState::Unusable;
-        return;
-      }
+    // The table's keys are read once into memory and kept current with the
+    // keys this run adds: INDEX1's temporary index, and for INDEX0 the same
+    // set in place of a query per record (a key column without an index in
+    // the database would make every look-up read the whole table).
+    std::unique_ptr<SqlQueryArea> all = conn.openTable(t.schema->table);
+    const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
+    if (!all) recoverTransaction(*t.link);
+    if (!all || keyField <= 0) {
+      log += "<ERROR> " + t.label + " Unable to Look Up Keys : " +
+             scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) + kCrLf;
+      t.state = TableState::Unusable;
+      return;
     }
+    for (all->goTop(); !all->eof(); all->skip()) t.index1Keys.insert(rightTrimmed(all->get(keyField)));
+    t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
   }
   t.state = TableState::Open;
 }
@@ -607,30 +596,15 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   bool add = true;
   const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
   if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-    bool lookedUp = true;
     if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
-    } else if (t.index1) {
-      add = t.index1Keys.count(rightTrimmed(stored)) == 0;
-      log += "xindex(1) Select Field=" + t.keyColumn + "  Data=" + key + kCrLf;
     } else {
-      const KeyLookup found = t.lookup->findsRow({std::string_view(stored)});
-      log += "xindex(0) Select Field=" + t.keyColumn + "  Data=" + key + kCrLf;
-      if (found == KeyLookup::Failed) {
-        recoverTransaction(*t.link);
-        log += "Error Unable to Look Up Key=" + key + kCrLf;
-        log += "** " + scrubPasswords(t.lookup->lastError().text, t.link->password) + kCrLf;
-        ++t.notWritten;
-        ++counts_.refused;
-        lookedUp = false;
-        add = false;
-        outcome = SqlOutcome::Failed;
-      } else {
-        add = found == KeyLookup::NotFound;
-      }
+      add = t.index1Keys.count(rightTrimmed(stored)) == 0;
+      log += std::string(t.index1 ? "xindex(1)" : "xindex(0)") + " Select Field=" + t.keyColumn + "  Data=" + key +
+             kCrLf;
     }
-    if (lookedUp) rememberDecision(key, lineNumber, tableIndex, add);
-    if (lookedUp && !add) ++counts_.existing;
+    rememberDecision(key, lineNumber, tableIndex, add);
+    if (!add) ++counts_.existing;
   }
   if (!add) return outcome;
 
@@ -638,7 +612,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   if (insertSqlRow(t, names, std::move(values), reason)) {
     ++t.rowCount;
     ++counts_.added;
-    if (t.index1) t.index1Keys.insert(rightTrimmed(stored));
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.index1Keys.insert(rightTrimmed(stored));
     log += "Added Record Key=" + key + " Record Number " + std::to_string(t.rowCount) + kCrLf;
     if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
   } else {
@@ -696,7 +670,6 @@ bool TableWriterSession::Impl::finish(std::string& log) {
   }
   for (Table& t : tables_) {
     t.insert.reset();
-    t.lookup.reset();
     t.dbf = nullptr;
   }
   for (auto& [path, file] : dbfFiles_) {

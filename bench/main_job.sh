@@ -6,6 +6,7 @@
 #
 #   bench/main_job.sh [SIZE_MB] [BUILD_DIR]      (defaults: 100, build)
 #   SIZES="10 100 300 1000" bench/main_job.sh linear   (time against size, DBF ADD)
+#   ONLY="LOOKUP" bench/main_job.sh                   (only the cases whose label holds it)
 #
 # PostgreSQL is measured when PGHOST/PGUSER reach a server (as ./test.sh starts
 # one); it is skipped otherwise.
@@ -64,6 +65,8 @@ write_schema() {  # folder driver options [dsn]
 # Runs one configuration; prints one line of results.
 run_case() {  # label file driver options [dsn server user password]
   local label="$1" file="$2"; shift 2
+  # ONLY="SQLite" runs the cases whose label holds that text.
+  case "$label" in *"${ONLY:-}"*) ;; *) return ;; esac
   local dir="$WORK/run"
   rm -rf "$dir"; mkdir -p "$dir/in"
   for i in $(seq 1 1000); do : > "$dir/other-$i.txt"; done

@@ -171,21 +171,6 @@ bool SqlStatement::runValues(const Values& values) {
 bool SqlStatement::run(const std::vector<std::string>& values) { return runValues(values); }
 bool SqlStatement::runViews(const std::vector<std::string_view>& values) { return runValues(values); }
 
-KeyLookup SqlStatement::findsRow(const std::vector<std::string_view>& values) {
-  if (!runValues(values)) return KeyLookup::Failed;
-  const SQLRETURN rc = SQLFetch(hstmt_);
-  KeyLookup found = KeyLookup::Found;
-  if (rc == SQL_NO_DATA) {
-    found = KeyLookup::NotFound;
-  } else if (!succeeded(rc)) {
-    error_ = diagnoseHandle(SQL_HANDLE_STMT, hstmt_, conn_.password_);
-    conn_.setError(error_);
-    found = KeyLookup::Failed;
-  }
-  SQLFreeStmt(hstmt_, SQL_CLOSE);
-  return found;
-}
-
 // --------------------------------------------------------------- connection
 
 std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionString, SqlError& error) {

@@ -56,9 +56,6 @@ class SqlStatement {
   bool run(const std::vector<std::string>& values);
   // The same without copying the caller's values into strings first.
   bool runViews(const std::vector<std::string_view>& values);
-  // Runs a query with these values and tells whether it returns a row; the
-  // cursor is closed again, so the statement can run any number of times.
-  KeyLookup findsRow(const std::vector<std::string_view>& values);
   int64_t rowsAffected() const { return rowsAffected_; }
   const SqlError& lastError() const { return error_; }
 

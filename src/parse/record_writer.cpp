@@ -117,7 +117,7 @@ struct TableWriterSession::Table {
   std::vector<std::string> insertNames;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
-  std::unordered_set<std::string> index1Keys;  // the table's keys, read once (LOOKUP)
+  std::unordered_set<std::string> storedKeys;  // the table's keys, read once (LOOKUP)
 };
 
 // The add decisions of the service lines after the first: a record's key is
@@ -459,7 +459,7 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
       t.state = TableState::Unusable;
       return;
     }
-    for (all->goTop(); !all->eof(); all->skip()) t.index1Keys.insert(rightTrimmed(all->get(keyField)));
+    for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmed(all->get(keyField)));
     t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
   }
   t.state = TableState::Open;
@@ -599,7 +599,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
     if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
     } else {
-      add = t.index1Keys.count(rightTrimmed(stored)) == 0;
+      add = t.storedKeys.count(rightTrimmed(stored)) == 0;
       log += std::string(t.index1 ? "xindex(1)" : "xindex(0)") + " Select Field=" + t.keyColumn + "  Data=" + key +
              kCrLf;
     }
@@ -612,7 +612,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   if (insertSqlRow(t, names, std::move(values), reason)) {
     ++t.rowCount;
     ++counts_.added;
-    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.index1Keys.insert(rightTrimmed(stored));
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
     log += "Added Record Key=" + key + " Record Number " + std::to_string(t.rowCount) + kCrLf;
     if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
   } else {

@@ -25,35 +25,6 @@ bool belongsToLine(const ParserFieldTableRow& row, int n) {
   return !trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() == n;
 }
 
-// How many service lines a per-line record writes: the line groups of the
-// map, counted in table order (a row with a higher line number than any
-// before starts a group), up to the last group that holds a value; at
-// least 1. Groups, not line numbers: a stray high number in a map must not
-// write thousands of empty lines. Up to the last group with a value, not
-// the number of groups with one: a line after an empty line is kept.
-int presentLineGroupCount(const ParserFieldTable& table) {
-  int groups = 0, highest = 0, lastWithValue = 0;
-  for (const auto& row : table.rows) {
-    if (trimBlanks(row.serviceLineNumber).empty()) continue;
-    const int number = row.serviceLineNumberValue();
-    if (number > highest) {
-      highest = number;
-      ++groups;
-    }
-    if (groups > lastWithValue && !isBlankValue(row.value)) lastWithValue = groups;
-  }
-  return lastWithValue == 0 ? 1 : lastWithValue;
-}
-
-// Level 4 is written once per per-line record: after line n, the level-4
-// values of line n and of the claim (rows without a line) are cleared; the
-// rows of later lines keep theirs for their own line.
-void clearLevelFourOfLine(ParserFieldTable& table, int n) {
-  for (auto& row : table.rows)
-    if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || belongsToLine(row, n)))
-      row.value.clear();
-}
-
 void resetOccurrences(ParserFieldTable& table) {
   for (auto& row : table.rows) row.occurrenceCounter = 0;
 }
@@ -167,9 +138,34 @@ std::string csvField(std::string_view value) {
   return out;
 }
 
-int perLineRecordCount(const ParserFieldTable& table) { return presentLineGroupCount(table); }
+// How many service lines a per-line record writes: the line groups of the
+// map, counted in table order (a row with a higher line number than any
+// before starts a group), up to the last group that holds a value; at
+// least 1. Groups, not line numbers: a stray high number in a map must not
+// write thousands of empty lines. Up to the last group with a value, not
+// the number of groups with one: a line after an empty line is kept.
+int perLineRecordCount(const ParserFieldTable& table) {
+  int groups = 0, highest = 0, lastWithValue = 0;
+  for (const auto& row : table.rows) {
+    if (trimBlanks(row.serviceLineNumber).empty()) continue;
+    const int number = row.serviceLineNumberValue();
+    if (number > highest) {
+      highest = number;
+      ++groups;
+    }
+    if (groups > lastWithValue && !isBlankValue(row.value)) lastWithValue = groups;
+  }
+  return lastWithValue == 0 ? 1 : lastWithValue;
+}
 
-void clearLevelFourAfterLine(ParserFieldTable& table, int n) { clearLevelFourOfLine(table, n); }
+// Level 4 is written once per per-line record: after line n, the level-4
+// values of line n and of the claim (rows without a line) are cleared; the
+// rows of later lines keep theirs for their own line.
+void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
+  for (auto& row : table.rows)
+    if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || belongsToLine(row, n)))
+      row.value.clear();
+}
 
 std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
                                            bool merge) {
@@ -359,7 +355,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
           text += "\r\n";
         for (auto& row : rows)
           if (belongsToLine(row, n) && row.levelNumber() == 0) row.value.clear();
-        clearLevelFourOfLine(table, n);
+        clearLevelFourAfterLine(table, n);
       }
       append(text);
       clearLevelValues(table, 0);

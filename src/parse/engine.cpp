@@ -554,6 +554,7 @@ void EngineCall::walkX12() {
     const int percent = static_cast<int>(static_cast<double>(at) * 100.0 / static_cast<double>(size));
     if (percent != lastPercent) {
       lastPercent = percent;
+      if (args_.logCheckpoint) args_.logCheckpoint();
       engine_ui::meterSet(args_.meterMode, percent);
     }
     const auto next = static_cast<std::uint64_t>(percent + 1);

@@ -45,6 +45,9 @@ struct ParseEngineArgs {
   // of being gathered in ParseEngineResult::log (the runner writes
   // parse.log as the run goes, so a killed run keeps its log).
   std::function<void(std::string_view)> logSink;
+  // Called as the meter moves on (each percent of the file): the log text
+  // handed to logSink so far should now reach its file.
+  std::function<void()> logCheckpoint;
   SegmentReaderOptions readerOptions;      // block size of the reads (tests cut segments across blocks)
 };
 

@@ -6,18 +6,30 @@
 namespace qv {
 
 namespace {
-std::string formatNow(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[32];
-  const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
-  return std::string(buffer, n);
+// The date and clock texts of the current second. A run logs a line or two
+// per record, so the local time is worked out once per second, not per line.
+struct NowTexts {
+  std::time_t second = -1;
+  std::string clock, date;
+};
+
+const NowTexts& now() {
+  thread_local NowTexts texts;
+  const std::time_t second = std::time(nullptr);
+  if (second != texts.second) {
+    std::tm local{};
+    localtime_r(&second, &local);
+    char buffer[32];
+    texts.clock.assign(buffer, std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local));
+    texts.date.assign(buffer, std::strftime(buffer, sizeof buffer, "%m/%d/%y", &local));
+    texts.second = second;
+  }
+  return texts;
 }
 }  // namespace
 
-std::string logClock() { return formatNow("%H:%M:%S"); }
-std::string logDate() { return formatNow("%m/%d/%y"); }
+std::string logClock() { return now().clock; }
+std::string logDate() { return now().date; }
 
 std::string engineLogLine(std::string_view text) {
   std::string line = logClock();

@@ -80,10 +80,12 @@ std::string unreadableReason(const fs::path& file) {
   return {};
 }
 
-// parse.log written as the run goes: every piece of log text is written
-// to the file when it is produced (one write call, no buffer of ours), so a
-// run that is killed keeps its log up to that moment. Text produced before
-// the log's name is known (options can rename it) is held until then.
+// parse.log written as the run goes: text is gathered into blocks of a few
+// kilobytes, and a block reaches the file when it is full and whenever the
+// engine's meter moves on (each percent of the file), so a run that is
+// killed keeps its log up to its last percent while a large run does not
+// pay a system call per log line. Text produced before the log's name is
+// known (options can rename it) is held until then.
 class ParseLogFile {
  public:
   ParseLogFile() = default;
@@ -95,11 +97,14 @@ class ParseLogFile {
 
   void append(std::string_view text) {
     if (kept_.size() < kKeptBytes) kept_.append(text.substr(0, kKeptBytes - kept_.size()));
-    if (!opened_) {
-      pending_ += text;
-      return;
-    }
-    write(text);
+    pending_ += text;
+    if (opened_ && pending_.size() >= kBlockBytes) flush();
+  }
+  // Writes what is gathered.
+  void flush() {
+    if (!opened_ || pending_.empty()) return;
+    write(pending_);
+    pending_.clear();
   }
   // Creates (empties) the file and writes what was held.
   void open(const fs::path& file) {
@@ -108,25 +113,25 @@ class ParseLogFile {
     path_ = file;
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) error_ = std::error_code(errno, std::generic_category());
-    write(pending_);
-    pending_.clear();
-    pending_.shrink_to_fit();
+    flush();
   }
   // Ends the file with its 0x1A byte; false (error set) when some text
   // could not be written.
   bool close(std::error_code& ec) {
-    write("\x1a");
+    pending_ += '\x1a';
+    flush();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ec = error_;
     return !error_;
   }
-  // The log as the run returns it: whole up to a few megabytes (a run over
+  // The log as the run returns it: whole up to a megabyte (a run over
   // a large file has it whole in the file only).
-  const std::string& kept() const { return kept_; }
+  std::string takeKept() { return std::move(kept_); }
 
  private:
-  static constexpr std::size_t kKeptBytes = 8u << 20;
+  static constexpr std::size_t kKeptBytes = 1u << 20;
+  static constexpr std::size_t kBlockBytes = 64u << 10;
   void write(std::string_view text) {
     while (fd_ >= 0 && !text.empty()) {
       const ssize_t n = ::write(fd_, text.data(), text.size());
@@ -311,6 +316,7 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         args.deleteFlag = parsed.deleteSource;
         args.schemaFile = runSchema;
         args.logSink = [&log](std::string_view text) { log.append(text); };
+        args.logCheckpoint = [&log] { log.flush(); };
         ParseEngineResult result;
         if (fromDialog && runWorkSlot())
           runWorkSlot()([&] { result = runParseEngine(args); });
@@ -337,7 +343,7 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
       ui().alert(text);
     }
   }
-  return log.kept();
+  return log.takeKept();
 }
 
 }  // namespace qv

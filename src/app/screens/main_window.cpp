@@ -79,42 +79,6 @@ struct RecentMenuGroup {
   }
 };
 
-// A batch run's standard error carries our alerts only. Qt has its own
-// say on a machine without a session: the runtime folder it wants and the
-// offscreen plugin's note that it cannot size windows. The folder is made
-// (private, mode 0700, removed at exit when empty) and the note dropped;
-// every other Qt message passes on as before.
-QtMessageHandler& previousMessageHandler() {
-  static QtMessageHandler handler = nullptr;
-  return handler;
-}
-
-void batchMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints"))) return;
-  if (QtMessageHandler previous = previousMessageHandler()) previous(type, context, message);
-}
-
-std::string& privateRuntimeFolder() {
-  static std::string folder;
-  return folder;
-}
-
-void prepareQuietBatchRun() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-runtime-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {  // mkdtemp makes it 0700
-      privateRuntimeFolder() = pattern;
-      setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-      std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove(privateRuntimeFolder(), ec);
-      });
-    }
-  }
-  previousMessageHandler() = qInstallMessageHandler(batchMessageHandler);
-}
-
 }  // namespace
 
 MainWindow* mainWindow() { return currentMainWindow(); }
@@ -349,6 +313,21 @@ int runStartup(const std::vector<std::string>& words) {
   return runTimeErrorCount() > 0 ? 1 : 0;
 }
 
+// A batch run shows nothing: it is the main window's init action without
+// the window, so it needs neither the GUI kit nor a display. It reads the
+// settings, runs the one request and ends with the run's exit status.
+int runBatchStartup(const std::vector<std::string>& words) {
+  const std::string current = currentFolder();
+  readStartupSettings();
+  applyLauncherSettings();
+  registerScreens();
+  const CommandLine commandLine = classifyCommandLine(words, current);
+  const ShellContext ctx = makeShellContext(commandLine);
+  runGuarded([&ctx] { runBatchRequest(ctx); });
+  if (state().exitStatus != 0) return state().exitStatus;
+  return runTimeErrorCount() > 0 ? 1 : 0;
+}
+
 int runProgram(int argc, char** argv) {
   installTerminateHandler();
   std::vector<std::string> words;
@@ -372,14 +351,17 @@ int runProgram(int argc, char** argv) {
                  words[1].c_str());
     return 2;
   }
-  if (batch) prepareQuietBatchRun();
+  if (batch) {
+    BatchUi batchUi;
+    UiScope scope(batchUi);
+    return runBatchStartup(words);
+  }
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;
   kit::KitApplication app(qtArgc, argv);
   app.setQuitOnLastWindowClosed(true);
-  BatchUi batchUi;
   kit::QtUi qtUi;
-  UiScope scope(batch ? static_cast<Ui&>(batchUi) : static_cast<Ui&>(qtUi));
+  UiScope scope(qtUi);
   return runStartup(words);
 }
 

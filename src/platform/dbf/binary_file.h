@@ -3,6 +3,8 @@
 // CDX layouts need. One descriptor per file: the lock lives as long as it.
 #pragma once
 
+#include <cstring>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -110,11 +112,9 @@ inline void writeBe32(char* p, uint32_t v) {
 
 // Compares the first n bytes of two keys as unsigned bytes.
 inline int compareKeyBytes(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
+  // memcmp compares as unsigned bytes, the order the index files keep.
+  const int c = std::memcmp(a, b, n);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 }  // namespace qv

@@ -42,6 +42,8 @@ class ColumnPlan {
   // empty); the columns' names for which a field exists are found().
   const std::vector<std::optional<std::size_t>>& sources(const ParserFieldTable& table, int lineNumber);
   bool found(std::size_t column) const { return named_[column].has_value(); }
+  // The row of the field named exactly like the column (nullopt: none).
+  const std::optional<std::size_t>& namedRow(std::size_t column) const { return named_[column]; }
   const std::vector<std::string>& columns() const { return columns_; }
   // False once the field table has another number of rows than when the
   // plan was made.

@@ -115,6 +115,15 @@ struct TableWriterSession::Table {
   std::map<std::string, int> widths;  // upper-cased column name -> declared width
   std::unique_ptr<SqlStatement> insert;
   std::vector<std::string> insertNames;
+  // The columns an SQL row fills, worked out once per column plan.
+  struct RowColumn {
+    std::size_t column;  // index into columns
+    int fieldWidth;      // the feeding field's width the width below was worked out for
+    std::size_t width;   // the column's width
+    bool isKey;
+  };
+  std::vector<RowColumn> rowColumns;
+  std::vector<std::string> rowNames;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
   std::unordered_set<std::string> storedKeys;  // the table's keys, read once (LOOKUP)
@@ -555,25 +564,42 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
 
   // The row: named columns in schema order (a name given twice counts
   // once), each cut to the width its column was built with.
-  if (!t.plan || !t.plan->fits(table)) t.plan.emplace(table, t.columns);
-  const std::vector<ColumnValue> column = t.plan->values(table, lineNumber);
-  std::vector<std::string> names, values;
-  bool keyAlerted = false;
-  for (std::size_t k = 0; k < t.columns.size() && t.state == TableState::Open; ++k) {
-    if (!column[k].found) continue;
-    bool seen = false;
-    for (const auto& n : names) seen = seen || n == t.columns[k];
-    if (seen) continue;
-    std::string value = column[k].value;
-    const auto width = static_cast<std::size_t>(sqlWidth(t, t.columns[k], column[k].width));
-    if (value.size() > width) {
-      log += truncationAlert(column[k].fieldName, width, value.size());
-      value.resize(width);
-      if (upperName(t.columns[k]) == upperName(t.keyColumn)) keyAlerted = true;
+  if (!t.plan || !t.plan->fits(table)) {
+    t.plan.emplace(table, t.columns);
+    t.rowColumns.clear();
+    t.rowNames.clear();
+    for (std::size_t k = 0; k < t.columns.size(); ++k) {
+      if (!t.plan->found(k)) continue;
+      if (std::find(t.rowNames.begin(), t.rowNames.end(), t.columns[k]) != t.rowNames.end()) continue;
+      t.rowColumns.push_back({k, -1, 0, upperName(t.columns[k]) == upperName(t.keyColumn)});
+      t.rowNames.push_back(t.columns[k]);
     }
-    names.push_back(t.columns[k]);
-    values.push_back(std::move(value));
   }
+  const auto& sources = t.plan->sources(table, lineNumber);
+  std::vector<std::string> values;
+  bool keyAlerted = false;
+  if (t.state == TableState::Open) {
+    values.reserve(t.rowColumns.size());
+    for (Table::RowColumn& c : t.rowColumns) {
+      const std::optional<std::size_t>& row = sources[c.column];
+      const ParserFieldTableRow& field = table.rows[row.value_or(*t.plan->namedRow(c.column))];
+      // The column's width, worked out again only when its field's width
+      // changes (a service line's field may differ from line 1's).
+      const int fieldWidth = field.width();
+      if (fieldWidth != c.fieldWidth) {
+        c.fieldWidth = fieldWidth;
+        c.width = static_cast<std::size_t>(sqlWidth(t, t.columns[c.column], fieldWidth));
+      }
+      std::string_view value = row ? std::string_view(field.value) : std::string_view();
+      if (value.size() > c.width) {
+        log += truncationAlert(field.fieldName, c.width, value.size());
+        value = value.substr(0, c.width);
+        if (c.isKey) keyAlerted = true;
+      }
+      values.emplace_back(value);
+    }
+  }
+  const std::vector<std::string>& names = t.rowNames;
 
   log += "Connection :" + rightAligned(t.link ? t.link->handle : 0, 10) + kCrLf;
   if (!t.link || !t.link->conn) {

@@ -2,6 +2,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <climits>
@@ -123,6 +124,31 @@ SqlStatement::SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount)
 
 SqlStatement::~SqlStatement() {
   if (hstmt_) SQLFreeHandle(SQL_HANDLE_STMT, hstmt_);
+  if (direct_) sqlite3_finalize(direct_);
+}
+
+// A statement of the direct SQLite connection: compiled once, its values
+// bound as text for the one execution (they stay the caller's until it
+// returns), then reset for the next.
+template <class Values>
+bool SqlStatement::runDirect(const Values& values) {
+  for (size_t i = 0; i < paramCount_; ++i) {
+    const auto size = std::min<size_t>(values[i].size(), INT_MAX);
+    sqlite3_bind_text(direct_, static_cast<int>(i + 1), values[i].data(), static_cast<int>(size), SQLITE_STATIC);
+  }
+  int rc = sqlite3_step(direct_);
+  while (rc == SQLITE_ROW) rc = sqlite3_step(direct_);
+  if (rc != SQLITE_DONE) {
+    conn_.directFail(rc);
+    error_ = conn_.lastError();
+    sqlite3_reset(direct_);
+    sqlite3_clear_bindings(direct_);
+    return false;
+  }
+  rowsAffected_ = sqlite3_changes(conn_.direct_);
+  sqlite3_reset(direct_);
+  sqlite3_clear_bindings(direct_);
+  return true;
 }
 
 template <class Values>
@@ -136,6 +162,7 @@ bool SqlStatement::runValues(const Values& values) {
     conn_.setError(error_);
     return false;
   }
+  if (direct_) return runDirect(values);
 
   for (size_t i = 0; i < paramCount_; ++i) {
     std::string& buf = buffers_[i];
@@ -213,12 +240,51 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
   if (c->quote_ == "\"" && toUpper(c->dbms_).find("SQLITE") != std::string::npos) c->quote_ = "`";
   c->maxTable_ = getInfoShort(hdbc, SQL_MAX_TABLE_NAME_LEN);
   c->maxColumn_ = getInfoShort(hdbc, SQL_MAX_COLUMN_NAME_LEN);
+  if (toUpper(c->dbms_).find("SQLITE") != std::string::npos) c->openDirect(connectionString);
   return c;
 }
 
+// The database file of an SQLite connection string, opened a second time
+// directly; without a file name (a DSN names it) everything stays on ODBC.
+bool SqlConnection::openDirect(std::string_view connectionString) {
+  const std::string file = connectionStringValue(connectionString, "Database");
+  if (trimBlanks(file).empty()) return false;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  // As long as the ODBC driver waits for a busy database (its default).
+  sqlite3_busy_timeout(db, 100000);
+  direct_ = db;
+  return true;
+}
+
+void SqlConnection::directFail(int code) {
+  error_.clear();
+  error_.number = sqlite3_extended_errcode(direct_);
+  error_.state = code == SQLITE_CONSTRAINT ? "23000" : "HY000";
+  error_.text = "[" + error_.state + "] " + sqlite3_errmsg(direct_) + " (" + std::to_string(code) + ")";
+}
+
+bool SqlConnection::directExecute(std::string_view sql) {
+  error_.clear();
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(direct_, sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX)), &st,
+                              nullptr);
+  if (rc == SQLITE_OK && st) {
+    do rc = sqlite3_step(st);
+    while (rc == SQLITE_ROW);
+  }
+  if (rc != SQLITE_OK && rc != SQLITE_DONE) directFail(rc);
+  sqlite3_finalize(st);
+  return rc == SQLITE_OK || rc == SQLITE_DONE;
+}
+
 SqlConnection::~SqlConnection() {
-  if (!hdbc_) return;
   if (inTransaction_) rollback();
+  if (direct_) sqlite3_close_v2(direct_);
+  if (!hdbc_) return;
   SQLDisconnect(hdbc_);
   SQLFreeHandle(SQL_HANDLE_DBC, hdbc_);
 }
@@ -246,6 +312,26 @@ void* SqlConnection::newStatement() {
 
 std::unique_ptr<SqlStatement> SqlConnection::prepare(std::string_view sql) {
   error_.clear();
+  if (!direct_) return prepareOdbc(sql);
+  {
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(direct_, sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX)),
+                                      &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+      directFail(rc == SQLITE_OK ? SQLITE_MISUSE : rc);
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    std::unique_ptr<SqlStatement> statement(
+        new SqlStatement(*this, nullptr, static_cast<size_t>(sqlite3_bind_parameter_count(st))));
+    statement->direct_ = st;
+    return statement;
+  }
+}
+
+// Queries always run on the ODBC connection.
+std::unique_ptr<SqlStatement> SqlConnection::prepareOdbc(std::string_view sql) {
+  error_.clear();
   SQLHSTMT h = newStatement();
   if (!h) return nullptr;
   if (!succeeded(SQLPrepare(h, sqlText(sql), sqlLength(sql)))) {
@@ -264,6 +350,7 @@ bool SqlConnection::execute(std::string_view sql, const std::vector<std::string>
     auto st = prepare(sql);
     return st && st->run(values);
   }
+  if (direct_) return directExecute(sql);
   SQLHSTMT h = newStatement();
   if (!h) return false;
   SQLRETURN rc = SQLExecDirect(h, sqlText(sql), sqlLength(sql));
@@ -275,7 +362,7 @@ bool SqlConnection::execute(std::string_view sql, const std::vector<std::string>
 
 std::unique_ptr<SqlQueryArea> SqlConnection::openQuery(std::string_view sql, const std::vector<std::string>& values,
                                                        std::string alias) {
-  auto st = prepare(sql);
+  auto st = prepareOdbc(sql);
   if (!st || !st->run(values)) return nullptr;
   SQLHSTMT h = st->hstmt_;
   SQLSMALLINT columns = 0;
@@ -342,7 +429,7 @@ KeyLookup SqlConnection::lookupKey(std::string_view table, std::string_view keyC
   if (!name) return KeyLookup::Failed;
   auto column = quoteName(keyColumn, SqlNameKind::Column);
   if (!column) return KeyLookup::Failed;
-  auto st = prepare("SELECT 1 FROM " + *name + " WHERE " + *column + " = ?");
+  auto st = prepareOdbc("SELECT 1 FROM " + *name + " WHERE " + *column + " = ?");
   if (!st || !st->runViews({key})) return KeyLookup::Failed;
   SQLRETURN rc = SQLFetch(st->hstmt_);
   if (rc == SQL_NO_DATA) return KeyLookup::NotFound;
@@ -427,6 +514,11 @@ bool SqlConnection::createTable(std::string_view table, const std::vector<SqlCol
 bool SqlConnection::begin() {
   error_.clear();
   if (inTransaction_) return true;
+  if (direct_) {
+    if (!directExecute("BEGIN")) return false;
+    inTransaction_ = true;
+    return true;
+  }
   if (!succeeded(SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
     error_ = diagnose(SQL_HANDLE_DBC, hdbc_);
     return false;
@@ -439,6 +531,15 @@ bool SqlConnection::endTransaction(bool commitWork) {
   error_.clear();
   if (!inTransaction_) return true;
   inTransaction_ = false;
+  if (direct_) {
+    bool ended = directExecute(commitWork ? "COMMIT" : "ROLLBACK");
+    if (!ended && sqlite3_get_autocommit(direct_) == 0) {
+      const SqlError failed = error_;
+      directExecute("ROLLBACK");  // a commit that failed leaves nothing half done
+      error_ = failed;
+    }
+    return ended;
+  }
   bool ok = succeeded(SQLEndTran(SQL_HANDLE_DBC, hdbc_, commitWork ? SQL_COMMIT : SQL_ROLLBACK));
   if (!ok) error_ = diagnose(SQL_HANDLE_DBC, hdbc_);
   SQLSetConnectAttr(hdbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);

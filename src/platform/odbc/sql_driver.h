@@ -20,6 +20,9 @@
 
 #include "platform/odbc/query_area.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace qv {
 
 struct SqlError {
@@ -64,9 +67,12 @@ class SqlStatement {
   SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount);
   template <class Values>
   bool runValues(const Values& values);
+  template <class Values>
+  bool runDirect(const Values& values);
 
   SqlConnection& conn_;
   void* hstmt_;
+  ::sqlite3_stmt* direct_ = nullptr;  // a statement of the direct SQLite connection
   size_t paramCount_;
   std::vector<std::string> buffers_;
   std::vector<long> lengths_;          // SQLLEN indicators
@@ -139,8 +145,18 @@ class SqlConnection {
   SqlError diagnose(short handleType, void* handle) const;
   void fail(std::string text);  // an error of our own (number 0, state "HY000")
   bool endTransaction(bool commitWork);
+  std::unique_ptr<SqlStatement> prepareOdbc(std::string_view sql);
+  bool openDirect(std::string_view connectionString);
+  bool directExecute(std::string_view sql);
+  void directFail(int code);
 
   void* hdbc_ = nullptr;
+  // SQLite files are also opened directly: the SQLite ODBC driver compiles
+  // a statement again at every execution, which made a large run spend
+  // most of its time compiling one INSERT. Statements that change data and
+  // the transactions around them go through this connection; queries stay
+  // on the ODBC one.
+  ::sqlite3* direct_ = nullptr;
   std::string password_;  // only to scrub driver messages
   std::string quote_;
   int maxTable_ = 0, maxColumn_ = 0;  // 0: not reported

@@ -122,7 +122,11 @@ void clearLevelValues(ParserFieldTable& table, int level) {
 }
 
 bool csvNeedsQuotes(std::string_view value) {
-  return value.find_first_of("\",\r\n") != std::string_view::npos;
+  // A byte test in place of find_first_of, which searches the four bytes
+  // once per byte of the value: this runs for every value of every line.
+  for (const char c : value)
+    if (c == '"' || c == ',' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
 std::string csvField(std::string_view value) {

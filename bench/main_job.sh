@@ -106,5 +106,5 @@ run_case "DBF + CDX, LOOKUP"     "$FILE" DBFCDX LOOKUP,INDEXCDX
 [ -n "${SKIP_SQL:-}" ] || run_case "SQLite, ADD"           "$FILE" SQLite3 ADD,INDEX0 bench.db
 [ -n "${SKIP_SQL:-}" ] || run_case "SQLite, LOOKUP INDEX0" "$FILE" SQLite3 LOOKUP,INDEX0 bench.db
 if [ -n "${PGHOST:-}" ]; then
-  run_case "PostgreSQL, ADD" "$FILE" PostgreSQL ADD,INDEX0,CONN1 "${PGDATABASE:-postgres}" "$PGHOST" "${PGUSER:-postgres}" "${PGPASSWORD:-}"
+  run_case "PostgreSQL, ADD" "$FILE" "${PGDRIVER:-PostgreSQL ANSI}" ADD,INDEX0,CONN0 "${PGDATABASE:-postgres}" "$PGHOST" "${PGUSER:-postgres}" "${PGPASSWORD:-}"
 fi

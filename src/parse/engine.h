@@ -46,6 +46,9 @@ struct ParseEngineArgs {
   // parse.log as the run goes, so a killed run keeps its log).
   std::function<void(std::string_view)> logSink;
   SegmentReaderOptions readerOptions;      // block size of the reads (tests cut segments across blocks)
+  // The run's table sessions (not owned): a run over several files opens
+  // its tables once. Null: the call opens and closes its own.
+  RunTableSessions* tableSessions = nullptr;
 };
 
 struct ParseEngineResult {

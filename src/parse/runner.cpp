@@ -337,12 +337,13 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
     log.append(closingLog);
     if (!closed) {
       // The alert names them as the log does.
+      const std::size_t before = failures.size();
       for (std::size_t at = 0; at < closingLog.size();) {
         const std::size_t end = std::min(closingLog.find("\r\n", at), closingLog.size());
         if (closingLog.compare(at, 7, "<ERROR>") == 0) failures.push_back(closingLog.substr(at, end - at));
         at = end + 2;
       }
-      if (failures.empty()) failures.push_back("<ERROR> Record could not be written to the tables");
+      if (failures.size() == before) failures.push_back("<ERROR> Record could not be written to the tables");
     }
   }
 

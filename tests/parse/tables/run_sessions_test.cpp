@@ -228,3 +228,35 @@ TEST(FolderRunSessions, ABadFileInTheMiddleDoesNotStopTheFilesAfterIt) {
   EXPECT_TRUE(contains(sectionOf(log, "p3.837"), "Added Record Key=PC301")) << log;
   EXPECT_FALSE(contains(sectionOf(log, "p3.837"), "<ERROR>")) << sectionOf(log, "p3.837");
 }
+
+TEST(FolderRunSessions, ASessionForOtherTablesClosesTheOpenOneFirst) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  FolderRun r;
+  SessionWatch watch;
+  // The same DBF table under other options: held by the first session, it
+  // would be waited for by the second if the first stayed open.
+  std::string other = r.folder.read("run.dbs");
+  other.replace(other.find("OPTIONS=LOOKUP,INDEXNTX"), 23, "OPTIONS=ADD,INDEXNTX");
+  writeFile(r.folder / "other.dbs", other);
+  qv::RunTableSessions sessions;
+  for (const char* schema : {"run.dbs", "other.dbs"}) {
+    qv::ParseEngineArgs args;
+    args.productCode = "V7K2P612";
+    args.request.type = "X12,ODBC";
+    args.request.source = std::string("in/") + (schema[0] == 'r' ? "p1.837" : "p2.837");
+    args.schemaFile = schema;
+    args.tableSessions = &sessions;
+    const qv::ParseEngineResult result = qv::runParseEngine(args);
+    EXPECT_TRUE(result.ok) << schema << "\n" << result.log;
+    EXPECT_FALSE(contains(result.log, "waiting")) << result.log;
+  }
+  std::string closing;
+  EXPECT_TRUE(sessions.finish(closing)) << closing;
+  EXPECT_EQ(watch.dbfOpens, 2);
+  // ADD: the second file's PC101 is added again.
+  EXPECT_EQ(r.dbfClaims(),
+            "PC101|SUB101|150|99213\n"
+            "PC102|SUB102|75|99214\n"
+            "PC201|SUB201|60|87070\n"
+            "PC101|SUB101|150|99213\n");
+}

@@ -1,8 +1,13 @@
 // A run over a folder writes through one session: each table is opened once
 // for the run, every file's records are stored (and made safe before the
 // next file starts, and before DS deletes the file), each file's log tells
-// its own figures, and a bad file does not spoil the files after it.
+// its own figures, a bad file does not spoil the files after it, and a run
+// killed between files keeps the files before.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -259,4 +264,36 @@ TEST(FolderRunSessions, ASessionForOtherTablesClosesTheOpenOneFirst) {
             "PC102|SUB102|75|99214\n"
             "PC201|SUB201|60|87070\n"
             "PC101|SUB101|150|99213\n");
+}
+
+TEST(FolderRunSessions, ARunKilledAfterAFileKeepsThatFileAndTheNextRunAddsOnlyTheRest) {
+  if (!haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "python3-dbfread or sqlite3 missing";
+  FolderRun r;
+  // The run is killed the moment the second file's records are made safe,
+  // with the tables still open (no close, no last commit).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SessionWatch watch;
+    watch.onFlush = [](int n) {
+      if (n == 2) raise(SIGKILL);
+    };
+    r.run();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(r.dbfClaims(),
+            "PC101|SUB101|150|99213\n"
+            "PC102|SUB102|75|99214\n"
+            "PC201|SUB201|60|87070\n");
+  EXPECT_EQ(r.sqlClaims(), "PC101\nPC102\nPC201\n");
+  // Run again over the same files: the index and the stored keys agree
+  // with the tables, so only the third file's claim is added.
+  const std::string log = r.run();
+  EXPECT_EQ(qv::state().exitStatus, 0) << log;
+  EXPECT_EQ(countOf(log, "Added Record Key="), 2) << log;
+  EXPECT_EQ(countOf(r.dbfClaims(), "\n"), 4) << log;
+  EXPECT_EQ(r.sqlClaims(), "PC101\nPC102\nPC201\nPC301\n") << log;
 }

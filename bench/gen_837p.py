@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes a synthetic 837P of about SIZE megabytes: sets of 5,000 claims,
-each claim of 1 to 4 service lines, every id unique.
+each claim of 1 to 4 service lines, every id unique. FIRST_CLAIM (default 1)
+numbers the claims from there, so the files of a folder do not share ids.
 
-usage: gen_837p.py OUT_FILE SIZE_MB
+usage: gen_837p.py OUT_FILE SIZE_MB [FIRST_CLAIM]
 """
 import random
 import sys
@@ -14,7 +15,7 @@ def main():
     rnd = random.Random(837)
     procs = ["99213", "99214", "81002", "85025", "36415", "93000", "71046", "80053"]
     written = 0
-    claim = 0
+    claim = int(sys.argv[3]) - 1 if len(sys.argv) > 3 else 0
     set_no = 0
     with open(out, "w", newline="") as f:
         isa = ("ISA*00*          *00*          *ZZ*BENCHCLINIC    *ZZ*BENCHPAYER     "

@@ -7,6 +7,7 @@
 #   bench/main_job.sh [SIZE_MB] [BUILD_DIR]      (defaults: 100, build)
 #   SIZES="10 100 300 1000" bench/main_job.sh linear   (time against size, DBF ADD)
 #   ONLY="LOOKUP" bench/main_job.sh                   (only the cases whose label holds it)
+#   FILES=200 FILE_MB=0.05 bench/main_job.sh folder    (a folder of small files, ids unique across them)
 #
 # PostgreSQL is measured when PGHOST/PGUSER reach a server (as ./test.sh starts
 # one); it is skipped otherwise.
@@ -24,6 +25,19 @@ generate() {  # size_mb -> file path
   local f="$WORK/bench-$1.837p"
   [ -f "$f" ] || python3 "$ROOT/bench/gen_837p.py" "$f" "$1" >&2
   echo "$f"
+}
+
+generate_folder() {  # files size_mb -> folder path (claim ids unique across the files)
+  local d="$WORK/folder-$1x$2" per i
+  per=$(python3 -c "print(int($2 * 1000000 / 300) + 10)")  # more claims than a file holds
+  if [ ! -f "$d/done" ]; then
+    rm -rf "$d"; mkdir -p "$d"
+    for i in $(seq 1 "$1"); do
+      python3 "$ROOT/bench/gen_837p.py" "$d/$(printf 'f%05d' "$i").837p" "$2" $(( (i - 1) * per + 1 )) 2>/dev/null
+    done
+    : > "$d/done"
+  fi
+  echo "$d"
 }
 
 write_map() {
@@ -72,11 +86,13 @@ run_case() {  # label file driver options [dsn server user password]
   for i in $(seq 1 1000); do : > "$dir/other-$i.txt"; done
   write_map "$dir"
   write_schema "$dir" "$@"
-  ln -s "$file" "$dir/in/claims.837p"
+  local sources=("$file")
+  if [ -d "$file" ]; then sources=("$file"/*.837p); fi
+  ln -s "${sources[@]}" "$dir/in/"
   (cd "$dir" && "$BT" bench.dbs >/dev/null 2>&1) || { echo "$label: Build Tables failed"; return; }
-  local bytes; bytes=$(stat -L -c %s "$file")
+  local bytes; bytes=$(cat "${sources[@]}" | wc -c)
   local t0 t1 wcs
-  t0=$(date +%s.%N); wc -l "$file" >/dev/null; t1=$(date +%s.%N)
+  t0=$(date +%s.%N); wc -l "${sources[@]}" >/dev/null; t1=$(date +%s.%N)
   wcs=$(echo "$t1 - $t0" | bc -l)
   local out status=0
   (cd "$dir" && /usr/bin/time -o "$dir/time.txt" -f '%e %M' "$QV" in bench.dbs >/dev/null 2>"$dir/stderr.txt") || status=$?
@@ -96,6 +112,16 @@ if [ "$MODE" = "linear" ]; then
   for s in ${SIZES:-10 100 300 1000}; do
     run_case "DBF ADD ${s} MB" "$(generate "$s")" DBFNTX ADD,INDEX0
   done
+  exit 0
+fi
+
+if [ "$MODE" = "folder" ]; then
+  FOLDER="$(generate_folder "${FILES:-200}" "${FILE_MB:-0.05}")"
+  run_case "folder DBF, ADD"          "$FOLDER" DBFNTX ADD,INDEX0
+  run_case "folder DBF + NTX, LOOKUP" "$FOLDER" DBFNTX LOOKUP,INDEXNTX
+  run_case "folder DBF + CDX, LOOKUP" "$FOLDER" DBFCDX LOOKUP,INDEXCDX
+  run_case "folder SQLite, ADD"       "$FOLDER" SQLite3 ADD,INDEX0 bench.db
+  run_case "folder SQLite, LOOKUP"    "$FOLDER" SQLite3 LOOKUP,INDEX0 bench.db
   exit 0
 fi
 

@@ -488,7 +488,7 @@ void EngineCall::walkX12() {
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing); });
 
   const bool merge = trimBlanks(args_.mergeFlag) == "MF";
-  output_ = makeRecordSink(request, schemaTables_ ? &*schemaTables_ : nullptr, merge);
+  output_ = makeRecordSink(request, schemaTables_ ? &*schemaTables_ : nullptr, merge, args_.tableSessions);
   {
     std::string openLog;
     output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);

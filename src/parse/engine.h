@@ -49,6 +49,9 @@ struct ParseEngineArgs {
   // handed to logSink so far should now reach its file.
   std::function<void()> logCheckpoint;
   SegmentReaderOptions readerOptions;      // block size of the reads (tests cut segments across blocks)
+  // The run's table sessions (not owned): a run over several files opens
+  // its tables once. Null: the call opens and closes its own.
+  RunTableSessions* tableSessions = nullptr;
 };
 
 struct ParseEngineResult {

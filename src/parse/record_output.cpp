@@ -172,12 +172,24 @@ void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
 }
 
 std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
-                                           bool merge) {
+                                           bool merge, RunTableSessions* runSessions) {
   if (toUpper(trimBlanks(request.type)) == "X12,ODBC") {
     const RequestOptions options = readRequestOptions(request);
-    return std::make_unique<TableSink>(tables, options.perLine || options.multiLine, options.multiLine);
+    return std::make_unique<TableSink>(tables, options.perLine || options.multiLine, options.multiLine, runSessions);
   }
   return std::make_unique<RecordOutput>(request, tables, merge);
+}
+
+TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const {
+  // A failed commit takes back rows counted as added: never below zero.
+  auto after = [](std::size_t now, std::size_t before) { return now > before ? now - before : 0; };
+  TableWriteCounts d;
+  d.added = after(added, earlier.added);
+  d.existing = after(existing, earlier.existing);
+  d.refused = after(refused, earlier.refused);
+  d.unopened = after(unopened, earlier.unopened);
+  d.cutKeys = after(cutKeys, earlier.cutKeys);
+  return d;
 }
 
 bool anyFieldHasValue(const ParserFieldTable& table) {

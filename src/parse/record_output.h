@@ -46,7 +46,12 @@ struct TableWriteCounts {
   std::size_t unopened = 0;  // rows for a table that is missing or could not be opened
   std::size_t cutKeys = 0;   // record keys longer than the column that stores them
   bool lostRecords() const { return refused + unopened + cutKeys > 0; }
+  // What was counted after the earlier counts were taken (a file's share of
+  // a run's counts).
+  TableWriteCounts since(const TableWriteCounts& earlier) const;
 };
+
+class RunTableSessions;
 
 // The output of one run, chosen once when the run starts: a CSV or XML
 // file, or the tables of a schema. The engine opens it before the walk,
@@ -69,8 +74,10 @@ class RecordSink {
 
 // The sink of a request: the tables for "X12,ODBC", else the destination
 // file (CSV, XML, or nothing for other types).
+// runSessions: the run's table sessions, lent to the table sink (null: the
+// sink opens and finishes its own).
 std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
-                                           bool merge);
+                                           bool merge, RunTableSessions* runSessions = nullptr);
 
 // The number of per-line records of a record: the map's line groups (in
 // table order, a row with a higher line number than any before starts a

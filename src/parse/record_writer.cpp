@@ -88,6 +88,7 @@ struct SqlLink {
 struct DbfFile {
   std::unique_ptr<DbfTable> table;
   std::string label;          // of the first table that opened it
+  bool flushFailed = false;   // logged once; its tables take no more records
   bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
   std::unordered_set<std::string> keys;
 };
@@ -103,6 +104,11 @@ struct TableWriterSession::Table {
   std::optional<ColumnPlan> plan;
   TableState state = TableState::NotOpened;
   std::size_t notWritten = 0;
+  std::size_t notWrittenLogged = 0;  // of notWritten, already in a log line
+  // The open error line of a table that stays unusable for the session: a
+  // run's later files log it again, as each file's own reason.
+  std::string whyNotOpen;
+  bool whyToldInFile = false;
   std::string keyColumn;
   std::size_t keyWidth = 0;  // 0: the key is not cut
 
@@ -158,6 +164,9 @@ class TableWriterSession::Impl {
   }
 
   RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount);
+  bool flush(std::string& log);
+  void beginFile();
+  void logLosses(std::string& log);
   bool finish(std::string& log);
 
  private:
@@ -194,6 +203,11 @@ class TableWriterSession::Impl {
     ++t.notWritten;
     ++counts_.unopened;
   }
+  void tellWhyNotOpen(Table& t, std::string& log) {
+    if (t.whyNotOpen.empty() || t.whyToldInFile) return;
+    log += t.whyNotOpen;
+    t.whyToldInFile = true;
+  }
 
   std::vector<SchemaTable> schema_;
   TableWriteCounts& counts_;
@@ -201,7 +215,19 @@ class TableWriterSession::Impl {
   std::map<std::string, std::unique_ptr<SqlLink>> links_;  // by connection string
   std::map<fs::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
   LineDecisions decisions_;
+  std::size_t cutKeysLogged_ = 0;
 };
+
+namespace {
+
+TableSessionObserver*& observerSlot() {
+  static TableSessionObserver* observer = nullptr;
+  return observer;
+}
+
+}  // namespace
+
+void setTableSessionObserver(TableSessionObserver* observer) { observerSlot() = observer; }
 
 // ---------------------------------------------------------------- DBF
 
@@ -296,14 +322,15 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
     shared = std::make_unique<DbfFile>();
     shared->label = t.label;
     DbfStatus status;
+    if (TableSessionObserver* observer = observerSlot()) observer->dbfFileOpened(file);
     shared->table = openDbfWaiting(file, status, t.label, log);
     if (!shared->table) {
-      log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " +
-             (status.ok() ? "still in use by another run" : status.message) + kCrLf;
+      t.whyNotOpen = "<ERROR> " + t.label + " Unable to open " + file.string() + " : " +
+                     (status.ok() ? "still in use by another run" : status.message) + kCrLf;
     } else if (shared->table->readOnly()) {
       const std::string why =
           shared->table->lastError().empty() ? "the file can only be read" : shared->table->lastError();
-      log += "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
+      t.whyNotOpen = "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
       shared->table.reset();
     } else {
       openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, log);
@@ -347,6 +374,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
                                         std::string& log) {
   if (t.state == TableState::NotOpened) openDbf(t, log);
   if (t.state != TableState::Open) {
+    tellWhyNotOpen(t, log);
     countUnwritten(t);
     return false;
   }
@@ -420,6 +448,7 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   if (!link) {
     link = std::make_unique<SqlLink>();
     link->password = *password;
+    if (TableSessionObserver* observer = observerSlot()) observer->sqlConnected();
     link->handle = sqlConnect(connectionString);
     if (link->handle == 0) {
       link->connectError = "Unable connect to server ";
@@ -463,8 +492,10 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
     const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
     if (!all) recoverTransaction(*t.link);
     if (!all || keyField <= 0) {
-      log += "<ERROR> " + t.label + " Unable to Look Up Keys : " +
-             scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) + kCrLf;
+      t.whyNotOpen = "<ERROR> " + t.label + " Unable to Look Up Keys : " +
+                     scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) +
+                     kCrLf;
+      tellWhyNotOpen(t, log);
       t.state = TableState::Unusable;
       return;
     }
@@ -611,6 +642,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
     return SqlOutcome::NoConnection;
   }
   if (t.state != TableState::Open) {
+    tellWhyNotOpen(t, log);
     countUnwritten(t);
     return SqlOutcome::Failed;
   }
@@ -689,11 +721,56 @@ RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int 
   return result;
 }
 
-bool TableWriterSession::Impl::finish(std::string& log) {
+bool TableWriterSession::Impl::flush(std::string& log) {
+  bool ok = true;
   for (auto& [connectionString, link] : links_) {
     (void)connectionString;
-    commitLink(*link, log);
+    if (!commitLink(*link, log)) ok = false;
   }
+  for (auto& [path, file] : dbfFiles_) {
+    (void)path;
+    if (!file->table || file->flushFailed) continue;
+    if (!file->table->flush()) {
+      log += "<ERROR> " + file->label + " Error " + file->table->lastError() + kCrLf;
+      ++counts_.refused;
+      ok = false;
+      // The table refuses every later write: the next records for it are
+      // counted as not written instead of being tried one by one.
+      file->flushFailed = true;
+      for (Table& t : tables_)
+        if (t.file == file.get()) t.state = TableState::Unusable;
+    }
+  }
+  if (TableSessionObserver* observer = observerSlot()) observer->flushed();
+  return ok;
+}
+
+void TableWriterSession::Impl::beginFile() {
+  for (Table& t : tables_) {
+    if (t.state == TableState::Missing) t.state = TableState::NotOpened;
+    t.whyToldInFile = false;
+  }
+  for (auto& [connectionString, link] : links_) {
+    (void)connectionString;
+    link->connectErrorLogged = false;
+  }
+}
+
+void TableWriterSession::Impl::logLosses(std::string& log) {
+  for (Table& t : tables_) {
+    if (t.notWritten > t.notWrittenLogged)
+      log += "<ERROR> " + t.label + " : " + std::to_string(t.notWritten - t.notWrittenLogged) +
+             " record(s) not written" + kCrLf;
+    t.notWrittenLogged = t.notWritten;
+  }
+  if (counts_.cutKeys > cutKeysLogged_)
+    log += "<ERROR> " + std::to_string(counts_.cutKeys - cutKeysLogged_) +
+           " record key(s) longer than their key column were cut (see the ALERT lines)" + kCrLf;
+  cutKeysLogged_ = counts_.cutKeys;
+}
+
+bool TableWriterSession::Impl::finish(std::string& log) {
+  flush(log);
   for (Table& t : tables_) {
     t.insert.reset();
     t.dbf = nullptr;
@@ -701,10 +778,6 @@ bool TableWriterSession::Impl::finish(std::string& log) {
   for (auto& [path, file] : dbfFiles_) {
     (void)path;
     if (!file->table) continue;
-    if (!file->table->flush()) {
-      log += "<ERROR> " + file->label + " Error " + file->table->lastError() + kCrLf;
-      ++counts_.refused;
-    }
     file->table->close();
     file->table.reset();
   }
@@ -714,12 +787,7 @@ bool TableWriterSession::Impl::finish(std::string& log) {
     link->handle = 0;
     link->conn = nullptr;
   }
-  for (const Table& t : tables_)
-    if (t.notWritten > 0)
-      log += "<ERROR> " + t.label + " : " + std::to_string(t.notWritten) + " record(s) not written" + kCrLf;
-  if (counts_.cutKeys > 0)
-    log += "<ERROR> " + std::to_string(counts_.cutKeys) +
-           " record key(s) longer than their key column were cut (see the ALERT lines)" + kCrLf;
+  logLosses(log);
   return !counts_.lostRecords();
 }
 
@@ -736,32 +804,96 @@ RecordWriterResult TableWriterSession::store(ParserFieldTable& table, int lineNu
   return impl_->store(table, lineNumber, lineCount);
 }
 
+bool TableWriterSession::flush(std::string& log) { return finished_ || impl_->flush(log); }
+
+void TableWriterSession::beginFile() { impl_->beginFile(); }
+
+void TableWriterSession::logLosses(std::string& log) { impl_->logLosses(log); }
+
 bool TableWriterSession::finish(std::string& log) {
   if (finished_) return !counts_.lostRecords();
   finished_ = true;
   return impl_->finish(log);
 }
 
+// ---------------------------------------------------------------- run sessions
+
+RunTableSessions::~RunTableSessions() {
+  std::string ignored;
+  finishOpenSession(ignored);
+}
+
+TableWriterSession& RunTableSessions::sessionFor(const std::vector<SchemaTable>& tables, bool mlFlag,
+                                                 std::string& log) {
+  if (session_ && (tables_ != tables || mlFlag_ != mlFlag)) finishOpenSession(log);
+  if (!session_) {
+    tables_ = tables;
+    mlFlag_ = mlFlag;
+    session_ = std::make_unique<TableWriterSession>(tables, mlFlag);
+  }
+  return *session_;
+}
+
+bool RunTableSessions::finishOpenSession(std::string& log) {
+  if (!session_) return true;
+  // Every file's end flushed and reported its own losses: what finishing
+  // loses now (a failed last write or close) is news.
+  const TableWriteCounts before = session_->counts();
+  session_->finish(log);
+  const bool ok = !session_->counts().since(before).lostRecords();
+  session_.reset();
+  if (!ok) ok_ = false;
+  return ok;
+}
+
+bool RunTableSessions::finish(std::string& log) {
+  finishOpenSession(log);
+  return ok_;
+}
+
 // ---------------------------------------------------------------- sink
 
-TableSink::TableSink(const std::vector<SchemaTable>* tables, bool perLine, bool mlFlag)
-    : session_(tables ? *tables : std::vector<SchemaTable>{}, mlFlag), perLine_(perLine) {}
+TableSink::TableSink(const std::vector<SchemaTable>* tables, bool perLine, bool mlFlag, RunTableSessions* runSessions)
+    : tables_(tables ? *tables : std::vector<SchemaTable>{}),
+      mlFlag_(mlFlag),
+      runSessions_(runSessions),
+      perLine_(perLine) {
+  if (!runSessions_) {
+    ownSession_ = std::make_unique<TableWriterSession>(tables_, mlFlag_);
+    session_ = ownSession_.get();
+  }
+}
+
+void TableSink::open(const ParserFieldTable&, std::string& log, std::string*) {
+  if (!session_) borrowSession(log);
+}
+
+void TableSink::borrowSession(std::string& log) {
+  session_ = &runSessions_->sessionFor(tables_, mlFlag_, log);
+  session_->beginFile();
+  countsBefore_ = session_->counts();
+}
+
+TableWriteCounts TableSink::tableCounts() const {
+  return session_ ? session_->counts().since(countsBefore_) : TableWriteCounts{};
+}
 
 RecordOutputResult TableSink::write(ParserFieldTable& table) {
   RecordOutputResult result;
   if (!anyFieldHasValue(table)) return result;
+  if (!session_) borrowSession(result.writerLog);
   result.written = true;
   if (perLine_) {
     const int count = perLineRecordCount(table);
     for (int n = 1; n <= count; ++n) {
-      RecordWriterResult r = session_.store(table, n, count);
+      RecordWriterResult r = session_->store(table, n, count);
       result.writerLog += r.log;
       if (!r.ok) result.failed = true;
       clearLevelFourAfterLine(table, n);
     }
   } else {
-    RecordWriterResult r = session_.store(table, 0, 0);
-    result.writerLog = std::move(r.log);
+    RecordWriterResult r = session_->store(table, 0, 0);
+    result.writerLog += r.log;
     result.failed = !r.ok;
   }
   for (auto& row : table.rows) row.occurrenceCounter = 0;
@@ -775,11 +907,21 @@ RecordOutputResult TableSink::write(ParserFieldTable& table) {
 void TableSink::finish(std::string& log) {
   if (finished_) return;
   finished_ = true;
-  if (!session_.finish(log) && !failed_) {
+  if (!session_) return;  // borrowed, and no record came
+  bool stored = true;
+  if (ownSession_) {
+    stored = ownSession_->finish(log);
+  } else {
+    // The run goes on with the session: this file's records are made safe
+    // (committed, header and index written) and its own losses logged.
+    stored = session_->flush(log);
+    session_->logLosses(log);
+  }
+  const TableWriteCounts c = tableCounts();
+  if ((!stored || c.lostRecords()) && !failed_) {
     failed_ = true;
     error_ = "<ERROR> Record could not be written to the tables";
   }
-  const TableWriteCounts& c = session_.counts();
   if (c.lostRecords())
     error_ = "<ERROR> Records not written to the tables : " + std::to_string(c.refused) + " refused, " +
              std::to_string(c.unopened) + " for tables not found or not opened, " + std::to_string(c.cutKeys) +

@@ -16,6 +16,7 @@
 
 #include "parse/engine.h"
 #include "parse/engine_log.h"
+#include "parse/record_writer.h"
 #include "parse/table_options.h"
 #include "platform/kit/ui.h"
 #include "platform/files/files.h"
@@ -293,6 +294,14 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
     }
 
     state().parseFileIndex = 0;
+    // The run's tables are opened once for all its files, not per file.
+    RunTableSessions tableSessions;
+    auto runWork = [&](const std::function<void()>& work) {
+      if (fromDialog && runWorkSlot())
+        runWorkSlot()(work);
+      else
+        work();
+    };
     if (parse) {
       for (const std::string& file : files) {
         ++state().parseFileIndex;
@@ -317,16 +326,30 @@ std::string runParseRequest(const std::string& productCode, const std::string& t
         args.schemaFile = runSchema;
         args.logSink = [&log](std::string_view text) { log.append(text); };
         args.logCheckpoint = [&log] { log.flush(); };
+        args.tableSessions = &tableSessions;
         ParseEngineResult result;
-        if (fromDialog && runWorkSlot())
-          runWorkSlot()([&] { result = runParseEngine(args); });
-        else
-          result = runParseEngine(args);
+        runWork([&] { result = runParseEngine(args); });
         if (!result.ok) {
           for (const std::string& e : result.errors) failures.push_back(file + " : " + e);
           if (result.errors.empty()) failures.push_back(file + " : the parse failed");
         }
       }
+    }
+    // Closing the tables (a last commit, a last write) can still fail: its
+    // lines go to the log before the log closes.
+    std::string closingLog;
+    bool closed = true;
+    runWork([&] { closed = tableSessions.finish(closingLog); });
+    log.append(closingLog);
+    if (!closed) {
+      // The alert names them as the log does.
+      const std::size_t before = failures.size();
+      for (std::size_t at = 0; at < closingLog.size();) {
+        const std::size_t end = std::min(closingLog.find("\r\n", at), closingLog.size());
+        if (closingLog.compare(at, 7, "<ERROR>") == 0) failures.push_back(closingLog.substr(at, end - at));
+        at = end + 2;
+      }
+      if (failures.size() == before) failures.push_back("<ERROR> Record could not be written to the tables");
     }
   }
 

@@ -19,6 +19,7 @@
 
 #include "../tables/tables_helpers.h"
 #include "base/state.h"
+#include "parse/record_writer.h"
 #include "parse/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
@@ -204,6 +205,40 @@ TEST(DialogRun, BeginRunsTheEngineOffTheGuiThreadWithTheSameLogAndStatus) {
   EXPECT_EQ(countOf(ui, "close"), 1u);
   EXPECT_EQ(ui.offGuiThreadCalls, 0);
   EXPECT_GT(ticks, 0);
+}
+
+TEST(DialogRun, AFolderRunHoldsItsTablesAcrossFilesAndClosesThemOffTheGuiThread) {
+  qvtest::TablesFolder folder;
+  StateGuard guard;
+  qv::CTL61201("claims.dbs");
+  fs::create_directories(folder / "in");
+  for (const char* name : {"a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
+  qv::setParserDialog(&beginWithSchema);
+  // Where the table work runs: the tables are opened once, flushed after
+  // each file and closed at the end, never on the GUI thread.
+  struct Watch : qv::TableSessionObserver {
+    int opens = 0, flushes = 0, onGuiThread = 0;
+    void dbfFileOpened(const fs::path&) override { note(++opens); }
+    void sqlConnected() override { note(opens); }
+    void flushed() override { note(++flushes); }
+    void note(int) {
+      if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onGuiThread;
+    }
+  } watch;
+  qv::setTableSessionObserver(&watch);
+  ThreadRecordingUi ui;
+  qv::UiScope scope{ui};
+  qv::installDialogRunWork();
+  const std::string log =
+      qv::CTLD61203("V7K2P612", "", "in", "", "", ".", ".", qv::RunnerMode::WithDialog, "claims.dbs");
+  qv::setTableSessionObserver(nullptr);
+  EXPECT_EQ(qv::state().exitStatus, 0) << log;
+  EXPECT_EQ(watch.opens, 1) << log;
+  EXPECT_EQ(watch.flushes, 3) << log;  // after each file, and when the run closes the tables
+  EXPECT_EQ(watch.onGuiThread, 0);
+  // LOOKUP: the second file's claims are found in both tables.
+  EXPECT_EQ(qvtest::countOf(log, "Added Record Key=ICLM001"), 2) << log;
+  EXPECT_EQ(qvtest::countOf(log, "Select Field=CLAIMID  Data=ICLM001"), 2) << log;
 }
 
 // Build Tables from the dialog: the buttons come back after the build and

@@ -36,6 +36,18 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kNoTablesText = "<ERROR> No tables to write: the database schema is missing or names no tables";
 // The width Build Tables gives a column that no map field sizes.
 constexpr int kDefaultSqlWidth = 10;
+// Rows per multi-row INSERT, and the most values one statement binds
+// (PostgreSQL and MySQL take up to 65535; a statement of a few hundred
+// rows keeps the round trips to the server rare).
+constexpr std::size_t kBatchRowsMost = 1000;
+constexpr std::size_t kBatchValuesMost = 16000;
+
+// Engines that take several rows in one INSERT ... VALUES (...),(...).
+bool takesRowsInOneInsert(const std::string& dbmsName) {
+  const std::string name = toUpper(dbmsName);
+  return name.find("POSTGRES") != std::string::npos || name.find("MYSQL") != std::string::npos ||
+         name.find("MARIADB") != std::string::npos;
+}
 // Widths a driver reports above this are taken as "no width" (text
 // columns without a declared size).
 constexpr int kLargestDeclaredWidth = 65535;
@@ -130,6 +142,18 @@ struct TableWriterSession::Table {
   };
   std::vector<RowColumn> rowColumns;
   std::vector<std::string> rowNames;
+  // Rows gathered for one multi-row INSERT, on engines reached over the
+  // network: one round trip per row made a run wait on the server for
+  // every record. Each row is logged as added when it is gathered; a row
+  // the batch cannot store is logged with its error when the batch runs.
+  struct BatchRow {
+    std::vector<std::string> values;
+    std::string key, stored;
+  };
+  std::vector<BatchRow> batch;
+  std::size_t batchRows = 0;  // rows per batch statement; 0 or 1: no batches
+  std::unique_ptr<SqlStatement> batchInsert;
+  std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
   std::unordered_set<std::string> storedKeys;  // the table's keys, read once (LOOKUP)
@@ -197,6 +221,8 @@ class TableWriterSession::Impl {
   bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
                     std::string& reason);
   bool commitLink(SqlLink& link, std::string& log);
+  bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
+  bool runBatch(Table& t, std::string& log);
   void recoverTransaction(SqlLink& link);
   int sqlWidth(const Table& t, const std::string& column, int fieldWidth) const;
   void countUnwritten(Table& t) {
@@ -515,6 +541,8 @@ int TableWriterSession::Impl::sqlWidth(const Table& t, const std::string& column
 bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   if (!link.conn) return true;
   bool ok = true;
+  for (Table& t : tables_)
+    if (t.link == &link && !runBatch(t, log)) ok = false;
   if (link.conn->inTransaction() && !link.conn->commit()) {
     log += "<ERROR> Commit failed, " + std::to_string(link.pending.size()) + " record(s) not written : " +
            scrubPasswords(link.conn->lastError().text, link.password) + kCrLf;
@@ -527,34 +555,99 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   return ok;
 }
 
-bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
-                                            std::vector<std::string> values, std::string& reason) {
+// The table's INSERT for these columns, prepared once (again when the
+// columns change); with it, for engines reached over ODBC that take several
+// rows in one INSERT, the statement for a whole batch.
+bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
   if (names.empty()) {
     reason = "No column of table " + t.schema->table + " names a field of the map";
     return false;
   }
-  if (!t.insert || t.insertNames != names) {
-    t.insert.reset();
-    t.insertNames = names;
-    std::optional<std::string> table = conn.quoteName(t.schema->table, SqlNameKind::Table);
-    std::string sql, markers;
-    for (std::size_t i = 0; table && i < names.size(); ++i) {
-      const std::optional<std::string> column = conn.quoteName(names[i], SqlNameKind::Column);
-      if (!column) {
-        table.reset();
-        break;
-      }
-      sql += (i ? "," : "") + *column;
-      markers += i ? ",?" : "?";
+  if (t.insert && t.insertNames == names) return true;
+  // Rows waiting for their commit may still name the old statement (they
+  // are written again with it when a transaction must be replayed).
+  if (t.insert) t.retiredInserts.push_back(std::move(t.insert));
+  t.batchInsert.reset();
+  t.batchRows = 0;
+  t.insertNames = names;
+  std::optional<std::string> table = conn.quoteName(t.schema->table, SqlNameKind::Table);
+  std::string sql, markers;
+  for (std::size_t i = 0; table && i < names.size(); ++i) {
+    const std::optional<std::string> column = conn.quoteName(names[i], SqlNameKind::Column);
+    if (!column) {
+      table.reset();
+      break;
     }
-    if (table) t.insert = conn.prepare("INSERT INTO " + *table + " (" + sql + ") VALUES (" + markers + ")");
-    if (!t.insert) {
-      reason = scrubPasswords(conn.lastError().text, link.password);
-      return false;
+    sql += (i ? "," : "") + *column;
+    markers += i ? ",?" : "?";
+  }
+  const std::string head = table ? "INSERT INTO " + *table + " (" + sql + ") VALUES " : std::string();
+  if (table) t.insert = conn.prepare(head + "(" + markers + ")");
+  if (!t.insert) {
+    reason = scrubPasswords(conn.lastError().text, link.password);
+    return false;
+  }
+  if (!conn.runsDirect() && takesRowsInOneInsert(conn.dbmsName())) {
+    const std::size_t rows = std::min(kBatchRowsMost, kBatchValuesMost / names.size());
+    if (rows > 1) {
+      std::string all = head;
+      for (std::size_t r = 0; r < rows; ++r) all += (r ? ",(" : "(") + markers + ")";
+      t.batchInsert = conn.prepare(all);
+      if (t.batchInsert) t.batchRows = rows;  // else row by row
     }
   }
+  return true;
+}
+
+// Runs the gathered rows of a table. A batch the database refuses is
+// written again row by row, so that only the rows at fault are lost, each
+// logged with its key and the driver's reason.
+bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
+  if (t.batch.empty()) return true;
+  std::vector<Table::BatchRow> rows = std::move(t.batch);
+  t.batch.clear();
+  SqlLink& link = *t.link;
+  SqlConnection& conn = *link.conn;
+  const auto tableIndex = static_cast<std::size_t>(t.number - 1);
+  if (!conn.inTransaction()) conn.begin();
+  if (rows.size() == t.batchRows && t.batchInsert) {
+    std::vector<std::string_view> values;
+    values.reserve(rows.size() * t.insertNames.size());
+    for (const auto& row : rows)
+      for (const auto& v : row.values) values.push_back(v);
+    if (t.batchInsert->runViews(values)) {
+      if (conn.inTransaction())
+        for (auto& row : rows) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
+      return true;
+    }
+    recoverTransaction(link);
+  }
+  bool ok = true;
+  for (auto& row : rows) {
+    if (!conn.inTransaction()) conn.begin();
+    if (t.insert->run(row.values)) {
+      if (conn.inTransaction()) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
+      continue;
+    }
+    log += "Error Unable to Add Record Key=" + row.key + kCrLf;
+    log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    recoverTransaction(link);
+    ++t.notWritten;
+    ++counts_.refused;
+    counts_.added -= std::min<std::size_t>(counts_.added, 1);
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.erase(rightTrimmed(row.stored));
+    ok = false;
+  }
+  return ok;
+}
+
+bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
+                                            std::vector<std::string> values, std::string& reason) {
+  SqlLink& link = *t.link;
+  SqlConnection& conn = *link.conn;
+  if (!prepareInsert(t, names, reason)) return false;
   if (!conn.inTransaction() && !conn.begin())
     reason = scrubPasswords(conn.lastError().text, link.password);  // rows are then committed one by one
   if (t.insert->run(values)) {
@@ -667,7 +760,19 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   if (!add) return outcome;
 
   std::string reason;
-  if (insertSqlRow(t, names, std::move(values), reason)) {
+  // Gathered rows go first when the columns of this one differ from theirs.
+  if (!t.batch.empty() && t.insertNames != names && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+  if (prepareInsert(t, names, reason) && t.batchRows > 1) {
+    ++t.rowCount;
+    ++counts_.added;
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
+    log += "Added Record Key=" + key + " Record Number " + std::to_string(t.rowCount) + kCrLf;
+    t.batch.push_back({std::move(values), key, stored});
+    if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+    if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
+    return outcome;
+  }
+  if (reason.empty() && insertSqlRow(t, names, std::move(values), reason)) {
     ++t.rowCount;
     ++counts_.added;
     if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
@@ -771,9 +876,16 @@ void TableWriterSession::Impl::logLosses(std::string& log) {
 
 bool TableWriterSession::Impl::finish(std::string& log) {
   flush(log);
+  // Statements go before the connections they belong to.
   for (Table& t : tables_) {
     t.insert.reset();
+    t.batchInsert.reset();
+    t.retiredInserts.clear();
     t.dbf = nullptr;
+  }
+  for (auto& [connectionString, link] : links_) {
+    (void)connectionString;
+    link->pending.clear();  // they name the statements just freed
   }
   for (auto& [path, file] : dbfFiles_) {
     (void)path;

@@ -135,6 +135,9 @@ class SqlConnection {
   const std::string& identifierQuote() const { return quote_; }
   int maxNameLength(SqlNameKind kind) const { return kind == SqlNameKind::Table ? maxTable_ : maxColumn_; }
   const std::string& dbmsName() const { return dbms_; }
+  // True when statements that change data bypass ODBC (an SQLite file):
+  // each is compiled once, so a statement per row costs little.
+  bool runsDirect() const { return direct_ != nullptr; }
   const SqlError& lastError() const { return error_; }
 
  private:

@@ -87,7 +87,7 @@ ExamplesWindow::ExamplesWindow(QWidget* parent, ExamplesTool tool, ExamplesWindo
   local_ = kit::addTree(this, "oLocal", at(0, 0, 1, 1));
   letTreeScrollBothWays(available_);
   letTreeScrollBothWays(local_);
-  kit::addLabel(this, "oFolderLabel", examples ? "X12 Examples Folder" : "X12 Projects Folder", at(0.5, 40, 10, 2));
+  kit::addLabel(this, "oFolderLabel", examples ? "X12 Examples Folder" : "X12 Projects Folder", at(0.5, 40, 14, 2));
   folderField_ = kit::addEdit(this, "oFolder", "", at(1.5, 40, 8, 2));
   kit::addButton(this, "oFolderButton", "Folder", at(1.5, 55, 4, 2), [this] { chooseFolder(); });
   kit::addButton(this, "oBrowseFiles", "Browse Files", at(3, examples ? 40 : 55, 6, 2), [this] { browseFiles(); });
@@ -97,6 +97,10 @@ ExamplesWindow::ExamplesWindow(QWidget* parent, ExamplesTool tool, ExamplesWindo
   kit::addButton(this, "oExit", "Exit", at(1, 76, 6, 2), [this] { close(); });
 
   folderField_->setText(kit::toQt(defaultExamplesFolder(request_.workingFolder, request_.mode).string()));
+  // The field is narrow: the whole folder is readable in its tip.
+  folderField_->setToolTip(folderField_->text());
+  connect(folderField_, &QLineEdit::textChanged, folderField_,
+          [this](const QString& value) { folderField_->setToolTip(value); });
   connect(folderField_, &QLineEdit::editingFinished, this, [this] { fillLocal(); });
   connect(available_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) {
@@ -184,14 +188,16 @@ void ExamplesWindow::resizeEvent(QResizeEvent* event) {
 
 void ExamplesWindow::layOut() {
   if (!available_ || !local_) return;
+  // The available tree keeps its place and takes half of any added width;
+  // the local tree starts at its place (moved by that half) and reaches to
+  // the right edge, so long example texts show whole.
+  constexpr int kRightMargin = 10;
   const int extraWidth = std::max(0, width() - kStartWidth);
-  const int extraHeight = height() - kStartHeight;
-  const int treeWidth = std::max(120, kTreeWidth + extraWidth / 2);
-  const int localLeft = std::min(kLocalLeft + extraWidth / 2, width() - treeWidth - 6);
-  const int availableWidth = std::min(treeWidth, std::max(120, localLeft - kAvailableLeft - 14));
-  available_->setGeometry(kAvailableLeft, kAvailableTop, availableWidth,
-                          std::max(80, kTreeHeight + extraHeight));
-  local_->setGeometry(localLeft, kLocalTop, treeWidth, std::max(80, kTreeHeight + extraHeight));
+  const int treeHeight = std::max(80, kTreeHeight + height() - kStartHeight);
+  const int availableWidth = kTreeWidth + extraWidth / 2;
+  const int localLeft = kLocalLeft + extraWidth / 2;
+  available_->setGeometry(kAvailableLeft, kAvailableTop, availableWidth, treeHeight);
+  local_->setGeometry(localLeft, kLocalTop, std::max(120, width() - kRightMargin - localLeft), treeHeight);
 }
 
 void chooseFileViewer(const fs::path& folder, ExamplesMode mode, QWidget* opener, const std::string& productCode,

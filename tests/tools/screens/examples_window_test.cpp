@@ -1,0 +1,157 @@
+#include "tools/screens/examples_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "base/identity.h"
+#include "platform/kit/qt/text.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(QTreeWidgetItem* item) { return item ? qv::kit::fromQt(item->text(0)) : std::string("<none>"); }
+
+struct WindowCase {
+  qv::ExamplesTool tool;
+  qv::ExamplesMode mode;
+  const char* name;
+  const char* titleEnd;
+  const char* localRoot;
+  bool buildLog;
+};
+
+class ExamplesWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::writeFile(dir_ / "qadb/qadbt1/basicdbf.dbs", "x");
+    qvtest::writeFile(dir_ / "qadb/project1/cmd.xml", "<TYPE>X12,ODBC</TYPE>");
+    qvtest::writeFile(dir_ / "qadb/project1/desc.txt", "A first project");
+  }
+  qv::ExamplesWindowRequest request(qv::ExamplesMode mode) const {
+    return {qv::kProductCode, dir_.path(), dir_.path(), nullptr, mode};
+  }
+  qvtest::TempDir dir_;
+  qv::ScriptedUi ui_;
+  qv::UiScope scope_{ui_};
+};
+
+TEST_F(ExamplesWindowTest, BothWindowsByNameTitleTreesAndButtons) {
+  const WindowCase cases[] = {
+      {qv::ExamplesTool::Examples, qv::ExamplesMode::Database, "o63300", " Examples", "Your local X12 Examples", true},
+      {qv::ExamplesTool::Examples, qv::ExamplesMode::Conversion, "o63300", " Examples", "Your local X12 Examples",
+       false},
+      {qv::ExamplesTool::Projects, qv::ExamplesMode::Database, "o63600", " Project Samples",
+       "Your local Sample Projects", false},
+  };
+  for (const WindowCase& c : cases) {
+    qv::ExamplesWindow window(nullptr, c.tool, request(c.mode));
+    EXPECT_EQ(window.objectName().toStdString(), c.name);
+    EXPECT_EQ(qv::kit::fromQt(window.windowTitle()), qv::productTitle(qv::kProductCode) + c.titleEnd);
+    EXPECT_EQ(window.size(), QSize(936, 480));
+    EXPECT_EQ(window.findChild<QPushButton*>("oBuildLog") != nullptr, c.buildLog) << c.name;
+    for (const char* button : {"oDownloadList", "oFolderButton", "oBrowseFiles", "oParseLog", "oExit"})
+      EXPECT_NE(window.findChild<QPushButton*>(button), nullptr) << button;
+    EXPECT_EQ(text(window.availableTree()->topLevelItem(0)),
+              c.tool == qv::ExamplesTool::Examples ? "Available Examples" : "Available Sample Projects");
+    QTreeWidgetItem* localRoot = window.localTree()->topLevelItem(0);
+    EXPECT_EQ(text(localRoot), c.localRoot);
+    EXPECT_TRUE(localRoot->isExpanded());
+    EXPECT_EQ(window.folder(), dir_.path() / (c.mode == qv::ExamplesMode::Database ? "qadb" : "qa"));
+  }
+}
+
+TEST_F(ExamplesWindowTest, LocalTreesShowWhatIsInstalled) {
+  qv::ExamplesWindow examples(nullptr, qv::ExamplesTool::Examples, request(qv::ExamplesMode::Database));
+  EXPECT_EQ(text(examples.localTree()->topLevelItem(0)->child(0)), "835 Remittance Basic DBF");
+
+  qv::ExamplesWindow projects(nullptr, qv::ExamplesTool::Projects, request(qv::ExamplesMode::Database));
+  QTreeWidgetItem* project = projects.localTree()->topLevelItem(0)->child(0);
+  EXPECT_EQ(text(project), "Project 1");
+  EXPECT_EQ(text(project->child(0)), "A first project");
+  EXPECT_EQ(projects.localTree()->currentItem(), project);
+}
+
+TEST_F(ExamplesWindowTest, FolderLetsTheUserChooseTheLocalFolder) {
+  qv::ExamplesWindow window(nullptr, qv::ExamplesTool::Examples, request(qv::ExamplesMode::Database));
+  qvtest::writeFile(dir_ / "other/qadbt3/basicoracle.dbs", "x");
+  ui_.answerText((dir_ / "other").string());
+  window.findChild<QPushButton*>("oFolderButton")->click();
+  EXPECT_EQ(window.folder(), dir_ / "other");
+  EXPECT_EQ(text(window.localTree()->topLevelItem(0)->child(0)), "837P Professional Claims Basic Oracle");
+  ASSERT_EQ(ui_.promptsOf("folder").size(), 1u);
+  EXPECT_EQ(ui_.promptsOf("alert").size(), 0u);
+}
+
+TEST_F(ExamplesWindowTest, TheWindowsOpenNonModalAndLiveOnTheirOwn) {
+  qv::installExamplesWindows();
+  qv::openExamplesWindow(qv::kProductCode, dir_.path(), dir_.path(), nullptr, qv::ExamplesMode::Database);
+  qv::openSampleProjects(qv::kProductCode, dir_.path(), dir_.path(), nullptr, qv::ExamplesMode::Database);
+  QWidget* examples = nullptr;
+  QWidget* projects = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "o63300" && w->isVisible()) examples = w;
+    if (w->objectName() == "o63600" && w->isVisible()) projects = w;
+  }
+  ASSERT_NE(examples, nullptr);
+  ASSERT_NE(projects, nullptr);
+  EXPECT_FALSE(examples->isModal());
+  EXPECT_EQ(examples->parentWidget(), nullptr);
+  EXPECT_TRUE(examples->testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_LT(examples->minimumWidth(), 936);
+  examples->close();
+  projects->close();
+  QApplication::processEvents();
+}
+
+// The chooser offers the viewers of the mode, in order, and Cancel closes it.
+TEST_F(ExamplesWindowTest, ViewFileUsingOffersTheModesViewers) {
+  qvtest::writeFile(dir_ / "qadb/qadbt1/source.x12", "ISA");
+  struct Case {
+    qv::ExamplesMode mode;
+    qv::ExamplesTool tool;
+    const char* name;
+    std::vector<std::string> buttons;
+  };
+  const Case cases[] = {
+      {qv::ExamplesMode::Database, qv::ExamplesTool::Examples, "o63301",
+       {"X12 Viewer", "CSV Viewer", "DBF Viewer", "ODBC Viewer", "Notepad", "Cancel"}},
+      {qv::ExamplesMode::Conversion, qv::ExamplesTool::Projects, "o63601",
+       {"X12 Viewer", "CSV Viewer", "Notepad", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    ui_.answerText((dir_ / "qadb/qadbt1/source.x12").string());
+    std::vector<std::string> seen;
+    std::string seenName;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || (w->objectName() != "o63301" && w->objectName() != "o63601")) continue;
+        seenName = w->objectName().toStdString();
+        modal = w->isModal();
+        QList<QPushButton*> buttons = w->findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
+        for (QPushButton* b : buttons) seen.push_back(b->text().toStdString());
+        for (QPushButton* b : buttons)
+          if (b->text() == "Cancel") b->click();
+      }
+    });
+    qv::chooseFileViewer(dir_ / "qadb", c.mode, nullptr, qv::kProductCode, c.tool);
+    EXPECT_EQ(seenName, c.name);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(seen, c.buttons);
+  }
+  // A cancelled file dialog shows no chooser.
+  qv::chooseFileViewer(dir_ / "qadb", qv::ExamplesMode::Database, nullptr, qv::kProductCode,
+                       qv::ExamplesTool::Examples);
+  EXPECT_EQ(ui_.promptsOf("open").back().title, "Select File");
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "tools/example_server.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/settings.h"
@@ -30,6 +31,26 @@ const char* serverKey(ExamplesMode mode) {
   return mode == ExamplesMode::Conversion ? kConversionServerKey : kDatabaseServerKey;
 }
 
+// Runs one download with the meter open and moving, so a slow server is
+// seen to be working.
+DownloadResult downloadWithMeter(const std::string& address,
+                                 const std::function<DownloadResult(const DownloadLimits&)>& download,
+                                 DownloadLimits limits) {
+  const MeterId meter = ui().openMeter("Please Wait..", "Downloading " + address, "");
+  int shown = -1;
+  limits.onProgress = [meter, &shown](std::uint64_t received, std::uint64_t expected) {
+    if (expected == 0) return;
+    const int percent = static_cast<int>(std::min<std::uint64_t>(100, received * 100 / expected));
+    if (percent == shown) return;
+    shown = percent;
+    ui().setMeterValue(meter, percent);
+  };
+  DownloadResult result;
+  runDownloadWork([&] { result = download(limits); });
+  ui().closeMeter(meter);
+  return result;
+}
+
 void showDownloadError(const std::string& reason) { ui().alert("Error: oHttp:open(): " + reason); }
 
 // The full address of a path on the mode's server, or nullopt after telling
@@ -58,8 +79,8 @@ std::string examplesServerAddress(ExamplesMode mode) {
 bool fetchExampleFile(ExamplesMode mode, const std::string& path, const fs::path& localFile) {
   const std::optional<std::string> address = addressOf(mode, path);
   if (!address) return false;
-  DownloadResult result;
-  runDownloadWork([&] { result = downloadToFile(*address, localFile); });
+  const DownloadResult result = downloadWithMeter(
+      *address, [&](const DownloadLimits& limits) { return downloadToFile(*address, localFile, limits); }, {});
   if (!result.ok) showDownloadError(result.error);
   return result.ok;
 }
@@ -68,11 +89,11 @@ std::optional<std::string> fetchExampleText(ExamplesMode mode, const std::string
   const std::optional<std::string> address = addressOf(mode, path);
   if (!address) return std::nullopt;
   std::string body;
-  DownloadResult result;
   // The lists are small; a reply past this size is not a list.
-  DownloadLimits limits;
-  limits.maxBytes = 16u * 1024 * 1024;
-  runDownloadWork([&] { result = downloadToMemory(*address, body, limits); });
+  DownloadLimits listLimits;
+  listLimits.maxBytes = 16u * 1024 * 1024;
+  const DownloadResult result = downloadWithMeter(
+      *address, [&](const DownloadLimits& limits) { return downloadToMemory(*address, body, limits); }, listLimits);
   if (!result.ok) {
     showDownloadError(result.error);
     return std::nullopt;

@@ -192,6 +192,14 @@ TEST_F(ExampleInstall, BasicDbfFetchesSourceMapAndSchemaIntoItsSubfolder) {
   for (const char* file : {"source.x12", "qadbt1a.cfg", "basicdbf.dbs"})
     EXPECT_EQ(qvtest::readFile(folder_ / "qadbt1" / file), std::string("served qadbt1/") + file);
   EXPECT_FALSE(fs::exists(folder_ / "qadbt1/qadbt1c.cfg"));
+  // A meter stood open over each of the three downloads.
+  int opened = 0;
+  for (const auto& event : ui_.meterEvents())
+    if (event.op == "open") {
+      ++opened;
+      EXPECT_FALSE(ui_.meterIsOpen(event.id));
+    }
+  EXPECT_EQ(opened, 3);
   EXPECT_EQ(qv::localExamplesTree(folder_, ExamplesMode::Database).nodes.at(0).text, "835 Remittance Basic DBF");
 }
 

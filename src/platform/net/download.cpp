@@ -48,6 +48,13 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
   return n;
 }
 
+int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+  const auto* limits = static_cast<const DownloadLimits*>(user);
+  if (limits->onProgress && received >= 0 && expected >= 0)
+    limits->onProgress(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(expected));
+  return 0;
+}
+
 DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLimits& limits) {
   DownloadResult result;
   if (!isHttpAddress(url)) {
@@ -74,6 +81,11 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  if (limits.onProgress) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &limits);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct DownloadLimits {
   std::uint64_t maxBytes = 256ull * 1024 * 1024;  // a larger body is refused
   long totalSeconds = 300;                         // the whole transfer
   long connectSeconds = 30;                        // connecting only
+  // Called now and then while the body arrives with the bytes so far and
+  // the bytes expected (0 while unknown); on the downloading thread.
+  std::function<void(std::uint64_t received, std::uint64_t expected)> onProgress;
 };
 
 struct DownloadResult {

@@ -11,6 +11,7 @@
 #include "base/identity.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/scripted_ui.h"
+#include "tools/examples_fixture.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,45 @@ TEST_F(ExamplesWindowTest, ViewFileUsingOffersTheModesViewers) {
   qv::chooseFileViewer(dir_ / "qadb", qv::ExamplesMode::Database, nullptr, qv::kProductCode,
                        qv::ExamplesTool::Examples);
   EXPECT_EQ(ui_.promptsOf("open").back().title, "Select File");
+}
+
+}  // namespace
+
+namespace {
+
+class ExamplesWindowServed : public qvtest::ExamplesTest {};
+
+// From the window as a user works it: the list is downloaded (off the GUI
+// thread), an available item installs, the local tree shows it, and
+// selecting it opens the Database Parser preset with its schema.
+TEST_F(ExamplesWindowServed, DownloadInstallAndRunFromTheWindow) {
+  qvtest::writeFile(served_ / "manifest.xml", "<QATEST><NAME>835 Remittance</NAME><BASICDBF>y</BASICDBF></QATEST>");
+  for (const char* file : {"qadbt1/source.x12", "qadbt1/qadbt1a.cfg", "qadbt1/basicdbf.dbs"})
+    qvtest::writeFile(served_ / file, file);
+  if (!startServer()) GTEST_SKIP() << "python3 is not available for the local HTTP server";
+  writeSettings("DATABASESERVER=" + server_->address() + "\r\n");
+  qv::installExamplesWindows();
+  qv::ExamplesWindow window(nullptr, qv::ExamplesTool::Examples,
+                            {qv::kProductCode, work_.path(), work_.path(), nullptr, qv::ExamplesMode::Database});
+  window.findChild<QPushButton*>("oDownloadList")->click();
+  QTreeWidgetItem* example = window.availableTree()->topLevelItem(0)->child(0);
+  ASSERT_NE(example, nullptr);
+  EXPECT_EQ(text(example), "835 Remittance");
+  EXPECT_TRUE(example->isExpanded());
+  ASSERT_EQ(example->childCount(), 1);
+
+  ui_.answerYes();
+  ui_.answerYes();
+  window.selectAvailable(text(example->child(0)));
+  EXPECT_EQ(qvtest::readFile(work_ / "qadb/qadbt1/basicdbf.dbs"), "qadbt1/basicdbf.dbs");
+  QTreeWidgetItem* local = window.localTree()->topLevelItem(0)->child(0);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(text(local), "835 Remittance Basic DBF");
+
+  window.selectLocal(text(local));
+  ASSERT_EQ(qvtest::dialogCalls().size(), 1u);
+  EXPECT_EQ(qvtest::dialogCalls()[0].schema, (work_ / "qadb/qadbt1/basicdbf.dbs").string());
+  EXPECT_TRUE(ui_.promptsOf("alert").empty());
 }
 
 }  // namespace

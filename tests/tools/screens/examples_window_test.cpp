@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
 
 #include "base/identity.h"
+#include "parse/screens/conversion_dialog.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/scripted_ui.h"
 #include "tools/examples_fixture.h"
@@ -192,6 +195,40 @@ TEST_F(ExamplesWindowServed, DownloadInstallAndRunFromTheWindow) {
   ASSERT_EQ(qvtest::dialogCalls().size(), 1u);
   EXPECT_EQ(qvtest::dialogCalls()[0].schema, (work_ / "qadb/qadbt1/basicdbf.dbs").string());
   EXPECT_TRUE(ui_.promptsOf("alert").empty());
+}
+
+}  // namespace
+
+namespace {
+
+using SampleProjectsWindow = qvtest::ExamplesTest;
+
+// The menu's "Database Parser Projects" window reaches the conversion
+// dialog: a project whose command file names a conversion opens it preset.
+TEST_F(SampleProjectsWindow, AConversionProjectOpensTheConversionDialog) {
+  qv::installConversionDialog();
+  const fs::path project = work_ / "qadb/project1";
+  qvtest::writeFile(project / "cmd.xml",
+                    "<TYPE>X12,CSV</TYPE><SOURCE>claims.x12</SOURCE><DESTINATION>out</DESTINATION><OPTIONS>ow,ho</OPTIONS>");
+  qv::ExamplesWindow window(nullptr, qv::ExamplesTool::Projects,
+                            {qv::kProductCode, work_.path(), work_.path(), nullptr, qv::ExamplesMode::Database});
+  std::string dialogName, type, source, destination, options;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    dialogName = modal->objectName().toStdString();
+    if (auto* label = modal->findChild<QLabel*>("oTypeValue")) type = label->text().toStdString();
+    if (auto* edit = modal->findChild<QLineEdit*>("oSource")) source = edit->text().toStdString();
+    if (auto* edit = modal->findChild<QLineEdit*>("oDestination")) destination = edit->text().toStdString();
+    if (auto* edit = modal->findChild<QLineEdit*>("oOptions")) options = edit->text().toStdString();
+    if (auto* exit = modal->findChild<QPushButton*>("oExit")) exit->click();
+  });
+  window.selectLocal(text(window.localTree()->currentItem()));
+  EXPECT_EQ(dialogName, "o61101");
+  EXPECT_EQ(type, "X12,CSV");
+  EXPECT_EQ(source, (project / "claims.x12").string());
+  EXPECT_EQ(destination, (project / "out").string());
+  EXPECT_EQ(options, "ow,ho");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "examples_fixture.h"
 #include "tools/example_server.h"
 
@@ -240,6 +242,16 @@ TEST_F(ExampleInstall, NoToEitherQuestionFetchesNothing) {
   qv::performExampleAction("835 Remittance Access using the ML option", ExampleStep::Install, folder_, "",
                            ExamplesMode::Database);
   EXPECT_EQ(ui_.promptsOf("yesno").size(), 3u);
+}
+
+TEST_F(ExampleInstall, AFolderThatCannotBeCreatedIsToldAndNothingFetched) {
+  qvtest::writeFile(work_ / "plainfile", "x");  // a file where the folder should go
+  ui_.answerYes();
+  ui_.answerYes();
+  qv::performExampleAction("835 Remittance Basic DBF", ExampleStep::Install, work_ / "plainfile", "",
+                           ExamplesMode::Database);
+  EXPECT_EQ(alerts(), (Children{"DOS error " + std::to_string(ENOTDIR)}));
+  EXPECT_EQ(qvtest::readFile(work_ / "plainfile"), "x");
 }
 
 TEST_F(ExampleInstall, TheManifestComesFromTheModesServer) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 
 #include "base/identity.h"
@@ -37,4 +39,14 @@ TEST(Screenshots, ExamplesAndProjectsWindows) {
   projects.show();
   QApplication::processEvents();
   EXPECT_TRUE(projects.grab().save(QString::fromStdString(std::string(out) + "/projects_window.png")));
+
+  // The "View File Using" chooser, grabbed while it waits and then cancelled.
+  ui.answerText((dir / "qadb/qadbt1/basicdbf.dbs").string());
+  QTimer::singleShot(50, [&] {
+    QWidget* chooser = QApplication::activeModalWidget();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->grab().save(QString::fromStdString(std::string(out) + "/view_file_using.png")));
+    chooser->findChild<QPushButton*>("oCancel")->click();
+  });
+  examples.browseFiles();
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +12,10 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "app/command_line.h"
+#include "app/main_actions.h"
+#include "app/screens/main_window.h"
+#include "app/screens/register_screens.h"
 #include "base/identity.h"
 #include "parse/screens/conversion_dialog.h"
 #include "platform/kit/qt/text.h"
@@ -229,6 +235,37 @@ TEST_F(SampleProjectsWindow, AConversionProjectOpensTheConversionDialog) {
   EXPECT_EQ(source, (project / "claims.x12").string());
   EXPECT_EQ(destination, (project / "out").string());
   EXPECT_EQ(options, "ow,ho");
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's two items open the windows (registered at start-up),
+// cascaded from the main window, which stays usable.
+TEST(ExamplesFromTheMenu, MenuItemsOpenTheWindows) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd{dir.path()};
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::registerScreens();
+  qv::ShellContext ctx = qv::makeShellContext(qv::classifyCommandLine({}, dir.path().string()));
+  qv::MainWindow main(ctx);
+  main.show();
+  for (const char* item : {"miExamples", "miProjects"}) main.menuBar()->findChild<QAction*>(item)->trigger();
+  std::vector<QWidget*> opened;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (w->objectName() == "o63300" || w->objectName() == "o63600")) opened.push_back(w);
+  ASSERT_EQ(opened.size(), 2u);
+  for (QWidget* w : opened) {
+    EXPECT_FALSE(w->isModal());
+    EXPECT_NE(w->pos(), main.pos());
+    auto* window = static_cast<qv::ExamplesWindow*>(w);
+    EXPECT_EQ(window->folder(), fs::path(ctx.workingFolder) / "qadb");
+  }
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  for (QWidget* w : opened) w->close();
+  QApplication::processEvents();
 }
 
 }  // namespace

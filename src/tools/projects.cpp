@@ -188,7 +188,8 @@ bool downloadSampleProject(std::string_view text, const std::vector<AvailablePro
                  " was refused: a project's files are plain names inside its folder.");
       continue;
     }
-    fetchExampleFile(mode, projectName + "/" + *name, folder / *name);
+    // Fetched by the name the server knows, saved under the reduced one.
+    fetchExampleFile(mode, projectName + "/" + std::string(trimBlanks(listed)), folder / *name);
   }
   return true;
 }

@@ -78,8 +78,9 @@ class ProjectDownload : public qvtest::ExamplesTest {
                           " three files</DESCRIPTION></QAPROJECT>"
                           "<QAPROJECT><PROJECT>Mid</PROJECT><DESCRIPTION>No command file</DESCRIPTION></QAPROJECT>");
     qvtest::writeFile(served_ / "project1/cmd.xml",
-                      "<FILE>../x</FILE><FILE>/etc/passwd</FILE><FILE>ok.txt</FILE>");
+                      "<FILE>../x</FILE><FILE>/etc/passwd</FILE><FILE>ok.txt</FILE><FILE> my notes.txt</FILE>");
     qvtest::writeFile(served_ / "project1/ok.txt", "ok");
+    qvtest::writeFile(served_ / "project1/my notes.txt", "notes");
     qvtest::writeFile(served_ / "x", "outside");
     qvtest::writeFile(served_ / "project2/cmd.xml",
                       "<TYPE>X12,ODBC</TYPE><SOURCE>source.x12</SOURCE><OPTIONS>SCHEMA=basicdbf.dbs</OPTIONS>"
@@ -130,6 +131,8 @@ TEST_F(ProjectDownload, UnsafeFileNamesAreRefusedAndTheRestFetched) {
   EXPECT_NE(texts[0].find("refused"), std::string::npos) << texts[0];
   EXPECT_NE(texts[1].find("\"/etc/passwd\""), std::string::npos) << texts[1];
   EXPECT_EQ(qvtest::readFile(folder_ / "project1/ok.txt"), "ok");
+  // A name with a blank is fetched as the server spells it and saved reduced.
+  EXPECT_EQ(qvtest::readFile(folder_ / "project1/my_notes.txt"), "notes");
   EXPECT_FALSE(fs::exists(folder_ / "x"));
   EXPECT_FALSE(fs::exists(work_ / "x"));
 }

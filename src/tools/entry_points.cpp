@@ -4,6 +4,7 @@
 #include "tools/deidentifier.h"
 #include "tools/file_compare.h"
 #include "tools/file_info.h"
+#include "tools/example_server.h"
 #include "tools/projects.h"
 
 namespace qv {
@@ -15,6 +16,31 @@ void CTLD63300(const std::string& productCode, const std::filesystem::path& star
 void CTLD63600(const std::string& productCode, const std::filesystem::path& startFolder,
                const std::filesystem::path& workingFolder, QWidget* mainWindow, ExamplesMode mode) {
   openSampleProjects(productCode, startFolder, workingFolder, mainWindow, mode);
+}
+TextTree CTLD63300A(std::string_view manifest, ExamplesMode mode) { return availableExamplesTree(manifest, mode); }
+TextTree CTLD63300B(const std::filesystem::path& folder, ExamplesMode mode) { return localExamplesTree(folder, mode); }
+std::optional<std::string> CTLD63300C(ExamplesMode mode) { return downloadExamplesManifest(mode); }
+std::string CTLD63300D(int example) { return exampleTitle(example); }
+std::string CTLD63300E(std::string_view text, ExampleStep step, const std::filesystem::path& folder,
+                       const std::string& productCode, ExamplesMode mode) {
+  return performExampleAction(text, step, folder, productCode, mode);
+}
+bool CTLD63300F(const std::string& path, const std::filesystem::path& localFile, ExamplesMode mode) {
+  return fetchExampleFile(mode, path, localFile);
+}
+TextTree CTLD63600A(const std::vector<AvailableProject>& projects) { return availableProjectsTree(projects); }
+LocalProjects CTLD63600B(const std::filesystem::path& projectsFolder) { return localSampleProjects(projectsFolder); }
+std::optional<std::string> CTLD63600C(ExamplesMode mode) { return downloadProjectList(mode); }
+bool CTLD63600E(std::string_view text, const std::vector<AvailableProject>& projects,
+                const std::filesystem::path& projectsFolder, ExamplesMode mode) {
+  return downloadSampleProject(text, projects, projectsFolder, mode);
+}
+bool CTLD63600F(const std::string& path, const std::filesystem::path& localFile, ExamplesMode mode) {
+  return fetchExampleFile(mode, path, localFile);
+}
+bool CTLD63600G(std::string_view text, const std::filesystem::path& projectsFolder, const std::string& productCode,
+                ExamplesMode mode) {
+  return runSampleProject(text, projectsFolder, productCode, mode);
 }
 
 void CTLD63400(const std::filesystem::path& initialFolder) { openFileCompare(initialFolder); }

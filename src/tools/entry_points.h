@@ -3,10 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/examples.h"
 #include "tools/log_viewer.h"
+#include "tools/projects.h"
 
 class QWidget;
 
@@ -17,6 +21,21 @@ void CTLD63300(const std::string& productCode, const std::filesystem::path& star
                const std::filesystem::path& workingFolder, QWidget* mainWindow, ExamplesMode mode);  // openExamplesWindow
 void CTLD63600(const std::string& productCode, const std::filesystem::path& startFolder,
                const std::filesystem::path& workingFolder, QWidget* mainWindow, ExamplesMode mode);  // openSampleProjects
+TextTree CTLD63300A(std::string_view manifest, ExamplesMode mode);  // availableExamplesTree
+TextTree CTLD63300B(const std::filesystem::path& folder, ExamplesMode mode);  // localExamplesTree
+std::optional<std::string> CTLD63300C(ExamplesMode mode);  // downloadExamplesManifest
+std::string CTLD63300D(int example);  // exampleTitle
+std::string CTLD63300E(std::string_view text, ExampleStep step, const std::filesystem::path& folder,
+                       const std::string& productCode, ExamplesMode mode);  // performExampleAction
+bool CTLD63300F(const std::string& path, const std::filesystem::path& localFile, ExamplesMode mode);  // fetchExampleFile
+TextTree CTLD63600A(const std::vector<AvailableProject>& projects);  // availableProjectsTree
+LocalProjects CTLD63600B(const std::filesystem::path& projectsFolder);  // localSampleProjects
+std::optional<std::string> CTLD63600C(ExamplesMode mode);  // downloadProjectList
+bool CTLD63600E(std::string_view text, const std::vector<AvailableProject>& projects,
+                const std::filesystem::path& projectsFolder, ExamplesMode mode);  // downloadSampleProject
+bool CTLD63600F(const std::string& path, const std::filesystem::path& localFile, ExamplesMode mode);  // fetchExampleFile
+bool CTLD63600G(std::string_view text, const std::filesystem::path& projectsFolder, const std::string& productCode,
+                ExamplesMode mode);  // runSampleProject
 
 // X12 file tools.
 void CTLD63400(const std::filesystem::path& initialFolder);  // openFileCompare

@@ -8,6 +8,7 @@
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
+#include "tools/screens/examples_window.h"
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv {
@@ -16,6 +17,7 @@ void registerScreens() {
   installParserDialog();
   installConversionDialog();
   installMappingToolWindow();
+  installExamplesWindows();
   registerViewerScreens();
   listings::registerClaimListScreens();
   listings::registerStatusScreens();

@@ -1,0 +1,208 @@
+#include "platform/net/download.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <system_error>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// curl_global_init is not thread-safe: it runs once, before the first
+// handle, whichever thread downloads first.
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Where a transfer's body goes; the write callback stops the transfer as
+// soon as the body passes the size limit (a chunked reply has no length to
+// refuse up front).
+struct BodySink {
+  std::string* memory = nullptr;
+  std::FILE* file = nullptr;
+  std::uint64_t maxBytes = 0;
+  std::uint64_t bytes = 0;
+  bool tooLarge = false;
+  bool writeFailed = false;
+};
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const std::size_t n = size * count;
+  if (sink->bytes + n > sink->maxBytes) {
+    sink->tooLarge = true;
+    return 0;  // a short count makes curl end the transfer with a write error
+  }
+  if (sink->memory) sink->memory->append(data, n);
+  if (sink->file && std::fwrite(data, 1, n, sink->file) != n) {
+    sink->writeFailed = true;
+    return 0;
+  }
+  sink->bytes += n;
+  return n;
+}
+
+int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+  const auto* limits = static_cast<const DownloadLimits*>(user);
+  if (limits->onProgress && received >= 0 && expected >= 0)
+    limits->onProgress(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(expected));
+  return 0;
+}
+
+DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLimits& limits) {
+  DownloadResult result;
+  if (!isHttpAddress(url)) {
+    result.error = "only http and https addresses are fetched: " + url;
+    return result;
+  }
+  initialiseCurlOnce();
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    result.error = "the HTTP client could not be started";
+    return result;
+  }
+  char errorText[CURL_ERROR_SIZE] = {0};
+  sink.maxBytes = limits.maxBytes;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for timeouts
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  if (limits.onProgress) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &limits);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+
+  result.status = status;
+  result.bytes = sink.bytes;
+  if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    result.error = "the download is larger than " + std::to_string(limits.maxBytes) + " bytes: " + url;
+  } else if (sink.writeFailed) {
+    result.error = "the downloaded file could not be written";
+  } else if (code != CURLE_OK) {
+    result.error = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+  } else if (status < 200 || status > 299) {
+    result.error = "HTTP status " + std::to_string(status) + " for " + url;
+  } else {
+    result.ok = true;
+  }
+  return result;
+}
+
+// A temporary name beside the file that no other download uses.
+fs::path temporaryNameFor(const fs::path& file) {
+  static std::mt19937_64 numbers{std::random_device{}()};
+  static std::mutex guard;
+  std::lock_guard<std::mutex> lock(guard);
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(numbers()));
+  return file.parent_path() / ("." + file.filename().string() + ".part-" + suffix);
+}
+
+}  // namespace
+
+bool isHttpAddress(std::string_view url) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+DownloadResult downloadToMemory(const std::string& url, std::string& body, const DownloadLimits& limits) {
+  body.clear();
+  BodySink sink;
+  sink.memory = &body;
+  DownloadResult result = transfer(url, sink, limits);
+  if (!result.ok) body.clear();
+  return result;
+}
+
+DownloadResult downloadToFile(const std::string& url, const fs::path& file, const DownloadLimits& limits) {
+  DownloadResult result;
+  const fs::path temporary = temporaryNameFor(file);
+  // "x": the temporary file is created new or not at all.
+  std::FILE* out = std::fopen(temporary.c_str(), "wbx");
+  if (!out) {
+    result.error = "cannot create " + temporary.string() + ": " + std::generic_category().message(errno);
+    return result;
+  }
+  BodySink sink;
+  sink.file = out;
+  result = transfer(url, sink, limits);
+  if (std::fclose(out) != 0 && result.ok) {
+    result.ok = false;
+    result.error = "the downloaded file could not be written";
+  }
+  std::error_code ec;
+  if (result.ok) {
+    fs::rename(temporary, file, ec);
+    if (ec) {
+      result.ok = false;
+      result.error = "cannot rename the download to " + file.string() + ": " + ec.message();
+    }
+  }
+  if (!result.ok) fs::remove(temporary, ec);
+  return result;
+}
+
+std::optional<std::string> safeDownloadName(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t' || name.front() == '\r' || name.front() == '\n'))
+    name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' || name.back() == '\n'))
+    name.remove_suffix(1);
+  if (name.empty() || name.front() == '.') return std::nullopt;
+  std::string safe;
+  safe.reserve(name.size());
+  for (char c : name) {
+    if (c == '/' || c == '\\') return std::nullopt;
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '-' || c == '_';
+    safe += plain ? c : '_';
+  }
+  return safe;
+}
+
+std::string encodeAddressPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+  return out;
+}
+
+}  // namespace qv

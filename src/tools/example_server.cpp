@@ -1,0 +1,125 @@
+#include "tools/example_server.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/settings.h"
+#include "platform/files/files.h"
+#include "platform/kit/launcher.h"
+#include "platform/kit/ui.h"
+#include "platform/net/download.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DownloadWorkFunction& downloadWorkSlot() {
+  static DownloadWorkFunction slot = nullptr;
+  return slot;
+}
+
+void runDownloadWork(const std::function<void()>& work) {
+  if (downloadWorkSlot())
+    downloadWorkSlot()(work);
+  else
+    work();
+}
+
+const char* serverKey(ExamplesMode mode) {
+  return mode == ExamplesMode::Conversion ? kConversionServerKey : kDatabaseServerKey;
+}
+
+// Runs one download with the meter open and moving, so a slow server is
+// seen to be working.
+DownloadResult downloadWithMeter(const std::string& address,
+                                 const std::function<DownloadResult(const DownloadLimits&)>& download,
+                                 DownloadLimits limits) {
+  const MeterId meter = ui().openMeter("Please Wait..", "Downloading " + address, "");
+  int shown = -1;
+  limits.onProgress = [meter, &shown](std::uint64_t received, std::uint64_t expected) {
+    if (expected == 0) return;
+    const int percent = static_cast<int>(std::min<std::uint64_t>(100, received * 100 / expected));
+    if (percent == shown) return;
+    shown = percent;
+    ui().setMeterValue(meter, percent);
+  };
+  DownloadResult result;
+  runDownloadWork([&] { result = download(limits); });
+  ui().closeMeter(meter);
+  return result;
+}
+
+void showDownloadError(const std::string& reason) { ui().alert("Error: oHttp:open(): " + reason); }
+
+// The full address of a path on the mode's server, or nullopt after telling
+// the user that no server is set.
+std::optional<std::string> addressOf(ExamplesMode mode, const std::string& path) {
+  if (!examplesServerIsSet(mode)) return std::nullopt;
+  return examplesServerAddress(mode) + "/" + encodeAddressPath(path);
+}
+
+}  // namespace
+
+bool examplesServerIsSet(ExamplesMode mode) {
+  if (!examplesServerAddress(mode).empty()) return true;
+  showDownloadError(std::string("no examples server is set (") + serverKey(mode) + " in the " +
+                    kExamplesSettingsSection + " section of " + kSettingsFileName + ")");
+  return false;
+}
+
+std::string examplesServerAddress(ExamplesMode mode) {
+  const SettingsFile settings = SettingsFile::load(".");
+  std::string address(trimBlanks(settings.value(kExamplesSettingsSection, serverKey(mode)).value_or("")));
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  return address;
+}
+
+bool fetchExampleFile(ExamplesMode mode, const std::string& path, const fs::path& localFile) {
+  const std::optional<std::string> address = addressOf(mode, path);
+  if (!address) return false;
+  const DownloadResult result = downloadWithMeter(
+      *address, [&](const DownloadLimits& limits) { return downloadToFile(*address, localFile, limits); }, {});
+  if (!result.ok) showDownloadError(result.error);
+  return result.ok;
+}
+
+std::optional<std::string> fetchExampleText(ExamplesMode mode, const std::string& path) {
+  const std::optional<std::string> address = addressOf(mode, path);
+  if (!address) return std::nullopt;
+  std::string body;
+  // The lists are small; a reply past this size is not a list.
+  DownloadLimits listLimits;
+  listLimits.maxBytes = 16u * 1024 * 1024;
+  const DownloadResult result = downloadWithMeter(
+      *address, [&](const DownloadLimits& limits) { return downloadToMemory(*address, body, limits); }, listLimits);
+  if (!result.ok) {
+    showDownloadError(result.error);
+    return std::nullopt;
+  }
+  return body;
+}
+
+std::optional<std::string> downloadExamplesManifest(ExamplesMode mode) {
+  return fetchExampleText(mode, "manifest.xml");
+}
+
+std::optional<std::string> downloadProjectList(ExamplesMode mode) { return fetchExampleText(mode, "projects.xml"); }
+
+bool askToCreateFolder(const fs::path& folder) {
+  if (!ui().askYesNo("Create folder?", "Create folder " + folder.string() + " ?", true)) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) ui().alert("DOS error " + std::to_string(ec.value()));
+  return fs::is_directory(folder, ec);
+}
+
+void setDownloadWork(DownloadWorkFunction runWork) { downloadWorkSlot() = runWork; }
+
+void viewCsvFile(const fs::path& file) {
+  std::string error;
+  if (!launch(file.string(), &error)) ui().alert(file.string() + " could not be opened: " + error);
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+// A local HTTP server for download tests: a python3 http.server child
+// serving one folder on a free port of 127.0.0.1. Tests skip when python3
+// is not there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace qvtest {
+
+class HttpFixtureServer {
+ public:
+  // Serves folder; running() is false when the server could not start.
+  explicit HttpFixtureServer(const std::filesystem::path& folder);
+  ~HttpFixtureServer();
+  HttpFixtureServer(const HttpFixtureServer&) = delete;
+  HttpFixtureServer& operator=(const HttpFixtureServer&) = delete;
+
+  bool running() const { return port_ > 0; }
+  // "http://127.0.0.1:<port>"
+  std::string address() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace qvtest

@@ -295,6 +295,75 @@ TEST(TableSession, ARefusedInsertIsLoggedAndTheRowsAroundItAreKept) {
   }
 }
 
+TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
+  // 1,500 claims, the 700th repeating the 699th's id: PostgreSQL gets its
+  // rows in multi-row INSERTs, so the refusal spoils a whole statement;
+  // the rows of that statement are written again one by one, and only the
+  // repeated one is lost (logged, counted). SQLite takes the same file
+  // row by row.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  constexpr int kClaims = 1500;
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    std::string x12 =
+        "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
+        "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
+        "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
+    int segments = 3;
+    for (int n = 1; n <= kClaims; ++n) {
+      const int id = n == 700 ? 699 : n;
+      x12 += "HL*" + std::to_string(n + 1) + "*1*22*0~NM1*IL*1*DOE*JANE****MI*MBR" + std::to_string(n) + "~CLM*B" +
+             std::to_string(id) + "*" + std::to_string(n) + "***11:A:1**A*Y*Y~";
+      segments += 3;
+    }
+    x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
+    writeFile(folder / "many.837i", x12);
+    std::string table = "TABLE=BATCHED\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
+    std::unique_ptr<qv::SqlConnection> pg;
+    if (std::string(engine.name) == "PostgreSQL") {
+      std::string schema = postgresSchema(folder, "BATCHED");
+      const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=BATCHED"));
+      table = "TABLE=BATCHED\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
+      qv::SqlError error;
+      pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+      ASSERT_TRUE(pg) << error.text;
+      pg->dropTable("BATCHED");
+      ASSERT_TRUE(pg->createTable("BATCHED", {{"CLAIMID", "char", 12, true}, {"SUBID", "char", 16, false}}))
+          << pg->lastError().text;
+    } else {
+      ASSERT_EQ(
+          sqliteRows(folder / "claims.db", "CREATE TABLE BATCHED (CLAIMID char(12) PRIMARY KEY, SUBID char(16))"), "");
+    }
+    writeFile(folder / "batched.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
+    const std::string log = parse("many.837i", "batched.dbs");
+    EXPECT_TRUE(contains(log, "Added Record Key=B1500 Record Number ")) << log.substr(0, 2000);
+    EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=B699\r\n** ")) << log.substr(0, 2000);
+    EXPECT_FALSE(contains(log, "Error Unable to Add Record Key=B698\r\n")) << log.substr(0, 2000);
+    EXPECT_TRUE(contains(log, "<ERROR> Table 1 - BATCHED : 1 record(s) not written\r\n")) << log.substr(0, 2000);
+    std::string stored;
+    if (pg) {
+      auto rows = pg->openQuery("SELECT \"SUBID\" FROM \"BATCHED\"", {}, "rows");
+      ASSERT_TRUE(rows) << pg->lastError().text;
+      for (rows->goTop(); !rows->eof(); rows->skip()) stored += rightTrimmedForTest(rows->get(1)) + "\n";
+      pg->dropTable("BATCHED");
+    } else {
+      stored = sqliteRows(folder / "claims.db", "SELECT SUBID FROM BATCHED");
+    }
+    // Every claim but the repeated one, each once.
+    int rows = 0;
+    for (char c : stored) rows += c == '\n';
+    EXPECT_EQ(rows, kClaims - 1);
+    EXPECT_TRUE(contains(stored, "MBR699\n"));
+    EXPECT_FALSE(contains(stored, "MBR700\n"));
+    EXPECT_TRUE(contains(stored, "MBR1500\n"));
+  }
+}
+
 TEST(TableSession, AMissingDbfTableIsLoggedAndFailsTheRun) {
   if (!haveProgram() || !haveSqlite3()) GTEST_SKIP() << "program or sqlite3 missing";
   TablesFolder folder;

@@ -171,6 +171,7 @@ std::string CTL61100F(const EnvelopeValues& resolved, long long templateSegments
                       const X12OutputSeparators& separators) {
   return envelopeTrailerText(resolved, templateSegments, lineBreaks, separators);
 }
+int CTLD61100AG(std::string_view xml) { return largestLineLevelCount(xml); }
 std::string CTL61100G(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,
                       std::size_t recordIndex, std::size_t recordCount, bool lineBreaks,
                       const X12OutputSeparators& separators, TemplateCounters& counters) {

@@ -196,6 +196,8 @@ std::optional<std::vector<std::string>> CTL61100I(const SegmentTemplate& segment
 // A conditional template slot (conditionalSlotElement).
 std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserFieldTable& table, int line,
                                           const X12OutputSeparators& separators);
+// The most service lines of one LINELEVEL block of an XML source (largestLineLevelCount).
+int CTLD61100AG(std::string_view xml);
 // The value of a template field reference (templateFieldValue).
 std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line);
 // The conversion run of one request; returns its log (runConversionRequest).

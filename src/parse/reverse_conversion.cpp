@@ -590,6 +590,39 @@ std::string expandTemplates(const std::vector<SegmentTemplate>& templates, const
   return expander.record(recordIndex, recordCount);
 }
 
+int largestLineLevelCount(std::string_view xml) {
+  // Two layouts count alike: the line fields repeated under their line-1
+  // names (PROC1, CHG1, PROC1, CHG1: two lines), or numbered by line as
+  // our output names them (PROC1, CHG1, PROC2, CHG2: two lines).
+  const std::string upper = toUpper(xml);
+  int most = 0;
+  for (std::size_t at = upper.find("<LINELEVEL>"); at != std::string::npos; at = upper.find("<LINELEVEL>", at)) {
+    at += 11;
+    const std::size_t end = std::min(upper.find("</LINELEVEL>", at), upper.size());
+    std::string first, stem;
+    int repeats = 0, numbered = 0;
+    for (std::size_t open = upper.find('<', at); open < end; open = upper.find('<', open + 1)) {
+      if (open + 1 < end && (upper[open + 1] == '/' || upper[open + 1] == '?' || upper[open + 1] == '!')) continue;
+      const std::size_t close = upper.find('>', open);
+      if (close == std::string::npos || close > end) break;
+      std::string name = upper.substr(open + 1, close - open - 1);
+      if (const std::size_t blank = name.find_first_of(" \t\r\n/"); blank != std::string::npos) name.resize(blank);
+      if (first.empty()) {
+        first = name;
+        const std::size_t digits = name.find_last_not_of("0123456789") + 1;
+        if (digits < name.size() && name.substr(digits) == "1") stem = name.substr(0, digits);
+      }
+      if (name == first) ++repeats;
+      if (!stem.empty() && name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0 &&
+          name.find_first_not_of("0123456789", stem.size()) == std::string::npos && name.size() - stem.size() <= 3)
+        numbered = std::max(numbered, std::atoi(name.c_str() + stem.size()));
+    }
+    most = std::max({most, repeats, numbered});
+    at = end;
+  }
+  return most;
+}
+
 // ---- The conversion ------------------------------------------------------------
 
 void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const ParseEngineArgs& args,
@@ -619,6 +652,10 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   }
   const fs::path destination = resolveUserPath(std::string(trimBlanks(request.destination)));
 
+  // ML: the line block of the map repeated for the most lines one
+  // LINELEVEL block of the source holds.
+  if (fromXml && readRequestOptions(request).multiLine)
+    if (const int lines = largestLineLevelCount(text); lines > 1) table = repeatLineBlock(table, lines);
   SourceRecords read = fromXml ? readXmlRecords(text, table) : readCsvRecords(text, table);
   text.clear();
   if (!read.error.empty()) {

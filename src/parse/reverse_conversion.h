@@ -98,6 +98,12 @@ SourceRecords readCsvRecords(std::string_view text, const ParserFieldTable& tabl
 // output writes are decoded; a BATCH block gives the envelope values.
 SourceRecords readXmlRecords(std::string_view text, const ParserFieldTable& table);
 
+// The most service lines one LINELEVEL block of an XML source holds: per
+// block, how often its first element name starts again (each line repeats
+// the line fields in the same order); 0 when the source has no such block.
+// With the ML option the field table gets that many line blocks.
+int largestLineLevelCount(std::string_view xml);
+
 // The text with the XML character entities decoded (&amp; &lt; &gt; &quot;
 // &apos; and numeric ones below 256).
 std::string decodeXmlEntities(std::string_view text);

@@ -103,6 +103,45 @@ TEST_F(ReverseFolder, XmlBecomesTheHandWrittenInterchange) {
   expectStrictReaderAccepts(dir / "out/claims.x12", "837 8\n");
 }
 
+// ML on an XML source: the map names line 1 only; the field table gets as
+// many line blocks as the longest LINELEVEL block holds, so every line of
+// the claim becomes its LX and SV1.
+TEST_F(ReverseFolder, MultiLineXmlGivesEveryLineOfTheLineLevelBlock) {
+  std::string map = read("claims.cfg");
+  for (const char* line : {"FIELD=PROC02,10,SV1,,,1,2,CLAIMID,,,2\r\n", "FIELD=CHG02,10,SV1,,,2,,CLAIMID,,,2\r\n"})
+    map.erase(map.find(line), std::string(line).size());
+  qvtest::writeFile(dir / "ml.cfg", map);
+  qvtest::writeFile(dir / "lines.xml",
+                    "<EXPORTDATA>\r\n<CLAIM>\r\n<CLAIMID>C7</CLAIMID>\r\n<SUBLNAME>ROE</SUBLNAME>\r\n"
+                    "<SUBID>M7</SUBID>\r\n<CLAIMAMT>150</CLAIMAMT>\r\n<LINELEVEL>\r\n<PROC1>99211</PROC1>\r\n"
+                    "<CHG1>40</CHG1>\r\n<PROC2>99212</PROC2>\r\n<CHG2>50</CHG2>\r\n<PROC3>99213</PROC3>\r\n"
+                    "<CHG3>60</CHG3>\r\n</LINELEVEL>\r\n</CLAIM>\r\n</EXPORTDATA>\r\n");
+  const std::string log = convert("XML,X12", "lines.xml", "map=ml.cfg,ml");
+  const std::string x12 = read("out/lines.x12");
+  EXPECT_NE(x12.find("LX*1~SV1*HC:99211*40*UN*1~LX*2~SV1*HC:99212*50*UN*1~LX*3~SV1*HC:99213*60*UN*1~"),
+            std::string::npos)
+      << log << x12;
+  // Without ML the map's one line is all there is.
+  convert("XML,X12", "lines.xml", "map=ml.cfg,ow");
+  const std::string single = read("out/lines.x12");
+  EXPECT_NE(single.find("SV1*HC:99211*40*UN*1~"), std::string::npos) << single;
+  EXPECT_EQ(single.find("99212"), std::string::npos) << single;
+}
+
+TEST(LineLevelCount, CountsTheLinesOfTheLongestBlock) {
+  struct Case {
+    const char* xml;
+    int lines;
+  } cases[] = {
+      {"<CLAIM><CLAIMID>1</CLAIMID></CLAIM>", 0},
+      {"<LINELEVEL><PROC1>A</PROC1><CHG1>1</CHG1><PROC2>B</PROC2><CHG2>2</CHG2></LINELEVEL>", 2},
+      {"<LINELEVEL><PROC1>A</PROC1><CHG1>1</CHG1><PROC1>B</PROC1><CHG1>2</CHG1><PROC1>C</PROC1></LINELEVEL>", 3},
+      {"<linelevel><proc1>A</proc1></linelevel><LINELEVEL><PROC1/><PROC2/><PROC3/><PROC4/></LINELEVEL>", 4},
+      {"<LINELEVEL><PROC1>A</PROC1>", 1},  // a block cut off counts up to the end of the text
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv::largestLineLevelCount(c.xml), c.lines) << c.xml;
+}
+
 TEST_F(ReverseFolder, LineBreaksAfterSegmentsWithTheCrOption) {
   convert("CSV,X12", "claims.csv", "map=claims.cfg,cr");
   std::string expected;

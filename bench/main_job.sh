@@ -101,6 +101,8 @@ run_case() {  # label file driver options [dsn server user password]
   case "$1" in
     DBF*) rows=$(od -An -t u4 -j 4 -N 4 "$dir/CLAIMS.dbf" 2>/dev/null | tr -d ' ' || echo "?") ;;
     SQLite3) rows=$(sqlite3 "$dir/$3" 'SELECT COUNT(*) FROM CLAIMS' 2>/dev/null || echo "?") ;;
+    PostgreSQL*) rows=$(PGPASSWORD="${PGPASSWORD:-}" psql -h "${PGHOST%%:*}" -p "${PGHOST##*:}" -U "${PGUSER:-postgres}" \
+                          "${PGDATABASE:-postgres}" -Atc 'SELECT COUNT(*) FROM "CLAIMS"' 2>/dev/null || echo "?") ;;
   esac
   local stderr_lines; stderr_lines=$(wc -l < "$dir/stderr.txt")
   printf '%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %6.0f MB  wc -l %5.3f s (x%.0f)  rows %s  exit %s  stderr %s lines\n' \

@@ -36,11 +36,12 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kNoTablesText = "<ERROR> No tables to write: the database schema is missing or names no tables";
 // The width Build Tables gives a column that no map field sizes.
 constexpr int kDefaultSqlWidth = 10;
-// Rows per multi-row INSERT, and the most values one statement binds
-// (PostgreSQL and MySQL take up to 65535; a statement of a few hundred
-// rows keeps the round trips to the server rare).
+// Rows per multi-row INSERT, and the most values one statement binds. The
+// servers take up to 65535, but the PostgreSQL ODBC driver drops its
+// connection on a statement of 8,000 (7,000 still pass); a few hundred rows
+// per statement already keep the round trips to the server rare.
 constexpr std::size_t kBatchRowsMost = 1000;
-constexpr std::size_t kBatchValuesMost = 16000;
+constexpr std::size_t kBatchValuesMost = 4000;
 
 // Engines that take several rows in one INSERT ... VALUES (...),(...).
 bool takesRowsInOneInsert(const std::string& dbmsName) {

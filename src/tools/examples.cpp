@@ -186,13 +186,17 @@ void runConversionExample(const ExampleAction& action, const fs::path& folder, c
 
 void setExamplesWindow(ExamplesWindowOpener opener) { examplesWindowSlot() = std::move(opener); }
 
-void openExamplesWindow(const std::string& productCode, const fs::path& startFolder, const fs::path& workingFolder,
-                        QWidget* mainWindow, ExamplesMode mode) {
-  if (!examplesWindowSlot()) {
+void openRegisteredToolWindow(const ExamplesWindowOpener& opener, const ExamplesWindowRequest& request) {
+  if (!opener) {
     reportNotAvailable();
     return;
   }
-  examplesWindowSlot()({productCode, startFolder, workingFolder, mainWindow, mode});
+  opener(request);
+}
+
+void openExamplesWindow(const std::string& productCode, const fs::path& startFolder, const fs::path& workingFolder,
+                        QWidget* mainWindow, ExamplesMode mode) {
+  openRegisteredToolWindow(examplesWindowSlot(), {productCode, startFolder, workingFolder, mainWindow, mode});
 }
 
 std::string exampleTitle(int n) {

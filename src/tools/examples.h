@@ -47,6 +47,10 @@ using ExamplesWindowOpener = std::function<void(const ExamplesWindowRequest&)>;
 // removes it).
 void setExamplesWindow(ExamplesWindowOpener opener);
 
+// Opens a tool window through the opener the screens registered; without
+// one (a build without screens) says it is not available.
+void openRegisteredToolWindow(const ExamplesWindowOpener& opener, const ExamplesWindowRequest& request);
+
 // Opens the examples window and returns at once. Without a registered
 // window the user is told "Not available in this build.".
 void openExamplesWindow(const std::string& productCode, const std::filesystem::path& startFolder,

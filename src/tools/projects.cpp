@@ -81,11 +81,7 @@ void setSampleProjectsWindow(ExamplesWindowOpener opener) { projectsWindowSlot()
 
 void openSampleProjects(const std::string& productCode, const fs::path& startFolder, const fs::path& workingFolder,
                         QWidget* mainWindow, ExamplesMode mode) {
-  if (!projectsWindowSlot()) {
-    reportNotAvailable();
-    return;
-  }
-  projectsWindowSlot()({productCode, startFolder, workingFolder, mainWindow, mode});
+  openRegisteredToolWindow(projectsWindowSlot(), {productCode, startFolder, workingFolder, mainWindow, mode});
 }
 
 std::vector<AvailableProject> availableProjects(std::string_view projectList) {

@@ -82,8 +82,15 @@ run_case() {  # label file driver options [dsn server user password]
   # ONLY="SQLite" runs the cases whose label holds that text.
   case "$label" in *"${ONLY:-}"*) ;; *) return ;; esac
   local dir="$WORK/run"
-  rm -rf "$dir"; mkdir -p "$dir/in"
-  for i in $(seq 1 1000); do : > "$dir/other-$i.txt"; done
+  # The folder and its 1,000 other files are made once; each case starts
+  # from it without the previous case's outputs, after a sync, so that no
+  # case pays for writing back what an earlier one (or the setup) left.
+  if [ ! -f "$dir/other-1000.txt" ]; then
+    rm -rf "$dir"; mkdir -p "$dir"
+    for i in $(seq 1 1000); do : > "$dir/other-$i.txt"; done
+  fi
+  rm -rf "$dir/in" "$dir"/CLAIMS.* "$dir"/*.db "$dir"/*.log "$dir"/*.cfg "$dir"/*.dbs
+  mkdir -p "$dir/in"
   write_map "$dir"
   write_schema "$dir" "$@"
   local sources=("$file")
@@ -92,6 +99,7 @@ run_case() {  # label file driver options [dsn server user password]
   (cd "$dir" && "$BT" bench.dbs >/dev/null 2>&1) || { echo "$label: Build Tables failed"; return; }
   local bytes; bytes=$(cat "${sources[@]}" | wc -c)
   local t0 t1 wcs
+  sync
   t0=$(date +%s.%N); wc -l "${sources[@]}" >/dev/null; t1=$(date +%s.%N)
   wcs=$(echo "$t1 - $t0" | bc -l)
   local out status=0

@@ -434,7 +434,8 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     ++counts_.refused;
     return false;
   }
-  log += t.label + " Added Record Key=" + key + " Record Number " + std::to_string(dbf.recNo()) + kCrLf;
+  log.append(t.label).append(" Added Record Key=").append(key).append(" Record Number ");
+  log.append(std::to_string(dbf.recNo())).append(kCrLf);
   if (!t.plan || !t.plan->fits(table)) t.plan.emplace(table, t.columns);
   const auto& sources = t.plan->sources(table, lineNumber);
   const int fieldCount = dbf.fieldCount();
@@ -767,7 +768,8 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
     ++t.rowCount;
     ++counts_.added;
     if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
-    log += "Added Record Key=" + key + " Record Number " + std::to_string(t.rowCount) + kCrLf;
+    log.append("Added Record Key=").append(key).append(" Record Number ");
+    log.append(std::to_string(t.rowCount)).append(kCrLf);
     t.batch.push_back({std::move(values), key, stored});
     if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
     if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
@@ -777,7 +779,8 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
     ++t.rowCount;
     ++counts_.added;
     if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
-    log += "Added Record Key=" + key + " Record Number " + std::to_string(t.rowCount) + kCrLf;
+    log.append("Added Record Key=").append(key).append(" Record Number ");
+    log.append(std::to_string(t.rowCount)).append(kCrLf);
     if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
   } else {
     log += "Error Unable to Add Record Key=" + key + kCrLf;
@@ -795,7 +798,8 @@ RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int 
   RecordWriterResult result;
   result.ok = true;
   std::string& log = result.log;
-  log = "- Database Parser : " + logDate() + " " + logClock() + kCrLf;
+  log.reserve(160);
+  log.append("- Database Parser : ").append(logDate()).append(" ").append(logClock()).append(kCrLf);
   const std::string key = table.rows.empty() ? std::string() : table.rows.front().value;
   if (tables_.empty()) {
     log += std::string(kNoTablesText) + kCrLf;

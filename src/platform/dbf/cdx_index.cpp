@@ -42,6 +42,12 @@ struct Node {
   uint32_t left = kNone, right = kNone;
   uint32_t nextFree = 0;
   bool dirty = false;
+  // A leaf's size in the compact layout, kept current as keys are added so
+  // that the test whether it still fits is not a whole encoding per insert
+  // (-1: not known; worked out again when next asked).
+  mutable long encodedBytes = -1;
+  mutable int recordBits = 0;
+  mutable size_t entryBytes = 0;
   size_t count() const { return records.size(); }
   const char* key(size_t i, size_t keySize) const { return keys.data() + i * keySize; }
 };
@@ -97,6 +103,60 @@ bool encodeLeaf(const Node& n, size_t keySize, uint16_t attributes, std::string&
   out[22] = char(bits);
   out[23] = char(entryBytes);
   return true;
+}
+
+// The key bytes a leaf entry stores: the key without the leading bytes it
+// shares with the entry before it and without its trailing blanks.
+size_t storedKeyBytes(const char* previous, const char* key, size_t keySize, size_t countMask) {
+  size_t trail = 0;
+  while (trail < keySize && key[keySize - 1 - trail] == ' ') ++trail;
+  trail = std::min(trail, countMask);
+  size_t dup = 0;
+  if (previous)
+    while (dup < keySize && previous[dup] == key[dup]) ++dup;
+  dup = std::min({dup, keySize - trail, countMask});
+  return keySize - dup - trail;
+}
+
+// Works out a leaf's size in the compact layout (what encodeLeaf would
+// fill) into its cached fields.
+void measureLeaf(const Node& n, size_t keySize) {
+  const int bits = bitLength(keySize);
+  int recordBits = 24 - 2 * bits;
+  size_t entryBytes = 3;
+  uint32_t maxRecord = 0;
+  for (uint32_t r : n.records) maxRecord = std::max(maxRecord, r);
+  while (recordBits < 32 && (maxRecord >> recordBits) != 0) {
+    recordBits += 8;
+    entryBytes += 1;
+  }
+  const size_t countMask = (size_t{1} << bits) - 1;
+  size_t bytes = 24 + n.count() * entryBytes;
+  for (size_t i = 0; i < n.count(); ++i)
+    bytes += storedKeyBytes(i > 0 ? n.key(i - 1, keySize) : nullptr, n.key(i, keySize), keySize, countMask);
+  n.encodedBytes = static_cast<long>(bytes);
+  n.recordBits = recordBits;
+  n.entryBytes = entryBytes;
+}
+
+// Brings a leaf's cached size up to date after the key at index i was
+// added; forgets it when the new record number needs wider entries.
+void measureLeafInsert(const Node& n, size_t i, size_t keySize) {
+  if (n.encodedBytes < 0) return;
+  if (n.recordBits < 32 && (uint64_t(n.records[i]) >> n.recordBits) != 0) {
+    n.encodedBytes = -1;
+    return;
+  }
+  const size_t countMask = (size_t{1} << bitLength(keySize)) - 1;
+  const char* previous = i > 0 ? n.key(i - 1, keySize) : nullptr;
+  long bytes = n.encodedBytes + static_cast<long>(n.entryBytes);
+  bytes += static_cast<long>(storedKeyBytes(previous, n.key(i, keySize), keySize, countMask));
+  if (i + 1 < n.count()) {
+    const char* next = n.key(i + 1, keySize);
+    bytes -= static_cast<long>(storedKeyBytes(previous, next, keySize, countMask));
+    bytes += static_cast<long>(storedKeyBytes(n.key(i, keySize), next, keySize, countMask));
+  }
+  n.encodedBytes = bytes;
 }
 
 // Decodes the keys of a leaf using the node's own bit layout.
@@ -286,6 +346,7 @@ class CdxIndex final : public IndexFileBase {
     size_t i = lowerBound(*n, padded.data(), record);
     n->keys.insert(i * keySize_, padded);
     n->records.insert(iteratorAt(n->records, i), record);
+    if (n->leaf) measureLeafInsert(*n, i, keySize_);
     n->dirty = true;
     changed_ = true;
     return repair(offset, path);
@@ -305,6 +366,7 @@ class CdxIndex final : public IndexFileBase {
       return false;
     n->keys.erase(i * keySize_, keySize_);
     n->records.erase(iteratorAt(n->records, i));
+    n->encodedBytes = -1;
     n->dirty = true;
     changed_ = true;
     return repair(offset, path);
@@ -510,8 +572,8 @@ class CdxIndex final : public IndexFileBase {
   bool fits(const Node& n) const {
     if (!n.leaf) return n.count() <= interiorCapacity();
     if (n.count() * (keySize_ + 8) <= kLeafSpace) return true;  // fits even uncompressed
-    std::string scratch;
-    return encodeLeaf(n, keySize_, 0, scratch);
+    if (n.encodedBytes < 0) measureLeaf(n, keySize_);
+    return n.encodedBytes <= static_cast<long>(kNodeSize);
   }
 
   // Cuts an overfull node into pieces that fit: two halves, or, when a half

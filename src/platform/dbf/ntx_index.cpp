@@ -140,10 +140,15 @@ class NtxIndex final : public IndexFileBase {
   }
 
   bool insert(std::string_view key, uint32_t record) override {
-    std::string padded = padKey(key);
+    // The padded key and the path down the tree reuse their buffers: a run
+    // inserts one key per record.
+    std::string& padded = insertKey_;
+    padded.assign(key.substr(0, keySize_));
+    padded.resize(keySize_, ' ');
     if (unique_ && seek(padded).found) return true;
     if (!markBeingChanged()) return false;
-    std::vector<std::pair<uint32_t, size_t>> path;
+    std::vector<std::pair<uint32_t, size_t>>& path = insertPath_;
+    path.clear();
     uint32_t offset = root_;
     for (int depth = 0;; ++depth) {
       Page* p = depth < kMaxDepth ? page(offset) : nullptr;
@@ -454,6 +459,8 @@ class NtxIndex final : public IndexFileBase {
   uint32_t root_ = 0, freeHead_ = 0, nextPage_ = 0;
   bool headerWritten_ = false;
   std::unordered_map<uint32_t, Page> pages_;
+  std::string insertKey_;
+  std::vector<std::pair<uint32_t, size_t>> insertPath_;
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string trimmed(std::string_view text) { return std::string(trimBlanks(text)
 
 RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, SegmentMatcher& matcher,
                                  FinishedRecordSink& sink)
-    : table_(table), keys_(keys), matcher_(matcher), sink_(sink) {
+    : table_(table), keys_(keys), matcher_(matcher), sink_(sink), keepRecent_(matcher.usesPreviousSegments()) {
   keepAtSetEnd_.assign(table_.rows.size(), 0);
   for (std::size_t i = 0; i < table_.rows.size(); ++i) {
     const auto& row = table_.rows[i];
@@ -72,7 +72,9 @@ void RecordAssembler::endSet() {
 
 void RecordAssembler::take(const SegmentView& segment) {
   ++count_;
-  recent_.push(segment.text());
+  // The last segments are kept only for a map that tests them (copying
+  // every segment costs a run a few percent) or for a watcher.
+  if (keepRecent_ || watch_) recent_.push(segment.text());
   if (watch_) watch_(count_, segment.text(), recent_);
   const std::string_view id = segment.id();
   if (!validSegmentId(id) && badIds_++ == 0) {

@@ -109,6 +109,7 @@ class RecordAssembler {
   SetFilter setFilter_;
   SegmentWatch watch_;
   RecentSegments recent_;
+  bool keepRecent_;
 
   RecordState state_ = RecordState::Closed;
   int line_ = 0;  // service line of the open record (0 outside service lines)

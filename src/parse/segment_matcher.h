@@ -97,6 +97,13 @@ class SegmentMatcher {
   // Applies one segment with a line number (0 outside service lines). The
   // view's separators cut elements and components.
   void apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent);
+  // True when some row tests the segments before the current one (only
+  // then does the caller need to keep them).
+  bool usesPreviousSegments() const {
+    for (const auto& f : facts_)
+      if (f.hasPrevious) return true;
+    return false;
+  }
 
   // Debug trace: when set, entries are added while fewer than limit counted
   // entries were written.

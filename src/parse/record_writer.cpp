@@ -41,6 +41,8 @@ constexpr int kDefaultSqlWidth = 10;
 // connection on a statement of 8,000 (7,000 still pass); a few hundred rows
 // per statement already keep the round trips to the server rare.
 constexpr std::size_t kBatchRowsMost = 1000;
+// Keys a LOOKUP table's in-memory key set makes room for beyond those stored.
+constexpr std::size_t kKeysExpectedPerRun = 1u << 18;
 constexpr std::size_t kBatchValuesMost = 4000;
 
 // Engines that take several rows in one INSERT ... VALUES (...),(...).
@@ -381,6 +383,7 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
       !t.file->keysInMemory) {
     // No index: the stored keys are read once, not scanned per record.
     t.file->keysInMemory = true;
+    t.file->keys.reserve(static_cast<std::size_t>(t.dbf->recordCount()) + kKeysExpectedPerRun);
     for (t.dbf->goTop(); !t.dbf->eof(); t.dbf->skip())
       if (!t.dbf->deleted()) t.file->keys.insert(rightTrimmed(t.dbf->get(keyField)));
   }
@@ -527,6 +530,8 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
       t.state = TableState::Unusable;
       return;
     }
+    // Room for the keys a large file adds, so the set is not rebuilt as it grows.
+    t.storedKeys.reserve(static_cast<std::size_t>(all->recordCount()) + kKeysExpectedPerRun);
     for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmed(all->get(keyField)));
     t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
   }

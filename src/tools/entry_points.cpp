@@ -31,6 +31,7 @@ bool CTLD63300F(const std::string& path, const std::filesystem::path& localFile,
 TextTree CTLD63600A(const std::vector<AvailableProject>& projects) { return availableProjectsTree(projects); }
 LocalProjects CTLD63600B(const std::filesystem::path& projectsFolder) { return localSampleProjects(projectsFolder); }
 std::optional<std::string> CTLD63600C(ExamplesMode mode) { return downloadProjectList(mode); }
+std::string CTLD63600D() { return projectsPlaceholderText(); }
 bool CTLD63600E(std::string_view text, const std::vector<AvailableProject>& projects,
                 const std::filesystem::path& projectsFolder, ExamplesMode mode) {
   return downloadSampleProject(text, projects, projectsFolder, mode);

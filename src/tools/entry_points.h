@@ -31,6 +31,7 @@ bool CTLD63300F(const std::string& path, const std::filesystem::path& localFile,
 TextTree CTLD63600A(const std::vector<AvailableProject>& projects);  // availableProjectsTree
 LocalProjects CTLD63600B(const std::filesystem::path& projectsFolder);  // localSampleProjects
 std::optional<std::string> CTLD63600C(ExamplesMode mode);  // downloadProjectList
+std::string CTLD63600D();  // projectsPlaceholderText
 bool CTLD63600E(std::string_view text, const std::vector<AvailableProject>& projects,
                 const std::filesystem::path& projectsFolder, ExamplesMode mode);  // downloadSampleProject
 bool CTLD63600F(const std::string& path, const std::filesystem::path& localFile, ExamplesMode mode);  // fetchExampleFile

@@ -223,4 +223,6 @@ bool runSampleProject(std::string_view text, const fs::path& projectsFolder, con
   return false;
 }
 
+std::string projectsPlaceholderText() { return "xx"; }
+
 }  // namespace qv

@@ -89,4 +89,8 @@ bool runSampleProject(std::string_view text, const std::filesystem::path& projec
 // that is not empty and does not begin with "X12,ODBC").
 bool projectTypeIsConversion(std::string_view type);
 
+// A placeholder text the projects window keeps from its first version;
+// nothing shows it.
+std::string projectsPlaceholderText();
+
 }  // namespace qv

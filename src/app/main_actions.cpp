@@ -23,11 +23,6 @@ namespace qv {
 
 namespace {
 
-std::string currentFolder() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
-
 // The viewer hub in its interactive mode, as every main-window entry opens it.
 void openViewerHub(const std::string& productCode, const std::string& file, const std::string& startFolder,
                    const std::string& workingFolder) {
@@ -120,7 +115,7 @@ void clearRecentList(const ShellContext& ctx, const std::string& section) {
   RecentFileList(ctx.productCode, section).clear();
 }
 
-void menuDbfViewer(const ShellContext&) { openDbfViewer(currentFolder()); }
+void menuDbfViewer(const ShellContext&) { openDbfViewer(currentFolderText()); }
 void menuDeIdentifier(const ShellContext& ctx) { openDeidentifier(ctx.workingFolder); }
 void menuFileInformation(const ShellContext& ctx) { openFileInformation(ctx.workingFolder); }
 void menuFileCompare(const ShellContext& ctx) { openFileCompare(ctx.workingFolder); }

@@ -122,17 +122,6 @@ std::string subfolderName(int n, ExamplesMode mode) {
   return (mode == ExamplesMode::Conversion ? "qat" : "qadbt") + std::to_string(n);
 }
 
-// The current folder: the runners' working and start folder.
-std::string currentFolderText() {
-  std::error_code ec;
-  return fs::current_path(ec).string();
-}
-
-bool isRegularFile(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 void installExample(std::string_view text, const ExampleAction& action, const fs::path& folder, ExamplesMode mode) {
   if (!ui().askYesNo("Set up this example?", "Download and install the " + std::string(text) + " example?", false))
     return;

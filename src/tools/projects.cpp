@@ -25,16 +25,6 @@ ExamplesWindowOpener& projectsWindowSlot() {
   return slot;
 }
 
-std::string currentFolderText() {
-  std::error_code ec;
-  return fs::current_path(ec).string();
-}
-
-bool isRegularFile(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 // A file name of a project's command file taken as a path: "\" becomes "/".
 fs::path commandPath(std::string_view value) {
   std::string text(trimBlanks(value));

@@ -20,6 +20,7 @@
 #include "parse/screens/parser_dialog.h"
 #include "platform/kit/batch_ui.h"
 #include "platform/kit/error_handler.h"
+#include "platform/files/files.h"
 #include "platform/kit/qt/application.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
@@ -43,12 +44,7 @@ MainWindow*& currentMainWindow() {
   return w;
 }
 
-std::string currentFolder() {
-  std::error_code ec;
-  return std::filesystem::current_path(ec).string();
-}
-
-void showInformation(const ShellContext& ctx) { showAboutBox(ctx.productCode, ctx.startFolder, currentFolder(), ""); }
+void showInformation(const ShellContext& ctx) { showAboutBox(ctx.productCode, ctx.startFolder, currentFolderText(), ""); }
 
 // One recent list inside the "Functions" menu: its entries stand just
 // before its "Clear ..." item and are re-read each time the menu opens.
@@ -272,20 +268,42 @@ void readStartupSettings() {
   }
 }
 
-int runStartup(const std::vector<std::string>& words) {
-  // 1. Working and start folder: the current folder.
-  const std::string current = currentFolder();
-  // 2. The five fonts of the standard dialog sizing.
-  for (int n = 1; n <= 5; ++n) (void)kit::standardQFont(n);
-  // 3. Settings.
+namespace {
+
+// Steps 3 to 5 of the start, shared by the window and the batch run:
+// settings, registered screens, identity values and command-line words.
+struct ShellStart {
+  CommandLine commandLine;
+  ShellContext context;
+};
+
+ShellStart startShell(const std::vector<std::string>& words, const std::string& current) {
   readStartupSettings();
   applyLauncherSettings();
   registerScreens();
-  // 4-5. Identity values and command-line words.
-  const CommandLine commandLine = classifyCommandLine(words, current);
-  const ShellContext ctx = makeShellContext(commandLine);
+  CommandLine commandLine = classifyCommandLine(words, current);
+  ShellContext context = makeShellContext(commandLine);
+  return {std::move(commandLine), std::move(context)};
+}
+
+// Step 12 of a batch run: the run's own status, else 1 after a run-time error.
+int batchExitStatus() {
+  if (state().exitStatus != 0) return state().exitStatus;
+  return runTimeErrorCount() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int runStartup(const std::vector<std::string>& words) {
+  // 1. Working and start folder: the current folder.
+  const std::string current = currentFolderText();
+  // 2. The five fonts of the standard dialog sizing.
+  for (int n = 1; n <= 5; ++n) (void)kit::standardQFont(n);
+  // 3-5. Settings, identity values and command-line words.
+  const ShellStart start = startShell(words, current);
+  const CommandLine& commandLine = start.commandLine;
   // 6-10. Menu, title, icon, window, tool bar, status bar.
-  auto window = std::make_unique<MainWindow>(ctx);
+  auto window = std::make_unique<MainWindow>(start.context);
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->show();
 
@@ -308,31 +326,23 @@ int runStartup(const std::vector<std::string>& words) {
   }
   QApplication::exec();
   // 12.
-  if (!commandLine.batch) return 0;
-  if (state().exitStatus != 0) return state().exitStatus;
-  return runTimeErrorCount() > 0 ? 1 : 0;
+  return commandLine.batch ? batchExitStatus() : 0;
 }
 
 // A batch run shows nothing: it is the main window's init action without
 // the window, so it needs neither the GUI kit nor a display. It reads the
 // settings, runs the one request and ends with the run's exit status.
 int runBatchStartup(const std::vector<std::string>& words) {
-  const std::string current = currentFolder();
-  readStartupSettings();
-  applyLauncherSettings();
-  registerScreens();
-  const CommandLine commandLine = classifyCommandLine(words, current);
-  const ShellContext ctx = makeShellContext(commandLine);
-  runGuarded([&ctx] { runBatchRequest(ctx); });
-  if (state().exitStatus != 0) return state().exitStatus;
-  return runTimeErrorCount() > 0 ? 1 : 0;
+  const ShellStart start = startShell(words, currentFolderText());
+  runGuarded([&start] { runBatchRequest(start.context); });
+  return batchExitStatus();
 }
 
 int runProgram(int argc, char** argv) {
   installTerminateHandler();
   std::vector<std::string> words;
   for (int i = 1; i < argc && i <= 4; ++i) words.emplace_back(argv[i]);
-  const bool batch = classifyCommandLine(words, currentFolder()).batch;
+  const bool batch = classifyCommandLine(words, currentFolderText()).batch;
   // Without a display (no X11 or Wayland) the program runs on the
   // offscreen platform instead of failing to start.
   auto unset = [](const char* name) {

@@ -205,4 +205,14 @@ fs::path resolveUserPath(std::string_view typed) {
   return out;
 }
 
+std::string currentFolderText() {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}
+
+bool isRegularFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
 }  // namespace qv

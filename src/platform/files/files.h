@@ -42,6 +42,12 @@ bool appendToFile(const std::filesystem::path& path, std::string_view bytes, std
 // under the spelling asked for.
 std::filesystem::path findIgnoringCase(const std::filesystem::path& dir, const std::string& name);
 
+// The process's current folder as text (empty when it cannot be read).
+std::string currentFolderText();
+
+// True when path names a regular file (following links); errors count as no.
+bool isRegularFile(const std::filesystem::path& path);
+
 // Resolves a path typed by a user or stored in a file: "\" becomes "/", and
 // every component is looked up ignoring case where the exact one is missing.
 std::filesystem::path resolveUserPath(std::string_view typed);

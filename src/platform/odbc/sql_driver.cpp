@@ -237,10 +237,11 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
   // SQLite reads a double-quoted name that matches no column as a text
   // literal, so a misspelt key column would silently match nothing; its
   // backquotes always name an identifier.
-  if (c->quote_ == "\"" && toUpper(c->dbms_).find("SQLITE") != std::string::npos) c->quote_ = "`";
+  const bool sqlite = toUpper(c->dbms_).find("SQLITE") != std::string::npos;
+  if (c->quote_ == "\"" && sqlite) c->quote_ = "`";
   c->maxTable_ = getInfoShort(hdbc, SQL_MAX_TABLE_NAME_LEN);
   c->maxColumn_ = getInfoShort(hdbc, SQL_MAX_COLUMN_NAME_LEN);
-  if (toUpper(c->dbms_).find("SQLITE") != std::string::npos) c->openDirect(connectionString);
+  if (sqlite) c->openDirect(connectionString);
   return c;
 }
 
@@ -265,20 +266,6 @@ void SqlConnection::directFail(int code) {
   error_.number = sqlite3_extended_errcode(direct_);
   error_.state = code == SQLITE_CONSTRAINT ? "23000" : "HY000";
   error_.text = "[" + error_.state + "] " + sqlite3_errmsg(direct_) + " (" + std::to_string(code) + ")";
-}
-
-bool SqlConnection::directExecute(std::string_view sql) {
-  error_.clear();
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(direct_, sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX)), &st,
-                              nullptr);
-  if (rc == SQLITE_OK && st) {
-    do rc = sqlite3_step(st);
-    while (rc == SQLITE_ROW);
-  }
-  if (rc != SQLITE_OK && rc != SQLITE_DONE) directFail(rc);
-  sqlite3_finalize(st);
-  return rc == SQLITE_OK || rc == SQLITE_DONE;
 }
 
 SqlConnection::~SqlConnection() {
@@ -311,22 +298,23 @@ void* SqlConnection::newStatement() {
 }
 
 std::unique_ptr<SqlStatement> SqlConnection::prepare(std::string_view sql) {
+  return direct_ ? prepareDirect(sql) : prepareOdbc(sql);
+}
+
+std::unique_ptr<SqlStatement> SqlConnection::prepareDirect(std::string_view sql) {
   error_.clear();
-  if (!direct_) return prepareOdbc(sql);
-  {
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v2(direct_, sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX)),
-                                      &st, nullptr);
-    if (rc != SQLITE_OK || !st) {
-      directFail(rc == SQLITE_OK ? SQLITE_MISUSE : rc);
-      sqlite3_finalize(st);
-      return nullptr;
-    }
-    std::unique_ptr<SqlStatement> statement(
-        new SqlStatement(*this, nullptr, static_cast<size_t>(sqlite3_bind_parameter_count(st))));
-    statement->direct_ = st;
-    return statement;
+  sqlite3_stmt* st = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(direct_, sql.data(), static_cast<int>(std::min<size_t>(sql.size(), INT_MAX)), &st, nullptr);
+  if (rc != SQLITE_OK || !st) {
+    directFail(rc == SQLITE_OK ? SQLITE_MISUSE : rc);
+    sqlite3_finalize(st);
+    return nullptr;
   }
+  std::unique_ptr<SqlStatement> statement(
+      new SqlStatement(*this, nullptr, static_cast<size_t>(sqlite3_bind_parameter_count(st))));
+  statement->direct_ = st;
+  return statement;
 }
 
 // Queries always run on the ODBC connection.
@@ -346,11 +334,11 @@ std::unique_ptr<SqlStatement> SqlConnection::prepareOdbc(std::string_view sql) {
 
 bool SqlConnection::execute(std::string_view sql, const std::vector<std::string>& values) {
   error_.clear();
-  if (!values.empty()) {
+  // The direct connection runs every statement prepared (compiled once).
+  if (!values.empty() || direct_) {
     auto st = prepare(sql);
     return st && st->run(values);
   }
-  if (direct_) return directExecute(sql);
   SQLHSTMT h = newStatement();
   if (!h) return false;
   SQLRETURN rc = SQLExecDirect(h, sqlText(sql), sqlLength(sql));
@@ -515,7 +503,7 @@ bool SqlConnection::begin() {
   error_.clear();
   if (inTransaction_) return true;
   if (direct_) {
-    if (!directExecute("BEGIN")) return false;
+    if (!execute("BEGIN")) return false;
     inTransaction_ = true;
     return true;
   }
@@ -532,10 +520,10 @@ bool SqlConnection::endTransaction(bool commitWork) {
   if (!inTransaction_) return true;
   inTransaction_ = false;
   if (direct_) {
-    bool ended = directExecute(commitWork ? "COMMIT" : "ROLLBACK");
+    bool ended = execute(commitWork ? "COMMIT" : "ROLLBACK");
     if (!ended && sqlite3_get_autocommit(direct_) == 0) {
       const SqlError failed = error_;
-      directExecute("ROLLBACK");  // a commit that failed leaves nothing half done
+      execute("ROLLBACK");  // a commit that failed leaves nothing half done
       error_ = failed;
     }
     return ended;

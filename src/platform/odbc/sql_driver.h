@@ -149,8 +149,8 @@ class SqlConnection {
   void fail(std::string text);  // an error of our own (number 0, state "HY000")
   bool endTransaction(bool commitWork);
   std::unique_ptr<SqlStatement> prepareOdbc(std::string_view sql);
+  std::unique_ptr<SqlStatement> prepareDirect(std::string_view sql);
   bool openDirect(std::string_view connectionString);
-  bool directExecute(std::string_view sql);
   void directFail(int code);
 
   void* hdbc_ = nullptr;

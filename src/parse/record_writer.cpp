@@ -41,9 +41,9 @@ constexpr int kDefaultSqlWidth = 10;
 // connection on a statement of 8,000 (7,000 still pass); a few hundred rows
 // per statement already keep the round trips to the server rare.
 constexpr std::size_t kBatchRowsMost = 1000;
+constexpr std::size_t kBatchValuesMost = 4000;
 // Keys a LOOKUP table's in-memory key set makes room for beyond those stored.
 constexpr std::size_t kKeysExpectedPerRun = 1u << 18;
-constexpr std::size_t kBatchValuesMost = 4000;
 
 // Engines that take several rows in one INSERT ... VALUES (...),(...).
 bool takesRowsInOneInsert(const std::string& dbmsName) {
@@ -769,31 +769,28 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   std::string reason;
   // Gathered rows go first when the columns of this one differ from theirs.
   if (!t.batch.empty() && t.insertNames != names && !runBatch(t, log)) outcome = SqlOutcome::Failed;
-  if (prepareInsert(t, names, reason) && t.batchRows > 1) {
+  const bool prepared = prepareInsert(t, names, reason);
+  auto noteAdded = [&] {
     ++t.rowCount;
     ++counts_.added;
     if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
     log.append("Added Record Key=").append(key).append(" Record Number ");
     log.append(std::to_string(t.rowCount)).append(kCrLf);
+  };
+  if (prepared && t.batchRows > 1) {
+    noteAdded();
     t.batch.push_back({std::move(values), key, stored});
     if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
-    if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
-    return outcome;
-  }
-  if (reason.empty() && insertSqlRow(t, names, std::move(values), reason)) {
-    ++t.rowCount;
-    ++counts_.added;
-    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
-    log.append("Added Record Key=").append(key).append(" Record Number ");
-    log.append(std::to_string(t.rowCount)).append(kCrLf);
-    if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
+  } else if (prepared && insertSqlRow(t, names, std::move(values), reason)) {
+    noteAdded();
   } else {
     log += "Error Unable to Add Record Key=" + key + kCrLf;
     log += "** " + reason + kCrLf;
     ++t.notWritten;
     ++counts_.refused;
-    outcome = SqlOutcome::Failed;
+    return SqlOutcome::Failed;
   }
+  if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
   return outcome;
 }
 
@@ -1015,7 +1012,11 @@ RecordOutputResult TableSink::write(ParserFieldTable& table) {
     }
   } else {
     RecordWriterResult r = session_->store(table, 0, 0);
-    result.writerLog += r.log;
+    // Usually the whole log of the record: moved, not copied.
+    if (result.writerLog.empty())
+      result.writerLog = std::move(r.log);
+    else
+      result.writerLog += r.log;
     result.failed = !r.ok;
   }
   for (auto& row : table.rows) row.occurrenceCounter = 0;

@@ -52,20 +52,49 @@ struct Node {
   const char* key(size_t i, size_t keySize) const { return keys.data() + i * keySize; }
 };
 
+// The record-number width of a leaf's entries: the common compact layout
+// starts at 24 bits less the dup and trail counts, and grows a byte at a
+// time while the largest record number does not fit.
+struct LeafEntryLayout {
+  int recordBits;
+  size_t entryBytes;
+};
+
+LeafEntryLayout leafEntryLayout(const Node& n, int countBits) {
+  LeafEntryLayout layout{24 - 2 * countBits, 3};
+  uint32_t maxRecord = 0;
+  for (uint32_t r : n.records) maxRecord = std::max(maxRecord, r);
+  while (layout.recordBits < 32 && (maxRecord >> layout.recordBits) != 0) {
+    layout.recordBits += 8;
+    layout.entryBytes += 1;
+  }
+  return layout;
+}
+
+// How a leaf entry stores its key: the leading bytes it shares with the
+// entry before it (dup) and its trailing blanks (trail) are left out.
+struct LeafKeyCut {
+  size_t dup, trail;
+};
+
+LeafKeyCut leafKeyCut(const char* previous, const char* key, size_t keySize, size_t countMask) {
+  size_t trail = 0;
+  while (trail < keySize && key[keySize - 1 - trail] == ' ') ++trail;
+  trail = std::min(trail, countMask);
+  size_t dup = 0;
+  if (previous)
+    while (dup < keySize && previous[dup] == key[dup]) ++dup;
+  dup = std::min({dup, keySize - trail, countMask});
+  return {dup, trail};
+}
+
 // Encodes a leaf in the common compact layout (dup and trail bits = bit length of
 // the key size, three bytes an entry, more record bits when needed). Returns
 // false when the entries do not fit in one node.
 bool encodeLeaf(const Node& n, size_t keySize, uint16_t attributes, std::string& out) {
   out.assign(kNodeSize, '\0');
   const int bits = bitLength(keySize);
-  int recordBits = 24 - 2 * bits;
-  size_t entryBytes = 3;
-  uint32_t maxRecord = 0;
-  for (uint32_t r : n.records) maxRecord = std::max(maxRecord, r);
-  while (recordBits < 32 && (maxRecord >> recordBits) != 0) {
-    recordBits += 8;
-    entryBytes += 1;
-  }
+  const auto [recordBits, entryBytes] = leafEntryLayout(n, bits);
   const uint64_t recordMask = recordBits >= 32 ? 0xFFFFFFFFull : (1ull << recordBits) - 1;
   const size_t countMask = (size_t{1} << bits) - 1;
   const size_t count = n.count();
@@ -74,15 +103,7 @@ bool encodeLeaf(const Node& n, size_t keySize, uint16_t attributes, std::string&
   size_t position = kNodeSize;  // key bytes fill the node from its end; never below entriesEnd
   for (size_t i = 0; i < count; ++i) {
     const char* k = n.key(i, keySize);
-    size_t trail = 0;
-    while (trail < keySize && k[keySize - 1 - trail] == ' ') ++trail;
-    trail = std::min(trail, countMask);
-    size_t dup = 0;
-    if (i > 0) {
-      const char* prev = n.key(i - 1, keySize);
-      while (dup < keySize && prev[dup] == k[dup]) ++dup;
-    }
-    dup = std::min({dup, keySize - trail, countMask});
+    const auto [dup, trail] = leafKeyCut(i > 0 ? n.key(i - 1, keySize) : nullptr, k, keySize, countMask);
     const size_t stored = keySize - dup - trail;
     if (stored > position - entriesEnd) return false;
     position -= stored;
@@ -105,31 +126,17 @@ bool encodeLeaf(const Node& n, size_t keySize, uint16_t attributes, std::string&
   return true;
 }
 
-// The key bytes a leaf entry stores: the key without the leading bytes it
-// shares with the entry before it and without its trailing blanks.
+// The key bytes a leaf entry stores.
 size_t storedKeyBytes(const char* previous, const char* key, size_t keySize, size_t countMask) {
-  size_t trail = 0;
-  while (trail < keySize && key[keySize - 1 - trail] == ' ') ++trail;
-  trail = std::min(trail, countMask);
-  size_t dup = 0;
-  if (previous)
-    while (dup < keySize && previous[dup] == key[dup]) ++dup;
-  dup = std::min({dup, keySize - trail, countMask});
-  return keySize - dup - trail;
+  const LeafKeyCut cut = leafKeyCut(previous, key, keySize, countMask);
+  return keySize - cut.dup - cut.trail;
 }
 
 // Works out a leaf's size in the compact layout (what encodeLeaf would
 // fill) into its cached fields.
 void measureLeaf(const Node& n, size_t keySize) {
   const int bits = bitLength(keySize);
-  int recordBits = 24 - 2 * bits;
-  size_t entryBytes = 3;
-  uint32_t maxRecord = 0;
-  for (uint32_t r : n.records) maxRecord = std::max(maxRecord, r);
-  while (recordBits < 32 && (maxRecord >> recordBits) != 0) {
-    recordBits += 8;
-    entryBytes += 1;
-  }
+  const auto [recordBits, entryBytes] = leafEntryLayout(n, bits);
   const size_t countMask = (size_t{1} << bits) - 1;
   size_t bytes = 24 + n.count() * entryBytes;
   for (size_t i = 0; i < n.count(); ++i)

@@ -3,9 +3,8 @@
 // CDX layouts need. One descriptor per file: the lock lives as long as it.
 #pragma once
 
-#include <cstring>
-
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -128,9 +128,14 @@ class IndexFileBase : public KeyIndex {
     return true;
   }
   std::string padKey(std::string_view key) const {
-    std::string padded(key.substr(0, keySize_));
-    padded.resize(keySize_, ' ');
+    std::string padded;
+    padKeyInto(key, padded);
     return padded;
+  }
+  // The same into a buffer the caller reuses.
+  void padKeyInto(std::string_view key, std::string& padded) const {
+    padded.assign(key.substr(0, keySize_));
+    padded.resize(keySize_, ' ');
   }
 
  public:

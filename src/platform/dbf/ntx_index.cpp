@@ -143,8 +143,7 @@ class NtxIndex final : public IndexFileBase {
     // The padded key and the path down the tree reuse their buffers: a run
     // inserts one key per record.
     std::string& padded = insertKey_;
-    padded.assign(key.substr(0, keySize_));
-    padded.resize(keySize_, ' ');
+    padKeyInto(key, padded);
     if (unique_ && seek(padded).found) return true;
     if (!markBeingChanged()) return false;
     std::vector<std::pair<uint32_t, size_t>>& path = insertPath_;

@@ -12,6 +12,7 @@
 #include "platform/ini/profile.h"
 #include "platform/odbc/secret.h"
 #include "platform/kit/scripted_ui.h"
+#include "generated_maps.h"
 #include "test_support.h"
 
 namespace {
@@ -492,13 +493,8 @@ TEST_F(DataDictionaryTest, RealMapsImportOneRecordPerFieldLine) {
   std::vector<std::pair<std::string, std::string>> maps = {
       {"837p.cfg", qvtest::readFile(fs::path(QV_SOURCE_DIR) / "samples/837p.cfg")},
       {"835.cfg", qvtest::readFile(fs::path(QV_SOURCE_DIR) / "samples/835.cfg")}};
-  for (auto [transaction, name] : {std::pair{qv::TransactionIndex::Institutional837, "837i.cfg"},
-                                   std::pair{qv::TransactionIndex::Dental837, "837d.cfg"}}) {
-    const auto expansion =
-        qv::MapTemplateCatalogue::expand(qv::defaultMapAnswers(transaction, qv::VersionOption::Version5010));
-    ASSERT_TRUE(expansion.ok()) << expansion.error;
-    maps.emplace_back(name, qv::mapTemplateText(expansion.lines));
-  }
+  for (auto& generated : qvtest::generatedClaimMaps()) maps.push_back(std::move(generated));
+  ASSERT_EQ(maps.size(), 4u);
   for (const auto& [name, text] : maps) {
     ASSERT_FALSE(text.empty()) << name;
     // The FIELD= lines by a reader of the test's own.

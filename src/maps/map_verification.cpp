@@ -212,7 +212,7 @@ std::string takeReferenceLine(const std::string& line, const std::vector<std::st
   if (reference.empty() || line.compare(0, reference.size(), reference) == 0) return line;
   if (standing == ApplyAnswer::YesToAll) return reference;
   if (standing == ApplyAnswer::NoToAll) return line;
-  const int answer = ui().choose(fieldLineName(line) + " Apply Changes?", "Old-> " + line + "\rNew-> " + reference,
+  const int answer = ui().choose(fieldLineName(line) + " Apply Changes?", "Old-> " + line + "\nNew-> " + reference,
                                  {"Yes", "No", "Yes to All", "No to All"}, 0);
   switch (answer) {
     case 0: return reference;

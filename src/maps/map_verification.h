@@ -64,7 +64,9 @@ std::string fieldLineName(const std::string& line);
 // whose name equals the map line's name; empty text when none.
 std::string referenceLineFor(const std::string& line, const std::vector<std::string>& referenceLines);
 
-// The per-line question "<name> Apply Changes?": its answers, and the
+// The per-line question "<name> Apply Changes?" shows the old line over the
+// new one ("Old-> ", a line break, "New-> "; the break is LF, which every
+// message box here breaks at). Its answers, and the
 // standing answer that "Yes to All" or "No to All" leaves for the rest of
 // the run.
 enum class ApplyAnswer { Ask, YesToAll, NoToAll };

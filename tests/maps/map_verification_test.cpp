@@ -66,7 +66,7 @@ TEST_F(MapVerificationTest, OneQuestionForTheChangedLineAndNoKeepsIt) {
   // SUBID differs; DX1 is DX1's own line, never DX10's; CLAIMID is equal.
   ASSERT_EQ(ui.promptsOf("choose").size(), 1u);
   EXPECT_EQ(ui.promptsOf("choose")[0].title, "FIELD=SUBID Apply Changes?");
-  EXPECT_EQ(ui.promptsOf("choose")[0].text, "Old-> FIELD=SUBID,16,NM1,IL,2,8\rNew-> FIELD=SUBID,16,NM1,IL,2,9");
+  EXPECT_EQ(ui.promptsOf("choose")[0].text, "Old-> FIELD=SUBID,16,NM1,IL,2,8\nNew-> FIELD=SUBID,16,NM1,IL,2,9");
   EXPECT_EQ(promptTitles("open"), (std::vector<std::string>{"Select a map file you wish to verify.",
                                                             "Select the map file you wish verify against."}));
   EXPECT_EQ(promptTitles("alert"),
@@ -183,8 +183,8 @@ TEST_F(MapVerificationTest, ATaggedListBecomesAMapWithTheNewHeader) {
   qv::verifyParserMap(fixedClock());
   ASSERT_EQ(ui.promptsOf("choose").size(), 3u);
   EXPECT_EQ(ui.promptsOf("choose")[0].title, "Set Source File Type");
-  EXPECT_EQ(ui.promptsOf("choose")[1].text, "Old-> FIELD=SUBLNAME,,,,,,,,\rNew-> FIELD=SUBLNAME,35,NM1,QC,2,3");
-  EXPECT_EQ(ui.promptsOf("choose")[2].text, "Old-> FIELD=PATDOB,,,,,,,,,\rNew-> FIELD=PATDOB,8,DMG,D8,2,2");
+  EXPECT_EQ(ui.promptsOf("choose")[1].text, "Old-> FIELD=SUBLNAME,,,,,,,,\nNew-> FIELD=SUBLNAME,35,NM1,QC,2,3");
+  EXPECT_EQ(ui.promptsOf("choose")[2].text, "Old-> FIELD=PATDOB,,,,,,,,,\nNew-> FIELD=PATDOB,8,DMG,D8,2,2");
   EXPECT_EQ(qvtest::readFile(list), golden("tagged_835_written.cfg"));
   // The converted count follows the list's own summary.
   EXPECT_NE(verifyLog().find(" - Segment Count =         0\r\n - Field Count =         2\r\nFile to Verify Against ="),

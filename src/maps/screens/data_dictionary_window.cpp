@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,6 +47,10 @@ void addNodes(QTreeWidget* tree, QTreeWidgetItem* parent, const DictionaryNode& 
 }
 
 void showTree(QTreeWidget* tree, const DictionaryNode& root) {
+  // Long texts scroll sideways instead of being cut.
+  tree->setTextElideMode(Qt::ElideNone);
+  tree->header()->setStretchLastSection(false);
+  tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tree->clear();
   addNodes(tree, nullptr, root);
   tree->expandAll();

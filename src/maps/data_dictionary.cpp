@@ -125,15 +125,15 @@ std::unique_ptr<DbfTable> openTable(const std::filesystem::path& file, std::stri
   return table;
 }
 
-// The message that refuses a table name, empty for a plain one.
+}  // namespace
+
+// Tells the user why a table name is refused; false for a plain name.
 bool refuseTableName(const std::string& table) {
   const std::string problem = dbfTableNameProblem(table);
   if (problem.empty()) return false;
   ui().alert(problem);
   return true;
 }
-
-}  // namespace
 
 const std::array<DictionaryColumn, 19>& dictionaryColumns() { return kColumns; }
 
@@ -153,6 +153,8 @@ std::filesystem::path dictionarySettingsFile(const std::filesystem::path& folder
 }
 
 std::filesystem::path dictionaryTableFile(const std::filesystem::path& folder, const std::string& table) {
+  // A name from a hand-edited settings file could point anywhere.
+  if (!dbfTableNameProblem(table).empty()) return {};
   return findIgnoringCase(folder, table + ".dbf");
 }
 
@@ -277,7 +279,8 @@ bool parseFieldNodeText(const std::string& text, FieldNodeParts& parts) {
   if (text.size() < 2 || text[0] != '(') return false;
   std::size_t i = 1;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-  if (i == 1 || i >= text.size() || text[i] != '-') return false;
+  // At most nine digits: a record number, never more than a long holds.
+  if (i == 1 || i > 10 || i >= text.size() || text[i] != '-') return false;
   const std::size_t close = text.find(") ", i + 1);
   if (close == std::string::npos) return false;
   parts.record = std::stol(text.substr(1, i - 1));
@@ -444,6 +447,7 @@ void importMapWithQuestions(const std::filesystem::path& folder, const std::stri
   if (!ui().askYesNo("Import Map?", "Import Map?", true)) return;
   const std::string map = ui().pickOpenFile("Select a Map File", pickerStartFolder(folder, folderField).string(), "*.cfg");
   if (map.empty()) return;
+  if (refuseTableName(table)) return;
   const std::filesystem::path tableFile = dictionaryTableFile(folder, table);
   if (!isRegularFile(tableFile)) {
     ui().alert("dtable not there " + tableFile.string());
@@ -532,8 +536,9 @@ bool writeDictionaryField(const std::filesystem::path& tableFile, const Dictiona
 bool loadDictionaryField(const std::filesystem::path& folder, const std::string& nodeText, DictionaryField& field) {
   FieldNodeParts parts;
   parseFieldNodeText(nodeText, parts);
+  if (refuseTableName(parts.table)) return false;
   const std::filesystem::path file = dictionaryTableFile(folder, parts.table);
-  auto table = parts.table.empty() ? nullptr : openTable(file);
+  auto table = openTable(file);
   if (!table) {
     ui().alert("Error Can't find " + file.string());
     return false;

@@ -77,10 +77,15 @@ std::vector<FieldInfo> dictionaryTableFields();
 // column 14 (the data length has no field) and anything out of range.
 std::string DictionaryField::*memberForMapColumn(int column);
 
+// Tells the user why a table name is refused and returns true; false (and
+// nothing said) for a plain name.
+bool refuseTableName(const std::string& table);
+
 // The settings file of a dictionary folder.
 std::filesystem::path dictionarySettingsFile(const std::filesystem::path& folder);
 // "<table>.dbf" in the folder (found ignoring case; the documented spelling
-// when there is none).
+// when there is none); an empty path for a name that is not a plain table
+// name (letters, digits and underscore), so no name reaches outside it.
 std::filesystem::path dictionaryTableFile(const std::filesystem::path& folder, const std::string& table);
 
 // One key of the settings file; empty when the file, section or key is

@@ -269,6 +269,34 @@ TEST_F(DataDictionaryTest, TableNamesThatWouldLeaveTheFolderAreRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
 }
 
+TEST_F(DataDictionaryTest, AHandEditedNameNeverReachesOutsideTheFolder) {
+  // The dictionary lives in inner/; a table beside it must stay untouched.
+  const fs::path inner = dir / "inner";
+  fs::create_directories(inner);
+  ASSERT_TRUE(qv::buildDictionaryTable(dir.path(), "outside"));
+  ASSERT_TRUE(qv::writeDictionaryField(dir / "outside.dbf", named("KEEP"), 0));
+  const std::string before = qvtest::readFile(dir / "outside.dbf");
+  qvtest::writeFile(inner / "test1.ini", "[Tables]\r\n1=../outside\r\n");
+
+  EXPECT_EQ(outline(qv::dictionaryTree(inner)), "Primary Table\n  ../outside\n    Build Table for ../outside\n  Options\n");
+  EXPECT_EQ(outline(qv::fieldDetailTree(inner, "(1-../outside) KEEP")), "(1-../outside) KEEP\n");
+  ui.clear();
+  qv::chooseDictionaryNode(inner, "Build Table for ../outside", qv::DictionaryTree::Tables);
+  DictionaryField f;
+  EXPECT_FALSE(qv::loadDictionaryField(inner, "(1-../outside) KEEP", f));
+  ui.answerYes();
+  ui.answerText((dir / "m.cfg").string());
+  qv::importMapWithQuestions(inner, "../outside", "");
+  EXPECT_EQ(ui.promptsOf("alert").size(), 3u);
+  for (const auto& alert : ui.promptsOf("alert")) EXPECT_NE(alert.text.find("refused"), std::string::npos) << alert.text;
+  EXPECT_EQ(qvtest::readFile(dir / "outside.dbf"), before);
+
+  // A record number too long for any table is no field node.
+  qv::FieldNodeParts parts;
+  EXPECT_FALSE(qv::parseFieldNodeText("(99999999999999999999999-A) X", parts));
+  EXPECT_EQ(outline(qv::fieldDetailTree(inner, "(99999999999999999999999-A) X")), "\n");
+}
+
 TEST_F(DataDictionaryTest, RebuildingATableWithRecordsAsksFirst) {
   table("A", {"CLAIMID", "SUBID"});
   ui.answerNo();

@@ -331,6 +331,7 @@ void showDictionaryTableDialog(const std::filesystem::path& folder, const std::s
 
 void showDictionaryFieldDialog(const std::filesystem::path& folder, const std::string& target, FieldDialogMode mode) {
   if (mode == FieldDialogMode::Add) {
+    if (refuseTableName(target)) return;
     const std::filesystem::path file = dictionaryTableFile(folder, target);
     if (!isRegularFile(file)) {
       ui().alert("Cant find " + file.string());

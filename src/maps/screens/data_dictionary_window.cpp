@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <utility>
@@ -57,6 +58,13 @@ void showTree(QTreeWidget* tree, const DictionaryNode& root) {
 }
 
 std::string text(const QLineEdit* edit) { return kit::fromQt(edit->text()); }
+
+// The first node of a tree with that text, or nullptr.
+QTreeWidgetItem* findNode(QTreeWidget* tree, const std::string& text) {
+  if (text.empty()) return nullptr;
+  const auto found = tree->findItems(kit::toQt(text), Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
 
 // A node text of an item (empty for none).
 std::string itemText(const QTreeWidgetItem* item) { return item ? kit::fromQt(item->text(0)) : std::string(); }
@@ -310,10 +318,17 @@ void DataDictionaryWindow::choose(const std::string& chosen, DictionaryTree tree
   kit::ConcernedWindow concerns(this);
   const std::string field = chooseDictionaryNode(folder_, chosen, tree);
   refresh(field);
+  // The rebuilt tree keeps the user's place: the chosen node stays current.
+  if (tree == DictionaryTree::Tables) {
+    if (QTreeWidgetItem* again = findNode(tables_, chosen)) tables_->setCurrentItem(again);
+  }
 }
 
 void DataDictionaryWindow::refresh(const std::string& detailNode) {
+  QScrollBar* scroll = tables_->verticalScrollBar();
+  const int position = scroll->value();
   showTree(tables_, dictionaryTree(folder_));
+  scroll->setValue(position);
   showTree(detail_, fieldDetailTree(folder_, detailNode));
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -237,6 +238,26 @@ TEST_F(DataDictionaryWindowTest, OnlyTheDetailRootActs) {
   click(w, "oExit");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(DataDictionaryWindowTest, ChoosingAFieldKeepsThePlaceInALongTable) {
+  ASSERT_TRUE(qv::enterDictionaryTable(dir / "test1.ini", "Big"));
+  ASSERT_TRUE(qv::buildDictionaryTable(dir.path(), "Big"));
+  std::string map;
+  for (int i = 1; i <= 80; ++i) map += "FIELD=F" + std::to_string(i) + ",10,CLM\r\n";
+  qvtest::writeFile(dir / "big.cfg", map);
+  ASSERT_EQ(qv::importMapFields(dir / "big.cfg", dir / "Big.dbf"), "");
+  qv::DataDictionaryWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  QScrollBar* scroll = tables(w)->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum() / 2);
+  const int position = scroll->value();
+  w->choose("(40-Big) F40", qv::DictionaryTree::Tables);
+  EXPECT_EQ(scroll->value(), position);
+  ASSERT_NE(tables(w)->currentItem(), nullptr);
+  EXPECT_EQ(tables(w)->currentItem()->text(0).toStdString(), "(40-Big) F40");
+  EXPECT_EQ(detail(w)->topLevelItem(0)->text(0).toStdString(), "(40-Big) F40");
 }
 
 TEST_F(DataDictionaryWindowTest, AddToAMissingTableSaysSoWithoutADialog) {

@@ -441,6 +441,12 @@ TEST_F(DataDictionaryTest, MessagesOfMissingFilesAndBlankNames) {
          qv::importMapWithQuestions(dir.path(), "Gone", "");
        },
        "dtable not there " + (dir / "Gone.dbf").string()},
+      {"a picked map that is gone by the time it is read", [&] {
+         ui.answerYes();
+         ui.answerText((dir / "gone.cfg").string());
+         qv::importMapWithQuestions(dir.path(), "A", "");
+       },
+       "Missing Map " + (dir / "gone.cfg").string()},
   };
   for (const auto& c : cases) {
     ui.clear();

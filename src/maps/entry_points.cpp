@@ -3,6 +3,7 @@
 #include "maps/data_dictionary.h"
 #include "maps/map_generator.h"
 #include "maps/map_review.h"
+#include "maps/map_verification.h"
 #include "maps/mapping_tool.h"
 #include "maps/parser_map.h"
 #include "platform/files/files.h"
@@ -65,5 +66,80 @@ void CTLD61300(const std::string& flag, const std::string& industryType, const s
   openMappingTool(flag, industryType, startFolder, folder);
 }
 void CTLD63500() { openDataDictionary(); }
+
+DictionaryNode CTLD63500A(const std::filesystem::path& folder) { return dictionaryTree(folder); }
+DictionaryNode CTLD63500C(const std::filesystem::path& folder) { return dictionaryTree(folder); }
+std::string CTLD63500D(const std::string& nodeText, const std::filesystem::path& folder, DictionaryTree tree) {
+  return chooseDictionaryNode(folder, nodeText, tree);
+}
+DictionaryNode CTLD63500F(const std::string& fieldNodeText, const std::filesystem::path& folder) {
+  return fieldDetailTree(folder, fieldNodeText);
+}
+DictionaryNode CTLD63500I(const std::string& fieldNodeText, const std::filesystem::path& folder) {
+  return fieldDetailTree(folder, fieldNodeText);
+}
+void CTLD63500E(const std::filesystem::path& settings, const std::string& table, const std::string& section) {
+  enterDictionaryTable(settings, table, section);
+}
+std::string CTLD63500B(const std::filesystem::path& settings, const std::string& section, const std::string& key,
+                       const std::string& value) {
+  writeDictionarySetting(settings, section, key, value);
+  return {};
+}
+std::string CTLD63500H(const std::filesystem::path& settings, const std::string& section, const std::string& key) {
+  return readDictionarySetting(settings, section, key);
+}
+void CTLD63500G(const std::filesystem::path& folder, const std::string& table) { buildDictionaryTable(folder, table); }
+void CTL63500C(const std::string& table) {
+  std::error_code ec;
+  buildDictionaryTable(std::filesystem::current_path(ec), table);
+}
+void CTLD63501() { openDictionaryOptions(); }
+void CTLD63502(const std::string& nodeText, const std::filesystem::path& folder, TableDialogMode mode) {
+  openDictionaryTableDialog(folder, nodeText, mode);
+}
+std::string CTLD63502A(const std::filesystem::path& settings, const DictionaryTableDefinition& table) {
+  storeDictionaryTable(settings, table, false);
+  return {};
+}
+DictionaryNode CTLD63502B() { return additionalFunctionsTree(); }
+void CTLD63502C(const std::string& nodeText, const std::filesystem::path& folder, const std::string& table,
+                const std::string& folderField) {
+  chooseAdditionalFunction(folder, nodeText, table, folderField);
+}
+void CTLD63503(const std::filesystem::path& folder, const std::string& target, FieldDialogMode mode) {
+  openDictionaryFieldDialog(folder, target, mode);
+}
+std::string CTLD63503A(const std::filesystem::path& tableFile, const DictionaryField& field, long recordNumber) {
+  writeDictionaryField(tableFile, field, recordNumber);
+  return {};
+}
+std::string CTL63500A(const std::filesystem::path& mapFile, const std::filesystem::path& tableFile) {
+  return importMapFields(mapFile, tableFile);
+}
+DictionaryField CTL63500E(DictionaryField slots, int column, const std::string& value) {
+  if (auto member = memberForMapColumn(column)) slots.*member = value;
+  return slots;
+}
+DictionaryField CTL63500F(const std::filesystem::path& tableFile, const DictionaryField& slots) {
+  writeDictionaryField(tableFile, slots, 0);
+  return {};
+}
+void CTL63500B(const std::filesystem::path& source, const std::filesystem::path& destination) {
+  (void)dictionaryCopyProblem(source, destination);
+}
+void CTL63500D(const std::string&, const std::string&) {}
+
+void CTL61300V() { verifyParserMap(); }
+std::string CTL61300W(const std::vector<std::string>& lines, int item) { return mapSummaryItem(lines, item); }
+std::string CTL61300X(const std::string& line, const std::vector<std::string>& referenceLines) {
+  ApplyAnswer standing = ApplyAnswer::Ask;
+  return takeReferenceLine(line, referenceLines, standing);
+}
+std::string CTL61300Y() { return askSourceFileType(); }
+std::vector<std::string> CTL61300Z(const std::string& type, const std::vector<std::string>& lines) {
+  return convertTaggedLines(type, lines).lines;
+}
+std::string CTL61300AA(const std::string& type, const std::string& tagName) { return taggedFieldLine(type, tagName); }
 
 }  // namespace qv

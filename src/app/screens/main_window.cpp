@@ -34,6 +34,7 @@
 #include "base/settings.h"
 #include "app/screens/images.h"
 #include "base/state.h"
+#include "maps/map_verification.h"
 
 namespace qv {
 
@@ -126,6 +127,7 @@ QMenuBar* buildMainMenuBar(QMainWindow* window, const ShellContext& startup) {
                    [ctx, windowHandle] { menuProjects(*ctx, windowHandle); });
   kit::addMenuItem(functions, "miDataDictionary", "Data Dictionary", "",
                    [ctx, windowHandle] { menuDataDictionary(*ctx, windowHandle); });
+  kit::addMenuItem(functions, "miMapVerification", "Map Verification", "", [] { verifyParserMap(); });
   kit::addMenuItem(functions, "miParseLog", "View Parse Log", "", [ctx] { menuViewParseLog(*ctx); });
   kit::addMenuItem(functions, "miBuildLog", "View Build Log", "", [ctx] { menuViewBuildLog(*ctx); });
   kit::addMenuItem(functions, "miDocumentation", "Documentation", "Complete System Reference Manual ",

@@ -4,6 +4,7 @@
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/remit_screens.h"
+#include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
@@ -17,6 +18,7 @@ void registerScreens() {
   installParserDialog();
   installConversionDialog();
   installMappingToolWindow();
+  installDataDictionaryWindow();
   installExamplesWindows();
   registerViewerScreens();
   listings::registerClaimListScreens();

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <cstdlib>
 
+#include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -27,4 +28,21 @@ TEST(Screenshots, MappingTool) {
   lines->setCurrentIndex(lines->model()->index(1, 0));
   QApplication::processEvents();
   EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(out) + "/mapping_tool.png")));
+}
+
+TEST(Screenshots, DataDictionary) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+  qvtest::TempDir dir;
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  ASSERT_TRUE(qv::enterDictionaryTable(dir / "test1.ini", "Claims"));
+  ASSERT_TRUE(qv::enterDictionaryTable(dir / "test1.ini", "Remits"));
+  ASSERT_TRUE(qv::buildDictionaryTable(dir.path(), "Claims"));
+  ASSERT_EQ(qv::importMapFields(qvtest::fixture("maps/dictionary/import_mixed.cfg"), dir / "Claims.dbf"), "");
+  qv::DataDictionaryWindow window(nullptr, dir.path());
+  window.show();
+  window.choose("(3-Claims) PAYER", qv::DictionaryTree::Tables);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(out) + "/data_dictionary.png")));
 }

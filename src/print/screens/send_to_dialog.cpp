@@ -1,0 +1,42 @@
+#include "print/screens/send_to_dialog.h"
+
+#include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/qt_ui.h"
+#include "platform/kit/ui.h"
+#include "print/page_sink.h"
+#include "print/screens/print_sinks.h"
+
+namespace qv::print {
+
+namespace {
+
+constexpr const char* kButtonNames[4] = {"oprinter", "ofile", "oclipboard", "ocancel"};
+
+}  // namespace
+
+PrintDestination runSendToDialog() {
+  auto* dialog = kit::KitDialog::sized(kit::dialogParent(), "CTL702PRTR", kSendToTitle, 2.6, 4);
+  PrintDestination answer = PrintDestination::Closed;
+  for (int i = 0; i < 4; ++i) {
+    const PrintDestination destination = destinationOfChoice(i);
+    kit::addButton(dialog, kButtonNames[i], kDestinationButtons[i], {1.0 + 2.2 * i, 2, 6.5, 2.2, 1},
+                   [dialog, destination, &answer] {
+                     answer = destination;
+                     dialog->accept();
+                   });
+  }
+  dialog->runModal();
+  delete dialog;
+  return answer;
+}
+
+void registerPrintScreens() {
+  registerPrinterSink([]() -> std::unique_ptr<PageSink> { return std::make_unique<PrinterPreviewSink>(); });
+  registerDestinationDialog([] {
+    if (dynamic_cast<kit::QtUi*>(&ui())) return runSendToDialog();
+    return askDestinationThroughUi();
+  });
+}
+
+}  // namespace qv::print

@@ -48,7 +48,9 @@ class FontCache {
     const double cell = QFontMetricsF(font, device_).height();
     if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(start * wanted.height / cell)));
     const double advance = QFontMetricsF(font, device_).horizontalAdvance(QLatin1Char('0'));
-    if (wanted.width > 0 && advance > 0) font.setLetterSpacing(QFont::AbsoluteSpacing, wanted.width - advance);
+    // A percentage of the advance: an absolute spacing is taken in screen
+    // pixels, not in the device's.
+    if (wanted.width > 0 && advance > 0) font.setLetterSpacing(QFont::PercentageSpacing, 100.0 * wanted.width / advance);
     return fonts_.emplace(key, font).first->second;
   }
 

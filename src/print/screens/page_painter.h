@@ -21,10 +21,13 @@ class QPrinter;
 
 namespace qv::print {
 
-// The resolution both Qt sinks are set to. At this resolution the page
-// header (100 device units down, then whole lines) stays above the first
-// report line in both orientations.
-inline constexpr int kPrintResolution = 1200;
+// The resolution both Qt sinks are set to (PDF pages are vector drawings:
+// it only sets the units). The page header starts 100 device units down and
+// its rule stands four lines below that; the first report line stands at
+// line 5. At 600 dots per inch the rule would run through the first line
+// (and at 1200 still touch it across the page); at 2400 it keeps most of a
+// line clear in both orientations.
+inline constexpr int kPrintResolution = 2400;
 
 // The distance of the page model's origin from the paper's top left corner,
 // in inches.

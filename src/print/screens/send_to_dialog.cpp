@@ -1,9 +1,11 @@
 #include "print/screens/send_to_dialog.h"
 
+#include "listings/common/claim_list_services.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/ui.h"
+#include "print/line_report.h"
 #include "print/page_sink.h"
 #include "print/screens/print_sinks.h"
 
@@ -33,6 +35,13 @@ PrintDestination runSendToDialog() {
 
 void registerPrintScreens() {
   registerPrinterSink([]() -> std::unique_ptr<PageSink> { return std::make_unique<PrinterPreviewSink>(); });
+  listings::claimListServices().printLines = [](const std::vector<std::string>& lines, std::size_t count,
+                                                const std::string& title, listings::PrintOrientation orientation,
+                                                bool finish) {
+    const PageOrientation pageOrientation =
+        orientation == listings::PrintOrientation::Landscape ? PageOrientation::Landscape : PageOrientation::Portrait;
+    printLineReport({&lines, count, title, pageOrientation, finish, std::nullopt});
+  };
   registerDestinationDialog([] {
     if (dynamic_cast<kit::QtUi*>(&ui())) return runSendToDialog();
     return askDestinationThroughUi();

@@ -13,7 +13,7 @@ PrintDestination runSendToDialog();
 
 // Registers the printer and the "Send to:" dialog with the core (the dialog
 // is used while the desktop Ui is current; tests and batch runs are asked
-// through their own Ui).
+// through their own Ui), and the line report as the listings' printLines.
 void registerPrintScreens();
 
 }  // namespace qv::print

@@ -18,11 +18,11 @@ constexpr const char* kButtonNames[4] = {"oprinter", "ofile", "oclipboard", "oca
 }  // namespace
 
 PrintDestination runSendToDialog() {
-  auto* dialog = kit::KitDialog::sized(kit::dialogParent(), "CTL702PRTR", kSendToTitle, 2.6, 4);
+  auto* dialog = kit::KitDialog::sized(kit::dialogParent(), "CTL702PRTR", kSendToTitle, 2.9, 3);
   PrintDestination answer = PrintDestination::Closed;
   for (int i = 0; i < 4; ++i) {
     const PrintDestination destination = destinationOfChoice(i);
-    kit::addButton(dialog, kButtonNames[i], kDestinationButtons[i], {1.0 + 2.2 * i, 2, 6.5, 2.2, 1},
+    kit::addButton(dialog, kButtonNames[i], kDestinationButtons[i], {1.0 + 2.2 * i, 5.5, 6.5, 2.2, 1},
                    [dialog, destination, &answer] {
                      answer = destination;
                      dialog->accept();

@@ -429,7 +429,7 @@ TEST_F(PrintFromListings, ClaimListPrintedOnARealQueue) {
   ASSERT_FALSE(job.empty());
   EXPECT_EQ(pdfPageWords(job), recordedPageWords(recorder));
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && *shots)
-    run("pdftoppm -r 50 -png -f 1 -l 1 '" + written.string() + "' '" + std::string(shots) + "/cups_claim_list'");
+    run("pdftoppm -r 50 -png -f 1 -l 1 '" + written.string() + "' '" + std::string(shots) + "/cups_claim_list' 2>/dev/null");
 }
 
 // Without any printer the preview still opens (Qt's PDF output, Letter).

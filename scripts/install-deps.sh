@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsodium-dev
   python3 python3-dbfread libdbd-xbase-perl
   poppler-utils xdg-utils xvfb xauth
+  printer-driver-cups-pdf cups-client
   nodejs
 )
 

@@ -8,6 +8,7 @@
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
+#include "print/screens/send_to_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "tools/screens/examples_window.h"
 #include "viewer/screens/viewer_screens.h"
@@ -23,6 +24,7 @@ void registerScreens() {
   registerViewerScreens();
   listings::registerClaimListScreens();
   listings::registerStatusScreens();
+  print::registerPrintScreens();
   registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }

@@ -48,14 +48,20 @@ struct ClaimWriterCall {
   std::size_t segmentCount = 0;  // trailers: segments written before them
 };
 
+// How a line report lies on the page.
+enum class PrintOrientation { Portrait, Landscape };
+
 struct ClaimListServices {
   // The windows.
   std::function<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
   std::function<void(const ClaimDataCall&, std::vector<std::string> lines)> openClaimDataWindow;
   // The X12 and HL7 writers; "" when they have nothing to write.
   std::function<std::string(ClaimWriterOutput, const ClaimWriterCall&)> writeClaim;
-  // The line report on the printer: the lines, how many to print, a title.
-  std::function<void(const std::vector<std::string>& lines, std::size_t count, const std::string& title)>
+  // The line report ("Send to:" the printer, a file or the clipboard): the
+  // lines, how many to output, a title, the orientation, and whether to
+  // finish the output (an unfinished report outputs nothing).
+  std::function<void(const std::vector<std::string>& lines, std::size_t count, const std::string& title,
+                     PrintOrientation orientation, bool finish)>
       printLines;
   // The CMS-1500 and other claim-form outputs of claims first..last (105 to
   // 108 are the modes of the claim list; 0 stands for the output chooser of

@@ -124,7 +124,7 @@ class ClaimDataWindow : public QWidget {
   void print() {
     ClaimListServices& services = claimListServices();
     if (!services.printLines) return reportNotAvailable();
-    services.printLines(view_.lines(), view_.lines().size(), "X12 837 Claim Data");
+    services.printLines(view_.lines(), view_.lines().size(), "X12 837 Claim Data", PrintOrientation::Portrait, true);
   }
 
   SharedSegmentTable table_;  // the loaded table, shared with the other screens

@@ -164,7 +164,8 @@ class ClaimListWindow : public QWidget {
       reportNotAvailable();
       return;
     }
-    services.printLines(list_.lines, static_cast<std::size_t>(claimCount()), "X12 837 Claim Data");
+    services.printLines(list_.lines, static_cast<std::size_t>(claimCount()), "X12 837 Claim Data",
+                        PrintOrientation::Portrait, true);
   }
 
   void search() {

@@ -97,9 +97,10 @@ void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmen
     reportNotAvailable();
 }
 
-void printListingLines(const std::vector<std::string>& lines, const std::string& title) {
+void printListingLines(const std::vector<std::string>& lines, const std::string& title,
+                       PrintOrientation orientation) {
   if (const auto& print = claimListServices().printLines)
-    print(lines, lines.size(), title);
+    print(lines, lines.size(), title, orientation, true);
   else
     reportNotAvailable();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "listings/common/claim_list_services.h"
 #include "x12/segment_table.h"
 
 class QHBoxLayout;
@@ -33,7 +34,8 @@ std::size_t currentListingLine(QTreeWidget* list);
 QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string& name, const std::string& text);
 // The raw segment browser over the table.
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table);
-// The line report on the printer, when this build has one.
-void printListingLines(const std::vector<std::string>& lines, const std::string& title);
+// The line report of all the lines, finished, when this build has one.
+void printListingLines(const std::vector<std::string>& lines, const std::string& title,
+                       PrintOrientation orientation = PrintOrientation::Portrait);
 
 }  // namespace qv::listings

@@ -79,8 +79,11 @@ QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, Q
   });
   addListingButton(window, row, "Create 835", [source, claim] { createRemittanceFile(source, claim); });
   addListingButton(window, row, "EOB", [source, claim, window] { openExplanationOfBenefitsWindow(source, claim, window); });
-  // Printing through the line report is not in this build.
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  // Prints the lines of the view shown and closes the detail.
+  addListingButton(window, row, "Print", [source, claim, view, window] {
+    printListingLines(remittanceDetailLines(source.claim(claim), *view), "X12 835 Reittance");
+    window->close();
+  });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();
@@ -91,9 +94,14 @@ QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int cla
   QWidget* window = newListingWindow("EOB", "EOB", 900, 480, opener);
   auto* layout = new QVBoxLayout(window);
   QTreeWidget* list = addListingLines(window, layout, "Explanation of Benefits");
-  setListingLines(list, explanationOfBenefitsLines(source.claim(claim)));
+  const std::vector<std::string> lines = explanationOfBenefitsLines(source.claim(claim));
+  setListingLines(list, lines);
   QHBoxLayout* row = addListingButtonRow(layout);
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  // The explanation prints across the page; printing closes it.
+  addListingButton(window, row, "Print", [lines, window] {
+    printListingLines(lines, "EOB", PrintOrientation::Landscape);
+    window->close();
+  });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();

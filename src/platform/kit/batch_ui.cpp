@@ -68,6 +68,10 @@ void BatchUi::notice(const std::string& title, const std::string& text, int) {
   report(title, text);
 }
 
+void BatchUi::setClipboardText(const std::string& text) {
+  report("Clipboard", std::to_string(text.size()) + " bytes not copied (no clipboard in a batch run)");
+}
+
 MeterId BatchUi::openMeter(const std::string&, const std::string&, const std::string&) {
   return nextMeter_++;
 }

@@ -39,6 +39,8 @@ class BatchUi : public Ui {
   std::optional<std::string> askText(const std::string& title, const std::string& text,
                                      const std::string& initial, bool masked = false) override;
   void notice(const std::string& title, const std::string& text, int milliseconds) override;
+  // Logs "Clipboard: <n> bytes not copied (no clipboard in a batch run)".
+  void setClipboardText(const std::string& text) override;
   MeterId openMeter(const std::string& caption, const std::string& message,
                     const std::string& statusText) override;
   void closeMeter(MeterId id) override;

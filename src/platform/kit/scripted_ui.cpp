@@ -31,6 +31,7 @@ void ScriptedUi::clear() {
   prompts_.clear();
   meterEvents_.clear();
   meters_.clear();
+  clipboard_.clear();
 }
 
 bool ScriptedUi::take(const std::string& kind, const std::string& title, const std::string& text,
@@ -95,6 +96,11 @@ std::optional<std::string> ScriptedUi::askText(const std::string& title, const s
 
 void ScriptedUi::notice(const std::string& title, const std::string& text, int) {
   prompts_.push_back({"notice", title, text});
+}
+
+void ScriptedUi::setClipboardText(const std::string& text) {
+  prompts_.push_back({"clipboard", "", text});
+  clipboard_ = text;
 }
 
 MeterId ScriptedUi::openMeter(const std::string& caption, const std::string& message,

@@ -17,7 +17,8 @@ namespace qv {
 class ScriptedUi : public Ui {
  public:
   // One recorded prompt. kind is one of "alert", "yesno", "open", "save",
-  // "folder", "choose", "number", "text", "notice".
+  // "folder", "choose", "number", "text", "notice", "clipboard" (its text
+  // is the text set).
   struct Prompt {
     std::string kind;
     std::string title;
@@ -68,6 +69,9 @@ class ScriptedUi : public Ui {
   std::optional<std::string> askText(const std::string& title, const std::string& text,
                                      const std::string& initial, bool masked = false) override;
   void notice(const std::string& title, const std::string& text, int milliseconds) override;
+  void setClipboardText(const std::string& text) override;
+  // The text last set on the clipboard.
+  const std::string& clipboardText() const { return clipboard_; }
   MeterId openMeter(const std::string& caption, const std::string& message,
                     const std::string& statusText) override;
   void closeMeter(MeterId id) override;
@@ -99,6 +103,7 @@ class ScriptedUi : public Ui {
   std::vector<MeterEvent> meterEvents_;
   std::map<MeterId, Meter> meters_;
   MeterId nextMeter_ = 1;
+  std::string clipboard_;
 };
 
 }  // namespace qv

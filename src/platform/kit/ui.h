@@ -49,6 +49,16 @@ class Ui {
 
   // A notice that closes by itself after milliseconds.
   virtual void notice(const std::string& title, const std::string& text, int milliseconds) = 0;
+  // The same notice without holding the caller: the work it announces goes
+  // on while it shows. By default the same as notice.
+  virtual void noticeInPassing(const std::string& title, const std::string& text, int milliseconds) {
+    notice(title, text, milliseconds);
+  }
+
+  // Sets the clipboard's text (Windows-1252 bytes). The desktop sets the
+  // system clipboard; a batch run has none and logs that it kept the text.
+  // By default nothing happens.
+  virtual void setClipboardText(const std::string& text) { (void)text; }
 
   // The progress meter dialog: a caption, a fixed message, a meter from 0 to
   // 100 and a status line. Operations on an id that is not open do nothing.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QDialog>
 #include <QTimer>
 #include <QFontInfo>
@@ -105,6 +108,27 @@ TEST(QtKit, WindowsCascadeFromTheirOpenerAndNoticesCentreOnTheirWindow) {
   EXPECT_LE((noticeCentre - first.geometry().center()).manhattanLength(), 4)
       << noticeCentre.x() << "," << noticeCentre.y();
   EXPECT_EQ(dialogParent(), QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow());
+}
+
+// The passing notice returns at once, shows while the caller works on and
+// closes by itself; the clipboard gets the text converted from
+// Windows-1252.
+TEST(QtKit, PassingNoticeDoesNotHoldTheCallerAndClipboardTakesText) {
+  QtUi ui;
+  QElapsedTimer clock;
+  clock.start();
+  ui.noticeInPassing("Printing Claims ....", "Printing Claims ....", 200);
+  EXPECT_LT(clock.elapsed(), 150);
+  QMessageBox* box = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == "Printing Claims ....") box = b;
+  ASSERT_NE(box, nullptr);
+  QPointer<QMessageBox> watched(box);
+  while (watched && watched->isVisible() && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(!watched || !watched->isVisible());
+
+  ui.setClipboardText("Caf\xe9\r\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Caf\u00e9\r\n"));
 }
 
 TEST(QtKit, MeterDialogShowsAndMoves) {

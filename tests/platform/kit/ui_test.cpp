@@ -77,3 +77,26 @@ TEST(CurrentUi, SetAndRestored) {
   EXPECT_EQ(scripted.prompts().size(), 1u);
   EXPECT_NE(&qv::ui(), static_cast<qv::Ui*>(&scripted));
 }
+
+// The clipboard in its three forms: recorded (scripted), a log line and no
+// copy (batch), and the passing notice, which is a notice everywhere but
+// on the desktop.
+TEST(Ui, ClipboardTextAndPassingNotices) {
+  qv::ScriptedUi scripted;
+  scripted.setClipboardText("A\r\nB\r\n");
+  scripted.noticeInPassing("Printing X ....", "Printing X ....", 2000);
+  EXPECT_EQ(scripted.clipboardText(), "A\r\nB\r\n");
+  ASSERT_EQ(scripted.prompts().size(), 2u);
+  EXPECT_EQ(scripted.prompts()[0].kind, "clipboard");
+  EXPECT_EQ(scripted.prompts()[1].kind, "notice");
+
+  std::ostringstream err;
+  qv::BatchUi batch(&err);
+  std::vector<std::string> log;
+  batch.setLogSink([&](const std::string& l) { log.push_back(l); });
+  batch.setClipboardText("A\r\nB\r\n");
+  batch.noticeInPassing("Printing X ....", "Printing X ....", 2000);
+  EXPECT_EQ(log, (std::vector<std::string>{"Clipboard: 6 bytes not copied (no clipboard in a batch run)",
+                                           "Printing X ....: Printing X ...."}));
+  EXPECT_EQ(batch.alertCount(), 0);
+}

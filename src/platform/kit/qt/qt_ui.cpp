@@ -1,6 +1,7 @@
 #include "platform/kit/qt/qt_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -92,6 +93,18 @@ void QtUi::notice(const std::string& title, const std::string& text, int millise
   QMessageBox box(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
   QTimer::singleShot(std::max(0, milliseconds), &box, &QMessageBox::accept);
   box.exec();
+}
+
+void QtUi::noticeInPassing(const std::string& title, const std::string& text, int milliseconds) {
+  auto* box = new QMessageBox(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  QTimer::singleShot(std::max(0, milliseconds), box, &QMessageBox::accept);
+  box->show();
+}
+
+void QtUi::setClipboardText(const std::string& text) {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(toQt(text));
 }
 
 QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std::string& message,

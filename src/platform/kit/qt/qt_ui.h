@@ -28,6 +28,9 @@ class QtUi : public Ui {
   std::optional<std::string> askText(const std::string& title, const std::string& text,
                                      const std::string& initial, bool masked = false) override;
   void notice(const std::string& title, const std::string& text, int milliseconds) override;
+  // A notice box that closes by itself while the caller goes on.
+  void noticeInPassing(const std::string& title, const std::string& text, int milliseconds) override;
+  void setClipboardText(const std::string& text) override;
   MeterId openMeter(const std::string& caption, const std::string& message,
                     const std::string& statusText) override;
   void closeMeter(MeterId id) override;

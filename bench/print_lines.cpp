@@ -1,0 +1,124 @@
+// The claim list's "Print" to "File" on a large 837, end to end through the
+// program's screens: a generated 837P (some 100 MB; QV_BENCH_MB sets the
+// size) opened with "View X12 File", "Print" pressed on the claim list and
+// "Send to:" answered "File" (a scripted Ui), the text file written. Beside
+// it, in the same run, the floor: `wc -l` over the 837. Then the same
+// report's pages drawn into a PDF file (pages per second).
+//
+// Run by hand: bench_print_lines [file.837]. Without a file one is
+// generated with bench/gen_837p.py under /tmp and removed at the end. Uses
+// the offscreen platform when no display is set.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/screens/register_screens.h"
+#include "listings/common/claim_list_services.h"
+#include "platform/kit/scripted_ui.h"
+#include "print/line_report.h"
+#include "print/screens/print_sinks.h"
+#include "viewer/viewer_hub.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+QWidget* topLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible()) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const fs::path root = QV_SOURCE_DIR;
+  const std::string megabytes = std::getenv("QV_BENCH_MB") ? std::getenv("QV_BENCH_MB") : "100";
+  fs::path file = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/qv-bench-print.837p");
+  const bool generated = argc <= 1;
+  if (generated && !fs::exists(file)) {
+    const std::string command = "python3 '" + (root / "bench/gen_837p.py").string() + "' '" + file.string() + "' " + megabytes;
+    if (std::system(command.c_str()) != 0) return 1;
+  }
+  const fs::path out = "/tmp/qv-bench-print.txt";
+  const fs::path pdf = "/tmp/qv-bench-print.pdf";
+  fs::remove(out);
+
+  // The floor: wc -l over the same file, in the same run.
+  auto start = Clock::now();
+  if (std::system(("wc -l '" + file.string() + "' >/dev/null").c_str()) != 0) return 1;
+  const double wcSeconds = secondsSince(start);
+
+  QApplication app(argc, argv);
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  qv::registerScreens();
+
+  start = Clock::now();
+  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
+  QApplication::processEvents();
+  const double openSeconds = secondsSince(start);
+  QWidget* list = topLevel("CTLD70206");
+  if (!list) {
+    std::fprintf(stderr, "the claim list did not open\n");
+    return 1;
+  }
+  QPushButton* print = nullptr;
+  for (QPushButton* b : list->findChildren<QPushButton*>())
+    if (b->text() == "Print") print = b;
+  ui.answerChoice(1);
+  ui.answerText(out.string());
+  start = Clock::now();
+  print->click();
+  const double printSeconds = secondsSince(start);
+  const auto bytes = fs::exists(out) ? fs::file_size(out) : 0;
+
+  // The same lines as PDF pages (the claim list's report, portrait).
+  std::vector<std::string> lines;
+  {
+    std::string text;
+    std::FILE* f = std::fopen(out.c_str(), "rb");
+    char buffer[1 << 16];
+    for (std::size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    if (f) std::fclose(f);
+    std::size_t from = 0;
+    for (std::size_t crlf; (crlf = text.find("\r\n", from)) != std::string::npos; from = crlf + 2)
+      lines.emplace_back(text, from, crlf - from);
+  }
+  start = Clock::now();
+  qv::print::PdfFileSink sink(pdf);
+  const int pages = qv::print::writeLineReportPages(
+      sink, {&lines, lines.size(), "X12 837 Claim Data", qv::print::PageOrientation::Portrait, true, std::nullopt});
+  const double pdfSeconds = secondsSince(start);
+
+  std::printf("file            %s (%.1f MB)\n", file.c_str(), static_cast<double>(fs::file_size(file)) / 1e6);
+  std::printf("wc -l           %8.3f s (floor)\n", wcSeconds);
+  std::printf("open claim list %8.3f s\n", openSeconds);
+  std::printf("Print to File   %8.3f s  %zu lines, %ju bytes  (%.2f x wc -l)\n", printSeconds, lines.size(),
+              static_cast<std::uintmax_t>(bytes), printSeconds / wcSeconds);
+  std::printf("open + Print    %8.3f s  (%.2f x wc -l)\n", openSeconds + printSeconds,
+              (openSeconds + printSeconds) / wcSeconds);
+  std::printf("PDF pages       %8.3f s  %d pages, %.0f pages/s, %.1f MB\n", pdfSeconds, pages, pages / pdfSeconds,
+              fs::exists(pdf) ? static_cast<double>(fs::file_size(pdf)) / 1e6 : 0.0);
+  std::printf("peak memory     %ld MB\n", peakKilobytes() / 1024);
+  fs::remove(out);
+  fs::remove(pdf);
+  if (generated) fs::remove(file);
+  return bytes > 0 ? 0 : 1;
+}

@@ -1,0 +1,66 @@
+// What a print run draws on: pages of text and pictures placed at rows and
+// columns of the page model (print_grid.h). The Qt screens provide the
+// printer (recorded, then shown in the print preview) and PDF files; tests
+// use PageRecorder (page_recorder.h).
+//
+//   sink.beginDocument("Preview Claims.");
+//   sink.beginPage(grid);
+//   sink.text(5, 2, grid.font, "first line");
+//   sink.endPage();
+//   if (!sink.endDocument(error)) ui().alert(error);
+//
+// A document is either ended (shown or written) or discarded; nothing of a
+// discarded document reaches the user.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "print/print_grid.h"
+
+namespace qv::print {
+
+// A rectangle of the page in rows and columns.
+struct CellRect {
+  double top = 0;
+  double left = 0;
+  double bottom = 0;
+  double right = 0;
+};
+
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+
+  // The device's resolution in dots per inch; 0 when the device cannot
+  // paint at all.
+  virtual double dotsPerInchX() const = 0;
+  virtual double dotsPerInchY() const = 0;
+
+  virtual void beginDocument(const std::string& name) = 0;
+  // Begins a page in the grid's orientation; its rows and columns are the
+  // grid's.
+  virtual void beginPage(const PrintGrid& grid) = 0;
+  // Text (Windows-1252 bytes) with the top of its cell at the row and its
+  // first character at the column.
+  virtual void text(double row, double column, const PrintFont& font, const std::string& text) = 0;
+  // A picture file stretched over the cells.
+  virtual void image(const CellRect& cells, const std::filesystem::path& file) = 0;
+  virtual void endPage() = 0;
+  // Ends the document: the printer's preview opens, a file is written.
+  // False with a reason when that cannot be done.
+  virtual bool endDocument(std::string& error) = 0;
+  // Drops the document begun.
+  virtual void discard() = 0;
+};
+
+// The default printer. The Qt screens register it at start-up; without it
+// (tests, batch runs) there is no printer.
+using PrinterSinkMaker = std::function<std::unique_ptr<PageSink>()>;
+void registerPrinterSink(PrinterSinkMaker maker);
+// A new sink on the default printer, nullptr when none is registered.
+std::unique_ptr<PageSink> makePrinterSink();
+
+}  // namespace qv::print

@@ -1,0 +1,53 @@
+// The page model of every print run: an 8 by 11 inch area of the device
+// cut into 66 lines of 80 columns (portrait) or 92 lines of 120 columns
+// (landscape). Positions are real rows and columns; a sink turns them into
+// device points (row × lineHeight, column × columnWidth).
+//
+//   PrintGrid grid = printGrid(dpiX, dpiY, PageOrientation::Landscape);
+//   sink.text(grid.headerOffset + 1, 138, grid.font, "      Page :  1");
+//
+// The height and width units are read once from the device, before any
+// orientation is set, so landscape pages use the same 8 × 11 units cut
+// finer.
+#pragma once
+
+#include <string>
+
+namespace qv::print {
+
+enum class PageOrientation { Portrait, Landscape };
+
+// A font as the report asks for it: a family name and a cell height and
+// character width in device units. The page painter finds the nearest face
+// (fontconfig maps "Courier New" to Liberation Mono) and fits its characters
+// to the width.
+struct PrintFont {
+  std::string family = "Courier New";
+  double height = 0;
+  double width = 0;
+  bool bold = false;
+};
+
+struct PrintGrid {
+  PageOrientation orientation = PageOrientation::Portrait;
+  double heightUnit = 0;    // H: dots per inch down × 11
+  double widthUnit = 0;     // W: dots per inch across × 8
+  double lineHeight = 0;    // h
+  double columnWidth = 0;   // c
+  double headerOffset = 0;  // t: the header's first row, 100 device units expressed in lines
+  PrintFont font;           // the print font of the orientation
+
+  // Lines and columns of a page of this orientation.
+  int lines() const { return orientation == PageOrientation::Portrait ? 66 : 92; }
+  int columns() const { return orientation == PageOrientation::Portrait ? 80 : 120; }
+};
+
+// The grid of a device with these resolutions; an empty grid (heightUnit 0)
+// when the device reports none.
+PrintGrid printGrid(double dotsPerInchX, double dotsPerInchY, PageOrientation orientation);
+
+// The grid's point of a row and column, in device units.
+inline double rowToDevice(const PrintGrid& grid, double row) { return row * grid.lineHeight; }
+inline double columnToDevice(const PrintGrid& grid, double column) { return column * grid.columnWidth; }
+
+}  // namespace qv::print

@@ -1,0 +1,138 @@
+#include "print/screens/page_painter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <map>
+
+#include "platform/kit/qt/text.h"
+
+namespace qv::print {
+
+namespace {
+
+QPageLayout::Orientation qtOrientation(PageOrientation orientation) {
+  return orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+}
+
+// The widest place the line report uses, in columns: a line of the
+// orientation's width at column 2 upright; the header's page number
+// (column 138 and 15 characters) across.
+double widestColumn(PageOrientation orientation) { return orientation == PageOrientation::Portrait ? 82 : 153; }
+
+// A Qt font for a print font: the family through fontconfig, sized so that
+// its cell (ascent and descent) is the font's height, and spaced so that
+// every character advances by exactly the font's width.
+class FontCache {
+ public:
+  explicit FontCache(QPaintDevice* device) : device_(device) {}
+
+  const QFont& font(const PrintFont& wanted) {
+    const Key key{wanted.family, wanted.height, wanted.width, wanted.bold};
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    QFont font(QString::fromStdString(wanted.family));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setBold(wanted.bold);
+    font.setKerning(false);
+    const int start = std::max(1, static_cast<int>(wanted.height));
+    font.setPixelSize(start);
+    const double cell = QFontMetricsF(font, device_).height();
+    if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(start * wanted.height / cell)));
+    const double advance = QFontMetricsF(font, device_).horizontalAdvance(QLatin1Char('0'));
+    // A percentage of the advance: an absolute spacing is taken in screen
+    // pixels, not in the device's.
+    if (wanted.width > 0 && advance > 0) font.setLetterSpacing(QFont::PercentageSpacing, 100.0 * wanted.width / advance);
+    return fonts_.emplace(key, font).first->second;
+  }
+
+ private:
+  struct Key {
+    std::string family;
+    double height;
+    double width;
+    bool bold;
+    bool operator<(const Key& o) const {
+      return std::tie(family, height, width, bold) < std::tie(o.family, o.height, o.width, o.bold);
+    }
+  };
+  QPaintDevice* device_;
+  std::map<Key, QFont> fonts_;
+};
+
+void paintPage(QPainter& painter, FontCache& fonts, const QPagedPaintDevice& device, const RecordedPage& page) {
+  const PrintGrid& grid = page.grid;
+  const double dpi = device.logicalDpiX();
+  const QRectF paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
+  const double origin = kPageOriginInches * dpi;
+  const double usable = paper.width() - 2 * origin;
+  const double needed = widestColumn(grid.orientation) * grid.columnWidth;
+  const double scale = needed > usable && needed > 0 ? usable / needed : 1.0;
+
+  painter.save();
+  painter.translate(origin, origin);
+  painter.scale(scale, scale);
+  for (const RecordedItem& item : page.items) {
+    if (item.kind == RecordedItem::Kind::Image) {
+      const QRectF target(columnToDevice(grid, item.cells.left), rowToDevice(grid, item.cells.top),
+                          columnToDevice(grid, item.cells.right - item.cells.left),
+                          rowToDevice(grid, item.cells.bottom - item.cells.top));
+      const QImage picture(kit::pathToQt(item.text));
+      if (!picture.isNull()) painter.drawImage(target, picture);
+      continue;
+    }
+    const QFont& font = fonts.font(item.font);
+    painter.setFont(font);
+    const double ascent = QFontMetricsF(font, painter.device()).ascent();
+    painter.drawText(QPointF(columnToDevice(grid, item.column), rowToDevice(grid, item.row) + ascent),
+                     kit::toQt(item.text));
+  }
+  painter.restore();
+}
+
+}  // namespace
+
+void preparePrinter(QPrinter& printer, PageOrientation orientation) {
+  printer.setResolution(kPrintResolution);
+  printer.setFullPage(true);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageOrientation(qtOrientation(orientation));
+}
+
+bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error) {
+  const PageOrientation first = pages.empty() ? PageOrientation::Portrait : pages.front().grid.orientation;
+  device.setPageSize(QPageSize(QPageSize::Letter));
+  device.setPageOrientation(qtOrientation(first));
+  QPainter painter;
+  if (!painter.begin(&device)) {
+    error = "the page cannot be painted";
+    return false;
+  }
+  FontCache fonts(&device);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) {
+      device.setPageOrientation(qtOrientation(pages[i].grid.orientation));
+      if (!device.newPage()) {
+        error = "a new page cannot be begun";
+        painter.end();
+        return false;
+      }
+    }
+    paintPage(painter, fonts, device, pages[i]);
+  }
+  if (!painter.end()) {
+    error = "the pages could not be finished";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv::print

@@ -9,6 +9,8 @@
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "tools/screens/examples_window.h"
+#include "tools/screens/hl7_viewer_dialogs.h"
+#include "tools/screens/settings_editor_dialog.h"
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv {
@@ -23,6 +25,8 @@ void registerScreens() {
   listings::registerStatusScreens();
   registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
+  installHl7ViewerWindow();
+  installSettingsEditorWindow();
 }
 
 }  // namespace qv

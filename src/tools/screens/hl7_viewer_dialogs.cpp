@@ -84,10 +84,19 @@ Place fillFrom(const QWidget* dialog, double row, double column) {
 
 Hl7ViewerDialog::Hl7ViewerDialog(QWidget* parent, const Hl7ViewerCall& call)
     : kit::KitDialog(parent, "o61400", "HL7 Viewer", dialogWidth(), dialogHeight()), call_(call) {
+  // The five delimiter lines stand in the small font, one under the other,
+  // left of the buttons; the grid starts at row 4 or below the last line.
   const std::vector<std::string> delimiterLines = hl7DelimiterLines(call_.delimiters);
-  for (std::size_t i = 0; i < delimiterLines.size(); ++i)
-    kit::addLabel(this, "odelimiter" + std::to_string(i + 1), delimiterLines[i],
-                  Place{0.3 + 0.72 * static_cast<double>(i), 1, 20, 1.2});
+  constexpr int kSmallFont = 4;
+  constexpr int kTop = 2;
+  int linesBottom = kTop;
+  for (std::size_t i = 0; i < delimiterLines.size(); ++i) {
+    QLabel* line = kit::addLabel(this, "odelimiter" + std::to_string(i + 1), delimiterLines[i],
+                                 Place{0, 1, 15, 1.2, kSmallFont});
+    const int lineHeight = line->fontMetrics().height();
+    line->setGeometry(line->x(), linesBottom, line->width(), lineHeight);
+    linesBottom += lineHeight;
+  }
   QPushButton* exit = kit::addButton(this, "Exit", "Exit", Place{0.5, 27, 5, 2.2}, [this] { reject(); });
   QPushButton* select = kit::addButton(this, "Select", "Select", Place{1.5, 27, 5, 2.2}, [this] { selectCurrent(); });
 
@@ -95,6 +104,8 @@ Hl7ViewerDialog::Hl7ViewerDialog(QWidget* parent, const Hl7ViewerCall& call)
   grid_->setObjectName("HL7 Message Data");
   grid_->setModel(new MessageLineModel(call_.message, grid_));
   kit::place(grid_, fillFrom(this, 4, 0.5), false);
+  const int gridTop = std::max(grid_->y(), linesBottom + kTop);
+  grid_->setGeometry(grid_->x(), gridTop, grid_->width(), grid_->height() - (gridTop - grid_->y()));
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 2);

@@ -16,6 +16,7 @@ using kit::Place;
 constexpr double kHeightDivisor = 1.6;
 constexpr double kWidthDivisor = 1.2;
 constexpr double kButtonRow = 8.5;
+constexpr int kMargin = 8;
 
 }  // namespace
 
@@ -23,19 +24,22 @@ SettingsEditorDialog::SettingsEditorDialog(QWidget* parent, const std::filesyste
     : kit::KitDialog(parent, "o66100", "V7.INI Editor", kit::px(kit::dialogSize(kHeightDivisor, kWidthDivisor).width),
                      kit::px(kit::dialogSize(kHeightDivisor, kWidthDivisor).height)),
       file_(settingsFileIn(folder)) {
-  // The field starts at row 1, column 1 and takes the dialog's width down
-  // to the buttons, so long setting lines stay readable.
+  // The buttons stand on the bottom edge and the field takes the dialog's
+  // width and height above them, so long setting lines stay readable and no
+  // room is left empty below the buttons.
+  QPushButton* saveButton = kit::addButton(this, "Save", "Save", Place{kButtonRow, 16, 3.5, 2.2}, [this] { save(); });
+  QPushButton* exitButton = kit::addButton(this, "Exit", "Exit", Place{kButtonRow, 22, 3.5, 2.2}, [this] { reject(); });
+  const int buttonTop = height() - saveButton->height() - kMargin;
+  saveButton->move(saveButton->x(), buttonTop);
+  exitButton->move(exitButton->x(), buttonTop);
   const kit::UnitRect origin = kit::unitRect(1, 1, 0, 0);
-  const kit::UnitRect buttons = kit::unitRect(kButtonRow, 1, 0, 0);
-  editor_ = kit::addMemo(this, "oeditor", "",
-                         Place{1, 1, (width() - 2 * origin.x) / kit::kRow, (buttons.y - origin.y - 4) / kit::kColumn},
-                         false);
+  editor_ = kit::addMemo(this, "oeditor", "", Place{1, 1, 1, 1}, false);
+  editor_->setGeometry(kit::px(origin.x), kit::px(origin.y), width() - 2 * kit::px(origin.x),
+                       buttonTop - kMargin - kit::px(origin.y));
   // The text is UTF-8 made from the file's Windows-1252 bytes, not a
   // program text: it goes to the widget as it is.
   editor_->setPlainText(QString::fromStdString(settingsFileEditorText(file_)));
   editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QPushButton* saveButton = kit::addButton(this, "Save", "Save", Place{kButtonRow, 16, 4, 2.2}, [this] { save(); });
-  QPushButton* exitButton = kit::addButton(this, "Exit", "Exit", Place{kButtonRow, 22, 4, 2.2}, [this] { reject(); });
   makeResizable(320, 200);
   kit::follow(this, editor_, kit::Follow::Width | kit::Follow::Height);
   kit::follow(this, saveButton, kit::Follow::BottomEdge);

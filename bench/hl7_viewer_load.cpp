@@ -14,7 +14,6 @@
 // and kept; without one the generated file is removed at the end, unless
 // QV_BENCH_FILE names where to write and keep it. The screen run uses the
 // offscreen platform when no display is set.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,6 +28,7 @@
 #include <string>
 
 #include "app/screens/register_screens.h"
+#include "child_runs.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "tools/hl7_viewer.h"
 
@@ -36,23 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-int runWc(const fs::path& file) {
-  const auto start = Clock::now();
-  const std::string command = "wc -l '" + file.string() + "' >/dev/null";
-  if (std::system(command.c_str()) != 0) return 1;
-  std::printf("%.3f %ld\n", secondsSince(start), peakKilobytes());
-  return 0;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::peakKilobytes;
 
 int runLoad(const fs::path& file) {
   const auto start = Clock::now();
@@ -93,22 +79,12 @@ int runScreen(const fs::path& file, int argc, char** argv) {
   return 0;
 }
 
-std::string child(const char* self, const char* mode, const fs::path& file) {
-  const std::string command = std::string("'") + self + "' " + mode + " '" + file.string() + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  char line[256] = {};
-  std::string out = std::fgets(line, sizeof line, pipe) ? line : "";
-  pclose(pipe);
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3) {
     const std::string mode = argv[1];
-    if (mode == "wc") return runWc(argv[2]);
+    if (mode == "wc") return bench::runWc(argv[2]);
     if (mode == "load") return runLoad(argv[2]);
     if (mode == "screen") return runScreen(argv[2], argc, argv);
   }
@@ -133,15 +109,11 @@ int main(int argc, char** argv) {
   long wcKb = 0, loadKb = 0, screenKb = 0;
   std::size_t segments = 0;
   int rows = 0;
-  std::sscanf(child(argv[0], "wc", file).c_str(), "%lf %ld", &wcSeconds, &wcKb);
-  std::sscanf(child(argv[0], "load", file).c_str(), "%lf %ld %zu", &loadSeconds, &loadKb, &segments);
-  std::sscanf(child(argv[0], "screen", file).c_str(), "%lf %ld %d", &screenSeconds, &screenKb, &rows);
+  std::sscanf(bench::childLine(argv[0], "wc", file).c_str(), "%lf %ld", &wcSeconds, &wcKb);
+  std::sscanf(bench::childLine(argv[0], "load", file).c_str(), "%lf %ld %zu", &loadSeconds, &loadKb, &segments);
+  std::sscanf(bench::childLine(argv[0], "screen", file).c_str(), "%lf %ld %d", &screenSeconds, &screenKb, &rows);
 
-  auto report = [&](const char* what, double seconds, long kb) {
-    std::printf("%-36s %7.3f s %8.1f MB/s  peak %7.1f MB (%.2f x file)  %.2f x floor\n", what, seconds,
-                seconds > 0 ? mb / seconds : 0.0, static_cast<double>(kb) / 1024.0,
-                static_cast<double>(kb) * 1024.0 / (mb * 1e6), wcSeconds > 0 ? seconds / wcSeconds : 0.0);
-  };
+  auto report = [&](const char* what, double seconds, long kb) { bench::reportLine(what, seconds, kb, mb, wcSeconds); };
   report("floor: wc -l", wcSeconds, wcKb);
   report("load into the message", loadSeconds, loadKb);
   report("viewer to the filled grid painted", screenSeconds, screenKb);

@@ -1,14 +1,11 @@
 #include "tools/screens/hl7_viewer_dialogs.h"
 
 #include <QAbstractTableModel>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableView>
 #include <algorithm>
 
@@ -55,15 +52,6 @@ int longestLineLength(const Hl7Message& message) {
   constexpr std::size_t kPrefix = 10;
   constexpr std::size_t kLongestShown = 8000;
   return static_cast<int>(std::min(longest + kPrefix, kLongestShown));
-}
-
-// Ctrl+C copies the current line of a grid or list.
-void copyCurrentLineOnCtrlC(QAbstractItemView* view) {
-  auto* copy = new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetShortcut);
-  QObject::connect(copy, &QShortcut::activated, view, [view] {
-    const QModelIndex i = view->currentIndex();
-    if (i.isValid()) QGuiApplication::clipboard()->setText(i.data().toString());
-  });
 }
 
 // The dialogs' size: 480/1.1 by 640 pixels, growing from there.
@@ -123,7 +111,7 @@ Hl7ViewerDialog::Hl7ViewerDialog(QWidget* parent, const Hl7ViewerCall& call)
       grid_->fontMetrics().horizontalAdvance(QString(longestLineLength(*call_.message), QLatin1Char('M'))) + 8;
   grid_->horizontalHeader()->setStretchLastSection(lineWidth < grid_->viewport()->width());
   grid_->setColumnWidth(0, lineWidth);
-  copyCurrentLineOnCtrlC(grid_);
+  kit::copyCurrentLineOnCtrlC(grid_);
   QObject::connect(grid_, &QAbstractItemView::activated, this, [this](const QModelIndex&) { selectCurrent(); });
   if (call_.message->segmentCount() > 0) grid_->setCurrentIndex(grid_->model()->index(0, 0));
 
@@ -153,7 +141,7 @@ Hl7SegmentDialog::Hl7SegmentDialog(QWidget* parent, std::string_view segment, co
   lines_->setWordWrap(false);
   lines_->setTextElideMode(Qt::ElideNone);
   if (lines_->count() > 0) lines_->setCurrentRow(0);
-  copyCurrentLineOnCtrlC(lines_);
+  kit::copyCurrentLineOnCtrlC(lines_);
   makeResizable(320, 240);
   kit::follow(this, lines_, kit::Follow::Width | kit::Follow::Height);
   kit::follow(this, exit, kit::Follow::RightEdge);

@@ -195,6 +195,23 @@ TEST(Hl7Load, HandWrittenAdtAndOruFiles) {
   EXPECT_EQ(ui.meterEvents().front().text.substr(0, 27), "Please Stand By..|Loading|");
   EXPECT_EQ(ui.meterEvents().back().op, "close");
   EXPECT_TRUE(ui.prompts().empty());
+
+  // A file of 3 MB moves the meter once per block read, not per byte, and
+  // ends at 100.
+  qvtest::TempDir dir;
+  std::string big;
+  while (big.size() < 3'000'000) big += "OBX|1|NM|2093-3^CHOLESTEROL^LN||196|mg/dL|<200|N|||F\r";
+  qvtest::writeFile(dir / "big.hl7", "MSH|^~\\&|LAB\r" + big);
+  ui.clear();
+  const auto loaded = qv::loadHl7Message(dir / "big.hl7");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->segmentCount(), 1 + big.size() / 53);
+  std::vector<double> moves;
+  for (const auto& e : ui.meterEvents())
+    if (e.op == "value") moves.push_back(e.value);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_LE(moves.size(), 4u);
+  EXPECT_DOUBLE_EQ(moves.back(), 100.0);
 }
 
 class Hl7Opening : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "tools/entry_points.h"
 
+#include "base/not_available.h"
+#include "platform/files/files.h"
 #include "tools/dbf_viewer.h"
 #include "tools/deidentifier.h"
 #include "tools/file_compare.h"
@@ -50,5 +52,59 @@ void CTLD65600(const std::filesystem::path& initialFolder) { openDeidentifier(in
 
 void CTLD64100(LogKind log) { showLog(log); }
 void CTLD65100(const std::filesystem::path& file) { openDbfViewer(file); }
+
+// HL7 viewer.
+void CTLD61400(const std::filesystem::path& initialFolder, const std::filesystem::path& file) {
+  openHl7Viewer(initialFolder, file);
+}
+bool CTL61400A(const std::filesystem::path& file) { return checkHl7File(file) == Hl7FileCheck::Hl7; }
+std::shared_ptr<const Hl7Message> CTL61400(const std::filesystem::path& file) { return loadHl7Message(file); }
+std::string CTL61400B(std::string_view msh, int n) { return hl7DelimiterText(msh, n); }
+std::string_view CTL61400C(std::string_view segment, int n, char separator) { return hl7Piece(segment, n, separator); }
+std::string_view CTL61400D(std::string_view segmentId) { return hl7SegmentName(segmentId); }
+int CTL61400E(std::string_view segment, char separator) { return hl7SeparatorCount(segment, separator); }
+std::string_view CTL61400F(std::string_view segmentId, int field) { return hl7FieldName(segmentId, field); }
+std::string CTLD61400A(std::size_t number, std::string_view segment) { return hl7MessageLine(number, segment); }
+std::string CTLD61401A(const Hl7Field& field) { return hl7FieldLine(field); }
+ProgressMeter CTL614MTRA(ProgressMeter dialogValue, const std::string& message, const std::string& caption) {
+  return openProgressMeter(dialogValue, message, caption);
+}
+void CTL614MTRB(ProgressMeter dialog) { closeProgressMeter(dialog); }
+void CTL614MTRC(double percent) { setProgressMeter(percent); }
+
+// Settings-file editor.
+void CTLD66100() { openSettingsFileEditor(); }
+std::string CTLD66100A(const std::string& text) { return replaceSettingsText(text, currentFolderText()); }
+
+// The examples installer: not in this build.
+std::string V7DEMOG(const std::string&, const std::filesystem::path&) {
+  reportNotAvailable();
+  return {};
+}
+std::string V7DEMOH(const std::vector<std::string>&, int) {
+  reportNotAvailable();
+  return {};
+}
+std::vector<std::string> V7DEMOJ(const std::filesystem::path&) {
+  reportNotAvailable();
+  return {};
+}
+std::string V7DEMOK(const std::filesystem::path&) {
+  reportNotAvailable();
+  return {};
+}
+std::string V7DEMOL(const std::string&, const std::filesystem::path&, const std::string&, const std::filesystem::path&,
+                    const std::string&) {
+  reportNotAvailable();
+  return kNotAvailableText;
+}
+void V7DEMOM(const std::filesystem::path&, const std::filesystem::path&) { reportNotAvailable(); }
+void V7DEMON(const std::string&, const std::filesystem::path&) { reportNotAvailable(); }
+void V7DEMOO(const std::string&) { reportNotAvailable(); }
+void V7DEMOP(const std::filesystem::path&) { reportNotAvailable(); }
+void V7DEMOX(const std::string&, const std::filesystem::path&, const std::string&, const std::string&) {
+  reportNotAvailable();
+}
+void V7DEMOY(const std::filesystem::path&) { reportNotAvailable(); }
 
 }  // namespace qv

@@ -11,6 +11,8 @@
 #include "print/screens/send_to_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "tools/screens/examples_window.h"
+#include "tools/screens/hl7_viewer_dialogs.h"
+#include "tools/screens/settings_editor_dialog.h"
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv {
@@ -27,6 +29,8 @@ void registerScreens() {
   print::registerPrintScreens();
   registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
+  installHl7ViewerWindow();
+  installSettingsEditorWindow();
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "tools/file_info.h"
 #include "tools/example_server.h"
 #include "tools/projects.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 
@@ -47,6 +48,17 @@ bool CTLD63600G(std::string_view text, const std::filesystem::path& projectsFold
 void CTLD63400(const std::filesystem::path& initialFolder) { openFileCompare(initialFolder); }
 void CTLD65200(const std::filesystem::path& initialFolder) { openFileInformation(initialFolder); }
 void CTLD65600(const std::filesystem::path& initialFolder) { openDeidentifier(initialFolder); }
+
+DeidentifyResult CTLD65600A(const std::filesystem::path& file) { return deidentifyFile(file); }
+std::string CTLD65600B(std::string_view segment, char element, char terminator) {
+  return maskSegment(segment, element, terminator);
+}
+int CTLD65600C(std::string_view segment, char separator) { return countPieces(segment, separator); }
+std::string CTLD65600D(std::string_view segment, int n, char separator) {
+  return std::string(SegmentView::elementOrBlankTail(segment, separator, n));
+}
+bool CTLD65600E(std::string_view segmentId, int piece) { return DeIdentificationRules::isMasked(segmentId, piece); }
+std::string CTLD65600F(std::string_view text) { return maskText(text); }
 
 void CTLD64100(LogKind log) { showLog(log); }
 void CTLD65100(const std::filesystem::path& file) { openDbfViewer(file); }

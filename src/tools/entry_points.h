@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/deidentifier.h"
 #include "tools/examples.h"
 #include "tools/log_viewer.h"
 #include "tools/projects.h"
@@ -42,6 +43,14 @@ bool CTLD63600G(std::string_view text, const std::filesystem::path& projectsFold
 void CTLD63400(const std::filesystem::path& initialFolder);  // openFileCompare
 void CTLD65200(const std::filesystem::path& initialFolder);  // openFileInformation
 void CTLD65600(const std::filesystem::path& initialFolder);  // openDeidentifier
+
+// The X12 de-identifier.
+DeidentifyResult CTLD65600A(const std::filesystem::path& file);                // deidentifyFile
+std::string CTLD65600B(std::string_view segment, char element, char terminator);  // maskSegment
+int CTLD65600C(std::string_view segment, char separator);                         // countPieces
+std::string CTLD65600D(std::string_view segment, int n, char separator);          // element n (CTL70200G)
+bool CTLD65600E(std::string_view segmentId, int piece);                            // DeIdentificationRules::isMasked
+std::string CTLD65600F(std::string_view text);                                     // maskText
 
 // Viewers.
 void CTLD64100(LogKind log);                       // showLog

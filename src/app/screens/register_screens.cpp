@@ -9,6 +9,7 @@
 #include "parse/screens/parser_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "tools/screens/examples_window.h"
+#include "tools/screens/file_tools.h"
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv {
@@ -18,6 +19,7 @@ void registerScreens() {
   installConversionDialog();
   installMappingToolWindow();
   installExamplesWindows();
+  installFileToolWindows();
   registerViewerScreens();
   listings::registerClaimListScreens();
   listings::registerStatusScreens();

@@ -1,0 +1,12 @@
+#include "tools/screens/file_tools.h"
+
+#include "parse/screens/gui_thread_ui.h"
+#include "tools/tool_work.h"
+
+namespace qv {
+
+void installFileToolWindows() {
+  setToolWorkRunner(&runOffGuiThread);
+}
+
+}  // namespace qv

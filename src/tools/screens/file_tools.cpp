@@ -1,12 +1,14 @@
 #include "tools/screens/file_tools.h"
 
 #include "parse/screens/gui_thread_ui.h"
+#include "tools/screens/file_info_window.h"
 #include "tools/tool_work.h"
 
 namespace qv {
 
 void installFileToolWindows() {
   setToolWorkRunner(&runOffGuiThread);
+  installFileInformationWindow();
 }
 
 }  // namespace qv

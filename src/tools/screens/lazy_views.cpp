@@ -1,0 +1,113 @@
+#include "tools/screens/lazy_views.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
+#include <limits>
+
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/text.h"
+
+namespace qv {
+
+namespace {
+// Trees of up to this many nodes open fully expanded.
+constexpr std::size_t kExpandAllUpTo = 3000;
+
+int clampedRows(std::size_t count) {
+  return count > std::size_t(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(count);
+}
+}  // namespace
+
+void LazyTreeModel::setSource(std::shared_ptr<const LazyTreeSource> source) {
+  beginResetModel();
+  source_ = std::move(source);
+  endResetModel();
+}
+
+std::string LazyTreeModel::textAt(const QModelIndex& index) const {
+  if (!source_ || !index.isValid()) return {};
+  return source_->text(index.internalId());
+}
+
+QModelIndex LazyTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (!source_ || row < 0 || column != 0) return {};
+  const LazyTreeSource::Key parentKey = parent.isValid() ? parent.internalId() : 0;
+  if (std::size_t(row) >= source_->childCount(parentKey)) return {};
+  return createIndex(row, 0, quintptr(source_->child(parentKey, std::size_t(row))));
+}
+
+QModelIndex LazyTreeModel::parent(const QModelIndex& child) const {
+  if (!source_ || !child.isValid()) return {};
+  const LazyTreeSource::Key up = source_->parent(child.internalId());
+  if (up == 0) return {};
+  return createIndex(int(source_->row(up)), 0, quintptr(up));
+}
+
+int LazyTreeModel::rowCount(const QModelIndex& parent) const {
+  if (!source_ || parent.column() > 0) return 0;
+  return clampedRows(source_->childCount(parent.isValid() ? parent.internalId() : 0));
+}
+
+int LazyTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant LazyTreeModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !source_ || !index.isValid()) return {};
+  return kit::toQt(source_->text(index.internalId()));
+}
+
+void LazyLinesModel::setLines(std::size_t count, std::function<std::string(std::size_t)> line) {
+  beginResetModel();
+  count_ = count;
+  line_ = std::move(line);
+  endResetModel();
+}
+
+int LazyLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : clampedRows(count_); }
+
+QVariant LazyLinesModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || !line_ || std::size_t(index.row()) >= count_) return {};
+  return kit::toQt(line_(std::size_t(index.row())));
+}
+
+QTreeView* addLazyTree(QWidget* parent, const std::string& name, LazyTreeModel* model) {
+  auto* view = new QTreeView(parent);
+  view->setObjectName(QString::fromStdString(name));
+  view->setModel(model);
+  view->setHeaderHidden(true);
+  view->setUniformRowHeights(true);
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                   [model](const QModelIndex& current, const QModelIndex&) {
+                     if (!current.isValid()) return;
+                     QApplication::beep();
+                     if (QWidget* main = kit::mainWindow()) main->setWindowTitle(kit::toQt(model->textAt(current)));
+                   });
+  return view;
+}
+
+QListView* addLazyLines(QWidget* parent, const std::string& name, LazyLinesModel* model) {
+  auto* view = new QListView(parent);
+  view->setObjectName(QString::fromStdString(name));
+  view->setModel(model);
+  view->setUniformItemSizes(true);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  return view;
+}
+
+void expandWhileSmall(QTreeView* view, const LazyTreeModel& model) {
+  const LazyTreeSource* source = model.source();
+  if (!source) return;
+  const std::size_t total = source->totalNodes();
+  if (total > 0 && total <= kExpandAllUpTo)
+    view->expandAll();
+  else
+    view->expandToDepth(1);
+}
+
+}  // namespace qv

@@ -1,6 +1,7 @@
 #include "tools/screens/file_tools.h"
 
 #include "parse/screens/gui_thread_ui.h"
+#include "tools/screens/dbf_viewer_window.h"
 #include "tools/screens/file_compare_window.h"
 #include "tools/screens/file_info_window.h"
 #include "tools/tool_work.h"
@@ -11,6 +12,7 @@ void installFileToolWindows() {
   setToolWorkRunner(&runOffGuiThread);
   installFileInformationWindow();
   installFileCompareWindow();
+  installDbfViewerWindow();
 }
 
 }  // namespace qv

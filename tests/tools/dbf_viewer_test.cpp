@@ -1,0 +1,138 @@
+#include "tools/dbf_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/kit/qt/text.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+#include "tools/screens/dbf_viewer_window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A table of every field type the system writes, the second record deleted.
+void writeTable(const fs::path& file) {
+  qv::DbfStatus status;
+  auto table = qv::DbfTable::create(
+      file, {{"NAME", 'C', 10}, {"AMOUNT", 'N', 9, 2}, {"BORN", 'D', 8}, {"PAID", 'L', 1}}, status);
+  ASSERT_TRUE(table) << status.message;
+  const char* rows[][4] = {{"DOE", "   100.50", "19800101", "T"},
+                           {"ROE", "     7.00", "20010228", "F"},
+                           {"  LEAD", "    -0.05", "        ", "?"}};
+  for (auto& row : rows) {
+    table->appendBlank();
+    for (int f = 0; f < 4; ++f) table->put(f + 1, row[f]);
+  }
+  ASSERT_TRUE(table->goTo(2));
+  table->markDeleted();
+  table->close();
+}
+
+// Records what the window would show.
+class ShownTables {
+ public:
+  ShownTables() {
+    qv::setDbfViewerWindow([this](std::unique_ptr<qv::DbfTable> table, const fs::path& file) {
+      files.push_back(file);
+      tables.push_back(std::move(table));
+    });
+  }
+  ~ShownTables() { qv::installDbfViewerWindow(); }
+  std::vector<fs::path> files;
+  std::vector<std::unique_ptr<qv::DbfTable>> tables;
+};
+
+struct FileState {
+  std::string bytes;
+  fs::file_time_type written;
+  bool operator==(const FileState&) const = default;
+};
+FileState stateOf(const fs::path& file) { return {qvtest::readFile(file), fs::last_write_time(file)}; }
+
+TEST(DbfViewer, GridShowsRecordNumberDeletedMarkAndEveryType) {
+  qvtest::TempDir dir;
+  writeTable(dir / "t.dbf");
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  auto table = qv::openTableForViewing(dir / "t.dbf");
+  ASSERT_TRUE(table);
+  qv::DbfViewerDialog dialog(nullptr, std::move(table), dir / "t.dbf");
+  QAbstractItemModel* grid = dialog.grid()->model();
+  ASSERT_EQ(grid->rowCount(), 3);
+  ASSERT_EQ(grid->columnCount(), 6);
+  auto cell = [&](int row, int column) { return qv::kit::fromQt(grid->index(row, column).data().toString()); };
+  auto header = [&](int column) { return qv::kit::fromQt(grid->headerData(column, Qt::Horizontal).toString()); };
+  EXPECT_EQ(header(0), "Record");
+  EXPECT_EQ(header(1), "Del");
+  EXPECT_EQ(header(2), "NAME");
+  EXPECT_EQ(header(5), "PAID");
+  const std::vector<std::vector<std::string>> expected = {{"1", "", "DOE", "100.50", "19800101", "T"},
+                                                          {"2", "*", "ROE", "7.00", "20010228", "F"},
+                                                          {"3", "", "  LEAD", "-0.05", "", "?"}};
+  // Read backwards: each cell moves to its record.
+  for (int row = 2; row >= 0; --row)
+    for (int column = 0; column < 6; ++column) EXPECT_EQ(cell(row, column), expected[size_t(row)][size_t(column)]) << row << column;
+  EXPECT_EQ(qv::kit::fromQt(dialog.windowTitle()), (dir / "t.dbf").string());
+}
+
+TEST(DbfViewer, ViewingChangesNothingOnDisk) {
+  qvtest::TempDir dir;
+  writeTable(dir / "t.dbf");
+  {
+    qv::DbfStatus status;
+    auto table = qv::DbfTable::open(dir / "t.dbf", status);
+    ASSERT_TRUE(table->createIndex(qv::IndexKind::Ntx, dir / "t.ntx", "NAME"));
+    table->close();
+  }
+  std::string bytes = qvtest::readFile(dir / "t.dbf");
+  bytes.pop_back();
+  bytes += " HALF";  // a record cut short after the counted ones
+  qvtest::writeFile(dir / "t.dbf", bytes);
+  const FileState table = stateOf(dir / "t.dbf"), index = stateOf(dir / "t.ntx");
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  ShownTables shown;
+  qv::openDbfViewer(dir / "t.dbf");
+  ASSERT_EQ(shown.tables.size(), 1u);
+  EXPECT_EQ(shown.tables[0]->recordCount(), 3);
+  shown.tables[0]->close();
+  EXPECT_EQ(stateOf(dir / "t.dbf"), table);
+  EXPECT_EQ(stateOf(dir / "t.ntx"), index);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+}
+
+TEST(DbfViewer, LockedTableIsInUseAndCancelledPickerShowsNothing) {
+  qvtest::TempDir dir;
+  writeTable(dir / "t.dbf");
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  ShownTables shown;
+  {
+    qv::DbfStatus status;
+    auto run = qv::DbfTable::open(dir / "t.dbf", status);  // a run holds it
+    ASSERT_TRUE(run);
+    qv::openDbfViewer(dir / "t.dbf");
+  }
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].text,
+            (dir / "t.dbf").string() + " is in use by a run or another program. Try again when it has finished.");
+  EXPECT_TRUE(shown.tables.empty());
+  // A folder: the picker starts there; cancelled, nothing is shown.
+  ui.clear();
+  qv::openDbfViewer(dir.path());
+  ASSERT_EQ(ui.promptsOf("open").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("open")[0].title, "Select a DBF file");
+  EXPECT_TRUE(shown.tables.empty());
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  // Picked: shown.
+  ui.answerText((dir / "t.dbf").string());
+  qv::openDbfViewer(dir / "missing.dbf");
+  ASSERT_EQ(shown.files.size(), 1u);
+  EXPECT_EQ(shown.files[0], dir / "t.dbf");
+}
+
+}  // namespace

@@ -91,6 +91,11 @@ bool CTLD65600E(std::string_view segmentId, int piece) { return DeIdentification
 std::string CTLD65600F(std::string_view text) { return maskText(text); }
 
 void CTLD64100(LogKind log) { showLog(log); }
+void CTL64100M(const std::vector<std::string>& lines) { printOdbcLines(lines); }
+bool CTL64100N(const std::string& connectionString, const std::string& table, const std::filesystem::path& folder,
+               std::string& error) {
+  return copyTableToTestData(connectionString, table, folder, error);
+}
 void CTLD65100(const std::filesystem::path& file) { openDbfViewer(file); }
 
 }  // namespace qv

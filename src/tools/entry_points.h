@@ -13,6 +13,7 @@
 #include "tools/file_compare.h"
 #include "tools/file_info.h"
 #include "tools/log_viewer.h"
+#include "tools/odbc_browser.h"
 #include "tools/projects.h"
 
 class QWidget;
@@ -71,6 +72,9 @@ std::string CTLD65600F(std::string_view text);                                  
 
 // Viewers.
 void CTLD64100(LogKind log);                       // showLog
+void CTL64100M(const std::vector<std::string>& lines);  // printOdbcLines
+bool CTL64100N(const std::string& connectionString, const std::string& table, const std::filesystem::path& folder,
+               std::string& error);  // copyTableToTestData
 void CTLD65100(const std::filesystem::path& file);  // openDbfViewer
 
 }  // namespace qv

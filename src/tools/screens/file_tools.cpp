@@ -4,6 +4,7 @@
 #include "tools/screens/dbf_viewer_window.h"
 #include "tools/screens/file_compare_window.h"
 #include "tools/screens/file_info_window.h"
+#include "tools/screens/log_viewer_dialogs.h"
 #include "tools/tool_work.h"
 
 namespace qv {
@@ -13,6 +14,7 @@ void installFileToolWindows() {
   installFileInformationWindow();
   installFileCompareWindow();
   installDbfViewerWindow();
+  installLogViewerDialogs();
 }
 
 }  // namespace qv

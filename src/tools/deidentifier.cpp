@@ -25,7 +25,12 @@ std::string errorNumber(int error) {
   return text;
 }
 
-bool beginsWith(std::string_view id, std::string_view key) { return id.substr(0, key.size()) == key; }
+bool beginsWith(std::string_view id, std::string_view key) {
+  if (id.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (id[i] != key[i]) return false;
+  return true;
+}
 
 // The id of a segment text for the rules: gap bytes (line breaks, blanks,
 // tabs) on either side dropped.
@@ -42,7 +47,11 @@ void appendMasked(std::string& out, std::string_view text, char separator) {
   const std::string_view idPiece = text.substr(0, firstEnd);
   out.append(idPiece);
   if (firstEnd == std::string_view::npos) return;
-  const std::string_view id = trimmedId(idPiece);
+  const DeIdentificationRules::Masked masked = DeIdentificationRules::forSegment(trimmedId(idPiece));
+  if (!masked.any()) {  // most segments: copied as they are
+    out.append(text.substr(firstEnd));
+    return;
+  }
   std::size_t at = firstEnd;
   int piece = 1;
   while (at != std::string_view::npos) {
@@ -52,7 +61,7 @@ void appendMasked(std::string& out, std::string_view text, char separator) {
     const std::string_view value = text.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
     const std::size_t from = out.size();
     out.append(value);
-    if (DeIdentificationRules::isMasked(id, piece)) maskInPlace(out.data() + from, value.size());
+    if (masked.element(piece - 1)) maskInPlace(out.data() + from, value.size());
     at = next;
   }
 }
@@ -132,20 +141,23 @@ class CopyWriter {
 
 }  // namespace
 
-bool DeIdentificationRules::isMasked(std::string_view id, int piece) {
-  if (piece < 2) return false;
-  const int element = piece - 1;
-  if (beginsWith(id, "NM1")) return element == 3 || element == 4 || element == 5 || element == 9;
-  if (beginsWith(id, "N3") || beginsWith(id, "N4")) return true;
-  if (beginsWith(id, "REF")) return element == 2;
+DeIdentificationRules::Masked DeIdentificationRules::forSegment(std::string_view id) {
+  auto elements = [](std::initializer_list<int> list) {
+    Masked masked;
+    for (int k : list) masked.elements |= 1u << k;
+    return masked;
+  };
+  if (beginsWith(id, "NM1")) return elements({3, 4, 5, 9});
+  if (beginsWith(id, "N3") || beginsWith(id, "N4")) return {0, true};
+  if (beginsWith(id, "REF")) return elements({2});
   // PER06 and PER08 hold numbers as PER04 does.
-  if (beginsWith(id, "PER")) return element == 2 || element == 4 || element == 6 || element == 8;
-  if (beginsWith(id, "SBR")) return element == 4;
-  if (beginsWith(id, "CLM")) return element == 1;
+  if (beginsWith(id, "PER")) return elements({2, 4, 6, 8});
+  if (beginsWith(id, "SBR")) return elements({4});
+  if (beginsWith(id, "CLM")) return elements({1});
   // CLP01 is the patient control number that CLM01 holds.
-  if (beginsWith(id, "CLP")) return element == 1 || element == 6;
-  if (beginsWith(id, "DMG")) return element == 2;  // the birth date
-  return false;
+  if (beginsWith(id, "CLP")) return elements({1, 6});
+  if (beginsWith(id, "DMG")) return elements({2});  // the birth date
+  return {};
 }
 
 void maskInPlace(char* text, std::size_t length) {

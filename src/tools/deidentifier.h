@@ -10,6 +10,7 @@
 // breaks between segments are copied as they are.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,8 +20,17 @@ namespace qv {
 // Which elements are masked, by segment id (compared by its beginning) and
 // piece number (1 is the segment id, piece k is element k - 1).
 struct DeIdentificationRules {
+  // The elements masked in a segment of that id: bit k for element k, or
+  // every element.
+  struct Masked {
+    std::uint32_t elements = 0;
+    bool all = false;
+    bool any() const { return all || elements != 0; }
+    bool element(int k) const { return k >= 1 && (all || (k < 32 && (elements >> k & 1u) != 0)); }
+  };
+  static Masked forSegment(std::string_view segmentId);
   // True when the piece of a segment with that id is masked.
-  static bool isMasked(std::string_view segmentId, int piece);
+  static bool isMasked(std::string_view segmentId, int piece) { return forSegment(segmentId).element(piece - 1); }
 };
 
 // Digits to "0", "A"-"Z" to "X", "a"-"z" to "x"; the rest unchanged.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "base/not_available.h"
 #include "platform/kit/ui.h"
@@ -16,7 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool beginsWith(std::string_view id, std::string_view key) { return id.substr(0, key.size()) == key; }
+bool beginsWith(std::string_view id, std::string_view key) {
+  if (id.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (id[i] != key[i]) return false;
+  return true;
+}
 
 std::string rightAligned(std::int64_t number, int width) {
   std::string text = std::to_string(number);
@@ -24,11 +30,22 @@ std::string rightAligned(std::int64_t number, int width) {
   return text;
 }
 
+// PERF NOTES: most of a file is printable; eight bytes at a time are tested
+// for a byte below 32 (the word trick: a byte below n turns its high bit on
+// in x - n, unless it had it on already) and only a word with one is
+// looked at byte by byte.
 void noteControlChars(std::vector<std::uint64_t>& out, std::string_view bytes, std::uint64_t offset) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 32) out.push_back((offset + i) << 8 | byte);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (((word - kOnes * 32) & ~word & kHigh) == 0) continue;
+    for (std::size_t j = i; j < i + 8; ++j)
+      if (static_cast<unsigned char>(bytes[j]) < 32) out.push_back((offset + j) << 8 | static_cast<unsigned char>(bytes[j]));
   }
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) < 32) out.push_back((offset + i) << 8 | static_cast<unsigned char>(bytes[i]));
 }
 
 // The control characters of a file that cannot be read as X12.
@@ -55,6 +72,8 @@ class OutlineBuilder {
   }
 
   void segment(std::string_view text, std::string_view id, char separator) {
+    // Every id acted on begins with one of these.
+    if (id.empty() || (id[0] != 'I' && id[0] != 'S' && id[0] != 'H' && id[0] != 'C')) return;
     if (beginsWith(id, "ISA")) {
       if (interchange_ != CompactTree::kNone) return;
       ++interchanges_;
@@ -86,7 +105,7 @@ class OutlineBuilder {
     } else if (beginsWith(id, "CLM")) {
       const CompactTree::Node under = holder_ != CompactTree::kNone ? holder_ : setOrAbove();
       const int pieces = pieceCount(text, separator);
-      for (int k = 1; k <= pieces; ++k) info_.tree.add(under, "CLM " + std::string(segmentPiece(text, separator, k)));
+      addPieces(under, "CLM ", text, separator, pieces);
       const std::string_view amount = segmentPiece(text, separator, 3);
       info_.tree.add(under, amount);
       ++info_.claims;
@@ -95,7 +114,7 @@ class OutlineBuilder {
       const std::string_view amount = segmentPiece(text, separator, 4);
       holder_ = info_.tree.add(setOrAbove(), "CLP  " + std::string(amount));
       const int pieces = pieceCount(text, separator);
-      for (int k = 1; k <= pieces; ++k) info_.tree.add(holder_, "CLP " + std::string(segmentPiece(text, separator, k)));
+      addPieces(holder_, "CLP ", text, separator, pieces);
       ++info_.remittances;
       info_.remittanceTotalCents += leadingAmountCents(amount);
     } else if (beginsWith(id, "SVC")) {
@@ -118,6 +137,18 @@ class OutlineBuilder {
       if (c == separator) ++count;
     return count;
   }
+  // A child "<label><piece>" for every piece of the segment.
+  void addPieces(CompactTree::Node under, std::string_view label, std::string_view text, char separator, int pieces) {
+    std::size_t start = 0;
+    for (int k = 1; k <= pieces; ++k) {
+      std::size_t end = text.find(separator, start);
+      if (end == std::string_view::npos) end = text.size();
+      line_.assign(label);
+      line_.append(text.substr(start, end - start));
+      info_.tree.add(under, line_);
+      start = end + 1;
+    }
+  }
   void serviceLine(std::string_view amount) {
     ++info_.serviceLines;
     info_.serviceTotalCents += leadingAmountCents(amount);
@@ -131,6 +162,7 @@ class OutlineBuilder {
   CompactTree::Node set_ = CompactTree::kNone;
   CompactTree::Node holder_ = CompactTree::kNone;  // the current subscriber or remittance
   bool subscriberMayOpen_ = false;
+  std::string line_;  // reused for the texts of new nodes
   std::int64_t interchanges_ = 0;
 };
 

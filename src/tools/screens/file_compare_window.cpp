@@ -17,6 +17,7 @@ namespace {
 constexpr int kStartWidth = (110 - 6) * 9;
 constexpr int kStartHeight = (32 - 3 + 1) * 16;
 constexpr double kColumnUnit = 9;
+constexpr std::size_t kOpenListsUpTo = 3000;
 
 kit::Place at(double row, double column, double width, double height) {
   return {row, column, width, height, 1, kColumnUnit};
@@ -227,8 +228,13 @@ void FileCompareWindow::compare(const fs::path& base, const fs::path& compared) 
   comparisonModel_->setSource(std::make_shared<ComparisonSource>(result));
   reportModel_->setLines(result->findings.size(),
                          [result](std::size_t i) { return result->findingLine(result->findings[i]); });
-  fileTree_->expandToDepth(0);
-  comparisonTree_->expandToDepth(1);
+  // The segment lists open while they are small; a view of millions of rows
+  // is built only when the user opens it.
+  comparisonTree_->expandToDepth(0);
+  if (std::max(result->base->size(), result->compared->size()) <= kOpenListsUpTo) {
+    fileTree_->expandToDepth(0);
+    comparisonTree_->expandToDepth(1);
+  }
 }
 
 void installFileCompareWindow() {

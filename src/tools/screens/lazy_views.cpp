@@ -95,6 +95,9 @@ QListView* addLazyLines(QWidget* parent, const std::string& name, LazyLinesModel
   view->setObjectName(QString::fromStdString(name));
   view->setModel(model);
   view->setUniformItemSizes(true);
+  // Millions of lines are laid out in slices between events.
+  view->setLayoutMode(QListView::Batched);
+  view->setBatchSize(20000);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode(QAbstractItemView::ExtendedSelection);
   return view;

@@ -136,3 +136,54 @@ TEST(DbfViewer, LockedTableIsInUseAndCancelledPickerShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample run's tables (samples/ built and parsed as run.sh does) as the
+// viewer's grid shows them, against python3-dbfread.
+TEST(DbfViewer, SampleRunTablesAgreeWithDbfread) {
+  const fs::path bin = QV_BINARY_DIR;
+  if (!fs::exists(bin / "quorvane") || !fs::exists(bin / "quorvane-build-tables")) GTEST_SKIP() << "programs not built";
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbfread";
+  qvtest::TempDir dir;
+  const fs::path samples = fs::path(QV_SOURCE_DIR) / "samples";
+  fs::create_directories(dir / "in");
+  for (const char* name : {"837p.cfg", "835.cfg", "sample.dbs"}) fs::copy_file(samples / name, dir / name);
+  for (const char* name : {"professional.837p", "remittance.835"}) fs::copy_file(samples / name, dir / "in" / name);
+  const std::string inDir = "cd '" + dir.path().string() + "' && QT_QPA_PLATFORM=offscreen ";
+  ASSERT_EQ(std::system((inDir + "'" + (bin / "quorvane-build-tables").string() + "' sample.dbs >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((inDir + "'" + (bin / "quorvane").string() + "' in sample.dbs >/dev/null 2>&1").c_str()), 0);
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  int tables = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.path().extension() != ".dbf") continue;
+    ++tables;
+    // The grid: every cell of every record, one line per record.
+    qv::DbfViewerDialog dialog(nullptr, qv::openTableForViewing(entry.path()), entry.path());
+    QAbstractItemModel* grid = dialog.grid()->model();
+    std::string shown;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      for (int column = 2; column < grid->columnCount(); ++column)
+        shown += (column > 2 ? "|" : "") + qv::kit::fromQt(grid->index(row, column).data().toString());
+      shown += "\n";
+    }
+    const std::string command =
+        "/usr/bin/python3 -c 'import dbfread,sys\n"
+        "t=dbfread.DBF(sys.argv[1], raw=True, encoding=\"cp1252\", load=True)\n"
+        "for r in t.records + t.deleted:\n"
+        "  print(\"|\".join((v.decode(\"cp1252\").rstrip(\" \") if f.type==\"C\" else v.decode(\"cp1252\").strip(\" \")) "
+        "for f,v in zip(t.fields, r.values())))' '" + entry.path().string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string expected;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) expected.append(buffer, n);
+    pclose(pipe);
+    EXPECT_FALSE(shown.empty()) << entry.path();
+    EXPECT_EQ(shown, expected) << entry.path();
+  }
+  EXPECT_GE(tables, 2);
+}
+
+}  // namespace

@@ -58,6 +58,9 @@ DbfViewerDialog::DbfViewerDialog(QWidget* parent, std::unique_ptr<DbfTable> tabl
   grid_->verticalHeader()->setVisible(false);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Widths from the first records only: a large table opens at once.
+  grid_->horizontalHeader()->setResizeContentsPrecision(100);
+  grid_->resizeColumnsToContents();
   layout->addWidget(label);
   layout->addWidget(grid_);
   makeResizable(320, 200);

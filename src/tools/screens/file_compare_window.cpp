@@ -231,6 +231,9 @@ void FileCompareWindow::compare(const fs::path& base, const fs::path& compared) 
   // The segment lists open while they are small; a view of millions of rows
   // is built only when the user opens it.
   comparisonTree_->expandToDepth(0);
+  // The pickers and the meter handed the focus elsewhere: the result comes to the front.
+  raise();
+  activateWindow();
   if (std::max(result->base->size(), result->compared->size()) <= kOpenListsUpTo) {
     fileTree_->expandToDepth(0);
     comparisonTree_->expandToDepth(1);

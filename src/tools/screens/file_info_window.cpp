@@ -47,9 +47,13 @@ class OutlineSource : public LazyTreeSource {
   std::shared_ptr<const FileInformation> info_;
 };
 
-QLabel* addValue(QWidget* parent, const std::string& name, const std::string& label, double row, double column) {
-  kit::addLabel(parent, name + "Label", label, at(row, 55, 12, 1.6));
-  QLabel* value = kit::addLabel(parent, name, "0", at(row, column, 16, 1.6));
+// The values line up in one column after the longest label, so no label
+// runs into its value in the kit's font.
+constexpr double kValueColumn = 55 + 23;
+
+QLabel* addValue(QWidget* parent, const std::string& name, const std::string& label, double row) {
+  kit::addLabel(parent, name + "Label", label, at(row, 55, 13, 1.6));
+  QLabel* value = kit::addLabel(parent, name, "0", at(row, kValueColumn, 16, 1.6));
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return value;
 }
@@ -64,13 +68,13 @@ FileInformationWindow::FileInformationWindow(QWidget* parent, fs::path initialFo
   reportModel_ = new LazyLinesModel(this);
   tree_ = addLazyTree(this, "oTree", treeModel_);
   tree_->setGeometry(24, 15, 460, 400);
-  batches_ = addValue(this, "oBatches", "Batches: ", 4, 63);
-  claims_ = addValue(this, "oClaims", "Claims: ", 5, 62);
-  claimsTotal_ = addValue(this, "oClaimsTotal", "Claims Total: ", 6, 67);
-  remittances_ = addValue(this, "oRemittances", "Remittances: ", 7, 66);
-  remittanceTotal_ = addValue(this, "oRemittanceTotal", "Remittance Total: ", 8, 71);
-  serviceCount_ = addValue(this, "oServiceCount", "Service Line Count: ", 9, 73);
-  serviceTotal_ = addValue(this, "oServiceTotal", "Service Line Total: ", 10, 73);
+  batches_ = addValue(this, "oBatches", "Batches: ", 4);
+  claims_ = addValue(this, "oClaims", "Claims: ", 5);
+  claimsTotal_ = addValue(this, "oClaimsTotal", "Claims Total: ", 6);
+  remittances_ = addValue(this, "oRemittances", "Remittances: ", 7);
+  remittanceTotal_ = addValue(this, "oRemittanceTotal", "Remittance Total: ", 8);
+  serviceCount_ = addValue(this, "oServiceCount", "Service Line Count: ", 9);
+  serviceTotal_ = addValue(this, "oServiceTotal", "Service Line Total: ", 10);
   report_ = addLazyLines(this, "oReport", reportModel_);
   kit::place(report_, at(20, 55, 19, 10), false);
   report_->setStyleSheet("QListView { color: #c00000; background: white; }");
@@ -99,6 +103,9 @@ void FileInformationWindow::showFile(const fs::path& file) {
     info->tree.add(CompactTree::kNone, "");
   }
   show(std::move(info));
+  // The pickers and the meter handed the focus elsewhere: the result comes to the front.
+  raise();
+  activateWindow();
 }
 
 void FileInformationWindow::show(std::shared_ptr<const FileInformation> info) {

@@ -19,26 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errorNumber(int error) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d", error);
-  return text;
-}
-
-bool beginsWith(std::string_view id, std::string_view key) {
-  if (id.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (id[i] != key[i]) return false;
-  return true;
-}
-
-// The id of a segment text for the rules: gap bytes (line breaks, blanks,
-// tabs) on either side dropped.
-std::string_view trimmedId(std::string_view piece) {
-  while (!piece.empty() && isSegmentGap(piece.front())) piece.remove_prefix(1);
-  while (!piece.empty() && isSegmentGap(piece.back())) piece.remove_suffix(1);
-  return piece;
-}
 
 // Appends the text (without terminator; its first piece the id, possibly
 // after leading bytes) to out with the masked pieces masked.
@@ -47,7 +27,7 @@ void appendMasked(std::string& out, std::string_view text, char separator) {
   const std::string_view idPiece = text.substr(0, firstEnd);
   out.append(idPiece);
   if (firstEnd == std::string_view::npos) return;
-  const DeIdentificationRules::Masked masked = DeIdentificationRules::forSegment(trimmedId(idPiece));
+  const DeIdentificationRules::Masked masked = DeIdentificationRules::forSegment(trimGaps(idPiece));
   if (!masked.any()) {  // most segments: copied as they are
     out.append(text.substr(firstEnd));
     return;
@@ -73,7 +53,7 @@ class CopyWriter {
     std::string pattern = (copy.parent_path() / ("." + copy.filename().string() + ".XXXXXX")).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
-      error_ = copy.string() + " <ERROR> FC-Create Write #" + errorNumber(errno) + " (" + std::strerror(errno) + ")";
+      error_ = copy.string() + " <ERROR> FC-Create Write #" + errorNumberText(errno) + " (" + std::strerror(errno) + ")";
       return;
     }
     temporary_ = pattern;
@@ -95,7 +75,7 @@ class CopyWriter {
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         const int error = put < 0 ? errno : ENOSPC;
-        error_ = copy_.string() + " <ERROR> FC-Write #" + errorNumber(error) + " (" + std::strerror(error) + ")";
+        error_ = copy_.string() + " <ERROR> FC-Write #" + errorNumberText(error) + " (" + std::strerror(error) + ")";
         return false;
       }
       at += static_cast<std::size_t>(put);
@@ -108,7 +88,7 @@ class CopyWriter {
     if (!flush()) return false;
     if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
       fd_ = -1;
-      error_ = copy_.string() + " <ERROR> FC-Write #" + errorNumber(errno) + " (" + std::strerror(errno) + ")";
+      error_ = copy_.string() + " <ERROR> FC-Write #" + errorNumberText(errno) + " (" + std::strerror(errno) + ")";
       return false;
     }
     fd_ = -1;
@@ -117,7 +97,7 @@ class CopyWriter {
                                     fs::perms::others_read, ec);
     fs::rename(temporary_, copy_, ec);
     if (ec) {
-      error_ = copy_.string() + " <ERROR> FC-Rename #" + errorNumber(ec.value()) + " (" + ec.message() + ")";
+      error_ = copy_.string() + " <ERROR> FC-Rename #" + errorNumberText(ec.value()) + " (" + ec.message() + ")";
       return false;
     }
     temporary_.clear();
@@ -147,16 +127,16 @@ DeIdentificationRules::Masked DeIdentificationRules::forSegment(std::string_view
     for (int k : list) masked.elements |= 1u << k;
     return masked;
   };
-  if (beginsWith(id, "NM1")) return elements({3, 4, 5, 9});
-  if (beginsWith(id, "N3") || beginsWith(id, "N4")) return {0, true};
-  if (beginsWith(id, "REF")) return elements({2});
+  if (idBeginsWith(id, "NM1")) return elements({3, 4, 5, 9});
+  if (idBeginsWith(id, "N3") || idBeginsWith(id, "N4")) return {0, true};
+  if (idBeginsWith(id, "REF")) return elements({2});
   // PER06 and PER08 hold numbers as PER04 does.
-  if (beginsWith(id, "PER")) return elements({2, 4, 6, 8});
-  if (beginsWith(id, "SBR")) return elements({4});
-  if (beginsWith(id, "CLM")) return elements({1});
+  if (idBeginsWith(id, "PER")) return elements({2, 4, 6, 8});
+  if (idBeginsWith(id, "SBR")) return elements({4});
+  if (idBeginsWith(id, "CLM")) return elements({1});
   // CLP01 is the patient control number that CLM01 holds.
-  if (beginsWith(id, "CLP")) return elements({1, 6});
-  if (beginsWith(id, "DMG")) return elements({2});  // the birth date
+  if (idBeginsWith(id, "CLP")) return elements({1, 6});
+  if (idBeginsWith(id, "DMG")) return elements({2});  // the birth date
   return {};
 }
 

@@ -68,31 +68,6 @@ PositionState comparePosition(const SegmentList& base, const SegmentList& compar
 
 }  // namespace
 
-std::string_view trimGaps(std::string_view text) {
-  while (!text.empty() && isSegmentGap(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSegmentGap(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view pieceOf(std::string_view text, char separator, int k) {
-  if (k < 1) return {};
-  std::size_t start = 0;
-  for (int i = 1; i < k; ++i) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) return {};
-    start = at + 1;
-  }
-  const std::size_t end = text.find(separator, start);
-  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
-int pieceCount(std::string_view text, char separator) {
-  int count = 1;
-  for (char c : text)
-    if (c == separator) ++count;
-  return count;
-}
-
 int subSeparatorCount(std::string_view element, char subSeparator) {
   if (element.empty()) return 0;
   element.remove_suffix(1);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "x12/delimiters.h"
+#include "x12/raw_segments.h"
 
 namespace qv {
 
@@ -51,12 +52,6 @@ class SegmentList {
   std::string error_;
 };
 
-// Drops line breaks, blanks and tabs at both ends.
-std::string_view trimGaps(std::string_view text);
-// Piece k (1 is the id) of a segment text; empty when there is none.
-std::string_view pieceOf(std::string_view text, char separator, int k);
-// The number of pieces of a segment text (1 + its separators).
-int pieceCount(std::string_view text, char separator);
 // The sub-element separators in an element before its last byte.
 int subSeparatorCount(std::string_view element, char subSeparator);
 // The component that ends at the n-th sub-element separator (the last

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool beginsWith(std::string_view id, std::string_view key) {
-  if (id.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (id[i] != key[i]) return false;
-  return true;
-}
 
 std::string rightAligned(std::int64_t number, int width) {
   std::string text = std::to_string(number);
@@ -74,69 +68,63 @@ class OutlineBuilder {
   void segment(std::string_view text, std::string_view id, char separator) {
     // Every id acted on begins with one of these.
     if (id.empty() || (id[0] != 'I' && id[0] != 'S' && id[0] != 'H' && id[0] != 'C')) return;
-    if (beginsWith(id, "ISA")) {
+    if (idBeginsWith(id, "ISA")) {
       if (interchange_ != CompactTree::kNone) return;
       ++interchanges_;
       info_.tree.add(root_, "INTERCHANGE CONTROL HEADER " + rightAligned(interchanges_, 10));
       interchange_ = info_.tree.add(root_, "ISA");
-    } else if (beginsWith(id, "IEA")) {
+    } else if (idBeginsWith(id, "IEA")) {
       if (interchange_ == CompactTree::kNone) return;
       interchange_ = CompactTree::kNone;
       info_.tree.add(root_, "IEA");
-    } else if (beginsWith(id, "ST")) {
+    } else if (idBeginsWith(id, "ST")) {
       if (set_ != CompactTree::kNone) return;
       ++info_.batches;
       const CompactTree::Node under = interchangeOrRoot();
       info_.tree.add(under, "Batch");
       set_ = info_.tree.add(under, "ST_" + rightAligned(info_.batches, 10));
       holder_ = CompactTree::kNone;
-    } else if (beginsWith(id, "SE")) {
+    } else if (idBeginsWith(id, "SE")) {
       if (set_ == CompactTree::kNone) return;
       set_ = CompactTree::kNone;
       holder_ = CompactTree::kNone;
       info_.tree.add(interchangeOrRoot(), "SE");
-    } else if (beginsWith(id, "HL")) {
+    } else if (idBeginsWith(id, "HL")) {
       subscriberMayOpen_ = true;
-    } else if (beginsWith(id, "SBR")) {
+    } else if (idBeginsWith(id, "SBR")) {
       if (!subscriberMayOpen_) return;
       subscriberMayOpen_ = false;
       info_.tree.add(setOrAbove(), "Subscriber");
       holder_ = info_.tree.add(setOrAbove(), "SBR");
-    } else if (beginsWith(id, "CLM")) {
+    } else if (idBeginsWith(id, "CLM")) {
       const CompactTree::Node under = holder_ != CompactTree::kNone ? holder_ : setOrAbove();
       const int pieces = pieceCount(text, separator);
       addPieces(under, "CLM ", text, separator, pieces);
-      const std::string_view amount = segmentPiece(text, separator, 3);
+      const std::string_view amount = pieceOf(text, separator, 3);
       info_.tree.add(under, amount);
       ++info_.claims;
       info_.claimsTotalCents += leadingAmountCents(amount);
-    } else if (beginsWith(id, "CLP")) {
-      const std::string_view amount = segmentPiece(text, separator, 4);
+    } else if (idBeginsWith(id, "CLP")) {
+      const std::string_view amount = pieceOf(text, separator, 4);
       holder_ = info_.tree.add(setOrAbove(), "CLP  " + std::string(amount));
       const int pieces = pieceCount(text, separator);
       addPieces(holder_, "CLP ", text, separator, pieces);
       ++info_.remittances;
       info_.remittanceTotalCents += leadingAmountCents(amount);
-    } else if (beginsWith(id, "SVC")) {
-      const std::string_view amount = segmentPiece(text, separator, 3);
+    } else if (idBeginsWith(id, "SVC")) {
+      const std::string_view amount = pieceOf(text, separator, 3);
       info_.tree.add(holder_ != CompactTree::kNone ? holder_ : setOrAbove(), "SVC " + std::string(amount));
       serviceLine(amount);
-    } else if (beginsWith(id, "SV1")) {
-      serviceLine(segmentPiece(text, separator, 3));
-    } else if (beginsWith(id, "SV2")) {
-      serviceLine(segmentPiece(text, separator, 4));
-    } else if (beginsWith(id, "SV3")) {
-      serviceLine(segmentPiece(text, separator, 3));
+    } else if (idBeginsWith(id, "SV1")) {
+      serviceLine(pieceOf(text, separator, 3));
+    } else if (idBeginsWith(id, "SV2")) {
+      serviceLine(pieceOf(text, separator, 4));
+    } else if (idBeginsWith(id, "SV3")) {
+      serviceLine(pieceOf(text, separator, 3));
     }
   }
 
  private:
-  static int pieceCount(std::string_view text, char separator) {
-    int count = 1;
-    for (char c : text)
-      if (c == separator) ++count;
-    return count;
-  }
   // A child "<label><piece>" for every piece of the segment.
   void addPieces(CompactTree::Node under, std::string_view label, std::string_view text, char separator, int pieces) {
     std::size_t start = 0;
@@ -172,18 +160,6 @@ FileInformationOpener& fileInformationSlot() {
 }
 
 }  // namespace
-
-std::string_view segmentPiece(std::string_view text, char separator, int k) {
-  if (k < 1) return {};
-  std::size_t start = 0;
-  for (int i = 1; i < k; ++i) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) return {};
-    start = at + 1;
-  }
-  const std::size_t end = text.find(separator, start);
-  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
 
 std::int64_t leadingAmountCents(std::string_view value) {
   std::size_t i = 0;

@@ -53,10 +53,6 @@ std::string controlCharLine(int code, std::uint64_t position);
 // The whole report (`ControlCharReport`).
 std::string controlCharReport(const FileInformation& info);
 
-// The piece k of a segment without its terminator (1 is the id); empty
-// when there is none.
-std::string_view segmentPiece(std::string_view text, char separator, int k);
-
 // Opens the X12 file information window, its picker starting in
 // initialFolder, and returns at once.
 void openFileInformation(const std::filesystem::path& initialFolder);

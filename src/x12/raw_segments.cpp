@@ -13,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The operating-system error number right-aligned in two characters, as the
-// file tools' messages have always shown it.
-std::string errorNumber(int error) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d", error);
-  return text;
-}
-
 bool isIsaId(std::string_view bytes, std::size_t at) {
   if (at + 3 > bytes.size()) return false;
   auto up = [](char c) { return static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c); };
@@ -56,6 +48,37 @@ class FileReader {
 
 }  // namespace
 
+std::string errorNumberText(int error) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", error);
+  return text;
+}
+
+std::string_view trimGaps(std::string_view text) {
+  while (!text.empty() && isSegmentGap(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSegmentGap(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view pieceOf(std::string_view text, char separator, int k) {
+  if (k < 1) return {};
+  std::size_t start = 0;
+  for (int i = 1; i < k; ++i) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) return {};
+    start = at + 1;
+  }
+  const std::size_t end = text.find(separator, start);
+  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+int pieceCount(std::string_view text, char separator) {
+  int count = 1;
+  for (char c : text)
+    if (c == separator) ++count;
+  return count;
+}
+
 std::string_view RawSegment::id() const {
   std::string_view t = text();
   const std::size_t end = t.find(delimiters.element);
@@ -88,7 +111,7 @@ bool RawSegmentScanner::open(const fs::path& file) {
 bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone) {
   FileReader reader(file_);
   if (!reader.isOpen()) {
-    error_ = "Cfile <ERROR> FC-Open #" + errorNumber(reader.error()) + " " + file_.string();
+    error_ = "Cfile <ERROR> FC-Open #" + errorNumberText(reader.error()) + " " + file_.string();
     return false;
   }
   std::string buffer;
@@ -106,7 +129,7 @@ bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone
       if (buffer.size() < filled + kBlockSize) buffer.resize(filled + kBlockSize);
       const ssize_t got = reader.read(buffer.data() + filled, kBlockSize);
       if (got < 0) {
-        error_ = "Cfile <ERROR> FC-Fread #" + errorNumber(reader.error());
+        error_ = "Cfile <ERROR> FC-Fread #" + errorNumberText(reader.error());
         return false;
       }
       if (got == 0) atEnd = true;

@@ -32,6 +32,26 @@ namespace qv {
 // next id: line breaks, blanks and tabs.
 inline bool isSegmentGap(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
 
+// The program's id rule: the id begins with key (compared byte by byte; the
+// ids of the file tools are short, so no library call per test).
+inline bool idBeginsWith(std::string_view id, std::string_view key) {
+  if (id.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (id[i] != key[i]) return false;
+  return true;
+}
+
+// Drops line breaks, blanks and tabs at both ends.
+std::string_view trimGaps(std::string_view text);
+// Piece k (1 is the id) of a segment text without its terminator; empty
+// when there is none.
+std::string_view pieceOf(std::string_view text, char separator, int k);
+// The number of pieces of a segment text (1 + its separators).
+int pieceCount(std::string_view text, char separator);
+// An operating-system error number right-aligned in two characters, as the
+// file tools' messages show it ("Cfile <ERROR> FC-Fread # 5").
+std::string errorNumberText(int error);
+
 // One segment as the file holds it.
 struct RawSegment {
   std::string_view bytes;  // leading bytes, id, elements and terminator (when terminated)

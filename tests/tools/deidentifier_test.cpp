@@ -145,6 +145,19 @@ TEST_F(DeIdentifierFile, ReadOnlyFolderLeavesNoCopy) {
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.x12"});
 }
 
+TEST_F(DeIdentifierFile, CopyThatCannotBeCreatedIsToldAndNothingLeft) {
+  // A name that leaves no room for the temporary name beside it: the create
+  // fails whoever runs the test.
+  const std::string name = std::string(248, 'a') + ".x12";
+  writeFile(dir / name, kIsa + "N3*1 A ST~");
+  const qv::DeidentifyResult result = qv::deidentifyFile(dir / name);
+  EXPECT_FALSE(result.written);
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_NE(ui.promptsOf("alert")[0].text.find("DI_" + name + " <ERROR> FC-Create Write #36"), std::string::npos)
+      << ui.promptsOf("alert")[0].text;
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+}
+
 TEST_F(DeIdentifierFile, FileSizeLimitStopsAndRemovesTheCopy) {
   std::string big = kIsa;
   while (big.size() < 3'000'000) big += "\r\nNM1*IL*1*DOE*JOHN****MI*123456789~";

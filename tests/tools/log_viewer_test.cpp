@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "listings/claim_list_services.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/sql_driver.h"
@@ -90,6 +91,26 @@ TEST(LogViewer, CommandLogSearch) {
                         {0, "ables", 2}};
   for (const Case& c : cases) EXPECT_EQ(qv::locateInCommandLog(log, c.from, c.text), c.found) << c.text;
   EXPECT_EQ(qv::locateInCommandLog(qv::loadCommandLog(), 0, "x"), 0u);
+}
+
+TEST(LogViewer, OdbcLinesGoToTheRegisteredLinePrinter) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  auto& services = qv::listings::claimListServices();
+  const auto saved = services.printLines;
+  services.printLines = nullptr;
+  qv::printOdbcLines({"a"});
+  EXPECT_EQ(ui.promptsOf("alert").at(0).text, "Not available in this build.");
+  std::vector<std::string> printed;
+  std::string title;
+  services.printLines = [&](const std::vector<std::string>& lines, std::size_t count, const std::string& t) {
+    printed.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+    title = t;
+  };
+  qv::printOdbcLines({"1  > CLAIMID", "2  > AMOUNT"});
+  services.printLines = saved;
+  EXPECT_EQ(printed, (std::vector<std::string>{"1  > CLAIMID", "2  > AMOUNT"}));
+  EXPECT_EQ(title, " ODBC View ");
 }
 
 // A SQLite data source named qvtest for the driver manager of this process.

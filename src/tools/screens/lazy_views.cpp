@@ -1,9 +1,12 @@
 #include "tools/screens/lazy_views.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QListView>
 #include <QTreeView>
+#include <algorithm>
 #include <limits>
 
 #include "platform/kit/qt/dialog.h"
@@ -100,6 +103,18 @@ QListView* addLazyLines(QWidget* parent, const std::string& name, LazyLinesModel
   view->setBatchSize(20000);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // The chosen lines can be copied whole.
+  auto* copy = new QAction(view);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  QObject::connect(copy, &QAction::triggered, view, [view] {
+    QModelIndexList rows = view->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (const QModelIndex& row : rows) lines << row.data().toString();
+    QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+  });
+  view->addAction(copy);
   return view;
 }
 

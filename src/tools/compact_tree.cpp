@@ -15,6 +15,14 @@ CompactTree::Node CompactTree::add(Node parent, std::string_view text) {
   return node;
 }
 
+void CompactTree::reserve(std::size_t nodes, std::size_t textBytes) {
+  parents_.reserve(nodes);
+  rows_.reserve(nodes);
+  textStart_.reserve(nodes + 1);
+  counts_.reserve(nodes + 1);
+  arena_.reserve(textBytes);
+}
+
 void CompactTree::clear() {
   parents_.clear();
   rows_.clear();

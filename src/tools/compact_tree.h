@@ -19,6 +19,8 @@ class CompactTree {
   // Adds a node under parent (kNone: a top-level node) and returns it.
   Node add(Node parent, std::string_view text);
   void clear();
+  // Room for nodes and text bytes without moving the arrays while adding.
+  void reserve(std::size_t nodes, std::size_t textBytes);
 
   std::size_t size() const { return parents_.size(); }
   std::string_view text(Node node) const {

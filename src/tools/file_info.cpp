@@ -211,6 +211,11 @@ FileInformation readFileInformation(const fs::path& file,
     scanControlCharsOnly(file, info.controlChars);
     return info;
   }
+  // Reserved room is only address space until used: the arrays grow in
+  // place instead of being copied as a large file is read.
+  const std::size_t size = static_cast<std::size_t>(scanner.size());
+  info.controlChars.reserve(size / 16);
+  info.tree.reserve(size / 24, size / 4);
   const bool read = scanner.forEach(
       [&](const RawSegment& segment) {
         noteControlChars(info.controlChars, segment.bytes, segment.offset);

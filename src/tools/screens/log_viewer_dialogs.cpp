@@ -37,10 +37,10 @@ std::string enterFileName() {
   std::unique_ptr<kit::KitDialog> dialog(
       kit::KitDialog::sized(kit::dialogParent(), "o64101", "Enter File Name", 4, 1.05));
   dialog->makeResizable(360, 100);
-  kit::addLabel(dialog.get(), "oLabel", "View File:", {1, 1, 5, 2});
-  QLineEdit* field = kit::addEdit(dialog.get(), "oFileName", "", {1, 10, 24, 2});
+  kit::addLabel(dialog.get(), "oLabel", "View File:", {1, 1, 7, 2});
+  QLineEdit* field = kit::addEdit(dialog.get(), "oFileName", "", {1, 13, 23, 2});
   std::string answer;
-  kit::addButton(dialog.get(), "oBrowse", "Browse", {3.5, 10, 5, 2}, [&] {
+  kit::addButton(dialog.get(), "oBrowse", "Browse", {3.5, 13, 5, 2}, [&] {
     std::error_code ec;
     const std::string chosen = ui().pickOpenFile("Select File", fs::current_path(ec).string(), "*.*");
     // The whole name, folder included: a file of another folder is found.
@@ -60,8 +60,9 @@ void showText(const std::string& title, const std::string& text) {
   std::unique_ptr<kit::KitDialog> dialog(viewerDialog(title));
   // Changes to the text are not saved.
   QPlainTextEdit* memo = kit::addMemo(dialog.get(), "oText", text, {0.5, 1, 31, 24});
-  kit::addButton(dialog.get(), "oExit", "Exit", {16.5, 1, 4, 1.6}, [&] { dialog->close(); });
+  QPushButton* exit = kit::addButton(dialog.get(), "oExit", "Exit", {16.5, 1, 4, 1.6}, [&] { dialog->close(); });
   kit::follow(dialog.get(), memo, kit::Follow::Width | kit::Follow::Height);
+  kit::follow(dialog.get(), exit, kit::Follow::BottomEdge);
   dialog->runModal();
 }
 
@@ -87,16 +88,19 @@ void showCommandLog(const CommandLog& log) {
     menu.addAction(item->text());
     menu.exec(QCursor::pos());
   });
-  kit::addButton(dialog.get(), "oSearch", "Search", {16.5, 1, 4, 1.6}, [&] { searchCommandLog(log, grid); });
-  kit::addButton(dialog.get(), "oExit", "Exit", {16.5, 6, 4, 1.6}, [&] { dialog->close(); });
+  QPushButton* search =
+      kit::addButton(dialog.get(), "oSearch", "Search", {16.5, 1, 4, 1.6}, [&] { searchCommandLog(log, grid); });
+  QPushButton* exit = kit::addButton(dialog.get(), "oExit", "Exit", {16.5, 7, 4, 1.6}, [&] { dialog->close(); });
   kit::follow(dialog.get(), grid, kit::Follow::Width | kit::Follow::Height);
+  kit::follow(dialog.get(), search, kit::Follow::BottomEdge);
+  kit::follow(dialog.get(), exit, kit::Follow::BottomEdge);
   dialog->runModal();
 }
 
 void showOdbcBrowser() {
   std::unique_ptr<kit::KitDialog> dialog(viewerDialog(logTitle(LogKind::OdbcData)));
   const std::vector<std::string> sources = odbcDataSourceNames();
-  QComboBox* dsn = kit::addCombo(dialog.get(), "adsn", sources, {0.5, 1, 12, 2});
+  QComboBox* dsn = kit::addCombo(dialog.get(), "adsn", sources, {0.5, 1, 14, 2});
   const auto last = std::find(sources.begin(), sources.end(), lastOdbcDataSource());
   if (last != sources.end()) dsn->setCurrentIndex(int(last - sources.begin()));
   QListWidget* grid = kit::addList(dialog.get(), "oGrid", {}, {2.5, 1, 31, 19});
@@ -108,32 +112,35 @@ void showOdbcBrowser() {
     status->setText(kit::toQt(browser.status()));
   };
   auto chosen = [dsn] { return kit::fromQt(dsn->currentText()); };
-  kit::addButton(dialog.get(), "oLoad", "Load Table", {0.5, 14, 5, 2}, [&] {
+  kit::addButton(dialog.get(), "oLoad", "Load Table", {0.5, 25, 6, 2}, [&] {
     browser.loadTable(chosen());
     refresh();
   });
-  kit::addButton(dialog.get(), "oFields", "^", {0.5, 25, 1.5, 2}, [&] {
+  kit::addButton(dialog.get(), "oFields", "^", {0.5, 37, 2, 2}, [&] {
     browser.showFields();
     refresh();
   });
-  kit::addButton(dialog.get(), "oPrevious", "<", {0.5, 29, 1.5, 2}, [&] {
+  kit::addButton(dialog.get(), "oPrevious", "<", {0.5, 41, 2, 2}, [&] {
     browser.previousRecord();
     refresh();
   });
-  kit::addButton(dialog.get(), "oNext", ">", {0.5, 33, 1.5, 2}, [&] {
+  kit::addButton(dialog.get(), "oNext", ">", {0.5, 45, 2, 2}, [&] {
     browser.nextRecord();
     refresh();
   });
-  kit::addButton(dialog.get(), "oPurge", "Purge Table", {16.5, 1, 5, 1.6}, [&] {
+  QPushButton* purge = kit::addButton(dialog.get(), "oPurge", "Purge Table", {16.5, 1, 7, 1.6}, [&] {
     browser.purgeTable(chosen());
     refresh();
   });
-  kit::addButton(dialog.get(), "oDelete", "Delete Table", {16.5, 12, 5, 1.6}, [&] {
+  QPushButton* drop = kit::addButton(dialog.get(), "oDelete", "Delete Table", {16.5, 14, 7, 1.6}, [&] {
     browser.deleteTable(chosen());
     refresh();
   });
-  kit::addButton(dialog.get(), "oExit", "Exit", {16.5, 24, 4, 1.6}, [&] { dialog->close(); });
+  QPushButton* exit = kit::addButton(dialog.get(), "oExit", "Exit", {16.5, 27, 4, 1.6}, [&] { dialog->close(); });
   kit::follow(dialog.get(), grid, kit::Follow::Width | kit::Follow::Height);
+  for (QWidget* below : {static_cast<QWidget*>(status), static_cast<QWidget*>(purge), static_cast<QWidget*>(drop),
+                         static_cast<QWidget*>(exit)})
+    kit::follow(dialog.get(), below, kit::Follow::BottomEdge);
   dialog->runModal();
 }
 

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
+#include <functional>
 
 #include "platform/kit/qt/text.h"
 #include "platform/kit/scripted_ui.h"
@@ -79,6 +81,43 @@ TEST(LogViewerDialogs, EmptyCommandLogWithItsSearch) {
   qv::showLog(qv::LogKind::CommandLog);
   EXPECT_EQ(rows, 0);
   EXPECT_EQ(searchName, "Command Log Search for String");
+}
+
+}  // namespace
+
+namespace {
+
+// Saves pictures of the log viewer's dialogs when QV_SCREENSHOT_DIR names a
+// folder (run under a display), so their layout can be looked at.
+TEST(Screenshots, LogViewerDialogs) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) GTEST_SKIP() << "QV_SCREENSHOT_DIR is not set";
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  qvtest::writeFile(dir / "status.log", "Run started 12/14/2026 18:00\r\n  claims.837p: 3 claims\r\nRun ended\r\n");
+  qv::ScriptedUi ui;
+  qv::UiScope scope(ui);
+  qv::installLogViewerDialogs();
+  auto grabModal = [out](const std::string& name, std::function<void(QWidget*)> before = {}) {
+    QTimer::singleShot(100, [out, name, before] {
+      QWidget* dialog = modal();
+      ASSERT_NE(dialog, nullptr) << name;
+      if (before) before(dialog);
+      QApplication::processEvents();
+      EXPECT_TRUE(dialog->grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
+      dialog->close();
+    });
+  };
+  grabModal("x12tools-log-status");
+  qv::showLog(qv::LogKind::Status);
+  grabModal("x12tools-log-enter-file-name", [](QWidget* d) {
+    d->findChild<QLineEdit*>("oFileName")->setText("/home/office/logs/status.log");
+  });
+  qv::showLog(qv::LogKind::ViewFile);
+  grabModal("x12tools-log-odbc-browser");
+  qv::showLog(qv::LogKind::OdbcData);
+  grabModal("x12tools-log-select-table");
+  qv::chooseOdbcTable({"claims", "remits", "order"});
 }
 
 }  // namespace

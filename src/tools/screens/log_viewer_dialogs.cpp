@@ -68,6 +68,7 @@ void showText(const std::string& title, const std::string& text) {
 
 void searchCommandLog(const CommandLog& log, QListWidget* grid) {
   kit::KitDialog dialog(grid->window(), "okvt64100a", "Command Log Search for String", 500, 120);
+  dialog.makeResizable(300, 100);
   QLineEdit* field = kit::addEdit(&dialog, "oText", "", {1, 1, 20, 2});
   kit::Place locate{40.0 / 16, 110.0 / 9.6, 80.0 / 16, 11.0 / 9.6};
   kit::addButton(&dialog, "oLocate", "Locate", locate, [&] {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/main_actions.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
 
   PauseMeter pauses;
   const auto start = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> finished;
   std::uintmax_t bytes = fs::file_size(file);
   if (mode == "deid") {
     ui.answerText(file.string());
@@ -110,6 +112,17 @@ int main(int argc, char** argv) {
     window->selectFiles();
     settle();
     std::printf("report lines %d\n", window->report()->model()->rowCount());
+    finished = std::chrono::steady_clock::now();
+    // What the user waits for when opening the list of every position
+    // (after the figure above).
+    QElapsedTimer opening;
+    opening.start();
+    QTreeView* tree = window->comparisonTree();
+    tree->expand(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+    settle();
+    std::printf("opening \"Segment Data\" (%d positions): %lld ms\n",
+                tree->model()->rowCount(tree->model()->index(0, 0, tree->model()->index(0, 0))),
+                static_cast<long long>(opening.elapsed()));
   } else if (mode == "dbf") {
     std::string last;
     QTimer::singleShot(0, [&] {
@@ -127,7 +140,8 @@ int main(int argc, char** argv) {
     qv::menuDbfViewer(ctx);  // asks for the table in the current folder
     std::printf("last record's first field: %s\n", last.c_str());
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(finished.value_or(std::chrono::steady_clock::now()) - start).count();
   std::printf("%s: %.3f s, %.1f MB/s, longest event-loop pause %lld ms, alerts %zu\n", mode.c_str(), seconds,
               double(bytes) / 1e6 / seconds, static_cast<long long>(pauses.longestMs()), ui.promptsOf("alert").size());
   for (const auto& a : ui.promptsOf("alert")) std::printf("  alert: %s\n", a.text.c_str());

@@ -65,6 +65,7 @@ FileInformationWindow::FileInformationWindow(QWidget* parent, fs::path initialFo
       initialFolder_(std::move(initialFolder)) {
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   treeModel_ = new LazyTreeModel(this);
+  treeModel_->setFolderPictures(true);
   reportModel_ = new LazyLinesModel(this);
   tree_ = addLazyTree(this, "oTree", treeModel_);
   tree_->setGeometry(24, 15, 460, 400);

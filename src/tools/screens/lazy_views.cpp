@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QListView>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <limits>
@@ -56,7 +57,10 @@ int LazyTreeModel::rowCount(const QModelIndex& parent) const {
 int LazyTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant LazyTreeModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !source_ || !index.isValid()) return {};
+  if (!source_ || !index.isValid()) return {};
+  if (role == Qt::DecorationRole && folders_ && source_->childCount(index.internalId()) > 0)
+    return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+  if (role != Qt::DisplayRole) return {};
   return kit::toQt(source_->text(index.internalId()));
 }
 

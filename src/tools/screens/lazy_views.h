@@ -39,6 +39,8 @@ class LazyTreeModel : public QAbstractItemModel {
   const LazyTreeSource* source() const { return source_.get(); }
   // The text of the node at index ("" for none).
   std::string textAt(const QModelIndex& index) const;
+  // Shows a folder picture before every node that holds others.
+  void setFolderPictures(bool on) { folders_ = on; }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -48,6 +50,7 @@ class LazyTreeModel : public QAbstractItemModel {
 
  private:
   std::shared_ptr<const LazyTreeSource> source_;
+  bool folders_ = false;
 };
 
 // Lines made on demand: count() lines, line(i) the program's bytes.

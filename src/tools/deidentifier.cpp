@@ -1,14 +1,13 @@
 #include "tools/deidentifier.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 
-#include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "tools/tool_work.h"
 #include "x12/raw_segments.h"
@@ -18,7 +17,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // Appends the text (without terminator; its first piece the id, possibly
 // after leading bytes) to out with the masked pieces masked.
@@ -49,11 +47,12 @@ void appendMasked(std::string& out, std::string_view text, char separator) {
 // A copy being written under a temporary name beside the source.
 class CopyWriter {
  public:
-  explicit CopyWriter(const fs::path& copy) : copy_(copy) {
+  // The copy gets the read and write permissions of its source.
+  CopyWriter(const fs::path& copy, fs::perms permissions) : copy_(copy), permissions_(permissions) {
     std::string pattern = (copy.parent_path() / ("." + copy.filename().string() + ".XXXXXX")).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
-      error_ = copy.string() + " <ERROR> FC-Create Write #" + errorNumberText(errno) + " (" + std::strerror(errno) + ")";
+      fail("Create Write", errno);
       return;
     }
     temporary_ = pattern;
@@ -74,8 +73,7 @@ class CopyWriter {
       const ssize_t put = ::write(fd_, buffer_.data() + at, buffer_.size() - at);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        const int error = put < 0 ? errno : ENOSPC;
-        error_ = copy_.string() + " <ERROR> FC-Write #" + errorNumberText(error) + " (" + std::strerror(error) + ")";
+        fail("Write", put < 0 ? errno : ENOSPC);
         return false;
       }
       at += static_cast<std::size_t>(put);
@@ -86,22 +84,26 @@ class CopyWriter {
   // Writes what is left, and puts the copy in place under its name.
   bool finish() {
     if (!flush()) return false;
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-      fd_ = -1;
-      error_ = copy_.string() + " <ERROR> FC-Write #" + errorNumberText(errno) + " (" + std::strerror(errno) + ")";
+    if (::fchmod(fd_, static_cast<mode_t>(permissions_)) != 0 || ::fsync(fd_) != 0) {
+      fail("Write", errno);
       return false;
     }
+    const int closed = ::close(fd_);
     fd_ = -1;
-    std::error_code ec;
-    fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                    fs::perms::others_read, ec);
-    fs::rename(temporary_, copy_, ec);
-    if (ec) {
-      error_ = copy_.string() + " <ERROR> FC-Rename #" + errorNumberText(ec.value()) + " (" + ec.message() + ")";
+    if (closed != 0) {
+      fail("Write", errno);
+      return false;
+    }
+    if (::rename(temporary_.c_str(), copy_.c_str()) != 0) {
+      fail("Rename", errno);
       return false;
     }
     temporary_.clear();
     return true;
+  }
+  // "<copy> <ERROR> FC-<what> #nn (<reason>)".
+  void fail(const char* what, int error) {
+    error_ = copy_.string() + " <ERROR> FC-" + what + " #" + errorNumberText(error) + " (" + std::strerror(error) + ")";
   }
   void discard() {
     if (fd_ >= 0) ::close(fd_);
@@ -113,6 +115,7 @@ class CopyWriter {
  private:
   static constexpr std::size_t kFlushAt = std::size_t(1) << 20;
   fs::path copy_;
+  fs::perms permissions_;
   std::string temporary_;
   int fd_ = -1;
   std::string buffer_;
@@ -196,7 +199,9 @@ DeidentifyResult deidentifyFile(const fs::path& source) {
     return result;
 
   FileToolMeter meter(source.string());
-  CopyWriter writer(result.copy);
+  const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  CopyWriter writer(result.copy, fs::status(source, ec).permissions() & readWrite);
   if (!writer.ok()) return fail(writer.error());
   std::string& out = writer.buffer();
   std::size_t lastStart = 0;

@@ -132,6 +132,19 @@ TEST_F(DeIdentifierFile, ExistingCopyReplacedOnlyOnYes) {
   EXPECT_EQ(readFile(dir / "DI_a.x12"), kIsa + "N3*0 X XX~");
 }
 
+TEST_F(DeIdentifierFile, CopyKeepsTheSourcesPermissions) {
+  writeFile(dir / "private.x12", kIsa + "N3*1 A ST~");
+  fs::permissions(dir / "private.x12", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(qv::deidentifyFile(dir / "private.x12").written);
+  EXPECT_EQ(fs::status(dir / "DI_private.x12").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  writeFile(dir / "shared.x12", kIsa + "N3*1 A ST~");
+  fs::permissions(dir / "shared.x12", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+  ASSERT_TRUE(qv::deidentifyFile(dir / "shared.x12").written);
+  EXPECT_EQ(fs::status(dir / "DI_shared.x12").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
 TEST_F(DeIdentifierFile, ReadOnlyFolderLeavesNoCopy) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   writeFile(dir / "a.x12", kIsa + "N3*1 A ST~");

@@ -184,17 +184,13 @@ bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone
       if (!visit(segment)) return false;
       start = end + 1;
     }
-    if (atEnd && start >= filled) return true;
+    // At the end every byte was handed over (the tail included).
+    if (atEnd) return true;
     // Keep the unfinished segment for the next block.
     if (start > 0) {
       std::memmove(buffer.data(), buffer.data() + start, filled - start);
       filled -= start;
       bufferStart += start;
-    }
-    if (atEnd) {
-      // Nothing more will come: what is left is handed over as the tail above
-      // on the next turn.
-      continue;
     }
   }
 }

@@ -2,6 +2,7 @@
 // independent script (tests/tools/check_real_samples.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -11,8 +12,8 @@
 #include "tools/deidentifier.h"
 #include "tools/file_compare.h"
 #include "tools/file_info.h"
-#include "x12/delimiters.h"
-#include "x12/segment_table.h"
+#include "base/identity.h"
+#include "viewer/viewer_hub.h"
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,14 @@ namespace {
 
 const std::string kScript = std::string(QV_SOURCE_DIR) + "/tests/tools/check_real_samples.py";
 
-// The number of segments the viewers load from a file (0 when it does not load).
-std::size_t viewerSegments(const fs::path& file) {
-  const qv::InterchangeStart start = qv::readInterchangeStart(file);
-  if (!start.ok()) return 0;
-  std::vector<std::string> alerts;
-  const qv::SegmentTable table = qv::loadX12File(file, start.delimiters, *start.isaOffset, &alerts);
-  return table.rowCount();
+// What the viewer hub shows of a file as a text report (the segment lines of
+// the whole file): its number of lines and of alerts on the way.
+std::pair<std::size_t, std::size_t> viewedInHub(const fs::path& file, qv::ScriptedUi& ui) {
+  const std::size_t alertsBefore = ui.promptsOf("alert").size();
+  const std::string text = qv::viewX12File(qv::kProductCode, 0, "", file, file.parent_path(), qv::ViewerOutputMode::Text,
+                                           file.parent_path(), true);
+  return {static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+          ui.promptsOf("alert").size() - alertsBefore};
 }
 
 TEST(RealSamples, ToolsAgreeWithAnIndependentReading) {
@@ -49,9 +51,9 @@ TEST(RealSamples, ToolsAgreeWithAnIndependentReading) {
     const fs::path file = dir / name;
     const qv::DeidentifyResult copy = qv::deidentifyFile(file);
     if (copy.written) {
-      const std::size_t loaded = viewerSegments(copy.copy);
-      EXPECT_GT(loaded, 0u) << name;
-      EXPECT_EQ(loaded, viewerSegments(file)) << name;
+      const auto shown = viewedInHub(copy.copy, ui);
+      EXPECT_GT(shown.first, 0u) << name;
+      EXPECT_EQ(shown, viewedInHub(file, ui)) << name;
     }
     const qv::FileInformation counted = qv::readFileInformation(file);
     info << name << '\t' << counted.claims << '\t' << counted.claimsTotalCents << '\t' << counted.remittances << '\t'

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QTableView>
 
 #include "platform/dbf/dbf_table.h"
@@ -77,6 +80,12 @@ TEST(DbfViewer, GridShowsRecordNumberDeletedMarkAndEveryType) {
   for (int row = 2; row >= 0; --row)
     for (int column = 0; column < 6; ++column) EXPECT_EQ(cell(row, column), expected[size_t(row)][size_t(column)]) << row << column;
   EXPECT_EQ(qv::kit::fromQt(dialog.windowTitle()), (dir / "t.dbf").string());
+  // Chosen cells copy as tab-separated lines.
+  QTableView* view = dialog.grid();
+  view->selectionModel()->select(QItemSelection(grid->index(0, 2), grid->index(1, 3)), QItemSelectionModel::Select);
+  ASSERT_EQ(view->actions().size(), 1);
+  view->actions()[0]->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "DOE\t100.50\nROE\t7.00");
 }
 
 TEST(DbfViewer, ViewingChangesNothingOnDisk) {

@@ -1,9 +1,13 @@
 #include "tools/screens/dbf_viewer_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/qt/controls.h"
@@ -61,6 +65,21 @@ DbfViewerDialog::DbfViewerDialog(QWidget* parent, std::unique_ptr<DbfTable> tabl
   // Widths from the first records only: a large table opens at once.
   grid_->horizontalHeader()->setResizeContentsPrecision(100);
   grid_->resizeColumnsToContents();
+  // The chosen cells can be copied, a tab between columns and a line per record.
+  auto* copy = new QAction(grid_);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, grid_, [this] {
+    QModelIndexList cells = grid_->selectionModel()->selectedIndexes();
+    std::sort(cells.begin(), cells.end());
+    QString text;
+    for (int i = 0; i < cells.size(); ++i) {
+      if (i > 0) text += cells[i].row() == cells[i - 1].row() ? QStringLiteral("\t") : QStringLiteral("\n");
+      text += cells[i].data().toString();
+    }
+    QApplication::clipboard()->setText(text);
+  });
+  grid_->addAction(copy);
   layout->addWidget(label);
   layout->addWidget(grid_);
   makeResizable(320, 200);

@@ -94,6 +94,14 @@ QTreeView* addLazyTree(QWidget* parent, const std::string& name, LazyTreeModel* 
                      QApplication::beep();
                      if (QWidget* main = kit::mainWindow()) main->setWindowTitle(kit::toQt(model->textAt(current)));
                    });
+  // The current node's whole text can be copied.
+  auto* copy = new QAction(view);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  QObject::connect(copy, &QAction::triggered, view, [view] {
+    QApplication::clipboard()->setText(view->currentIndex().data().toString());
+  });
+  view->addAction(copy);
   return view;
 }
 

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "base/progress_meter.h"
+#include "tools/deidentifier.h"
 #include "tools/examples.h"
+#include "tools/file_compare.h"
+#include "tools/file_info.h"
 #include "tools/hl7_viewer.h"
 #include "tools/log_viewer.h"
+#include "tools/odbc_browser.h"
 #include "tools/projects.h"
 #include "tools/settings_editor.h"
 
@@ -47,8 +51,34 @@ void CTLD63400(const std::filesystem::path& initialFolder);  // openFileCompare
 void CTLD65200(const std::filesystem::path& initialFolder);  // openFileInformation
 void CTLD65600(const std::filesystem::path& initialFolder);  // openDeidentifier
 
+// X12 file compare.
+CompareResult CTLD63400A(const std::filesystem::path& base, const std::filesystem::path& compared);  // compareFiles
+std::string_view CTLD63400B(std::string_view segment, char separator, char terminator, int k);       // pieceOf
+int CTLD63400C(std::string_view segment, char separator);                                         // countPieces
+int CTLD63400D(std::string_view element, char subSeparator);                       // subSeparatorCount
+std::string_view CTLD63400E(std::string_view element, char subSeparator, int n);  // componentEndingAt
+CompareResult CTLD63400G(std::shared_ptr<const SegmentList> base,
+                         std::shared_ptr<const SegmentList> compared);  // compareSegmentLists
+
+// X12 file information.
+FileInformation CTLD65200A(const std::filesystem::path& file);                        // readFileInformation
+std::string_view CTLD65200B(std::string_view segment, char separator, char terminator, int k);  // pieceOf
+int CTLD65200C(std::string_view segment, char separator);                                  // countPieces
+std::string CTLD65200D(int byte, std::uint64_t position);  // controlCharLine
+
+// The X12 de-identifier.
+DeidentifyResult CTLD65600A(const std::filesystem::path& file);                // deidentifyFile
+std::string CTLD65600B(std::string_view segment, char element, char terminator);  // maskSegment
+int CTLD65600C(std::string_view segment, char separator);                         // countPieces
+std::string CTLD65600D(std::string_view segment, int n, char separator);          // element n (CTL70200G)
+bool CTLD65600E(std::string_view segmentId, int piece);                            // DeIdentificationRules::isMasked
+std::string CTLD65600F(std::string_view text);                                     // maskText
+
 // Viewers.
 void CTLD64100(LogKind log);                       // showLog
+void CTL64100M(const std::vector<std::string>& lines);  // printOdbcLines
+bool CTL64100N(const std::string& connectionString, const std::string& table, const std::filesystem::path& folder,
+               std::string& error);  // copyTableToTestData
 void CTLD65100(const std::filesystem::path& file);  // openDbfViewer
 
 // HL7 viewer.

@@ -100,10 +100,15 @@ TEST_F(ActionsFixture, EveryToolEntryIsReachable) {
   qv::menuExamples(ctx, nullptr);
   qv::menuProjects(ctx, nullptr);
   qv::menuDataDictionary(ctx, nullptr);
-  // Every stand-in alerts but the ODBC viewer, which opened, and the parse
-  // log, which the Database Parser's run wrote and the launcher opened; the
-  // build log is not there.
-  EXPECT_EQ(ui.promptsOf("alert").size(), 9u);
+  // Every stand-in alerts but the ODBC viewer, which opened, the parse log,
+  // which the Database Parser's run wrote and the launcher opened, and the
+  // DBF viewer and de-identifier, which ask for their file first (cancelled
+  // here); the build log is not there.
+  EXPECT_EQ(ui.promptsOf("alert").size(), 7u);
+  const auto pickers = ui.promptsOf("open");
+  ASSERT_GE(pickers.size(), 2u);
+  EXPECT_EQ(pickers[pickers.size() - 2].title, "Select a DBF file");
+  EXPECT_EQ(pickers.back().title, "Select X12 File to de-identify");
   ASSERT_EQ(launches.launches().size(), 1u);
   EXPECT_EQ(launches.launches()[0].back(), (dir / "parse.log").string());
 }

@@ -13,6 +13,7 @@
 #include "tools/screens/examples_window.h"
 #include "tools/screens/hl7_viewer_dialogs.h"
 #include "tools/screens/settings_editor_dialog.h"
+#include "tools/screens/file_tools.h"
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv {
@@ -23,6 +24,7 @@ void registerScreens() {
   installMappingToolWindow();
   installDataDictionaryWindow();
   installExamplesWindows();
+  installFileToolWindows();
   registerViewerScreens();
   listings::registerClaimListScreens();
   listings::registerStatusScreens();

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "base/not_available.h"
-#include "listings/claim_list_services.h"
+#include "listings/common/claim_list_services.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/query_area.h"
@@ -224,7 +224,7 @@ void printOdbcLines(const std::vector<std::string>& lines) {
     reportNotAvailable();
     return;
   }
-  print(lines, lines.size(), " ODBC View ");
+  print(lines, lines.size(), " ODBC View ", listings::PrintOrientation::Portrait, true);
 }
 
 }  // namespace qv

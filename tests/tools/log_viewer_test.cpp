@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "listings/claim_list_services.h"
+#include "listings/common/claim_list_services.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/sql_driver.h"
@@ -103,7 +103,8 @@ TEST(LogViewer, OdbcLinesGoToTheRegisteredLinePrinter) {
   EXPECT_EQ(ui.promptsOf("alert").at(0).text, "Not available in this build.");
   std::vector<std::string> printed;
   std::string title;
-  services.printLines = [&](const std::vector<std::string>& lines, std::size_t count, const std::string& t) {
+  services.printLines = [&](const std::vector<std::string>& lines, std::size_t count, const std::string& t,
+                             qv::listings::PrintOrientation, bool) {
     printed.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
     title = t;
   };

@@ -168,7 +168,7 @@ void runConversionExample(const ExampleAction& action, const fs::path& folder, c
   // the viewer's file picker.
   if (!isRegularFile(x12)) return;
   if (ui().askYesNo("View new" + action.setName + ".x12 File?", "View the " + x12.string() + " file?", false))
-    viewX12File(productCode, 0, "", x12, subfolder, ViewerOutputMode::Interactive);
+    viewX12File(productCode, 0, "", x12, subfolder, ViewerOutputMode::InteractiveWithOutputs);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/parse_request.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"
 
@@ -39,7 +40,9 @@ void registerViewerDialogs(ViewerDialogs dialogs);
 const ViewerDialogs& viewerDialogs();
 
 // What a set's listing screen is handed: the table of one set, the file it
-// came from and the hub's mode. A screen that opens a window keeps
+// came from, the hub's mode, and the run around it: the request of a batch
+// run (none for the interactive callers), the working folder and the pass
+// values the hub was given. A screen that opens a window keeps
 // sharedTable (not table) for as long as the window is open, and hands it
 // on to the windows it opens (showSegmentBrowser's shared form): one table,
 // read only, never copied. table is sharedTable.get().
@@ -50,6 +53,11 @@ struct SetScreenCall {
   std::filesystem::path file;
   std::filesystem::path startFolder;
   ViewerOutputMode mode = ViewerOutputMode::Interactive;
+  std::optional<ParseRequest> request;  // the batch request whose slots the screen reads
+  std::filesystem::path workingFolder;  // where batch outputs go; empty: the current folder
+  std::string productCode;
+  double passValue = 0;
+  std::string passFlag;
 };
 // The table a screen keeps while its window is open: the shared one, or a
 // copy of the rows when the caller handed only a table of its own.

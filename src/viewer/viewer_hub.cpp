@@ -214,6 +214,11 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
       call.file = file;
       call.startFolder = startFolder;
       call.mode = mode;
+      if (request) call.request = *request;
+      call.workingFolder = workFolder;
+      call.productCode = productCode;
+      call.passValue = passValue;
+      call.passFlag = passFlag;
       result = (*screen)(call);
       return;
     }

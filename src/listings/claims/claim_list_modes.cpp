@@ -412,8 +412,12 @@ std::string showClaimListForSet(const SetScreenCall& set) {
   call.file = set.file;
   call.startFolder = set.startFolder;
   std::error_code ec;
-  call.workingFolder = std::filesystem::current_path(ec);
+  call.workingFolder = set.workingFolder.empty() ? std::filesystem::current_path(ec) : set.workingFolder;
   call.mode = set.mode;
+  call.productCode = set.productCode;
+  call.passValue = set.passValue;
+  call.passFlag = set.passFlag;
+  if (set.request) call.request = *set.request;
   const SettingsFile settings = SettingsFile::load(".");
   call.fieldLists = readViewerFieldLists(settings);
   call.checkTable = readCheckTable(settings);

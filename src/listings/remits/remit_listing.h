@@ -61,8 +61,7 @@ struct RemittanceSource {
   ClaimNumbering numbering = ClaimNumbering::File;
   std::filesystem::path file;
   std::filesystem::path startFolder;
-  // The request of a batch run (mode 113); the hub does not hand one to
-  // its set screens yet.
+  // The request of a batch run (mode 113), as the hub hands it on.
   std::optional<ParseRequest> request;
   remits::RemitClaim claim(int n) const { return {*table, starts, numbering, n}; }
 };

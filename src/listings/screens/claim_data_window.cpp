@@ -53,7 +53,7 @@ class ClaimDataWindow : public QWidget {
     lines_->setFont(kit::standardQFont(1));
     layout->addWidget(lines_, 1);
 
-    const bool extended = static_cast<int>(call_.mode) > 1;
+    const bool extended = showsOutputButtons(call_.mode);
     const bool interactive = state().RunMode == 0;
     auto* buttons = new QHBoxLayout;
     addButton(this, buttons, "Change View", [this] { changeView(); });

@@ -93,7 +93,7 @@ class ClaimListWindow : public QWidget {
     auto* lower = new QGridLayout;
     lower->addWidget(button(this, "Search", [this] { search(); }), 0, 0);
     lower->addWidget(button(this, "Load 997/999", [this] { loadAcknowledgement(); }), 0, 1);
-    if (static_cast<int>(call_.mode) > 1) {
+    if (showsOutputButtons(call_.mode)) {
       if (claimType_.starts_with("PROFESSIONAL"))
         lower->addWidget(button(this, "CMS-1500", [this] { claimForms(); }), 0, 2);
       lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);

@@ -75,7 +75,7 @@ std::string showEligibilityListing(const SetScreenCall& call) {
   QHBoxLayout* bottom = addListingButtonRow(layout);
   const std::filesystem::path file = call.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (mode > 1) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
+  if (showsOutputButtons(call.mode)) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
   bottom->addStretch();
   window->show();
   return {};

@@ -14,12 +14,6 @@
 
 namespace qv::listings {
 
-namespace {
-
-bool showsExtraButtons(ViewerOutputMode mode) { return static_cast<int>(mode) > 1; }
-
-}  // namespace
-
 QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
   const RemittanceListing listing = buildRemittanceListing(*source.table);
   QWidget* window = newListingWindow("oKVT70207", listingCaption(*source.table), 600, 400, opener);
@@ -60,7 +54,7 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   addListingButton(window, bottom, "Listing", [] { reportNotAvailable(); });
   addListingButton(window, bottom, "Print All", [] { reportNotAvailable(); });
   addListingButton(window, bottom, "EOB All", [] { reportNotAvailable(); });
-  if (showsExtraButtons(mode)) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
+  if (showsOutputButtons(mode)) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
   bottom->addStretch();
   window->show();
   return window;
@@ -102,9 +96,10 @@ QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int cla
 
 std::string showRemittanceListing(const SetScreenCall& call) {
   if (!call.table) return {};
-  const RemittanceSource source =
+  RemittanceSource source =
       call.sharedTable ? makeRemittanceSource(call.sharedTable, call.claimStarts, call.file, call.startFolder)
                        : makeRemittanceSource(*call.table, call.claimStarts, call.file, call.startFolder);
+  source.request = call.request;
   // The report and writer modes render without a window.
   if (static_cast<int>(call.mode) >= static_cast<int>(ViewerOutputMode::Text))
     return renderRemittanceListing(source, call.mode);

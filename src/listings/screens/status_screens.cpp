@@ -69,7 +69,7 @@ std::string showClaimStatusListing(const SetScreenCall& call) {
   QHBoxLayout* bottom = addListingButtonRow(layout);
   const std::filesystem::path file = call.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (mode > 1) {
+  if (showsOutputButtons(call.mode)) {
     addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
     addListingButton(window, bottom, "Format", [] { reportNotAvailable(); });
   }

@@ -151,7 +151,12 @@ TEST(RemitScreens, ReportModesRenderWithoutAWindow) {
   qv::ScriptedUi ui;
   qv::UiScope scope{ui};
   const qvtest::LoadedRemits r("edge.835");
-  qv::SetScreenCall call{&r.table, {}, r.starts, "edge.835", ".", qv::ViewerOutputMode::ListLines};
+  qv::SetScreenCall call;
+  call.table = &r.table;
+  call.claimStarts = r.starts;
+  call.file = "edge.835";
+  call.startFolder = ".";
+  call.mode = qv::ViewerOutputMode::ListLines;
   const std::string rows = qv::listings::showRemittanceListing(call);
   EXPECT_EQ(rows.substr(0, rows.find("\r\n")), "JOHN  Q. DOE                    100.00     70.00      20.00");
   call.mode = qv::ViewerOutputMode::Rtf;

@@ -127,8 +127,12 @@ TEST_F(StatusScreens, EverySampleListsItsItems) {
       const SegmentTable table = loadX12File(file, start.delimiters, start.isaOffset.value_or(0));
       const SetScreen* screen = setScreenFor(s.st01.substr(0, 3));  // "997x3": three sets of 997
       ASSERT_NE(screen, nullptr);
-      (*screen)(SetScreenCall{&table, {}, findClaimStarts(table, ClaimNumbering::File), file, dir.path(),
-                                            ViewerOutputMode::Interactive});
+      SetScreenCall call;
+      call.table = &table;
+      call.claimStarts = findClaimStarts(table, ClaimNumbering::File);
+      call.file = file;
+      call.startFolder = dir.path();
+      (*screen)(call);
     } else {
       view(file);
     }
@@ -216,8 +220,10 @@ TEST_F(StatusScreens, WindowsOfSmallSets) {
     closeAllWindows();
   }
   QWidget* none = nullptr;
-  EXPECT_EQ(showMessageViewer(SetScreenCall{nullptr, {}, {}, dir / "missing", dir.path(), ViewerOutputMode::Interactive}),
-            "");
+  SetScreenCall missing;
+  missing.file = dir / "missing";
+  missing.startFolder = dir.path();
+  EXPECT_EQ(showMessageViewer(missing), "");
   EXPECT_EQ(topLevel("oKVT70209"), none);
 }
 

@@ -135,6 +135,18 @@ RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStart
   return source;
 }
 
+ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode) {
+  ListingCall call;
+  call.kind = ListingKind::Remittance835;
+  call.table = source.table;
+  call.claimStarts = source.starts;
+  call.file = source.file;
+  call.startFolder = source.startFolder;
+  call.mode = mode;
+  call.request = source.request;
+  return call;
+}
+
 std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format) {
   const DetailLines lines = remittanceDetailLines(source.claim(claim), RemitDetailView::Claim);
   std::string out;
@@ -199,6 +211,8 @@ std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutput
              "<BR><BR>";
       return out;
     }
+    case ViewerOutputMode::Export:
+      return listingServices().exportListing(ListingExport::Batch, listingCallOf(source, mode));
     case ViewerOutputMode::Write835Files:
       return source.request ? writeBatch835Files(source, *source.request) : std::string();
     case ViewerOutputMode::ListLines:

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
 #include "listings/acks/ack_view.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
@@ -48,8 +48,9 @@ std::string showAcknowledgementViewer(const SetScreenCall& call) {
   QHBoxLayout* row = addListingButtonRow(layout);
   const std::filesystem::path file = call.file;
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  // The acknowledgement sheet is not in this build.
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  addListingButton(window, row, "Print", [services = listingCallOf(ListingKind::Acknowledgement, call)] {
+    listingServices().printSheet(ListingSheet::Acknowledgement, services);
+  });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();
@@ -75,7 +76,9 @@ std::string showMessageViewer(const SetScreenCall& call) {
   const std::filesystem::path file = call.file;
   addListingButton(window, row, "Exit", [window] { window->close(); });
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  addListingButton(window, row, "Print", [services = listingCallOf(ListingKind::Message, call)] {
+    listingServices().printSheet(ListingSheet::Message, services);
+  });
   row->addStretch();
   window->show();
   return {};

@@ -60,9 +60,7 @@ class ClaimDataWindow : public QWidget {
     if (extended && interactive)
       addButton(this, buttons, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); });
     if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
-        ClaimListServices& services = claimListServices();
-        if (!services.claimForms) return reportNotAvailable();
-        services.claimForms(0, listCall(), call_.claim, call_.claim);
+        claimListServices().claimForms(0, listCall(), call_.claim, call_.claim);
       });
     addButton(this, buttons, "Print", [this] { print(); });
     addButton(this, buttons, "Exit", [this] { close(); });

@@ -189,14 +189,7 @@ class ClaimListWindow : public QWidget {
     redraw();
   }
 
-  void claimForms() {
-    ClaimListServices& services = claimListServices();
-    if (!services.claimForms) {
-      reportNotAvailable();
-      return;
-    }
-    services.claimForms(0, call_, 1, claimCount());
-  }
+  void claimForms() { claimListServices().claimForms(0, call_, 1, claimCount()); }
 
   void createStatusFiles() {
     createClaimStatusFiles(call_, 0, std::max(1, claims::clmCount(*table_, call_.claimStarts, claimCount())));
@@ -217,14 +210,7 @@ class ClaimListWindow : public QWidget {
     if (!message.empty()) ui().notice("", message, 2000);
   }
 
-  void exportClaims() {
-    ClaimListServices& services = claimListServices();
-    if (!services.exportClaims) {
-      reportNotAvailable();
-      return;
-    }
-    services.exportClaims(call_);
-  }
+  void exportClaims() { claimListServices().exportClaims(call_); }
 
   SharedSegmentTable table_;  // the loaded table, shared with the other screens
   ClaimListCall call_;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
@@ -53,6 +53,8 @@ std::string showEligibilityListing(const SetScreenCall& call) {
     }
     return out;
   }
+  if (call.mode == ViewerOutputMode::Export)
+    return listingServices().exportListing(ListingExport::Batch, listingCallOf(ListingKind::Eligibility, call));
   if (mode > 103) return {};
   QWidget* window = newListingWindow("oKVT70212", "View X12 " + st01, 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -75,7 +77,10 @@ std::string showEligibilityListing(const SetScreenCall& call) {
   QHBoxLayout* bottom = addListingButtonRow(layout);
   const std::filesystem::path file = call.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (showsOutputButtons(call.mode)) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
+  if (showsOutputButtons(call.mode))
+    addListingButton(window, bottom, "Export", [services = listingCallOf(ListingKind::Eligibility, call)] {
+      listingServices().exportListing(ListingExport::Export, services);
+    });
   bottom->addStretch();
   window->show();
   return {};

@@ -91,13 +91,14 @@ QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string&
 }
 
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table) {
-  if (const auto& open = viewerDialogs().openRawBrowser)
-    open("", file, table);
-  else
-    reportNotAvailable();
+  viewerDialogs().openRawBrowser("", file, table);
 }
 
-void printListingLines(const std::vector<std::string>& lines, const std::string& title) {
+void printListingLines(const std::vector<std::string>& lines, const std::string& title,
+                       PageOrientation orientation) {
+  // The printer takes the orientation once its slot has the argument; the
+  // lines and title go as they are.
+  static_cast<void>(orientation);
   if (const auto& print = claimListServices().printLines)
     print(lines, lines.size(), title);
   else

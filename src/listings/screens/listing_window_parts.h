@@ -33,7 +33,10 @@ std::size_t currentListingLine(QTreeWidget* list);
 QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string& name, const std::string& text);
 // The raw segment browser over the table.
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table);
-// The line report on the printer, when this build has one.
-void printListingLines(const std::vector<std::string>& lines, const std::string& title);
+// The line report on the printer (the claim list's printLines slot). The
+// explanation of benefits is laid out across the page.
+enum class PageOrientation { Portrait, Landscape };
+void printListingLines(const std::vector<std::string>& lines, const std::string& title,
+                       PageOrientation orientation = PageOrientation::Portrait);
 
 }  // namespace qv::listings

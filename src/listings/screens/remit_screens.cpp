@@ -5,7 +5,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "base/not_available.h"
 #include "listings/screens/listing_window_parts.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -50,11 +49,16 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(listing));
   QHBoxLayout* bottom = addListingButtonRow(layout);
   addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(source); });
-  // The field selection and the remittance sheets are not in this build.
-  addListingButton(window, bottom, "Listing", [] { reportNotAvailable(); });
-  addListingButton(window, bottom, "Print All", [] { reportNotAvailable(); });
-  addListingButton(window, bottom, "EOB All", [] { reportNotAvailable(); });
-  if (showsOutputButtons(mode)) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
+  const ListingCall services = listingCallOf(source, mode);
+  addListingButton(window, bottom, "Listing",
+                   [services] { listingServices().exportListing(ListingExport::Listing, services); });
+  addListingButton(window, bottom, "Print All",
+                   [services] { listingServices().printSheet(ListingSheet::AllRemittances, services); });
+  addListingButton(window, bottom, "EOB All",
+                   [services] { listingServices().printSheet(ListingSheet::AllExplanationsOfBenefits, services); });
+  if (showsOutputButtons(mode))
+    addListingButton(window, bottom, "Export",
+                     [services] { listingServices().exportListing(ListingExport::Export, services); });
   bottom->addStretch();
   window->show();
   return window;
@@ -73,8 +77,10 @@ QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, Q
   });
   addListingButton(window, row, "Create 835", [source, claim] { createRemittanceFile(source, claim); });
   addListingButton(window, row, "EOB", [source, claim, window] { openExplanationOfBenefitsWindow(source, claim, window); });
-  // Printing through the line report is not in this build.
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  // Print: the lines of the view shown.
+  addListingButton(window, row, "Print", [source, claim, view] {
+    printListingLines(remittanceDetailLines(source.claim(claim), *view), "X12 835 Reittance");
+  });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();
@@ -85,9 +91,10 @@ QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int cla
   QWidget* window = newListingWindow("EOB", "EOB", 900, 480, opener);
   auto* layout = new QVBoxLayout(window);
   QTreeWidget* list = addListingLines(window, layout, "Explanation of Benefits");
-  setListingLines(list, explanationOfBenefitsLines(source.claim(claim)));
+  const std::vector<std::string> lines = explanationOfBenefitsLines(source.claim(claim));
+  setListingLines(list, lines);
   QHBoxLayout* row = addListingButtonRow(layout);
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  addListingButton(window, row, "Print", [lines] { printListingLines(lines, "EOB", PageOrientation::Landscape); });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();

@@ -6,8 +6,10 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
+#include "listings/common/report_formatter.h"
 #include "base/settings.h"
+#include "platform/kit/ui.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
 #include "listings/statuses/status_fields.h"
@@ -33,6 +35,26 @@ QWidget* openClaimStatusDetail(const SharedTable& table, const ClaimStartIndex& 
   return window;
 }
 
+// The listing's rendering in the report modes: each row as a heading.
+std::string claimStatusRendering(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& r : rows) out += "<H3>" + r + "</H3>";
+  return out;
+}
+
+// "Format": the report of the listing's rendering and the segment lines.
+void openClaimStatusReportFormatter(const SharedTable& table, const std::vector<std::string>& rows,
+                                    const std::filesystem::path& startFolder) {
+  ReportRequest request;
+  request.source = ReportSource::ClaimStatus;
+  request.listing.text = [rows] { return claimStatusRendering(rows); };
+  request.listing.html = request.listing.text;
+  request.table = table.get();
+  request.startFolder = startFolder;
+  const std::string message = formatReport(request);
+  if (!message.empty()) ui().notice("", message, 2000);
+}
+
 }  // namespace
 
 std::string showClaimStatusListing(const SetScreenCall& call) {
@@ -42,11 +64,9 @@ std::string showClaimStatusListing(const SetScreenCall& call) {
   const ViewerFieldLists lists = readViewerFieldLists(SettingsFile::load("."));
   const std::vector<std::string> rows = claimStatusRows(*table, lists);
   const int mode = static_cast<int>(call.mode);
-  if (mode >= 100 && mode <= 103) {
-    std::string out;
-    for (const std::string& r : rows) out += "<H3>" + r + "</H3>";
-    return out;
-  }
+  if (mode >= 100 && mode <= 103) return claimStatusRendering(rows);
+  if (call.mode == ViewerOutputMode::Export)
+    return listingServices().exportListing(ListingExport::Batch, listingCallOf(ListingKind::ClaimStatus, call));
   if (mode >= 100) return {};
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
@@ -70,8 +90,12 @@ std::string showClaimStatusListing(const SetScreenCall& call) {
   const std::filesystem::path file = call.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
   if (showsOutputButtons(call.mode)) {
-    addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
-    addListingButton(window, bottom, "Format", [] { reportNotAvailable(); });
+    addListingButton(window, bottom, "Export", [services = listingCallOf(ListingKind::ClaimStatus, call)] {
+      listingServices().exportListing(ListingExport::Export, services);
+    });
+    addListingButton(window, bottom, "Format", [table, rows, startFolder = call.startFolder] {
+      openClaimStatusReportFormatter(table, rows, startFolder);
+    });
   }
   bottom->addStretch();
   window->show();

@@ -14,13 +14,17 @@
 #include "x12/segment_access.h"
 #include "x12/segment_view.h"
 #include "x12/table_cuts.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 namespace qv {
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The start of the file, tested on the bytes already read.
+bool beginsWithIsa(std::string_view bytes) { return toUpper(bytes.substr(0, 3)) == "ISA"; }
+bool beginsWithIsaBlank(std::string_view bytes) { return toUpper(bytes.substr(0, 4)) == "ISA "; }
 
 std::string firstSt01(const SegmentTable& table) {
   bool interchangeAcknowledgement = false;
@@ -95,7 +99,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   for (const std::string& a : alerts) ui().alert(a);
   alerts.clear();
 
-  X12FileCheck check = checkX12File(file, bytes, fileStartsWithIsa(file));
+  X12FileCheck check = checkX12File(file, bytes, beginsWithIsa(bytes));
   if (!check.standard) {
     if (silent) return check.notStandardText;
     ui().alert(check.notStandardText);
@@ -112,7 +116,7 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
       return check.notStandardText;
     }
   }
-  if (fileStartsWithIsaBlank(file)) {
+  if (beginsWithIsaBlank(bytes)) {
     ui().alert("MEDCO file warning error. File is missing delimiters.");
     // The file goes on with the delimiters at the ISA's fixed positions, as
     // every other file does; only an ISA too short to hold them stops it.

@@ -14,7 +14,7 @@
 #include "viewer/raw_browser.h"
 #include "viewer/screen_registry.h"
 #include "viewer/viewer_hub.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 #include "x12/entry_points.h"
 
 namespace qv {

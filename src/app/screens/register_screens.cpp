@@ -1,9 +1,7 @@
 #include "app/screens/register_screens.h"
 
 #include "base/actions.h"
-#include "listings/screens/claim_screens.h"
-#include "listings/screens/status_screens.h"
-#include "listings/screens/remit_screens.h"
+#include "listings/screens/listing_screens.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
@@ -19,9 +17,7 @@ void registerScreens() {
   installMappingToolWindow();
   installExamplesWindows();
   registerViewerScreens();
-  listings::registerClaimListScreens();
-  listings::registerStatusScreens();
-  registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
+  listings::registerListingScreens();
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
 }
 

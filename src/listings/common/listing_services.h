@@ -1,6 +1,7 @@
 // What the listings of every set (835, acknowledgements, messages, 277/276,
-// 270/271 and the standalone 837 viewer) reach above their own layer: the
-// field selection and export, the printed sheets and the form alignment.
+// 270/271 and the standalone 837 viewer) reach above their own layer: their
+// windows, the field selection and export, the printed sheets and the form
+// alignment.
 // The line printer and the claim writers are the claim list's
 // (claim_list_services.h); every listing prints its lines through that
 // printer. Each slot is filled at start-up by the screens that provide it;
@@ -57,6 +58,9 @@ enum class ListingSheet {
 };
 
 struct ListingServices {
+  // The set's window in the interactive modes: the screens open the one
+  // for call.kind.
+  Slot<void(const ListingCall&)> openListingWindow;
   // The export; returns what a batch export returns ("" for the others).
   Slot<std::string(ListingExport, const ListingCall&)> exportListing;
   // A sheet of the listing on the printer.

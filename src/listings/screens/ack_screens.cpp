@@ -14,28 +14,8 @@
 
 namespace qv::listings {
 
-namespace {
-
-bool isReportMode(ViewerOutputMode mode) { return static_cast<int>(mode) >= static_cast<int>(ViewerOutputMode::Text); }
-
-std::string renderAcknowledgementMode(const SegmentTable& table, ViewerOutputMode mode) {
-  const AcknowledgementLines lines = buildAcknowledgementLines(table);
-  switch (mode) {
-    case ViewerOutputMode::Text: return renderAcknowledgement(lines, "\r\n", true);
-    case ViewerOutputMode::Html: return renderAcknowledgement(lines, "<BR>", true);
-    case ViewerOutputMode::Rtf: return renderAcknowledgement(lines, "\\par", true);
-    case ViewerOutputMode::Pdf: return renderAcknowledgement(lines, "\r\n", false);
-    default: return {};
-  }
-}
-
-}  // namespace
-
-std::string showAcknowledgementViewer(const SetScreenCall& call) {
-  std::error_code ec;
-  if (!call.table || call.file.empty() || !std::filesystem::exists(call.file, ec)) return {};
-  if (isReportMode(call.mode)) return renderAcknowledgementMode(*call.table, call.mode);
-  auto table = sharedTableOf(call);
+QWidget* openAcknowledgementWindow(const ListingCall& call) {
+  const SharedSegmentTable& table = call.table;
   const AcknowledgementLines lines = buildAcknowledgementLines(*table);
   QWidget* window = newListingWindow("oKVT70208", "997/999 Acknowledgement", 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -48,20 +28,16 @@ std::string showAcknowledgementViewer(const SetScreenCall& call) {
   QHBoxLayout* row = addListingButtonRow(layout);
   const std::filesystem::path file = call.file;
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  addListingButton(window, row, "Print", [services = listingCallOf(ListingKind::Acknowledgement, call)] {
-    listingServices().printSheet(ListingSheet::Acknowledgement, services);
-  });
+  addListingButton(window, row, "Print",
+                   [call] { listingServices().printSheet(ListingSheet::Acknowledgement, call); });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();
-  return {};
+  return window;
 }
 
-std::string showMessageViewer(const SetScreenCall& call) {
-  std::error_code ec;
-  if (!call.table || call.file.empty() || !std::filesystem::exists(call.file, ec)) return {};
-  if (isReportMode(call.mode)) return {};
-  auto table = sharedTableOf(call);
+QWidget* openMessageWindow(const ListingCall& call) {
+  const SharedSegmentTable& table = call.table;
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   QWidget* window = newListingWindow("oKVT70209", "View X12 " + st01, 600, 180, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -76,12 +52,10 @@ std::string showMessageViewer(const SetScreenCall& call) {
   const std::filesystem::path file = call.file;
   addListingButton(window, row, "Exit", [window] { window->close(); });
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  addListingButton(window, row, "Print", [services = listingCallOf(ListingKind::Message, call)] {
-    listingServices().printSheet(ListingSheet::Message, services);
-  });
+  addListingButton(window, row, "Print", [call] { listingServices().printSheet(ListingSheet::Message, call); });
   row->addStretch();
   window->show();
-  return {};
+  return window;
 }
 
 }  // namespace qv::listings

@@ -1,6 +1,5 @@
 #include "listings/screens/remit_screens.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -99,19 +98,6 @@ QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int cla
   row->addStretch();
   window->show();
   return window;
-}
-
-std::string showRemittanceListing(const SetScreenCall& call) {
-  if (!call.table) return {};
-  RemittanceSource source =
-      call.sharedTable ? makeRemittanceSource(call.sharedTable, call.claimStarts, call.file, call.startFolder)
-                       : makeRemittanceSource(*call.table, call.claimStarts, call.file, call.startFolder);
-  source.request = call.request;
-  // The report and writer modes render without a window.
-  if (static_cast<int>(call.mode) >= static_cast<int>(ViewerOutputMode::Text))
-    return renderRemittanceListing(source, call.mode);
-  openRemittanceListingWindow(source, call.mode, QApplication::activeWindow());
-  return {};
 }
 
 }  // namespace qv::listings

@@ -13,6 +13,7 @@
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
 #include "listings/statuses/status_fields.h"
+#include "listings/statuses/status_listing.h"
 #include "x12/segment_access.h"
 
 namespace qv::listings {
@@ -35,13 +36,6 @@ QWidget* openClaimStatusDetail(const SharedTable& table, const ClaimStartIndex& 
   return window;
 }
 
-// The listing's rendering in the report modes: each row as a heading.
-std::string claimStatusRendering(const std::vector<std::string>& rows) {
-  std::string out;
-  for (const std::string& r : rows) out += "<H3>" + r + "</H3>";
-  return out;
-}
-
 // "Format": the report of the listing's rendering and the segment lines.
 void openClaimStatusReportFormatter(const SharedTable& table, const std::vector<std::string>& rows,
                                     const std::filesystem::path& startFolder) {
@@ -57,17 +51,11 @@ void openClaimStatusReportFormatter(const SharedTable& table, const std::vector<
 
 }  // namespace
 
-std::string showClaimStatusListing(const SetScreenCall& call) {
-  if (!call.table) return {};
-  auto table = sharedTableOf(call);
+QWidget* openClaimStatusWindow(const ListingCall& call) {
+  const SharedSegmentTable table = call.table;
   // The configured row columns (lists 100, 101) and detail layout (104-107).
   const ViewerFieldLists lists = readViewerFieldLists(SettingsFile::load("."));
   const std::vector<std::string> rows = claimStatusRows(*table, lists);
-  const int mode = static_cast<int>(call.mode);
-  if (mode >= 100 && mode <= 103) return claimStatusRendering(rows);
-  if (call.mode == ViewerOutputMode::Export)
-    return listingServices().exportListing(ListingExport::Batch, listingCallOf(ListingKind::ClaimStatus, call));
-  if (mode >= 100) return {};
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   QWidget* window = newListingWindow("oKVT70210", "View X12 " + st01, 600, 400, QApplication::activeWindow());
@@ -90,30 +78,15 @@ std::string showClaimStatusListing(const SetScreenCall& call) {
   const std::filesystem::path file = call.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
   if (showsOutputButtons(call.mode)) {
-    addListingButton(window, bottom, "Export", [services = listingCallOf(ListingKind::ClaimStatus, call)] {
-      listingServices().exportListing(ListingExport::Export, services);
-    });
+    addListingButton(window, bottom, "Export",
+                     [call] { listingServices().exportListing(ListingExport::Export, call); });
     addListingButton(window, bottom, "Format", [table, rows, startFolder = call.startFolder] {
       openClaimStatusReportFormatter(table, rows, startFolder);
     });
   }
   bottom->addStretch();
   window->show();
-  return {};
-}
-
-void registerStatusScreens() {
-  registerSetScreen("997", [](const SetScreenCall& call) { return showAcknowledgementViewer(call); });
-  registerSetScreen("999", [](const SetScreenCall& call) { return showAcknowledgementViewer(call); });
-  // A file that holds only an interchange acknowledgement has no set; the
-  // hub names it "TA1".
-  registerSetScreen("TA1", [](const SetScreenCall& call) { return showAcknowledgementViewer(call); });
-  registerSetScreen("864", [](const SetScreenCall& call) { return showMessageViewer(call); });
-  registerSetScreen("275", [](const SetScreenCall& call) { return showMessageViewer(call); });
-  registerSetScreen("277", [](const SetScreenCall& call) { return showClaimStatusListing(call); });
-  registerSetScreen("276", [](const SetScreenCall& call) { return showClaimStatusListing(call); });
-  registerSetScreen("270", [](const SetScreenCall& call) { return showEligibilityListing(call); });
-  registerSetScreen("271", [](const SetScreenCall& call) { return showEligibilityListing(call); });
+  return window;
 }
 
 }  // namespace qv::listings

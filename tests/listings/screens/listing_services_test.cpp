@@ -19,6 +19,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "viewer/viewer_hub.h"
+#include "x12/delimiters.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ class ListingServicesTest : public ::testing::Test {
     registerScreens();
     keptListing = listingServices();
     keptClaims = claimListServices();
-    listingServices() = {};
-    claimListServices().printLines = nullptr;
-    claimListServices().exportClaims = nullptr;
+    emptyServiceSlots();
     state().exitStatus = 0;
   }
   void TearDown() override {
@@ -82,6 +81,15 @@ class ListingServicesTest : public ::testing::Test {
     claimListServices() = keptClaims;
     state().exitStatus = 0;
     state().RunMode = 0;
+  }
+  // The slots the listings' buttons reach (their windows stay).
+  void emptyServiceSlots() {
+    ListingServices& s = listingServices();
+    s.exportListing = nullptr;
+    s.printSheet = nullptr;
+    s.formControl = nullptr;
+    claimListServices().printLines = nullptr;
+    claimListServices().exportClaims = nullptr;
   }
   // Every slot records what it was handed.
   void fillRecordingSlots() {
@@ -172,8 +180,7 @@ TEST_F(ListingServicesTest, EveryWaitingButtonAnswersTheNoticeThenReachesItsSlot
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].starts_with(c.call)) << calls[0];
     EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
-    listingServices() = {};
-    claimListServices().printLines = nullptr;
+    emptyServiceSlots();
     closeAllWindows();
   }
 }
@@ -241,6 +248,64 @@ TEST_F(ListingServicesTest, BatchRemittanceFilesAreWrittenThroughTheHub) {
   viewX12File("P", 0, "", request.source, dir.path(), ViewerOutputMode::Write835Files, dir.path(), true, &request);
   ASSERT_TRUE(std::filesystem::exists(out / "all.835"));
   EXPECT_NE(qvtest::readFile(out / "all.835").find("CLP*"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Each set's entry renders the report modes itself and opens its window
+// only in the interactive modes, through the window slot. The eligibility
+// listing's text, RTF and PDF modes open no window (they have no rendering).
+TEST_F(ListingServicesTest, SetEntriesRenderReportsAndOpenWindowsThroughTheSlot) {
+  std::vector<std::string> windows;
+  listingServices().openListingWindow = [&](const ListingCall& c) {
+    windows.push_back(std::string(kindName(c.kind)) + " mode " + std::to_string(static_cast<int>(c.mode)));
+  };
+  struct Case {
+    std::filesystem::path file;
+    ViewerOutputMode mode;
+    const char* window;        // "" when none opens
+    const char* renderingStart;
+  };
+  const std::filesystem::path elig = write("elig.271", kEligibility271);
+  const std::filesystem::path status = write("status.277", kStatus277);
+  const std::filesystem::path ack = write("ack.997", kAck997);
+  const Case cases[] = {
+      {elig, ViewerOutputMode::Text, "", ""},
+      {elig, ViewerOutputMode::Rtf, "", ""},
+      {elig, ViewerOutputMode::Pdf, "", ""},
+      {elig, ViewerOutputMode::Html, "", "<B>DOE JOHN</B><BR>"},
+      {elig, ViewerOutputMode::InteractiveWithOutputs, "271 mode 2", ""},
+      {status, ViewerOutputMode::Text, "", "<H3>"},
+      {status, ViewerOutputMode::Interactive, "277 mode 1", ""},
+      {ack, ViewerOutputMode::InteractiveWithOutputs, "ack mode 2", ""},
+      {qvtest::fixture("remits/edge.835"), ViewerOutputMode::InteractiveWithOutputs, "835 mode 2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string() + " mode " + std::to_string(static_cast<int>(c.mode)));
+    windows.clear();
+    // The set's registered entry, handed the loaded set as the hub hands it.
+    std::string bytes = qvtest::readFile(c.file);
+    const InterchangeStart start = locateInterchange(bytes);
+    auto table = std::make_shared<SegmentTable>();
+    const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(*table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+    SetScreenCall call;
+    call.table = table.get();
+    call.sharedTable = table;
+    call.claimStarts = findClaimStarts(*table, ClaimNumbering::Set);
+    call.file = c.file;
+    call.mode = c.mode;
+    const SetScreen* entry = setScreenFor(c.file.extension().string().substr(1));
+    ASSERT_NE(entry, nullptr);
+    const std::string rendering = (*entry)(call);
+    EXPECT_TRUE(rendering.starts_with(c.renderingStart)) << rendering;
+    if (!*c.renderingStart) {
+      EXPECT_EQ(rendering, "");
+    }
+    EXPECT_EQ(windows, *c.window ? std::vector<std::string>{c.window} : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

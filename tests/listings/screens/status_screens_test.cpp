@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "listings/acks/ack_listing.h"
+#include "listings/screens/listing_screens.h"
 #include "listings/screens/status_screens.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -92,7 +94,7 @@ std::vector<Sample> samplesOf(std::initializer_list<const char*> kinds) {
 
 class StatusScreens : public ::testing::Test {
  protected:
-  void SetUp() override { registerStatusScreens(); }
+  void SetUp() override { registerListingScreens(); }
   void TearDown() override { closeAllWindows(); }
 
   // Opens the file the way "View X12 File" does.
@@ -223,7 +225,7 @@ TEST_F(StatusScreens, WindowsOfSmallSets) {
   SetScreenCall missing;
   missing.file = dir / "missing";
   missing.startFolder = dir.path();
-  EXPECT_EQ(showMessageViewer(missing), "");
+  EXPECT_EQ(showMessageForSet(missing), "");
   EXPECT_EQ(topLevel("oKVT70209"), none);
 }
 

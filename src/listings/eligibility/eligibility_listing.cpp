@@ -1,0 +1,34 @@
+#include "listings/eligibility/eligibility_listing.h"
+
+#include "listings/common/listing_services.h"
+#include "listings/eligibility/eligibility_fields.h"
+#include "x12/segment_access.h"
+
+namespace qv::listings {
+
+std::string eligibilityHtml(const SegmentTable& table) {
+  const EligibilitySet set = eligibilitySetOf(groupValue(table, "ST", 1, GroupValue::SetType));
+  const EligibilityRows rows = eligibilityRows(table, set);
+  const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::Set);
+  std::string out;
+  for (std::size_t n = 1; n <= rows.rows.size(); ++n) {
+    out += "<B>" + rows.rows[n - 1] + "</B><BR>";
+    if (rows.rejectLines) continue;
+    for (const std::string& line : eligibilityDetailLines(table, starts, n, set)) out += line + "<BR>";
+  }
+  return out;
+}
+
+std::string showEligibilityForSet(const SetScreenCall& set) {
+  if (!set.table) return {};
+  if (set.mode == ViewerOutputMode::Html) return eligibilityHtml(*set.table);
+  if (set.mode == ViewerOutputMode::Export)
+    return listingServices().exportListing(ListingExport::Batch, listingCallOf(ListingKind::Eligibility, set));
+  // The other report and batch modes have no eligibility rendering and
+  // open no window.
+  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text)) return {};
+  listingServices().openListingWindow(listingCallOf(ListingKind::Eligibility, set));
+  return {};
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,29 @@
+#include "listings/remits/remit_set_listing.h"
+
+#include "listings/common/listing_services.h"
+
+namespace qv::listings {
+
+RemittanceSource remittanceSourceOf(const SetScreenCall& set) {
+  RemittanceSource source = set.sharedTable
+                                ? makeRemittanceSource(set.sharedTable, set.claimStarts, set.file, set.startFolder)
+                                : makeRemittanceSource(*set.table, set.claimStarts, set.file, set.startFolder);
+  source.request = set.request;
+  return source;
+}
+
+RemittanceSource remittanceSourceOf(const ListingCall& call) {
+  RemittanceSource source = makeRemittanceSource(call.table, call.claimStarts, call.file, call.startFolder);
+  source.request = call.request;
+  return source;
+}
+
+std::string showRemittanceListingForSet(const SetScreenCall& set) {
+  if (!set.table) return {};
+  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text))
+    return renderRemittanceListing(remittanceSourceOf(set), set.mode);
+  listingServices().openListingWindow(listingCallOf(ListingKind::Remittance835, set));
+  return {};
+}
+
+}  // namespace qv::listings

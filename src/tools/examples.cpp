@@ -3,7 +3,6 @@
 #include <array>
 #include <system_error>
 
-#include "base/not_available.h"
 #include "base/tags.h"
 #include "parse/conversion_runner.h"
 #include "parse/runner.h"
@@ -176,10 +175,6 @@ void runConversionExample(const ExampleAction& action, const fs::path& folder, c
 void setExamplesWindow(ExamplesWindowOpener opener) { examplesWindowSlot() = std::move(opener); }
 
 void openRegisteredToolWindow(const ExamplesWindowOpener& opener, const ExamplesWindowRequest& request) {
-  if (!opener) {
-    reportNotAvailable();
-    return;
-  }
   opener(request);
 }
 

@@ -37,6 +37,14 @@ std::string firstSt01(const SegmentTable& table) {
   return interchangeAcknowledgement ? "TA1" : std::string();
 }
 
+// The sets whose screens render the report modes (864, 275 and a TA1-only
+// interchange have none).
+bool hasReportRendering(std::string_view st01) {
+  for (std::string_view id : {"837", "997", "999", "835", "276", "277", "270", "271"})
+    if (st01 == id) return true;
+  return false;
+}
+
 }  // namespace
 
 X12FileCheck checkX12File(const std::filesystem::path& file, std::string_view bytes, bool beginsWithIsa) {
@@ -172,6 +180,23 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
     }
   }
 
+  // The call a set's entry gets for a part of the file.
+  auto setCall = [&](const SharedSegmentTable& part, const ClaimStartIndex& starts) {
+    SetScreenCall call;
+    call.table = part.get();
+    call.sharedTable = part;
+    call.claimStarts = starts;
+    call.file = file;
+    call.startFolder = startFolder;
+    call.mode = mode;
+    if (request) call.request = *request;
+    call.workingFolder = workFolder;
+    call.productCode = productCode;
+    call.passValue = passValue;
+    call.passFlag = passFlag;
+    return call;
+  };
+
   SelectorContext context;
   context.lists = &lists;
   context.productCode = productCode;
@@ -185,13 +210,23 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   context.request = request;
   context.workingFolder = workFolder;
 
+  // The sets' entries get the merge of a file's sets; the browser keeps
+  // the whole file. Mode 0 shows the browser only.
+  const bool toSetEntry = mode != ViewerOutputMode::BrowserOnly && setScreenFor(firstSt01(*whole)) != nullptr;
+  if (mergeForScreens && toSetEntry) {
+    table = std::make_shared<const SegmentTable>(mergeSets(*whole, sets));
+    claimStarts = findClaimStarts(*table, ClaimNumbering::File);
+  }
+
   std::string result;
   if (reportFormatOf(mode)) {
     ProgressMeter meter = openProgressMeter(0, "Please Stand By..", "Formatting");
-    // The listing renderings of the set types come with their screens; the
-    // raw segment lines of the whole file close every report.
-    // A merge leaves RunMode 1, which silences the browser; the report of a
-    // merged file still ends with its segment lines.
+    // The set's own rendering first (the sets that have one), then the raw
+    // segment lines of the whole file unless IC asks for none. A merge
+    // leaves RunMode 1, which silences the browser; the report of a merged
+    // file still ends with its segment lines.
+    if (const std::string st01 = firstSt01(*table); table->rowCount() > 0 && hasReportRendering(st01))
+      if (const SetScreen* screen = setScreenFor(st01)) result += (*screen)(setCall(table, claimStarts));
     if (whole->rowCount() > 0 && !noBrowser) {
       const int saved = st.RunMode;
       if (st.RunMode == 1) st.RunMode = 0;
@@ -206,27 +241,17 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
   // claim starts; every other set opens the segment browser. browserPart is
   // what a browser shows: the part itself, or the whole file when the part
   // is the merge of its sets.
+  // Option IC keeps the browser closed, never a set's screen.
   auto dispatch = [&](const SharedSegmentTable& part, const ClaimStartIndex& starts,
                       const SharedSegmentTable& browserPart) {
-    if (part->rowCount() == 0 || noBrowser) return;
+    if (part->rowCount() == 0) return;
     if (st.RunMode == 1) st.RunMode = 0;
-    if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
-      SetScreenCall call;
-      call.table = part.get();
-      call.sharedTable = part;
-      call.claimStarts = starts;
-      call.file = file;
-      call.startFolder = startFolder;
-      call.mode = mode;
-      if (request) call.request = *request;
-      call.workingFolder = workFolder;
-      call.productCode = productCode;
-      call.passValue = passValue;
-      call.passFlag = passFlag;
-      result = (*screen)(call);
-      return;
-    }
-    result = showSegmentBrowser(passFlag, file, browserPart, mode);
+    if (mode != ViewerOutputMode::BrowserOnly)
+      if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
+        result = (*screen)(setCall(part, starts));
+        return;
+      }
+    if (!noBrowser) result = showSegmentBrowser(passFlag, file, browserPart, mode);
   };
   auto startsBySetType = [](const SegmentTable& part) {
     std::string st01 = firstSt01(part);
@@ -260,10 +285,6 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
       dispatch(set, startsBySetType(*set), set);
     }
   } else {
-    if (mergeForScreens && setScreenFor(firstSt01(*whole))) {
-      table = std::make_shared<const SegmentTable>(mergeSets(*whole, sets));
-      claimStarts = findClaimStarts(*table, ClaimNumbering::File);
-    }
     dispatch(table, claimStarts, whole);
   }
   st.RunMode = 0;

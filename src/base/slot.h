@@ -29,7 +29,7 @@ class Slot<Result(Args...)> {
   Slot() = default;
   // Filled from any function, lambda or nullptr (which empties it).
   template <typename F>
-    requires std::is_constructible_v<Function, F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Slot> && std::is_constructible_v<Function, F>)
   Slot(F function) : function_(std::move(function)) {}  // NOLINT: filled by assignment
 
   explicit operator bool() const { return static_cast<bool>(function_); }

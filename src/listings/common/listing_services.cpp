@@ -8,15 +8,9 @@ ListingServices& listingServices() {
 }
 
 ListingCall listingCallOf(ListingKind kind, const SetScreenCall& set) {
-  ListingCall call;
-  call.kind = kind;
-  call.table = sharedTableOf(set);
-  call.claimStarts = set.claimStarts;
-  call.file = set.file;
-  call.startFolder = set.startFolder;
-  call.workingFolder = set.workingFolder;
-  call.mode = set.mode;
-  call.request = set.request;
+  ListingCall call{kind, set};
+  call.set.sharedTable = sharedTableOf(set);
+  call.set.table = call.set.sharedTable.get();
   return call;
 }
 

@@ -8,15 +8,10 @@
 // an empty one answers "Not available in this build." (base/slot.h).
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 
-#include "base/parse_request.h"
 #include "base/slot.h"
-#include "viewer/output_mode.h"
 #include "viewer/screen_registry.h"
-#include "x12/segment_table.h"
 
 namespace qv::listings {
 
@@ -30,16 +25,12 @@ enum class ListingKind {
   Viewer837,        // the standalone "View X12 837" viewer
 };
 
-// What a listing hands its services: the set it shows and the run around it.
+// What a listing hands its services: which listing, and the set it shows
+// with the run around it as the hub handed it over (set.sharedTable is
+// always there: the windows keep it).
 struct ListingCall {
   ListingKind kind = ListingKind::Remittance835;
-  SharedSegmentTable table;
-  ClaimStartIndex claimStarts;
-  std::filesystem::path file;
-  std::filesystem::path startFolder;
-  std::filesystem::path workingFolder;
-  ViewerOutputMode mode = ViewerOutputMode::Interactive;
-  std::optional<ParseRequest> request;  // a batch run's request
+  SetScreenCall set;
 };
 
 // Which export a listing asks for.
@@ -73,7 +64,8 @@ struct ListingServices {
 // The slots; the screens fill the members they provide.
 ListingServices& listingServices();
 
-// The call for a set the hub handed over (its shared table kept).
+// The call for a set the hub handed over (a table of the caller's own is
+// shared as a copy).
 ListingCall listingCallOf(ListingKind kind, const SetScreenCall& set);
 
 }  // namespace qv::listings

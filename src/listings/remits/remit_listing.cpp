@@ -138,12 +138,13 @@ RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStart
 ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode) {
   ListingCall call;
   call.kind = ListingKind::Remittance835;
-  call.table = source.table;
-  call.claimStarts = source.starts;
-  call.file = source.file;
-  call.startFolder = source.startFolder;
-  call.mode = mode;
-  call.request = source.request;
+  call.set.table = source.table.get();
+  call.set.sharedTable = source.table;
+  call.set.claimStarts = source.starts;
+  call.set.file = source.file;
+  call.set.startFolder = source.startFolder;
+  call.set.mode = mode;
+  call.set.request = source.request;
   return call;
 }
 

@@ -12,12 +12,6 @@ RemittanceSource remittanceSourceOf(const SetScreenCall& set) {
   return source;
 }
 
-RemittanceSource remittanceSourceOf(const ListingCall& call) {
-  RemittanceSource source = makeRemittanceSource(call.table, call.claimStarts, call.file, call.startFolder);
-  source.request = call.request;
-  return source;
-}
-
 std::string showRemittanceListingForSet(const SetScreenCall& set) {
   if (!set.table) return {};
   if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text))

@@ -12,8 +12,6 @@ namespace qv::listings {
 // The source over the set the hub handed over: its shared table (or a copy
 // of a table of its own), its claims and the batch request.
 RemittanceSource remittanceSourceOf(const SetScreenCall& set);
-// The same for the call the listing services hand a window.
-RemittanceSource remittanceSourceOf(const ListingCall& call);
 
 // The rendering a report or batch mode asks for, or "" after opening the
 // window.

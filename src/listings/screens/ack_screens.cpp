@@ -15,7 +15,7 @@
 namespace qv::listings {
 
 QWidget* openAcknowledgementWindow(const ListingCall& call) {
-  const SharedSegmentTable& table = call.table;
+  const SharedSegmentTable& table = call.set.sharedTable;
   const AcknowledgementLines lines = buildAcknowledgementLines(*table);
   QWidget* window = newListingWindow("oKVT70208", "997/999 Acknowledgement", 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -26,7 +26,7 @@ QWidget* openAcknowledgementWindow(const ListingCall& call) {
   QTreeWidget* list = addListingLines(window, layout, "Error Information");
   setListingLines(list, lines.errors);
   QHBoxLayout* row = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
   addListingButton(window, row, "Print",
                    [call] { listingServices().printSheet(ListingSheet::Acknowledgement, call); });
@@ -37,7 +37,7 @@ QWidget* openAcknowledgementWindow(const ListingCall& call) {
 }
 
 QWidget* openMessageWindow(const ListingCall& call) {
-  const SharedSegmentTable& table = call.table;
+  const SharedSegmentTable& table = call.set.sharedTable;
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   QWidget* window = newListingWindow("oKVT70209", "View X12 " + st01, 600, 180, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -49,7 +49,7 @@ QWidget* openMessageWindow(const ListingCall& call) {
   QTreeWidget* list = addListingLines(window, layout, "Message");
   setListingLines(list, messages);
   QHBoxLayout* row = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, row, "Exit", [window] { window->close(); });
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
   addListingButton(window, row, "Print", [call] { listingServices().printSheet(ListingSheet::Message, call); });

@@ -37,7 +37,7 @@ QWidget* openEligibilityDetail(const SharedTable& table, const ClaimStartIndex& 
 }  // namespace
 
 QWidget* openEligibilityWindow(const ListingCall& call) {
-  const SharedSegmentTable table = call.table;
+  const SharedSegmentTable table = call.set.sharedTable;
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   const EligibilitySet set = eligibilitySetOf(st01);
   const EligibilityRows rows = eligibilityRows(*table, set);
@@ -61,9 +61,9 @@ QWidget* openEligibilityWindow(const ListingCall& call) {
   addListingButton(window, top, "Exit", [window] { window->close(); });
   QObject::connect(list, &QTreeWidget::itemActivated, window, [select] { select(); });
   QHBoxLayout* bottom = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (showsOutputButtons(call.mode))
+  if (showsOutputButtons(call.set.mode))
     addListingButton(window, bottom, "Export",
                      [call] { listingServices().exportListing(ListingExport::Export, call); });
   bottom->addStretch();

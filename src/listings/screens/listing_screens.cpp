@@ -24,13 +24,13 @@ namespace {
 void openListingWindow(const ListingCall& call) {
   switch (call.kind) {
     case ListingKind::Remittance835:
-      openRemittanceListingWindow(remittanceSourceOf(call), call.mode, QApplication::activeWindow());
+      openRemittanceListingWindow(remittanceSourceOf(call.set), call.set.mode, QApplication::activeWindow());
       return;
     case ListingKind::Acknowledgement: openAcknowledgementWindow(call); return;
     case ListingKind::Message: openMessageWindow(call); return;
     case ListingKind::ClaimStatus: openClaimStatusWindow(call); return;
     case ListingKind::Eligibility: openEligibilityWindow(call); return;
-    case ListingKind::Viewer837: openStandalone837Viewer(call.file, call.startFolder); return;
+    case ListingKind::Viewer837: openStandalone837Viewer(call.set.file, call.set.startFolder); return;
   }
 }
 

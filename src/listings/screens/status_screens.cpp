@@ -52,7 +52,7 @@ void openClaimStatusReportFormatter(const SharedTable& table, const std::vector<
 }  // namespace
 
 QWidget* openClaimStatusWindow(const ListingCall& call) {
-  const SharedSegmentTable table = call.table;
+  const SharedSegmentTable table = call.set.sharedTable;
   // The configured row columns (lists 100, 101) and detail layout (104-107).
   const ViewerFieldLists lists = readViewerFieldLists(SettingsFile::load("."));
   const std::vector<std::string> rows = claimStatusRows(*table, lists);
@@ -75,12 +75,12 @@ QWidget* openClaimStatusWindow(const ListingCall& call) {
   addListingButton(window, top, "Exit", [window] { window->close(); });
   QObject::connect(list, &QTreeWidget::itemActivated, window, [select] { select(); });
   QHBoxLayout* bottom = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (showsOutputButtons(call.mode)) {
+  if (showsOutputButtons(call.set.mode)) {
     addListingButton(window, bottom, "Export",
                      [call] { listingServices().exportListing(ListingExport::Export, call); });
-    addListingButton(window, bottom, "Format", [table, rows, startFolder = call.startFolder] {
+    addListingButton(window, bottom, "Format", [table, rows, startFolder = call.set.startFolder] {
       openClaimStatusReportFormatter(table, rows, startFolder);
     });
   }

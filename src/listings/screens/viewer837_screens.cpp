@@ -61,10 +61,11 @@ QWidget* openStandalone837Viewer(const std::filesystem::path& file, const std::f
   });
   ListingCall services;
   services.kind = ListingKind::Viewer837;
-  services.table = table;
-  services.claimStarts = starts;
-  services.file = chosen;
-  services.startFolder = startFolder;
+  services.set.table = table.get();
+  services.set.sharedTable = table;
+  services.set.claimStarts = starts;
+  services.set.file = chosen;
+  services.set.startFolder = startFolder;
   addListingButton(window, middle, "Properties",
                    [services] { listingServices().exportListing(ListingExport::Listing, services); });
   addListingButton(window, middle, "Load 997", closes);

@@ -96,14 +96,14 @@ class ListingServicesTest : public ::testing::Test {
     ListingServices& s = listingServices();
     s.exportListing = [this](ListingExport e, const ListingCall& c) {
       std::string line = "export " + std::to_string(static_cast<int>(e)) + " " + kindName(c.kind) + " " +
-                         c.file.filename().string();
-      if (c.request) line += " request " + c.request->destination;
+                         c.set.file.filename().string();
+      if (c.set.request) line += " request " + c.set.request->destination;
       calls.push_back(line);
       return std::string();
     };
     s.printSheet = [this](ListingSheet sheet, const ListingCall& c) {
       calls.push_back("sheet " + std::to_string(static_cast<int>(sheet)) + " " + kindName(c.kind) + " " +
-                      c.file.filename().string());
+                      c.set.file.filename().string());
     };
     s.formControl = [this](int value) { calls.push_back("form control " + std::to_string(value)); };
     // Whatever the printer slot takes after the title is passed over.
@@ -260,7 +260,7 @@ namespace {
 TEST_F(ListingServicesTest, SetEntriesRenderReportsAndOpenWindowsThroughTheSlot) {
   std::vector<std::string> windows;
   listingServices().openListingWindow = [&](const ListingCall& c) {
-    windows.push_back(std::string(kindName(c.kind)) + " mode " + std::to_string(static_cast<int>(c.mode)));
+    windows.push_back(std::string(kindName(c.kind)) + " mode " + std::to_string(static_cast<int>(c.set.mode)));
   };
   struct Case {
     std::filesystem::path file;

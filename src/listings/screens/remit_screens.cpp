@@ -48,16 +48,17 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(listing));
   QHBoxLayout* bottom = addListingButtonRow(layout);
   addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(source); });
-  const ListingCall services = listingCallOf(source, mode);
+  // One call shared by the buttons (it holds the claim index).
+  const auto services = std::make_shared<const ListingCall>(listingCallOf(source, mode));
   addListingButton(window, bottom, "Listing",
-                   [services] { listingServices().exportListing(ListingExport::Listing, services); });
+                   [services] { listingServices().exportListing(ListingExport::Listing, *services); });
   addListingButton(window, bottom, "Print All",
-                   [services] { listingServices().printSheet(ListingSheet::AllRemittances, services); });
+                   [services] { listingServices().printSheet(ListingSheet::AllRemittances, *services); });
   addListingButton(window, bottom, "EOB All",
-                   [services] { listingServices().printSheet(ListingSheet::AllExplanationsOfBenefits, services); });
+                   [services] { listingServices().printSheet(ListingSheet::AllExplanationsOfBenefits, *services); });
   if (showsOutputButtons(mode))
     addListingButton(window, bottom, "Export",
-                     [services] { listingServices().exportListing(ListingExport::Export, services); });
+                     [services] { listingServices().exportListing(ListingExport::Export, *services); });
   bottom->addStretch();
   window->show();
   return window;

@@ -24,9 +24,12 @@ std::string showEligibilityForSet(const SetScreenCall& set) {
   if (set.mode == ViewerOutputMode::Html) return eligibilityHtml(*set.table);
   if (set.mode == ViewerOutputMode::Export)
     return listingServices().exportListing(ListingExport::Batch, listingCallOf(ListingKind::Eligibility, set));
-  // The other report and batch modes have no eligibility rendering and
-  // open no window.
-  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text)) return {};
+  // The text, RTF and PDF report modes have no eligibility rendering: they
+  // open the window as the interactive modes do. The other batch modes do
+  // nothing.
+  const bool opensWindow = set.mode == ViewerOutputMode::Text || set.mode == ViewerOutputMode::Rtf ||
+                           set.mode == ViewerOutputMode::Pdf;
+  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text) && !opensWindow) return {};
   listingServices().openListingWindow(listingCallOf(ListingKind::Eligibility, set));
   return {};
 }

@@ -13,8 +13,10 @@ namespace qv::listings {
 // lines (none for reject lines).
 std::string eligibilityHtml(const SegmentTable& table);
 
-// The HTML rendering (mode 101), the batch export's answer (mode 109), ""
-// for the other report and batch modes, or "" after opening the window.
+// The HTML rendering (mode 101), the batch export's answer (mode 109), or
+// "" after opening the window (the interactive modes and the text, RTF and
+// PDF report modes, which have no rendering of their own); the other batch
+// modes do nothing.
 std::string showEligibilityForSet(const SetScreenCall& set);
 
 }  // namespace qv::listings

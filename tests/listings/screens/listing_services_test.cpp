@@ -254,9 +254,9 @@ TEST_F(ListingServicesTest, BatchRemittanceFilesAreWrittenThroughTheHub) {
 
 namespace {
 
-// Each set's entry renders the report modes itself and opens its window
-// only in the interactive modes, through the window slot. The eligibility
-// listing's text, RTF and PDF modes open no window (they have no rendering).
+// Each set's entry renders the report modes itself and opens its window in
+// the interactive modes, through the window slot. The eligibility listing
+// has an HTML rendering only: its text, RTF and PDF modes open the window.
 TEST_F(ListingServicesTest, SetEntriesRenderReportsAndOpenWindowsThroughTheSlot) {
   std::vector<std::string> windows;
   listingServices().openListingWindow = [&](const ListingCall& c) {
@@ -272,9 +272,10 @@ TEST_F(ListingServicesTest, SetEntriesRenderReportsAndOpenWindowsThroughTheSlot)
   const std::filesystem::path status = write("status.277", kStatus277);
   const std::filesystem::path ack = write("ack.997", kAck997);
   const Case cases[] = {
-      {elig, ViewerOutputMode::Text, "", ""},
-      {elig, ViewerOutputMode::Rtf, "", ""},
-      {elig, ViewerOutputMode::Pdf, "", ""},
+      {elig, ViewerOutputMode::Text, "271 mode 100", ""},
+      {elig, ViewerOutputMode::Rtf, "271 mode 102", ""},
+      {elig, ViewerOutputMode::Pdf, "271 mode 103", ""},
+      {elig, ViewerOutputMode::Lines, "", ""},
       {elig, ViewerOutputMode::Html, "", "<B>DOE JOHN</B><BR>"},
       {elig, ViewerOutputMode::InteractiveWithOutputs, "271 mode 2", ""},
       {status, ViewerOutputMode::Text, "", "<H3>"},

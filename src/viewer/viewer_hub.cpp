@@ -295,27 +295,34 @@ class HubRun {
       for (std::size_t pass = 1; pass <= interchanges_; ++pass) {
         context.claimStarts = findClaimStarts(*table_, ClaimNumbering::File);
         SharedSegmentTable part = share(selectInterchange(context, table_, isBatchMode(mode_) ? pass : 0));
-        if (part->rowCount() == 0) break;
-        ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
-        if (countRows(*part, RowKind::TransactionSet) > 1) {
-          context.claimStarts = starts;
-          SharedSegmentTable set = share(selectTransactionSet(context, part, pass));
-          if (set->rowCount() == 0) break;
-          part = set;
-          starts = startsBySetType(*part);
+        if (part->rowCount() == 0) return;
+        const ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
+        const std::size_t setsInPart = countRows(*part, RowKind::TransactionSet);
+        if (setsInPart <= 1) {
+          dispatch(part, starts, part);
+          continue;
         }
-        dispatch(part, starts, part);
+        context.claimStarts = starts;
+        if (!showSets(context, part, setsInPart)) return;
       }
     } else if (separateSets_) {
-      for (std::size_t n = 1; n <= sets_; ++n) {
-        context.claimStarts = claimStarts_;
-        SharedSegmentTable set = share(selectTransactionSet(context, table_, n));
-        if (set->rowCount() == 0) break;
-        dispatch(set, startsBySetType(*set), set);
-      }
+      context.claimStarts = claimStarts_;
+      showSets(context, table_, sets_);
     } else {
       dispatch(table_, claimStarts_, whole_);
     }
+  }
+
+  // Each set of a part in turn (the user picks one each time in the
+  // interactive mode, the batch modes take set n); false when the user
+  // left the selector, which ends the hub's loop.
+  bool showSets(const SelectorContext& context, const SharedSegmentTable& part, std::size_t count) {
+    for (std::size_t n = 1; n <= count; ++n) {
+      const auto set = std::make_shared<const SegmentTable>(selectTransactionSet(context, part, n));
+      if (set->rowCount() == 0) return false;
+      dispatch(set, startsBySetType(*set), set);
+    }
+    return true;
   }
 
   const std::string productCode_;

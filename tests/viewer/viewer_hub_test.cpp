@@ -16,6 +16,7 @@
 #include "viewer/viewer_hub.h"
 #include "viewer/viewer_settings.h"
 #include "x12/entry_points.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 namespace {
@@ -332,6 +333,29 @@ TEST(ViewerHub, ScreensBrowserAndOptionIcByMode) {
   }
   registerSetScreen("835", nullptr);
   dialogs = kept;
+  state().RunMode = 0;
+}
+
+// A batch run over two interchanges, the first holding two sets, hands the
+// listing every set of every interchange, each once and in order.
+TEST(ViewerHub, BatchModesReachEverySetOfEveryInterchange) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  std::vector<std::string> controlNumbers;
+  registerSetScreen("835", [&](const SetScreenCall& call) {
+    for (std::size_t k = 1; k <= call.table->rowCount(); ++k)
+      if (call.table->id(k) == "ST")
+        controlNumbers.emplace_back(SegmentView(call.table->text(k), call.table->delimiters().element).element(2));
+    return std::string();
+  });
+  ParseRequest request;
+  for (ViewerOutputMode mode : {ViewerOutputMode::Export, ViewerOutputMode::Write835Files}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    controlNumbers.clear();
+    CTLD70200("P", 0, "", fx("two_interchanges_three_sets.x12"), "", mode, "", true, &request);
+    EXPECT_EQ(controlNumbers, (std::vector<std::string>{"0001", "0002", "0003"}));
+  }
+  registerSetScreen("835", nullptr);
   state().RunMode = 0;
 }
 

@@ -50,6 +50,13 @@ inline std::optional<ReportFormat> reportFormatOf(ViewerOutputMode mode) {
 // create buttons: every mode above 1.
 inline bool showsOutputButtons(ViewerOutputMode mode) { return static_cast<int>(mode) > 1; }
 
+// True for the report, claim-form, export, writer and list modes (100 and
+// above): a screen returns its rendering or runs its output instead of
+// opening its window.
+inline bool rendersWithoutWindow(ViewerOutputMode mode) {
+  return static_cast<int>(mode) >= static_cast<int>(ViewerOutputMode::Text);
+}
+
 // True for the modes that produce one output for each interchange or set
 // of a file (the hub hands the selectors the pass number instead of 0).
 inline bool isBatchMode(ViewerOutputMode mode) {

@@ -10,8 +10,6 @@ namespace qv::listings {
 
 namespace {
 
-bool isReportMode(ViewerOutputMode mode) { return static_cast<int>(mode) >= static_cast<int>(ViewerOutputMode::Text); }
-
 bool hasTableAndFile(const SetScreenCall& set) {
   std::error_code ec;
   return set.table && !set.file.empty() && std::filesystem::exists(set.file, ec);
@@ -32,13 +30,13 @@ std::string renderAcknowledgementMode(const SegmentTable& table, ViewerOutputMod
 
 std::string showAcknowledgementForSet(const SetScreenCall& set) {
   if (!hasTableAndFile(set)) return {};
-  if (isReportMode(set.mode)) return renderAcknowledgementMode(*set.table, set.mode);
+  if (rendersWithoutWindow(set.mode)) return renderAcknowledgementMode(*set.table, set.mode);
   listingServices().openListingWindow(listingCallOf(ListingKind::Acknowledgement, set));
   return {};
 }
 
 std::string showMessageForSet(const SetScreenCall& set) {
-  if (!hasTableAndFile(set) || isReportMode(set.mode)) return {};
+  if (!hasTableAndFile(set) || rendersWithoutWindow(set.mode)) return {};
   listingServices().openListingWindow(listingCallOf(ListingKind::Message, set));
   return {};
 }

@@ -29,7 +29,7 @@ std::string showEligibilityForSet(const SetScreenCall& set) {
   // nothing.
   const bool opensWindow = set.mode == ViewerOutputMode::Text || set.mode == ViewerOutputMode::Rtf ||
                            set.mode == ViewerOutputMode::Pdf;
-  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text) && !opensWindow) return {};
+  if (rendersWithoutWindow(set.mode) && !opensWindow) return {};
   listingServices().openListingWindow(listingCallOf(ListingKind::Eligibility, set));
   return {};
 }

@@ -14,7 +14,7 @@ RemittanceSource remittanceSourceOf(const SetScreenCall& set) {
 
 std::string showRemittanceListingForSet(const SetScreenCall& set) {
   if (!set.table) return {};
-  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text))
+  if (rendersWithoutWindow(set.mode))
     return renderRemittanceListing(remittanceSourceOf(set), set.mode);
   listingServices().openListingWindow(listingCallOf(ListingKind::Remittance835, set));
   return {};

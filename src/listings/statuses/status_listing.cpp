@@ -21,7 +21,7 @@ std::string showClaimStatusForSet(const SetScreenCall& set) {
   }
   if (set.mode == ViewerOutputMode::Export)
     return listingServices().exportListing(ListingExport::Batch, listingCallOf(ListingKind::ClaimStatus, set));
-  if (static_cast<int>(set.mode) >= static_cast<int>(ViewerOutputMode::Text)) return {};
+  if (rendersWithoutWindow(set.mode)) return {};
   listingServices().openListingWindow(listingCallOf(ListingKind::ClaimStatus, set));
   return {};
 }

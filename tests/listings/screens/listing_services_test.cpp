@@ -310,3 +310,35 @@ TEST_F(ListingServicesTest, SetEntriesRenderReportsAndOpenWindowsThroughTheSlot)
 }
 
 }  // namespace
+
+namespace {
+
+// Mode 1 keeps the export, claim-form, format and create buttons hidden;
+// mode 2 shows them, on every listing that has them.
+TEST_F(ListingServicesTest, ModeOneHidesTheOutputButtonsModeTwoShowsThem) {
+  struct Case {
+    std::filesystem::path file;
+    const char* window;
+    std::vector<const char*> buttons;
+  };
+  const Case cases[] = {
+      {qvtest::fixture("listings/837p_list.x12"), "CTLD70206", {"Export", "CMS-1500", "Format", "Create 276"}},
+      {qvtest::fixture("remits/edge.835"), "oKVT70207", {"Export"}},
+      {write("status.277", kStatus277), "oKVT70210", {"Export", "Format"}},
+      {write("elig.271", kEligibility271), "oKVT70212", {"Export"}},
+  };
+  for (const Case& c : cases) {
+    for (ViewerOutputMode mode : {ViewerOutputMode::Interactive, ViewerOutputMode::InteractiveWithOutputs}) {
+      SCOPED_TRACE(c.file.filename().string() + " mode " + std::to_string(static_cast<int>(mode)));
+      viewX12File("", 0, "", c.file, dir.path(), mode, dir.path(), true);
+      QWidget* window = topLevel(c.window);
+      ASSERT_NE(window, nullptr);
+      for (const char* b : c.buttons)
+        EXPECT_EQ(window->findChild<QPushButton*>(b) != nullptr, mode == ViewerOutputMode::InteractiveWithOutputs)
+            << b;
+      closeAllWindows();
+    }
+  }
+}
+
+}  // namespace

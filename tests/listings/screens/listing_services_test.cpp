@@ -16,6 +16,7 @@
 #include "listings/common/listing_services.h"
 #include "listings/common/report_formatter.h"
 #include "listings/screens/status_screens.h"
+#include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "viewer/viewer_hub.h"
@@ -339,6 +340,31 @@ TEST_F(ListingServicesTest, ModeOneHidesTheOutputButtonsModeTwoShowsThem) {
       closeAllWindows();
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The 277 listing's "Format" writes the report of its rows and the segment
+// lines through the report formatter.
+TEST_F(ListingServicesTest, ClaimStatusFormatWritesItsReport) {
+  LaunchRecorder launches;
+  registerFormatChooser({});  // the choice comes from the scripted Ui
+  const std::filesystem::path file = write("status.277", kStatus277);
+  viewX12File("", 0, "", file, dir.path(), ViewerOutputMode::InteractiveWithOutputs, dir.path(), true);
+  QWidget* window = topLevel("oKVT70210");
+  ASSERT_NE(window, nullptr);
+  const std::filesystem::path out = dir / "status.txt";
+  ui.answerChoice(0);  // Text
+  ui.answerText(out.string());
+  window->findChild<QPushButton*>("Format")->click();
+  const std::string report = qvtest::readFile(out);
+  ASSERT_TRUE(report.starts_with("X12 Report\r\n")) << report;
+  const std::size_t row = report.find("<H3>DOE JOHN");
+  ASSERT_NE(row, std::string::npos) << report;
+  EXPECT_NE(report.find("ST*277", row), std::string::npos) << report;  // the segment lines follow the rows
+  EXPECT_EQ(launches.launches().size(), 1u);
 }
 
 }  // namespace

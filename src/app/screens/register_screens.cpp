@@ -1,10 +1,7 @@
 #include "app/screens/register_screens.h"
 
 #include "base/actions.h"
-#include "listings/screens/claim_screens.h"
-#include "listings/screens/status_screens.h"
-#include "listings/screens/remit_screens.h"
-#include "maps/screens/data_dictionary_window.h"
+#include "listings/screens/listing_screens.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
@@ -26,10 +23,8 @@ void registerScreens() {
   installExamplesWindows();
   installFileToolWindows();
   registerViewerScreens();
-  listings::registerClaimListScreens();
-  listings::registerStatusScreens();
+  listings::registerListingScreens();
   print::registerPrintScreens();
-  registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
   installHl7ViewerWindow();
   installSettingsEditorWindow();

@@ -21,7 +21,7 @@
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
 #include "x12/delimiters.h"
-#include "base/not_available.h"
+#include "viewer/screen_registry.h"
 #include "viewer/raw_browser.h"
 #include "viewer/screens/titled_list.h"
 #include "x12/segment_access.h"
@@ -125,7 +125,8 @@ class RawBrowser {
         kit::addLabel(dialog_, "ostatus", browserStatusText(this->table().rowCount(), this->table().delimiters()),
                       Place{21, 1, 24, 4});
     QPushButton* print =
-        kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2}, [] { ui().alert(kNotAvailableText); });
+        kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2},
+                       [this] { viewerDialogs().printSegmentDump(flag_, file_, model_->table()); });
     QPushButton* exit = kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
     dialog_->makeResizable(320, 240);
     kit::follow(dialog_, title_, kit::Follow::Width);

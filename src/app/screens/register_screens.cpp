@@ -2,6 +2,7 @@
 
 #include "base/actions.h"
 #include "listings/screens/listing_screens.h"
+#include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"

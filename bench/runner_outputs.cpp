@@ -50,9 +50,10 @@ int main(int argc, char** argv) {
 
   fs::remove(folder / "out.csv");
   auto start = std::chrono::steady_clock::now();
-  qv::runConversionRequest("V7K2P612", "X12,CSV", source.string(), here,
-                           "OW,OUTFILE=" + (folder / "out.csv").string() + ",MAP=837p.cfg", here, here,
-                           qv::RunnerMode::WithoutDialog);
+  qv::runRequest({qv::RunKind::Conversion,
+                  qv::requestTexts("X12,CSV", source.string(), here,
+                                   "OW,OUTFILE=" + (folder / "out.csv").string() + ",MAP=837p.cfg"),
+                  here, here, qv::RunnerMode::WithoutDialog, "", "V7K2P612"});
   double s = seconds(start);
   std::printf("%-26s %6.1f MB  %7.2f s  %7.1f MB/s  out %6.1f MB  peak %ld MB\n", "X12 -> CSV (conversion)",
               megabytes, s, megabytes / s, static_cast<double>(fs::file_size(folder / "out.csv")) / 1e6,
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
 
   if (fs::exists(folder / "bench.dbs")) {
     start = std::chrono::steady_clock::now();
-    qv::runParseRequest("V7K2P612", "X12,ODBC", source.string(), "", "SCHEMA=bench.dbs,SL", here, here,
-                        qv::RunnerMode::WithoutDialog, "bench.dbs");
+    qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", source.string(), "", "SCHEMA=bench.dbs,SL"),
+                    here, here, qv::RunnerMode::WithoutDialog, "bench.dbs", "V7K2P612"});
     s = seconds(start);
     std::printf("%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %ld MB\n", "Per-line (SL) into DBF", megabytes, s,
                 megabytes / s, peakMegabytes());

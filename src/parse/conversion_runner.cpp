@@ -18,6 +18,7 @@
 #include "base/state.h"
 #include "parse/engine.h"
 #include "parse/engine_log.h"
+#include "parse/run_plan.h"
 #include "parse/record_output.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -47,14 +48,14 @@ ConversionDialogFunction& dialogSlot() {
 }
 
 constexpr std::array<ConversionTypeFacts, 8> kTypes{{
-    {ConversionType::XmlToX12, "XML,X12", "Parse XML to X12.", "", "X12 file Not Created ", true},
-    {ConversionType::CsvToX12, "CSV,X12", "Parse CSV to X12.", "", "X12 file Not Created ", true},
-    {ConversionType::X12ToCsv, "X12,CSV", "Parse X12 to CSV.", "csv", "CSV Not Created ", true},
-    {ConversionType::X12ToXml, "X12,XML", "Parse X12 to XML.", "xml", "XML Not Created ", true},
-    {ConversionType::XmlToHl7, "XML,HL7", "Parse XML to HL7.", "", "HL7 file Not Created ", false},
-    {ConversionType::CsvToHl7, "CSV,HL7", "Parse CSV to HL7.", "", "HL7 file Not Created ", false},
-    {ConversionType::Hl7ToCsv, "HL7,CSV", "Parse HL7 to CSV.", "csv", "CSV Not Created ", false},
-    {ConversionType::Hl7ToXml, "HL7,XML", "Parse HL7 to XML.", "xml", "XML Not Created ", false},
+    {RequestType::XmlToX12, "XML,X12", "Parse XML to X12.", "", "X12 file Not Created ", true},
+    {RequestType::CsvToX12, "CSV,X12", "Parse CSV to X12.", "", "X12 file Not Created ", true},
+    {RequestType::X12ToCsv, "X12,CSV", "Parse X12 to CSV.", "csv", "CSV Not Created ", true},
+    {RequestType::X12ToXml, "X12,XML", "Parse X12 to XML.", "xml", "XML Not Created ", true},
+    {RequestType::XmlToHl7, "XML,HL7", "Parse XML to HL7.", "", "HL7 file Not Created ", false},
+    {RequestType::CsvToHl7, "CSV,HL7", "Parse CSV to HL7.", "", "HL7 file Not Created ", false},
+    {RequestType::Hl7ToCsv, "HL7,CSV", "Parse HL7 to CSV.", "csv", "CSV Not Created ", false},
+    {RequestType::Hl7ToXml, "HL7,XML", "Parse HL7 to XML.", "xml", "XML Not Created ", false},
 }};
 
 // The option keywords in the order they are tested.
@@ -159,10 +160,9 @@ ParseRequest completeInDialog(const std::string& startFolder, const std::string&
 }  // namespace
 
 std::optional<ConversionTypeFacts> conversionTypeOf(std::string_view typeText) {
-  const std::string upper = toUpper(trimBlanks(typeText));
-  if (upper.empty()) return std::nullopt;
+  const RequestType type = requestTypeOf(typeText);
   for (const ConversionTypeFacts& facts : kTypes)
-    if (matchesKey(upper, facts.key)) return facts;
+    if (facts.type == type) return facts;
   return std::nullopt;
 }
 
@@ -241,252 +241,260 @@ std::string conversionLogHeader(const std::string& productCode) {
   return header;
 }
 
-std::string runConversionRequest(const std::string& productCode, const std::string& type, const std::string& source,
-                                 const std::string& destination, const std::string& options,
-                                 const std::string& workingFolder, const std::string& startFolder, RunnerMode mode) {
+std::string conversionLogFooter() {
+  std::string footer = kDashes + "\r\n\r\n";
+  footer += "Parse Ended   " + logDate() + "  " + logClock() + "\r\n";
   std::error_code ec;
   const fs::path debugLog = fs::current_path(ec) / "debug.log";
-  if (fs::exists(debugLog, ec)) fs::remove(debugLog, ec);
-  std::string log = conversionLogHeader(productCode);
-  state().RunMode = 1;
-  auto event = [&log](const std::string& text) { log += engineLogLine(text); };
-  std::vector<std::string> failures;
-  auto failure = [&](const std::string& text) {
-    event(text);
-    failures.push_back(text);
-  };
+  std::string debugText;
+  if (fs::is_regular_file(debugLog, ec) && readWholeFile(debugLog, debugText, ec)) {
+    if (!debugText.empty() && debugText.back() == '\x1a') debugText.pop_back();
+    footer += debugText + "\r\n\r\n";
+  }
+  return footer;
+}
 
+namespace {
+
+void logFailure(RunLog& log, RunFailures& failures, const std::string& text) {
+  log.event(text);
+  failures.add(text);
+}
+
+// The door: the dialog completes the request when the run was asked with it
+// or when its type or source is blank (an older parse.log may then be kept
+// at the head of this run's log).
+void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& log) {
   // Slot 3 is the destination folder; slot 5 (destination) the output of
   // the file being converted.
-  ParseRequest request{type, source, destination, options, destination, std::string()};
-  if (mode == RunnerMode::WithDialog) {
-    request = completeInDialog(startFolder, workingFolder, std::move(request));
-    mode = RunnerMode::WithoutDialog;
-  } else if (blank(request.type) || blank(request.source)) {
-    event("Parameter 1 and 2 are empty. Start User Interface ");
+  plan.request = ParseRequest{door.texts.type, door.texts.source, door.texts.destination, door.texts.options,
+                              door.texts.destination, std::string()};
+  plan.mode = door.mode;
+  const std::string startFolder = door.startFolder.string(), workingFolder = door.workingFolder.string();
+  if (plan.mode == RunnerMode::WithDialog) {
+    plan.request = completeInDialog(startFolder, workingFolder, std::move(plan.request));
+    plan.mode = RunnerMode::WithoutDialog;
+  } else if (blank(plan.request.type) || blank(plan.request.source)) {
+    log.event("Parameter 1 and 2 are empty. Start User Interface ");
+    std::error_code ec;
     const fs::path oldLog = resolveUserPath("parse.log");
     std::string oldText;
     if (fs::is_regular_file(oldLog, ec) &&
         ui().askYesNo("Merge Parse Log?", "There is already a Parse.log. Add to it?", false) &&
         readWholeFile(oldLog, oldText, ec)) {
       if (!oldText.empty() && oldText.back() == '\x1a') oldText.pop_back();
-      log += "\r\n" + oldText + "\r\n";
+      log.append("\r\n" + oldText + "\r\n");
     }
-    request = completeInDialog(startFolder, workingFolder, std::move(request));
+    plan.request = completeInDialog(startFolder, workingFolder, std::move(plan.request));
   }
+}
 
-  std::string logFile = "parse.log";
-  // The steps of one run; any early end goes straight to the footer.
-  [&] {
-    if (blank(request.type)) {
-      event("Parameter 1 empty. ");
-      return;
-    }
-    if (blank(request.source)) {
-      event("Parameter 2 empty.");
-      return;
-    }
-    request.source = std::string(trimBlanks(request.source));
-    request.slot3 = std::string(trimBlanks(request.slot3));
-    const std::optional<ConversionTypeFacts> kind = conversionTypeOf(request.type);
-    if (kind) event(std::string(kind->logLine));
+// 1 for a file, 2 for a folder, 0 when the source is neither.
+int classifyConversionSource(const std::string& sourceText, RunLog& log) {
+  std::error_code ec;
+  const fs::path sourcePath = resolveUserPath(sourceText);
+  if (fs::is_regular_file(sourcePath, ec)) {
+    log.event("The source is a file.");
+    log.event("Source File : " + sourceText);
+    return 1;
+  }
+  if (fs::is_directory(sourcePath, ec)) {
+    log.event("The source is a Folder.");
+    log.event("Source Folder : " + sourceText);
+    return 2;
+  }
+  return 0;
+}
 
-    std::vector<std::string> optionEvents;
-    const ConversionOptions opts = readConversionOptions(request.options, &optionEvents);
-    for (const std::string& text : optionEvents) event(text);
-    if (!opts.parseLog.empty()) logFile = opts.parseLog;
-
-    const std::string& sourceText = request.source;
-    const fs::path sourcePath = resolveUserPath(sourceText);
-    const bool isFile = fs::is_regular_file(sourcePath, ec);
-    const bool isFolder = fs::is_directory(sourcePath, ec);
-    int sourceClass = 0;
-    if (isFile) {
-      event("The source is a file.");
-      event("Source File : " + sourceText);
-      sourceClass = 1;
-    } else if (isFolder) {
-      event("The source is a Folder.");
-      event("Source Folder : " + sourceText);
-      sourceClass = 2;
+// The destination folder: used when it exists, made when it does not and
+// the run can go ahead; a file is refused unless OUTFILE= names the output.
+// False when the outputs have nowhere to go.
+bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const ConversionOptions& opts, RunLog& log,
+                              RunFailures& failures) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  const fs::path folderPath = resolveUserPath(folder);
+  if (fs::is_regular_file(folderPath, ec)) {
+    log.event("The destination file exists.");
+    log.event("File : " + folder);
+    if (!opts.outFile.empty()) return true;
+    logFailure(log, failures, "<ERROR> The destination is a file; a destination folder is needed : " + folder);
+    return false;
+  }
+  if (fs::is_directory(folderPath, ec)) {
+    log.event("Destination Folder exists.");
+    log.event("Destination : " + folder);
+    return true;
+  }
+  if (mayCreate) {
+    // A destination that does not exist is always a folder: it is made
+    // now, so that no output lands in a file of that name.
+    fs::create_directories(folderPath, ec);
+    if (!ec && fs::is_directory(folderPath)) {
+      log.event("Destination Folder Created.");
+      log.event("Destination : " + folder);
+      return true;
     }
+    log.event("The Destination Folder does Not exist.");
+    log.event("Destination : " + folder);
+    logFailure(log, failures,
+               "<ERROR> The destination folder could not be created : " + folder +
+                   (ec ? " (" + ec.message() + ")" : std::string()));
+    return false;
+  }
+  log.event("The Destination Folder does Not exist.");
+  log.event("Destination : " + folder);
+  return false;
+}
 
-    // The engine finds a map from the GS08 of an X12 file; a CSV or XML file
-    // has none, so its map must be named.
-    const bool mapMissing = kind &&
-                            (kind->type == ConversionType::CsvToX12 || kind->type == ConversionType::XmlToX12) &&
-                            blank(opts.map);
-    const std::string& folder = request.slot3;
-    const fs::path folderPath = resolveUserPath(folder);
-    bool destinationUsable = true;
-    if (!folder.empty()) {
-      if (fs::is_regular_file(folderPath, ec)) {
-        event("The destination file exists.");
-        event("File : " + folder);
-        if (opts.outFile.empty()) {
-          failure("<ERROR> The destination is a file; a destination folder is needed : " + folder);
-          destinationUsable = false;
-        }
-      } else if (fs::is_directory(folderPath, ec)) {
-        event("Destination Folder exists.");
-        event("Destination : " + folder);
-      } else if (sourceClass != 0 && kind && kind->supported && !mapMissing) {
-        // A destination that does not exist is always a folder: it is made
-        // now, so that no output lands in a file of that name.
-        fs::create_directories(folderPath, ec);
-        if (ec || !fs::is_directory(folderPath)) {
-          event("The Destination Folder does Not exist.");
-          event("Destination : " + folder);
-          failure("<ERROR> The destination folder could not be created : " + folder +
-                  (ec ? " (" + ec.message() + ")" : std::string()));
-          destinationUsable = false;
-        } else {
-          event("Destination Folder Created.");
-          event("Destination : " + folder);
-        }
-      } else {
-        event("The Destination Folder does Not exist.");
-        event("Destination : " + folder);
-        destinationUsable = false;
-      }
-    }
+// The reason the run cannot go ahead, or empty text.
+std::string conversionRefusal(const std::optional<ConversionTypeFacts>& kind, const ParseRequest& request,
+                              int sourceClass, bool mapMissing) {
+  if (!kind) return "<ERROR> Conversion type not known : " + request.type;
+  if (!kind->supported)
+    return "<ERROR> " + std::string(kind->key) + " conversion is not supported in this build; nothing converted.";
+  if (sourceClass == 0) return "<ERROR> Source file or folder not found : " + request.source;
+  if (mapMissing) return "<ERROR> A CSV or XML source needs the MAP= option naming its parser map; nothing converted.";
+  return {};
+}
 
-    event("Type Paramter : " + request.type);
-    event("Source Parameter : " + request.source);
-    event("Destination Parameter : " + request.slot3);
-    event("Options Paramter : " + request.options);
-    event("Destination Control : " + std::to_string(sourceClass));
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code e;
+  return fs::weakly_canonical(resolveUserPath(a), e) == fs::weakly_canonical(resolveUserPath(b), e);
+}
 
-    if (!kind) {
-      failure("<ERROR> Conversion type not known : " + request.type);
-      return;
-    }
-    if (!kind->supported) {
-      failure("<ERROR> " + std::string(kind->key) + " conversion is not supported in this build; nothing converted.");
-      return;
-    }
-    if (sourceClass == 0) {
-      failure("<ERROR> Source file or folder not found : " + sourceText);
-      return;
-    }
-    if (mapMissing) {
-      failure("<ERROR> A CSV or XML source needs the MAP= option naming its parser map; nothing converted.");
-      return;
-    }
-    if (!destinationUsable) return;
-
-    const bool x12Source = kind->type == ConversionType::X12ToCsv || kind->type == ConversionType::X12ToXml;
-    auto outputOf = [&](const std::string& fileName) {
-      return joinFolder(folder, convertedFileName(fileName, kind->key, !opts.retainExtension));
-    };
-    auto erase = [&](const std::string& file) {
-      std::error_code removeError;
-      if (fs::is_regular_file(resolveUserPath(file), removeError) && fs::remove(resolveUserPath(file), removeError))
-        event(" -  Erased : " + file);
-    };
-    auto sameFile = [](const std::string& a, const std::string& b) {
-      std::error_code e;
-      return fs::weakly_canonical(resolveUserPath(a), e) == fs::weakly_canonical(resolveUserPath(b), e);
-    };
-
-    struct Job {
-      std::string source, output;
-    };
-    std::vector<Job> jobs;
-    if (sourceClass == 1) {
-      const std::string output = outputOf(sourcePath.filename().string());
-      event("Reading File : " + sourceText);
-      event("Writing File : " + output);
-      jobs.push_back({sourceText, output});
-    } else {
-      if (opts.overwrite && !opts.outFile.empty()) erase(opts.outFile);
-      for (const std::string& name : folderFileNames(sourceText)) {
-        const std::string file = joinFolder(sourceText, name);
-        if (x12Source && !beginsWithIsa(resolveUserPath(file))) continue;
-        event(" -  Dir/ File: " + file);
-        const std::string output = outputOf(name);
-        if (opts.outFile.empty()) {
-          if (opts.overwrite && !sameFile(output, file)) erase(output);
-          if (fs::exists(resolveUserPath(output), ec) && !sameFile(output, file)) {
-            event("File Exists : " + output);
-            continue;
-          }
-        }
-        event("Reading File : " + file);
-        event("Writing File : " + output);
-        jobs.push_back({file, output});
-      }
-    }
-
-    bool outFileStarted = false;
-    for (const Job& job : jobs) {
-      std::string output = job.output;
-      if (opts.changeExtension && !kind->ceExtension.empty())
-        output = withExtension(output, std::string(kind->ceExtension), false);
-      if (!opts.outFile.empty()) output = opts.outFile;
-      if (sameFile(output, job.source)) {
-        failure("<ERROR> The output would replace its source; nothing converted : " + job.source);
-        log += logClock() + " \r\n";
+// The files of the run and the output named for each: one file, or the
+// files of a folder (X12 files only for an X12 source) whose outputs may be
+// replaced (OW) or are passed over when they exist.
+void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const ConversionOptions& opts,
+                         int sourceClass, RunLog& log) {
+  const std::string& folder = plan.request.slot3;
+  const std::string& sourceText = plan.request.source;
+  auto outputOf = [&](const std::string& fileName) {
+    return joinFolder(folder, convertedFileName(fileName, kind.key, !opts.retainExtension));
+  };
+  auto erase = [&](const std::string& file) {
+    std::error_code removeError;
+    if (fs::is_regular_file(resolveUserPath(file), removeError) && fs::remove(resolveUserPath(file), removeError))
+      log.event(" -  Erased : " + file);
+  };
+  if (sourceClass == 1) {
+    const std::string output = outputOf(resolveUserPath(sourceText).filename().string());
+    log.event("Reading File : " + sourceText);
+    log.event("Writing File : " + output);
+    plan.files.push_back({sourceText, output});
+    return;
+  }
+  if (opts.overwrite && !opts.outFile.empty()) erase(opts.outFile);
+  for (const std::string& name : folderFileNames(sourceText)) {
+    const std::string file = joinFolder(sourceText, name);
+    if (readsX12(kind.type) && !beginsWithIsa(resolveUserPath(file))) continue;
+    log.event(" -  Dir/ File: " + file);
+    const std::string output = outputOf(name);
+    if (opts.outFile.empty()) {
+      if (opts.overwrite && !sameFile(output, file)) erase(output);
+      std::error_code ec;
+      if (fs::exists(resolveUserPath(output), ec) && !sameFile(output, file)) {
+        log.event("File Exists : " + output);
         continue;
       }
-      // After the first file of a run, OUTFILE= gathers: later files add to it.
-      const bool gather = outFileStarted;
-      bool convert = opts.overwrite || gather || !fs::exists(resolveUserPath(output), ec);
-      if (!convert) convert = ui().askYesNo("Overwite File?", output + " already exists. Overwrite it?", false);
-      if (!convert) {
-        event(std::string(kind->notCreatedLine));
-        log += logClock() + " \r\n";
-        continue;
-      }
-      request.destination = output;
-      ParseEngineArgs args;
-      args.productCode = productCode;
-      args.request = request;
-      args.request.source = job.source;
-      args.debugText = opts.debug ? "DEBUG" : "";
-      args.map = opts.map;
-      args.parseLogName = logFile;
-      args.errorFileFlag = opts.errorFiles;
-      args.mapLogFlag = opts.mapLog;
-      args.meterMode = meterModeOfNumber(static_cast<int>(mode));
-      args.mapFolder = opts.mapPath;
-      args.renameFlag = opts.renameWithMap;
-      // The engine renames (RPMN) inside this folder; "." when outputs go to
-      // the current folder.
-      args.destinationFolder = folder.empty() ? std::string(".") : folder;
-      args.defaultMapFolder = opts.defaultMapPath;
-      args.deleteFlag = opts.deleteSource;
-      args.segmentLineBreakFlag = opts.segmentLineBreaks;
-      args.mergeFlag = opts.merge || gather ? "MF" : "";
-      const ParseEngineResult result = runParseEngine(args);
-      log += result.log;
-      if (!opts.outFile.empty()) outFileStarted = true;
-      if (!result.ok) {
-        for (const std::string& e : result.errors) failures.push_back(job.source + " : " + e);
-        if (result.errors.empty()) failures.push_back(job.source + " : the conversion failed");
-      }
-      log += logClock() + " \r\n";
     }
-  }();
+    log.event("Reading File : " + file);
+    log.event("Writing File : " + output);
+    plan.files.push_back({file, output});
+  }
+}
 
-  log += kDashes + "\r\n\r\n";
-  log += "Parse Ended   " + logDate() + "  " + logClock() + "\r\n";
-  std::string debugText;
-  if (fs::is_regular_file(debugLog, ec) && readWholeFile(debugLog, debugText, ec)) {
-    if (!debugText.empty() && debugText.back() == '\x1a') debugText.pop_back();
-    log += debugText + "\r\n\r\n";
+// The outputs as the engine writes them: CE changes the extension, and
+// OUTFILE= names one output for every file.
+void settleOutputNames(RunPlan& plan) {
+  for (PlannedFile& file : plan.files) {
+    if (plan.changeExtension && !plan.changedExtension.empty())
+      file.output = withExtension(file.output, std::string(plan.changedExtension), false);
+    if (!plan.outFile.empty()) file.output = plan.outFile;
   }
-  if (!replaceFile(resolveUserPath(logFile), log + '\x1a', ec))
-    failures.push_back("<ERROR> The parse log could not be written : " + logFile + " (" + ec.message() + ")");
-  if (!failures.empty()) {
-    markRunFailed(1);
-    if (mode == RunnerMode::WithoutDialog) {
-      std::string text;
-      for (const std::string& f : failures) text += f + "\n";
-      ui().alert(text);
-    }
+}
+
+void fillConversionEngine(RunPlan& plan, const ConversionOptions& opts) {
+  ParseEngineArgs& engine = plan.engine;
+  engine.productCode = plan.productCode;
+  engine.request = plan.request;
+  engine.type = plan.type;
+  engine.options = readRequestOptions(plan.request.options);
+  engine.debug = opts.debug;
+  engine.map = opts.map;
+  engine.mapLog = opts.mapLog;
+  engine.meterMode = meterModeOfNumber(static_cast<int>(plan.mode));
+  engine.mapFolder = opts.mapPath;
+  engine.renameWithMap = opts.renameWithMap;
+  // The engine renames (RPMN) inside this folder; "." when outputs go to
+  // the current folder.
+  engine.destinationFolder = plan.request.slot3.empty() ? std::string(".") : plan.request.slot3;
+  engine.defaultMapFolder = opts.defaultMapPath;
+  engine.deleteSource = opts.deleteSource;
+  engine.segmentLineBreaks = opts.segmentLineBreaks;
+  engine.merge = opts.merge;
+}
+
+}  // namespace
+
+RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& failures) {
+  std::error_code ec;
+  const fs::path debugLog = fs::current_path(ec) / "debug.log";
+  if (fs::exists(debugLog, ec)) fs::remove(debugLog, ec);
+  RunPlan plan;
+  plan.kind = RunKind::Conversion;
+  plan.productCode = door.productCode;
+  completeConversionRequest(door, plan, log);
+  ParseRequest& request = plan.request;
+  if (blank(request.type)) {
+    log.event("Parameter 1 empty. ");
+    return plan;
   }
-  return log;
+  if (blank(request.source)) {
+    log.event("Parameter 2 empty.");
+    return plan;
+  }
+  request.source = std::string(trimBlanks(request.source));
+  request.slot3 = std::string(trimBlanks(request.slot3));
+  const std::optional<ConversionTypeFacts> kind = conversionTypeOf(request.type);
+  plan.type = kind ? kind->type : RequestType::Unknown;
+  if (kind) log.event(kind->logLine);
+
+  std::vector<std::string> optionEvents;
+  const ConversionOptions opts = readConversionOptions(request.options, &optionEvents);
+  for (const std::string& text : optionEvents) log.event(text);
+  if (!opts.parseLog.empty()) plan.logFile = opts.parseLog;
+
+  const int sourceClass = classifyConversionSource(request.source, log);
+  // The engine finds a map from the GS08 of an X12 file; a CSV or XML file
+  // has none, so its map must be named.
+  const bool mapMissing = kind && writesX12(kind->type) && blank(opts.map);
+  const bool destinationUsable = prepareDestinationFolder(
+      request.slot3, sourceClass != 0 && kind && kind->supported && !mapMissing, opts, log, failures);
+
+  log.event("Type Paramter : " + request.type);
+  log.event("Source Parameter : " + request.source);
+  log.event("Destination Parameter : " + request.slot3);
+  log.event("Options Paramter : " + request.options);
+  log.event("Destination Control : " + std::to_string(sourceClass));
+
+  if (const std::string refusal = conversionRefusal(kind, request, sourceClass, mapMissing); !refusal.empty()) {
+    logFailure(log, failures, refusal);
+    return plan;
+  }
+  if (!destinationUsable) return plan;
+
+  plan.outFile = opts.outFile;
+  plan.overwrite = opts.overwrite;
+  plan.changeExtension = opts.changeExtension;
+  plan.changedExtension = kind->ceExtension;
+  plan.notCreatedLine = kind->notCreatedLine;
+  listConversionFiles(plan, *kind, opts, sourceClass, log);
+  settleOutputNames(plan);
+  fillConversionEngine(plan, opts);
+  plan.runnable = true;
+  return plan;
 }
 
 }  // namespace qv

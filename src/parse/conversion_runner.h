@@ -11,21 +11,12 @@
 #include <vector>
 
 #include "base/parse_request.h"
-#include "parse/runner.h"
+#include "parse/run_request.h"
 
 namespace qv {
 
-// The conversion types, each a source format and a target format.
-enum class ConversionType {
-  XmlToX12,
-  CsvToX12,
-  X12ToCsv,
-  X12ToXml,
-  XmlToHl7,
-  CsvToHl7,
-  Hl7ToCsv,
-  Hl7ToXml,
-};
+// The conversion types are request types (base/parse_request.h).
+using ConversionType = RequestType;
 
 struct ConversionTypeFacts {
   ConversionType type;
@@ -71,14 +62,6 @@ ConversionOptions readConversionOptions(std::string_view options, std::vector<st
 // name without changeName are returned unchanged.
 std::string convertedFileName(const std::string& fileName, std::string_view type, bool changeName);
 
-// Runs one conversion request and returns the log text. mode WithDialog
-// opens the conversion dialog first; otherwise the dialog opens only when
-// the type or the source is blank.
-std::string runConversionRequest(const std::string& productCode, const std::string& type, const std::string& source,
-                                 const std::string& destination, const std::string& options,
-                                 const std::string& workingFolder, const std::string& startFolder,
-                                 RunnerMode mode = RunnerMode::NotGiven);
-
 // The conversion dialog that completes a request (an empty type after
 // "Exit"). The screens library installs it; without it a request that needs
 // the dialog reports "Not available in this build." and runs nothing.
@@ -90,6 +73,9 @@ ConversionDialogFunction conversionDialog();
 // The fixed first lines of the conversion log: titles, start time and the
 // system information block.
 std::string conversionLogHeader(const std::string& productCode);
+// The last lines of the conversion log: the end time and the engine's
+// debug log of the run, when one was written.
+std::string conversionLogFooter();
 
 // The dialog's path check: the path up to its trimmed length, or nullopt
 // when it holds a blank (the caller shows the warning).

@@ -64,7 +64,7 @@ bool fileExists(const std::string& name) {
 // One engine call with its logs and state.
 class EngineCall {
  public:
-  explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(!args.debugText.empty()) {}
+  explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(args.debug) {}
 
   ParseEngineResult run();
 
@@ -149,9 +149,9 @@ class EngineCall {
 };
 
 ParseEngineResult EngineCall::run() {
-  log("Debug set to " + args_.debugText);
+  log(std::string("Debug set to ") + (debug_ ? "DEBUG" : ""));
   if (debug_) debugText_ = "\r\n\r\n" + std::string(kStartDebug) + "\r\n";
-  if (args_.mapLogFlag) {
+  if (args_.mapLog) {
     mapLog("Vexa Software " + args_.productCode + " Map Log");
     mapLog("Started " + logDate() + "  " + logClock());
     mapLog("Parser Version Number : " + std::string(kVersion));
@@ -176,13 +176,18 @@ ParseEngineResult EngineCall::run() {
     return std::move(result_);
   }
 
-  const std::string direction = toUpper(std::string_view(args_.request.type).substr(0, 3));
   if (mapRefused_) {
     outputOk_ = false;
-  } else if (direction == "X12") {
+  } else if (readsX12(args_.type)) {
     walkX12();
-  } else if (direction == "CSV" || direction == "XML") {
+  } else if (writesX12(args_.type)) {
     convertRecordsToX12(map_, table_, args_, result_);
+    // The conversion gathers its lines in the result; a run that takes the
+    // log as it is written gets them here, in their place.
+    if (args_.logSink && !result_.log.empty()) {
+      args_.logSink(result_.log);
+      result_.log.clear();
+    }
   }
   endSteps();
   return std::move(result_);
@@ -365,7 +370,7 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
   const std::size_t segments = table_.segmentList.size();
   mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
   for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
-  if (args_.mapLogFlag) {
+  if (args_.mapLog) {
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
     if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
@@ -460,7 +465,7 @@ void EngineCall::walkX12() {
   }
 
   // ML: repeat the line-1 block for the largest number of lines.
-  if (readRequestOptions(request).multiLine) {
+  if (args_.options.multiLine) {
     const int count = mostLinesInOneRecord(source, d.terminator, d.element, keys_.of(KeyRole::Record),
                                            keys_.of(KeyRole::Line));
     if (count > 0) table_ = repeatLineBlock(table_, count);
@@ -482,13 +487,13 @@ void EngineCall::walkX12() {
   RecordTransactionType routing{firstSet().st01, claimTypeOfGuide(firstSet())};
   if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing.guideType = schemaType_;
   RecordTransactionScope routingScope(routing);
-  const bool toTables = toUpper(trimBlanks(request.type)) == "X12,ODBC";
+  const bool toTables = writesTables(args_.type);
   routedToSomeTable_ = !toTables || !schemaTables_ || schemaTables_->empty() ||
                        std::any_of(schemaTables_->begin(), schemaTables_->end(),
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing); });
 
-  const bool merge = trimBlanks(args_.mergeFlag) == "MF";
-  output_ = makeRecordSink(request, schemaTables_ ? &*schemaTables_ : nullptr, merge, args_.tableSessions);
+  output_ = makeRecordSink(SinkChoice{request, args_.type, args_.options, schemaTables_ ? &*schemaTables_ : nullptr,
+                                      args_.merge, args_.tableSessions});
   {
     std::string openLog;
     output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
@@ -660,7 +665,7 @@ void EngineCall::endSteps() {
   const ParseRequest& request = args_.request;
   std::error_code ec;
   const fs::path destination = resolveUserPath(request.destination);
-  if (args_.renameFlag && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
+  if (args_.renameWithMap && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
     std::string relative = request.destination;
     const std::string folder = args_.destinationFolder;
     if (!folder.empty() && relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
@@ -678,7 +683,7 @@ void EngineCall::endSteps() {
     }
     log("RPMN : " + newName);
   }
-  if (args_.deleteFlag) {
+  if (args_.deleteSource) {
     if (result_.ok && outputOk_) {
       fs::remove(resolveUserPath(request.source), ec);
     } else {
@@ -690,6 +695,14 @@ void EngineCall::endSteps() {
 }
 
 }  // namespace
+
+ParseEngineArgs engineArgsOf(ParseRequest request) {
+  ParseEngineArgs args;
+  args.type = requestTypeOf(request.type);
+  args.options = readRequestOptions(request.options);
+  args.request = std::move(request);
+  return args;
+}
 
 ParseEngineResult runParseEngine(const ParseEngineArgs& args) {
   EngineCall call(args);

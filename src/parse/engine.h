@@ -22,24 +22,25 @@
 
 namespace qv {
 
-// The arguments of one engine call. Paths are joined with "/" (a "\\"
-// typed in a path is read as "/").
+// One engine call: the run's settings, read once from the request by the
+// run plan (parse/run_plan.h), and the file of this call. Paths are joined
+// with "/" (a "\\" typed in a path is read as "/").
 struct ParseEngineArgs {
   std::string productCode;                 // first line of the map log
-  ParseRequest request;                    // type, source, options, destination
-  std::string debugText;                   // non-empty: debug mode
+  ParseRequest request;                    // the texts as given (logged): type, source, options, destination
+  RequestType type = RequestType::Unknown; // request.type, read once
+  RequestOptions options;                  // request.options, read once (HO, SL, ML for the outputs)
+  bool debug = false;                      // DEBUG: the engine writes debug.log
   std::string map;                         // MAP= option, or empty
-  std::string parseLogName;                // not read
-  bool errorFileFlag = false;              // not read
-  bool mapLogFlag = false;                 // write "v7map.log"
+  bool mapLog = false;                     // MAPLOG: write "v7map.log"
   MeterMode meterMode = MeterMode::None;
   std::string mapFolder;                   // MAPPATH= option, or empty
-  bool renameFlag = false;                 // RPMN: the output renamed after the map
+  bool renameWithMap = false;              // RPMN: the output renamed after the map
   std::string destinationFolder;           // folder of the output file
   std::string defaultMapFolder;            // DEFAULTMAPPATH= option, or empty
-  bool deleteFlag = false;                 // DS: erase the source after a run without errors
-  bool segmentLineBreakFlag = false;       // X12 output: CR LF after every segment
-  std::string mergeFlag;                   // "MF": add to an existing output file
+  bool deleteSource = false;               // DS: erase the source after a run without errors
+  bool segmentLineBreaks = false;          // X12 output: CR LF after every segment
+  bool merge = false;                      // MF: add to an existing output file
   std::string schemaFile;                  // DatabaseSchema file, or empty
   // When set, the run's log text is handed here as it is written, instead
   // of being gathered in ParseEngineResult::log (the runner writes
@@ -53,6 +54,10 @@ struct ParseEngineArgs {
   // its tables once. Null: the call opens and closes its own.
   RunTableSessions* tableSessions = nullptr;
 };
+
+// The arguments of a call made outside a run (tests, tools): the request's
+// type and options read from its texts.
+ParseEngineArgs engineArgsOf(ParseRequest request);
 
 struct ParseEngineResult {
   std::string log;                  // the run's log lines

@@ -19,6 +19,7 @@
 #include "parse/record_output.h"
 #include "parse/record_writer.h"
 #include "parse/reverse_conversion.h"
+#include "parse/run_plan.h"
 #include "parse/runner.h"
 #include "parse/schema.h"
 #include "parse/schema_write.h"
@@ -91,7 +92,7 @@ ParserFieldTable CTL61100AC(ParserFieldTable table, std::string_view segmentId);
 
 // ---- Tables, schemas and runs
 
-// runParseRequest: the Database Parser run of one request; returns its log.
+// The Database Parser run of one request; returns its log (runRequest, RunKind::Tables).
 std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode = RunnerMode::NotGiven,
@@ -200,7 +201,7 @@ std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserF
 int CTLD61100AG(std::string_view xml);
 // The value of a template field reference (templateFieldValue).
 std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line);
-// The conversion run of one request; returns its log (runConversionRequest).
+// The conversion run of one request; returns its log (runRequest, RunKind::Conversion).
 std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode = RunnerMode::NotGiven);

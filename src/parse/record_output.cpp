@@ -171,13 +171,11 @@ void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
       row.value.clear();
 }
 
-std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
-                                           bool merge, RunTableSessions* runSessions) {
-  if (toUpper(trimBlanks(request.type)) == "X12,ODBC") {
-    const RequestOptions options = readRequestOptions(request);
-    return std::make_unique<TableSink>(tables, options.perLine || options.multiLine, options.multiLine, runSessions);
-  }
-  return std::make_unique<RecordOutput>(request, tables, merge);
+std::unique_ptr<RecordSink> makeRecordSink(const SinkChoice& choice) {
+  if (writesTables(choice.type))
+    return std::make_unique<TableSink>(choice.tables, choice.options.perLine || choice.options.multiLine,
+                                       choice.options.multiLine, choice.runSessions);
+  return std::make_unique<RecordOutput>(choice);
 }
 
 TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const {
@@ -207,12 +205,12 @@ void fillFileNameFields(ParserFieldTable& table, const std::string& source, cons
 
 // ---------------------------------------------------------------------------
 
-RecordOutput::RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, bool merge)
-    : request_(std::move(request)),
-      options_(readRequestOptions(request_)),
-      kind_(toUpper(trimBlanks(request_.type))),
-      tables_(tables),
-      merge_(merge),
+RecordOutput::RecordOutput(const SinkChoice& choice)
+    : request_(choice.request),
+      options_(choice.options),
+      type_(choice.type),
+      tables_(choice.tables),
+      merge_(choice.merge),
       perLine_(options_.perLine || options_.multiLine),
       mlFlag_(options_.multiLine) {}
 
@@ -263,7 +261,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
   const fs::path destination = resolveUserPath(request_.destination);
   std::error_code ec;
   const bool exists = fs::exists(destination, ec);
-  if (kind_ == "X12,XML") {
+  if (writesXml(type_)) {
     if (merge_ && exists) {
       if (!reopenXmlDocument(destination))
         fail("<ERROR> Destination file could not be written : " + request_.destination);
@@ -274,7 +272,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
     if (debugText) *debugText += "-  Destination XML File Created = " + request_.destination + "\r\n";
     return;
   }
-  if (kind_ == "X12,CSV") {
+  if (writesCsv(type_)) {
     log += engineLogLine("Source : " + request_.source);
     log += engineLogLine("Destination : " + request_.destination);
     std::string header;
@@ -300,7 +298,7 @@ void RecordOutput::open(const ParserFieldTable& table, std::string& log, std::st
 void RecordOutput::finish(std::string&) { close(); }
 
 void RecordOutput::close() {
-  if (kind_ == "X12,XML") append("</EXPORTDATA>\r\n");
+  if (writesXml(type_)) append("</EXPORTDATA>\r\n");
   flush();
 }
 
@@ -345,8 +343,8 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
 
   if (perLine_) {
     const int count = perLineRecordCount(table);
-    if (kind_ == "X12,XML" || kind_ == "X12,CSV") {
-      const bool xml = kind_ == "X12,XML";
+    if (writesXml(type_) || writesCsv(type_)) {
+      const bool xml = writesXml(type_);
       std::string text;
       for (int n = 1; n <= count; ++n) {
         if (xml) text += "<CLAIM>\r\n";
@@ -381,7 +379,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     return result;
   }
 
-  if (kind_ == "X12,XML") {
+  if (writesXml(type_)) {
     // The element is sized first and filled in place; a value holding a
     // character that needs an entity is escaped on its own.
     static constexpr std::string_view kOpen = "<CLAIM>\r\n", kClose = "</CLAIM>\r\n";
@@ -411,7 +409,7 @@ RecordOutputResult RecordOutput::write(ParserFieldTable& table) {
     put(kClose);
     pending_.commit(out);
     append({});
-  } else if (kind_ == "X12,CSV") {
+  } else if (writesCsv(type_)) {
     // The line is sized first and filled in place: a comma between the
     // named fields' values (none before the first, as in the header, even
     // when the table's first row has no name), CR LF at the end.
@@ -461,16 +459,21 @@ RecordOutputResult writeOneRecord(ParserFieldTable& table, const ParseRequest& r
   if (!anyFieldHasValue(table)) return {};
   if (sourceFile || destinationFile)
     fillFileNameFields(table, sourceFile.value_or(std::string()), destinationFile.value_or(std::string()));
-  ParseRequest target = request;
-  target.destination = destination;
-  if (toUpper(trimBlanks(target.type)) == "X12,ODBC") {
-    std::unique_ptr<RecordSink> tablesSink = makeRecordSink(target, &tables, true);
+  SinkChoice choice;
+  choice.request = request;
+  choice.request.destination = destination;
+  choice.type = requestTypeOf(request.type);
+  choice.options = readRequestOptions(request.options);
+  choice.tables = &tables;
+  choice.merge = true;
+  if (writesTables(choice.type)) {
+    std::unique_ptr<RecordSink> tablesSink = makeRecordSink(choice);
     RecordOutputResult result = tablesSink->write(table);
     tablesSink->finish(result.writerLog);
     if (tablesSink->failed()) result.failed = true;
     return result;
   }
-  RecordOutput output(target, &tables, true);
+  RecordOutput output(choice);
   RecordOutputResult result = output.write(table);
   output.flush();
   if (output.failed()) result.failed = true;

@@ -72,12 +72,21 @@ class RecordSink {
   virtual TableWriteCounts tableCounts() const { return {}; }
 };
 
+// What chooses and opens the sink of one engine call.
+struct SinkChoice {
+  ParseRequest request;                              // source and destination names
+  RequestType type = RequestType::Unknown;
+  RequestOptions options;                            // HO, SL, ML
+  const std::vector<SchemaTable>* tables = nullptr;  // the schema's tables
+  bool merge = false;                                // MF: add to an existing destination
+  // The run's table sessions, lent to the table sink (null: the sink opens
+  // and finishes its own).
+  RunTableSessions* runSessions = nullptr;
+};
+
 // The sink of a request: the tables for "X12,ODBC", else the destination
 // file (CSV, XML, or nothing for other types).
-// runSessions: the run's table sessions, lent to the table sink (null: the
-// sink opens and finishes its own).
-std::unique_ptr<RecordSink> makeRecordSink(const ParseRequest& request, const std::vector<SchemaTable>* tables,
-                                           bool merge, RunTableSessions* runSessions = nullptr);
+std::unique_ptr<RecordSink> makeRecordSink(const SinkChoice& choice);
 
 // The number of per-line records of a record: the map's line groups (in
 // table order, a row with a higher line number than any before starts a
@@ -99,7 +108,7 @@ bool csvNeedsQuotes(std::string_view value);
 // gathered and written in blocks; flush() writes what is gathered.
 class RecordOutput final : public RecordSink {
  public:
-  RecordOutput(ParseRequest request, const std::vector<SchemaTable>* tables, bool merge);
+  explicit RecordOutput(const SinkChoice& choice);
   ~RecordOutput() override;
   RecordOutput(const RecordOutput&) = delete;
   RecordOutput& operator=(const RecordOutput&) = delete;
@@ -133,7 +142,7 @@ class RecordOutput final : public RecordSink {
   std::vector<std::string> xmlOpen_, xmlClose_;  // "<NAME>" and "</NAME>" CR LF per named row
   ParseRequest request_;
   RequestOptions options_;  // the request's options, read once
-  std::string kind_;  // request type trimmed and upper-cased
+  RequestType type_;
   const std::vector<SchemaTable>* tables_;
   bool merge_;
   bool perLine_;

@@ -634,7 +634,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
     result.ok = false;
   };
   const ParseRequest& request = args.request;
-  const bool fromXml = matchesKey(toUpper(trimBlanks(request.type)), "XML");
+  const bool fromXml = args.type == RequestType::XmlToX12;
   const fs::path source = resolveUserPath(std::string(trimBlanks(request.source)));
   std::error_code ec;
   if (blank(request.source) || !fs::is_regular_file(source, ec)) {
@@ -654,7 +654,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
 
   // ML: the line block of the map repeated for the most lines one
   // LINELEVEL block of the source holds.
-  if (fromXml && readRequestOptions(request).multiLine)
+  if (fromXml && args.options.multiLine)
     if (const int lines = largestLineLevelCount(text); lines > 1) table = repeatLineBlock(table, lines);
   SourceRecords read = fromXml ? readXmlRecords(text, table) : readCsvRecords(text, table);
   text.clear();
@@ -679,7 +679,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   // still a separator: values must not hold it.
   if (separators.repetition && envelope.isa11 != "^" && !envelope.isa11.empty()) separators.repetition = envelope.isa11[0];
 
-  const bool lineBreaks = args.segmentLineBreakFlag;
+  const bool lineBreaks = args.segmentLineBreaks;
   std::string out = envelopeHeaderText(envelope, map, lineBreaks, separators, envelopeNow());
   TemplateCounters counters;
   std::vector<CleanedValue> cleaned;
@@ -708,7 +708,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   for (const CleanedValue& c : cleaned)
     log("Value cleaned of a separator or terminator : " + c.field + " = " + c.value);
 
-  const bool merge = trimBlanks(args.mergeFlag) == "MF" && fs::exists(destination, ec);
+  const bool merge = args.merge && fs::exists(destination, ec);
   const bool written = merge ? appendToFile(destination, out, ec) : replaceFile(destination, out, ec);
   if (!written) {
     error("<ERROR> X12 file could not be written : " + request.destination + " (" + ec.message() + ")");

@@ -1,6 +1,6 @@
-// The Database Parser request runner: completes the request, reads its
-// options, expands a source folder and calls the parse engine once per
-// file, writing the run's log as it goes.
+// The request runner: has the plan built at the door, calls the parse
+// engine once per file of the plan, and writes the run's log (parse.log as
+// the run goes for a tables run, whole at the end for a conversion).
 #include "parse/runner.h"
 
 #include <fcntl.h>
@@ -14,8 +14,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "parse/conversion_runner.h"
 #include "parse/engine.h"
 #include "parse/engine_log.h"
+#include "parse/run_plan.h"
 #include "parse/record_writer.h"
 #include "parse/table_options.h"
 #include "platform/kit/ui.h"
@@ -46,32 +48,6 @@ bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 // writer's whole log text; parse.log has it whole.
 constexpr std::size_t kAlertLineBytes = 400;
 
-// RunMode is 1 while the run lasts and gets its old value back afterwards.
-class RunModeScope {
- public:
-  RunModeScope() : previous_(state().RunMode) { state().RunMode = 1; }
-  ~RunModeScope() { state().RunMode = previous_; }
-  RunModeScope(const RunModeScope&) = delete;
-  RunModeScope& operator=(const RunModeScope&) = delete;
-
- private:
-  int previous_;
-};
-
-ParseRequest completeWithDialog(const std::string& startFolder, const std::string& workingFolder,
-                                ParseRequest request, const std::string& schema, const std::string& productCode,
-                                RunnerMode mode) {
-  if (mode == RunnerMode::WithoutDialog) {
-    const std::string optionsText = request.options;
-    return completeParseRequest(std::move(request), optionsText, schema);
-  }
-  if (ParserDialogFunction dialog = dialogSlot())
-    return dialog(startFolder, workingFolder, std::move(request), schema, productCode, mode);
-  reportNotAvailable();
-  request.type.clear();
-  return request;
-}
-
 // Empty when the file opens for reading; else the system's reason
 // ("Permission denied").
 std::string unreadableReason(const fs::path& file) {
@@ -87,7 +63,7 @@ std::string unreadableReason(const fs::path& file) {
 // killed keeps its log up to its last percent while a large run does not
 // pay a system call per log line. Text produced before the log's name is
 // known (options can rename it) is held until then.
-class ParseLogFile {
+class ParseLogFile final : public RunLog {
  public:
   ParseLogFile() = default;
   ParseLogFile(const ParseLogFile&) = delete;
@@ -96,11 +72,12 @@ class ParseLogFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  void append(std::string_view text) {
+  void append(std::string_view text) override {
     if (kept_.size() < kKeptBytes) kept_.append(text.substr(0, kKeptBytes - kept_.size()));
     pending_ += text;
     if (opened_ && pending_.size() >= kBlockBytes) flush();
   }
+  void checkpoint() override { flush(); }
   // Writes what is gathered.
   void flush() {
     if (!opened_ || pending_.empty()) return;
@@ -160,24 +137,11 @@ void setDialogRunWork(DialogRunWorkFunction runWork) { runWorkSlot() = runWork; 
 ParserDialogFunction parserDialog() { return dialogSlot(); }
 
 ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema) {
-  request.type = "X12,ODBC";
+  request.type = requestTypeKey(RequestType::X12ToTables);
   std::string options = "SCHEMA=" + schema;
   if (!blank(optionsText)) options += "," + optionsText;
   request.options = options;
   return request;
-}
-
-std::vector<std::string> folderFileNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(resolveUserPath(folder), ec);
-  if (ec) return names;
-  for (const fs::directory_entry& entry : it) {
-    std::error_code typeError;
-    if (entry.is_regular_file(typeError)) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
@@ -211,162 +175,167 @@ std::string parseLogHeader(const std::string& productCode) {
   return header;
 }
 
-std::string runParseRequest(const std::string& productCode, const std::string& type, const std::string& source,
-                            const std::string& destination, const std::string& options,
-                            const std::string& workingFolder, const std::string& startFolder, RunnerMode mode,
-                            const std::string& schema) {
-  RunModeScope runMode;
-  ParseLogFile log;
-  log.append(parseLogHeader(productCode));
-  auto event = [&log](const std::string& text) { log.append(engineLogLine(text)); };
-  std::vector<std::string> failures;
-  auto failure = [&](const std::string& text) {
-    event(text);
-    failures.push_back(text);
-  };
+namespace {
 
-  ParseRequest request{type, source, destination, options, std::string(), std::string()};
-  std::string runSchema(trimBlanks(schema));
-  // The dialog tells a blank source itself ("Source File or Folder Required.").
-  const bool dialogTellsBlankSource = mode != RunnerMode::WithoutDialog;
-  // A run that the dialog started works with the windows open: its engine
-  // calls go to the installed run-work function.
-  bool fromDialog = false;
-  if (mode == RunnerMode::WithDialog) {
-    fromDialog = dialogSlot() != nullptr;
-    request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
-    mode = RunnerMode::WithoutDialog;
-  } else if (blank(request.type) || blank(request.source)) {
-    event("Parameter 1 and 2 are empty. Start User Interface ");
-    fromDialog = mode != RunnerMode::WithoutDialog && dialogSlot() != nullptr;
-    request = completeWithDialog(startFolder, workingFolder, std::move(request), runSchema, productCode, mode);
-  }
+// The conversion log, written whole when the run ends.
+class WholeLog final : public RunLog {
+ public:
+  void append(std::string_view text) override { text_ += text; }
+  std::string& text() { return text_; }
 
-  std::string logFile = "parse.log";
-  if (matchesKey(request.type, "X12,ODBC")) {
-    const std::string sourceText(trimBlanks(request.source));
-    std::error_code ec;
-    const fs::path sourcePath = resolveUserPath(sourceText);
-    const bool isFile = !sourceText.empty() && fs::is_regular_file(sourcePath, ec);
-    const bool isFolder = !sourceText.empty() && fs::is_directory(sourcePath, ec);
-    std::vector<std::string> files;
-    bool parse = false;
-    if (isFile) {
-      event("The source is a file.");
-      event("Source File : " + request.source);
-      files.push_back(sourceText);
-      parse = true;
-    }
-    if (isFolder) {
-      if (isFile) {
-        event("Folder and File have same Name.");
-        event("Source : " + request.source);
-        parse = false;
-      } else {
-        event("The source is a Folder.");
-        event("Source Folder : " + request.source);
-        for (const std::string& name : folderFileNames(sourceText)) files.push_back(sourceText + "/" + name);
-        parse = true;
-      }
-    }
-    if (sourceText.empty() && dialogTellsBlankSource) {
-      // Already told by the dialog: the run fails without a second alert.
-      event("<ERROR> No source file or folder given.");
-      markRunFailed(1);
-    } else if (sourceText.empty()) {
-      failure("<ERROR> No source file or folder given.");
-    } else if (!isFile && !isFolder) {
-      if (fs::exists(sourcePath, ec))
-        failure("<ERROR> Source is neither a regular file nor a folder : " + sourceText);
-      else
-        failure("<ERROR> Source file or folder not found : " + sourceText);
-    }
+ private:
+  std::string text_;
+};
 
-    std::vector<std::string> optionEvents;
-    const RequestOptions parsed = readParseOptions(request.options, &optionEvents);
-    for (const std::string& text : optionEvents) event(text);
-    if (parsed.schemaGiven) runSchema = parsed.schema;
-    if (!parsed.parseLog.empty()) logFile = parsed.parseLog;
-    log.open(resolveUserPath(logFile));
+// The engine calls of a run the dialog started go to the dialog's run-work
+// function, so the windows keep painting.
+void runEngineWork(const RunPlan& plan, const std::function<void()>& work) {
+  if (plan.fromDialog && runWorkSlot())
+    runWorkSlot()(work);
+  else
+    work();
+}
 
-    if (parse && !runSchema.empty() && !fs::is_regular_file(resolveUserPath(runSchema), ec)) {
-      failure("<ERROR> Database schema not found : " + runSchema);
-    }
+// A tables run passes over a file it cannot read.
+bool admitTablesFile(const PlannedFile& file, RunLog& log, RunFailures& failures) {
+  ++state().parseFileIndex;
+  const std::string unreadable = unreadableReason(resolveUserPath(file.source));
+  if (unreadable.empty()) return true;
+  const std::string text = "<ERROR> Source file cannot be read : " + file.source + " (" + unreadable + ")";
+  log.event(text);
+  failures.add(text);
+  return false;
+}
 
-    state().parseFileIndex = 0;
-    // The run's tables are opened once for all its files, not per file.
-    RunTableSessions tableSessions;
-    auto runWork = [&](const std::function<void()>& work) {
-      if (fromDialog && runWorkSlot())
-        runWorkSlot()(work);
-      else
-        work();
-    };
-    if (parse) {
-      for (const std::string& file : files) {
-        ++state().parseFileIndex;
-        const std::string unreadable = unreadableReason(resolveUserPath(file));
-        if (!unreadable.empty()) {
-          failure("<ERROR> Source file cannot be read : " + file + " (" + unreadable + ")");
-          continue;
-        }
-        ParseEngineArgs args;
-        args.productCode = productCode;
-        args.request = request;
-        args.request.source = file;
-        args.debugText = parsed.debug ? "DEBUG" : "";
-        args.map = parsed.map;
-        args.parseLogName = logFile;
-        args.errorFileFlag = parsed.errorFiles;
-        args.mapLogFlag = parsed.mapLog;
-        args.meterMode = meterModeOfNumber(static_cast<int>(mode));
-        args.mapFolder = parsed.mapPath;
-        args.defaultMapFolder = parsed.defaultMapPath;
-        args.deleteFlag = parsed.deleteSource;
-        args.schemaFile = runSchema;
-        args.logSink = [&log](std::string_view text) { log.append(text); };
-        args.logCheckpoint = [&log] { log.flush(); };
-        args.tableSessions = &tableSessions;
-        ParseEngineResult result;
-        runWork([&] { result = runParseEngine(args); });
-        if (!result.ok) {
-          for (const std::string& e : result.errors) failures.push_back(file + " : " + e);
-          if (result.errors.empty()) failures.push_back(file + " : the parse failed");
-        }
-      }
-    }
-    // Closing the tables (a last commit, a last write) can still fail: its
-    // lines go to the log before the log closes.
-    std::string closingLog;
-    bool closed = true;
-    runWork([&] { closed = tableSessions.finish(closingLog); });
-    log.append(closingLog);
-    if (!closed) {
-      // The alert names them as the log does.
-      const std::size_t before = failures.size();
-      for (std::size_t at = 0; at < closingLog.size();) {
-        const std::size_t end = std::min(closingLog.find("\r\n", at), closingLog.size());
-        if (closingLog.compare(at, 7, "<ERROR>") == 0) failures.push_back(closingLog.substr(at, end - at));
-        at = end + 2;
-      }
-      if (failures.size() == before) failures.push_back("<ERROR> Record could not be written to the tables");
-    }
-  }
-
+// A conversion never writes over its own source, and asks before replacing
+// an output unless OW was given or OUTFILE= already gathers.
+bool admitConversionFile(const RunPlan& plan, const PlannedFile& file, bool gathering, RunLog& log,
+                         RunFailures& failures) {
   std::error_code ec;
-  log.open(resolveUserPath(logFile));
-  if (!log.close(ec)) {
-    failures.push_back("<ERROR> The parse log could not be written : " + logFile + " (" + ec.message() + ")");
+  auto canonical = [](const std::string& name) {
+    std::error_code e;
+    return fs::weakly_canonical(resolveUserPath(name), e);
+  };
+  if (canonical(file.output) == canonical(file.source)) {
+    const std::string text = "<ERROR> The output would replace its source; nothing converted : " + file.source;
+    log.event(text);
+    failures.add(text);
+    return false;
   }
-  if (!failures.empty()) {
-    markRunFailed(1);
-    if (mode == RunnerMode::WithoutDialog) {
-      std::string text;
-      for (const std::string& f : failures) text += shortenedForLog(f, kAlertLineBytes) + "\n";
-      ui().alert(text);
+  bool convert = plan.overwrite || gathering || !fs::exists(resolveUserPath(file.output), ec);
+  if (!convert) convert = ui().askYesNo("Overwite File?", file.output + " already exists. Overwrite it?", false);
+  if (!convert) log.event(plan.notCreatedLine);
+  return convert;
+}
+
+void addEngineFailures(const PlannedFile& file, const ParseEngineResult& result, RunKind kind, RunFailures& failures) {
+  if (result.ok) return;
+  for (const std::string& e : result.errors) failures.add(file.source + " : " + e);
+  if (result.errors.empty())
+    failures.add(file.source + (kind == RunKind::Tables ? " : the parse failed" : " : the conversion failed"));
+}
+
+// Every file of the plan through the engine.
+void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures) {
+  bool gathering = false;  // OUTFILE= has been written by an earlier file: later files add to it
+  for (const PlannedFile& file : plan.files) {
+    const bool admitted = plan.kind == RunKind::Tables ? admitTablesFile(file, log, failures)
+                                                       : admitConversionFile(plan, file, gathering, log, failures);
+    if (admitted) {
+      ParseEngineArgs args = plan.engine;
+      args.request.source = file.source;
+      if (plan.kind == RunKind::Conversion) args.request.destination = file.output;
+      args.merge = plan.engine.merge || gathering;
+      args.logSink = [&log](std::string_view text) { log.append(text); };
+      args.logCheckpoint = [&log] { log.checkpoint(); };
+      args.tableSessions = &sessions;
+      ParseEngineResult result;
+      runEngineWork(plan, [&] { result = runParseEngine(args); });
+      if (!plan.outFile.empty()) gathering = true;
+      addEngineFailures(file, result, plan.kind, failures);
     }
+    if (plan.kind == RunKind::Conversion) log.append(logClock() + " \r\n");
   }
+}
+
+// Closing the tables (a last commit, a last write) can still fail: its
+// lines go to the log before the log closes, and the alert names them as
+// the log does.
+void finishTableSessions(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures) {
+  std::string closingLog;
+  bool closed = true;
+  runEngineWork(plan, [&] { closed = sessions.finish(closingLog); });
+  log.append(closingLog);
+  if (closed) return;
+  const std::size_t before = failures.texts.size();
+  for (std::size_t at = 0; at < closingLog.size();) {
+    const std::size_t end = std::min(closingLog.find("\r\n", at), closingLog.size());
+    if (closingLog.compare(at, 7, "<ERROR>") == 0) failures.add(closingLog.substr(at, end - at));
+    at = end + 2;
+  }
+  if (failures.texts.size() == before) failures.add("<ERROR> Record could not be written to the tables");
+}
+
+// The plan executed: its files, then its table sessions finished.
+void executePlan(const RunPlan& plan, RunLog& log, RunFailures& failures) {
+  if (!writesTables(plan.type) && !plan.runnable) return;
+  if (plan.kind == RunKind::Tables) state().parseFileIndex = 0;
+  // The run's tables are opened once for all its files, not per file.
+  RunTableSessions sessions;
+  if (plan.runnable) runPlannedFiles(plan, sessions, log, failures);
+  finishTableSessions(plan, sessions, log, failures);
+}
+
+// The failures of a run that no dialog shows come in one alert; the run
+// fails either way.
+void reportFailures(const RunPlan& plan, const RunFailures& failures) {
+  if (failures.empty()) return;
+  markRunFailed(1);
+  if (plan.mode != RunnerMode::WithoutDialog) return;
+  std::string text;
+  for (const std::string& f : failures.texts) text += shortenedForLog(f, kAlertLineBytes) + "\n";
+  ui().alert(text);
+}
+
+std::string runTablesRequest(const RunRequest& request) {
+  ParseLogFile log;
+  log.append(parseLogHeader(request.productCode));
+  RunFailures failures;
+  const RunPlan plan = planTablesRun(request, log, failures);
+  log.open(resolveUserPath(plan.logFile));
+  executePlan(plan, log, failures);
+  std::error_code ec;
+  if (!log.close(ec))
+    failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
+  reportFailures(plan, failures);
   return log.takeKept();
+}
+
+std::string runConversionRun(const RunRequest& request) {
+  WholeLog log;
+  log.append(conversionLogHeader(request.productCode));
+  RunFailures failures;
+  const RunPlan plan = planConversionRun(request, log, failures);
+  executePlan(plan, log, failures);
+  log.append(conversionLogFooter());
+  std::error_code ec;
+  if (!replaceFile(resolveUserPath(plan.logFile), log.text() + '\x1a', ec))
+    failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
+  reportFailures(plan, failures);
+  return std::move(log.text());
+}
+
+}  // namespace
+
+std::string runRequest(const RunRequest& request) {
+  // No raw segment browser opens while a run lasts; the viewer gets its
+  // mode back afterwards.
+  RunModeScope runMode(kRunModeParsing);
+  switch (request.kind) {
+    case RunKind::Tables: return runTablesRequest(request);
+    case RunKind::Conversion: return runConversionRun(request);
+  }
+  return {};
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// The Database Parser request runner: the single entry for parse runs.
+// The request runner: the single entry for parse and conversion runs.
 #pragma once
 
 #include <functional>
@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "base/parse_request.h"
+#include "parse/run_request.h"
 
 namespace qv {
 
-// How a run is completed. The numbers are the ones the run's meter is
-// given as its mode.
-enum class RunnerMode {
-  NotGiven = -1,      // the dialog completes the request only when its type or source is blank
-  WithoutDialog = 0,  // completed without the dialog; failures are shown in one alert
-  WithDialog = 3,     // the Database Parser dialog always completes the request
-};
-
-// Runs one request and returns the log text.
-std::string runParseRequest(const std::string& productCode, const std::string& type, const std::string& source,
-                            const std::string& destination, const std::string& options,
-                            const std::string& workingFolder, const std::string& startFolder,
-                            RunnerMode mode = RunnerMode::NotGiven, const std::string& schema = "");
+// Runs the plan of one request, whatever its kind: per file the engine,
+// its failures and the log; the run's table sessions are flushed after each
+// file and finished at the end. Returns the log text.
+std::string runRequest(const RunRequest& request);
 
 // The Database Parser dialog that completes a request (type "X12,ODBC" and
 // the options on "Begin", an empty type on "Exit"). The screens library
@@ -43,10 +35,6 @@ void setDialogRunWork(DialogRunWorkFunction runWork);
 // "SCHEMA=" + schema, followed by "," and the options text when that is not
 // blank.
 ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema);
-
-// The names of the regular files of a folder, sorted by name; an empty
-// list when there are none or the folder cannot be read.
-std::vector<std::string> folderFileNames(const std::string& folder);
 
 // Reads the options; the runner's event lines for them are appended to
 // events (one text per line, without time), in the order of the tokens.

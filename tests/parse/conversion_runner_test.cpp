@@ -7,6 +7,7 @@
 
 #include "base/state.h"
 #include "parse/conversion_runner.h"
+#include "parse/runner.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 
@@ -33,8 +34,8 @@ struct ConversionRun : ::testing::Test {
   void TearDown() override { qv::state().exitStatus = 0; }
   std::string run(const std::string& type, const std::string& source, const std::string& destination,
                   const std::string& options, qv::RunnerMode mode = qv::RunnerMode::WithoutDialog) {
-    return qv::runConversionRequest(kCode, type, source, destination, options, dir.path().string(),
-                                    dir.path().string(), mode);
+    return qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(type, source, destination, options), dir.path(),
+                           dir.path(), mode, "", kCode});
   }
   bool has(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
   // Log lines as their texts, without the time in front.
@@ -80,6 +81,16 @@ TEST(ConversionNames, TypesAndOptions) {
                                               "Parselog = ", "Parse Log Set to : run.log"}));
   EXPECT_EQ(qv::pathWithoutBlanks("/data/in   "), "/data/in");
   EXPECT_FALSE(qv::pathWithoutBlanks("/my data/in"));
+}
+
+// The run silences the raw browser while it lasts and gives the viewer its
+// mode back, also when it fails.
+TEST_F(ConversionRun, RunModeIsRestoredAfterTheRun) {
+  for (const char* type : {"X12,CSV", "NOPE,X12"}) {
+    qv::state().RunMode = 2;
+    run(type, "B.X12", "out", "map=837p.cfg");
+    EXPECT_EQ(qv::state().RunMode, 2) << type;
+  }
 }
 
 TEST_F(ConversionRun, OutputNamesOfOneFile) {

@@ -21,12 +21,8 @@ inline void copyParseFixtures(const std::filesystem::path& dir) {
 
 inline qv::ParseEngineArgs engineArgs(const std::string& source, const std::string& map, const std::string& type,
                                       const std::string& options, const std::string& destination) {
-  qv::ParseEngineArgs args;
+  qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, source, destination, options));
   args.productCode = "V7K2P612";
-  args.request.type = type;
-  args.request.source = source;
-  args.request.options = options;
-  args.request.destination = destination;
   args.map = map;
   return args;
 }

@@ -160,13 +160,13 @@ TEST(Schema, ClaimTypeOfTheGuideChoosesAmongTablesOfOneSet) {
 TEST(EndSteps, DeleteSourceOnlyAfterASuccessfulRun) {
   EngineFolder folder;
   auto ok = engineArgs("remit.835", "835.cfg", "X12,CSV", "", "out.csv");
-  ok.deleteFlag = 1;
+  ok.deleteSource = true;
   EXPECT_TRUE(qv::runParseEngine(ok).ok);
   EXPECT_FALSE(fs::exists(folder.path() / "remit.835"));
 
   // Table output without a schema: the run fails and the source stays.
   auto failing = engineArgs("claims.837", "837p.cfg", "X12,ODBC", "", "");
-  failing.deleteFlag = 1;
+  failing.deleteSource = true;
   auto result = qv::runParseEngine(failing);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(contains(result.log, "the database schema is missing or names no tables")) << result.log;
@@ -177,7 +177,7 @@ TEST(EndSteps, RenameOutputWithTheDetectedMapName) {
   EngineFolder folder;
   fs::create_directory(folder.path() / "outdir");
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "outdir/out.csv");
-  args.renameFlag = 1;
+  args.renameWithMap = true;
   args.destinationFolder = "outdir";
   auto result = qv::runParseEngine(args);
   EXPECT_TRUE(contains(result.log, " - RPMN : outdir/835.cfg_out.csv\r\n")) << result.log;
@@ -188,7 +188,7 @@ TEST(EndSteps, RenameOutputWithTheDetectedMapName) {
 TEST(EndSteps, DebugModeWritesDebugLog) {
   EngineFolder folder;
   auto args = engineArgs("remit.835", "835.cfg", "X12,CSV", "DEBUG", "out.csv");
-  args.debugText = "DEBUG";
+  args.debug = true;
   qv::runParseEngine(args);
   const std::string debug = folder.read("debug.log");
   EXPECT_TRUE(debug.starts_with("\r\n\r\nStart Debug Log ------------------------\r\n"));
@@ -241,7 +241,7 @@ TEST(BadInput, EmptySegmentFiresNoKey) {
 TEST(Output, MergedXmlStaysOneDocument) {
   EngineFolder folder;
   auto args = engineArgs("claims.837", "837p.cfg", "X12,XML", "", "out.xml");
-  args.mergeFlag = "MF";
+  args.merge = true;
   qv::runParseEngine(args);
   qv::runParseEngine(args);
   const std::string once = golden("claims.xml");
@@ -287,7 +287,7 @@ TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
 
   qvtest::writeFile(folder.path() / "bad.cfg", "KEYFIELD=CLP\r\nFIELD=1BAD,5,CLP,,,1\r\n");
   auto args = engineArgs("remit.835", "bad.cfg", "X12,XML", "", "out.xml");
-  args.mapLogFlag = 1;
+  args.mapLog = true;
   qv::runParseEngine(args);
   EXPECT_TRUE(contains(folder.read("v7map.log"), "not a valid XML element name : 1BAD"));
 }

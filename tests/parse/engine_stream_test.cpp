@@ -173,8 +173,8 @@ TEST(EngineStream, BatchRunWithALossExitsNonZero) {
   qv::state().exitStatus = 0;
   qvtest::writeFile(folder.path() / "run.dbs",
                     "835=835.cfg\r\nTABLE=REMITS\r\nTRANSACTIONTYPE=835\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n");
-  qv::runParseRequest("V7K2P612", "X12,ODBC", "claims.837", "", "MAP=837p.cfg", folder.path().string(),
-                      folder.path().string(), qv::RunnerMode::WithoutDialog, "run.dbs");
+  qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "claims.837", "", "MAP=837p.cfg"), folder.path(),
+                  folder.path(), qv::RunnerMode::WithoutDialog, "run.dbs", "V7K2P612"});
   EXPECT_NE(qv::state().exitStatus, 0);
   EXPECT_TRUE(contains(folder.read("parse.log"), "were taken by no table of the schema")) << folder.read("parse.log");
   qv::state().exitStatus = savedStatus;
@@ -312,8 +312,8 @@ TEST(EngineStream, KilledRunKeepsItsParseLog) {
   if (child == 0) {
     KillingUi ui;
     qv::UiScope scope(ui);
-    qv::runParseRequest("V7K2P612", "X12,ODBC", "claims_and_remits.x12", "", "", folder.path().string(),
-                        folder.path().string(), qv::RunnerMode::WithoutDialog, "run.dbs");
+    qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "claims_and_remits.x12", "", ""), folder.path(),
+                    folder.path(), qv::RunnerMode::WithoutDialog, "run.dbs", "V7K2P612"});
     _exit(0);
   }
   int status = 0;

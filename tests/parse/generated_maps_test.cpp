@@ -77,6 +77,7 @@ TEST(GeneratedMaps, AParseWithoutItsMapCreatesTheDefaultMapAndUsesItNextTime) {
   qv::ParseEngineArgs args;
   args.productCode = "V7K2P612";
   args.request.type = "X12,CSV";
+    args.type = qv::RequestType::X12ToCsv;
   args.request.source = "in.x12";
   args.request.destination = "out.csv";
   auto contains = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
@@ -127,6 +128,7 @@ TEST(GeneratedMaps, RealFilesWithoutTheirMapGetTheirDefaultMap) {
     qv::ParseEngineArgs args;
     args.productCode = "V7K2P612";
     args.request.type = "X12,CSV";
+    args.type = qv::RequestType::X12ToCsv;
     args.request.source = "in.x12";
     args.request.destination = "out.csv";
     qv::ParseEngineResult first = qv::runParseEngine(args);

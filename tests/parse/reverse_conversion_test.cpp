@@ -10,6 +10,7 @@
 #include "engine_helpers.h"
 #include "maps/default_map.h"
 #include "parse/conversion_runner.h"
+#include "parse/runner.h"
 #include "parse/reverse_conversion.h"
 #include "platform/kit/scripted_ui.h"
 #include "base/state.h"
@@ -69,8 +70,8 @@ struct ReverseFolder : ::testing::Test {
   }
   std::string convert(const std::string& type, const std::string& source, const std::string& options,
                       const std::string& destination = "out") {
-    return qv::runConversionRequest(kCode, type, source, destination, options, dir.path().string(),
-                                    dir.path().string(), qv::RunnerMode::WithoutDialog);
+    return qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(type, source, destination, options), dir.path(),
+                           dir.path(), qv::RunnerMode::WithoutDialog, "", kCode});
   }
   std::string read(const std::string& name) { return qvtest::readFile(dir / name); }
 };

@@ -81,7 +81,6 @@ ConversionDialog::ConversionDialog(QWidget* parent, std::string startFolder, std
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(kit::px(size.width), kit::px(size.height));
   centre();
-  state().RunMode = 1;
 
   // Buttons count columns of 9.6 pixels, labels and fields of 9.
   const double field = kit::kWholeColumn;

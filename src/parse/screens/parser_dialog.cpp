@@ -63,7 +63,6 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   const QSize startingSize(kit::px(size.width), kit::px(size.height));
   setFixedSize(startingSize);
   centre();
-  state().RunMode = 1;
 
   QPushButton* exitButton = kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
   QPushButton* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
@@ -153,7 +152,7 @@ void ParserDialog::refreshSchema() {
 
 void ParserDialog::begin() {
   request_.source = kit::fromQt(source_->text());
-  request_.type = "X12,ODBC";
+  request_.type = requestTypeKey(RequestType::X12ToTables);
   request_.options = composeParserOptions(request_, std::string(trimBlanks(kit::fromQt(options_->text()))), schema_);
   finished_ = true;
   accept();
@@ -243,7 +242,7 @@ ParseRequest completeRequestInDialog(const std::string& startFolder, const std::
                                      RunnerMode mode) {
   if (mode == RunnerMode::WithoutDialog) {
     request.options = composeParserOptions(request, request.options, schema);
-    request.type = "X12,ODBC";
+    request.type = requestTypeKey(RequestType::X12ToTables);
     return request;
   }
   ParserDialog dialog(kit::dialogParent(), startFolder, workingFolder, std::move(request), schema, productCode);

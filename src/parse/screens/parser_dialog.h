@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/parse_request.h"
+#include "base/state.h"
 #include "parse/runner.h"
 #include "platform/kit/qt/dialog.h"
 
@@ -89,6 +90,8 @@ class ParserDialog : public kit::KitDialog {
   // While a build runs, the buttons and fields take no input.
   void setRunning(bool running);
 
+  // While the dialog is open a run is being set up: no raw browser opens.
+  RunModeScope runMode_{kRunModeParsing};
   std::string startFolder_, workingFolder_, schema_, productCode_, mappingFolder_;
   ParseRequest request_;
   bool finished_ = false;

@@ -46,9 +46,9 @@ struct FolderRun {
   ~FolderRun() { qv::state() = saved; }
 
   std::string run(const std::string& schema = "run.dbs", const std::string& options = "") {
-    return qv::runParseRequest("V7K2P612", "X12,ODBC", "in", "",
-                               "SCHEMA=" + schema + (options.empty() ? "" : "," + options), ".", ".",
-                               qv::RunnerMode::WithoutDialog, "");
+    return qv::runRequest({qv::RunKind::Tables,
+                           qv::requestTexts("X12,ODBC", "in", "", "SCHEMA=" + schema + (options.empty() ? "" : "," + options)),
+                           ".", ".", qv::RunnerMode::WithoutDialog, "", "V7K2P612"});
   }
   std::string dbfClaims() { return dbfRows(folder / "PCLAIMS.dbf"); }
   std::string sqlClaims() { return sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM PCLAIMSQL ORDER BY rowid"); }
@@ -159,6 +159,7 @@ TEST(FolderRunSessions, EngineCallsThatShareTheRunsSessionsCountEachFileOnItsOwn
     qv::ParseEngineArgs args;
     args.productCode = "V7K2P612";
     args.request.type = "X12,ODBC";
+    args.type = qv::RequestType::X12ToTables;
     args.request.source = e.file;
     args.schemaFile = "run.dbs";
     args.tableSessions = &sessions;
@@ -248,6 +249,7 @@ TEST(FolderRunSessions, ASessionForOtherTablesClosesTheOpenOneFirst) {
     qv::ParseEngineArgs args;
     args.productCode = "V7K2P612";
     args.request.type = "X12,ODBC";
+    args.type = qv::RequestType::X12ToTables;
     args.request.source = std::string("in/") + (schema[0] == 'r' ? "p1.837" : "p2.837");
     args.schemaFile = schema;
     args.tableSessions = &sessions;

@@ -14,6 +14,7 @@
 #include "parse/engine_ui.h"
 #include "parse/record_assembler.h"
 #include "parse/record_output.h"
+#include "parse/record_sinks.h"
 #include "parse/reverse_conversion.h"
 #include "parse/segment_matcher.h"
 #include "parse/segment_reader.h"
@@ -486,14 +487,13 @@ void EngineCall::walkX12() {
   // that chose the map names the tables that receive the records.
   RecordTransactionType routing{firstSet().st01, claimTypeOfGuide(firstSet())};
   if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing.guideType = schemaType_;
-  RecordTransactionScope routingScope(routing);
   const bool toTables = writesTables(args_.type);
   routedToSomeTable_ = !toTables || !schemaTables_ || schemaTables_->empty() ||
                        std::any_of(schemaTables_->begin(), schemaTables_->end(),
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing); });
 
   output_ = makeRecordSink(SinkChoice{request, args_.type, args_.options, schemaTables_ ? &*schemaTables_ : nullptr,
-                                      args_.merge, args_.tableSessions});
+                                      args_.merge, args_.tableSessions, routing});
   {
     std::string openLog;
     output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);

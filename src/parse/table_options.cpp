@@ -12,11 +12,6 @@ namespace {
 constexpr std::array<std::string_view, 9> kOptionKeywords = {
     "ADD", "LOOKUP", "INDEX0", "INDEX1", "INDEXNTX", "INDEXCDX", "CONN0", "CONN1", "CONN2"};
 
-std::optional<RecordTransactionType>& scopeSlot() {
-  static std::optional<RecordTransactionType> slot;
-  return slot;
-}
-
 std::vector<std::string_view> commaTokens(std::string_view text) {
   std::vector<std::string_view> tokens;
   for (std::size_t start = 0;;) {
@@ -103,12 +98,5 @@ bool tableTakesTransaction(const SchemaTable& table, const RecordTransactionType
   return false;
 }
 
-RecordTransactionScope::RecordTransactionScope(RecordTransactionType type) : previous_(scopeSlot()) {
-  scopeSlot() = std::move(type);
-}
-
-RecordTransactionScope::~RecordTransactionScope() { scopeSlot() = std::move(previous_); }
-
-const std::optional<RecordTransactionType>& currentRecordTransaction() { return scopeSlot(); }
 
 }  // namespace qv

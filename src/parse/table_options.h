@@ -74,21 +74,5 @@ struct RecordTransactionType {
 // guide type, begins with ST01 ("278A" for a 278 set).
 bool tableTakesTransaction(const SchemaTable& table, const RecordTransactionType& type);
 
-// The set whose records are being written. While a scope is alive the
-// record writer gives each table only records of its own set; with no scope
-// (or an unknown set) every table receives every record.
-class RecordTransactionScope {
- public:
-  explicit RecordTransactionScope(RecordTransactionType type);
-  ~RecordTransactionScope();
-  RecordTransactionScope(const RecordTransactionScope&) = delete;
-  RecordTransactionScope& operator=(const RecordTransactionScope&) = delete;
-
- private:
-  std::optional<RecordTransactionType> previous_;
-};
-
-// The set of the current scope, nullopt when none.
-const std::optional<RecordTransactionType>& currentRecordTransaction();
 
 }  // namespace qv

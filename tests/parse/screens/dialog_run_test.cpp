@@ -19,7 +19,8 @@
 
 #include "../tables/tables_helpers.h"
 #include "base/state.h"
-#include "parse/record_writer.h"
+#include "parse/table_session.h"
+#include "parse/table_sink.h"
 #include "parse/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"

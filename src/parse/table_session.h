@@ -1,4 +1,4 @@
-// The record writer to DBF and ODBC tables ("X12,ODBC" runs).
+// The table writer session of an "X12,ODBC" run: DBF and SQL tables.
 //
 // A run writes through one TableWriterSession: each table of the schema is
 // opened at its first record and stays open until the session finishes.
@@ -14,11 +14,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "maps/parser_field_table.h"
-#include "parse/record_output.h"
+#include "parse/record_sink.h"
 #include "parse/schema.h"
 
 namespace qv {
@@ -36,10 +37,12 @@ class TableWriterSession {
   TableWriterSession(const TableWriterSession&) = delete;
   TableWriterSession& operator=(const TableWriterSession&) = delete;
 
-  // Stores one parsed record. Line number 0 writes one record; n >= 1
-  // writes the record of service line n, lineCount telling which call is
-  // the last (level-0 values are cleared after it).
-  RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount);
+  // Stores one parsed record in the tables that take its transaction set
+  // (every table when transaction is nullopt). Line number 0 writes one
+  // record; n >= 1 writes the record of service line n, lineCount telling
+  // which call is the last (level-0 values are cleared after it).
+  RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount,
+                           const std::optional<RecordTransactionType>& transaction = std::nullopt);
   // Makes what was stored safe without closing anything: SQL transactions
   // committed, DBF records, header and index written. The log gets a line
   // per failed commit or write; false when one failed.
@@ -112,40 +115,5 @@ class RunTableSessions {
   std::unique_ptr<TableWriterSession> session_;
   bool ok_ = true;  // sessions finished so far lost nothing new
 };
-
-// The sink of an "X12,ODBC" run: each record (or each service line of it)
-// goes to the session, its own or one borrowed from the run.
-class TableSink final : public RecordSink {
- public:
-  // runSessions: the run's sessions, to borrow one from (flushed, not
-  // finished, at the end of the file); null: a session of the sink's own.
-  TableSink(const std::vector<SchemaTable>* tables, bool perLine, bool mlFlag,
-            RunTableSessions* runSessions = nullptr);
-  void open(const ParserFieldTable&, std::string& log, std::string*) override;
-  RecordOutputResult write(ParserFieldTable& table) override;
-  void finish(std::string& log) override;
-  bool failed() const override { return failed_; }
-  const std::string& error() const override { return error_; }
-  // This file's own counts (a borrowed session counts the whole run).
-  TableWriteCounts tableCounts() const override;
-
- private:
-  void borrowSession(std::string& log);
-  std::vector<SchemaTable> tables_;  // a borrowed session's key
-  bool mlFlag_;
-  RunTableSessions* runSessions_;
-  std::unique_ptr<TableWriterSession> ownSession_;
-  TableWriterSession* session_ = nullptr;
-  TableWriteCounts countsBefore_;  // the session's counts when this sink took it
-  bool perLine_;
-  bool failed_ = false;
-  bool finished_ = false;
-  std::string error_;
-};
-
-// Stores one parsed record in the tables on its own (a session opened and
-// finished for this record alone) and returns the writer's log text.
-RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables,
-                                     bool mlFlag, int lineNumber, int lineCount);
 
 }  // namespace qv

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "maps/data_dictionary.h"
-#include "parse/odbc_viewer.h"
-#include "parse/runner.h"
+#include "parse/schema/odbc_viewer.h"
+#include "parse/run/runner.h"
 #include "platform/kit/ui.h"
 #include "app/documentation.h"
 #include "platform/files/files.h"

@@ -5,8 +5,8 @@
 
 #include "base/not_available.h"
 #include "base/tags.h"
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "tools/example_server.h"

@@ -4,8 +4,8 @@
 
 #include "base/not_available.h"
 #include "base/tags.h"
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "platform/net/download.h"

@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 
 #include "base/state.h"
-#include "parse/conversion_runner.h"
+#include "parse/run/conversion_runner.h"
 #include "parse/screens/layout.h"
 #include "platform/files/files.h"
 #include "platform/kit/qt/controls.h"

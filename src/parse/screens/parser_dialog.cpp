@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "maps/mapping_tool.h"
-#include "parse/build_tables.h"
-#include "parse/runner.h"
+#include "parse/schema/build_tables.h"
+#include "parse/run/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/layout.h"
 #include "parse/screens/schema_screens.h"

@@ -9,7 +9,7 @@
 
 #include "base/parse_request.h"
 #include "base/state.h"
-#include "parse/runner.h"
+#include "parse/run/runner.h"
 #include "platform/kit/qt/dialog.h"
 
 class QLabel;

@@ -1,8 +1,8 @@
 // The Database Parser dialog's helpers that need no widgets.
 #include <system_error>
 
-#include "parse/odbc_viewer.h"
-#include "parse/runner.h"
+#include "parse/schema/odbc_viewer.h"
+#include "parse/run/runner.h"
 #include "parse/screens/parser_dialog.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"

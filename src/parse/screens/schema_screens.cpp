@@ -1,4 +1,4 @@
-#include "parse/schema_write.h"
+#include "parse/schema/schema_write.h"
 #include "parse/screens/schema_screens.h"
 
 #include <QCheckBox>

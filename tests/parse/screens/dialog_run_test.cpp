@@ -19,9 +19,9 @@
 
 #include "../tables/tables_helpers.h"
 #include "base/state.h"
-#include "parse/table_session.h"
-#include "parse/table_sink.h"
-#include "parse/runner.h"
+#include "parse/tables/table_session.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/run/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
 #include "platform/kit/scripted_ui.h"

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "maps/mapping_tool.h"
-#include "parse/runner.h"
+#include "parse/run/runner.h"
 #include "parse/screens/entry_points.h"
 #include "parse/screens/parser_dialog.h"
 #include "platform/ini/profile.h"

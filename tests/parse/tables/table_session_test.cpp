@@ -10,8 +10,8 @@
 #include <future>
 #include <thread>
 
-#include "parse/build_tables.h"
-#include "parse/engine.h"
+#include "parse/schema/build_tables.h"
+#include "parse/engine/engine.h"
 #include "parse/entry_points.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/odbc/secret.h"

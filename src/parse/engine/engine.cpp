@@ -10,15 +10,15 @@
 
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
-#include "parse/logs/engine_log.h"
-#include "parse/logs/engine_ui.h"
 #include "parse/engine/record_assembler.h"
-#include "parse/records/record_output.h"
-#include "parse/sinks/record_sinks.h"
 #include "parse/engine/reverse_conversion.h"
 #include "parse/engine/segment_matcher.h"
 #include "parse/engine/segment_reader.h"
+#include "parse/logs/engine_log.h"
+#include "parse/logs/engine_ui.h"
+#include "parse/records/record_output.h"
 #include "parse/schema/table_options.h"
+#include "parse/sinks/record_sinks.h"
 #include "platform/files/files.h"
 #include "x12/segment_view.h"
 
@@ -104,7 +104,26 @@ class EngineCall {
   bool loadMap(const std::string& mapFile);
   void logMapLines(const ParserMap& map);
   void finishMapLogs(const std::string& mapFile);
+  // What the X12 walk notes as it goes, reported when it ends.
+  struct WalkFacts {
+    bool unterminated = false;
+    bool isaChecked = false;
+    long long overlong = 0;
+    std::string firstOverlong;
+    std::vector<std::string> interchangeErrors;
+    bool firstSetSeen = false;
+    std::string firstSetKey;
+    std::map<std::string, long long> guideMismatches;
+  };
   void walkX12();
+  bool openSource(SegmentReader& reader);
+  void traceWalkStart();
+  void openOutput();
+  void filterSets(RecordAssembler& assembler, WalkFacts& facts);
+  void traceSegments(RecordAssembler& assembler, const SegmentReader& reader);
+  void readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts);
+  void finishOutput();
+  void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
   void outputRecord();
   std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
   // The identifiers of the file's first group and set, read once per call
@@ -147,6 +166,7 @@ class EngineCall {
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
   bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
   std::size_t recordsTakenByNoTable_ = 0;
+  RecordTransactionType routing_;  // the transaction set whose tables receive the records
 };
 
 ParseEngineResult EngineCall::run() {
@@ -431,49 +451,78 @@ std::string EngineCall::mapKeyOfSet(const GuideIdentifiers& ids) const {
   return toUpper(ids.st01);
 }
 
-void EngineCall::walkX12() {
+// The meter watches the reader: its percentage is worked out again only
+// once the position can have reached the next whole percent, and each new
+// percent lets the run's log reach its file.
+class MeterWatch {
+ public:
+  MeterWatch(const ParseEngineArgs& args, std::uint64_t fileSize)
+      : args_(args), size_(std::max<std::uint64_t>(fileSize, 1)) {}
+  void at(std::uint64_t position) {
+    if (position < nextCheck_) return;
+    const int percent = static_cast<int>(static_cast<double>(position) * 100.0 / static_cast<double>(size_));
+    if (percent != lastPercent_) {
+      lastPercent_ = percent;
+      if (args_.logCheckpoint) args_.logCheckpoint();
+      engine_ui::meterSet(args_.meterMode, percent);
+    }
+    const auto next = static_cast<std::uint64_t>(percent + 1);
+    const std::uint64_t boundary = size_ / 100 * next + size_ % 100 * next / 100;
+    nextCheck_ = boundary > 2 ? boundary - 2 : 0;
+  }
+
+ private:
+  const ParseEngineArgs& args_;
+  std::uint64_t size_;
+  std::uint64_t nextCheck_ = 0;
+  int lastPercent_ = -1;
+};
+
+// True when the ISA's elements have their fixed widths. The delimiters sit
+// at their fixed places; elements of other widths are read, and reported.
+bool isaHasFixedWidths(std::string_view isaText, char elementSeparator) {
+  static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
+  const SegmentView isa(isaText, elementSeparator);
+  bool fixed = isa.elementCount() == 16;
+  for (int i = 1; fixed && i <= 16; ++i) fixed = isa.element(i).size() == kWidths[i - 1];
+  return fixed;
+}
+
+bool EngineCall::openSource(SegmentReader& reader) {
   const ParseRequest& request = args_.request;
   const fs::path source = resolveUserPath(request.source);
   std::error_code ec;
   if (blank(request.source) || !fs::is_regular_file(source, ec)) {
     error("<ERROR> Source File NOT Present : " + request.source);
-    outputOk_ = false;
-    return;
+    return false;
   }
   // The first interchange is looked for without holding the file: a file
   // of any size without ISA is read block by block and answered at once.
-  const InterchangeStart start = interchangeStart();
+  const InterchangeStart& start = interchangeStart();
   if (!start.ok()) {
     if (start.error.starts_with("Cfile <ERROR>")) engine_ui::alert(start.error);
     error(start.error + " : " + request.source);
-    outputOk_ = false;
-    return;
+    return false;
   }
-  const Delimiters d = start.delimiters;
-  if (hasCommaDelimiter(d)) {
+  if (hasCommaDelimiter(start.delimiters)) {
     error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
-    outputOk_ = false;
-    return;
+    return false;
   }
-  SegmentReader reader(args_.readerOptions);
   std::string openError;
-  if (!reader.open(source, *start.isaOffset, d, openError)) {
+  if (!reader.open(source, *start.isaOffset, start.delimiters, openError)) {
     engine_ui::alert(openError);
     error(openError);
     error("<ERROR> Source File could not be read : " + request.source);
-    outputOk_ = false;
-    return;
+    return false;
   }
+  return true;
+}
 
-  // ML: repeat the line-1 block for the largest number of lines.
-  if (args_.options.multiLine) {
-    const int count = mostLinesInOneRecord(source, d.terminator, d.element, keys_.of(KeyRole::Record),
-                                           keys_.of(KeyRole::Line));
-    if (count > 0) table_ = repeatLineBlock(table_, count);
-  }
-
-  trace("- Parse Type = " + request.type);
-  trace("- Source File = " + request.source);
+void EngineCall::traceWalkStart() {
+  const InterchangeStart& start = interchangeStart();
+  const Delimiters& d = start.delimiters;
+  trace("- Parse Type = " + args_.request.type);
+  trace("- Source File = " + args_.request.source);
   trace("- SLP = " + std::to_string(*start.isaOffset));
   trace(std::string("- ST = ") + d.terminator);
   trace(std::string("- DS = ") + d.element);
@@ -482,49 +531,36 @@ void EngineCall::walkX12() {
   for (std::size_t i = 0; i < table_.rows.size(); ++i)
     trace("- Field" + std::to_string(i + 1) + " = " + table_.rows[i].fieldName + " --cond " +
           table_.rows[i].conditionField);
+}
 
-  // Map choice and table routing use one transaction type: the schema row
-  // that chose the map names the tables that receive the records.
-  RecordTransactionType routing{firstSet().st01, claimTypeOfGuide(firstSet())};
-  if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing.guideType = schemaType_;
-  const bool toTables = writesTables(args_.type);
-  routedToSomeTable_ = !toTables || !schemaTables_ || schemaTables_->empty() ||
-                       std::any_of(schemaTables_->begin(), schemaTables_->end(),
-                                   [&](const SchemaTable& t) { return tableTakesTransaction(t, routing); });
+// The output, chosen once: map choice and table routing use one
+// transaction type (the schema row that chose the map names the tables
+// that receive the records).
+void EngineCall::openOutput() {
+  routing_ = RecordTransactionType{firstSet().st01, claimTypeOfGuide(firstSet())};
+  if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing_.guideType = schemaType_;
+  const std::vector<SchemaTable>* tables = schemaTables_ ? &*schemaTables_ : nullptr;
+  routedToSomeTable_ = !writesTables(args_.type) || !tables || tables->empty() ||
+                       std::any_of(tables->begin(), tables->end(),
+                                   [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
+  output_ = makeRecordSink(
+      SinkChoice{args_.request, args_.type, args_.options, tables, args_.merge, args_.tableSessions, routing_});
+  std::string openLog;
+  output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
+  emit(openLog);
+  fillFileNameFields(table_, args_.request.source, args_.request.destination);
+}
 
-  output_ = makeRecordSink(SinkChoice{request, args_.type, args_.options, schemaTables_ ? &*schemaTables_ : nullptr,
-                                      args_.merge, args_.tableSessions, routing});
-  {
-    std::string openLog;
-    output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
-    emit(openLog);
-  }
-  fillFileNameFields(table_, request.source, request.destination);
-  engine_ui::meterOpen(args_.meterMode, "Loading File " + request.source, "Please Wait..");
-
-  LookupScripts scripts(fs::current_path());
-  SegmentMatcher matcher(table_, scripts);
-  if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
-
-  struct EngineSink : FinishedRecordSink {
-    EngineCall& call;
-    explicit EngineSink(EngineCall& c) : call(c) {}
-    void record(ParserFieldTable&) override { call.outputRecord(); }
-  } sink(*this);
-  RecordAssembler assembler(table_, keys_, matcher, sink);
-
-  // Sets that need another map than the loaded one are passed over and
-  // reported; the first set chose the map, so it is always read.
-  std::string firstSetKey;
-  bool firstSetSeen = false;
-  std::map<std::string, long long> guideMismatches;
-  assembler.setSetFilter([&](const SetIdentity& set) -> std::string {
+// Sets that need another map than the loaded one are passed over and
+// reported; the first set chose the map, so it is always read.
+void EngineCall::filterSets(RecordAssembler& assembler, WalkFacts& facts) {
+  assembler.setSetFilter([this, &facts](const SetIdentity& set) -> std::string {
     const GuideIdentifiers ids{set.gs08, set.st01, set.st03, std::string()};
     const std::string key = mapKeyOfSet(ids);
-    if (!firstSetSeen) {
-      firstSetSeen = true;
-      firstSetKey = key;
-    } else if (key != firstSetKey) {
+    if (!facts.firstSetSeen) {
+      facts.firstSetSeen = true;
+      facts.firstSetKey = key;
+    } else if (key != facts.firstSetKey) {
       return setTypeName(ids);
     }
     // Read with the map of another claim type, because the schema has no
@@ -532,125 +568,144 @@ void EngineCall::walkX12() {
     const std::string own = claimTypeOfGuide(ids);
     if (mapChoice_ == MapChoice::Schema && !own.empty() && !equalsIgnoreCase(own, schemaType_) &&
         schemaType_.starts_with("837"))
-      ++guideMismatches[own];
+      ++facts.guideMismatches[own];
     return {};
   });
-  if (debug_) {
-    assembler.setSegmentWatch([&](long long count, std::string_view text, const RecentSegments& recent) {
-      if (traceCount_ >= kTraceLimit) return;
-      trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
-      trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
-      for (int n = 1; n <= 8; ++n)
-        trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
-      const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
-      const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
-      if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
-        trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
-    });
-  }
+}
 
-  // The meter watches the reader: its percentage is worked out again only
-  // once the position can have reached the next whole percent.
-  const std::uint64_t size = std::max<std::uint64_t>(reader.fileSize(), 1);
-  std::uint64_t nextMeterCheck = 0;
-  int lastPercent = -1;
-  auto watchMeter = [&](std::uint64_t at) {
-    if (at < nextMeterCheck) return;
-    const int percent = static_cast<int>(static_cast<double>(at) * 100.0 / static_cast<double>(size));
-    if (percent != lastPercent) {
-      lastPercent = percent;
-      if (args_.logCheckpoint) args_.logCheckpoint();
-      engine_ui::meterSet(args_.meterMode, percent);
-    }
-    const auto next = static_cast<std::uint64_t>(percent + 1);
-    const std::uint64_t boundary = size / 100 * next + size % 100 * next / 100;
-    nextMeterCheck = boundary > 2 ? boundary - 2 : 0;
-  };
+void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& reader) {
+  assembler.setSegmentWatch([this, &reader](long long count, std::string_view text, const RecentSegments& recent) {
+    if (traceCount_ >= kTraceLimit) return;
+    trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
+    trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
+    for (int n = 1; n <= 8; ++n)
+      trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
+    const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
+    const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
+    if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
+      trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
+  });
+}
 
+// The segment loop: each segment cut once with the reused view and handed
+// to the assembler; the meter and the checks watch from outside.
+void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
+  MeterWatch meter(args_, reader.fileSize());
   SegmentView view;
   RawSegment segment;
-  bool unterminated = false;
-  bool isaChecked = false;
-  long long overlong = 0;
-  std::string firstOverlong;
-  std::vector<std::string> interchangeErrors;
   while (reader.next(segment)) {
-    watchMeter(segment.endOffset);
-    if (!segment.terminated) unterminated = true;
+    meter.at(segment.endOffset);
+    if (!segment.terminated) facts.unterminated = true;
     if (segment.tooLong) {
       // Never applied: no field takes a value of that size from a sound file.
-      if (overlong++ == 0) firstOverlong = shortenedHeadForLog(segment.text, segment.length);
+      if (facts.overlong++ == 0) facts.firstOverlong = shortenedHeadForLog(segment.text, segment.length);
       continue;
     }
-    if (!segment.isaError.empty()) interchangeErrors.push_back(segment.isaError);
-    if (segment.newDelimiters && hasCommaDelimiter(reader.delimiters())) {
-      error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
+    if (!segment.isaError.empty()) facts.interchangeErrors.push_back(segment.isaError);
+    const Delimiters& current = reader.delimiters();
+    if (segment.newDelimiters && hasCommaDelimiter(current)) {
+      error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + args_.request.source);
       outputOk_ = false;
       break;
     }
-    const Delimiters& current = reader.delimiters();
     view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition});
-    if (!isaChecked && view.id() == "ISA") {
-      // The delimiters sit at their fixed places; elements of other widths
-      // are read, and reported.
-      isaChecked = true;
-      static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
-      const SegmentView isa(segment.text, current.element);
-      bool fixed = isa.elementCount() == 16;
-      for (int i = 1; fixed && i <= 16; ++i) fixed = isa.element(i).size() == kWidths[i - 1];
-      if (!fixed) error("<ERROR> ISA elements do not have their fixed widths : " + request.source);
+    if (!facts.isaChecked && view.id() == "ISA") {
+      facts.isaChecked = true;
+      if (!isaHasFixedWidths(segment.text, current.element))
+        error("<ERROR> ISA elements do not have their fixed widths : " + args_.request.source);
     }
     assembler.take(view);
   }
   if (!reader.readError().empty()) {
     engine_ui::alert(reader.readError());
     error(reader.readError());
-    error("<ERROR> Source File could not be read : " + request.source);
+    error("<ERROR> Source File could not be read : " + args_.request.source);
   }
-  assembler.finish();
-  engine_ui::meterClose(args_.meterMode);
-  {
-    std::string finishLog;
-    output_->finish(finishLog);
-    emit(finishLog);
-  }
+}
+
+void EngineCall::finishOutput() {
+  std::string finishLog;
+  output_->finish(finishLog);
+  emit(finishLog);
   result_.tableCounts = output_->tableCounts();
   if (output_->failed()) {
     if (outputOk_) error(output_->error());
     outputOk_ = false;
   }
-  for (const std::string& e : scripts.takeErrors()) error(e);
+}
 
+// Every loss of the walk is an error line.
+void EngineCall::reportWalk(const RecordAssembler& assembler, const WalkFacts& facts) {
+  const std::string& source = args_.request.source;
   result_.largestLineCount = assembler.largestLineCount();
   if (assembler.badIdCount() > 0)
     error("<ERROR> " + std::to_string(assembler.badIdCount()) +
           " segment(s) with an invalid segment id, the first at segment " + std::to_string(assembler.firstBadIdAt()) +
           " : '" + shortenedForLog(assembler.firstBadId()) + "'");
-  if (overlong > 0)
-    error("<ERROR> " + std::to_string(overlong) + " segment(s) longer than " +
-          std::to_string(args_.readerOptions.longestSegment) + " bytes were not read, the first : " + firstOverlong);
-  if (!interchangeErrors.empty())
-    error(interchangeErrors.front() + " (" + std::to_string(interchangeErrors.size()) +
+  if (facts.overlong > 0)
+    error("<ERROR> " + std::to_string(facts.overlong) + " segment(s) longer than " +
+          std::to_string(args_.readerOptions.longestSegment) + " bytes were not read, the first : " +
+          facts.firstOverlong);
+  if (!facts.interchangeErrors.empty())
+    error(facts.interchangeErrors.front() + " (" + std::to_string(facts.interchangeErrors.size()) +
           " ISA segment(s) after the first; their interchanges were read with the delimiters before them) : " +
-          request.source);
+          source);
   if (assembler.linesBeyondMap() > 0)
     error("<ERROR> " + std::to_string(assembler.linesBeyondMap()) + " service line(s) beyond the " +
           std::to_string(assembler.mapLineCount()) + " service line(s) of the map were not written");
   for (const auto& [type, count] : assembler.skippedSets())
     error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type +
           " were not read: no map was found for them (the map " + result_.mapFile +
-          " is the one of the file's first set) : " + request.source);
-  for (const auto& [type, count] : guideMismatches)
+          " is the one of the file's first set) : " + source);
+  for (const auto& [type, count] : facts.guideMismatches)
     error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type + " were read with the " +
           schemaType_ + " map into the " + schemaType_ + " tables: the schema has no " + type + " table");
   if (recordsTakenByNoTable_ > 0)
     error("<ERROR> " + std::to_string(recordsTakenByNoTable_) + " record(s) of transaction type " +
-          (routing.guideType.empty() ? routing.st01 : routing.guideType) + " were taken by no table of the schema");
+          (routing_.guideType.empty() ? routing_.st01 : routing_.guideType) + " were taken by no table of the schema");
   if (result_.recordsNotStored > 0)
     error("<ERROR> " + std::to_string(result_.recordsNotStored) + " record(s) were not stored");
-  if (unterminated) error("<ERROR> The last segment has no segment terminator : " + request.source);
-  if (assembler.insideSet()) error("<ERROR> Transaction set not closed: no SE segment : " + request.source);
-  if (assembler.interchangeOpen()) error("<ERROR> Interchange not closed: no IEA segment : " + request.source);
+  if (facts.unterminated) error("<ERROR> The last segment has no segment terminator : " + source);
+  if (assembler.insideSet()) error("<ERROR> Transaction set not closed: no SE segment : " + source);
+  if (assembler.interchangeOpen()) error("<ERROR> Interchange not closed: no IEA segment : " + source);
+}
+
+void EngineCall::walkX12() {
+  SegmentReader reader(args_.readerOptions);
+  if (!openSource(reader)) {
+    outputOk_ = false;
+    return;
+  }
+  // ML: repeat the line-1 block for the largest number of lines.
+  if (args_.options.multiLine) {
+    const Delimiters& d = interchangeStart().delimiters;
+    const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
+                                           keys_.of(KeyRole::Record), keys_.of(KeyRole::Line));
+    if (count > 0) table_ = repeatLineBlock(table_, count);
+  }
+  traceWalkStart();
+  openOutput();
+  engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");
+
+  LookupScripts scripts(fs::current_path());
+  SegmentMatcher matcher(table_, scripts);
+  if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
+  struct EngineSink : FinishedRecordSink {
+    EngineCall& call;
+    explicit EngineSink(EngineCall& c) : call(c) {}
+    void record(ParserFieldTable&) override { call.outputRecord(); }
+  } sink(*this);
+  RecordAssembler assembler(table_, keys_, matcher, sink);
+  WalkFacts facts;
+  filterSets(assembler, facts);
+  if (debug_) traceSegments(assembler, reader);
+
+  readSegments(reader, assembler, facts);
+  assembler.finish();
+  engine_ui::meterClose(args_.meterMode);
+  finishOutput();
+  for (const std::string& e : scripts.takeErrors()) error(e);
+  reportWalk(assembler, facts);
 }
 
 void EngineCall::writeDebugLog() {

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "maps/parser_field_table.h"
 #include "base/parse_request.h"
+#include "maps/parser_field_table.h"
+#include "parse/engine/segment_reader.h"
 #include "parse/logs/engine_ui.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/schema.h"
-#include "parse/engine/segment_reader.h"
 #include "x12/delimiters.h"
 
 namespace qv {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <system_error>
 
+#include "base/tags.h"
 #include "maps/parser_map.h"
 #include "parse/engine/engine.h"
-#include "parse/logs/engine_ui.h"
 #include "parse/engine/segment_matcher.h"
 #include "parse/engine/segment_reader.h"
+#include "parse/logs/engine_ui.h"
 #include "platform/files/files.h"
-#include "base/tags.h"
 #include "x12/segment_view.h"
 
 namespace qv {

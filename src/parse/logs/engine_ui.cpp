@@ -1,7 +1,7 @@
 #include "parse/logs/engine_ui.h"
 
-#include "platform/kit/ui.h"
 #include "base/progress_meter.h"
+#include "platform/kit/ui.h"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "maps/parser_field_table.h"
 #include "base/parse_request.h"
+#include "maps/parser_field_table.h"
 #include "parse/records/record_sink.h"
 #include "parse/schema/schema.h"
 

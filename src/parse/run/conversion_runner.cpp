@@ -18,8 +18,8 @@
 #include "base/state.h"
 #include "parse/engine/engine.h"
 #include "parse/logs/engine_log.h"
-#include "parse/run/run_plan.h"
 #include "parse/records/record_output.h"
+#include "parse/run/run_plan.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 

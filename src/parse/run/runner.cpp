@@ -14,18 +14,18 @@
 #include <string_view>
 #include <system_error>
 
-#include "parse/run/conversion_runner.h"
-#include "parse/engine/engine.h"
-#include "parse/logs/engine_log.h"
-#include "parse/run/run_plan.h"
-#include "parse/tables/table_session.h"
-#include "parse/sinks/table_sink.h"
-#include "parse/schema/table_options.h"
-#include "platform/kit/ui.h"
-#include "platform/files/files.h"
 #include "base/identity.h"
 #include "base/not_available.h"
 #include "base/state.h"
+#include "parse/engine/engine.h"
+#include "parse/logs/engine_log.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/run_plan.h"
+#include "parse/schema/table_options.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
 
 namespace qv {
 

@@ -9,8 +9,8 @@
 #include "parse/schema/table_options.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/dbf/table_name.h"
-#include "platform/odbc/sql_driver.h"
 #include "platform/files/files.h"
+#include "platform/odbc/sql_driver.h"
 
 namespace qv {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/recent_files.h"
 #include "platform/dbf/work_areas.h"
+#include "platform/files/files.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/secret.h"
 #include "platform/odbc/sql_driver.h"
-#include "platform/files/files.h"
-#include "base/recent_files.h"
 
 namespace qv {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "parse/schema/table_options.h"
+#include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"
-#include "platform/files/files.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/odbc/secret.h"
 #include "platform/files/files.h"
+#include "platform/odbc/secret.h"
 
 namespace qv {
 

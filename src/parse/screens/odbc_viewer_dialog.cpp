@@ -10,9 +10,9 @@
 
 #include "parse/schema/odbc_viewer.h"
 #include "parse/screens/layout.h"
+#include "platform/files/files.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
-#include "platform/files/files.h"
 
 namespace qv {
 

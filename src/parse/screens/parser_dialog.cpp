@@ -9,20 +9,20 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "base/identity.h"
+#include "base/recent_files.h"
+#include "base/state.h"
 #include "maps/mapping_tool.h"
-#include "parse/schema/build_tables.h"
 #include "parse/run/runner.h"
+#include "parse/schema/build_tables.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/layout.h"
 #include "parse/screens/schema_screens.h"
+#include "platform/files/files.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
-#include "platform/files/files.h"
-#include "base/identity.h"
-#include "base/recent_files.h"
-#include "base/state.h"
 
 namespace qv {
 

@@ -2,11 +2,11 @@
 // in mode 2, and nothing while meters are switched off.
 #include <gtest/gtest.h>
 
-#include "engine_helpers.h"
-#include "platform/kit/scripted_ui.h"
 #include "base/entry_points.h"
 #include "base/progress_meter.h"
 #include "base/state.h"
+#include "engine_helpers.h"
+#include "platform/kit/scripted_ui.h"
 
 namespace {
 

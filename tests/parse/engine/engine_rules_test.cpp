@@ -3,14 +3,14 @@
 
 #include <filesystem>
 
-#include "engine_helpers.h"
-#include "parse/entry_points.h"
 #include "base/entry_points.h"
+#include "engine_helpers.h"
 #include "maps/parser_map.h"
+#include "parse/engine/segment_matcher.h"
+#include "parse/entry_points.h"
 #include "parse/entry_points.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/schema.h"
-#include "parse/engine/segment_matcher.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "base/state.h"
 #include "engine_helpers.h"
-#include "parse/run/runner.h"
 #include "parse/engine/segment_reader.h"
+#include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
 
 namespace {

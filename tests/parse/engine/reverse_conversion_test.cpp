@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/state.h"
 #include "engine_helpers.h"
 #include "maps/default_map.h"
+#include "parse/engine/reverse_conversion.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/run/runner.h"
-#include "parse/engine/reverse_conversion.h"
 #include "platform/kit/scripted_ui.h"
-#include "base/state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "map_records.h"
 #include "maps/default_map.h"
 #include "maps/map_templates.h"
 #include "parse/engine/engine.h"
-#include "map_records.h"
 #include "test_support.h"
 
 namespace {

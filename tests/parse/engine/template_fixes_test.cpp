@@ -8,9 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "map_records.h"
 #include "maps/map_templates.h"
 #include "parse/engine/engine.h"
-#include "map_records.h"
 #include "test_support.h"
 
 namespace {

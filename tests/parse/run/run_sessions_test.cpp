@@ -11,15 +11,15 @@
 
 #include <functional>
 
+#include "../tables/tables_helpers.h"
 #include "base/state.h"
-#include "parse/schema/build_tables.h"
 #include "parse/engine/engine.h"
-#include "parse/tables/table_session.h"
-#include "parse/sinks/table_sink.h"
 #include "parse/run/runner.h"
+#include "parse/schema/build_tables.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
-#include "../tables/tables_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace qvtest;

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "parse/schema/build_tables.h"
+#include "../tables/tables_helpers.h"
+#include "base/state.h"
 #include "parse/entry_points.h"
 #include "parse/run/runner.h"
+#include "parse/schema/build_tables.h"
 #include "platform/kit/scripted_ui.h"
-#include "base/state.h"
-#include "../tables/tables_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace qvtest;

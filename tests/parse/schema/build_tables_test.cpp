@@ -2,10 +2,10 @@
 // widths from the maps, and "build.log".
 #include <gtest/gtest.h>
 
-#include "parse/schema/build_tables.h"
-#include "parse/entry_points.h"
-#include "platform/dbf/dbf_table.h"
 #include "../tables/tables_helpers.h"
+#include "parse/entry_points.h"
+#include "parse/schema/build_tables.h"
+#include "platform/dbf/dbf_table.h"
 
 namespace fs = std::filesystem;
 using namespace qvtest;

@@ -2,12 +2,12 @@
 // table list.
 #include <gtest/gtest.h>
 
-#include "parse/schema/schema_write.h"
+#include "../tables/tables_helpers.h"
 #include "parse/entry_points.h"
+#include "parse/schema/schema_write.h"
 #include "parse/schema/table_options.h"
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/secret.h"
-#include "../tables/tables_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace qvtest;

@@ -19,11 +19,11 @@
 
 #include "../tables/tables_helpers.h"
 #include "base/state.h"
-#include "parse/tables/table_session.h"
-#include "parse/sinks/table_sink.h"
 #include "parse/run/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
 #include "platform/kit/scripted_ui.h"
 
 namespace fs = std::filesystem;

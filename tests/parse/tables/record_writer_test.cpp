@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "parse/schema/build_tables.h"
 #include "parse/entry_points.h"
 #include "parse/records/record_columns.h"
-#include "parse/tables/table_session.h"
-#include "parse/sinks/table_sink.h"
 #include "parse/run/runner.h"
+#include "parse/schema/build_tables.h"
 #include "parse/schema/table_options.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
 #include "platform/odbc/secret.h"
 #include "platform/odbc/sql_driver.h"
 #include "tables_helpers.h"

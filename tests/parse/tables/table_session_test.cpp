@@ -10,9 +10,9 @@
 #include <future>
 #include <thread>
 
-#include "parse/schema/build_tables.h"
 #include "parse/engine/engine.h"
 #include "parse/entry_points.h"
+#include "parse/schema/build_tables.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/odbc/secret.h"
 #include "platform/odbc/sql_driver.h"

@@ -70,26 +70,27 @@ void RecordAssembler::endSet() {
   state_ = RecordState::Closed;
 }
 
-void RecordAssembler::take(const SegmentView& segment) {
+void RecordAssembler::noteSegment(const SegmentView& segment, std::string_view id) {
   ++count_;
   // The last segments are kept only for a map that tests them (copying
   // every segment costs a run a few percent) or for a watcher.
   if (keepRecent_ || watch_) recent_.push(segment.text());
   if (watch_) watch_(count_, segment.text(), recent_);
-  const std::string_view id = segment.id();
   if (!validSegmentId(id) && badIds_++ == 0) {
     firstBadId_ = std::string(id.substr(0, std::min<std::size_t>(id.size(), 256)));
     firstBadAt_ = count_;
   }
+}
 
+bool RecordAssembler::takeEnvelope(const SegmentView& segment, std::string_view id) {
   // A set that the map does not read is passed over up to its SE; the
   // envelope around it is read as usual.
   if (skippingSet_) {
     if (id == "SE") {
       endSet();
-      return;
+      return false;
     }
-    if (id != "ISA" && id != "GS" && id != "ST") return;
+    if (id != "ISA" && id != "GS" && id != "ST") return false;
     endSet();  // a set cut off without its SE
   }
   if (id == "ISA") {
@@ -109,10 +110,13 @@ void RecordAssembler::take(const SegmentView& segment) {
       insideSet_ = true;
       skippingSet_ = true;
       line_ = 0;
-      return;
+      return false;
     }
   }
+  return true;
+}
 
+void RecordAssembler::followKeys(const SegmentView& segment, std::string_view id) {
   if (mayFire(KeyRole::Header, id) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
     if (state_ != RecordState::Closed) {
       output();
@@ -139,6 +143,13 @@ void RecordAssembler::take(const SegmentView& segment) {
     largestLineCount_ = std::max(largestLineCount_, line_);
     if (mapLines_ > 0 && line_ > mapLines_) ++linesBeyondMap_;
   }
+}
+
+void RecordAssembler::take(const SegmentView& segment) {
+  const std::string_view id = segment.id();
+  noteSegment(segment, id);
+  if (!takeEnvelope(segment, id)) return;
+  followKeys(segment, id);
   switch (state_) {
     case RecordState::Open:
       applySegment(segment, line_);

@@ -101,6 +101,12 @@ class RecordAssembler {
   void output();
   void applySegment(const SegmentView& segment, int line);
   void endSet();
+  // The steps of take(): the segment counted (and kept for a map that
+  // tests recent segments), the envelope and skipped sets (false: the
+  // segment goes no further), the keys that open and close records.
+  void noteSegment(const SegmentView& segment, std::string_view id);
+  bool takeEnvelope(const SegmentView& segment, std::string_view id);
+  void followKeys(const SegmentView& segment, std::string_view id);
 
   ParserFieldTable& table_;
   const MapKeys& keys_;

@@ -625,64 +625,74 @@ int largestLineLevelCount(std::string_view xml) {
 
 // ---- The conversion ------------------------------------------------------------
 
-void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const ParseEngineArgs& args,
-                         ParseEngineResult& result) {
-  auto log = [&](std::string_view text) { result.log += engineLogLine(text); };
-  auto error = [&](const std::string& text) {
-    log(text);
+namespace {
+
+// The log of one conversion, gathered in the engine's result.
+struct ConversionLog {
+  ParseEngineResult& result;
+  void line(std::string_view text) { result.log += engineLogLine(text); }
+  void error(const std::string& text) {
+    line(text);
     result.errors.push_back(text);
     result.ok = false;
-  };
+  }
+};
+
+// The source's records read into the field table's rows (ML: the line block
+// repeated for the most lines one LINELEVEL block holds); nullopt after an
+// error line.
+std::optional<SourceRecords> readConversionSource(const ParseEngineArgs& args, ParserFieldTable& table,
+                                                  ConversionLog& log) {
   const ParseRequest& request = args.request;
   const bool fromXml = args.type == RequestType::XmlToX12;
   const fs::path source = resolveUserPath(std::string(trimBlanks(request.source)));
   std::error_code ec;
   if (blank(request.source) || !fs::is_regular_file(source, ec)) {
-    error("<ERROR> Source File NOT Present : " + request.source);
-    return;
+    log.error("<ERROR> Source File NOT Present : " + request.source);
+    return std::nullopt;
   }
   std::string text;
   if (!readWholeFile(source, text, ec)) {
-    error("<ERROR> Source File could not be read : " + request.source + " (" + ec.message() + ")");
-    return;
+    log.error("<ERROR> Source File could not be read : " + request.source + " (" + ec.message() + ")");
+    return std::nullopt;
   }
   if (blank(request.destination)) {
-    error("<ERROR> No destination file for the X12 output");
-    return;
+    log.error("<ERROR> No destination file for the X12 output");
+    return std::nullopt;
   }
-  const fs::path destination = resolveUserPath(std::string(trimBlanks(request.destination)));
-
-  // ML: the line block of the map repeated for the most lines one
-  // LINELEVEL block of the source holds.
   if (fromXml && args.options.multiLine)
     if (const int lines = largestLineLevelCount(text); lines > 1) table = repeatLineBlock(table, lines);
   SourceRecords read = fromXml ? readXmlRecords(text, table) : readCsvRecords(text, table);
-  text.clear();
   if (!read.error.empty()) {
-    error(read.error + " : " + request.source);
-    return;
+    log.error(read.error + " : " + request.source);
+    return std::nullopt;
   }
-  if (read.headerSkipped) log("CSV header line skipped : " + request.source);
-  const std::size_t count = read.records.size();
-  log(std::string(fromXml ? "Total XML Record Count=" : "Total CSV Record Count=") + std::to_string(count));
-  if (count == 0) {
-    error("<ERROR> No records to convert : " + request.source);
-    return;
+  if (read.headerSkipped) log.line("CSV header line skipped : " + request.source);
+  log.line(std::string(fromXml ? "Total XML Record Count=" : "Total CSV Record Count=") +
+           std::to_string(read.records.size()));
+  if (read.records.empty()) {
+    log.error("<ERROR> No records to convert : " + request.source);
+    return std::nullopt;
   }
+  return read;
+}
 
+// The interchange text: the envelope around one expansion of the map's
+// templates per record, the meter moving as the records go.
+std::string interchangeOfRecords(const ParserMap& map, ParserFieldTable& table, SourceRecords& read,
+                                 const ParseEngineArgs& args, TemplateCounters& counters,
+                                 std::vector<CleanedValue>& cleaned, ConversionLog& log) {
   X12OutputSeparators separators;
   if (interchangeVersionOf(map) != "00501") separators.repetition = '\0';
   std::vector<std::string> warnings;
   const EnvelopeValues envelope = resolveEnvelope(read.envelope, map, &warnings);
-  for (const std::string& w : warnings) log(w);
+  for (const std::string& w : warnings) log.line(w);
   // A repetition separator other than "^" (given by the map or the XML) is
   // still a separator: values must not hold it.
   if (separators.repetition && envelope.isa11 != "^" && !envelope.isa11.empty()) separators.repetition = envelope.isa11[0];
 
   const bool lineBreaks = args.segmentLineBreaks;
   std::string out = envelopeHeaderText(envelope, map, lineBreaks, separators, envelopeNow());
-  TemplateCounters counters;
-  std::vector<CleanedValue> cleaned;
   std::vector<std::size_t> levelZero;
   for (std::size_t r = 0; r < table.rows.size(); ++r)
     if (table.rows[r].levelNumber() == 0) levelZero.push_back(r);
@@ -692,6 +702,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   // One expander for the file: its name index stays valid while the
   // values change from record to record.
   TemplateExpander expander(map.segments, table, separators, lineBreaks, counters, &cleaned);
+  const std::size_t count = read.records.size();
   for (std::size_t k = 0; k < count; ++k) {
     for (auto& [row, value] : read.records[k].values) table.rows[row].value = std::move(value);
     out += expander.record(k + 1, count);
@@ -704,19 +715,34 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   }
   out += envelopeTrailerText(envelope, counters.segments, lineBreaks, separators);
   engine_ui::meterClose(args.meterMode);
+  return out;
+}
 
+}  // namespace
+
+void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const ParseEngineArgs& args,
+                         ParseEngineResult& result) {
+  ConversionLog log{result};
+  std::optional<SourceRecords> read = readConversionSource(args, table, log);
+  if (!read) return;
+  TemplateCounters counters;
+  std::vector<CleanedValue> cleaned;
+  const std::string out = interchangeOfRecords(map, table, *read, args, counters, cleaned, log);
   for (const CleanedValue& c : cleaned)
-    log("Value cleaned of a separator or terminator : " + c.field + " = " + c.value);
+    log.line("Value cleaned of a separator or terminator : " + c.field + " = " + c.value);
 
+  const ParseRequest& request = args.request;
+  std::error_code ec;
+  const fs::path destination = resolveUserPath(std::string(trimBlanks(request.destination)));
   const bool merge = args.merge && fs::exists(destination, ec);
   const bool written = merge ? appendToFile(destination, out, ec) : replaceFile(destination, out, ec);
   if (!written) {
-    error("<ERROR> X12 file could not be written : " + request.destination + " (" + ec.message() + ")");
+    log.error("<ERROR> X12 file could not be written : " + request.destination + " (" + ec.message() + ")");
     return;
   }
-  result.records = count;
-  log("X12 file written : " + request.destination + " (" + std::to_string(count) + " records, " +
-      std::to_string(counters.segments + 2) + " segments in the set)");
+  result.records = read->records.size();
+  log.line("X12 file written : " + request.destination + " (" + std::to_string(result.records) + " records, " +
+           std::to_string(counters.segments + 2) + " segments in the set)");
 }
 
 }  // namespace qv

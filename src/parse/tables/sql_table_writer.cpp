@@ -236,85 +236,75 @@ void TableWriterSession::Impl::recoverTransaction(SqlLink& link) {
   }
 }
 
-TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t, ParserFieldTable& table,
-                                                                       int lineNumber, const std::string& key,
-                                                                       std::string& log) {
-  log += t.label + kCrLf;
-  if (t.state == TableState::NotOpened) openSql(t, log);
-
-  // The row: named columns in schema order (a name given twice counts
-  // once), each cut to the width its column was built with.
-  if (!t.plan || !t.plan->fits(table)) {
-    t.plan.emplace(table, t.columns);
-    t.rowColumns.clear();
-    t.rowNames.clear();
-    for (std::size_t k = 0; k < t.columns.size(); ++k) {
-      if (!t.plan->found(k)) continue;
-      if (std::find(t.rowNames.begin(), t.rowNames.end(), t.columns[k]) != t.rowNames.end()) continue;
-      t.rowColumns.push_back({k, -1, 0, upperName(t.columns[k]) == upperName(t.keyColumn)});
-      t.rowNames.push_back(t.columns[k]);
-    }
+// The row: named columns in schema order (a name given twice counts once),
+// worked out again only when the field table changes.
+void TableWriterSession::Impl::planSqlRow(Table& t, const ParserFieldTable& table) {
+  if (t.plan && t.plan->fits(table)) return;
+  t.plan.emplace(table, t.columns);
+  t.rowColumns.clear();
+  t.rowNames.clear();
+  for (std::size_t k = 0; k < t.columns.size(); ++k) {
+    if (!t.plan->found(k)) continue;
+    if (std::find(t.rowNames.begin(), t.rowNames.end(), t.columns[k]) != t.rowNames.end()) continue;
+    t.rowColumns.push_back({k, -1, 0, upperName(t.columns[k]) == upperName(t.keyColumn)});
+    t.rowNames.push_back(t.columns[k]);
   }
+}
+
+// The row's values, each cut to the width its column was built with (an
+// ALERT line per cut value); keyAlerted tells that the key was cut.
+std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& table,
+                                                                int lineNumber, bool& keyAlerted, std::string& log) {
   const auto& sources = t.plan->sources(table, lineNumber);
   std::vector<std::string> values;
-  bool keyAlerted = false;
-  if (t.state == TableState::Open) {
-    values.reserve(t.rowColumns.size());
-    for (Table::RowColumn& c : t.rowColumns) {
-      const std::optional<std::size_t>& row = sources[c.column];
-      const ParserFieldTableRow& field = table.rows[row.value_or(*t.plan->namedRow(c.column))];
-      // The column's width, worked out again only when its field's width
-      // changes (a service line's field may differ from line 1's).
-      const int fieldWidth = field.width();
-      if (fieldWidth != c.fieldWidth) {
-        c.fieldWidth = fieldWidth;
-        c.width = static_cast<std::size_t>(sqlWidth(t, t.columns[c.column], fieldWidth));
-      }
-      std::string_view value = row ? std::string_view(field.value) : std::string_view();
-      if (value.size() > c.width) {
-        log += truncationAlert(field.fieldName, c.width, value.size());
-        value = value.substr(0, c.width);
-        if (c.isKey) keyAlerted = true;
-      }
-      values.emplace_back(value);
+  values.reserve(t.rowColumns.size());
+  for (Table::RowColumn& c : t.rowColumns) {
+    const std::optional<std::size_t>& row = sources[c.column];
+    const ParserFieldTableRow& field = table.rows[row.value_or(*t.plan->namedRow(c.column))];
+    // The column's width, worked out again only when its field's width
+    // changes (a service line's field may differ from line 1's).
+    const int fieldWidth = field.width();
+    if (fieldWidth != c.fieldWidth) {
+      c.fieldWidth = fieldWidth;
+      c.width = static_cast<std::size_t>(sqlWidth(t, t.columns[c.column], fieldWidth));
     }
-  }
-  const std::vector<std::string>& names = t.rowNames;
-
-  log += "Connection :" + rightAligned(t.link ? t.link->handle : 0, 10) + kCrLf;
-  if (!t.link || !t.link->conn) {
-    if (t.link && !t.link->connectErrorLogged) {
-      log += t.link->connectError;
-      t.link->connectErrorLogged = true;
+    std::string_view value = row ? std::string_view(field.value) : std::string_view();
+    if (value.size() > c.width) {
+      log += truncationAlert(field.fieldName, c.width, value.size());
+      value = value.substr(0, c.width);
+      if (c.isKey) keyAlerted = true;
     }
-    countUnwritten(t);
-    return SqlOutcome::NoConnection;
+    values.emplace_back(value);
   }
-  if (t.state != TableState::Open) {
-    tellWhyNotOpen(t, log);
-    countUnwritten(t);
-    return SqlOutcome::Failed;
-  }
-  SqlOutcome outcome = SqlOutcome::Written;
+  return values;
+}
 
-  const std::size_t cutBefore = counts_.cutKeys;
-  const std::string stored = storedKey(t, key, lineNumber, keyAlerted, log);
-  if (counts_.cutKeys != cutBefore) outcome = SqlOutcome::Failed;
+// LOOKUP: whether the key is new to the table (a record's later service
+// lines follow its first line's decision).
+bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored,
+                                           int lineNumber, std::string& log) {
+  if (t.choice.addRule != TableOptions::AddRule::Lookup) return true;
   bool add = true;
   const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
-  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-    if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
-      add = *remembered;
-    } else {
-      add = t.storedKeys.count(rightTrimmed(stored)) == 0;
-      log += std::string(t.index1 ? "xindex(1)" : "xindex(0)") + " Select Field=" + t.keyColumn + "  Data=" + key +
-             kCrLf;
-    }
-    rememberDecision(key, lineNumber, tableIndex, add);
-    if (!add) ++counts_.existing;
+  if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
+    add = *remembered;
+  } else {
+    add = t.storedKeys.count(rightTrimmed(stored)) == 0;
+    log += std::string(t.index1 ? "xindex(1)" : "xindex(0)") + " Select Field=" + t.keyColumn + "  Data=" + key +
+           kCrLf;
   }
-  if (!add) return outcome;
+  rememberDecision(key, lineNumber, tableIndex, add);
+  if (!add) ++counts_.existing;
+  return add;
+}
 
+// The row added: gathered into the table's batch, or inserted on its own;
+// a commit every kCommitEvery rows.
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, std::vector<std::string> values,
+                                                                        const std::string& key,
+                                                                        const std::string& stored, std::string& log) {
+  SqlOutcome outcome = SqlOutcome::Written;
+  const std::vector<std::string>& names = t.rowNames;
   std::string reason;
   // Gathered rows go first when the columns of this one differ from theirs.
   if (!t.batch.empty() && t.insertNames != names && !runBatch(t, log)) outcome = SqlOutcome::Failed;
@@ -341,6 +331,38 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   }
   if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
   return outcome;
+}
+
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t, ParserFieldTable& table,
+                                                                       int lineNumber, const std::string& key,
+                                                                       std::string& log) {
+  log += t.label + kCrLf;
+  if (t.state == TableState::NotOpened) openSql(t, log);
+  planSqlRow(t, table);
+  bool keyAlerted = false;
+  std::vector<std::string> values;
+  if (t.state == TableState::Open) values = sqlRowValues(t, table, lineNumber, keyAlerted, log);
+
+  log += "Connection :" + rightAligned(t.link ? t.link->handle : 0, 10) + kCrLf;
+  if (!t.link || !t.link->conn) {
+    if (t.link && !t.link->connectErrorLogged) {
+      log += t.link->connectError;
+      t.link->connectErrorLogged = true;
+    }
+    countUnwritten(t);
+    return SqlOutcome::NoConnection;
+  }
+  if (t.state != TableState::Open) {
+    tellWhyNotOpen(t, log);
+    countUnwritten(t);
+    return SqlOutcome::Failed;
+  }
+  const std::size_t cutBefore = counts_.cutKeys;
+  const std::string stored = storedKey(t, key, lineNumber, keyAlerted, log);
+  const bool keyCut = counts_.cutKeys != cutBefore;
+  if (!sqlKeyIsNew(t, key, stored, lineNumber, log)) return keyCut ? SqlOutcome::Failed : SqlOutcome::Written;
+  const SqlOutcome added = addSqlRow(t, std::move(values), key, stored, log);
+  return keyCut ? SqlOutcome::Failed : added;
 }
 
 }  // namespace qv

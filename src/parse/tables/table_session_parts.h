@@ -227,6 +227,12 @@ class TableWriterSession::Impl {
   bool writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void openSql(Table& t, std::string& log);
   SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
+  void planSqlRow(Table& t, const ParserFieldTable& table);
+  std::vector<std::string> sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted,
+                                        std::string& log);
+  bool sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored, int lineNumber, std::string& log);
+  SqlOutcome addSqlRow(Table& t, std::vector<std::string> values, const std::string& key, const std::string& stored,
+                       std::string& log);
   bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
                     std::string& reason);
   bool commitLink(SqlLink& link, std::string& log);

@@ -102,10 +102,10 @@ void listTablesSources(RunPlan& plan, bool dialogToldBlankSource, RunLog& log, R
 
 void RunLog::event(std::string_view text) { append(engineLogLine(text)); }
 
-std::vector<std::string> folderFileNames(const std::string& folder) {
+std::vector<std::string> folderFileNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  fs::directory_iterator it(resolveUserPath(folder), ec);
+  fs::directory_iterator it(resolveUserPath(folder.string()), ec);
   if (ec) return names;
   for (const fs::directory_entry& entry : it) {
     std::error_code typeError;

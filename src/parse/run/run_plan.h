@@ -76,6 +76,6 @@ RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& fail
 
 // The names of the regular files of a folder, sorted by name; an empty
 // list when there are none or the folder cannot be read.
-std::vector<std::string> folderFileNames(const std::string& folder);
+std::vector<std::string> folderFileNames(const std::filesystem::path& folder);
 
 }  // namespace qv

@@ -24,12 +24,12 @@ constexpr const char* kCrLf = "\r\n";
 constexpr std::array<std::string_view, 12> kMapListTypes = {"837I", "837P", "837D", "835",  "270",  "271",
                                                             "276",  "277",  "278A", "278B", "834", "820"};
 
-std::vector<SchemaTable> schemaTables(const std::string& schemaFile) {
+std::vector<SchemaTable> schemaTables(const std::filesystem::path& schemaFile) {
   auto tables = readSchemaTables(schemaFile);
   return tables ? std::move(*tables) : std::vector<SchemaTable>{};
 }
 
-std::vector<std::string> mapList(const std::string& schemaFile) {
+std::vector<std::string> mapList(const std::filesystem::path& schemaFile) {
   std::vector<std::string> maps;
   for (int code = 101; code <= 112; ++code) maps.push_back(schemaMapForCode(schemaFile, code));
   return maps;
@@ -140,9 +140,9 @@ SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>&
 
 }  // namespace
 
-int schemaTableCount(const std::string& schemaFile) { return static_cast<int>(schemaTables(schemaFile).size()); }
+int schemaTableCount(const std::filesystem::path& schemaFile) { return static_cast<int>(schemaTables(schemaFile).size()); }
 
-std::string schemaTableValue(const std::string& schemaFile, int tableNumber, SchemaTableKey key) {
+std::string schemaTableValue(const std::filesystem::path& schemaFile, int tableNumber, SchemaTableKey key) {
   const std::vector<SchemaTable> tables = schemaTables(schemaFile);
   if (tableNumber < 1 || static_cast<std::size_t>(tableNumber) > tables.size()) return {};
   const SchemaTable& t = tables[static_cast<std::size_t>(tableNumber - 1)];
@@ -160,7 +160,7 @@ std::string schemaTableValue(const std::string& schemaFile, int tableNumber, Sch
   return {};
 }
 
-std::vector<std::string> schemaTableColumns(const std::string& schemaFile, int tableNumber) {
+std::vector<std::string> schemaTableColumns(const std::filesystem::path& schemaFile, int tableNumber) {
   return tableColumnNames(schemaTables(schemaFile), tableNumber);
 }
 
@@ -200,7 +200,7 @@ std::string columnTypeOrWidth(const std::string& column, const std::string& type
   return what == ColumnText::SqlType ? "char(" + width + ")" : width;
 }
 
-std::string buildSchemaTables(const std::string& schemaFile) {
+std::string buildSchemaTables(const std::filesystem::path& schemaFile) {
   std::string log = "Parse Log Started : " + stamp() + kCrLf;
   const std::vector<std::string> maps = mapList(schemaFile);
   const std::vector<SchemaTable> tables = schemaTables(schemaFile);
@@ -247,7 +247,7 @@ std::string buildSchemaTables(const std::string& schemaFile) {
     }
   }
   if (result.empty()) {
-    result = "Build Tables Complete.\r\nSchema Used " + schemaFile + ".\r\n" + std::to_string(created) +
+    result = "Build Tables Complete.\r\nSchema Used " + schemaFile.string() + ".\r\n" + std::to_string(created) +
              "  Tables Created.";
     // A table that could not be made must not read like a success.
     const std::size_t failed = tables.size() - static_cast<std::size_t>(created);

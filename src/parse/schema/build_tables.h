@@ -4,6 +4,7 @@
 // "build.log" in the current folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,10 @@ namespace qv {
 // "Build Tables Complete." CR LF "Schema Used " + schema + "." CR LF +
 // count + "  Tables Created.", or "Unable connect to server ..." when an SQL
 // connection fails (the build stops there).
-std::string buildSchemaTables(const std::string& schemaFile);
+std::string buildSchemaTables(const std::filesystem::path& schemaFile);
 
 // The number of tables of the schema (its "TABLE=" lines).
-int schemaTableCount(const std::string& schemaFile);
+int schemaTableCount(const std::filesystem::path& schemaFile);
 // The keys of a schema table, numbered as the table block lists them.
 enum class SchemaTableKey {
   Table = 1,
@@ -30,9 +31,9 @@ enum class SchemaTableKey {
   KeyField,  // trimmed
 };
 // A key of table n; empty text when absent.
-std::string schemaTableValue(const std::string& schemaFile, int tableNumber, SchemaTableKey key);
+std::string schemaTableValue(const std::filesystem::path& schemaFile, int tableNumber, SchemaTableKey key);
 // The column names of table n.
-std::vector<std::string> schemaTableColumns(const std::string& schemaFile, int tableNumber);
+std::vector<std::string> schemaTableColumns(const std::filesystem::path& schemaFile, int tableNumber);
 enum class ColumnText { SqlType = 1, Width = 2 };
 // The column's SQL type "char(" + width + ")" or its width. The first type of the type list picks the map of the list (the
 // twelve maps in code order 837I ... 820); without a map or a matching

@@ -117,7 +117,7 @@ std::vector<std::string> mapFieldNames(const std::string& type,
 }
 
 std::vector<SchemaTable> editSchemaTableList(int tableNumber, std::vector<SchemaTable> tables,
-                                             const std::string& schemaFile, TableListEdit edit, const std::string& name,
+                                             const std::filesystem::path& schemaFile, TableListEdit edit, const std::string& name,
                                              const std::string& typeList, const std::string& driver,
                                              const std::string& dataSetName, const std::string& server,
                                              const std::string& user, const std::string& password) {

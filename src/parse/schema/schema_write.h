@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ enum class TableListEdit {
   Remove = 3,  // removes table n and shows its name + " Table Deleted" (a list left empty holds one empty table)
 };
 std::vector<SchemaTable> editSchemaTableList(int tableNumber, std::vector<SchemaTable> tables,
-                                             const std::string& schemaFile, TableListEdit edit,
+                                             const std::filesystem::path& schemaFile, TableListEdit edit,
                                              const std::string& name = "", const std::string& typeList = "",
                                              const std::string& driver = "", const std::string& dataSetName = "",
                                              const std::string& server = "", const std::string& user = "",

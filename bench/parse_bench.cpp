@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "parse/engine.h"
+#include "parse/engine/engine.h"
 
 namespace fs = std::filesystem;
 

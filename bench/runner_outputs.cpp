@@ -5,7 +5,7 @@
 // run into a DBF table with the Database Parser runner. Prints MB/s and the
 // peak resident memory of the process.
 //
-//   build/bench/bench_runner_outputs FOLDER X12_FILE
+//   build/bench/bench_runner_outputs FOLDER X12_FILE [csv]   (csv: only the X12 -> CSV run)
 //
 // FOLDER must hold the map "837p.cfg" and, for the per-line run, the schema
 // "bench.dbs" with its tables built (bench/main_job.sh leaves both in its
@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
               megabytes, s, megabytes / s, static_cast<double>(fs::file_size(folder / "out.csv")) / 1e6,
               peakMegabytes());
 
-  if (fs::exists(folder / "bench.dbs")) {
+  const bool csvOnly = argc > 3 && std::string(argv[3]) == "csv";
+  if (!csvOnly && fs::exists(folder / "bench.dbs")) {
     start = std::chrono::steady_clock::now();
     qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", source.string(), "", "SCHEMA=bench.dbs,SL"),
                     here, here, qv::RunnerMode::WithoutDialog, "bench.dbs", "V7K2P612"});

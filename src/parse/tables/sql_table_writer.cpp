@@ -108,7 +108,21 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
     ok = false;
   }
   link.pending.clear();
+  link.lastCommit = std::chrono::steady_clock::now();
   return ok;
+}
+
+// PERF NOTES: a commit waits for the disk (an SQLite file syncs its journal
+// and its pages, some tens of milliseconds), so a commit is due after
+// kCommitEvery rows only once kCommitInterval has passed since the last one,
+// and always after kCommitEveryMost rows: a fast run pays a few waits
+// instead of one per few thousand records, and the rows kept for a replay
+// stay bounded.
+bool TableWriterSession::Impl::commitDue(const SqlLink& link) const {
+  const std::size_t rows = link.pending.size();
+  if (rows < TableWriterSession::kCommitEvery) return false;
+  if (rows >= TableWriterSession::kCommitEveryMost) return true;
+  return std::chrono::steady_clock::now() - link.lastCommit >= TableWriterSession::kCommitInterval;
 }
 
 // The table's INSERT for these columns, prepared once (again when the
@@ -299,7 +313,7 @@ bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, con
 }
 
 // The row added: gathered into the table's batch, or inserted on its own;
-// a commit every kCommitEvery rows.
+// a commit when one is due (commitDue).
 TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, std::vector<std::string> values,
                                                                         const std::string& key,
                                                                         const std::string& stored, std::string& log) {
@@ -329,7 +343,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
     ++counts_.refused;
     return SqlOutcome::Failed;
   }
-  if (t.link->pending.size() >= kCommitEvery && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
+  if (commitDue(*t.link) && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
   return outcome;
 }
 

@@ -11,6 +11,7 @@
 // records are stored before the next file starts (and before DS deletes it).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -63,8 +64,11 @@ class TableWriterSession {
 
   // How long a DBF table that another run holds is waited for.
   static constexpr int kLockWaitSeconds = 300;
-  // Records written between two commits of an SQL connection.
+  // Records written between two commits of an SQL connection: at least
+  // kCommitEvery and kCommitInterval, at most kCommitEveryMost.
   static constexpr std::size_t kCommitEvery = 5000;
+  static constexpr std::size_t kCommitEveryMost = 50000;
+  static constexpr std::chrono::milliseconds kCommitInterval{1000};
 
  private:
   struct Table;

@@ -10,9 +10,11 @@
 // column plan (which field row feeds which column), the SQL connection, the
 // prepared INSERT, the keys for LOOKUP, the column widths and the row count. A
 // record then costs the seek, the append or INSERT and its log lines; SQL
-// work is committed every kCommitEvery records instead of row by row.
+// work is committed every few thousand records (commitDue) instead of row
+// by row.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -94,6 +96,9 @@ struct SqlLink {
     std::size_t table;
   };
   std::vector<PendingRow> pending;
+  // When the last commit ended: commits are paced by time as well as by
+  // rows, since each one waits for the disk.
+  std::chrono::steady_clock::time_point lastCommit = std::chrono::steady_clock::now();
 };
 
 // A DBF file of the run, opened once even when several tables of the schema
@@ -236,6 +241,7 @@ class TableWriterSession::Impl {
   bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
                     std::string& reason);
   bool commitLink(SqlLink& link, std::string& log);
+  bool commitDue(const SqlLink& link) const;
   bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
   bool runBatch(Table& t, std::string& log);
   void recoverTransaction(SqlLink& link);

@@ -13,7 +13,6 @@
 #include "parse/engine/record_assembler.h"
 #include "parse/engine/reverse_conversion.h"
 #include "parse/engine/segment_matcher.h"
-#include "parse/engine/segment_prefetch.h"
 #include "parse/engine/segment_reader.h"
 #include "parse/logs/engine_log.h"
 #include "parse/logs/engine_ui.h"
@@ -121,9 +120,8 @@ class EngineCall {
   void traceWalkStart();
   void openOutput();
   void filterSets(RecordAssembler& assembler, WalkFacts& facts);
-  void traceSegments(RecordAssembler& assembler, const SegmentPrefetcher& segments);
-  void readSegments(SegmentPrefetcher& segments, std::uint64_t fileSize, RecordAssembler& assembler,
-                    WalkFacts& facts);
+  void traceSegments(RecordAssembler& assembler, const SegmentReader& reader);
+  void readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts);
   void finishOutput();
   void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
   void outputRecord();
@@ -575,29 +573,27 @@ void EngineCall::filterSets(RecordAssembler& assembler, WalkFacts& facts) {
   });
 }
 
-void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentPrefetcher& segments) {
-  assembler.setSegmentWatch([this, &segments](long long count, std::string_view text, const RecentSegments& recent) {
+void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& reader) {
+  assembler.setSegmentWatch([this, &reader](long long count, std::string_view text, const RecentSegments& recent) {
     if (traceCount_ >= kTraceLimit) return;
     trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
     trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
     for (int n = 1; n <= 8; ++n)
       trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
     const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
-    const std::size_t cut = std::min(text.find(segments.delimiters().element), text.size());
+    const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
     if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
       trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
   });
 }
 
-// The segment loop: each segment (read ahead on the prefetcher's thread)
-// cut once with the reused view and handed to the assembler; the meter and
-// the checks watch from outside.
-void EngineCall::readSegments(SegmentPrefetcher& segments, std::uint64_t fileSize, RecordAssembler& assembler,
-                              WalkFacts& facts) {
-  MeterWatch meter(args_, fileSize);
+// The segment loop: each segment cut once with the reused view and handed
+// to the assembler; the meter and the checks watch from outside.
+void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
+  MeterWatch meter(args_, reader.fileSize());
   SegmentView view;
   RawSegment segment;
-  while (segments.next(segment)) {
+  while (reader.next(segment)) {
     meter.at(segment.endOffset);
     if (!segment.terminated) facts.unterminated = true;
     if (segment.tooLong) {
@@ -606,7 +602,7 @@ void EngineCall::readSegments(SegmentPrefetcher& segments, std::uint64_t fileSiz
       continue;
     }
     if (!segment.isaError.empty()) facts.interchangeErrors.push_back(segment.isaError);
-    const Delimiters& current = segments.delimiters();
+    const Delimiters& current = reader.delimiters();
     if (segment.newDelimiters && hasCommaDelimiter(current)) {
       error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + args_.request.source);
       outputOk_ = false;
@@ -620,10 +616,9 @@ void EngineCall::readSegments(SegmentPrefetcher& segments, std::uint64_t fileSiz
     }
     assembler.take(view);
   }
-  segments.stop();
-  if (!segments.readError().empty()) {
-    engine_ui::alert(segments.readError());
-    error(segments.readError());
+  if (!reader.readError().empty()) {
+    engine_ui::alert(reader.readError());
+    error(reader.readError());
     error("<ERROR> Source File could not be read : " + args_.request.source);
   }
 }
@@ -703,10 +698,9 @@ void EngineCall::walkX12() {
   RecordAssembler assembler(table_, keys_, matcher, sink);
   WalkFacts facts;
   filterSets(assembler, facts);
-  SegmentPrefetcher segments(reader);
-  if (debug_) traceSegments(assembler, segments);
+  if (debug_) traceSegments(assembler, reader);
 
-  readSegments(segments, reader.fileSize(), assembler, facts);
+  readSegments(reader, assembler, facts);
   assembler.finish();
   engine_ui::meterClose(args_.meterMode);
   finishOutput();

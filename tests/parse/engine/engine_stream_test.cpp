@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,7 +16,6 @@
 
 #include "base/state.h"
 #include "engine_helpers.h"
-#include "parse/engine/segment_prefetch.h"
 #include "parse/engine/segment_reader.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
@@ -74,60 +72,6 @@ TEST(SegmentReader, EachInterchangeIsCutWithItsOwnDelimiters) {
     EXPECT_EQ(segments[12].text, "CLP|B1|1|30.00|25.00||12|P2|11|1");
     EXPECT_EQ(segments[16].text, "IEA|1|000000302");
   }
-}
-
-// Read ahead on a thread, the segments are the reader's own, in order, with
-// each interchange's delimiters, over many batches and a tail without
-// terminator.
-TEST(SegmentPrefetcher, HandsOutTheReadersSegmentsAcrossBatches) {
-  EngineFolder folder;
-  const std::string two = folder.read("two_delimiters.835");
-  std::string text;
-  while (text.size() < 3 * qv::SegmentPrefetcher::kBatchBytes) text += two;
-  text += "AB*1,2\r\n*3~XX*" + std::string(2000, 'Z') + "~GH*7";
-  const fs::path file = folder.path() / "many.x12";
-  qvtest::writeFile(file, text);
-  struct Seen {
-    std::string text;
-    std::uint64_t endOffset;
-    bool terminated, tooLong, newDelimiters;
-    char element;
-    bool operator==(const Seen&) const = default;
-  };
-  auto open = [&](qv::SegmentReader& reader) {
-    std::string error;
-    ASSERT_TRUE(reader.open(file, 0, qv::Delimiters{}, error)) << error;
-  };
-  std::vector<Seen> direct, ahead;
-  {
-    qv::SegmentReader reader({4096, 1000});
-    open(reader);
-    qv::RawSegment s;
-    while (reader.next(s))
-      direct.push_back({std::string(s.text), s.endOffset, s.terminated, s.tooLong, s.newDelimiters,
-                        reader.delimiters().element});
-  }
-  {
-    qv::SegmentReader reader({4096, 1000});
-    open(reader);
-    qv::SegmentPrefetcher prefetcher(reader);
-    qv::RawSegment s;
-    while (prefetcher.next(s))
-      ahead.push_back({std::string(s.text), s.endOffset, s.terminated, s.tooLong, s.newDelimiters,
-                       prefetcher.delimiters().element});
-    prefetcher.stop();
-    EXPECT_TRUE(prefetcher.readError().empty());
-  }
-  ASSERT_GT(direct.size(), 1000u);
-  EXPECT_TRUE(direct == ahead);
-  EXPECT_FALSE(ahead.back().terminated);
-  EXPECT_TRUE(std::any_of(ahead.begin(), ahead.end(), [](const Seen& s) { return s.tooLong; }));
-  // Stopped early, the reader thread ends without a hang.
-  qv::SegmentReader reader({4096, 1000});
-  open(reader);
-  qv::SegmentPrefetcher prefetcher(reader);
-  qv::RawSegment s;
-  ASSERT_TRUE(prefetcher.next(s));
 }
 
 TEST(SegmentReader, OverlongSegmentIsReportedNotKept) {

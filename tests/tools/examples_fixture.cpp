@@ -14,10 +14,9 @@ std::vector<std::function<void(const qv::ParseRequest&)>>& conversionSideEffects
 
 namespace {
 
-qv::ParseRequest recordParserDialog(const std::string& startFolder, const std::string& workingFolder,
-                                    qv::ParseRequest request, const std::string& schema, const std::string&,
-                                    qv::RunnerMode mode) {
-  dialogCalls().push_back({"parser", startFolder, workingFolder, request, schema, mode});
+qv::ParseRequest recordParserDialog(const qv::RunRequest& door, qv::ParseRequest request, const std::string& schema) {
+  dialogCalls().push_back(
+      {"parser", door.startFolder.string(), door.workingFolder.string(), request, schema, door.mode});
   request.type.clear();  // "Exit"
   return request;
 }

@@ -31,9 +31,7 @@ ParseRequest completeWithDialog(const RunRequest& door, ParseRequest request, co
     const std::string optionsText = request.options;
     return completeParseRequest(std::move(request), optionsText, schema);
   }
-  if (ParserDialogFunction dialog = parserDialog())
-    return dialog(door.startFolder.string(), door.workingFolder.string(), std::move(request), schema,
-                  door.productCode, mode);
+  if (ParserDialogFunction dialog = parserDialog()) return dialog(door, std::move(request), schema);
   reportNotAvailable();
   request.type.clear();
   return request;

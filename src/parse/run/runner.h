@@ -19,9 +19,8 @@ std::string runRequest(const RunRequest& request);
 // the options on "Begin", an empty type on "Exit"). The screens library
 // installs it; without it a request that needs the dialog reports "Not
 // available in this build." and runs nothing.
-using ParserDialogFunction = ParseRequest (*)(const std::string& startFolder, const std::string& workingFolder,
-                                              ParseRequest request, const std::string& schema,
-                                              const std::string& productCode, RunnerMode mode);
+// The door (folders, product, run mode) comes with the request.
+using ParserDialogFunction = ParseRequest (*)(const RunRequest& door, ParseRequest request, const std::string& schema);
 void setParserDialog(ParserDialogFunction dialog);
 ParserDialogFunction parserDialog();
 

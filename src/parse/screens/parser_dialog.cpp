@@ -251,7 +251,10 @@ ParseRequest completeRequestInDialog(const std::string& startFolder, const std::
 }
 
 void installParserDialog() {
-  setParserDialog(&completeRequestInDialog);
+  setParserDialog([](const RunRequest& door, ParseRequest request, const std::string& schema) {
+    return completeRequestInDialog(door.startFolder.string(), door.workingFolder.string(), std::move(request), schema,
+                                   door.productCode, door.mode);
+  });
   installDialogRunWork();
 }
 

@@ -179,8 +179,7 @@ TEST(Runner, SourceProblemsGetOneAlertNamingTheFileAndTheReason) {
     qv::ScriptedUi ui;
     qv::UiScope scope(ui);
     qv::state().exitStatus = 0;
-    qv::setParserDialog([](const std::string&, const std::string&, qv::ParseRequest request,
-                           const std::string& schema, const std::string&, qv::RunnerMode) {
+    qv::setParserDialog([](const qv::RunRequest&, qv::ParseRequest request, const std::string& schema) {
       return qv::completeParseRequest(std::move(request), "", schema);
     });
     const std::string log = qv::CTLD61203("V7K2P612", "X12,ODBC", c.source, "", "", ".", ".", c.mode, "claims.dbs");
@@ -212,8 +211,7 @@ TEST(Runner, DialogModeWithoutTheDialogRunsNothingAndStillWritesTheLog) {
 
   // An installed dialog completes the request; "Exit" leaves the type empty.
   static int calls = 0;
-  qv::setParserDialog([](const std::string&, const std::string&, qv::ParseRequest request, const std::string& schema,
-                         const std::string&, qv::RunnerMode) {
+  qv::setParserDialog([](const qv::RunRequest&, qv::ParseRequest request, const std::string& schema) {
     ++calls;
     return qv::completeParseRequest(std::move(request), "MAPLOG", schema);
   });

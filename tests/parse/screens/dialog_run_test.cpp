@@ -61,8 +61,7 @@ std::size_t countOf(const qv::ScriptedUi& ui, const std::string& op) {
 }
 
 // Stands for the dialog's "Begin": the request completed with the schema.
-qv::ParseRequest beginWithSchema(const std::string&, const std::string&, qv::ParseRequest request,
-                                 const std::string& schema, const std::string&, qv::RunnerMode) {
+qv::ParseRequest beginWithSchema(const qv::RunRequest&, qv::ParseRequest request, const std::string& schema) {
   return qv::completeParseRequest(std::move(request), "", schema);
 }
 

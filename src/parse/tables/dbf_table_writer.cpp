@@ -160,7 +160,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
     } else {
-      add = t.file->keysInMemory ? t.file->keys.count(rightTrimmed(stored)) == 0 : !dbf.seek(stored);
+      add = t.file->keysInMemory ? !t.file->keys.contains(rightTrimmedView(stored)) : !dbf.seek(stored);
     }
   }
   rememberDecision(key, lineNumber, tableIndex, add);

@@ -207,7 +207,9 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
     ++t.notWritten;
     ++counts_.refused;
     counts_.added -= std::min<std::size_t>(counts_.added, 1);
-    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.erase(rightTrimmed(row.stored));
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+      if (auto at = t.storedKeys.find(rightTrimmedView(row.stored)); at != t.storedKeys.end()) t.storedKeys.erase(at);
+    }
     ok = false;
   }
   return ok;
@@ -303,9 +305,9 @@ bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, con
   if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
     add = *remembered;
   } else {
-    add = t.storedKeys.count(rightTrimmed(stored)) == 0;
-    log += std::string(t.index1 ? "xindex(1)" : "xindex(0)") + " Select Field=" + t.keyColumn + "  Data=" + key +
-           kCrLf;
+    add = !t.storedKeys.contains(rightTrimmedView(stored));
+    log.append(t.index1 ? "xindex(1)" : "xindex(0)").append(" Select Field=").append(t.keyColumn);
+    log.append("  Data=").append(key).append(kCrLf);
   }
   rememberDecision(key, lineNumber, tableIndex, add);
   if (!add) ++counts_.existing;
@@ -350,14 +352,14 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
 TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t, ParserFieldTable& table,
                                                                        int lineNumber, const std::string& key,
                                                                        std::string& log) {
-  log += t.label + kCrLf;
+  log.append(t.label).append(kCrLf);
   if (t.state == TableState::NotOpened) openSql(t, log);
   planSqlRow(t, table);
   bool keyAlerted = false;
   std::vector<std::string> values;
   if (t.state == TableState::Open) values = sqlRowValues(t, table, lineNumber, keyAlerted, log);
 
-  log += "Connection :" + rightAligned(t.link ? t.link->handle : 0, 10) + kCrLf;
+  log.append("Connection :").append(rightAligned(t.link ? t.link->handle : 0, 10)).append(kCrLf);
   if (!t.link || !t.link->conn) {
     if (t.link && !t.link->connectErrorLogged) {
       log += t.link->connectError;

@@ -56,6 +56,19 @@ inline bool takesRowsInOneInsert(const std::string& dbmsName) {
 // columns without a declared size).
 inline constexpr int kLargestDeclaredWidth = 65535;
 
+// The key text without the blanks and tabs after it, as a view.
+inline std::string_view rightTrimmedView(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A set of stored keys that is asked with a view: a look-up builds no string.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
 inline std::string rightTrimmed(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return std::string(text);
@@ -109,7 +122,7 @@ struct DbfFile {
   std::string label;          // of the first table that opened it
   bool flushFailed = false;   // logged once; its tables take no more records
   bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
-  std::unordered_set<std::string> keys;
+  KeySet keys;
 };
 
 // The observer a test installed, or null.
@@ -170,7 +183,7 @@ struct TableWriterSession::Table {
   std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
-  std::unordered_set<std::string> storedKeys;  // the table's keys, read once (LOOKUP)
+  KeySet storedKeys;  // the table's keys, read once (LOOKUP)
 };
 
 // The add decisions of the service lines after the first: a record's key is

@@ -98,9 +98,25 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
       kit::addButton(this, "oSelectSchema", "Select Schema", {1, 10, 5, 1.2}, [this] { this->selectSchema(); });
   runButtons_ = {exitButton, mappingTool, generator, build, file, folder, beginButton, selectSchema};
 
-  // The rows of the dialog keep their order and columns; each row starts
-  // below the one above it, so buttons widened to their captions by the
-  // font never lie over their neighbours.
+  layOutRows(startingSize);
+  refreshSchema();
+}
+
+// The rows of the dialog keep their order and columns; each row starts
+// below the one above it, so buttons widened to their captions by the font
+// never lie over their neighbours.
+void ParserDialog::layOutRows(QSize startingSize) {
+  QPushButton* exitButton = runButtons_[0];
+  QPushButton* mappingTool = runButtons_[1];
+  QPushButton* generator = runButtons_[2];
+  QPushButton* build = runButtons_[3];
+  QPushButton* file = runButtons_[4];
+  QPushButton* folder = runButtons_[5];
+  QPushButton* beginButton = runButtons_[6];
+  QPushButton* selectSchema = runButtons_[7];
+  QLabel* sourceLabel = findChild<QLabel*>("oSourceLabel");
+  QLabel* optionsLabel = findChild<QLabel*>("oOptionsLabel");
+  auto* statusArea = findChild<QScrollArea*>("oStatusArea");
   const int gap = 3;
   const int rowStep = beginButton->height() + gap;
   beginButton->move(beginButton->x(), gap);
@@ -140,7 +156,6 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   anchors->follow(options_, {0, 0.5, 0, 0});
   anchors->follow(tree_, {0.5, 0.5, 0, 0});
   anchors->follow(statusArea, {0, 1, 0, 1});
-  refreshSchema();
 }
 
 void ParserDialog::refreshSchema() {

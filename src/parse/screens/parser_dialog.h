@@ -81,6 +81,9 @@ class ParserDialog : public kit::KitDialog {
   void reject() override;
 
  private:
+  // Places the rows of buttons and fields, the tree and the status area
+  // (the constructor's widgets, in runButtons_' order).
+  void layOutRows(QSize startingSize);
   void chooseFile();
   void chooseFolder();
   void selectSchema();

@@ -2,15 +2,13 @@
 // line, the Database Parser dialog, the conversion dialog, a sample
 // project): what kind of run, its completed request, the options read once,
 // the source files in order with their outputs, the run mode and the
-// product. The runner (parse/runner.h) executes any plan the same way.
+// product. The runner (parse/run/runner.h) executes any plan the same way.
 //
 //   RunFailures failures;
 //   RunPlan plan = planTablesRun(door, log, failures);  // the door's events go to log
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>

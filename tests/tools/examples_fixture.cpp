@@ -21,9 +21,9 @@ qv::ParseRequest recordParserDialog(const qv::RunRequest& door, qv::ParseRequest
   return request;
 }
 
-qv::ParseRequest recordConversionDialog(const std::string& startFolder, const std::string& workingFolder,
-                                        qv::ParseRequest request) {
-  dialogCalls().push_back({"conversion", startFolder, workingFolder, request, "", qv::RunnerMode::WithDialog});
+qv::ParseRequest recordConversionDialog(const qv::RunRequest& door, qv::ParseRequest request) {
+  dialogCalls().push_back({"conversion", door.startFolder.string(), door.workingFolder.string(), request, "",
+                           qv::RunnerMode::WithDialog});
   if (!conversionSideEffects().empty()) {
     auto effect = conversionSideEffects().front();
     conversionSideEffects().erase(conversionSideEffects().begin());

@@ -149,9 +149,8 @@ std::string systemInformation() {
   return text;
 }
 
-ParseRequest completeInDialog(const std::string& startFolder, const std::string& workingFolder,
-                              ParseRequest request) {
-  if (ConversionDialogFunction dialog = dialogSlot()) return dialog(startFolder, workingFolder, std::move(request));
+ParseRequest completeInDialog(const RunRequest& door, ParseRequest request) {
+  if (ConversionDialogFunction dialog = dialogSlot()) return dialog(door, std::move(request));
   reportNotAvailable();
   request.type.clear();
   return request;
@@ -270,9 +269,8 @@ void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& lo
   plan.request = ParseRequest{door.texts.type, door.texts.source, door.texts.destination, door.texts.options,
                               door.texts.destination, std::string()};
   plan.mode = door.mode;
-  const std::string startFolder = door.startFolder.string(), workingFolder = door.workingFolder.string();
   if (plan.mode == RunnerMode::WithDialog) {
-    plan.request = completeInDialog(startFolder, workingFolder, std::move(plan.request));
+    plan.request = completeInDialog(door, std::move(plan.request));
     plan.mode = RunnerMode::WithoutDialog;
   } else if (blank(plan.request.type) || blank(plan.request.source)) {
     log.event("Parameter 1 and 2 are empty. Start User Interface ");
@@ -285,7 +283,7 @@ void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& lo
       if (!oldText.empty() && oldText.back() == '\x1a') oldText.pop_back();
       log.append("\r\n" + oldText + "\r\n");
     }
-    plan.request = completeInDialog(startFolder, workingFolder, std::move(plan.request));
+    plan.request = completeInDialog(door, std::move(plan.request));
   }
 }
 

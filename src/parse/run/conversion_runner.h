@@ -65,8 +65,7 @@ std::string convertedFileName(const std::string& fileName, std::string_view type
 // The conversion dialog that completes a request (an empty type after
 // "Exit"). The screens library installs it; without it a request that needs
 // the dialog reports "Not available in this build." and runs nothing.
-using ConversionDialogFunction = ParseRequest (*)(const std::string& startFolder, const std::string& workingFolder,
-                                                  ParseRequest request);
+using ConversionDialogFunction = ParseRequest (*)(const RunRequest& door, ParseRequest request);
 void setConversionDialog(ConversionDialogFunction dialog);
 ConversionDialogFunction conversionDialog();
 

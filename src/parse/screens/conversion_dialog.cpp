@@ -206,6 +206,10 @@ ParseRequest completeConversionInDialog(const std::string& startFolder, const st
   return dialog.request();
 }
 
-void installConversionDialog() { setConversionDialog(&completeConversionInDialog); }
+void installConversionDialog() {
+  setConversionDialog([](const RunRequest& door, ParseRequest request) {
+    return completeConversionInDialog(door.startFolder.string(), door.workingFolder.string(), std::move(request));
+  });
+}
 
 }  // namespace qv

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The main job end to end: `quorvane SOURCE SCHEMA` on a generated 837P in a
 # folder that holds 1,000 other files, once per kind of output table. Prints
-# MB/s, peak memory (max RSS) and the ratio to `wc -l` over the same file,
-# measured in the same run. Run by hand; never a test.
+# the time range of RUNS runs, MB/s, peak memory (max RSS) and the ratio to
+# the split floor `tr '~' '\n' < FILE | wc -l` over the same file, measured
+# beside each run. Run by hand; never a test.
 #
 #   bench/main_job.sh [SIZE_MB] [BUILD_DIR]      (defaults: 100, build)
 #   SIZES="10 100 300 1000" bench/main_job.sh linear   (time against size, DBF ADD)
 #   ONLY="LOOKUP" bench/main_job.sh                   (only the cases whose label holds it)
 #   FILES=200 FILE_MB=0.05 bench/main_job.sh folder    (a folder of small files, ids unique across them)
+#   RUNS=5 bench/main_job.sh 100 build-rel             (five runs per case: time and ratio ranges)
 #
 # PostgreSQL is measured when PGHOST/PGUSER reach a server (as ./test.sh starts
 # one); it is skipped otherwise.
@@ -98,13 +100,30 @@ run_case() {  # label file driver options [dsn server user password]
   ln -s "${sources[@]}" "$dir/in/"
   (cd "$dir" && "$BT" bench.dbs >/dev/null 2>&1) || { echo "$label: Build Tables failed"; return; }
   local bytes; bytes=$(cat "${sources[@]}" | wc -c)
-  local t0 t1 wcs
-  sync
-  t0=$(date +%s.%N); wc -l "${sources[@]}" >/dev/null; t1=$(date +%s.%N)
-  wcs=$(echo "$t1 - $t0" | bc -l)
-  local out status=0
-  (cd "$dir" && /usr/bin/time -o "$dir/time.txt" -f '%e %M' "$QV" in bench.dbs >/dev/null 2>"$dir/stderr.txt") || status=$?
-  local secs kb; secs=$(tail -1 "$dir/time.txt" | cut -d' ' -f1); kb=$(tail -1 "$dir/time.txt" | cut -d' ' -f2)
+  local runs="${RUNS:-1}" n secs kb floor ratio
+  local tmin="" tmax="" rmin="" rmax="" fmin="" peak=0 status=0
+  for n in $(seq 1 "$runs"); do
+    rm -f "$dir"/CLAIMS.* "$dir"/*.db "$dir"/*.log
+    (cd "$dir" && "$BT" bench.dbs >/dev/null 2>&1) || { echo "$label: Build Tables failed"; return; }
+    sync
+    # The floor: split the file into segments and count them.
+    local t0 t1
+    t0=$(date +%s.%N)
+    if [ "${#sources[@]}" -eq 1 ]; then tr '~' '\n' < "${sources[0]}" | wc -l >/dev/null
+    else cat "${sources[@]}" | tr '~' '\n' | wc -l >/dev/null; fi
+    t1=$(date +%s.%N)
+    floor=$(echo "$t1 - $t0" | bc -l)
+    status=0
+    (cd "$dir" && /usr/bin/time -o "$dir/time.txt" -f '%e %M' "$QV" in bench.dbs >/dev/null 2>"$dir/stderr.txt") || status=$?
+    secs=$(tail -1 "$dir/time.txt" | cut -d' ' -f1); kb=$(tail -1 "$dir/time.txt" | cut -d' ' -f2)
+    ratio=$(echo "$secs/$floor" | bc -l)
+    if [ -z "$tmin" ] || (( $(echo "$secs < $tmin" | bc -l) )); then tmin=$secs; fi
+    if [ -z "$tmax" ] || (( $(echo "$secs > $tmax" | bc -l) )); then tmax=$secs; fi
+    if [ -z "$rmin" ] || (( $(echo "$ratio < $rmin" | bc -l) )); then rmin=$ratio; fi
+    if [ -z "$rmax" ] || (( $(echo "$ratio > $rmax" | bc -l) )); then rmax=$ratio; fi
+    if [ -z "$fmin" ] || (( $(echo "$floor < $fmin" | bc -l) )); then fmin=$floor; fi
+    if [ "$kb" -gt "$peak" ]; then peak=$kb; fi
+  done
   local rows="?"
   case "$1" in
     DBF*) rows=$(od -An -t u4 -j 4 -N 4 "$dir/CLAIMS.dbf" 2>/dev/null | tr -d ' ' || echo "?") ;;
@@ -113,9 +132,32 @@ run_case() {  # label file driver options [dsn server user password]
                           "${PGDATABASE:-postgres}" -Atc 'SELECT COUNT(*) FROM "CLAIMS"' 2>/dev/null || echo "?") ;;
   esac
   local stderr_lines; stderr_lines=$(wc -l < "$dir/stderr.txt")
-  printf '%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %6.0f MB  wc -l %5.3f s (x%.0f)  rows %s  exit %s  stderr %s lines\n' \
-    "$label" "$(echo "$bytes/1000000" | bc -l)" "$secs" "$(echo "$bytes/1000000/$secs" | bc -l)" \
-    "$(echo "$kb/1024" | bc -l)" "$wcs" "$(echo "$secs/$wcs" | bc -l)" "$rows" "$status" "$stderr_lines"
+  printf '%-24s %6.1f MB  %5.2f-%5.2f s  %6.1f MB/s  peak %5.0f MB  floor %5.3f s  x%.1f-%.1f  rows %s  exit %s  stderr %s\n' \
+    "$label" "$(echo "$bytes/1000000" | bc -l)" "$tmin" "$tmax" "$(echo "$bytes/1000000/$tmin" | bc -l)" \
+    "$(echo "$peak/1024" | bc -l)" "$fmin" "$rmin" "$rmax" "$rows" "$status" "$stderr_lines"
+}
+
+# X12 -> CSV goes through the conversion runner (the command line takes no
+# conversion): bench_runner_outputs runs it as the dialog's Begin does.
+run_csv_case() {  # file
+  case "X12 -> CSV" in *"${ONLY:-}"*) ;; *) return ;; esac
+  local prog="$BUILD/bench/bench_runner_outputs" dir="$WORK/run"
+  [ -x "$prog" ] || { echo "X12 -> CSV: $prog not built"; return; }
+  write_map "$dir"
+  local n floor t0 t1 line secs ratio tmin="" tmax="" rmin="" rmax=""
+  for n in $(seq 1 "${RUNS:-1}"); do
+    sync
+    t0=$(date +%s.%N); tr '~' '\n' < "$1" | wc -l >/dev/null; t1=$(date +%s.%N)
+    floor=$(echo "$t1 - $t0" | bc -l)
+    line=$(cd "$dir" && "$prog" "$dir" "$1" csv | head -1)
+    secs=$(echo "$line" | sed -E 's/.* MB +([0-9.]+) s .*/\1/')
+    ratio=$(echo "$secs/$floor" | bc -l)
+    if [ -z "$tmin" ] || (( $(echo "$secs < $tmin" | bc -l) )); then tmin=$secs; fi
+    if [ -z "$tmax" ] || (( $(echo "$secs > $tmax" | bc -l) )); then tmax=$secs; fi
+    if [ -z "$rmin" ] || (( $(echo "$ratio < $rmin" | bc -l) )); then rmin=$ratio; fi
+    if [ -z "$rmax" ] || (( $(echo "$ratio > $rmax" | bc -l) )); then rmax=$ratio; fi
+  done
+  printf '%-24s %s  |  %5.2f-%5.2f s  x%.1f-%.1f\n' "X12 -> CSV" "$line" "$tmin" "$tmax" "$rmin" "$rmax"
 }
 
 if [ "$MODE" = "linear" ]; then
@@ -141,6 +183,7 @@ run_case "DBF + NTX, LOOKUP"     "$FILE" DBFNTX LOOKUP,INDEXNTX
 run_case "DBF + CDX, LOOKUP"     "$FILE" DBFCDX LOOKUP,INDEXCDX
 [ -n "${SKIP_SQL:-}" ] || run_case "SQLite, ADD"           "$FILE" SQLite3 ADD,INDEX0 bench.db
 [ -n "${SKIP_SQL:-}" ] || run_case "SQLite, LOOKUP INDEX0" "$FILE" SQLite3 LOOKUP,INDEX0 bench.db
+run_csv_case "$FILE"
 if [ -n "${PGHOST:-}" ]; then
   run_case "PostgreSQL, ADD" "$FILE" "${PGDRIVER:-PostgreSQL ANSI}" ADD,INDEX0,CONN0 "${PGDATABASE:-postgres}" "$PGHOST" "${PGUSER:-postgres}" "${PGPASSWORD:-}"
 fi

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "parse/engine.h"
+#include "parse/engine/engine.h"
 
 namespace fs = std::filesystem;
 
@@ -242,11 +242,8 @@ void BM_ReadAndSplit(benchmark::State& state) {
 void runEngine(benchmark::State& state, const char* type, const char* destination) {
   const BenchFiles& b = files();
   for (auto _ : state) {
-    qv::ParseEngineArgs args;
+    qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, b.x12.string(), (b.dir / destination).string(), ""));
     args.productCode = "V7K2P612";
-    args.request.type = type;
-    args.request.source = b.x12.string();
-    args.request.destination = (b.dir / destination).string();
     args.map = b.map.string();
     qv::ParseEngineResult result = qv::runParseEngine(args);
     if (!result.ok) state.SkipWithError(result.log.c_str());

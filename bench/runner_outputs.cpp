@@ -5,7 +5,7 @@
 // run into a DBF table with the Database Parser runner. Prints MB/s and the
 // peak resident memory of the process.
 //
-//   build/bench/bench_runner_outputs FOLDER X12_FILE
+//   build/bench/bench_runner_outputs FOLDER X12_FILE [csv]   (csv: only the X12 -> CSV run)
 //
 // FOLDER must hold the map "837p.cfg" and, for the per-line run, the schema
 // "bench.dbs" with its tables built (bench/main_job.sh leaves both in its
@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 
 namespace fs = std::filesystem;
 
@@ -50,18 +50,20 @@ int main(int argc, char** argv) {
 
   fs::remove(folder / "out.csv");
   auto start = std::chrono::steady_clock::now();
-  qv::runConversionRequest("V7K2P612", "X12,CSV", source.string(), here,
-                           "OW,OUTFILE=" + (folder / "out.csv").string() + ",MAP=837p.cfg", here, here,
-                           qv::RunnerMode::WithoutDialog);
+  qv::runRequest({qv::RunKind::Conversion,
+                  qv::requestTexts("X12,CSV", source.string(), here,
+                                   "OW,OUTFILE=" + (folder / "out.csv").string() + ",MAP=837p.cfg"),
+                  here, here, qv::RunnerMode::WithoutDialog, "", "V7K2P612"});
   double s = seconds(start);
   std::printf("%-26s %6.1f MB  %7.2f s  %7.1f MB/s  out %6.1f MB  peak %ld MB\n", "X12 -> CSV (conversion)",
               megabytes, s, megabytes / s, static_cast<double>(fs::file_size(folder / "out.csv")) / 1e6,
               peakMegabytes());
 
-  if (fs::exists(folder / "bench.dbs")) {
+  const bool csvOnly = argc > 3 && std::string(argv[3]) == "csv";
+  if (!csvOnly && fs::exists(folder / "bench.dbs")) {
     start = std::chrono::steady_clock::now();
-    qv::runParseRequest("V7K2P612", "X12,ODBC", source.string(), "", "SCHEMA=bench.dbs,SL", here, here,
-                        qv::RunnerMode::WithoutDialog, "bench.dbs");
+    qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", source.string(), "", "SCHEMA=bench.dbs,SL"),
+                    here, here, qv::RunnerMode::WithoutDialog, "bench.dbs", "V7K2P612"});
     s = seconds(start);
     std::printf("%-26s %6.1f MB  %7.2f s  %7.1f MB/s  peak %ld MB\n", "Per-line (SL) into DBF", megabytes, s,
                 megabytes / s, peakMegabytes());

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "parse/build_tables.h"
-#include "parse/schema.h"
+#include "parse/schema/build_tables.h"
+#include "parse/schema/schema.h"
 #include "base/identity.h"
 
 int main(int argc, char** argv) {

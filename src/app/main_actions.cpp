@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "maps/data_dictionary.h"
-#include "parse/odbc_viewer.h"
-#include "parse/runner.h"
+#include "parse/schema/odbc_viewer.h"
+#include "parse/run/runner.h"
 #include "platform/kit/ui.h"
 #include "app/documentation.h"
 #include "platform/files/files.h"
@@ -62,15 +62,16 @@ void openRecentDropDownItem(const std::string& productCode, const std::string& w
   if (matchesKey(section, "Viewer-File")) {
     openViewerHub(productCode, value, startFolder, workingFolder);
   } else if (matchesKey(section, "Database-File")) {
-    runParseRequest(productCode, "", value, "", "", workingFolder, startFolder);
+    runRequest({RunKind::Tables, requestTexts("", value, "", ""), workingFolder, startFolder, RunnerMode::NotGiven, "",
+                productCode});
   } else if (matchesKey(section, "ODBC-Table")) {
     showOdbcViewer(productCode, value);
   }
 }
 
 void toolbarDatabaseParser(const ShellContext& ctx) {
-  runParseRequest(ctx.productCode, "", ctx.lastFileViewed, "", "", ctx.workingFolder, ctx.startFolder,
-                  RunnerMode::WithDialog, "");
+  runRequest({RunKind::Tables, requestTexts("", ctx.lastFileViewed, "", ""), ctx.workingFolder, ctx.startFolder,
+              RunnerMode::WithDialog, "", ctx.productCode});
 }
 
 void toolbarViewX12File(ShellContext& ctx) {
@@ -86,13 +87,13 @@ void toolbarOdbcViewer(const ShellContext& ctx) { showOdbcViewer(ctx.productCode
 void toolbarDocumentation(const ShellContext& ctx) { openDocumentation(ctx.productCode); }
 
 void menuDatabaseParser(const ShellContext& ctx) {
-  runParseRequest(ctx.productCode, ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3], ctx.workingFolder,
-                  ctx.startFolder);
+  runRequest({RunKind::Tables, requestTexts(ctx.words[0], ctx.words[1], ctx.words[2], ctx.words[3]),
+              ctx.workingFolder, ctx.startFolder, RunnerMode::NotGiven, "", ctx.productCode});
 }
 
 void menuDatabaseParserRecent(const ShellContext& ctx, const std::string& entry) {
-  runParseRequest(ctx.productCode, ctx.words[0], entry, ctx.words[2], ctx.words[3], ctx.workingFolder,
-                  ctx.startFolder);
+  runRequest({RunKind::Tables, requestTexts(ctx.words[0], entry, ctx.words[2], ctx.words[3]), ctx.workingFolder,
+              ctx.startFolder, RunnerMode::NotGiven, "", ctx.productCode});
 }
 
 void menuViewX12File(const ShellContext& ctx) {
@@ -134,8 +135,8 @@ void menuViewParseLog(const ShellContext&) { showLog(LogKind::Parse); }
 void menuViewBuildLog(const ShellContext&) { showLog(LogKind::Build); }
 
 void runBatchRequest(const ShellContext& ctx) {
-  runParseRequest(ctx.productCode, "", ctx.words[0], missingWord(), missingWord(), ctx.workingFolder,
-                  ctx.startFolder, RunnerMode::WithoutDialog, ctx.words[1]);
+  runRequest({RunKind::Tables, requestTexts("", ctx.words[0], missingWord(), missingWord()), ctx.workingFolder,
+              ctx.startFolder, RunnerMode::WithoutDialog, ctx.words[1], ctx.productCode});
 }
 
 }  // namespace qv

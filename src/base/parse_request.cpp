@@ -6,6 +6,16 @@ namespace qv {
 
 namespace {
 
+struct RequestTypeSpelling {
+  std::string_view text;
+  RequestType type;
+};
+constexpr RequestTypeSpelling kRequestTypes[] = {
+    {"X12,ODBC", RequestType::X12ToTables}, {"X12,CSV", RequestType::X12ToCsv}, {"X12,XML", RequestType::X12ToXml},
+    {"CSV,X12", RequestType::CsvToX12},     {"XML,X12", RequestType::XmlToX12}, {"XML,HL7", RequestType::XmlToHl7},
+    {"CSV,HL7", RequestType::CsvToHl7},     {"HL7,CSV", RequestType::Hl7ToCsv}, {"HL7,XML", RequestType::Hl7ToXml},
+};
+
 struct KeywordSpelling {
   std::string_view text;
   OptionKeyword keyword;
@@ -89,6 +99,29 @@ bool requestHasOption(const ParseRequest& request, OptionKeyword keyword) {
   bool found = false;
   readRequestOptions(request.options, [&](OptionKeyword k, std::string_view) { found = found || k == keyword; });
   return found;
+}
+
+RequestType requestTypeOf(std::string_view typeText) {
+  const std::string upper = toUpper(trimBlanks(typeText));
+  if (upper.empty()) return RequestType::Unknown;
+  for (const RequestTypeSpelling& spelling : kRequestTypes)
+    if (matchesKey(upper, spelling.text)) return spelling.type;
+  return RequestType::Unknown;
+}
+
+SourceFormat sourceFormatOf(std::string_view typeText) {
+  const std::string head = toUpper(typeText.substr(0, 3));
+  if (head == "X12") return SourceFormat::X12;
+  if (head == "CSV") return SourceFormat::Csv;
+  if (head == "XML") return SourceFormat::Xml;
+  if (head == "HL7") return SourceFormat::Hl7;
+  return SourceFormat::Other;
+}
+
+std::string_view requestTypeKey(RequestType type) {
+  for (const RequestTypeSpelling& spelling : kRequestTypes)
+    if (spelling.type == type) return spelling.text;
+  return {};
 }
 
 }  // namespace qv

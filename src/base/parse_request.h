@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qv {
 
@@ -16,6 +17,53 @@ struct ParseRequest {
   std::string destination;  // 5 destination file
   std::string slot6;        // 6 not read by the engine
 };
+
+// The texts of a request in their slots.
+inline ParseRequest requestTexts(std::string type, std::string source, std::string destination, std::string options) {
+  return ParseRequest{std::move(type), std::move(source), std::string(), std::move(options), std::move(destination),
+                      std::string()};
+}
+
+// The request types, each a source format and a target format, named by the
+// request's type text ("X12,CSV"). The text is read once where a request
+// enters a run (requestTypeOf: blanks around it dropped, case ignored,
+// matched by its beginning); everything after asks the predicates below.
+enum class RequestType {
+  Unknown,      // no text, or a text that names no type
+  X12ToTables,  // "X12,ODBC": records into the schema's tables
+  X12ToCsv,     // "X12,CSV"
+  X12ToXml,     // "X12,XML"
+  CsvToX12,     // "CSV,X12"
+  XmlToX12,     // "XML,X12"
+  XmlToHl7,     // "XML,HL7" (not part of this build)
+  CsvToHl7,     // "CSV,HL7" (not part of this build)
+  Hl7ToCsv,     // "HL7,CSV" (not part of this build)
+  Hl7ToXml,     // "HL7,XML" (not part of this build)
+};
+
+// The format a request reads, from the first three characters of its type
+// text ("X12" walks an X12 file even when the target is not named).
+enum class SourceFormat { Other, X12, Csv, Xml, Hl7 };
+
+RequestType requestTypeOf(std::string_view typeText);
+SourceFormat sourceFormatOf(std::string_view typeText);
+// The type's text as requests name it ("X12,CSV"); empty for Unknown.
+std::string_view requestTypeKey(RequestType type);
+
+constexpr bool writesTables(RequestType t) { return t == RequestType::X12ToTables; }
+constexpr bool writesCsv(RequestType t) { return t == RequestType::X12ToCsv; }
+constexpr bool writesXml(RequestType t) { return t == RequestType::X12ToXml; }
+constexpr bool readsX12(RequestType t) {
+  return t == RequestType::X12ToTables || t == RequestType::X12ToCsv || t == RequestType::X12ToXml;
+}
+// CSV or XML records turned back into X12.
+constexpr bool writesX12(RequestType t) { return t == RequestType::CsvToX12 || t == RequestType::XmlToX12; }
+constexpr bool involvesHl7(RequestType t) {
+  return t == RequestType::XmlToHl7 || t == RequestType::CsvToHl7 || t == RequestType::Hl7ToCsv ||
+         t == RequestType::Hl7ToXml;
+}
+// A conversion writes files (CSV, XML, X12 or HL7), not tables.
+constexpr bool isConversion(RequestType t) { return t != RequestType::Unknown && !writesTables(t); }
 
 // The keywords of a request's options. The first five keep their numbers
 // because the engine's option test has always been called with them.

@@ -23,6 +23,24 @@ struct ProgramState {
 
 ProgramState& state();
 
+// The RunMode values a parse or conversion run and the viewer hub set.
+inline constexpr int kRunModeInteractive = 0;
+inline constexpr int kRunModeParsing = 1;   // a parse or conversion request runs: no raw browser opens
+inline constexpr int kRunModeStatusOnly = 2;
+
+// Sets RunMode for as long as it lives and gives the old value back on
+// every way out (a run that fails or throws leaves the viewer as it was).
+class RunModeScope {
+ public:
+  explicit RunModeScope(int mode) : previous_(state().RunMode) { state().RunMode = mode; }
+  ~RunModeScope() { state().RunMode = previous_; }
+  RunModeScope(const RunModeScope&) = delete;
+  RunModeScope& operator=(const RunModeScope&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Records that the run failed with status (kept when one was set already).
 void markRunFailed(int status);
 

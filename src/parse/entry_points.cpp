@@ -8,7 +8,14 @@ namespace fs = std::filesystem;
 
 // ---- Parse engine
 
-std::string CTL61100A(const ParseEngineArgs& args) { return runParseEngine(args).log; }
+std::string CTL61100A(const ParseEngineArgs& args) {
+  // A call that names its type only in the request's text has it read here.
+  if (args.type != RequestType::Unknown) return runParseEngine(args).log;
+  ParseEngineArgs read = args;
+  read.type = requestTypeOf(args.request.type);
+  read.options = readRequestOptions(args.request.options);
+  return runParseEngine(read).log;
+}
 
 std::string CTL61100K(const fs::path& source, bool traceToFile) { return detectGuideCode(source, traceToFile); }
 std::string CTL61100Y(std::string_view gs08) { return mapOfGuideCode(gs08); }
@@ -81,7 +88,8 @@ ParserFieldTable CTL61100AC(ParserFieldTable table, std::string_view segmentId) 
 std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode, const std::string& schema) {
-  return runParseRequest(productCode, type, source, destination, options, workingFolder, startFolder, mode, schema);
+  return runRequest({RunKind::Tables, requestTexts(type, source, destination, options), workingFolder,
+                     startFolder, mode, schema, productCode});
 }
 std::vector<std::string> CTLD61103A(const std::string& folder) { return folderFileNames(folder); }
 
@@ -192,7 +200,8 @@ std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int 
 std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode) {
-  return runConversionRequest(productCode, type, source, destination, options, workingFolder, startFolder, mode);
+  return runRequest({RunKind::Conversion, requestTexts(type, source, destination, options),
+                     workingFolder, startFolder, mode, std::string(), productCode});
 }
 std::string CTL61103D(const std::string& fileName, std::string_view type, bool changeName) {
   return convertedFileName(fileName, type, changeName);

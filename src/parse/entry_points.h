@@ -11,19 +11,22 @@
 
 #include "base/parse_request.h"
 #include "maps/parser_field_table.h"
-#include "parse/build_tables.h"
-#include "parse/conversion_runner.h"
-#include "parse/engine.h"
-#include "parse/odbc_viewer_core.h"
-#include "parse/record_columns.h"
-#include "parse/record_output.h"
-#include "parse/record_writer.h"
-#include "parse/reverse_conversion.h"
-#include "parse/runner.h"
-#include "parse/schema.h"
-#include "parse/schema_write.h"
-#include "parse/segment_matcher.h"
-#include "parse/table_options.h"
+#include "parse/engine/engine.h"
+#include "parse/engine/reverse_conversion.h"
+#include "parse/engine/segment_matcher.h"
+#include "parse/records/record_columns.h"
+#include "parse/records/record_output.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/run_plan.h"
+#include "parse/run/runner.h"
+#include "parse/schema/build_tables.h"
+#include "parse/schema/odbc_viewer_core.h"
+#include "parse/schema/schema.h"
+#include "parse/schema/schema_write.h"
+#include "parse/schema/table_options.h"
+#include "parse/sinks/record_sinks.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
 #include "x12/segment_view.h"
 
 namespace qv {
@@ -91,7 +94,7 @@ ParserFieldTable CTL61100AC(ParserFieldTable table, std::string_view segmentId);
 
 // ---- Tables, schemas and runs
 
-// runParseRequest: the Database Parser run of one request; returns its log.
+// The Database Parser run of one request; returns its log (runRequest, RunKind::Tables).
 std::string CTLD61203(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode = RunnerMode::NotGiven,
@@ -200,7 +203,7 @@ std::optional<ConditionalSlot> CTL61100AJ(const std::string& slot, const ParserF
 int CTLD61100AG(std::string_view xml);
 // The value of a template field reference (templateFieldValue).
 std::string CTL61100H(const ParserFieldTable& table, std::string_view name, int line);
-// The conversion run of one request; returns its log (runConversionRequest).
+// The conversion run of one request; returns its log (runRequest, RunKind::Conversion).
 std::string CTLD61103(const std::string& productCode, const std::string& type, const std::string& source,
                       const std::string& destination, const std::string& options, const std::string& workingFolder,
                       const std::string& startFolder, RunnerMode mode = RunnerMode::NotGiven);

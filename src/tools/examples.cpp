@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "base/tags.h"
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "tools/example_server.h"
@@ -140,8 +140,8 @@ void installExample(std::string_view text, const ExampleAction& action, const fs
 void runDatabaseExample(const ExampleAction& action, const fs::path& folder, const std::string& productCode) {
   const fs::path subfolder = folder / action.subfolder;
   const std::string current = currentFolderText();
-  runParseRequest(productCode, "", (subfolder / action.source).string(), std::string(255, ' '), action.options,
-                  current, current, RunnerMode::WithDialog, (subfolder / action.schema).string());
+  runRequest({RunKind::Tables, requestTexts("", (subfolder / action.source).string(), std::string(255, ' '), action.options),
+              current, current, RunnerMode::WithDialog, (subfolder / action.schema).string(), productCode});
 }
 
 void runConversionExample(const ExampleAction& action, const fs::path& folder, const std::string& productCode) {
@@ -151,18 +151,20 @@ void runConversionExample(const ExampleAction& action, const fs::path& folder, c
   const std::string current = currentFolderText();
   std::error_code ec;
   fs::remove(csv, ec);
-  runConversionRequest(productCode, "X12,CSV", (subfolder / action.source).string(), subfolder.string(),
-                       action.options + "ow,ho,outfile=" + csv.string() + ",map=" + map.string(), current, current,
-                       RunnerMode::WithDialog);
+  runRequest({RunKind::Conversion,
+              requestTexts(std::string(requestTypeKey(RequestType::X12ToCsv)), (subfolder / action.source).string(),
+                           subfolder.string(), action.options + "ow,ho,outfile=" + csv.string() + ",map=" + map.string()),
+              current, current, RunnerMode::WithDialog, "", productCode});
   if (!isRegularFile(csv)) return;
   if (ui().askYesNo("View CSV File?", "View the " + csv.string() + " CSV file?", false)) viewCsvFile(csv);
   if (!ui().askYesNo("Convert Back to CSV File?",
                      "Convert the " + csv.string() + " CSV file back to an X12 " + action.setName + " file?", false))
     return;
   const fs::path x12 = subfolder / ("new" + action.setName + ".x12");
-  runConversionRequest(productCode, "CSV,X12", csv.string(), subfolder.string(),
-                       action.options + "ow,outfile=" + x12.string() + ",map=" + map.string(), current, current,
-                       RunnerMode::WithDialog);
+  runRequest({RunKind::Conversion,
+              requestTexts(std::string(requestTypeKey(RequestType::CsvToX12)), csv.string(), subfolder.string(),
+                           action.options + "ow,outfile=" + x12.string() + ",map=" + map.string()),
+              current, current, RunnerMode::WithDialog, "", productCode});
   // Offering to view a file the conversion did not write would only open
   // the viewer's file picker.
   if (!isRegularFile(x12)) return;

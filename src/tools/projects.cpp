@@ -4,8 +4,8 @@
 
 #include "base/not_available.h"
 #include "base/tags.h"
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "platform/net/download.h"
@@ -181,8 +181,7 @@ bool downloadSampleProject(std::string_view text, const std::vector<AvailablePro
 }
 
 bool projectTypeIsConversion(std::string_view type) {
-  const std::string upper = toUpper(trimBlanks(type));
-  return !upper.empty() && !matchesKey(upper, "X12,ODBC");
+  return !trimBlanks(type).empty() && !writesTables(requestTypeOf(type));
 }
 
 bool runSampleProject(std::string_view text, const fs::path& projectsFolder, const std::string& productCode,
@@ -202,12 +201,11 @@ bool runSampleProject(std::string_view text, const fs::path& projectsFolder, con
     // A database project whose type names a conversion goes to the
     // conversion runner: the Database Parser would run it as X12,ODBC and
     // convert nothing.
-    if (mode == ExamplesMode::Conversion || projectTypeIsConversion(command.type))
-      runConversionRequest(productCode, command.type, source, destination, options, current, current,
-                           RunnerMode::WithDialog);
-    else
-      runParseRequest(productCode, command.type, source, destination, options, current, current,
-                      RunnerMode::WithDialog);
+    const RunKind kind = mode == ExamplesMode::Conversion || projectTypeIsConversion(command.type)
+                             ? RunKind::Conversion
+                             : RunKind::Tables;
+    runRequest({kind, requestTexts(command.type, source, destination, options), current, current,
+                RunnerMode::WithDialog, "", productCode});
     return true;
   }
   return false;

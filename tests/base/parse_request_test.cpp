@@ -79,3 +79,33 @@ TEST(RequestOptions, VisitorSeesTokensInOrderWithValues) {
   EXPECT_TRUE(qv::requestHasOption(request, qv::OptionKeyword::MultiLine));
   EXPECT_FALSE(qv::requestHasOption(request, qv::OptionKeyword::PerLine));
 }
+
+TEST(RequestType, ReadOnceFromItsTextWithItsPredicates) {
+  using qv::RequestType;
+  struct Case {
+    const char* text;
+    RequestType type;
+    bool tables, x12Source, x12Target;
+  };
+  const Case cases[] = {
+      {"X12,ODBC", RequestType::X12ToTables, true, true, false},
+      {" x12,odbc ", RequestType::X12ToTables, true, true, false},  // blanks and case do not matter
+      {"X12,CSV", RequestType::X12ToCsv, false, true, false},
+      {"x12,xml", RequestType::X12ToXml, false, true, false},
+      {"CSV,X12", RequestType::CsvToX12, false, false, true},
+      {"XML,X12", RequestType::XmlToX12, false, false, true},
+      {"HL7,CSV", RequestType::Hl7ToCsv, false, false, false},
+      {"X12", RequestType::Unknown, false, false, false},  // the output type not chosen
+      {"", RequestType::Unknown, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const RequestType type = qv::requestTypeOf(c.text);
+    EXPECT_EQ(type, c.type) << c.text;
+    EXPECT_EQ(qv::writesTables(type), c.tables) << c.text;
+    EXPECT_EQ(qv::readsX12(type), c.x12Source) << c.text;
+    EXPECT_EQ(qv::writesX12(type), c.x12Target) << c.text;
+    if (type != RequestType::Unknown) {
+      EXPECT_EQ(qv::requestTypeOf(qv::requestTypeKey(type)), type) << c.text;
+    }
+  }
+}

@@ -2,4 +2,4 @@
 // library: the parse engine sits above it, so this include must not be
 // found.
 #include "x12/segment_view.h"
-#include "parse/engine.h"
+#include "parse/engine/engine.h"

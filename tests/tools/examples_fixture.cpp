@@ -14,17 +14,16 @@ std::vector<std::function<void(const qv::ParseRequest&)>>& conversionSideEffects
 
 namespace {
 
-qv::ParseRequest recordParserDialog(const std::string& startFolder, const std::string& workingFolder,
-                                    qv::ParseRequest request, const std::string& schema, const std::string&,
-                                    qv::RunnerMode mode) {
-  dialogCalls().push_back({"parser", startFolder, workingFolder, request, schema, mode});
+qv::ParseRequest recordParserDialog(const qv::RunRequest& door, qv::ParseRequest request, const std::string& schema) {
+  dialogCalls().push_back(
+      {"parser", door.startFolder.string(), door.workingFolder.string(), request, schema, door.mode});
   request.type.clear();  // "Exit"
   return request;
 }
 
-qv::ParseRequest recordConversionDialog(const std::string& startFolder, const std::string& workingFolder,
-                                        qv::ParseRequest request) {
-  dialogCalls().push_back({"conversion", startFolder, workingFolder, request, "", qv::RunnerMode::WithDialog});
+qv::ParseRequest recordConversionDialog(const qv::RunRequest& door, qv::ParseRequest request) {
+  dialogCalls().push_back({"conversion", door.startFolder.string(), door.workingFolder.string(), request, "",
+                           qv::RunnerMode::WithDialog});
   if (!conversionSideEffects().empty()) {
     auto effect = conversionSideEffects().front();
     conversionSideEffects().erase(conversionSideEffects().begin());

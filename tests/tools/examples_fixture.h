@@ -13,8 +13,8 @@
 
 #include "base/parse_request.h"
 #include "http_fixture_server.h"
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 

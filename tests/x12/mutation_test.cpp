@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "../parse/engine_helpers.h"
+#include "../parse/engine/engine_helpers.h"
 #include "parse/entry_points.h"
 #include "codelists/code_text_files.h"
 #include "fixture_tables.h"
 #include "maps/parser_field_table.h"
 #include "maps/parser_map.h"
-#include "parse/schema.h"
+#include "parse/schema/schema.h"
 #include "platform/kit/scripted_ui.h"
 #include "x12/delimiters.h"
 #include "base/entry_points.h"

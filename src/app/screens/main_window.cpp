@@ -283,11 +283,11 @@ struct ShellStart {
   ShellContext context;
 };
 
-ShellStart startShell(const std::vector<std::string>& words, const std::string& current) {
+// The words are classified once, where the program starts.
+ShellStart startShell(CommandLine commandLine) {
   readStartupSettings();
   applyLauncherSettings();
   registerScreens();
-  CommandLine commandLine = classifyCommandLine(words, current);
   ShellContext context = makeShellContext(commandLine);
   return {std::move(commandLine), std::move(context)};
 }
@@ -302,11 +302,14 @@ int batchExitStatus() {
 
 int runStartup(const std::vector<std::string>& words) {
   // 1. Working and start folder: the current folder.
-  const std::string current = currentFolderText();
+  return runStartup(classifyCommandLine(words, currentFolderText()));
+}
+
+int runStartup(const CommandLine& classified) {
   // 2. The five fonts of the standard dialog sizing.
   for (int n = 1; n <= 5; ++n) (void)kit::standardQFont(n);
   // 3-5. Settings, identity values and command-line words.
-  const ShellStart start = startShell(words, current);
+  const ShellStart start = startShell(classified);
   const CommandLine& commandLine = start.commandLine;
   // 6-10. Menu, title, icon, window, tool bar, status bar.
   auto window = std::make_unique<MainWindow>(start.context);
@@ -338,8 +341,8 @@ int runStartup(const std::vector<std::string>& words) {
 // A batch run shows nothing: it is the main window's init action without
 // the window, so it needs neither the GUI kit nor a display. It reads the
 // settings, runs the one request and ends with the run's exit status.
-int runBatchStartup(const std::vector<std::string>& words) {
-  const ShellStart start = startShell(words, currentFolderText());
+int runBatchStartup(const CommandLine& classified) {
+  const ShellStart start = startShell(classified);
   runGuarded([&start] { runBatchRequest(start.context); });
   return batchExitStatus();
 }
@@ -348,7 +351,8 @@ int runProgram(int argc, char** argv) {
   installTerminateHandler();
   std::vector<std::string> words;
   for (int i = 1; i < argc && i <= 4; ++i) words.emplace_back(argv[i]);
-  const bool batch = classifyCommandLine(words, currentFolderText()).batch;
+  const CommandLine commandLine = classifyCommandLine(words, currentFolderText());
+  const bool batch = commandLine.batch;
   // Without a display (no X11 or Wayland) the program runs on the
   // offscreen platform instead of failing to start.
   auto unset = [](const char* name) {
@@ -370,7 +374,7 @@ int runProgram(int argc, char** argv) {
   if (batch) {
     BatchUi batchUi;
     UiScope scope(batchUi);
-    return runBatchStartup(words);
+    return runBatchStartup(commandLine);
   }
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;
@@ -378,7 +382,7 @@ int runProgram(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(true);
   kit::QtUi qtUi;
   UiScope scope(qtUi);
-  return runStartup(words);
+  return runStartup(commandLine);
 }
 
 }  // namespace qv

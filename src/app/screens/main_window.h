@@ -57,6 +57,10 @@ void readStartupSettings();
 // The program entry: command-line words after the program name. The
 // application object must exist. Returns the exit status.
 int runStartup(const std::vector<std::string>& words);
+// The same with the words already classified (runProgram classifies once).
+int runStartup(const CommandLine& commandLine);
+// A batch run: no window, the one request, the run's exit status.
+int runBatchStartup(const CommandLine& commandLine);
 
 // Creates the application object (on the offscreen platform for a batch
 // run without a display), the Ui, and runs runStartup.

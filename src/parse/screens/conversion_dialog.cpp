@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 
 #include "base/state.h"
-#include "parse/conversion_runner.h"
+#include "parse/run/conversion_runner.h"
 #include "parse/screens/layout.h"
 #include "platform/files/files.h"
 #include "platform/kit/qt/controls.h"
@@ -81,7 +81,6 @@ ConversionDialog::ConversionDialog(QWidget* parent, std::string startFolder, std
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   resize(kit::px(size.width), kit::px(size.height));
   centre();
-  state().RunMode = 1;
 
   // Buttons count columns of 9.6 pixels, labels and fields of 9.
   const double field = kit::kWholeColumn;
@@ -207,6 +206,10 @@ ParseRequest completeConversionInDialog(const std::string& startFolder, const st
   return dialog.request();
 }
 
-void installConversionDialog() { setConversionDialog(&completeConversionInDialog); }
+void installConversionDialog() {
+  setConversionDialog([](const RunRequest& door, ParseRequest request) {
+    return completeConversionInDialog(door.startFolder.string(), door.workingFolder.string(), std::move(request));
+  });
+}
 
 }  // namespace qv

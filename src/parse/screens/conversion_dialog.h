@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/parse_request.h"
+#include "base/state.h"
 #include "platform/kit/qt/dialog.h"
 
 class QLabel;
@@ -51,6 +52,8 @@ class ConversionDialog : public kit::KitDialog {
   void readFields();
   void fitFieldsToWidth();
 
+  // While the dialog is open a run is being set up: no raw browser opens.
+  RunModeScope runMode_{kRunModeParsing};
   std::string startFolder_, workingFolder_;
   ParseRequest request_;
   QLabel* type_ = nullptr;

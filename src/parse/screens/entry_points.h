@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "parse/odbc_viewer.h"
-#include "parse/runner.h"
+#include "parse/run/runner.h"
+#include "parse/schema/odbc_viewer.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/parser_dialog.h"
 #include "parse/screens/schema_screens.h"

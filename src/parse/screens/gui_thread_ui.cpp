@@ -7,7 +7,7 @@
 #include <QThread>
 #include <exception>
 
-#include "parse/runner.h"
+#include "parse/run/runner.h"
 
 namespace qv {
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "parse/odbc_viewer.h"
+#include "parse/schema/odbc_viewer.h"
 #include "parse/screens/layout.h"
+#include "platform/files/files.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
-#include "platform/files/files.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "parse/odbc_viewer_core.h"
+#include "parse/schema/odbc_viewer_core.h"
 #include "platform/kit/qt/dialog.h"
 
 class QLabel;

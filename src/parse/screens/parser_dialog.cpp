@@ -9,20 +9,20 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "base/identity.h"
+#include "base/recent_files.h"
+#include "base/state.h"
 #include "maps/mapping_tool.h"
-#include "parse/build_tables.h"
-#include "parse/runner.h"
+#include "parse/run/runner.h"
+#include "parse/schema/build_tables.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/layout.h"
 #include "parse/screens/schema_screens.h"
+#include "platform/files/files.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
-#include "platform/files/files.h"
-#include "base/identity.h"
-#include "base/recent_files.h"
-#include "base/state.h"
 
 namespace qv {
 
@@ -63,7 +63,6 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   const QSize startingSize(kit::px(size.width), kit::px(size.height));
   setFixedSize(startingSize);
   centre();
-  state().RunMode = 1;
 
   QPushButton* exitButton = kit::addButton(this, "oExit", "Exit", {0, 16, 3, 1.2}, [this] { exitDialog(); });
   QPushButton* mappingTool = kit::addButton(this, "oMappingTool", "Mapping Tool", {1, 1, 4, 1.2},
@@ -99,9 +98,25 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
       kit::addButton(this, "oSelectSchema", "Select Schema", {1, 10, 5, 1.2}, [this] { this->selectSchema(); });
   runButtons_ = {exitButton, mappingTool, generator, build, file, folder, beginButton, selectSchema};
 
-  // The rows of the dialog keep their order and columns; each row starts
-  // below the one above it, so buttons widened to their captions by the
-  // font never lie over their neighbours.
+  layOutRows(startingSize);
+  refreshSchema();
+}
+
+// The rows of the dialog keep their order and columns; each row starts
+// below the one above it, so buttons widened to their captions by the font
+// never lie over their neighbours.
+void ParserDialog::layOutRows(QSize startingSize) {
+  QPushButton* exitButton = runButtons_[0];
+  QPushButton* mappingTool = runButtons_[1];
+  QPushButton* generator = runButtons_[2];
+  QPushButton* build = runButtons_[3];
+  QPushButton* file = runButtons_[4];
+  QPushButton* folder = runButtons_[5];
+  QPushButton* beginButton = runButtons_[6];
+  QPushButton* selectSchema = runButtons_[7];
+  QLabel* sourceLabel = findChild<QLabel*>("oSourceLabel");
+  QLabel* optionsLabel = findChild<QLabel*>("oOptionsLabel");
+  auto* statusArea = findChild<QScrollArea*>("oStatusArea");
   const int gap = 3;
   const int rowStep = beginButton->height() + gap;
   beginButton->move(beginButton->x(), gap);
@@ -141,7 +156,6 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   anchors->follow(options_, {0, 0.5, 0, 0});
   anchors->follow(tree_, {0.5, 0.5, 0, 0});
   anchors->follow(statusArea, {0, 1, 0, 1});
-  refreshSchema();
 }
 
 void ParserDialog::refreshSchema() {
@@ -153,7 +167,7 @@ void ParserDialog::refreshSchema() {
 
 void ParserDialog::begin() {
   request_.source = kit::fromQt(source_->text());
-  request_.type = "X12,ODBC";
+  request_.type = requestTypeKey(RequestType::X12ToTables);
   request_.options = composeParserOptions(request_, std::string(trimBlanks(kit::fromQt(options_->text()))), schema_);
   finished_ = true;
   accept();
@@ -243,7 +257,7 @@ ParseRequest completeRequestInDialog(const std::string& startFolder, const std::
                                      RunnerMode mode) {
   if (mode == RunnerMode::WithoutDialog) {
     request.options = composeParserOptions(request, request.options, schema);
-    request.type = "X12,ODBC";
+    request.type = requestTypeKey(RequestType::X12ToTables);
     return request;
   }
   ParserDialog dialog(kit::dialogParent(), startFolder, workingFolder, std::move(request), schema, productCode);
@@ -252,7 +266,10 @@ ParseRequest completeRequestInDialog(const std::string& startFolder, const std::
 }
 
 void installParserDialog() {
-  setParserDialog(&completeRequestInDialog);
+  setParserDialog([](const RunRequest& door, ParseRequest request, const std::string& schema) {
+    return completeRequestInDialog(door.startFolder.string(), door.workingFolder.string(), std::move(request), schema,
+                                   door.productCode, door.mode);
+  });
   installDialogRunWork();
 }
 

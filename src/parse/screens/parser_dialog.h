@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "base/parse_request.h"
-#include "parse/runner.h"
+#include "base/state.h"
+#include "parse/run/runner.h"
 #include "platform/kit/qt/dialog.h"
 
 class QLabel;
@@ -80,6 +81,9 @@ class ParserDialog : public kit::KitDialog {
   void reject() override;
 
  private:
+  // Places the rows of buttons and fields, the tree and the status area
+  // (the constructor's widgets, in runButtons_' order).
+  void layOutRows(QSize startingSize);
   void chooseFile();
   void chooseFolder();
   void selectSchema();
@@ -89,6 +93,8 @@ class ParserDialog : public kit::KitDialog {
   // While a build runs, the buttons and fields take no input.
   void setRunning(bool running);
 
+  // While the dialog is open a run is being set up: no raw browser opens.
+  RunModeScope runMode_{kRunModeParsing};
   std::string startFolder_, workingFolder_, schema_, productCode_, mappingFolder_;
   ParseRequest request_;
   bool finished_ = false;

@@ -1,13 +1,13 @@
 // The Database Parser dialog's helpers that need no widgets.
 #include <system_error>
 
-#include "parse/odbc_viewer.h"
-#include "parse/runner.h"
+#include "base/actions.h"
+#include "parse/run/runner.h"
+#include "parse/schema/odbc_viewer.h"
 #include "parse/screens/parser_dialog.h"
+#include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"
-#include "platform/files/files.h"
-#include "base/actions.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "parse/schema_write.h"
+#include "parse/schema/schema_write.h"
 #include "parse/screens/schema_screens.h"
 
 #include <QCheckBox>
@@ -14,11 +14,11 @@
 #include "parse/screens/layout.h"
 #include "parse/screens/schema_dialogs.h"
 #include "platform/dbf/table_name.h"
+#include "platform/files/files.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
-#include "platform/files/files.h"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "parse/schema.h"
-#include "parse/schema_write.h"
+#include "parse/schema/schema.h"
+#include "parse/schema/schema_write.h"
 
 namespace qv {
 

@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "parse/screens/schema_screens.h"
+#include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/secret.h"
-#include "platform/files/files.h"
 
 namespace qv {
 

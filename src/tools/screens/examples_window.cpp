@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/identity.h"
-#include "parse/odbc_viewer.h"
+#include "parse/schema/odbc_viewer.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "platform/files/files.h"
 #include "platform/kit/launcher.h"

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "base/state.h"
-#include "parse/conversion_runner.h"
+#include "parse/run/conversion_runner.h"
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/entry_points.h"
 #include "platform/kit/scripted_ui.h"

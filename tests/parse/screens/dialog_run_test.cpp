@@ -19,10 +19,11 @@
 
 #include "../tables/tables_helpers.h"
 #include "base/state.h"
-#include "parse/record_writer.h"
-#include "parse/runner.h"
+#include "parse/run/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
 #include "platform/kit/scripted_ui.h"
 
 namespace fs = std::filesystem;
@@ -60,8 +61,7 @@ std::size_t countOf(const qv::ScriptedUi& ui, const std::string& op) {
 }
 
 // Stands for the dialog's "Begin": the request completed with the schema.
-qv::ParseRequest beginWithSchema(const std::string&, const std::string&, qv::ParseRequest request,
-                                 const std::string& schema, const std::string&, qv::RunnerMode) {
+qv::ParseRequest beginWithSchema(const qv::RunRequest&, qv::ParseRequest request, const std::string& schema) {
   return qv::completeParseRequest(std::move(request), "", schema);
 }
 

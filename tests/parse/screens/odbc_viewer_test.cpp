@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "parse/screens/odbc_viewer_dialog.h"
 #include "parse/screens/entry_points.h"
+#include "parse/screens/odbc_viewer_dialog.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/qt/controls.h"

@@ -8,13 +8,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "base/state.h"
 #include "maps/mapping_tool.h"
-#include "parse/runner.h"
+#include "parse/run/runner.h"
 #include "parse/screens/entry_points.h"
 #include "parse/screens/parser_dialog.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/scripted_ui.h"
-#include "base/state.h"
 #include "test_support.h"
 
 namespace {

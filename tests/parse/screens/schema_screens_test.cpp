@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "parse/screens/schema_dialogs.h"
 #include "parse/screens/entry_points.h"
+#include "parse/screens/schema_dialogs.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/scripted_ui.h"

@@ -10,9 +10,9 @@
 #include <future>
 #include <thread>
 
-#include "parse/build_tables.h"
-#include "parse/engine.h"
+#include "parse/engine/engine.h"
 #include "parse/entry_points.h"
+#include "parse/schema/build_tables.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/odbc/secret.h"
 #include "platform/odbc/sql_driver.h"
@@ -423,12 +423,8 @@ TEST(TableSession, PerLineDbfRecordHoldsOnlyItsOwnLine) {
 namespace {
 
 qv::ParseEngineResult runToFile(const std::string& type, const std::string& destination) {
-  qv::ParseEngineArgs args;
+  qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, "claims.837i", destination, "HO"));
   args.productCode = "V7K2P612";
-  args.request.type = type;
-  args.request.source = "claims.837i";
-  args.request.options = "HO";
-  args.request.destination = destination;
   args.map = "837i.cfg";
   return qv::runParseEngine(args);
 }

@@ -1,0 +1,767 @@
+#include "parse/engine/engine.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <system_error>
+
+#include "maps/default_map.h"
+#include "maps/parser_map.h"
+#include "parse/engine/record_assembler.h"
+#include "parse/engine/reverse_conversion.h"
+#include "parse/engine/segment_matcher.h"
+#include "parse/engine/segment_reader.h"
+#include "parse/logs/engine_log.h"
+#include "parse/logs/engine_ui.h"
+#include "parse/records/record_output.h"
+#include "parse/schema/table_options.h"
+#include "parse/sinks/record_sinks.h"
+#include "platform/files/files.h"
+#include "x12/segment_view.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kVersion = " 1.25C-31";
+bool hasCommaDelimiter(const Delimiters& d) { return d.element == ',' || d.terminator == ',' || d.subElement == ','; }
+constexpr int kTraceLimit = 5000;
+constexpr std::string_view kStartDebug = "Start Debug Log ------------------------";
+constexpr std::string_view kEndDebug = "End Debug Log ------------------------";
+
+bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+
+std::string operatingSystemText() {
+  utsname info{};
+  if (uname(&info) != 0) return "Linux";
+  return std::string(info.sysname) + " " + info.release;
+}
+
+std::string compilerText() {
+#ifdef __VERSION__
+  return std::string("C++ ") + __VERSION__;
+#else
+  return "C++";
+#endif
+}
+
+// A folder option and a file name joined with "/"; kept as text, since the
+// log shows it as it was put together.
+std::string joinPath(std::string_view folder, std::string_view name) {
+  return std::string(trimBlanks(folder)) + "/" + std::string(name);
+}
+
+bool fileExists(const std::string& name) {
+  if (blank(name)) return false;
+  std::error_code ec;
+  return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
+}
+
+// One engine call with its logs and state.
+class EngineCall {
+ public:
+  explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(args.debug) {}
+
+  ParseEngineResult run();
+
+ private:
+  // Log text goes to the caller's sink as it is written (parse.log then
+  // keeps what a killed run did), else into the result.
+  void emit(std::string_view text) {
+    if (args_.logSink)
+      args_.logSink(text);
+    else
+      result_.log += text;
+  }
+  void log(std::string_view text) { emit(engineLogLine(text)); }
+  void logRaw(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    emit(line);
+  }
+  void error(const std::string& text) {
+    log(text);
+    result_.errors.push_back(text);
+    result_.ok = false;
+  }
+  void mapLog(std::string_view text) {
+    mapLog_ += text;
+    mapLog_ += "\r\n";
+  }
+  void trace(std::string_view text, bool counted = true) {
+    if (!debug_ || traceCount_ >= kTraceLimit) return;
+    if (counted) ++traceCount_;
+    debugText_ += text;
+    debugText_ += "\r\n";
+  }
+
+  std::string selectMap();
+  bool loadMap(const std::string& mapFile);
+  void logMapLines(const ParserMap& map);
+  void finishMapLogs(const std::string& mapFile);
+  // What the X12 walk notes as it goes, reported when it ends.
+  struct WalkFacts {
+    bool unterminated = false;
+    bool isaChecked = false;
+    long long overlong = 0;
+    std::string firstOverlong;
+    std::vector<std::string> interchangeErrors;
+    bool firstSetSeen = false;
+    std::string firstSetKey;
+    std::map<std::string, long long> guideMismatches;
+  };
+  void walkX12();
+  bool openSource(SegmentReader& reader);
+  void traceWalkStart();
+  void openOutput();
+  void filterSets(RecordAssembler& assembler, WalkFacts& facts);
+  void traceSegments(RecordAssembler& assembler, const SegmentReader& reader);
+  void readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts);
+  void finishOutput();
+  void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
+  void outputRecord();
+  std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
+  // The identifiers of the file's first group and set, read once per call
+  // (a file without ISA is read to its end only once to know that).
+  const GuideIdentifiers& firstSet() {
+    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
+    return *firstSet_;
+  }
+  // The file's first interchange, looked for once per call (in a file
+  // without ISA that means reading it to its end).
+  const InterchangeStart& interchangeStart() {
+    if (!interchangeStart_) interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    return *interchangeStart_;
+  }
+  void endSteps();
+  void writeDebugLog();
+
+  const ParseEngineArgs& args_;
+  bool debug_;
+  ParseEngineResult result_;
+  std::string debugText_;
+  int traceCount_ = 0;
+  std::string mapLog_;
+  std::string renamePrefix_;
+  bool outputOk_ = true;
+
+  ParserMap map_;
+  ParserFieldTable table_;
+  std::optional<std::vector<SchemaTable>> schemaTables_;
+  MapKeys keys_;
+  std::array<std::size_t, kKeyRoleCount> keyCounts_{};
+  // How the map was chosen, and so which sets of the file it reads.
+  enum class MapChoice { Argument, Guide, Schema };
+  MapChoice mapChoice_ = MapChoice::Argument;
+  std::string schemaType_;  // the schema row's transaction type that chose the map
+  std::optional<GuideIdentifiers> firstSet_;
+  std::optional<InterchangeStart> interchangeStart_;
+
+  std::unique_ptr<RecordSink> output_;
+  bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
+  bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
+  std::size_t recordsTakenByNoTable_ = 0;
+  RecordTransactionType routing_;  // the transaction set whose tables receive the records
+};
+
+ParseEngineResult EngineCall::run() {
+  log(std::string("Debug set to ") + (debug_ ? "DEBUG" : ""));
+  if (debug_) debugText_ = "\r\n\r\n" + std::string(kStartDebug) + "\r\n";
+  if (args_.mapLog) {
+    mapLog("Vexa Software " + args_.productCode + " Map Log");
+    mapLog("Started " + logDate() + "  " + logClock());
+    mapLog("Parser Version Number : " + std::string(kVersion));
+    mapLog("   Sub Version Number : " + std::string(kVersion));
+    mapLog("     Operating System : " + operatingSystemText());
+    mapLog("     Compiler Version : " + compilerText());
+    mapLog("");
+  }
+  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
+
+  const std::string mapFile = selectMap();
+  result_.mapFile = mapFile;
+  const bool loaded = fileExists(mapFile) && loadMap(mapFile);
+  finishMapLogs(loaded ? mapFile : std::string());
+  if (!loaded) {
+    logRaw(kMapMissingOrEmptyLogText);
+    log("Error File  = ");
+    result_.errors.emplace_back(kMapMissingOrEmptyLogText.substr(1));
+    result_.ok = false;
+    result_.mapFile.clear();
+    writeDebugLog();
+    return std::move(result_);
+  }
+
+  if (mapRefused_) {
+    outputOk_ = false;
+  } else if (readsX12(args_.type)) {
+    walkX12();
+  } else if (writesX12(args_.type)) {
+    convertRecordsToX12(map_, table_, args_, result_);
+    // The conversion gathers its lines in the result; a run that takes the
+    // log as it is written gets them here, in their place.
+    if (args_.logSink && !result_.log.empty()) {
+      args_.logSink(result_.log);
+      result_.log.clear();
+    }
+  }
+  endSteps();
+  return std::move(result_);
+}
+
+std::string EngineCall::selectMap() {
+  const std::string& source = args_.request.source;
+  std::string map;
+  if (!blank(args_.map)) {
+    map = args_.map;
+    log("Map File Set A to " + map);
+    log("X12 Version/Transaction NOT Detected  ");
+  } else {
+    std::string name;
+    if (blank(args_.schemaFile)) {
+      detectGuideCode(resolveUserPath(source), debug_);
+      name = mapForGuide(firstSet());
+    }
+    const bool fromGuide = !name.empty();
+    mapChoice_ = fromGuide ? MapChoice::Guide : MapChoice::Schema;
+    std::error_code schemaError;
+    if (name.empty() && !blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError)) {
+      // As mapFromSchemaTransactions, with the set's identifiers read once.
+      schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
+      name = schemaMapOfType(args_.schemaFile, schemaType_);
+    }
+    if (fromGuide) {
+      log("Map File Set C to " + name);
+    } else {
+      log("Map File Set B to " + name);
+      log("Source file =" + source);
+      if (debug_) {
+        const fs::path tdebug = fs::current_path() / "tdebug.log";
+        std::error_code ec;
+        std::string text;
+        if (fs::exists(tdebug, ec) && readWholeFile(tdebug, text, ec)) {
+          debugText_ += text;
+          fs::remove(tdebug, ec);
+        }
+      }
+    }
+    // The prefix of a renamed output names the map file, never its folder.
+    std::string baseName = name;
+    const std::size_t slash = baseName.find_last_of("/\\");
+    if (slash != std::string::npos) baseName = baseName.substr(slash + 1);
+    renamePrefix_ = baseName + "_";
+    if (!blank(args_.mapFolder) && !blank(name)) {
+      name = joinPath(args_.mapFolder, name);
+      log("Map File Set D to " + name);
+    }
+    if (!blank(name)) {
+      log("X12 Version/Transaction Detected  ");
+      std::error_code ec;
+      const fs::path cwd = fs::current_path(ec);
+      logRaw("   Current Directory : " + cwd.string());
+      logRaw("   Current Drive : " + cwd.root_path().string());
+      logRaw("   Map File : " + name);
+      if (fileExists(name)) {
+        map = name;
+        log("Map File Set G to " + name);
+      } else {
+        log("X12 Detected Map File NOT Present " + name);
+        std::string found = findDefaultMap(name);
+        if (!found.empty()) {
+          map = found;
+          log("Used Map file " + map);
+        } else {
+          found = createDefaultMap(name);
+          if (!found.empty()) {
+            map = found;
+            log("Created and Used Map file " + map);
+          }
+        }
+      }
+    }
+  }
+  if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, map);
+  return map;
+}
+
+void EngineCall::logMapLines(const ParserMap& map) {
+  struct KeyLabel {
+    MapLineKind kind;
+    std::string_view keyword, label;
+  };
+  static const KeyLabel kKeys[] = {
+      {MapLineKind::KeyRecord, "KEYFIELD=", "- Key Field = "},
+      {MapLineKind::KeyHeader, "KEYHEADERFIELD=", "- Key Header Field = "},
+      {MapLineKind::KeyDocument, "KEYDOCFIELD=", "- Key Doc Field = "},
+      {MapLineKind::KeyLine, "KEYLINEFIELD=", "- Key Line Field = "},
+      {MapLineKind::KeyTrailer, "KEYTRAILERFIELD=", "- Key Trailer Field = "},
+      {MapLineKind::TransactionType, "X12TRANSACTIONTYPE=", "- X12 Transaction Type = "},
+      {MapLineKind::Version, "VERSION=", "- X12 Version = "},
+  };
+  auto slotsAfter = [](std::string_view line, std::size_t keywordLength) {
+    std::vector<std::string> slots;
+    std::string_view rest = line.substr(keywordLength);
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = rest.find(',', start);
+      slots.emplace_back(rest.substr(start, comma == std::string_view::npos ? comma : comma - start));
+      if (comma == std::string_view::npos || slots.size() == static_cast<std::size_t>(kMapRowSlots)) break;
+      start = comma + 1;
+    }
+    return slots;
+  };
+  for (const MapLine& line : map.lines) {
+    const std::string_view text = trimmedMapLine(line);
+    bool done = false;
+    for (const KeyLabel& key : kKeys) {
+      if (line.kind == key.kind) {
+        mapLog(std::string(key.label) + toUpper(text.substr(key.keyword.size())));
+        done = true;
+        break;
+      }
+    }
+    if (done) continue;
+    if (line.kind == MapLineKind::Segment || line.kind == MapLineKind::Screen) {
+      const bool segment = line.kind == MapLineKind::Segment;
+      mapLog(segment ? "- Segment =" : "- Screen =");
+      for (const auto& slot : slotsAfter(text, segment ? 8 : 7)) mapLog(" " + slot);
+    } else if (line.kind == MapLineKind::Field) {
+      const ParserMapField& field = map.fields[line.item];
+      mapLog("- Field " + rightAligned(static_cast<long long>(line.item) + 1, 10));
+      for (int column = 1; column <= field.columnCount && column <= kParserMapFieldColumns; ++column) {
+        const std::string& value = parserMapFieldColumn(field, column);
+        if (column == 3)
+          mapLog("   Segment  = " + value);
+        else
+          mapLog("   " + std::string(parserMapFieldLabel(column)) + " = " + value);
+        if (column == 15) {
+          if (fileExists(value))
+            mapLog("  - - (File Present) = " + value);
+          else
+            mapLog("  - - (File NOT Present) = " + value + "  **");
+        }
+      }
+      if (!field.fieldName.empty() && !isXmlElementName(field.fieldName))
+        mapLog("  - - Field Name is not a valid XML element name : " + field.fieldName + "  **");
+    }
+  }
+}
+
+bool EngineCall::loadMap(const std::string& mapFile) {
+  ParserMapResult read = readParserMap(resolveUserPath(std::string(trimBlanks(mapFile))));
+  if (!read.ok()) {
+    if (read.status != MapReadStatus::Empty && read.status != MapReadStatus::Missing) error(read.error);
+    return false;
+  }
+  map_ = std::move(read.map);
+  for (const std::string& problem : mapRunErrors(map_, mapFile)) {
+    error("<ERROR> " + problem);
+    mapRefused_ = true;
+  }
+  mapLog("- " + mapFile + " Present");
+  mapLog("- Files Size " + std::to_string(map_.byteCount) + " Bytes ");
+  mapLog("- " + std::to_string(map_.lines.size()) + " Lines ");
+  mapLog("- " + std::to_string(map_.fields.size()) + " Fields ");
+  mapLog("- " + std::to_string(map_.segments.size()) + " Segments ");
+  mapLog("- " + std::to_string(map_.screens.size()) + " Screen Elements ");
+  logMapLines(map_);
+  table_ = placeMapFields(map_);
+
+  const MapKey* keys[5] = {&map_.keyHeaderField, &map_.keyField, &map_.keyDocField, &map_.keyLineField,
+                           &map_.keyTrailerField};
+  std::vector<std::string>* lists[5] = {&keys_.of(KeyRole::Header), &keys_.of(KeyRole::Record),
+                                        &keys_.of(KeyRole::Document), &keys_.of(KeyRole::Line),
+                                        &keys_.of(KeyRole::Trailer)};
+  static constexpr std::string_view kLabels[5] = {" Key Header Field ", " Key Field ", " Key Doc Field ",
+                                                  " Key Line Field ", " Key Trailer Field "};
+  for (int k = 0; k < 5; ++k) {
+    *lists[k] = keys[k]->entries;
+    keyCounts_[static_cast<std::size_t>(k)] = keys[k]->entryCount();
+    for (std::size_t e = 0; e < lists[k]->size(); ++e)
+      mapLog(std::string(kLabels[k]) + std::to_string(e + 1) + " = " + (*lists[k])[e]);
+  }
+  return true;
+}
+
+void EngineCall::finishMapLogs(const std::string& mapFile) {
+  const std::size_t segments = table_.segmentList.size();
+  mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
+  for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
+  if (args_.mapLog) {
+    std::error_code ec;
+    std::string bytes = mapLog_ + '\x1a';
+    if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
+      error("<ERROR> Map log could not be written : v7map.log (" + ec.message() + ")");
+  }
+  log("Mapping Load Complete ");
+  log("Using Map File = " + mapFile);
+  log("Key Header Field Count = " + rightAligned(static_cast<long long>(keyCounts_[0]), 10));
+  log("Key Field Count = " + rightAligned(static_cast<long long>(keyCounts_[1]), 10));
+  log("Key Document Field Count = " + rightAligned(static_cast<long long>(keyCounts_[2]), 10));
+  log("Key Line Field Count = " + rightAligned(static_cast<long long>(keyCounts_[3]), 10));
+  log("Key Trailer Field Count = " + rightAligned(static_cast<long long>(keyCounts_[4]), 10));
+  log("Field Count = " + rightAligned(static_cast<long long>(table_.rows.size()), 10));
+  log("Segment Count = " + rightAligned(static_cast<long long>(map_.segments.size()), 10));
+}
+
+// ---------------------------------------------------------------------------
+// The X12 walk.
+
+void EngineCall::outputRecord() {
+  RecordOutputResult written = output_->write(table_);
+  if (written.written) {
+    ++result_.records;
+    if (!routedToSomeTable_) ++recordsTakenByNoTable_;
+  }
+  result_.recordsNotStored += written.recordsNotStored;
+  if (!written.writerLog.empty()) {
+    emit(written.writerLog);
+    if (written.writerLog.size() < 2 || written.writerLog.compare(written.writerLog.size() - 2, 2, "\r\n") != 0)
+      emit("\r\n");
+  }
+  if (written.failed && outputOk_) {
+    outputOk_ = false;
+    result_.errors.push_back(written.writerLog);
+    result_.ok = false;
+  }
+}
+
+// The name a set is known by in the messages: its guide's claim type
+// ("837I") or else its ST01.
+std::string setTypeName(const GuideIdentifiers& ids) {
+  std::string type = claimTypeOfGuide(ids);
+  return type.empty() ? toUpper(ids.st01) : type;
+}
+
+// What makes two sets need the same map, for the way the map was chosen.
+std::string EngineCall::mapKeyOfSet(const GuideIdentifiers& ids) const {
+  switch (mapChoice_) {
+    case MapChoice::Guide: {
+      GuideIdentifiers withoutBht = ids;
+      withoutBht.bht02.clear();
+      return toUpper(mapForGuide(withoutBht));
+    }
+    case MapChoice::Schema: return schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, ids);
+    case MapChoice::Argument: break;
+  }
+  return toUpper(ids.st01);
+}
+
+// The meter watches the reader: its percentage is worked out again only
+// once the position can have reached the next whole percent, and each new
+// percent lets the run's log reach its file.
+class MeterWatch {
+ public:
+  MeterWatch(const ParseEngineArgs& args, std::uint64_t fileSize)
+      : args_(args), size_(std::max<std::uint64_t>(fileSize, 1)) {}
+  void at(std::uint64_t position) {
+    if (position < nextCheck_) return;
+    const int percent = static_cast<int>(static_cast<double>(position) * 100.0 / static_cast<double>(size_));
+    if (percent != lastPercent_) {
+      lastPercent_ = percent;
+      if (args_.logCheckpoint) args_.logCheckpoint();
+      engine_ui::meterSet(args_.meterMode, percent);
+    }
+    const auto next = static_cast<std::uint64_t>(percent + 1);
+    const std::uint64_t boundary = size_ / 100 * next + size_ % 100 * next / 100;
+    nextCheck_ = boundary > 2 ? boundary - 2 : 0;
+  }
+
+ private:
+  const ParseEngineArgs& args_;
+  std::uint64_t size_;
+  std::uint64_t nextCheck_ = 0;
+  int lastPercent_ = -1;
+};
+
+// True when the ISA's elements have their fixed widths. The delimiters sit
+// at their fixed places; elements of other widths are read, and reported.
+bool isaHasFixedWidths(std::string_view isaText, char elementSeparator) {
+  static constexpr std::size_t kWidths[16] = {2, 10, 2, 10, 2, 15, 2, 15, 6, 4, 1, 5, 9, 1, 1, 1};
+  const SegmentView isa(isaText, elementSeparator);
+  bool fixed = isa.elementCount() == 16;
+  for (int i = 1; fixed && i <= 16; ++i) fixed = isa.element(i).size() == kWidths[i - 1];
+  return fixed;
+}
+
+bool EngineCall::openSource(SegmentReader& reader) {
+  const ParseRequest& request = args_.request;
+  const fs::path source = resolveUserPath(request.source);
+  std::error_code ec;
+  if (blank(request.source) || !fs::is_regular_file(source, ec)) {
+    error("<ERROR> Source File NOT Present : " + request.source);
+    return false;
+  }
+  // The first interchange is looked for without holding the file: a file
+  // of any size without ISA is read block by block and answered at once.
+  const InterchangeStart& start = interchangeStart();
+  if (!start.ok()) {
+    if (start.error.starts_with("Cfile <ERROR>")) engine_ui::alert(start.error);
+    error(start.error + " : " + request.source);
+    return false;
+  }
+  if (hasCommaDelimiter(start.delimiters)) {
+    error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
+    return false;
+  }
+  std::string openError;
+  if (!reader.open(source, *start.isaOffset, start.delimiters, openError)) {
+    engine_ui::alert(openError);
+    error(openError);
+    error("<ERROR> Source File could not be read : " + request.source);
+    return false;
+  }
+  return true;
+}
+
+void EngineCall::traceWalkStart() {
+  const InterchangeStart& start = interchangeStart();
+  const Delimiters& d = start.delimiters;
+  trace("- Parse Type = " + args_.request.type);
+  trace("- Source File = " + args_.request.source);
+  trace("- SLP = " + std::to_string(*start.isaOffset));
+  trace(std::string("- ST = ") + d.terminator);
+  trace(std::string("- DS = ") + d.element);
+  trace(std::string("- XS = ") + d.subElement);
+  trace("- TA = " + std::to_string(table_.rows.size()));
+  for (std::size_t i = 0; i < table_.rows.size(); ++i)
+    trace("- Field" + std::to_string(i + 1) + " = " + table_.rows[i].fieldName + " --cond " +
+          table_.rows[i].conditionField);
+}
+
+// The output, chosen once: map choice and table routing use one
+// transaction type (the schema row that chose the map names the tables
+// that receive the records).
+void EngineCall::openOutput() {
+  routing_ = RecordTransactionType{firstSet().st01, claimTypeOfGuide(firstSet())};
+  if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing_.guideType = schemaType_;
+  const std::vector<SchemaTable>* tables = schemaTables_ ? &*schemaTables_ : nullptr;
+  routedToSomeTable_ = !writesTables(args_.type) || !tables || tables->empty() ||
+                       std::any_of(tables->begin(), tables->end(),
+                                   [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
+  output_ = makeRecordSink(
+      SinkChoice{args_.request, args_.type, args_.options, tables, args_.merge, args_.tableSessions, routing_});
+  std::string openLog;
+  output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
+  emit(openLog);
+  fillFileNameFields(table_, args_.request.source, args_.request.destination);
+}
+
+// Sets that need another map than the loaded one are passed over and
+// reported; the first set chose the map, so it is always read.
+void EngineCall::filterSets(RecordAssembler& assembler, WalkFacts& facts) {
+  assembler.setSetFilter([this, &facts](const SetIdentity& set) -> std::string {
+    const GuideIdentifiers ids{set.gs08, set.st01, set.st03, std::string()};
+    const std::string key = mapKeyOfSet(ids);
+    if (!facts.firstSetSeen) {
+      facts.firstSetSeen = true;
+      facts.firstSetKey = key;
+    } else if (key != facts.firstSetKey) {
+      return setTypeName(ids);
+    }
+    // Read with the map of another claim type, because the schema has no
+    // table of the set's own type.
+    const std::string own = claimTypeOfGuide(ids);
+    if (mapChoice_ == MapChoice::Schema && !own.empty() && !equalsIgnoreCase(own, schemaType_) &&
+        schemaType_.starts_with("837"))
+      ++facts.guideMismatches[own];
+    return {};
+  });
+}
+
+void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& reader) {
+  assembler.setSegmentWatch([this, &reader](long long count, std::string_view text, const RecentSegments& recent) {
+    if (traceCount_ >= kTraceLimit) return;
+    trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
+    trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
+    for (int n = 1; n <= 8; ++n)
+      trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
+    const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
+    const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
+    if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
+      trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
+  });
+}
+
+// The segment loop: each segment cut once with the reused view and handed
+// to the assembler; the meter and the checks watch from outside.
+void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
+  MeterWatch meter(args_, reader.fileSize());
+  SegmentView view;
+  RawSegment segment;
+  while (reader.next(segment)) {
+    meter.at(segment.endOffset);
+    if (!segment.terminated) facts.unterminated = true;
+    if (segment.tooLong) {
+      // Never applied: no field takes a value of that size from a sound file.
+      if (facts.overlong++ == 0) facts.firstOverlong = shortenedHeadForLog(segment.text, segment.length);
+      continue;
+    }
+    if (!segment.isaError.empty()) facts.interchangeErrors.push_back(segment.isaError);
+    const Delimiters& current = reader.delimiters();
+    if (segment.newDelimiters && hasCommaDelimiter(current)) {
+      error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + args_.request.source);
+      outputOk_ = false;
+      break;
+    }
+    view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition});
+    if (!facts.isaChecked && view.id() == "ISA") {
+      facts.isaChecked = true;
+      if (!isaHasFixedWidths(segment.text, current.element))
+        error("<ERROR> ISA elements do not have their fixed widths : " + args_.request.source);
+    }
+    assembler.take(view);
+  }
+  if (!reader.readError().empty()) {
+    engine_ui::alert(reader.readError());
+    error(reader.readError());
+    error("<ERROR> Source File could not be read : " + args_.request.source);
+  }
+}
+
+void EngineCall::finishOutput() {
+  std::string finishLog;
+  output_->finish(finishLog);
+  emit(finishLog);
+  result_.tableCounts = output_->tableCounts();
+  if (output_->failed()) {
+    if (outputOk_) error(output_->error());
+    outputOk_ = false;
+  }
+}
+
+// Every loss of the walk is an error line.
+void EngineCall::reportWalk(const RecordAssembler& assembler, const WalkFacts& facts) {
+  const std::string& source = args_.request.source;
+  result_.largestLineCount = assembler.largestLineCount();
+  if (assembler.badIdCount() > 0)
+    error("<ERROR> " + std::to_string(assembler.badIdCount()) +
+          " segment(s) with an invalid segment id, the first at segment " + std::to_string(assembler.firstBadIdAt()) +
+          " : '" + shortenedForLog(assembler.firstBadId()) + "'");
+  if (facts.overlong > 0)
+    error("<ERROR> " + std::to_string(facts.overlong) + " segment(s) longer than " +
+          std::to_string(args_.readerOptions.longestSegment) + " bytes were not read, the first : " +
+          facts.firstOverlong);
+  if (!facts.interchangeErrors.empty())
+    error(facts.interchangeErrors.front() + " (" + std::to_string(facts.interchangeErrors.size()) +
+          " ISA segment(s) after the first; their interchanges were read with the delimiters before them) : " +
+          source);
+  if (assembler.linesBeyondMap() > 0)
+    error("<ERROR> " + std::to_string(assembler.linesBeyondMap()) + " service line(s) beyond the " +
+          std::to_string(assembler.mapLineCount()) + " service line(s) of the map were not written");
+  for (const auto& [type, count] : assembler.skippedSets())
+    error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type +
+          " were not read: no map was found for them (the map " + result_.mapFile +
+          " is the one of the file's first set) : " + source);
+  for (const auto& [type, count] : facts.guideMismatches)
+    error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type + " were read with the " +
+          schemaType_ + " map into the " + schemaType_ + " tables: the schema has no " + type + " table");
+  if (recordsTakenByNoTable_ > 0)
+    error("<ERROR> " + std::to_string(recordsTakenByNoTable_) + " record(s) of transaction type " +
+          (routing_.guideType.empty() ? routing_.st01 : routing_.guideType) + " were taken by no table of the schema");
+  if (result_.recordsNotStored > 0)
+    error("<ERROR> " + std::to_string(result_.recordsNotStored) + " record(s) were not stored");
+  if (facts.unterminated) error("<ERROR> The last segment has no segment terminator : " + source);
+  if (assembler.insideSet()) error("<ERROR> Transaction set not closed: no SE segment : " + source);
+  if (assembler.interchangeOpen()) error("<ERROR> Interchange not closed: no IEA segment : " + source);
+}
+
+void EngineCall::walkX12() {
+  SegmentReader reader(args_.readerOptions);
+  if (!openSource(reader)) {
+    outputOk_ = false;
+    return;
+  }
+  // ML: repeat the line-1 block for the largest number of lines.
+  if (args_.options.multiLine) {
+    const Delimiters& d = interchangeStart().delimiters;
+    const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
+                                           keys_.of(KeyRole::Record), keys_.of(KeyRole::Line));
+    if (count > 0) table_ = repeatLineBlock(table_, count);
+  }
+  traceWalkStart();
+  openOutput();
+  engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");
+
+  LookupScripts scripts(fs::current_path());
+  SegmentMatcher matcher(table_, scripts);
+  if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
+  struct EngineSink : FinishedRecordSink {
+    EngineCall& call;
+    explicit EngineSink(EngineCall& c) : call(c) {}
+    void record(ParserFieldTable&) override { call.outputRecord(); }
+  } sink(*this);
+  RecordAssembler assembler(table_, keys_, matcher, sink);
+  WalkFacts facts;
+  filterSets(assembler, facts);
+  if (debug_) traceSegments(assembler, reader);
+
+  readSegments(reader, assembler, facts);
+  assembler.finish();
+  engine_ui::meterClose(args_.meterMode);
+  finishOutput();
+  for (const std::string& e : scripts.takeErrors()) error(e);
+  reportWalk(assembler, facts);
+}
+
+void EngineCall::writeDebugLog() {
+  if (!debug_) return;
+  debugText_ += kEndDebug;
+  debugText_ += "\r\n";
+  std::error_code ec;
+  replaceFile(fs::current_path() / "debug.log", debugText_ + '\x1a', ec);
+}
+
+void EngineCall::endSteps() {
+  const ParseRequest& request = args_.request;
+  std::error_code ec;
+  const fs::path destination = resolveUserPath(request.destination);
+  if (args_.renameWithMap && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
+    std::string relative = request.destination;
+    const std::string folder = args_.destinationFolder;
+    if (!folder.empty() && relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
+      relative = relative.substr(folder.size() + 1);
+    const std::string newName = folder + "/" + renamePrefix_ + relative;
+    const fs::path target = resolveUserPath(newName);
+    fs::rename(destination, target, ec);
+    if (ec) {
+      // Another file system: copy, check the copy, then erase the old name.
+      std::error_code copyError;
+      fs::copy_file(destination, target, fs::copy_options::overwrite_existing, copyError);
+      if (!copyError && fs::file_size(target, copyError) == fs::file_size(destination, copyError) && !copyError)
+        fs::remove(destination, copyError);
+      if (copyError) error("<ERROR> RPMN could not rename " + request.destination + " to " + newName);
+    }
+    log("RPMN : " + newName);
+  }
+  if (args_.deleteSource) {
+    if (result_.ok && outputOk_) {
+      fs::remove(resolveUserPath(request.source), ec);
+    } else {
+      log("DS : source file kept because the run had errors : " + request.source);
+    }
+  }
+  writeDebugLog();
+  log("Maximum Service Line Count : " + rightAligned(result_.largestLineCount, 10));
+}
+
+}  // namespace
+
+ParseEngineArgs engineArgsOf(ParseRequest request) {
+  ParseEngineArgs args;
+  args.type = requestTypeOf(request.type);
+  args.options = readRequestOptions(request.options);
+  args.request = std::move(request);
+  return args;
+}
+
+ParseEngineResult runParseEngine(const ParseEngineArgs& args) {
+  EngineCall call(args);
+  return call.run();
+}
+
+}  // namespace qv

@@ -1,0 +1,180 @@
+#include "parse/engine/record_assembler.h"
+
+#include <algorithm>
+
+#include "maps/parser_map.h"
+#include "parse/records/record_output.h"
+#include "platform/files/files.h"
+
+namespace qv {
+
+namespace {
+
+bool validSegmentId(std::string_view id) {
+  if (id.size() < 2 || id.size() > 3) return false;
+  if (!(id[0] >= 'A' && id[0] <= 'Z')) return false;
+  for (char c : id)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+std::string trimmed(std::string_view text) { return std::string(trimBlanks(text)); }
+
+}  // namespace
+
+RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, SegmentMatcher& matcher,
+                                 FinishedRecordSink& sink)
+    : table_(table), keys_(keys), matcher_(matcher), sink_(sink), keepRecent_(matcher.usesPreviousSegments()) {
+  keepAtSetEnd_.assign(table_.rows.size(), 0);
+  for (std::size_t i = 0; i < table_.rows.size(); ++i) {
+    const auto& row = table_.rows[i];
+    const std::string segment = toUpper(trimBlanks(row.segment));
+    if (segment == "ISA") isaRows_.push_back(i);
+    if (segment == "GS") gsRows_.push_back(i);
+    keepAtSetEnd_[i] = segment == "ISA" || segment == "GS" || row.levelNumber() == 5 || row.levelNumber() == 6;
+    if (!trimBlanks(row.serviceLineNumber).empty()) mapLines_ = std::max(mapLines_, row.serviceLineNumberValue());
+  }
+  std::size_t longestKey = 0;
+  for (const auto& list : keys_.lists) longestKey = std::max(longestKey, list.size());
+  keyElements_.resize(longestKey);
+}
+
+// A key fires only for ids its first entry begins with; the full test runs
+// for those alone.
+bool RecordAssembler::mayFire(KeyRole role, std::string_view id) const {
+  return matchesKey(keys_.segmentIdOf(role), id);
+}
+
+// The header and record key tests read a segment's first elements as a
+// list; they are gathered from the view into one reused buffer.
+std::span<const std::string_view> RecordAssembler::keyElements(const SegmentView& segment, KeyRole role) {
+  const auto& list = keys_.of(role);
+  for (std::size_t k = 0; k < list.size(); ++k) keyElements_[k] = segment.element(static_cast<int>(k));
+  return {keyElements_.data(), list.size()};
+}
+
+void RecordAssembler::output() { sink_.record(table_); }
+
+void RecordAssembler::applySegment(const SegmentView& segment, int line) {
+  matcher_.apply(segment, line, recent_);
+  hasData_ = true;
+}
+
+void RecordAssembler::endSet() {
+  insideSet_ = false;
+  skippingSet_ = false;
+  line_ = 0;
+  for (std::size_t i = 0; i < table_.rows.size(); ++i)
+    if (!keepAtSetEnd_[i]) table_.rows[i].value.clear();
+  hasData_ = false;
+  state_ = RecordState::Closed;
+}
+
+void RecordAssembler::noteSegment(const SegmentView& segment, std::string_view id) {
+  ++count_;
+  // The last segments are kept only for a map that tests them (copying
+  // every segment costs a run a few percent) or for a watcher.
+  if (keepRecent_ || watch_) recent_.push(segment.text());
+  if (watch_) watch_(count_, segment.text(), recent_);
+  if (!validSegmentId(id) && badIds_++ == 0) {
+    firstBadId_ = std::string(id.substr(0, std::min<std::size_t>(id.size(), 256)));
+    firstBadAt_ = count_;
+  }
+}
+
+bool RecordAssembler::takeEnvelope(const SegmentView& segment, std::string_view id) {
+  // A set that the map does not read is passed over up to its SE; the
+  // envelope around it is read as usual.
+  if (skippingSet_) {
+    if (id == "SE") {
+      endSet();
+      return false;
+    }
+    if (id != "ISA" && id != "GS" && id != "ST") return false;
+    endSet();  // a set cut off without its SE
+  }
+  if (id == "ISA") {
+    for (std::size_t r : isaRows_) table_.rows[r].value.clear();
+    for (std::size_t r : gsRows_) table_.rows[r].value.clear();
+    interchangeOpen_ = true;
+  } else if (id == "GS") {
+    for (std::size_t r : gsRows_) table_.rows[r].value.clear();
+    groupGuide_ = trimmed(segment.element(8));
+  } else if (id == "IEA") {
+    interchangeOpen_ = false;
+  } else if (id == "ST" && setFilter_) {
+    const std::string skippedAs =
+        setFilter_(SetIdentity{groupGuide_, trimmed(segment.element(1)), trimmed(segment.element(3))});
+    if (!skippedAs.empty()) {
+      ++skipped_[skippedAs];
+      insideSet_ = true;
+      skippingSet_ = true;
+      line_ = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+void RecordAssembler::followKeys(const SegmentView& segment, std::string_view id) {
+  if (mayFire(KeyRole::Header, id) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
+    if (state_ != RecordState::Closed) {
+      output();
+      state_ = RecordState::Closed;
+      line_ = 0;
+    }
+    clearLevelValues(table_, 2);
+  }
+  if (mayFire(KeyRole::Trailer, id) && keySegmentIdMatches(keys_.of(KeyRole::Trailer), id)) {
+    output();
+    state_ = RecordState::Closed;
+    line_ = 0;
+  }
+  const int advances =
+      mayFire(KeyRole::Record, id) ? recordKeyAdvances(keys_.of(KeyRole::Record), keyElements(segment, KeyRole::Record)) : 0;
+  for (int a = 0; a < advances; ++a) {
+    if (state_ == RecordState::Closed)
+      state_ = RecordState::Open;
+    else
+      state_ = RecordState::SecondKeySeen;
+  }
+  if (mayFire(KeyRole::Line, id) && keySegmentIdMatches(keys_.of(KeyRole::Line), id)) {
+    ++line_;
+    largestLineCount_ = std::max(largestLineCount_, line_);
+    if (mapLines_ > 0 && line_ > mapLines_) ++linesBeyondMap_;
+  }
+}
+
+void RecordAssembler::take(const SegmentView& segment) {
+  const std::string_view id = segment.id();
+  noteSegment(segment, id);
+  if (!takeEnvelope(segment, id)) return;
+  followKeys(segment, id);
+  switch (state_) {
+    case RecordState::Open:
+      applySegment(segment, line_);
+      break;
+    case RecordState::SecondKeySeen:
+      line_ = 0;
+      output();
+      state_ = RecordState::Open;
+      applySegment(segment, 0);
+      break;
+    case RecordState::Closed:
+      applySegment(segment, 0);
+      break;
+  }
+  if (id == "ST") {
+    line_ = 0;
+    insideSet_ = true;
+  } else if (id == "SE") {
+    if (hasData_) output();
+    endSet();
+  }
+}
+
+void RecordAssembler::finish() {
+  if (insideSet_ && !skippingSet_ && anyFieldHasValue(table_)) output();
+}
+
+}  // namespace qv

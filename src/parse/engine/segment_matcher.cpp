@@ -1,0 +1,392 @@
+#include "parse/engine/segment_matcher.h"
+
+#include "parse/logs/engine_log.h"
+
+#include <system_error>
+
+#include "maps/parser_map.h"
+#include "platform/files/files.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Recent segments and elements.
+
+void RecentSegments::push(std::string_view segment) {
+  head_ = (head_ + slots_.size() - 1) % slots_.size();
+  slots_[head_].assign(segment);
+}
+
+std::string_view RecentSegments::slot(int n) const {
+  if (n < 1 || n > static_cast<int>(slots_.size())) return {};
+  return slots_[(head_ + static_cast<std::size_t>(n - 1)) % slots_.size()];
+}
+
+void RecentSegments::clear() {
+  for (auto& s : slots_) s.clear();
+  head_ = 0;
+}
+
+
+bool previousSegmentMatches(const RecentSegments& recent, std::string_view previousSegment,
+                            std::string_view previousQualifier, int previousQualifierPosition, char elementSeparator,
+                            SegmentView& slotView) {
+  for (int n = 1; n <= 7; ++n) {
+    std::string_view text = recent.slot(n);
+    if (text.empty()) continue;
+    slotView.reset(text, {elementSeparator, '\0', '\0'});
+    if (!matchesKey(previousSegment, slotView.elementOrBlankTail(0))) continue;
+    return matchesKey(previousQualifier, slotView.elementOrBlankTail(previousQualifierPosition - 1));
+  }
+  return false;
+}
+
+bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName) {
+  for (const auto& row : table.rows)
+    if (matchesKey(toggleName, row.fieldName) && !isBlankValue(row.value)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Lookup scripts.
+
+LookupScripts::LookupScripts(fs::path baseDir) : baseDir_(std::move(baseDir)) {}
+
+const std::string* LookupScripts::script(std::string_view function) {
+  auto [it, inserted] = scripts_.try_emplace(std::string(function));
+  if (inserted) {
+    if (auto path = functionScriptPath(function, baseDir_)) {
+      std::string text;
+      std::error_code ec;
+      if (readWholeFile(*path, text, ec)) it->second = std::move(text);
+    }
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+const std::vector<LookupScripts::CsvRow>* LookupScripts::csvTable(std::string_view file) {
+  auto [it, inserted] = tables_.try_emplace(std::string(file));
+  if (inserted) {
+    std::string text;
+    std::error_code ec;
+    if (isSafeScriptPath(file)) {
+      const fs::path path = findIgnoringCase(baseDir_, std::string(file));
+      fs::path resolved = baseDir_ / resolveUserPath(file).relative_path();
+      if (!fs::is_regular_file(resolved, ec)) resolved = path;
+      if (fs::is_regular_file(resolved, ec) && readWholeFile(resolved, text, ec)) {
+        std::vector<CsvRow> rows;
+        for (std::string_view line : splitLines(text)) {
+          const std::size_t comma = line.find(',');
+          CsvRow row;
+          row.code = std::string(line.substr(0, comma));
+          if (comma != std::string_view::npos)
+            for (char c : line.substr(comma + 1))
+              if (c != ',') row.value += c;
+          rows.push_back(std::move(row));
+        }
+        it->second = std::move(rows);
+      }
+    }
+    if (!it->second) {
+      const std::string error = "<ERROR> Lookup table not found : " + std::string(file);
+      if (reported_.insert(error).second) errors_.push_back(error);
+    }
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+std::string LookupScripts::run(std::string_view scriptText, std::string_view taken, std::string_view segment) {
+  std::string result;
+  for (std::string_view raw : splitLines(scriptText)) {
+    std::string_view line = trimBlanks(raw);
+    const std::string upper = toUpper(line);
+    if (upper.starts_with("CALLDLL")) continue;  // never loads anything
+    if (upper.starts_with("CSVTABLE")) {
+      if (line.size() <= 9) continue;
+      std::string_view file = trimBlanks(line.substr(9));
+      if (const auto* rows = csvTable(file)) {
+        for (const auto& row : *rows) {
+          if (matchesKey(taken, row.code)) {
+            result = row.value;
+            break;
+          }
+        }
+      }
+      continue;
+    }
+    if (upper.starts_with("RETURNSEGMENT")) result = std::string(segment);
+  }
+  return result;
+}
+
+std::string LookupScripts::apply(std::string_view function, std::string_view taken, std::string_view segment) {
+  if (isBlankValue(function) || isUserDefFunction(function)) return std::string(taken);
+  const std::string* text = script(function);
+  if (!text) return std::string(taken);
+  return run(*text, taken, segment);
+}
+
+std::vector<std::string> LookupScripts::takeErrors() {
+  std::vector<std::string> out;
+  out.swap(errors_);
+  return out;
+}
+
+std::string runLookupScript(std::string_view script, std::string_view taken, std::string_view segment,
+                            const fs::path& baseDir) {
+  LookupScripts scripts(baseDir);
+  return scripts.run(script, taken, segment);
+}
+
+std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                                const fs::path& baseDir) {
+  LookupScripts scripts(baseDir);
+  return scripts.apply(row.function, taken, segment);
+}
+
+// ---------------------------------------------------------------------------
+// The matcher.
+
+SegmentMatcher::SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts) : table_(table), scripts_(scripts) {
+  rebuildIndex();
+}
+
+void SegmentMatcher::setTrace(std::string* debugText, int* traceCount, int traceLimit) {
+  debugText_ = debugText;
+  traceCount_ = traceCount;
+  traceLimit_ = traceLimit;
+}
+
+void SegmentMatcher::rebuildIndex() {
+  const auto& rows = table_.rows;
+  const int n = static_cast<int>(rows.size());
+  shortIds_.clear();
+  recentIds_.fill({});
+  longIds_.clear();
+  nextWithoutLine_.assign(static_cast<std::size_t>(n) + 1, n);
+  for (int i = n - 1; i >= 0; --i)
+    nextWithoutLine_[static_cast<std::size_t>(i)] =
+        isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber) ? i
+                                                                          : nextWithoutLine_[static_cast<std::size_t>(i) + 1];
+  facts_.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    const auto& row = rows[static_cast<std::size_t>(i)];
+    RowFacts& f = facts_[static_cast<std::size_t>(i)];
+    f.qualifierPosition = row.qualifierPositionNumber();
+    f.elementPosition = row.elementPositionNumber();
+    f.component = row.subelementPositionNumber();
+    f.occurrence = row.occurrenceNumber();
+    f.serviceLine = row.serviceLineNumberValue();
+    f.previousQualifierPosition = row.previousQualifierPositionNumber();
+    f.hasQualifier = !isBlankValue(row.segmentQualifier);
+    f.hasCondition = !isBlankValue(row.conditionField);
+    f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
+    f.hasPrevious = !isBlankValue(row.previousSegment);
+    f.plainFunction = isBlankValue(row.function) || isUserDefFunction(row.function);
+    // The qualifier column's values (separated by colons), as places in it.
+    const std::string_view qualifiers = row.segmentQualifier;
+    for (std::size_t start = 0;;) {
+      const std::size_t colon = qualifiers.find(':', start);
+      const std::size_t end = colon == std::string_view::npos ? qualifiers.size() : colon;
+      f.qualifiers.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
+      if (colon == std::string_view::npos) break;
+      start = colon + 1;
+    }
+  }
+  conditionRow_.assign(static_cast<std::size_t>(n), -1);
+  toggleRows_.assign(static_cast<std::size_t>(n), {});
+  for (int i = 0; i < n; ++i) {
+    const auto& row = rows[static_cast<std::size_t>(i)];
+    if (!isBlankValue(row.conditionField)) {
+      for (int j = 0; j < n; ++j) {
+        if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName, row.conditionField)) {
+          conditionRow_[static_cast<std::size_t>(i)] = j;
+          break;
+        }
+      }
+    }
+    if (!isBlankValue(row.toggleOffField))
+      for (int j = 0; j < n; ++j)
+        if (matchesKey(row.toggleOffField, rows[static_cast<std::size_t>(j)].fieldName))
+          toggleRows_[static_cast<std::size_t>(i)].push_back(j);
+  }
+}
+
+SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
+  IdRows* entry;
+  if (id.size() < sizeof(std::uint64_t)) {
+    // Ids of up to seven characters are looked up by their bytes and length
+    // packed into one number.
+    std::uint64_t key = id.size();
+    for (std::size_t i = 0; i < id.size(); ++i)
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
+    // A small direct-mapped cache in front of the map.
+    auto& slot = recentIds_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRecentIdBits)];
+    if (slot.rows && slot.key == key) return *slot.rows;
+    auto [it, inserted] = shortIds_.try_emplace(key);
+    entry = &it->second;
+    slot = {key, entry};
+    if (!inserted) return *entry;
+  } else {
+    auto [it, inserted] = longIds_.try_emplace(std::string(id));
+    entry = &it->second;
+    if (!inserted) return *entry;
+  }
+  for (std::size_t i = 0; i < table_.rows.size(); ++i)
+    if (matchesKey(table_.rows[i].segment, id)) entry->rows.push_back(static_cast<int>(i));
+  return *entry;
+}
+
+const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
+  auto& byLine = entry.byLine;
+  if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(static_cast<std::size_t>(line) + 1);
+  std::vector<int>& rows = byLine[static_cast<std::size_t>(line)];
+  if (rows.empty()) {
+    for (int index : entry.rows) {
+      const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+      if ((f.hasQualifier || f.hasCondition) && f.hasServiceLine && f.serviceLine != line) continue;
+      rows.push_back(index);
+    }
+    if (rows.empty()) rows.push_back(-1);  // marks "computed, nothing"
+  }
+  return rows;
+}
+
+bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
+  // The element begins with one of the column's values (as the map's
+  // qualifier test reads them).
+  const std::string_view column = row.segmentQualifier;
+  for (const auto& [at, length] : f.qualifiers) {
+    if (element.size() < length) continue;
+    std::uint32_t i = 0;
+    while (i < length && element[i] == column[at + i]) ++i;
+    if (i == length) return true;
+  }
+  return false;
+}
+
+bool SegmentMatcher::toggleBlocks(int index) const {
+  for (int j : toggleRows_[static_cast<std::size_t>(index)])
+    if (!isBlankValue(table_.rows[static_cast<std::size_t>(j)].value)) return true;
+  return false;
+}
+
+void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent) {
+  if (!segment.hasElement(0)) return;
+  IdRows& entry = rowsOf(segment.id());
+  const std::vector<int>& candidates = entry.rows;
+  if (candidates.empty()) return;
+  if (lineNumber > 0) {
+    for (int index : rowsForLine(entry, lineNumber))
+      if (index >= 0) processRow(index, segment, lineNumber, recent);
+    return;
+  }
+  // Outside service lines the scan steps over rows of service lines that
+  // sit at the scan position; a matching row after such a run is found.
+  const int n = static_cast<int>(table_.rows.size());
+  std::size_t c = 0;
+  int position = 0;
+  while (position < n && c < candidates.size()) {
+    position = nextWithoutLine_[static_cast<std::size_t>(position)];
+    while (c < candidates.size() && candidates[c] < position) ++c;
+    if (c == candidates.size()) break;
+    const int index = candidates[c++];
+    processRow(index, segment, lineNumber, recent);
+    position = index + 1;
+  }
+}
+
+void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) {
+  const RowFacts& f = facts_[static_cast<std::size_t>(&row - table_.rows.data())];
+  // A short segment's blank last element also stands for the elements it
+  // left out, and a component is cut from that element as from any other.
+  const std::string_view element = segment.elementOrBlankTail(f.elementPosition);
+  const std::string_view text =
+      f.component > 0 ? SegmentView::piece(element, segment.separators().component, f.component) : element;
+  // The value's own buffer is reused; a lookup script runs only for a
+  // Function column that names one.
+  if (f.plainFunction || isBlankValue(text)) {
+    row.value.clear();
+    row.value.append(text);
+  } else {
+    row.value = scripts_.apply(row.function, text, segment.text());
+  }
+  if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
+    ++*traceCount_;
+    // Cut like the segments of the trace: a value can be megabytes long.
+    *debugText_ += "- Field " + row.fieldName + " = " + shortenedForLog(row.value, kTracedValueBytes) + "\r\n";
+  }
+}
+
+void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineNumber,
+                                const RecentSegments& recent) {
+  ParserFieldTableRow& row = table_.rows[static_cast<std::size_t>(index)];
+  const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+  const bool hasCondition = f.hasCondition;
+  const int conditionIndex = conditionRow_[static_cast<std::size_t>(index)];
+  // Condition gate: a named condition field that exists and holds nothing.
+  if (hasCondition && conditionIndex >= 0 && isBlankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
+    return;
+  if (!isBlankValue(row.value)) return;
+
+  const int serviceLine = f.serviceLine;
+  const bool hasServiceLine = f.hasServiceLine;
+  const int occurrence = f.occurrence;
+  const bool hasComponent = f.component > 0;
+
+  auto occurrenceReached = [&]() {
+    ++row.occurrenceCounter;
+    return row.occurrenceCounter == occurrence;
+  };
+
+  if (f.hasQualifier) {
+    const int qualifierPosition = f.qualifierPosition;
+    if (qualifierPosition <= 0) return;
+    if (!qualifierMatches(row, f, segment.elementOrBlankTail(qualifierPosition - 1))) return;
+    if (f.elementPosition <= 0) return;
+    if (hasServiceLine && serviceLine != lineNumber) return;
+    if (occurrence > 0) {
+      if (occurrenceReached()) take(row, segment);
+      return;
+    }
+    if (!hasServiceLine && !hasComponent && toggleBlocks(index)) return;
+    take(row, segment);
+    return;
+  }
+
+  if (hasCondition) {
+    if (conditionIndex < 0) return;  // names no field: blocks rows without a qualifier
+    if (hasServiceLine && serviceLine != lineNumber) return;
+    if (occurrence > 0) {
+      if (occurrenceReached()) take(row, segment);
+      return;
+    }
+    if (!hasServiceLine && !hasComponent) {
+      if (f.hasPrevious &&
+          !previousSegmentMatches(recent, row.previousSegment, row.previousSegmentQualifier,
+                                  f.previousQualifierPosition, segment.separators().element, slotView_))
+        return;
+      if (toggleBlocks(index)) return;
+    }
+    take(row, segment);
+    return;
+  }
+
+  if (f.elementPosition <= 0) return;
+  if (occurrence > 0) {
+    if (occurrenceReached()) take(row, segment);
+    return;
+  }
+  take(row, segment);
+}
+
+void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+                  int lineNumber, const RecentSegments& recent) {
+  LookupScripts scripts;
+  SegmentMatcher matcher(table, scripts);
+  matcher.apply(SegmentView(segment, {elementSeparator, subElementSeparator, '\0'}), lineNumber, recent);
+}
+
+}  // namespace qv

@@ -1,0 +1,160 @@
+// The segment matcher: copies element values of one X12 segment into the
+// rows of the parse engine's field table, with the qualifier, condition,
+// occurrence, service-line, previous-segment and toggle-off tests of each
+// row, and the lookup scripts of the Function column.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "maps/parser_field_table.h"
+#include "parse/records/record_output.h"
+#include "x12/segment_view.h"
+
+namespace qv {
+
+// The eight most recent segments, newest first (slot 1 = index 0).
+class RecentSegments {
+ public:
+  // Every slot moves one place back, the eighth is dropped, the new text
+  // goes into slot 1.
+  void push(std::string_view segment);
+  // Slot n (1..8); empty text when unset or out of range.
+  std::string_view slot(int n) const;
+  void clear();
+
+ private:
+  std::array<std::string, 8> slots_;
+  std::size_t head_ = 0;  // index of slot 1
+};
+
+
+// Previous-segment test: among slots 1..7 of the buffer, the first
+// non-empty slot whose id the named previous segment begins with decides:
+// true when the named qualifier begins with that slot's element at
+// (position - 1). The view is reused to read the slots, so that a test per
+// row allocates nothing once it has grown.
+bool previousSegmentMatches(const RecentSegments& recent, std::string_view previousSegment,
+                            std::string_view previousQualifier, int previousQualifierPosition, char elementSeparator,
+                            SegmentView& slotView);
+
+// Toggle-off test: true when a row whose name the toggle name begins with
+// holds a non-blank value.
+bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName);
+
+// Lookup scripts and their CSV tables, read once per run. Problems (a
+// missing lookup table) are collected as error texts.
+class LookupScripts {
+ public:
+  explicit LookupScripts(std::filesystem::path baseDir = std::filesystem::current_path());
+  // The value to store for a taken text (the Function column applied).
+  std::string apply(std::string_view function, std::string_view taken, std::string_view segment);
+  // Runs a script text on a taken text.
+  std::string run(std::string_view script, std::string_view taken, std::string_view segment);
+  std::vector<std::string> takeErrors();
+
+ private:
+  struct CsvRow {
+    std::string code, value;
+  };
+  const std::vector<CsvRow>* csvTable(std::string_view file);
+  const std::string* script(std::string_view function);
+
+  std::filesystem::path baseDir_;
+  std::unordered_map<std::string, std::optional<std::string>> scripts_;
+  std::unordered_map<std::string, std::optional<std::vector<CsvRow>>> tables_;
+  std::vector<std::string> errors_;
+  std::set<std::string> reported_;
+};
+
+// The script language of lookup scripts: lines "CALLDLL..." (no effect),
+// "CSVTABLE" + one character + file, "RETURNSEGMENT". The result starts
+// empty.
+std::string runLookupScript(std::string_view script, std::string_view taken, std::string_view segment,
+                            const std::filesystem::path& baseDir = std::filesystem::current_path());
+
+// The Function column applied to a taken text.
+std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
+                                const std::filesystem::path& baseDir = std::filesystem::current_path());
+
+// Rows of the field table indexed for the matcher; rebuilt whenever the
+// table's rows change (loading, expansion).
+class SegmentMatcher {
+ public:
+  SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts);
+
+  // Applies one segment with a line number (0 outside service lines). The
+  // view's separators cut elements and components.
+  void apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent);
+  // True when some row tests the segments before the current one (only
+  // then does the caller need to keep them).
+  bool usesPreviousSegments() const {
+    for (const auto& f : facts_)
+      if (f.hasPrevious) return true;
+    return false;
+  }
+
+  // Debug trace: when set, entries are added while fewer than limit counted
+  // entries were written.
+  void setTrace(std::string* debugText, int* traceCount, int traceLimit);
+
+  void rebuildIndex();
+
+ private:
+  // The rows whose segment begins with an id, and per service line number
+  // the candidate rows that can have an effect on that line (rows of other
+  // lines behind a qualifier or a condition never do).
+  struct IdRows {
+    std::vector<int> rows;
+    std::vector<std::vector<int>> byLine;
+  };
+  IdRows& rowsOf(std::string_view id);
+  const std::vector<int>& rowsForLine(IdRows& entry, int line);
+  void processRow(int index, const SegmentView& segment, int lineNumber, const RecentSegments& recent);
+  void take(ParserFieldTableRow& row, const SegmentView& segment);
+  bool toggleBlocks(int index) const;
+
+  ParserFieldTable& table_;
+  LookupScripts& scripts_;
+  SegmentView slotView_;  // reads the recent segments for previous-segment tests
+  // The numbers and flags of each row, read once from its columns.
+  struct RowFacts {
+    int qualifierPosition = 0, elementPosition = 0, component = 0, occurrence = 0, serviceLine = 0;
+    int previousQualifierPosition = 0;
+    bool hasQualifier = false, hasCondition = false, hasServiceLine = false, hasPrevious = false;
+    bool plainFunction = false;  // Function column blank or USERDEF.DLL: the taken text is stored
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> qualifiers;  // offset and length of each value
+  };
+  static bool qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element);
+  std::vector<RowFacts> facts_;
+  std::unordered_map<std::uint64_t, IdRows> shortIds_;
+  std::unordered_map<std::string, IdRows> longIds_;
+  struct RecentId {
+    std::uint64_t key = 0;
+    IdRows* rows = nullptr;
+  };
+  static constexpr int kRecentIdBits = 6;
+  std::array<RecentId, 1u << kRecentIdBits> recentIds_{};
+  std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
+  std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1
+  std::vector<std::vector<int>> toggleRows_;  // rows whose name the toggle name begins with
+  std::string* debugText_ = nullptr;
+  int* traceCount_ = nullptr;
+  int traceLimit_ = 0;
+};
+
+// The matcher over a whole table in one call (builds its index each time).
+void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,
+                  int lineNumber, const RecentSegments& recent);
+
+}  // namespace qv

@@ -1,0 +1,210 @@
+#include "parse/engine/segment_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// Bytes of an overlong segment kept for its report (the log shows 80).
+constexpr std::size_t kKeptOfOverlong = 256;
+
+std::string readErrorText(int number) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Cfile <ERROR> FC-Fread #%2d", number);
+  return text;
+}
+
+}  // namespace
+
+SegmentReader::SegmentReader(SegmentReaderOptions options) : options_(options) {
+  if (options_.blockSize == 0) options_.blockSize = 1000000;
+  if (options_.longestSegment < kIsaLength) options_.longestSegment = kIsaLength;
+}
+
+SegmentReader::~SegmentReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool SegmentReader::open(const std::filesystem::path& file, std::uint64_t offset, const Delimiters& delimiters,
+                         std::string& error) {
+  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    char text[48];
+    std::snprintf(text, sizeof text, "Cfile <ERROR> FC-Open #%2d ", errno);
+    error = text + file.string();
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && info.st_size > 0) fileSize_ = static_cast<std::uint64_t>(info.st_size);
+  filePosition_ = bufferOffset_ = offset;
+  capacity_ = std::max<std::size_t>(2 * options_.blockSize, 256);
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  delimiters_ = delimiters;
+  classify();
+  return true;
+}
+
+void SegmentReader::classify() {
+  std::fill(std::begin(classes_), std::end(classes_), ByteClass::Plain);
+  classes_[static_cast<unsigned char>('\r')] = ByteClass::Rewritten;
+  classes_[static_cast<unsigned char>('\n')] = ByteClass::Rewritten;
+  classes_[static_cast<unsigned char>(',')] = ByteClass::Rewritten;
+  classes_[static_cast<unsigned char>(delimiters_.terminator)] = ByteClass::Terminator;
+  // A comma reads as a blank, so with a blank terminator it ends a segment.
+  if (delimiters_.terminator == ' ') classes_[static_cast<unsigned char>(',')] = ByteClass::Terminator;
+}
+
+// Blanks and tabs in front of a segment (indented files) are layout, and so
+// are CR, LF and commas there (dropped or read as blanks).
+bool SegmentReader::layoutByte(char c) const {
+  return c != delimiters_.terminator && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',');
+}
+
+bool SegmentReader::fill() {
+  if (endOfFile_ || fd_ < 0) return false;
+  // The unread bytes (a segment cut by the end of the last block) move to
+  // the front; the next block goes behind them.
+  if (start_ > 0) {
+    const std::size_t keep = end_ - start_;
+    if (keep > 0) std::memmove(buffer_.get(), buffer_.get() + start_, keep);
+    bufferOffset_ += start_;
+    start_ = 0;
+    end_ = keep;
+  }
+  if (capacity_ - end_ < options_.blockSize) {
+    // Only a segment longer than a block gets here, and the scan stops
+    // keeping one at longestSegment, so the buffer stays bounded.
+    const std::size_t grown = end_ + options_.blockSize;
+    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+    if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  const std::size_t want = std::min(options_.blockSize, capacity_ - end_);
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer_.get() + end_, want, static_cast<off_t>(filePosition_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readError_ = readErrorText(errno);
+      endOfFile_ = true;
+      return false;
+    }
+    if (n == 0) {
+      endOfFile_ = true;
+      return false;
+    }
+    end_ += static_cast<std::size_t>(n);
+    filePosition_ += static_cast<std::uint64_t>(n);
+    return true;
+  }
+}
+
+bool SegmentReader::ensure(std::size_t n) {
+  while (end_ - start_ < n)
+    if (!fill()) break;
+  return end_ - start_ >= n;
+}
+
+void SegmentReader::readInterchangeDelimiters(RawSegment& segment) {
+  ensure(kIsaLength);
+  const std::string_view isa(buffer_.get() + start_, std::min(end_ - start_, kIsaLength));
+  const std::string problem = validateIsa(isa, 0);
+  if (!problem.empty()) {
+    segment.isaError = problem;
+    return;
+  }
+  const Delimiters found = readDelimiters(isa, 0);
+  if (found == delimiters_) return;
+  delimiters_ = found;
+  segment.newDelimiters = true;
+  classify();
+}
+
+// PERF NOTES: the inner loop looks at each byte once through one table;
+// plain bytes (almost all of them) cost a load and a compare. A segment is
+// copied only when it holds a CR, LF or comma, into one string that keeps
+// its storage. A segment cut by the end of a block is moved to the front
+// of the buffer once, and the scan goes on where it stopped.
+bool SegmentReader::next(RawSegment& segment) {
+  segment = RawSegment{};
+  for (;;) {
+    while (start_ < end_ && layoutByte(buffer_[start_])) ++start_;
+    // "~~" (maybe with a line break between): nothing to hand out.
+    if (start_ < end_ && classes_[static_cast<unsigned char>(buffer_[start_])] == ByteClass::Terminator) {
+      ++start_;
+      continue;
+    }
+    if (start_ < end_) break;
+    if (!fill()) return false;
+  }
+  if (buffer_[start_] == 'I') {
+    ensure(3);
+    if (end_ - start_ >= 3 && std::memcmp(buffer_.get() + start_, "ISA", 3) == 0) readInterchangeDelimiters(segment);
+  }
+
+  std::size_t scanned = 0;  // bytes of the segment looked at, from start_
+  bool rewrite = false;
+  for (;;) {
+    const char* const data = buffer_.get() + start_;
+    const std::size_t available = end_ - start_;
+    for (; scanned < available; ++scanned) {
+      const ByteClass k = classes_[static_cast<unsigned char>(data[scanned])];
+      if (k == ByteClass::Plain) continue;
+      if (k == ByteClass::Terminator) break;
+      rewrite = true;
+    }
+    if (scanned < available) break;  // the terminator
+    if (scanned >= options_.longestSegment) {
+      // Keep the first bytes for the report and read on to the terminator
+      // without keeping the rest.
+      cleaned_.assign(data, std::min(scanned, kKeptOfOverlong));
+      std::uint64_t length = scanned;
+      start_ = end_;
+      bool terminated = false;
+      while (!terminated && fill()) {
+        const char* const block = buffer_.get();
+        std::size_t i = 0;
+        while (i < end_ && classes_[static_cast<unsigned char>(block[i])] != ByteClass::Terminator) ++i;
+        length += i;
+        terminated = i < end_;
+        start_ = terminated ? i + 1 : end_;
+        if (terminated) segment.endOffset = bufferOffset_ + i;
+      }
+      segment.text = cleaned_;
+      segment.length = length;
+      segment.tooLong = true;
+      segment.terminated = terminated;
+      if (!terminated) segment.endOffset = bufferOffset_ + end_;
+      return true;
+    }
+    if (!fill()) {
+      // The unterminated tail of the file.
+      segment.terminated = false;
+      break;
+    }
+  }
+  std::string_view text(buffer_.get() + start_, scanned);
+  segment.length = scanned;
+  segment.endOffset = bufferOffset_ + start_ + scanned;
+  start_ += segment.terminated ? scanned + 1 : scanned;
+  if (rewrite) {
+    cleaned_.clear();
+    for (char c : text) {
+      if (c == '\r' || c == '\n') continue;
+      cleaned_ += c == ',' ? ' ' : c;
+    }
+    text = cleaned_;
+  }
+  segment.text = text;
+  return true;
+}
+
+}  // namespace qv

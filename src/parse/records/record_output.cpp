@@ -1,0 +1,179 @@
+#include "parse/records/record_output.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "parse/logs/engine_log.h"
+#include "platform/files/files.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A control byte that XML 1.0 does not allow in a document (every one
+// below 0x20 but TAB, LF and CR); the writer puts a blank in its place.
+constexpr bool isForbiddenXmlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+}  // namespace
+
+bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool fieldHasName(const ParserFieldTableRow& row) { return !isBlankValue(row.fieldName); }
+
+bool rowBelongsToLine(const ParserFieldTableRow& row, int n) {
+  return !trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() == n;
+}
+
+void resetOccurrenceCounters(ParserFieldTable& table) {
+  for (auto& row : table.rows) row.occurrenceCounter = 0;
+}
+
+bool xmlNeedsEntities(std::string_view text) {
+  static constexpr auto kEntity = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'&', '<', '>', '"'}) table[static_cast<unsigned char>(c)] = true;
+    for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = isForbiddenXmlByte(static_cast<char>(c));
+    return table;
+  }();
+  for (char c : text)
+    if (kEntity[static_cast<unsigned char>(c)]) return true;
+  return false;
+}
+
+std::string fieldCaption(const ParserFieldTableRow& row) {
+  std::string_view description = trimBlanks(row.fieldDescription);
+  if (!description.empty()) return std::string(description);
+  return std::string(trimBlanks(row.fieldName));
+}
+
+std::string escapeXmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += isForbiddenXmlByte(c) ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+bool isXmlElementName(std::string_view name) {
+  if (name.empty()) return false;
+  auto isLetter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; };
+  if (!isLetter(static_cast<unsigned char>(name[0]))) return false;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!(isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+void clearLevelValues(ParserFieldTable& table, int level) {
+  for (auto& row : table.rows)
+    if (row.levelNumber() == level) row.value.clear();
+}
+
+bool csvNeedsQuotes(std::string_view value) {
+  // A byte test in place of find_first_of, which searches the four bytes
+  // once per byte of the value: this runs for every value of every line.
+  for (const char c : value)
+    if (c == '"' || c == ',' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+std::string csvField(std::string_view value) {
+  if (!csvNeedsQuotes(value)) return std::string(value);
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// How many service lines a per-line record writes: the line groups of the
+// map, counted in table order (a row with a higher line number than any
+// before starts a group), up to the last group that holds a value; at
+// least 1. Groups, not line numbers: a stray high number in a map must not
+// write thousands of empty lines. Up to the last group with a value, not
+// the number of groups with one: a line after an empty line is kept.
+int perLineRecordCount(const ParserFieldTable& table) {
+  int groups = 0, highest = 0, lastWithValue = 0;
+  for (const auto& row : table.rows) {
+    if (trimBlanks(row.serviceLineNumber).empty()) continue;
+    const int number = row.serviceLineNumberValue();
+    if (number > highest) {
+      highest = number;
+      ++groups;
+    }
+    if (groups > lastWithValue && !isBlankValue(row.value)) lastWithValue = groups;
+  }
+  return lastWithValue == 0 ? 1 : lastWithValue;
+}
+
+// Level 4 is written once per per-line record: after line n, the level-4
+// values of line n and of the claim (rows without a line) are cleared; the
+// rows of later lines keep theirs for their own line.
+void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
+  for (auto& row : table.rows)
+    if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || rowBelongsToLine(row, n)))
+      row.value.clear();
+}
+
+TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const {
+  // A failed commit takes back rows counted as added: never below zero.
+  auto after = [](std::size_t now, std::size_t before) { return now > before ? now - before : 0; };
+  TableWriteCounts d;
+  d.added = after(added, earlier.added);
+  d.existing = after(existing, earlier.existing);
+  d.refused = after(refused, earlier.refused);
+  d.unopened = after(unopened, earlier.unopened);
+  d.cutKeys = after(cutKeys, earlier.cutKeys);
+  return d;
+}
+
+bool anyFieldHasValue(const ParserFieldTable& table) {
+  for (const auto& row : table.rows)
+    if (!isBlankValue(row.value)) return true;
+  return false;
+}
+
+void fillFileNameFields(ParserFieldTable& table, const std::string& source, const std::string& destination) {
+  for (auto& row : table.rows) {
+    if (row.levelNumber() == 5) row.value = source;
+    if (row.levelNumber() == 6) row.value = destination;
+  }
+}
+
+std::string withExtension(const std::string& fileName, const std::string& extension, bool keepName) {
+  if (keepName) return fileName;
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos) return fileName + "." + extension;
+  return fileName.substr(0, dot + 1) + extension;
+}
+
+std::vector<std::string> appendedList(const std::string& item, std::vector<std::string> list) {
+  list.push_back(item);
+  return list;
+}
+
+std::vector<std::string> appendedList(const std::vector<std::string>& items, std::vector<std::string> list) {
+  list.insert(list.end(), items.begin(), items.end());
+  return list;
+}
+
+}  // namespace qv

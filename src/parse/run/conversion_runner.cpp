@@ -1,0 +1,498 @@
+// The conversion runner. Where the run departs from the older behaviour it
+// does so to keep the user's files safe: a missing destination folder is
+// created (never read as a file name), a destination that is a file is
+// refused, an output never replaces its own source, and one OUTFILE= for a
+// whole folder collects every file's records.
+#include "parse/run/conversion_runner.h"
+
+#include <sys/sysinfo.h>
+#include <sys/utsname.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "base/identity.h"
+#include "base/not_available.h"
+#include "base/state.h"
+#include "parse/engine/engine.h"
+#include "parse/logs/engine_log.h"
+#include "parse/records/record_output.h"
+#include "parse/run/run_plan.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kToolTitle = "X12 Conversion";
+constexpr std::string_view kToolShortTitle = "Conversion";
+const std::string kDashes(32, '-');
+
+bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+
+std::string lowerCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+ConversionDialogFunction& dialogSlot() {
+  static ConversionDialogFunction dialog = nullptr;
+  return dialog;
+}
+
+constexpr std::array<ConversionTypeFacts, 8> kTypes{{
+    {RequestType::XmlToX12, "XML,X12", "Parse XML to X12.", "", "X12 file Not Created ", true},
+    {RequestType::CsvToX12, "CSV,X12", "Parse CSV to X12.", "", "X12 file Not Created ", true},
+    {RequestType::X12ToCsv, "X12,CSV", "Parse X12 to CSV.", "csv", "CSV Not Created ", true},
+    {RequestType::X12ToXml, "X12,XML", "Parse X12 to XML.", "xml", "XML Not Created ", true},
+    {RequestType::XmlToHl7, "XML,HL7", "Parse XML to HL7.", "", "HL7 file Not Created ", false},
+    {RequestType::CsvToHl7, "CSV,HL7", "Parse CSV to HL7.", "", "HL7 file Not Created ", false},
+    {RequestType::Hl7ToCsv, "HL7,CSV", "Parse HL7 to CSV.", "csv", "CSV Not Created ", false},
+    {RequestType::Hl7ToXml, "HL7,XML", "Parse HL7 to XML.", "xml", "XML Not Created ", false},
+}};
+
+// The option keywords in the order they are tested.
+enum class ConversionKeyword {
+  Retain, Merge, Overwrite, RenameWithMap, MapLog, Header, DeleteSource, ChangeExtension, LineBreaks, ErrorFiles,
+  Debug, DefaultMapPath, MapPath, Map, OutFile, ParseLog,
+};
+struct KeywordFacts {
+  ConversionKeyword keyword;
+  std::string_view token;
+  std::string_view logLine;
+};
+constexpr std::array<KeywordFacts, 16> kKeywords{{
+    {ConversionKeyword::Retain, "RE", "Retain File Extension."},
+    {ConversionKeyword::Merge, "MF", "Merge Files Set to Yes."},
+    {ConversionKeyword::Overwrite, "OW", "Overwrite Files Set to Yes."},
+    {ConversionKeyword::RenameWithMap, "RPMN", "Rename with Prefix Map Name."},
+    {ConversionKeyword::MapLog, "MAPLOG", "Map Log ON."},
+    {ConversionKeyword::Header, "HO", "Header On File Set to Yes."},
+    {ConversionKeyword::DeleteSource, "DS", "Delete Source File Set to Yes."},
+    {ConversionKeyword::ChangeExtension, "CE", "Convert destination File Extesion."},
+    {ConversionKeyword::LineBreaks, "CR", "Add CR/LF to end of X12 Segment."},
+    {ConversionKeyword::ErrorFiles, "ERR", "Error Files Set to Yes."},
+    {ConversionKeyword::Debug, "DEBUG", "Debug is on."},
+    {ConversionKeyword::DefaultMapPath, "DEFAULTMAPPATH=", "DefaultMapPath = "},
+    {ConversionKeyword::MapPath, "MAPPATH=", "MapPath = "},
+    {ConversionKeyword::Map, "MAP=", "Map = "},
+    {ConversionKeyword::OutFile, "OUTFILE=", "OutFile = "},
+    {ConversionKeyword::ParseLog, "PARSELOG=", "Parselog = "},
+}};
+
+// True when the file begins with "ISA" (any case), after a UTF-8 byte-order
+// mark when there is one.
+bool beginsWithIsa(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char bytes[6] = {};
+  in.read(bytes, sizeof bytes);
+  const std::string head(bytes, static_cast<std::size_t>(in.gcount()));
+  const std::string_view text = head.rfind("\xEF\xBB\xBF", 0) == 0 ? std::string_view(head).substr(3) : head;
+  return text.size() >= 3 && toUpper(text.substr(0, 3)) == "ISA";
+}
+
+std::string joinFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string firstLineOf(const fs::path& file, std::string_view key) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::string(trimBlanks(line.substr(key.size())));
+  return {};
+}
+
+std::string systemInformation() {
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  utsname info{};
+  const bool named = uname(&info) == 0;
+  std::string cpu = firstLineOf("/proc/cpuinfo", "model name");
+  if (!cpu.empty() && cpu.front() == ':') cpu = std::string(trimBlanks(cpu.substr(1)));
+  if (cpu.empty()) cpu = named ? info.machine : "unknown";
+  struct sysinfo memory {};
+  long long megs = 0, freePercent = 0;
+  if (sysinfo(&memory) == 0 && memory.totalram > 0) {
+    megs = static_cast<long long>(static_cast<unsigned long long>(memory.totalram) * memory.mem_unit / (1024 * 1024)) + 1;
+    freePercent = static_cast<long long>(static_cast<unsigned long long>(memory.freeram) * 100 / memory.totalram);
+  }
+  const std::string percent = std::to_string(freePercent) + " %";
+  std::string text;
+  auto line = [&](std::string_view label, const std::string& value) {
+    text += label;
+    text += value;
+    text += "\r\n";
+  };
+  line("   Parser Version Number : ", kVersion);
+  line("      Sub Version Number : ", kVersion);
+  line("       Current Directory : ", cwd.string());
+  line("           Current Drive : ", cwd.root_path().string());
+  line("                CPU type : ", cpu);
+  line("         Hardware memory : ", std::to_string(megs) + " megs");
+  line("   Free System resources : ", percent);
+  line("        GDI    resources : ", percent);
+  line("        User   resources : ", percent);
+#ifdef __VERSION__
+  line("        Compiler version : ", std::string("C++ ") + __VERSION__);
+#else
+  line("        Compiler version : ", "C++");
+#endif
+  line("        Operating System : ", named ? std::string(info.sysname) + " " + info.release : std::string("Linux"));
+  return text;
+}
+
+ParseRequest completeInDialog(const RunRequest& door, ParseRequest request) {
+  if (ConversionDialogFunction dialog = dialogSlot()) return dialog(door, std::move(request));
+  reportNotAvailable();
+  request.type.clear();
+  return request;
+}
+
+}  // namespace
+
+std::optional<ConversionTypeFacts> conversionTypeOf(std::string_view typeText) {
+  const RequestType type = requestTypeOf(typeText);
+  for (const ConversionTypeFacts& facts : kTypes)
+    if (facts.type == type) return facts;
+  return std::nullopt;
+}
+
+ConversionOptions readConversionOptions(std::string_view options, std::vector<std::string>* events) {
+  ConversionOptions out;
+  auto event = [&](std::string text) {
+    if (events) events->push_back(std::move(text));
+  };
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = options.find(',', start);
+    const std::string_view raw = options.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    const std::string_view token = trimBlanks(raw);
+    const std::string upper = toUpper(token);
+    for (const KeywordFacts& k : kKeywords) {
+      if (upper.empty() || !matchesKey(upper, k.token)) continue;
+      // DS deletes files: only the whole token asks for it ("DSN=..." does not).
+      if (k.keyword == ConversionKeyword::DeleteSource && upper != "DS") continue;
+      const std::string value(trimBlanks(token.substr(k.token.size())));
+      event(std::string(k.logLine));
+      switch (k.keyword) {
+        case ConversionKeyword::Retain: out.retainExtension = true; break;
+        case ConversionKeyword::Merge: out.merge = true; break;
+        case ConversionKeyword::Overwrite: out.overwrite = true; break;
+        case ConversionKeyword::RenameWithMap: out.renameWithMap = true; break;
+        case ConversionKeyword::MapLog: out.mapLog = true; break;
+        case ConversionKeyword::Header: out.header = true; break;
+        case ConversionKeyword::DeleteSource: out.deleteSource = true; break;
+        case ConversionKeyword::ChangeExtension: out.changeExtension = true; break;
+        case ConversionKeyword::LineBreaks: out.segmentLineBreaks = true; break;
+        case ConversionKeyword::ErrorFiles: out.errorFiles = true; break;
+        case ConversionKeyword::Debug: out.debug = true; break;
+        case ConversionKeyword::DefaultMapPath: out.defaultMapPath = value; break;
+        case ConversionKeyword::MapPath: out.mapPath = value; break;
+        case ConversionKeyword::Map: out.map = value; break;
+        case ConversionKeyword::OutFile: out.outFile = value; break;
+        case ConversionKeyword::ParseLog:
+          out.parseLog = value;
+          event("Parse Log Set to : " + value);
+          break;
+      }
+      break;
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+std::string convertedFileName(const std::string& fileName, std::string_view type, bool changeName) {
+  if (!changeName) return fileName;
+  const std::size_t dot = fileName.find('.');
+  if (dot == std::string::npos) return fileName;
+  const std::string extension = type.size() > 4 ? lowerCased(type.substr(4, 3)) : std::string();
+  return fileName.substr(0, dot) + "." + extension;
+}
+
+void setConversionDialog(ConversionDialogFunction dialog) { dialogSlot() = dialog; }
+ConversionDialogFunction conversionDialog() { return dialogSlot(); }
+
+std::optional<std::string> pathWithoutBlanks(std::string_view path) {
+  const std::string_view trimmed = path.substr(0, path.find_last_not_of(' ') == std::string_view::npos
+                                                      ? 0
+                                                      : path.find_last_not_of(' ') + 1);
+  if (trimmed.find(' ') != std::string_view::npos) return std::nullopt;
+  return std::string(trimmed);
+}
+
+std::string conversionLogHeader(const std::string& productCode) {
+  std::string header = "Vexa Software Model " + productCode + " " + std::string(kToolTitle) + " Log\r\n";
+  header += std::string(kToolShortTitle) + " \r\n";
+  header += "Started " + logDate() + "  " + logClock() + "\r\n";
+  header += kDashes + "\r\n";
+  header += systemInformation();
+  header += kDashes + "\r\n";
+  return header;
+}
+
+std::string conversionLogFooter() {
+  std::string footer = kDashes + "\r\n\r\n";
+  footer += "Parse Ended   " + logDate() + "  " + logClock() + "\r\n";
+  std::error_code ec;
+  const fs::path debugLog = fs::current_path(ec) / "debug.log";
+  std::string debugText;
+  if (fs::is_regular_file(debugLog, ec) && readWholeFile(debugLog, debugText, ec)) {
+    if (!debugText.empty() && debugText.back() == '\x1a') debugText.pop_back();
+    footer += debugText + "\r\n\r\n";
+  }
+  return footer;
+}
+
+namespace {
+
+void logFailure(RunLog& log, RunFailures& failures, const std::string& text) {
+  log.event(text);
+  failures.add(text);
+}
+
+// The door: the dialog completes the request when the run was asked with it
+// or when its type or source is blank (an older parse.log may then be kept
+// at the head of this run's log).
+void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& log) {
+  // Slot 3 is the destination folder; slot 5 (destination) the output of
+  // the file being converted.
+  plan.request = ParseRequest{door.texts.type, door.texts.source, door.texts.destination, door.texts.options,
+                              door.texts.destination, std::string()};
+  plan.mode = door.mode;
+  if (plan.mode == RunnerMode::WithDialog) {
+    plan.request = completeInDialog(door, std::move(plan.request));
+    plan.mode = RunnerMode::WithoutDialog;
+  } else if (blank(plan.request.type) || blank(plan.request.source)) {
+    log.event("Parameter 1 and 2 are empty. Start User Interface ");
+    std::error_code ec;
+    const fs::path oldLog = resolveUserPath("parse.log");
+    std::string oldText;
+    if (fs::is_regular_file(oldLog, ec) &&
+        ui().askYesNo("Merge Parse Log?", "There is already a Parse.log. Add to it?", false) &&
+        readWholeFile(oldLog, oldText, ec)) {
+      if (!oldText.empty() && oldText.back() == '\x1a') oldText.pop_back();
+      log.append("\r\n" + oldText + "\r\n");
+    }
+    plan.request = completeInDialog(door, std::move(plan.request));
+  }
+}
+
+// 1 for a file, 2 for a folder, 0 when the source is neither.
+int classifyConversionSource(const std::string& sourceText, RunLog& log) {
+  std::error_code ec;
+  const fs::path sourcePath = resolveUserPath(sourceText);
+  if (fs::is_regular_file(sourcePath, ec)) {
+    log.event("The source is a file.");
+    log.event("Source File : " + sourceText);
+    return 1;
+  }
+  if (fs::is_directory(sourcePath, ec)) {
+    log.event("The source is a Folder.");
+    log.event("Source Folder : " + sourceText);
+    return 2;
+  }
+  return 0;
+}
+
+// The destination folder: used when it exists, made when it does not and
+// the run can go ahead; a file is refused unless OUTFILE= names the output.
+// False when the outputs have nowhere to go.
+bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const ConversionOptions& opts, RunLog& log,
+                              RunFailures& failures) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  const fs::path folderPath = resolveUserPath(folder);
+  if (fs::is_regular_file(folderPath, ec)) {
+    log.event("The destination file exists.");
+    log.event("File : " + folder);
+    if (!opts.outFile.empty()) return true;
+    logFailure(log, failures, "<ERROR> The destination is a file; a destination folder is needed : " + folder);
+    return false;
+  }
+  if (fs::is_directory(folderPath, ec)) {
+    log.event("Destination Folder exists.");
+    log.event("Destination : " + folder);
+    return true;
+  }
+  if (mayCreate) {
+    // A destination that does not exist is always a folder: it is made
+    // now, so that no output lands in a file of that name.
+    fs::create_directories(folderPath, ec);
+    if (!ec && fs::is_directory(folderPath)) {
+      log.event("Destination Folder Created.");
+      log.event("Destination : " + folder);
+      return true;
+    }
+    log.event("The Destination Folder does Not exist.");
+    log.event("Destination : " + folder);
+    logFailure(log, failures,
+               "<ERROR> The destination folder could not be created : " + folder +
+                   (ec ? " (" + ec.message() + ")" : std::string()));
+    return false;
+  }
+  log.event("The Destination Folder does Not exist.");
+  log.event("Destination : " + folder);
+  return false;
+}
+
+// The reason the run cannot go ahead, or empty text.
+std::string conversionRefusal(const std::optional<ConversionTypeFacts>& kind, const ParseRequest& request,
+                              int sourceClass, bool mapMissing) {
+  if (!kind) return "<ERROR> Conversion type not known : " + request.type;
+  if (!kind->supported)
+    return "<ERROR> " + std::string(kind->key) + " conversion is not supported in this build; nothing converted.";
+  if (sourceClass == 0) return "<ERROR> Source file or folder not found : " + request.source;
+  if (mapMissing) return "<ERROR> A CSV or XML source needs the MAP= option naming its parser map; nothing converted.";
+  return {};
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code e;
+  return fs::weakly_canonical(resolveUserPath(a), e) == fs::weakly_canonical(resolveUserPath(b), e);
+}
+
+// The files of the run and the output named for each: one file, or the
+// files of a folder (X12 files only for an X12 source) whose outputs may be
+// replaced (OW) or are passed over when they exist.
+void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const ConversionOptions& opts,
+                         int sourceClass, RunLog& log) {
+  const std::string& folder = plan.request.slot3;
+  const std::string& sourceText = plan.request.source;
+  auto outputOf = [&](const std::string& fileName) {
+    return joinFolder(folder, convertedFileName(fileName, kind.key, !opts.retainExtension));
+  };
+  auto erase = [&](const std::string& file) {
+    std::error_code removeError;
+    if (fs::is_regular_file(resolveUserPath(file), removeError) && fs::remove(resolveUserPath(file), removeError))
+      log.event(" -  Erased : " + file);
+  };
+  if (sourceClass == 1) {
+    const std::string output = outputOf(resolveUserPath(sourceText).filename().string());
+    log.event("Reading File : " + sourceText);
+    log.event("Writing File : " + output);
+    plan.files.push_back({sourceText, output});
+    return;
+  }
+  if (opts.overwrite && !opts.outFile.empty()) erase(opts.outFile);
+  for (const std::string& name : folderFileNames(sourceText)) {
+    const std::string file = joinFolder(sourceText, name);
+    if (readsX12(kind.type) && !beginsWithIsa(resolveUserPath(file))) continue;
+    log.event(" -  Dir/ File: " + file);
+    const std::string output = outputOf(name);
+    if (opts.outFile.empty()) {
+      if (opts.overwrite && !sameFile(output, file)) erase(output);
+      std::error_code ec;
+      if (fs::exists(resolveUserPath(output), ec) && !sameFile(output, file)) {
+        log.event("File Exists : " + output);
+        continue;
+      }
+    }
+    log.event("Reading File : " + file);
+    log.event("Writing File : " + output);
+    plan.files.push_back({file, output});
+  }
+}
+
+// The outputs as the engine writes them: CE changes the extension, and
+// OUTFILE= names one output for every file.
+void settleOutputNames(RunPlan& plan) {
+  for (PlannedFile& file : plan.files) {
+    if (plan.changeExtension && !plan.changedExtension.empty())
+      file.output = withExtension(file.output, std::string(plan.changedExtension), false);
+    if (!plan.outFile.empty()) file.output = plan.outFile;
+  }
+}
+
+void fillConversionEngine(RunPlan& plan, const ConversionOptions& opts) {
+  ParseEngineArgs& engine = plan.engine;
+  engine.productCode = plan.productCode;
+  engine.request = plan.request;
+  engine.type = plan.type;
+  engine.options = readRequestOptions(plan.request.options);
+  engine.debug = opts.debug;
+  engine.map = opts.map;
+  engine.mapLog = opts.mapLog;
+  engine.meterMode = meterModeOfNumber(static_cast<int>(plan.mode));
+  engine.mapFolder = opts.mapPath;
+  engine.renameWithMap = opts.renameWithMap;
+  // The engine renames (RPMN) inside this folder; "." when outputs go to
+  // the current folder.
+  engine.destinationFolder = plan.request.slot3.empty() ? std::string(".") : plan.request.slot3;
+  engine.defaultMapFolder = opts.defaultMapPath;
+  engine.deleteSource = opts.deleteSource;
+  engine.segmentLineBreaks = opts.segmentLineBreaks;
+  engine.merge = opts.merge;
+}
+
+}  // namespace
+
+RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& failures) {
+  std::error_code ec;
+  const fs::path debugLog = fs::current_path(ec) / "debug.log";
+  if (fs::exists(debugLog, ec)) fs::remove(debugLog, ec);
+  RunPlan plan;
+  plan.kind = RunKind::Conversion;
+  plan.productCode = door.productCode;
+  completeConversionRequest(door, plan, log);
+  ParseRequest& request = plan.request;
+  if (blank(request.type)) {
+    log.event("Parameter 1 empty. ");
+    return plan;
+  }
+  if (blank(request.source)) {
+    log.event("Parameter 2 empty.");
+    return plan;
+  }
+  request.source = std::string(trimBlanks(request.source));
+  request.slot3 = std::string(trimBlanks(request.slot3));
+  const std::optional<ConversionTypeFacts> kind = conversionTypeOf(request.type);
+  plan.type = kind ? kind->type : RequestType::Unknown;
+  if (kind) log.event(kind->logLine);
+
+  std::vector<std::string> optionEvents;
+  const ConversionOptions opts = readConversionOptions(request.options, &optionEvents);
+  for (const std::string& text : optionEvents) log.event(text);
+  if (!opts.parseLog.empty()) plan.logFile = opts.parseLog;
+
+  const int sourceClass = classifyConversionSource(request.source, log);
+  // The engine finds a map from the GS08 of an X12 file; a CSV or XML file
+  // has none, so its map must be named.
+  const bool mapMissing = kind && writesX12(kind->type) && blank(opts.map);
+  const bool destinationUsable = prepareDestinationFolder(
+      request.slot3, sourceClass != 0 && kind && kind->supported && !mapMissing, opts, log, failures);
+
+  log.event("Type Paramter : " + request.type);
+  log.event("Source Parameter : " + request.source);
+  log.event("Destination Parameter : " + request.slot3);
+  log.event("Options Paramter : " + request.options);
+  log.event("Destination Control : " + std::to_string(sourceClass));
+
+  if (const std::string refusal = conversionRefusal(kind, request, sourceClass, mapMissing); !refusal.empty()) {
+    logFailure(log, failures, refusal);
+    return plan;
+  }
+  if (!destinationUsable) return plan;
+
+  plan.outFile = opts.outFile;
+  plan.overwrite = opts.overwrite;
+  plan.changeExtension = opts.changeExtension;
+  plan.changedExtension = kind->ceExtension;
+  plan.notCreatedLine = kind->notCreatedLine;
+  listConversionFiles(plan, *kind, opts, sourceClass, log);
+  settleOutputNames(plan);
+  fillConversionEngine(plan, opts);
+  plan.runnable = true;
+  return plan;
+}
+
+}  // namespace qv

@@ -1,0 +1,342 @@
+// The request runner: has the plan built at the door, calls the parse
+// engine once per file of the plan, and writes the run's log (parse.log as
+// the run goes for a tables run, whole at the end for a conversion).
+#include "parse/run/runner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "base/identity.h"
+#include "base/not_available.h"
+#include "base/state.h"
+#include "parse/engine/engine.h"
+#include "parse/logs/engine_log.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/run/run_plan.h"
+#include "parse/schema/table_options.h"
+#include "parse/sinks/table_sink.h"
+#include "parse/tables/table_session.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ParserDialogFunction& dialogSlot() {
+  static ParserDialogFunction dialog = nullptr;
+  return dialog;
+}
+
+DialogRunWorkFunction& runWorkSlot() {
+  static DialogRunWorkFunction runWork = nullptr;
+  return runWork;
+}
+
+bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+
+// A failure line of the closing alert is cut: an error can carry a
+// writer's whole log text; parse.log has it whole.
+constexpr std::size_t kAlertLineBytes = 400;
+
+// Empty when the file opens for reading; else the system's reason
+// ("Permission denied").
+std::string unreadableReason(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) return std::strerror(errno);
+  std::fclose(f);
+  return {};
+}
+
+// parse.log written as the run goes: text is gathered into blocks of a few
+// kilobytes, and a block reaches the file when it is full and whenever the
+// engine's meter moves on (each percent of the file), so a run that is
+// killed keeps its log up to its last percent while a large run does not
+// pay a system call per log line. Text produced before the log's name is
+// known (options can rename it) is held until then.
+class ParseLogFile final : public RunLog {
+ public:
+  ParseLogFile() = default;
+  ParseLogFile(const ParseLogFile&) = delete;
+  ParseLogFile& operator=(const ParseLogFile&) = delete;
+  ~ParseLogFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void append(std::string_view text) override {
+    if (kept_.size() < kKeptBytes) kept_.append(text.substr(0, kKeptBytes - kept_.size()));
+    pending_ += text;
+    if (opened_ && pending_.size() >= kBlockBytes) flush();
+  }
+  void checkpoint() override { flush(); }
+  // Writes what is gathered.
+  void flush() {
+    if (!opened_ || pending_.empty()) return;
+    write(pending_);
+    pending_.clear();
+  }
+  // Creates (empties) the file and writes what was held.
+  void open(const fs::path& file) {
+    if (opened_) return;
+    opened_ = true;
+    path_ = file;
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) error_ = std::error_code(errno, std::generic_category());
+    flush();
+  }
+  // Ends the file with its 0x1A byte; false (error set) when some text
+  // could not be written.
+  bool close(std::error_code& ec) {
+    pending_ += '\x1a';
+    flush();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ec = error_;
+    return !error_;
+  }
+  // The log as the run returns it: whole up to a megabyte (a run over
+  // a large file has it whole in the file only).
+  std::string takeKept() { return std::move(kept_); }
+
+ private:
+  static constexpr std::size_t kKeptBytes = 1u << 20;
+  static constexpr std::size_t kBlockBytes = 64u << 10;
+  void write(std::string_view text) {
+    while (fd_ >= 0 && !text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = std::error_code(n < 0 ? errno : EIO, std::generic_category());
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  bool opened_ = false;
+  int fd_ = -1;
+  fs::path path_;
+  std::string pending_, kept_;
+  std::error_code error_;
+};
+
+}  // namespace
+
+void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = dialog; }
+void setDialogRunWork(DialogRunWorkFunction runWork) { runWorkSlot() = runWork; }
+ParserDialogFunction parserDialog() { return dialogSlot(); }
+
+ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema) {
+  request.type = requestTypeKey(RequestType::X12ToTables);
+  std::string options = "SCHEMA=" + schema;
+  if (!blank(optionsText)) options += "," + optionsText;
+  request.options = options;
+  return request;
+}
+
+RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
+  auto event = [&](std::string text) {
+    if (events) events->push_back(std::move(text));
+  };
+  return readRequestOptions(options, [&](OptionKeyword keyword, std::string_view value) {
+    switch (keyword) {
+      case OptionKeyword::MapLog: event("Map Log ON."); break;
+      case OptionKeyword::DeleteSource: event("Delete Source File Set to Yes."); break;
+      case OptionKeyword::ErrorFiles: event("Error Files Set to Yes."); break;
+      case OptionKeyword::Debug: event("Debug is on."); break;
+      case OptionKeyword::DefaultMapPath: event("DefaultMapPath = "); break;
+      case OptionKeyword::MapPath: event("MapPath = "); break;
+      case OptionKeyword::Map: event("Map = "); break;
+      case OptionKeyword::ParseLog:
+        event("Parselog = ");
+        event("Parse Log Set to : " + std::string(value));
+        break;
+      default: break;  // read by the engine or the hub, not announced here
+    }
+  });
+}
+
+std::string parseLogHeader(const std::string& productCode) {
+  std::string header = "Vexa Software Model " + productCode + " " + productTitle(productCode) + " Log\r\n";
+  header += "Started " + logDate() + "  " + logClock() + "\r\n";
+  header += "Parser Version Number : " + std::string(kVersion) + "\r\n";
+  header += "   Sub Version Number : " + std::string(kVersion) + "\r\n";
+  header += "\r\n";
+  return header;
+}
+
+namespace {
+
+// The conversion log, written whole when the run ends.
+class WholeLog final : public RunLog {
+ public:
+  void append(std::string_view text) override { text_ += text; }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The engine calls of a run the dialog started go to the dialog's run-work
+// function, so the windows keep painting.
+void runEngineWork(const RunPlan& plan, const std::function<void()>& work) {
+  if (plan.fromDialog && runWorkSlot())
+    runWorkSlot()(work);
+  else
+    work();
+}
+
+// A tables run passes over a file it cannot read.
+bool admitTablesFile(const PlannedFile& file, RunLog& log, RunFailures& failures) {
+  ++state().parseFileIndex;
+  const std::string unreadable = unreadableReason(resolveUserPath(file.source));
+  if (unreadable.empty()) return true;
+  const std::string text = "<ERROR> Source file cannot be read : " + file.source + " (" + unreadable + ")";
+  log.event(text);
+  failures.add(text);
+  return false;
+}
+
+// A conversion never writes over its own source, and asks before replacing
+// an output unless OW was given or OUTFILE= already gathers.
+bool admitConversionFile(const RunPlan& plan, const PlannedFile& file, bool gathering, RunLog& log,
+                         RunFailures& failures) {
+  std::error_code ec;
+  auto canonical = [](const std::string& name) {
+    std::error_code e;
+    return fs::weakly_canonical(resolveUserPath(name), e);
+  };
+  if (canonical(file.output) == canonical(file.source)) {
+    const std::string text = "<ERROR> The output would replace its source; nothing converted : " + file.source;
+    log.event(text);
+    failures.add(text);
+    return false;
+  }
+  bool convert = plan.overwrite || gathering || !fs::exists(resolveUserPath(file.output), ec);
+  if (!convert) convert = ui().askYesNo("Overwite File?", file.output + " already exists. Overwrite it?", false);
+  if (!convert) log.event(plan.notCreatedLine);
+  return convert;
+}
+
+void addEngineFailures(const PlannedFile& file, const ParseEngineResult& result, RunKind kind, RunFailures& failures) {
+  if (result.ok) return;
+  for (const std::string& e : result.errors) failures.add(file.source + " : " + e);
+  if (result.errors.empty())
+    failures.add(file.source + (kind == RunKind::Tables ? " : the parse failed" : " : the conversion failed"));
+}
+
+// Every file of the plan through the engine.
+void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures) {
+  bool gathering = false;  // OUTFILE= has been written by an earlier file: later files add to it
+  for (const PlannedFile& file : plan.files) {
+    const bool admitted = plan.kind == RunKind::Tables ? admitTablesFile(file, log, failures)
+                                                       : admitConversionFile(plan, file, gathering, log, failures);
+    if (admitted) {
+      ParseEngineArgs args = plan.engine;
+      args.request.source = file.source;
+      if (plan.kind == RunKind::Conversion) args.request.destination = file.output;
+      args.merge = plan.engine.merge || gathering;
+      args.logSink = [&log](std::string_view text) { log.append(text); };
+      args.logCheckpoint = [&log] { log.checkpoint(); };
+      args.tableSessions = &sessions;
+      ParseEngineResult result;
+      runEngineWork(plan, [&] { result = runParseEngine(args); });
+      if (!plan.outFile.empty()) gathering = true;
+      addEngineFailures(file, result, plan.kind, failures);
+    }
+    if (plan.kind == RunKind::Conversion) log.append(logClock() + " \r\n");
+  }
+}
+
+// Closing the tables (a last commit, a last write) can still fail: its
+// lines go to the log before the log closes, and the alert names them as
+// the log does.
+void finishTableSessions(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures) {
+  std::string closingLog;
+  bool closed = true;
+  runEngineWork(plan, [&] { closed = sessions.finish(closingLog); });
+  log.append(closingLog);
+  if (closed) return;
+  const std::size_t before = failures.texts.size();
+  for (std::size_t at = 0; at < closingLog.size();) {
+    const std::size_t end = std::min(closingLog.find("\r\n", at), closingLog.size());
+    if (closingLog.compare(at, 7, "<ERROR>") == 0) failures.add(closingLog.substr(at, end - at));
+    at = end + 2;
+  }
+  if (failures.texts.size() == before) failures.add("<ERROR> Record could not be written to the tables");
+}
+
+// The plan executed: its files, then its table sessions finished.
+void executePlan(const RunPlan& plan, RunLog& log, RunFailures& failures) {
+  if (!writesTables(plan.type) && !plan.runnable) return;
+  if (plan.kind == RunKind::Tables) state().parseFileIndex = 0;
+  // The run's tables are opened once for all its files, not per file.
+  RunTableSessions sessions;
+  if (plan.runnable) runPlannedFiles(plan, sessions, log, failures);
+  finishTableSessions(plan, sessions, log, failures);
+}
+
+// The failures of a run that no dialog shows come in one alert; the run
+// fails either way.
+void reportFailures(const RunPlan& plan, const RunFailures& failures) {
+  if (failures.empty()) return;
+  markRunFailed(1);
+  if (plan.mode != RunnerMode::WithoutDialog) return;
+  std::string text;
+  for (const std::string& f : failures.texts) text += shortenedForLog(f, kAlertLineBytes) + "\n";
+  ui().alert(text);
+}
+
+std::string runTablesRequest(const RunRequest& request) {
+  ParseLogFile log;
+  log.append(parseLogHeader(request.productCode));
+  RunFailures failures;
+  const RunPlan plan = planTablesRun(request, log, failures);
+  log.open(resolveUserPath(plan.logFile));
+  executePlan(plan, log, failures);
+  std::error_code ec;
+  if (!log.close(ec))
+    failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
+  reportFailures(plan, failures);
+  return log.takeKept();
+}
+
+std::string runConversionRun(const RunRequest& request) {
+  WholeLog log;
+  log.append(conversionLogHeader(request.productCode));
+  RunFailures failures;
+  const RunPlan plan = planConversionRun(request, log, failures);
+  executePlan(plan, log, failures);
+  log.append(conversionLogFooter());
+  std::error_code ec;
+  if (!replaceFile(resolveUserPath(plan.logFile), log.text() + '\x1a', ec))
+    failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
+  reportFailures(plan, failures);
+  return std::move(log.text());
+}
+
+}  // namespace
+
+std::string runRequest(const RunRequest& request) {
+  // No raw segment browser opens while a run lasts; the viewer gets its
+  // mode back afterwards.
+  RunModeScope runMode(kRunModeParsing);
+  switch (request.kind) {
+    case RunKind::Tables: return runTablesRequest(request);
+    case RunKind::Conversion: return runConversionRun(request);
+  }
+  return {};
+}
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+#include "parse/schema/table_options.h"
+
+#include <array>
+
+#include "platform/files/files.h"
+#include "platform/odbc/secret.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kOptionKeywords = {
+    "ADD", "LOOKUP", "INDEX0", "INDEX1", "INDEXNTX", "INDEXCDX", "CONN0", "CONN1", "CONN2"};
+
+std::vector<std::string_view> commaTokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    tokens.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return tokens;
+}
+
+}  // namespace
+
+bool tableOptionNamed(std::string_view options, TableOptionKeyword which) {
+  const std::string_view keyword = kOptionKeywords[static_cast<std::size_t>(which) - 1];
+  for (std::string_view token : commaTokens(options))
+    if (matchesKey(toUpper(token), keyword)) return true;
+  return false;
+}
+
+void applyTableOptions(TableOptions& choice, std::string_view options) {
+  if (tableOptionNamed(options, TableOptionKeyword::Add)) choice.addRule = TableOptions::AddRule::Add;
+  if (tableOptionNamed(options, TableOptionKeyword::Lookup)) choice.addRule = TableOptions::AddRule::Lookup;
+  if (tableOptionNamed(options, TableOptionKeyword::Index0)) choice.indexKind = TableOptions::IndexKind::Index0;
+  if (tableOptionNamed(options, TableOptionKeyword::Index1)) choice.indexKind = TableOptions::IndexKind::Index1;
+  if (tableOptionNamed(options, TableOptionKeyword::IndexNtx)) choice.indexKind = TableOptions::IndexKind::IndexNtx;
+  if (tableOptionNamed(options, TableOptionKeyword::IndexCdx)) choice.indexKind = TableOptions::IndexKind::IndexCdx;
+  if (tableOptionNamed(options, TableOptionKeyword::Conn0)) choice.connection = ConnectionForm::Conn0;
+  if (tableOptionNamed(options, TableOptionKeyword::Conn1)) choice.connection = ConnectionForm::Conn1;
+  if (tableOptionNamed(options, TableOptionKeyword::Conn2)) choice.connection = ConnectionForm::Conn2;
+}
+
+bool isDbfDriver(std::string_view driver) { return matchesKey(toUpper(driver), "DBF"); }
+
+std::string dbfIndexBase(const SchemaTable& table) {
+  const std::string folder = table.server + table.dataSetName;
+  if (trimBlanks(folder).empty()) return table.table;
+  return folder + "/" + table.table;
+}
+
+std::string dbfTableFile(const SchemaTable& table) {
+  return dbfIndexBase(table) + ".dbf";
+}
+
+std::optional<std::string> tablePassword(const SchemaTable& table, std::string& error) {
+  std::string plain;
+  if (!decryptSecret(table.password, plain, error)) return std::nullopt;
+  return plain;
+}
+
+std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {
+  ConnectionParts parts;
+  parts.driver = table.driver;
+  parts.user = table.user;
+  parts.password = password;
+  switch (form) {
+    case ConnectionForm::Conn0:
+      parts.server = table.server;
+      parts.dsn = table.dataSetName;
+      break;
+    case ConnectionForm::Conn1:
+      parts.dsn = table.dataSetName;
+      break;
+    case ConnectionForm::Conn2:
+      parts.file = table.server + table.dataSetName + "/" + table.table;
+      parts.user.clear();
+      parts.password.clear();
+      break;
+  }
+  return buildConnectionString(form, parts);
+}
+
+bool tableTakesTransaction(const SchemaTable& table, const RecordTransactionType& type) {
+  if (trimBlanks(table.transactionType).empty()) return true;
+  const std::string st01 = toUpper(trimBlanks(type.st01));
+  const std::string guide = toUpper(trimBlanks(type.guideType));
+  if (st01.empty() && guide.empty()) return true;
+  for (std::string_view token : commaTokens(table.transactionType)) {
+    const std::string entry = toUpper(trimBlanks(token));
+    if (entry.empty()) continue;
+    if (entry == guide || entry == st01) return true;
+    if (guide.empty() && !st01.empty() && matchesKey(entry, st01)) return true;
+  }
+  return false;
+}
+
+
+}  // namespace qv

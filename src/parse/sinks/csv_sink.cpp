@@ -1,0 +1,87 @@
+#include "parse/sinks/csv_sink.h"
+
+#include <cstring>
+
+#include "parse/logs/engine_log.h"
+#include "parse/records/record_output.h"
+#include "platform/files/files.h"
+
+namespace qv {
+
+void CsvSink::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
+  const std::string& destination = choice_.request.destination;
+  const bool exists = destinationExists();
+  log += engineLogLine("Source : " + choice_.request.source);
+  log += engineLogLine("Destination : " + destination);
+  std::string header;
+  bool first = true;
+  for (const auto& row : table.rows) {
+    if (!fieldHasName(row)) continue;
+    if (perLine_ && !(trimBlanks(row.serviceLineNumber).empty() || row.serviceLineNumberValue() == 1)) continue;
+    if (!first) header += ',';
+    first = false;
+    header += csvField(fieldCaption(row));
+  }
+  if (choice_.merge && exists) {
+    if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + destination + "\r\n";
+    return;
+  }
+  if (!createDestination(choice_.options.headerLine ? header + "\r\n" : std::string()))
+    fail("<ERROR> Destination file could not be created : " + destination);
+  if (debugText) *debugText += "- Destination CSV File Created = " + destination + "\r\n";
+}
+
+// The line is sized first and filled in place: a comma between the named
+// fields' values (none before the first, as in the header, even when the
+// table's first row has no name), CR LF at the end. A value that needs
+// quotes (rare: the walk has made commas blanks) is sized and written in
+// its quoted form.
+void CsvSink::writeRecord(const ParserFieldTable& table) {
+  const auto& rows = table.rows;
+  std::size_t length = 2;
+  for (std::size_t i : namedRows()) {
+    const std::string& value = rows[i].value;
+    length += 1 + value.size();
+    if (csvNeedsQuotes(value)) length += csvField(value).size() - value.size();
+  }
+  appendInPlace(length, [&](char* out) {
+    bool firstValue = true;
+    for (std::size_t i : namedRows()) {
+      if (!firstValue) *out++ = ',';
+      firstValue = false;
+      const std::string& value = rows[i].value;
+      if (csvNeedsQuotes(value)) {
+        const std::string quoted = csvField(value);
+        std::memcpy(out, quoted.data(), quoted.size());
+        out += quoted.size();
+        continue;
+      }
+      std::memcpy(out, value.data(), value.size());
+      out += value.size();
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+  });
+}
+
+// One line per service line: the claim's fields and the line's own, a
+// comma between values as in the header.
+void CsvSink::writeLineRecords(ParserFieldTable& table, int count) {
+  std::string text;
+  for (int n = 1; n <= count; ++n) {
+    bool firstValue = true;
+    for (const auto& row : table.rows) {
+      if (!fieldHasName(row)) continue;
+      if (!rowBelongsToLine(row, n) && !trimBlanks(row.serviceLineNumber).empty()) continue;
+      if (!firstValue) text += ',';
+      firstValue = false;
+      text += csvField(row.value);
+    }
+    text += "\r\n";
+    clearLineValues(table, n);
+  }
+  append(text);
+}
+
+}  // namespace qv

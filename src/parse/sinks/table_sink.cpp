@@ -1,0 +1,96 @@
+// The sink of an "X12,ODBC" run.
+#include "parse/sinks/table_sink.h"
+
+#include "parse/records/record_output.h"
+
+namespace qv {
+
+TableSink::TableSink(const SinkChoice& choice)
+    : tables_(choice.tables ? *choice.tables : std::vector<SchemaTable>{}),
+      mlFlag_(choice.options.multiLine),
+      runSessions_(choice.runSessions),
+      transaction_(choice.transaction),
+      perLine_(choice.options.perLine || choice.options.multiLine) {
+  if (!runSessions_) {
+    ownSession_ = std::make_unique<TableWriterSession>(tables_, mlFlag_);
+    session_ = ownSession_.get();
+  }
+}
+
+void TableSink::open(const ParserFieldTable&, std::string& log, std::string*) {
+  if (!session_) borrowSession(log);
+}
+
+void TableSink::borrowSession(std::string& log) {
+  session_ = &runSessions_->sessionFor(tables_, mlFlag_, log);
+  session_->beginFile();
+  countsBefore_ = session_->counts();
+}
+
+TableWriteCounts TableSink::tableCounts() const {
+  return session_ ? session_->counts().since(countsBefore_) : TableWriteCounts{};
+}
+
+RecordOutputResult TableSink::write(ParserFieldTable& table) {
+  RecordOutputResult result;
+  if (!anyFieldHasValue(table)) return result;
+  if (!session_) borrowSession(result.writerLog);
+  result.written = true;
+  if (perLine_) {
+    const int count = perLineRecordCount(table);
+    for (int n = 1; n <= count; ++n) {
+      RecordWriterResult r = session_->store(table, n, count, transaction_);
+      result.writerLog += r.log;
+      if (!r.ok) result.failed = true;
+      clearLevelFourAfterLine(table, n);
+    }
+  } else {
+    RecordWriterResult r = session_->store(table, 0, 0, transaction_);
+    // Usually the whole log of the record: moved, not copied.
+    if (result.writerLog.empty())
+      result.writerLog = std::move(r.log);
+    else
+      result.writerLog += r.log;
+    result.failed = !r.ok;
+  }
+  for (auto& row : table.rows) row.occurrenceCounter = 0;
+  if (result.failed && !failed_) {
+    failed_ = true;
+    error_ = "<ERROR> Record could not be written to the tables";
+  }
+  return result;
+}
+
+void TableSink::finish(std::string& log) {
+  if (finished_) return;
+  finished_ = true;
+  if (!session_) return;  // borrowed, and no record came
+  bool stored = true;
+  if (ownSession_) {
+    stored = ownSession_->finish(log);
+  } else {
+    // The run goes on with the session: this file's records are made safe
+    // (committed, header and index written) and its own losses logged.
+    stored = session_->flush(log);
+    session_->logLosses(log);
+  }
+  const TableWriteCounts c = tableCounts();
+  if ((!stored || c.lostRecords()) && !failed_) {
+    failed_ = true;
+    error_ = "<ERROR> Record could not be written to the tables";
+  }
+  if (c.lostRecords())
+    error_ = "<ERROR> Records not written to the tables : " + std::to_string(c.refused) + " refused, " +
+             std::to_string(c.unopened) + " for tables not found or not opened, " + std::to_string(c.cutKeys) +
+             " with a cut key";
+}
+
+RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables, bool mlFlag,
+                                     int lineNumber, int lineCount) {
+  TableWriterSession session(tables, mlFlag);
+  RecordWriterResult result = session.store(table, lineNumber, lineCount);
+  if (!session.finish(result.log)) result.ok = false;
+  return result;
+}
+
+}  // namespace qv

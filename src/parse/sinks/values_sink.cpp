@@ -1,0 +1,24 @@
+#include "parse/sinks/values_sink.h"
+
+#include "parse/records/record_output.h"
+
+namespace qv {
+
+ValuesSink::ValuesSink(const SinkChoice& choice) : perLine_(choice.options.perLine || choice.options.multiLine) {}
+
+RecordOutputResult ValuesSink::write(ParserFieldTable& table) {
+  RecordOutputResult result;
+  if (!anyFieldHasValue(table)) return result;
+  if (perLine_) {
+    result.written = true;
+    resetOccurrenceCounters(table);
+    return result;
+  }
+  for (const auto& row : table.rows)
+    if (fieldHasName(row)) result.values.push_back(row.value);
+  clearLevelValues(table, 0);
+  resetOccurrenceCounters(table);
+  return result;
+}
+
+}  // namespace qv

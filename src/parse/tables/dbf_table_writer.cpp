@@ -1,0 +1,203 @@
+// The DBF side of the table writer session: a table opened exclusively
+// with its index at its first record (a table another run holds is waited
+// for), and each record appended with its columns filled.
+#include <chrono>
+#include <thread>
+
+#include "parse/tables/table_session_parts.h"
+#include "platform/dbf/table_name.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Opens a DBF table exclusively. A table that another run holds is waited
+// for, up to the session's limit, with one log line when the wait starts
+// and one when it ends, so that two runs on one table both complete
+// instead of the second losing its records one by one.
+std::unique_ptr<DbfTable> openDbfWaiting(const fs::path& file, DbfStatus& status, const std::string& label,
+                                         std::string& log) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const auto limit = std::chrono::seconds(TableWriterSession::kLockWaitSeconds);
+  bool waited = false;
+  for (;;) {
+    std::unique_ptr<DbfTable> table = DbfTable::open(file, status);
+    if (table || status.error != DbfError::Locked) {
+      if (waited && table) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        log += label + " Table free after waiting " + std::to_string(seconds) + " seconds : " + file.string() + kCrLf;
+      }
+      return table;
+    }
+    if (!waited) {
+      log += label + " Table in use by another run, waiting up to " +
+             std::to_string(TableWriterSession::kLockWaitSeconds) + " seconds : " + file.string() + kCrLf;
+      waited = true;
+    }
+    if (Clock::now() - start >= limit) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Opens the index file beside the table: the kind the options name, else
+// whichever index file exists. An index that another run still holds is
+// waited for like the table.
+void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexKind kindChosen, std::string& log) {
+  if (dbf.hasIndex()) return;  // a structural CDX came with the table
+  const std::string base = dbfIndexBase(schema);
+  auto tryOpen = [&](IndexKind kind, const char* extension) {
+    std::error_code ec;
+    const fs::path file = resolveUserPath(base + extension);
+    if (!fs::exists(file, ec)) return false;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      if (dbf.openIndex(kind, file)) return true;
+      if (dbf.lastErrorKind() != DbfError::Locked ||
+          std::chrono::steady_clock::now() - start >= std::chrono::seconds(TableWriterSession::kLockWaitSeconds))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    log += "** Index not opened : " + file.string() + " " + dbf.lastError() + kCrLf;
+    return false;
+  };
+  switch (kindChosen) {
+    case TableOptions::IndexKind::IndexNtx:
+      tryOpen(IndexKind::Ntx, ".ntx");
+      break;
+    case TableOptions::IndexKind::IndexCdx:
+      tryOpen(IndexKind::Cdx, ".cdx");
+      break;
+    default:
+      if (!tryOpen(IndexKind::Ntx, ".ntx")) tryOpen(IndexKind::Cdx, ".cdx");
+      break;
+  }
+}
+
+}  // namespace
+
+void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
+  // The name becomes a file name: one with folder parts would reach (and
+  // write) a table outside the data folder.
+  const std::string nameProblem = dbfTableNameProblem(trimBlanks(t.schema->table));
+  if (!nameProblem.empty()) {
+    log += "<ERROR> " + t.label + " " + nameProblem + kCrLf;
+    t.state = TableState::Missing;
+    return;
+  }
+  const fs::path file = resolveUserPath(dbfTableFile(*t.schema));
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    // Skipping it without a word would lose every record meant for it.
+    log += "<ERROR> " + t.label + " Table not found : " + file.string() + " (Build Tables creates it)" + kCrLf;
+    t.state = TableState::Missing;
+    return;
+  }
+  const fs::path key = fs::weakly_canonical(file, ec);
+  auto& shared = dbfFiles_[ec ? file : key];
+  const bool first = !shared;
+  if (first) {
+    shared = std::make_unique<DbfFile>();
+    shared->label = t.label;
+    DbfStatus status;
+    if (TableSessionObserver* observer = sessionObserver()) observer->dbfFileOpened(file);
+    shared->table = openDbfWaiting(file, status, t.label, log);
+    if (!shared->table) {
+      t.whyNotOpen = "<ERROR> " + t.label + " Unable to open " + file.string() + " : " +
+                     (status.ok() ? "still in use by another run" : status.message) + kCrLf;
+    } else if (shared->table->readOnly()) {
+      const std::string why =
+          shared->table->lastError().empty() ? "the file can only be read" : shared->table->lastError();
+      t.whyNotOpen = "<ERROR> " + t.label + " Unable to open " + file.string() + " : " + why + kCrLf;
+      shared->table.reset();
+    } else {
+      openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, log);
+    }
+  }
+  if (!shared->table) {
+    t.state = TableState::Unusable;
+    return;
+  }
+  t.file = shared.get();
+  t.dbf = shared->table.get();
+  t.keyColumn = std::string(trimBlanks(t.schema->keyField));
+  int keyField = t.keyColumn.empty() ? 1 : t.dbf->fieldNumber(t.keyColumn);
+  if (keyField <= 0) keyField = 1;
+  if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
+  if (t.dbf->fieldCount() > 0) {
+    t.keyWidth = t.dbf->hasIndex() ? t.dbf->index()->keySize() : static_cast<std::size_t>(t.dbf->field(keyField).width);
+    if (t.keyColumn.empty()) t.keyColumn = t.dbf->field(keyField).name;
+  }
+  if (t.choice.addRule == TableOptions::AddRule::Lookup && !t.dbf->hasIndex() && t.dbf->fieldCount() > 0 &&
+      !t.file->keysInMemory) {
+    // No index: the stored keys are read once, not scanned per record.
+    t.file->keysInMemory = true;
+    t.file->keys.reserve(static_cast<std::size_t>(t.dbf->recordCount()) + kKeysExpectedPerRun);
+    for (t.dbf->goTop(); !t.dbf->eof(); t.dbf->skip())
+      if (!t.dbf->deleted()) t.file->keys.insert(rightTrimmed(t.dbf->get(keyField)));
+  }
+  t.state = TableState::Open;
+}
+
+bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key,
+                                        std::string& log) {
+  if (t.state == TableState::NotOpened) openDbf(t, log);
+  if (t.state != TableState::Open) {
+    tellWhyNotOpen(t, log);
+    countUnwritten(t);
+    return false;
+  }
+  DbfTable& dbf = *t.dbf;
+  bool ok = true;
+  const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
+  const std::size_t cutBefore = counts_.cutKeys;
+  const std::string stored = storedKey(t, key, lineNumber, false, log);
+  if (counts_.cutKeys != cutBefore) ok = false;
+  bool add = true;
+  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+    if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
+      add = *remembered;
+    } else {
+      add = t.file->keysInMemory ? !t.file->keys.contains(rightTrimmedView(stored)) : !dbf.seek(stored);
+    }
+  }
+  rememberDecision(key, lineNumber, tableIndex, add);
+  if (!add) {
+    ++counts_.existing;
+    return ok;
+  }
+  if (!dbf.appendBlank()) {
+    log += t.label + " Error Unable to Add Record Key=" + key + kCrLf;
+    log += "** " + dbf.lastError() + kCrLf;
+    // The first failed write ends writing to this table: what follows
+    // would land behind a gap.
+    t.state = TableState::Unusable;
+    ++t.notWritten;
+    ++counts_.refused;
+    return false;
+  }
+  log.append(t.label).append(" Added Record Key=").append(key).append(" Record Number ");
+  log.append(std::to_string(dbf.recNo())).append(kCrLf);
+  if (!t.plan || !t.plan->fits(table)) t.plan.emplace(table, t.columns);
+  const auto& sources = t.plan->sources(table, lineNumber);
+  const int fieldCount = dbf.fieldCount();
+  for (std::size_t k = 0; k < sources.size() && static_cast<int>(k) < fieldCount; ++k) {
+    if (!sources[k]) continue;
+    const std::string& value = table.rows[*sources[k]].value;
+    if (value.empty()) continue;
+    if (!dbf.put(static_cast<int>(k) + 1, value)) {
+      log += "** " + dbf.lastError() + kCrLf;
+      t.state = TableState::Unusable;
+      ++t.notWritten;
+      ++counts_.refused;
+      return false;
+    }
+  }
+  if (t.file->keysInMemory) t.file->keys.insert(rightTrimmed(stored));
+  ++counts_.added;
+  return ok;
+}
+
+}  // namespace qv

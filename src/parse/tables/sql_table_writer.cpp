@@ -1,0 +1,384 @@
+// The SQL side of the table writer session: one connection per connection
+// string, the table's widths, row count and LOOKUP keys read once, a
+// prepared INSERT (multi-row on engines reached over the network), commits
+// every few thousand records and a failed transaction written again row by
+// row so that only the rows at fault are lost.
+#include "parse/logs/engine_log.h"
+#include "parse/tables/table_session_parts.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
+  std::string passwordError;
+  const std::optional<std::string> password = tablePassword(*t.schema, passwordError);
+  if (!password) {
+    // Nothing can connect; the error stands for the connection.
+    auto& link = links_["\x01password:" + t.label];
+    if (!link) {
+      link = std::make_unique<SqlLink>();
+      link->connectError = "Unable connect to server - Error:(0)" + passwordError + kCrLf;
+    }
+    t.link = link.get();
+    return;
+  }
+  const std::string connectionString = tableConnectionString(t.choice.connection, *t.schema, *password);
+  auto& link = links_[connectionString];
+  if (!link) {
+    link = std::make_unique<SqlLink>();
+    link->password = *password;
+    if (TableSessionObserver* observer = sessionObserver()) observer->sqlConnected();
+    link->handle = sqlConnect(connectionString);
+    if (link->handle == 0) {
+      link->connectError = "Unable connect to server ";
+      const int number = sqlLastErrorNumber();
+      const std::string text = scrubPasswords(sqlLastErrorText(), *password);
+      if (number != 0 || !text.empty()) link->connectError += "- Error:(" + std::to_string(number) + ")" + text;
+      link->connectError += kCrLf;
+    } else {
+      link->conn = sqlConnection(link->handle);
+    }
+  }
+  t.link = link.get();
+  if (!t.link->conn) return;
+  SqlConnection& conn = *t.link->conn;
+
+  // The table's declared column widths, its row count and, for LOOKUP, the
+  // key lookup: once per run.
+  const std::optional<std::string> quoted = conn.quoteName(t.schema->table, SqlNameKind::Table);
+  std::unique_ptr<SqlQueryArea> shape =
+      quoted ? conn.openQuery("SELECT * FROM " + *quoted + " WHERE 1=0", {}, "shape") : nullptr;
+  // A table that cannot be described keeps the map's widths; its inserts
+  // then fail one by one with the driver's reason.
+  if (shape)
+    for (int f = 1; f <= shape->fieldCount(); ++f) t.widths[upperName(shape->field(f).name)] = shape->field(f).width;
+  else
+    recoverTransaction(*t.link);
+  if (auto count = quoted ? conn.openQuery("SELECT COUNT(*) FROM " + *quoted, {}, "count") : nullptr;
+      count && count->recordCount() > 0) {
+    count->goTop();
+    t.rowCount = std::stoll("0" + std::string(trimBlanks(count->get(1))));
+  }
+  t.keyColumn = std::string(trimBlanks(t.schema->keyField));
+  if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
+  t.keyWidth = static_cast<std::size_t>(sqlWidth(t, t.keyColumn, 0));
+  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+    // The table's keys are read once into memory and kept current with the
+    // keys this run adds: INDEX1's temporary index, and for INDEX0 the same
+    // set in place of a query per record (a key column without an index in
+    // the database would make every look-up read the whole table).
+    std::unique_ptr<SqlQueryArea> all = conn.openTable(t.schema->table);
+    const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
+    if (!all) recoverTransaction(*t.link);
+    if (!all || keyField <= 0) {
+      t.whyNotOpen = "<ERROR> " + t.label + " Unable to Look Up Keys : " +
+                     scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) +
+                     kCrLf;
+      tellWhyNotOpen(t, log);
+      t.state = TableState::Unusable;
+      return;
+    }
+    // Room for the keys a large file adds, so the set is not rebuilt as it grows.
+    t.storedKeys.reserve(static_cast<std::size_t>(all->recordCount()) + kKeysExpectedPerRun);
+    for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmed(all->get(keyField)));
+    t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
+  }
+  t.state = TableState::Open;
+}
+
+int TableWriterSession::Impl::sqlWidth(const Table& t, const std::string& column, int fieldWidth) const {
+  auto declared = t.widths.find(upperName(column));
+  if (declared != t.widths.end() && declared->second > 0 && declared->second <= kLargestDeclaredWidth)
+    return declared->second;
+  return fieldWidth > 0 ? fieldWidth : kDefaultSqlWidth;
+}
+
+bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
+  if (!link.conn) return true;
+  bool ok = true;
+  for (Table& t : tables_)
+    if (t.link == &link && !runBatch(t, log)) ok = false;
+  if (link.conn->inTransaction() && !link.conn->commit()) {
+    log += "<ERROR> Commit failed, " + std::to_string(link.pending.size()) + " record(s) not written : " +
+           scrubPasswords(link.conn->lastError().text, link.password) + kCrLf;
+    for (const auto& row : link.pending) ++tables_[row.table].notWritten;
+    counts_.refused += link.pending.size();
+    counts_.added -= std::min(counts_.added, link.pending.size());
+    ok = false;
+  }
+  link.pending.clear();
+  link.lastCommit = std::chrono::steady_clock::now();
+  return ok;
+}
+
+// PERF NOTES: a commit waits for the disk (an SQLite file syncs its journal
+// and its pages, some tens of milliseconds), so a commit is due after
+// kCommitEvery rows only once kCommitInterval has passed since the last one,
+// and always after kCommitEveryMost rows: a fast run pays a few waits
+// instead of one per few thousand records, and the rows kept for a replay
+// stay bounded.
+bool TableWriterSession::Impl::commitDue(const SqlLink& link) const {
+  const std::size_t rows = link.pending.size();
+  if (rows < TableWriterSession::kCommitEvery) return false;
+  if (rows >= TableWriterSession::kCommitEveryMost) return true;
+  return std::chrono::steady_clock::now() - link.lastCommit >= TableWriterSession::kCommitInterval;
+}
+
+// The table's INSERT for these columns, prepared once (again when the
+// columns change); with it, for engines reached over ODBC that take several
+// rows in one INSERT, the statement for a whole batch.
+bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason) {
+  SqlLink& link = *t.link;
+  SqlConnection& conn = *link.conn;
+  if (names.empty()) {
+    reason = "No column of table " + t.schema->table + " names a field of the map";
+    return false;
+  }
+  if (t.insert && t.insertNames == names) return true;
+  // Rows waiting for their commit may still name the old statement (they
+  // are written again with it when a transaction must be replayed).
+  if (t.insert) t.retiredInserts.push_back(std::move(t.insert));
+  t.batchInsert.reset();
+  t.batchRows = 0;
+  t.insertNames = names;
+  std::optional<std::string> table = conn.quoteName(t.schema->table, SqlNameKind::Table);
+  std::string sql, markers;
+  for (std::size_t i = 0; table && i < names.size(); ++i) {
+    const std::optional<std::string> column = conn.quoteName(names[i], SqlNameKind::Column);
+    if (!column) {
+      table.reset();
+      break;
+    }
+    sql += (i ? "," : "") + *column;
+    markers += i ? ",?" : "?";
+  }
+  const std::string head = table ? "INSERT INTO " + *table + " (" + sql + ") VALUES " : std::string();
+  if (table) t.insert = conn.prepare(head + "(" + markers + ")");
+  if (!t.insert) {
+    reason = scrubPasswords(conn.lastError().text, link.password);
+    return false;
+  }
+  if (!conn.runsDirect() && takesRowsInOneInsert(conn.dbmsName())) {
+    const std::size_t rows = std::min(kBatchRowsMost, kBatchValuesMost / names.size());
+    if (rows > 1) {
+      std::string all = head;
+      for (std::size_t r = 0; r < rows; ++r) all += (r ? ",(" : "(") + markers + ")";
+      t.batchInsert = conn.prepare(all);
+      if (t.batchInsert) t.batchRows = rows;  // else row by row
+    }
+  }
+  return true;
+}
+
+// Runs the gathered rows of a table. A batch the database refuses is
+// written again row by row, so that only the rows at fault are lost, each
+// logged with its key and the driver's reason.
+bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
+  if (t.batch.empty()) return true;
+  std::vector<Table::BatchRow> rows = std::move(t.batch);
+  t.batch.clear();
+  SqlLink& link = *t.link;
+  SqlConnection& conn = *link.conn;
+  const auto tableIndex = static_cast<std::size_t>(t.number - 1);
+  if (!conn.inTransaction()) conn.begin();
+  if (rows.size() == t.batchRows && t.batchInsert) {
+    std::vector<std::string_view> values;
+    values.reserve(rows.size() * t.insertNames.size());
+    for (const auto& row : rows)
+      for (const auto& v : row.values) values.push_back(v);
+    if (t.batchInsert->runViews(values)) {
+      if (conn.inTransaction())
+        for (auto& row : rows) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
+      return true;
+    }
+    recoverTransaction(link);
+  }
+  bool ok = true;
+  for (auto& row : rows) {
+    if (!conn.inTransaction()) conn.begin();
+    if (t.insert->run(row.values)) {
+      if (conn.inTransaction()) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
+      continue;
+    }
+    log += "Error Unable to Add Record Key=" + row.key + kCrLf;
+    log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    recoverTransaction(link);
+    ++t.notWritten;
+    ++counts_.refused;
+    counts_.added -= std::min<std::size_t>(counts_.added, 1);
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) {
+      if (auto at = t.storedKeys.find(rightTrimmedView(row.stored)); at != t.storedKeys.end()) t.storedKeys.erase(at);
+    }
+    ok = false;
+  }
+  return ok;
+}
+
+bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
+                                            std::vector<std::string> values, std::string& reason) {
+  SqlLink& link = *t.link;
+  SqlConnection& conn = *link.conn;
+  if (!prepareInsert(t, names, reason)) return false;
+  if (!conn.inTransaction() && !conn.begin())
+    reason = scrubPasswords(conn.lastError().text, link.password);  // rows are then committed one by one
+  if (t.insert->run(values)) {
+    if (conn.inTransaction())
+      link.pending.push_back({t.insert.get(), std::move(values), static_cast<std::size_t>(t.number - 1)});
+    return true;
+  }
+  reason = scrubPasswords(t.insert->lastError().text, link.password);
+  recoverTransaction(link);
+  return false;
+}
+
+void TableWriterSession::Impl::recoverTransaction(SqlLink& link) {
+  if (!link.conn || !link.conn->inTransaction()) return;
+  // A failed statement may have spoilt the transaction (PostgreSQL refuses
+  // everything after an error until the rollback): start it again and
+  // write the rows it held once more.
+  link.conn->rollback();
+  link.conn->begin();
+  std::vector<SqlLink::PendingRow> again = std::move(link.pending);
+  link.pending.clear();
+  for (auto& row : again) {
+    if (row.insert->run(row.values)) {
+      link.pending.push_back(std::move(row));
+    } else {
+      ++tables_[row.table].notWritten;
+      ++counts_.refused;
+      counts_.added -= std::min<std::size_t>(counts_.added, 1);
+    }
+  }
+}
+
+// The row: named columns in schema order (a name given twice counts once),
+// worked out again only when the field table changes.
+void TableWriterSession::Impl::planSqlRow(Table& t, const ParserFieldTable& table) {
+  if (t.plan && t.plan->fits(table)) return;
+  t.plan.emplace(table, t.columns);
+  t.rowColumns.clear();
+  t.rowNames.clear();
+  for (std::size_t k = 0; k < t.columns.size(); ++k) {
+    if (!t.plan->found(k)) continue;
+    if (std::find(t.rowNames.begin(), t.rowNames.end(), t.columns[k]) != t.rowNames.end()) continue;
+    t.rowColumns.push_back({k, -1, 0, upperName(t.columns[k]) == upperName(t.keyColumn)});
+    t.rowNames.push_back(t.columns[k]);
+  }
+}
+
+// The row's values, each cut to the width its column was built with (an
+// ALERT line per cut value); keyAlerted tells that the key was cut.
+std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& table,
+                                                                int lineNumber, bool& keyAlerted, std::string& log) {
+  const auto& sources = t.plan->sources(table, lineNumber);
+  std::vector<std::string> values;
+  values.reserve(t.rowColumns.size());
+  for (Table::RowColumn& c : t.rowColumns) {
+    const std::optional<std::size_t>& row = sources[c.column];
+    const ParserFieldTableRow& field = table.rows[row.value_or(*t.plan->namedRow(c.column))];
+    // The column's width, worked out again only when its field's width
+    // changes (a service line's field may differ from line 1's).
+    const int fieldWidth = field.width();
+    if (fieldWidth != c.fieldWidth) {
+      c.fieldWidth = fieldWidth;
+      c.width = static_cast<std::size_t>(sqlWidth(t, t.columns[c.column], fieldWidth));
+    }
+    std::string_view value = row ? std::string_view(field.value) : std::string_view();
+    if (value.size() > c.width) {
+      log += truncationAlert(field.fieldName, c.width, value.size());
+      value = value.substr(0, c.width);
+      if (c.isKey) keyAlerted = true;
+    }
+    values.emplace_back(value);
+  }
+  return values;
+}
+
+// LOOKUP: whether the key is new to the table (a record's later service
+// lines follow its first line's decision).
+bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored,
+                                           int lineNumber, std::string& log) {
+  if (t.choice.addRule != TableOptions::AddRule::Lookup) return true;
+  bool add = true;
+  const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
+  if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
+    add = *remembered;
+  } else {
+    add = !t.storedKeys.contains(rightTrimmedView(stored));
+    log.append(t.index1 ? "xindex(1)" : "xindex(0)").append(" Select Field=").append(t.keyColumn);
+    log.append("  Data=").append(key).append(kCrLf);
+  }
+  rememberDecision(key, lineNumber, tableIndex, add);
+  if (!add) ++counts_.existing;
+  return add;
+}
+
+// The row added: gathered into the table's batch, or inserted on its own;
+// a commit when one is due (commitDue).
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, std::vector<std::string> values,
+                                                                        const std::string& key,
+                                                                        const std::string& stored, std::string& log) {
+  SqlOutcome outcome = SqlOutcome::Written;
+  const std::vector<std::string>& names = t.rowNames;
+  std::string reason;
+  // Gathered rows go first when the columns of this one differ from theirs.
+  if (!t.batch.empty() && t.insertNames != names && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+  const bool prepared = prepareInsert(t, names, reason);
+  auto noteAdded = [&] {
+    ++t.rowCount;
+    ++counts_.added;
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
+    log.append("Added Record Key=").append(key).append(" Record Number ");
+    log.append(std::to_string(t.rowCount)).append(kCrLf);
+  };
+  if (prepared && t.batchRows > 1) {
+    noteAdded();
+    t.batch.push_back({std::move(values), key, stored});
+    if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+  } else if (prepared && insertSqlRow(t, names, std::move(values), reason)) {
+    noteAdded();
+  } else {
+    log += "Error Unable to Add Record Key=" + key + kCrLf;
+    log += "** " + reason + kCrLf;
+    ++t.notWritten;
+    ++counts_.refused;
+    return SqlOutcome::Failed;
+  }
+  if (commitDue(*t.link) && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
+  return outcome;
+}
+
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t, ParserFieldTable& table,
+                                                                       int lineNumber, const std::string& key,
+                                                                       std::string& log) {
+  log.append(t.label).append(kCrLf);
+  if (t.state == TableState::NotOpened) openSql(t, log);
+  planSqlRow(t, table);
+  bool keyAlerted = false;
+  std::vector<std::string> values;
+  if (t.state == TableState::Open) values = sqlRowValues(t, table, lineNumber, keyAlerted, log);
+
+  log.append("Connection :").append(rightAligned(t.link ? t.link->handle : 0, 10)).append(kCrLf);
+  if (!t.link || !t.link->conn) {
+    if (t.link && !t.link->connectErrorLogged) {
+      log += t.link->connectError;
+      t.link->connectErrorLogged = true;
+    }
+    countUnwritten(t);
+    return SqlOutcome::NoConnection;
+  }
+  if (t.state != TableState::Open) {
+    tellWhyNotOpen(t, log);
+    countUnwritten(t);
+    return SqlOutcome::Failed;
+  }
+  const std::size_t cutBefore = counts_.cutKeys;
+  const std::string stored = storedKey(t, key, lineNumber, keyAlerted, log);
+  const bool keyCut = counts_.cutKeys != cutBefore;
+  if (!sqlKeyIsNew(t, key, stored, lineNumber, log)) return keyCut ? SqlOutcome::Failed : SqlOutcome::Written;
+  const SqlOutcome added = addSqlRow(t, std::move(values), key, stored, log);
+  return keyCut ? SqlOutcome::Failed : added;
+}
+
+}  // namespace qv

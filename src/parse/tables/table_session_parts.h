@@ -1,0 +1,281 @@
+// Inside the table writer session: the state of each table of a run, the
+// shared DBF files and SQL connections, and the session's own class, whose
+// work is spread over table_session.cpp (records to tables, flushes,
+// losses), dbf_table_writer.cpp (DBF tables) and sql_table_writer.cpp (SQL
+// tables). Only those files include this header.
+//
+// PERF NOTES: everything that does not change from one record to the next
+// is done when a table receives its first record and kept until the run
+// ends: the table file lookup, the exclusive open with its index, the
+// column plan (which field row feeds which column), the SQL connection, the
+// prepared INSERT, the keys for LOOKUP, the column widths and the row count. A
+// record then costs the seek, the append or INSERT and its log lines; SQL
+// work is committed every few thousand records (commitDue) instead of row
+// by row.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "parse/records/record_columns.h"
+#include "parse/records/record_output.h"
+#include "parse/schema/table_options.h"
+#include "parse/tables/table_session.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/files/files.h"
+#include "platform/odbc/sql_driver.h"
+
+namespace qv::table_session_detail {
+
+inline constexpr const char* kCrLf = "\r\n";
+inline constexpr const char* kNoTablesText = "<ERROR> No tables to write: the database schema is missing or names no tables";
+// The width Build Tables gives a column that no map field sizes.
+inline constexpr int kDefaultSqlWidth = 10;
+// Rows per multi-row INSERT, and the most values one statement binds. The
+// servers take up to 65535, but the PostgreSQL ODBC driver drops its
+// connection on a statement of 8,000 (7,000 still pass); a few hundred rows
+// per statement already keep the round trips to the server rare.
+inline constexpr std::size_t kBatchRowsMost = 1000;
+inline constexpr std::size_t kBatchValuesMost = 4000;
+// Keys a LOOKUP table's in-memory key set makes room for beyond those stored.
+inline constexpr std::size_t kKeysExpectedPerRun = 1u << 18;
+
+// Engines that take several rows in one INSERT ... VALUES (...),(...).
+inline bool takesRowsInOneInsert(const std::string& dbmsName) {
+  const std::string name = toUpper(dbmsName);
+  return name.find("POSTGRES") != std::string::npos || name.find("MYSQL") != std::string::npos ||
+         name.find("MARIADB") != std::string::npos;
+}
+// Widths a driver reports above this are taken as "no width" (text
+// columns without a declared size).
+inline constexpr int kLargestDeclaredWidth = 65535;
+
+// The key text without the blanks and tabs after it, as a view.
+inline std::string_view rightTrimmedView(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A set of stored keys that is asked with a view: a look-up builds no string.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+inline std::string rightTrimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+inline std::string upperName(std::string_view name) { return toUpper(trimBlanks(name)); }
+
+inline std::string truncationAlert(const std::string& name, std::size_t width, std::size_t length) {
+  return "** ALERT:(Truncated Data)- Field " + name + kCrLf + "** Field Width=" + std::to_string(width) +
+         " Data Width=" + std::to_string(length) + kCrLf;
+}
+
+inline void endOfCall(ParserFieldTable& table, int lineNumber, int lineCount) {
+  if (lineNumber == lineCount) clearLevelValues(table, 0);
+  for (auto& row : table.rows) row.occurrenceCounter = 0;
+}
+
+enum class TableState {
+  NotOpened,  // no record for it yet
+  Open,
+  Missing,    // the table does not exist (logged when first needed)
+  Unusable,   // it could not be opened, or a write failed (logged)
+};
+
+// One SQL connection of the run, shared by the tables of one connection
+// string. Rows inserted since the last commit are kept so that they can be
+// written again when a failed statement has spoilt the open transaction
+// (PostgreSQL refuses everything after an error until the rollback).
+struct SqlLink {
+  int handle = 0;
+  SqlConnection* conn = nullptr;
+  std::string password;  // only to keep it out of logged driver messages
+  std::string connectError;
+  bool connectErrorLogged = false;
+  struct PendingRow {
+    SqlStatement* insert;
+    std::vector<std::string> values;
+    std::size_t table;
+  };
+  std::vector<PendingRow> pending;
+  // When the last commit ended: commits are paced by time as well as by
+  // rows, since each one waits for the disk.
+  std::chrono::steady_clock::time_point lastCommit = std::chrono::steady_clock::now();
+};
+
+// A DBF file of the run, opened once even when several tables of the schema
+// name it (one claims table for 837I and 837P blocks): a second exclusive
+// open by this same run would wait for itself.
+struct DbfFile {
+  std::unique_ptr<DbfTable> table;
+  std::string label;          // of the first table that opened it
+  bool flushFailed = false;   // logged once; its tables take no more records
+  bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
+  KeySet keys;
+};
+
+// The observer a test installed, or null.
+TableSessionObserver* sessionObserver();
+
+}  // namespace qv::table_session_detail
+
+namespace qv {
+
+using namespace table_session_detail;
+
+struct TableWriterSession::Table {
+  const SchemaTable* schema = nullptr;
+  int number = 0;  // 1-based
+  TableOptions choice;
+  std::string label;  // "Table n - NAME"
+  std::vector<std::string> columns;
+  std::optional<ColumnPlan> plan;
+  TableState state = TableState::NotOpened;
+  std::size_t notWritten = 0;
+  std::size_t notWrittenLogged = 0;  // of notWritten, already in a log line
+  // The open error line of a table that stays unusable for the session: a
+  // run's later files log it again, as each file's own reason.
+  std::string whyNotOpen;
+  bool whyToldInFile = false;
+  std::string keyColumn;
+  std::size_t keyWidth = 0;  // 0: the key is not cut
+
+  // DBF
+  DbfFile* file = nullptr;
+  DbfTable* dbf = nullptr;
+
+  // SQL
+  SqlLink* link = nullptr;
+  std::map<std::string, int> widths;  // upper-cased column name -> declared width
+  std::unique_ptr<SqlStatement> insert;
+  std::vector<std::string> insertNames;
+  // The columns an SQL row fills, worked out once per column plan.
+  struct RowColumn {
+    std::size_t column;  // index into columns
+    int fieldWidth;      // the feeding field's width the width below was worked out for
+    std::size_t width;   // the column's width
+    bool isKey;
+  };
+  std::vector<RowColumn> rowColumns;
+  std::vector<std::string> rowNames;
+  // Rows gathered for one multi-row INSERT, on engines reached over the
+  // network: one round trip per row made a run wait on the server for
+  // every record. Each row is logged as added when it is gathered; a row
+  // the batch cannot store is logged with its error when the batch runs.
+  struct BatchRow {
+    std::vector<std::string> values;
+    std::string key, stored;
+  };
+  std::vector<BatchRow> batch;
+  std::size_t batchRows = 0;  // rows per batch statement; 0 or 1: no batches
+  std::unique_ptr<SqlStatement> batchInsert;
+  std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
+  long long rowCount = 0;
+  bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
+  KeySet storedKeys;  // the table's keys, read once (LOOKUP)
+};
+
+// The add decisions of the service lines after the first: a record's key is
+// looked up once, at its first line, and every line of it follows that
+// decision (otherwise line 2 would find the key that line 1 just added).
+struct TableWriterSession::LineDecisions {
+  std::string key;
+  std::vector<std::optional<bool>> add;  // per table
+};
+
+class TableWriterSession::Impl {
+ public:
+  // The ML flag changes nothing here: the field table already holds one
+  // block per line, and the column plan pairs them.
+  Impl(std::vector<SchemaTable> tables, bool /*mlFlag*/, TableWriteCounts& counts)
+      : schema_(std::move(tables)), counts_(counts) {
+    TableOptions choice;
+    for (std::size_t i = 0; i < schema_.size(); ++i) {
+      applyTableOptions(choice, schema_[i].options);
+      Table t;
+      t.schema = &schema_[i];
+      t.number = static_cast<int>(i) + 1;
+      t.choice = choice;
+      t.label = "Table " + std::to_string(t.number) + " - " + schema_[i].table;
+      t.columns = tableColumnNames(schema_, t.number);
+      tables_.push_back(std::move(t));
+    }
+    decisions_.add.assign(tables_.size(), std::nullopt);
+  }
+
+  RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount, const std::optional<RecordTransactionType>& transaction);
+  bool flush(std::string& log);
+  void beginFile();
+  void logLosses(std::string& log);
+  bool finish(std::string& log);
+
+ private:
+  enum class SqlOutcome { Written, Failed, NoConnection };
+
+  std::optional<bool> rememberedDecision(const std::string& key, int lineNumber, std::size_t tableIndex) const {
+    if (lineNumber <= 1 || decisions_.key != key) return std::nullopt;
+    return decisions_.add[tableIndex];
+  }
+  void rememberDecision(const std::string& key, int lineNumber, std::size_t tableIndex, bool add) {
+    if (lineNumber != 1) return;
+    if (decisions_.key != key) {
+      decisions_.key = key;
+      decisions_.add.assign(tables_.size(), std::nullopt);
+    }
+    decisions_.add[tableIndex] = add;
+  }
+
+  // The key as the table stores it; a longer key is cut, with the alert
+  // lines, and counted (two records whose keys agree up to the width are
+  // one record to the table).
+  std::string storedKey(Table& t, const std::string& key, int lineNumber, bool alertLogged, std::string& log);
+
+  void openDbf(Table& t, std::string& log);
+  bool writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
+  void openSql(Table& t, std::string& log);
+  SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
+  void planSqlRow(Table& t, const ParserFieldTable& table);
+  std::vector<std::string> sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted,
+                                        std::string& log);
+  bool sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored, int lineNumber, std::string& log);
+  SqlOutcome addSqlRow(Table& t, std::vector<std::string> values, const std::string& key, const std::string& stored,
+                       std::string& log);
+  bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
+                    std::string& reason);
+  bool commitLink(SqlLink& link, std::string& log);
+  bool commitDue(const SqlLink& link) const;
+  bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
+  bool runBatch(Table& t, std::string& log);
+  void recoverTransaction(SqlLink& link);
+  int sqlWidth(const Table& t, const std::string& column, int fieldWidth) const;
+  void countUnwritten(Table& t) {
+    ++t.notWritten;
+    ++counts_.unopened;
+  }
+  void tellWhyNotOpen(Table& t, std::string& log) {
+    if (t.whyNotOpen.empty() || t.whyToldInFile) return;
+    log += t.whyNotOpen;
+    t.whyToldInFile = true;
+  }
+
+  std::vector<SchemaTable> schema_;
+  TableWriteCounts& counts_;
+  std::vector<Table> tables_;
+  std::map<std::string, std::unique_ptr<SqlLink>> links_;  // by connection string
+  std::map<std::filesystem::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
+  LineDecisions decisions_;
+  std::size_t cutKeysLogged_ = 0;
+};
+
+}  // namespace qv

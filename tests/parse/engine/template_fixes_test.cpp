@@ -1,0 +1,174 @@
+// Template lines whose reading columns were mended: each case parses a small
+// X12 file with the map the catalogue writes and checks the field that the
+// line as first written left empty or filled with the wrong value.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "map_records.h"
+#include "maps/map_templates.h"
+#include "parse/engine/engine.h"
+#include "test_support.h"
+
+namespace {
+
+using Record = qvtest::MapRecord;
+
+std::vector<Record> parseWithCatalogueMap(const qv::MapGenerationAnswers& answers, const std::string& x12Fixture) {
+  return qvtest::parseWithCatalogueMap(answers, qvtest::fixture("maps/template_fixes/" + x12Fixture));
+}
+
+qv::MapGenerationAnswers answersFor(qv::TransactionIndex transaction, qv::VersionOption version) {
+  qv::MapGenerationAnswers a;
+  a.transaction = transaction;
+  a.version = version;
+  a.serviceLineCount = 1;
+  return a;
+}
+
+struct FieldCase {
+  const char* why;
+  std::size_t record;
+  const char* field;
+  const char* expected;
+};
+
+struct FixCase {
+  const char* name;
+  qv::MapGenerationAnswers answers;
+  const char* fixture;
+  std::vector<FieldCase> fields;
+};
+
+std::vector<FixCase> fixCases() {
+  using T = qv::TransactionIndex;
+  using V = qv::VersionOption;
+  std::vector<FixCase> cases;
+
+  qv::MapGenerationAnswers institutional = answersFor(T::Institutional837, V::Version5010);
+  institutional.includeSubscriber = true;
+  institutional.includeCoverage = true;
+  cases.push_back({"837I other payers", institutional, "institutional_other_payers.x12",
+                   {
+                       {"primary group stays read from SBR*P", 0, "PRIMARYGRPPOLNUM", "GRPP001"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYGRPPOLNUM", "GRPS002"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYGRPNAME", "SECOND GROUP"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYINSTYPE", "MB"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYCFI", "MC"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYGRPPOLNUM", "GRPT003"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYGRPNAME", "THIRD GROUP"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYINSTYPE", "MC"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYCFI", "CI"},
+                   }});
+
+  qv::MapGenerationAnswers professional = answersFor(T::Professional837, V::Version5010);
+  professional.includeSubscriber = true;
+  professional.includeCoverage = true;
+  cases.push_back({"837P other payers", professional, "institutional_other_payers.x12",
+                   {
+                       {"secondary lines test SBR*S", 0, "SECONDARYGRPPOLNUM", "GRPS002"},
+                       {"secondary lines test SBR*S", 0, "SECONDARYCFI", "MC"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYGRPNAME", "THIRD GROUP"},
+                       {"tertiary lines test SBR*T", 0, "TERTIARYINSTYPE", "MC"},
+                   }});
+
+  qv::MapGenerationAnswers payment = answersFor(T::PaymentOrder820, V::Version4010);
+  payment.valueCodeCount = 2;
+  cases.push_back({"820 claim fields", payment, "institutional_other_payers.x12",
+                   {
+                       {"first value amount from HI01", 0, "VALUEAMOUNT01_1", "100.00"},
+                       {"second value amount from HI02", 0, "VALUEAMOUNT02_1", "200.00"},
+                   }});
+
+  for (auto [name, transaction, fixture] :
+       {std::tuple{"276 patient name", T::ClaimStatusInquiry276, "276_dependent_patient.x12"},
+        std::tuple{"278 patient name", T::ReviewRequest278, "278_dependent_patient.x12"}}) {
+    cases.push_back({name, answersFor(transaction, V::Version5010), fixture,
+                     {
+                         {"NM1*QC element 3 is the last name", 0, "PATLNAME", "ROE"},
+                         {"NM1*QC element 4 is the first name", 0, "PATFNAME", "JANE"},
+                     }});
+  }
+
+  cases.push_back({"270 dependent name", answersFor(T::EligibilityInquiry270, V::Version5010),
+                   "270_dependent_patient.x12",
+                   {
+                       {"NM1*QC element 3 is the last name", 0, "DEPLNAME", "ROE"},
+                       {"NM1*QC element 4 is the first name", 0, "DEPFNAME", "JANE"},
+                   }});
+  // Only a response carries EB segments, so the inquiry's benefit lines are
+  // shown on one.
+  qv::MapGenerationAnswers inquiry = answersFor(T::EligibilityInquiry270, V::Version5010);
+  inquiry.serviceLineCount = 2;
+  cases.push_back({"270 benefit lines", inquiry, "eligibility_benefits.x12",
+                   {
+                       {"EB01 of the first line", 0, "BENEFIT01", "1"},
+                       {"EB02 of the first line", 0, "COVERAGELEVEL01", "IND"},
+                       {"EB03 of the first line", 0, "SERVICETYPE01", "30"},
+                       {"EB05 of the first line", 0, "DESCRIPTION01", "GOLD PLAN"},
+                       {"EB01 of the second line", 0, "BENEFIT02", "C"},
+                       {"EB06 of the second line", 0, "TIMEPERIOD02", "23"},
+                       {"EB07 of the second line", 0, "AMOUNT02", "500"},
+                   }});
+  cases.push_back({"277 subscriber name", answersFor(T::ClaimStatusResponse277, V::Version5010),
+                   "277_dependent_patient.x12",
+                   {
+                       {"NM1*IL element 3 is the last name", 0, "SUBLNAME", "SMITH"},
+                       {"NM1*IL element 4 is the first name", 0, "SUBFNAME", "JOHN"},
+                   }});
+
+  qv::MapGenerationAnswers response = answersFor(T::EligibilityResponse271, V::Version5010);
+  response.serviceLineCount = 2;
+  cases.push_back({"271 subscriber id", response, "271_subscriber.x12",
+                   {
+                       {"NM1*IL element 9 is the id (8 is its qualifier)", 0, "SUBID", "INS222"},
+                       {"the name lines wait for the id", 0, "SUBLNAME", "JONES"},
+                   }});
+
+  qv::MapGenerationAnswers dental = answersFor(T::Dental837, V::Version5010);
+  dental.serviceLineCount = 2;
+  cases.push_back({"837D service lines", dental, "837d_service_lines.x12",
+                   {
+                       {"the procedure is SV3-01 component 2", 0, "DPROC01", "D0120"},
+                       {"the amount is SV3-02", 0, "DAMT01", "50.00"},
+                       {"the procedure count is SV3-06", 0, "DUNITS01", "1"},
+                       {"second line", 0, "DPROC02", "D1110"},
+                       {"second line", 0, "DAMT02", "200.00"},
+                   }});
+  cases.push_back({"277 patient trace", answersFor(T::ClaimStatusResponse277, V::Version5010),
+                   "277_dependent_patient.x12",
+                   {
+                       {"the trace type waits for the patient id", 0, "PATTRACETYPE", "1"},
+                   }});
+  cases.push_back({"834 member address", answersFor(T::Enrollment834, V::Version5010),
+                   "enrollment_subscriber_and_dependent.x12",
+                   {
+                       {"subscriber indicator is INS01", 0, "SUBIND", "Y"},
+                       {"subscriber city", 0, "SUBCITY", "SPRINGFIELD"},
+                       {"subscriber's record has no member city", 0, "MEMCITY", ""},
+                       {"member indicator is INS01", 1, "MEMIND", "N"},
+                       {"member city waits for the member indicator", 1, "MEMCITY", "SHELBYVILLE"},
+                       {"member state", 1, "MEMST", "IN"},
+                   }});
+  return cases;
+}
+
+TEST(TemplateFixes, MendedLinesFillTheirFieldsFromASmallFile) {
+  for (const FixCase& c : fixCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<Record> records = parseWithCatalogueMap(c.answers, c.fixture);
+    for (const FieldCase& f : c.fields) {
+      SCOPED_TRACE(f.why);
+      ASSERT_LT(f.record, records.size());
+      const Record& r = records[f.record];
+      auto it = r.find(f.field);
+      ASSERT_NE(it, r.end()) << "the map has no field " << f.field;
+      EXPECT_EQ(it->second, f.expected) << f.field;
+    }
+  }
+}
+
+}  // namespace

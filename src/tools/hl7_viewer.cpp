@@ -33,19 +33,6 @@ Hl7ViewerSlot& viewerSlot() {
   return slot;
 }
 
-// RunMode is 1 while the viewer is open and gets its old value back on every
-// way out: left at 1 it would silence a raw segment browser opened later.
-class RunModeScope {
- public:
-  RunModeScope() : previous_(state().RunMode) { state().RunMode = 1; }
-  ~RunModeScope() { state().RunMode = previous_; }
-  RunModeScope(const RunModeScope&) = delete;
-  RunModeScope& operator=(const RunModeScope&) = delete;
-
- private:
-  int previous_;
-};
-
 // A file error as the viewer words it: the message, the system's error
 // number right-aligned in two characters, a blank and the file.
 std::string fileErrorText(std::string_view message, int error, const fs::path& file) {
@@ -391,7 +378,10 @@ void openHl7Viewer(const fs::path& initialFolder, const fs::path& file) {
     if (picked.empty()) return;
     chosen = picked;
   }
-  RunModeScope runMode;
+  // RunMode is 1 while the viewer is open and gets its old value back on
+  // every way out: left at 1 it would silence a raw segment browser opened
+  // later.
+  RunModeScope runMode(1);
   switch (checkHl7File(chosen)) {
     case Hl7FileCheck::Unreadable:
       return;

@@ -74,7 +74,7 @@ void paintPage(QPainter& painter, FontCache& fonts, const QPagedPaintDevice& dev
   const QRectF paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
   const double origin = kPageOriginInches * dpi;
   const double usable = paper.width() - 2 * origin;
-  const double needed = widestColumn(grid.orientation) * grid.columnWidth;
+  const double needed = widestColumn(grid.cut) * grid.columnWidth;
   const double scale = needed > usable && needed > 0 ? usable / needed : 1.0;
 
   painter.save();

@@ -26,6 +26,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "print/line_report.h"
 #include "print/print_test_support.h"
+#include "print/screens/pdf_check.h"
 #include "print/screens/print_sinks.h"
 #include "print/screens/send_to_dialog.h"
 #include "test_support.h"
@@ -37,6 +38,7 @@ namespace {
 
 using namespace qv;
 using namespace qv::print;
+using namespace qvtest;
 namespace fs = std::filesystem;
 
 QWidget* topLevel(const char* name) {
@@ -59,67 +61,6 @@ void click(QWidget* window, const char* button) {
   ASSERT_NE(found, nullptr) << button;
   found->click();
   QApplication::processEvents();
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
-bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// Words of a text, the time and date masked: pdftotext joins texts of one
-// row and drops runs of blanks.
-std::string words(const std::string& text) {
-  static const std::regex time("\\b\\d\\d:\\d\\d:\\d\\d\\b"), date("\\b\\d\\d/\\d\\d/\\d\\d\\b");
-  std::istringstream in(std::regex_replace(std::regex_replace(text, time, "hh:mm:ss"), date, "mm/dd/yy"));
-  std::string word, out;
-  while (in >> word) out += (out.empty() ? "" : " ") + word;
-  return out;
-}
-
-// The words of each page of a recorded report, in drawing order.
-std::vector<std::string> recordedPageWords(const PageRecorder& recorder) {
-  std::vector<std::string> pages;
-  for (const RecordedPage& page : recorder.pages()) {
-    std::string text;
-    for (const RecordedItem& item : page.items) text += item.text + " ";
-    pages.push_back(words(text));
-  }
-  return pages;
-}
-
-// The words of each page of a PDF as pdftotext reads them.
-std::vector<std::string> pdfPageWords(const fs::path& pdf) {
-  std::vector<std::string> pages;
-  std::string all = run("pdftotext -raw '" + pdf.string() + "' - 2>/dev/null");
-  std::size_t start = 0;
-  for (std::size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
-    pages.push_back(words(all.substr(start, ff - start)));
-  return pages;
-}
-
-// The largest right edge of a word on a page and the page's width, in
-// points, for each page.
-std::vector<std::pair<double, double>> rightEdges(const fs::path& pdf) {
-  const std::string box = run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
-  std::vector<std::pair<double, double>> pages;
-  static const std::regex page("<page width=\"([0-9.]+)\""), word("xMax=\"([0-9.]+)\"");
-  std::istringstream in(box);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, page))
-      pages.push_back({0, std::stod(m[1])});
-    else if (std::regex_search(line, m, word) && !pages.empty())
-      pages.back().first = std::max(pages.back().first, std::stod(m[1]));
-  }
-  return pages;
 }
 
 // Lines of one width: a numbered start filled up with letters.

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include "../remits/remit_fixture.h"
@@ -206,4 +207,89 @@ TEST_F(SheetsOnPdf, EverySamplePrints) {
     }
   }
   EXPECT_GT(printed, 90);
+}
+
+// ---- A real queue ---------------------------------------------------------------
+
+namespace {
+
+// Prints the run from its preview on the test server's default printer and
+// checks the job against the same run recorded: the PDF CUPS spooled holds
+// the recorded words page by page, and CUPS-PDF wrote as many Letter pages.
+void expectPrintedOnTheQueue(const std::function<void()>& printRun, const std::string& shotName) {
+  const char* out = std::getenv("QV_PRINT_OUT");
+  const char* spool = std::getenv("QV_PRINT_SPOOL");
+  PageRecorder recorder;
+  {
+    RecordingPrinter recording(recorder);
+    printRun();
+  }
+  ASSERT_FALSE(recorder.pages().empty());
+  registerPrintScreens();
+  printRun();
+  QPrintPreviewDialog* preview = lastPrintPreview();
+  ASSERT_NE(preview, nullptr);
+  auto* widget = preview->findChild<QPrintPreviewWidget*>();
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(preview->printer()->printerName().toStdString(), "QvPdf");
+
+  const auto before = filesIn(out, "");
+  widget->print();
+  // The backend writes the file in its own process; wait for it.
+  std::vector<fs::path> after;
+  for (int i = 0; i < 300 && after.size() <= before.size(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = filesIn(out, "");
+  }
+  ASSERT_GT(after.size(), before.size()) << "CUPS-PDF wrote no file";
+  fs::path written;
+  for (const auto& p : after)
+    if (std::find(before.begin(), before.end(), p) == before.end()) written = p;
+  for (int i = 0; i < 50 && run("pdfinfo '" + written.string() + "' 2>/dev/null").find("Pages:") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string info = run("pdfinfo '" + written.string() + "'");
+  EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(recorder.pages().size()) + "\n"))) << info;
+
+  fs::path job;
+  for (const auto& p : filesIn(spool, "d"))
+    if (job.empty() || fs::last_write_time(p) > fs::last_write_time(job)) job = p;
+  ASSERT_FALSE(job.empty());
+  EXPECT_EQ(pdfLayoutPageWordSets(job), recordedPageWordSets(recorder));
+  if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && *shots)
+    run("pdftoppm -r 50 -png -f 1 -l 1 '" + written.string() + "' '" + std::string(shots) + "/cups_" + shotName +
+        "' 2>/dev/null");
+  preview->close();
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+// The acknowledgement sheet of a real 999 and "Print All" of a real 835,
+// printed from the preview on the CUPS test server's queue.
+TEST_F(SheetsOnPdf, SheetsPrintedOnARealQueue) {
+  if (!std::getenv("CUPS_SERVER") || !std::getenv("QV_PRINT_OUT") || !std::getenv("QV_PRINT_SPOOL"))
+    GTEST_SKIP() << "no CUPS test server (scripts/cups-test-server.sh)";
+  if (!haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  if (!haveTool("pdfinfo")) GTEST_SKIP() << "poppler-utils are not installed";
+  const fs::path samplesDir = sharedDir() / "samples" / "x12";
+  const fs::path ack = samplesDir / "imsweb_x12-parser/src/test/resources/837_5010/x12_999_rejected.txt";
+  const fs::path remit = samplesDir / "tastypackets_x12-parser/test/test-files/835/profee.edi";
+  ScriptedUi ui;
+  UiScope scope(ui);
+  const SegmentTable ackTable = loadX12Fixture(ack);
+  const SegmentTable remitTable = loadX12Fixture(remit);
+  const ClaimStartIndex starts = findClaimStarts(remitTable, ClaimNumbering::File);
+  {
+    SCOPED_TRACE("999 sheet");
+    expectPrintedOnTheQueue([&] { printAcknowledgementSheet({ack, &ackTable, fixedPrintTime()}); }, "ack_sheet");
+  }
+  {
+    SCOPED_TRACE("Print All");
+    expectPrintedOnTheQueue(
+        [&] { printRemittanceSheets({&remitTable, starts, RemittanceSheetKind::RemittanceData, fixedPrintTime()}); },
+        "print_all");
+  }
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  registerPrinterSink({});
+  registerDestinationDialog({});
 }

@@ -196,8 +196,9 @@ int writeSegmentDumpPages(PageSink& sink, const SegmentDump& dump, std::string_v
 
 std::string segmentDumpText(const SegmentDump& dump, std::string_view bytes) {
   DumpText out;
-  // Each piece gains a few bytes of prefix and its line end.
-  out.text.reserve(bytes.size() + bytes.size() / 8 + 64);
+  // Each piece gains its number and its line end: some ten bytes, which
+  // on short segments is near half their size again.
+  out.text.reserve(bytes.size() + bytes.size() / 2 + 64);
   cutIntoLines(bytes, dump, out);
   return std::move(out.text);
 }

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,6 +124,42 @@ inline std::vector<fs::path> filesIn(const fs::path& folder, const std::string& 
   for (const auto& e : fs::directory_iterator(folder, ec))
     if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
   return found;
+}
+
+// Prints through `print` and waits (up to 30 s) for the PDF file the CUPS-PDF
+// backend writes into the folder in its own process (named after the
+// document, "Preview X12 File." as "Preview_X12_File-job_7.pdf", so tests
+// printing at once each find their own), and for its page count to be
+// readable; the file, or an empty path when none came.
+inline fs::path printAndWaitForPdf(const fs::path& folder, const std::string& document,
+                                   const std::function<void()>& print) {
+  std::string prefix;
+  for (char c : document) prefix += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  while (!prefix.empty() && prefix.back() == '_') prefix.pop_back();
+  prefix += "-job_";
+  const std::vector<fs::path> before = filesIn(folder, prefix);
+  print();
+  fs::path written;
+  for (int i = 0; i < 300 && written.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto& p : filesIn(folder, prefix))
+      if (std::find(before.begin(), before.end(), p) == before.end()) written = p;
+  }
+  if (written.empty()) return written;
+  for (int i = 0; i < 50 && run("pdfinfo '" + written.string() + "' 2>/dev/null").find("Pages:") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return written;
+}
+
+// The job file CUPS kept in its spool folder for a file CUPS-PDF wrote
+// ("...-job_7.pdf": "d00007-001").
+inline fs::path spooledJobOf(const fs::path& spool, const fs::path& written) {
+  std::smatch m;
+  const std::string name = written.filename().string();
+  if (!std::regex_search(name, m, std::regex("-job_([0-9]+)\\.pdf$"))) return {};
+  char job[32];
+  std::snprintf(job, sizeof job, "d%05d-001", std::stoi(m[1]));
+  return spool / job;
 }
 
 }  // namespace qvtest

@@ -337,37 +337,16 @@ TEST_F(PrintFromListings, ClaimListPrintedOnARealQueue) {
   EXPECT_EQ(preview->printer()->printerName().toStdString(), "QvPdf");
   EXPECT_EQ(preview->printer()->outputFormat(), QPrinter::NativeFormat);
 
-  auto pdfsIn = [](const fs::path& folder, const std::string& prefix) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-      if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
-    return found;
-  };
-  const auto before = pdfsIn(out, "");
-  widget->print();
-  // The backend writes the file in its own process; wait for it.
-  std::vector<fs::path> after;
-  for (int i = 0; i < 300 && after.size() <= before.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    after = pdfsIn(out, "");
-  }
-  ASSERT_GT(after.size(), before.size()) << "CUPS-PDF wrote no file";
-  fs::path written;
-  for (const auto& p : after)
-    if (std::find(before.begin(), before.end(), p) == before.end()) written = p;
-  for (int i = 0; i < 50 && run("pdfinfo '" + written.string() + "' 2>/dev/null").find("Pages:") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const fs::path written = printAndWaitForPdf(out, "Preview X12 837 Claim Data.", [widget] { widget->print(); });
+  ASSERT_FALSE(written.empty()) << "CUPS-PDF wrote no file";
   const std::string info = run("pdfinfo '" + written.string() + "'");
   ASSERT_FALSE(recorder.pages().empty());
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(recorder.pages().size()) + "\n"))) << info;
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
 
   // The job file CUPS kept: the PDF Qt handed over.
-  fs::path job;
-  for (const auto& p : pdfsIn(spool, "d"))
-    if (job.empty() || fs::last_write_time(p) > fs::last_write_time(job)) job = p;
-  ASSERT_FALSE(job.empty());
+  const fs::path job = spooledJobOf(spool, written);
+  ASSERT_TRUE(fs::exists(job)) << job;
   EXPECT_EQ(pdfPageWords(job), recordedPageWords(recorder));
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && *shots)
     run("pdftoppm -r 50 -png -f 1 -l 1 '" + written.string() + "' '" + std::string(shots) + "/cups_claim_list' 2>/dev/null");

@@ -233,27 +233,13 @@ void expectPrintedOnTheQueue(const std::function<void()>& printRun, const std::s
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(preview->printer()->printerName().toStdString(), "QvPdf");
 
-  const auto before = filesIn(out, "");
-  widget->print();
-  // The backend writes the file in its own process; wait for it.
-  std::vector<fs::path> after;
-  for (int i = 0; i < 300 && after.size() <= before.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    after = filesIn(out, "");
-  }
-  ASSERT_GT(after.size(), before.size()) << "CUPS-PDF wrote no file";
-  fs::path written;
-  for (const auto& p : after)
-    if (std::find(before.begin(), before.end(), p) == before.end()) written = p;
-  for (int i = 0; i < 50 && run("pdfinfo '" + written.string() + "' 2>/dev/null").find("Pages:") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const fs::path written = printAndWaitForPdf(out, recorder.documentName(), [widget] { widget->print(); });
+  ASSERT_FALSE(written.empty()) << "CUPS-PDF wrote no file";
   const std::string info = run("pdfinfo '" + written.string() + "'");
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(recorder.pages().size()) + "\n"))) << info;
 
-  fs::path job;
-  for (const auto& p : filesIn(spool, "d"))
-    if (job.empty() || fs::last_write_time(p) > fs::last_write_time(job)) job = p;
-  ASSERT_FALSE(job.empty());
+  const fs::path job = spooledJobOf(spool, written);
+  ASSERT_TRUE(fs::exists(job)) << job;
   EXPECT_EQ(pdfLayoutPageWordSets(job), recordedPageWordSets(recorder));
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && *shots)
     run("pdftoppm -r 50 -png -f 1 -l 1 '" + written.string() + "' '" + std::string(shots) + "/cups_" + shotName +

@@ -1,5 +1,6 @@
 #include "print/segment_dump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <vector>
@@ -89,20 +90,41 @@ void cutIntoLines(std::string_view bytes, const SegmentDump& dump, Output& out) 
     counted = 0;
   };
 
-  // PERF: one pass over the bytes; a piece is at most 80 bytes, so the
-  // copies stay in the cache. The terminator test comes first so that a
-  // CR or LF terminator is kept.
-  for (const char byte : bytes) {
+  // PERF: one pass; the ordinary bytes up to the next terminator, CR or LF
+  // (a table lookup) or the piece's end are copied as one run, so the loop
+  // turns once per piece on most segments. The terminator is tested first,
+  // so a CR or LF terminator is kept.
+  bool special[256] = {};
+  special[static_cast<unsigned char>('\r')] = true;
+  special[static_cast<unsigned char>('\n')] = true;
+  special[static_cast<unsigned char>(terminator)] = true;
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t at = 0;
+  while (at < size) {
+    // Ordinary bytes while the piece has room (after dropped bytes ran the
+    // count to 80, the next ordinary byte still joins and ends it).
+    const std::size_t room = counted < kPieceBytes ? kPieceBytes - counted : 1;
+    const std::size_t runEnd = std::min(size, at + room);
+    std::size_t runStop = at;
+    while (runStop < runEnd && !special[static_cast<unsigned char>(data[runStop])]) ++runStop;
+    if (runStop > at) {
+      piece.append(data + at, runStop - at);
+      counted += runStop - at;
+      at = runStop;
+      if (counted >= kPieceBytes) {
+        emitPiece();
+        continue;
+      }
+    }
+    if (at == size || !special[static_cast<unsigned char>(data[at])]) continue;
+    const char byte = data[at++];
     ++counted;
     if (byte == terminator) {
       piece += byte;
       emitPiece();
-    } else if (byte == '\r' || byte == '\n') {
-      continue;
-    } else {
-      piece += byte;
-      if (counted >= kPieceBytes) emitPiece();
     }
+    // Any other CR or LF is dropped; it still counts.
   }
   if (counted > 0) emitPiece();
 }

@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   const double inputMb = static_cast<double>(fs::file_size(file)) / 1e6;
 
   // "Print All" of an 835 of many claims, as PDF pages.
-  const int claims = 2000;
+  // QV_BENCH_CLAIMS sets the number of claims (2000).
+  const int claims = std::getenv("QV_BENCH_CLAIMS") ? std::atoi(std::getenv("QV_BENCH_CLAIMS")) : 2000;
   std::string remit = remittanceOf(claims);
   const qv::InterchangeStart interchange = qv::locateInterchange(remit);
   qv::SegmentTable table;

@@ -9,8 +9,6 @@
 // Run by hand: bench_print_dump [file.837]. Without a file one is
 // generated with bench/gen_837p.py under /tmp and removed at the end. Uses
 // the offscreen platform when no display is set.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QPushButton>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include <string>
 
 #include "app/screens/register_screens.h"
+#include "print_bench_support.h"
 #include "platform/kit/scripted_ui.h"
 #include "print/remittance_sheets.h"
 #include "print/screens/print_sinks.h"
@@ -27,23 +26,9 @@
 #include "x12/delimiters.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace qvbench;
 
 namespace {
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-QWidget* topLevel(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) return w;
-  return nullptr;
-}
 
 bool press(QWidget* window, const char* caption) {
   for (QPushButton* b : window->findChildren<QPushButton*>())

@@ -12,6 +12,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "print/print_test_support.h"
 #include "print/screens/send_to_dialog.h"
+#include "print/screens/window_test_support.h"
 #include "print/segment_dump.h"
 #include "test_support.h"
 #include "viewer/screens/viewer_screens.h"
@@ -21,23 +22,10 @@ namespace {
 
 using namespace qv;
 using namespace qv::print;
+using qvtest::click;
+using qvtest::closeAll;
+using qvtest::topLevel;
 namespace fs = std::filesystem;
-
-QWidget* topLevel(const char* name) {
-  QWidget* found = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) found = w;
-  return found;
-}
-
-void press(QWidget* window, const char* caption) {
-  QPushButton* found = nullptr;
-  for (QPushButton* b : window->findChildren<QPushButton*>())
-    if (b->text() == caption) found = b;
-  ASSERT_NE(found, nullptr) << caption;
-  found->click();
-  QApplication::processEvents();
-}
 
 class ListingPrints : public ::testing::Test {
  protected:
@@ -49,9 +37,7 @@ class ListingPrints : public ::testing::Test {
     setCodeListFolder(qvtest::fixture("remits/codelists"));
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) w->close();
-    QApplication::processEvents();
+    closeAll();
     setCodeListFolder(saved_);
     registerPrinterSink({});
   }
@@ -75,7 +61,7 @@ TEST_F(ListingPrints, RawBrowserPrintDumpsItsFile) {
   const fs::path file = qvtest::fixture("listings/837p_list.x12");
   QWidget* list = view(file, "CTLD70206");
   ASSERT_NE(list, nullptr);
-  press(list, "View Data");
+  click(list, "View Data");
   QWidget* browser = topLevel("CTLD70220");
   ASSERT_NE(browser, nullptr);
 
@@ -84,11 +70,11 @@ TEST_F(ListingPrints, RawBrowserPrintDumpsItsFile) {
       segmentDumpText({file, table.delimiters().terminator, &table, table.rowCount(), {}}, qvtest::readFile(file));
   ASSERT_FALSE(expected.empty());
   ui.answerChoice(2);
-  press(browser, "Print");
+  click(browser, "Print");
   EXPECT_EQ(ui.clipboardText(), expected);
   ui.answerChoice(1);
   ui.answerText((dir / "x12data.txt").string());
-  press(browser, "Print");
+  click(browser, "Print");
   EXPECT_EQ(qvtest::readFile(dir / "x12data.txt"), expected + '\x1a');
   EXPECT_TRUE(ui.promptsOf("alert").empty());
   // The browser stays open after printing.
@@ -122,7 +108,7 @@ TEST_F(ListingPrints, ListingButtonsPrintTheirSheets) {
     qvtest::RecordingPrinter printer(recorder);
     QWidget* window = view(qvtest::fixture(c.file), c.window);
     ASSERT_NE(window, nullptr);
-    press(window, c.button);
+    click(window, c.button);
     EXPECT_EQ(printer.made, 1);
     EXPECT_TRUE(recorder.ended());
     EXPECT_EQ(recorder.documentName(), c.document);

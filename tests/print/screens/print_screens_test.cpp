@@ -26,6 +26,7 @@
 #include "print/line_report.h"
 #include "print/print_test_support.h"
 #include "print/screens/pdf_check.h"
+#include "print/screens/window_test_support.h"
 #include "print/screens/print_sinks.h"
 #include "print/screens/send_to_dialog.h"
 #include "test_support.h"
@@ -39,28 +40,6 @@ using namespace qv;
 using namespace qv::print;
 using namespace qvtest;
 namespace fs = std::filesystem;
-
-QWidget* topLevel(const char* name) {
-  QWidget* found = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) found = w;
-  return found;
-}
-
-void closeAll() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) w->close();
-  QApplication::processEvents();
-}
-
-void click(QWidget* window, const char* button) {
-  QPushButton* found = nullptr;
-  for (QPushButton* b : window->findChildren<QPushButton*>())
-    if (b->text() == button || b->objectName() == button) found = b;
-  ASSERT_NE(found, nullptr) << button;
-  found->click();
-  QApplication::processEvents();
-}
 
 // Lines of one width: a numbered start filled up with letters.
 std::vector<std::string> linesOfWidth(int count, std::size_t width) {

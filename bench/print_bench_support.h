@@ -1,27 +1,15 @@
-// What the printing benchmarks share: a clock, the run's peak memory and
-// the program's windows by name.
+// What the printing benchmarks share beside the viewer benchmarks' clock
+// and peak memory (child_runs.h): the program's windows by name and their
+// buttons.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <QApplication>
+#include <QPushButton>
 #include <QWidget>
-#include <chrono>
 
-namespace qvbench {
+#include "child_runs.h"
 
-using Clock = std::chrono::steady_clock;
-
-inline double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The largest resident size of the run so far, in kilobytes.
-inline long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+namespace bench {
 
 // The visible top-level window with this object name, or nullptr.
 inline QWidget* topLevel(const char* name) {
@@ -30,4 +18,15 @@ inline QWidget* topLevel(const char* name) {
   return nullptr;
 }
 
-}  // namespace qvbench
+// Clicks the window's button with this caption; false when it has none.
+inline bool press(QWidget* window, const char* caption) {
+  for (QPushButton* b : window->findChildren<QPushButton*>())
+    if (b->text() == caption) {
+      b->click();
+      QApplication::processEvents();
+      return true;
+    }
+  return false;
+}
+
+}  // namespace bench

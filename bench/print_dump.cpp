@@ -26,19 +26,9 @@
 #include "x12/delimiters.h"
 
 namespace fs = std::filesystem;
-using namespace qvbench;
+using namespace bench;
 
 namespace {
-
-bool press(QWidget* window, const char* caption) {
-  for (QPushButton* b : window->findChildren<QPushButton*>())
-    if (b->text() == caption) {
-      b->click();
-      QApplication::processEvents();
-      return true;
-    }
-  return false;
-}
 
 // An 835 of n claims, each with two service lines.
 std::string remittanceOf(int claims) {

@@ -25,7 +25,7 @@
 #include "viewer/viewer_hub.h"
 
 namespace fs = std::filesystem;
-using namespace qvbench;
+using namespace bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -8,8 +8,6 @@
 // Run by hand: bench_print_lines [file.837]. Without a file one is
 // generated with bench/gen_837p.py under /tmp and removed at the end. Uses
 // the offscreen platform when no display is set.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QPushButton>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <string>
 
 #include "app/screens/register_screens.h"
+#include "print_bench_support.h"
 #include "listings/common/claim_list_services.h"
 #include "platform/kit/scripted_ui.h"
 #include "print/line_report.h"
@@ -26,25 +25,7 @@
 #include "viewer/viewer_hub.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-QWidget* topLevel(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
 
-#include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "print/print_destination.h"
+#include "print/print_run.h"
 
 namespace qv::print {
 
@@ -25,19 +24,6 @@ bool holdsOneBlankLine(const LineReport& report) {
   return report.lines->front().find_first_not_of(' ') == std::string::npos;
 }
 
-std::tm timeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm when{};
-  localtime_r(&now, &when);
-  return when;
-}
-
-std::string pageNumberText(int page) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%3d", page);
-  return buffer;
-}
-
 std::string twoDigits(int value) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "%02d", ((value % 100) + 100) % 100);
@@ -45,25 +31,18 @@ std::string twoDigits(int value) {
 }
 
 void writeReportFile(const std::string& file, const LineReport& report) {
-  // A cancelled file dialog names no file: nothing is written, nothing said.
-  if (file.empty()) return;
-  std::error_code ec;
-  if (!replaceFile(resolveUserPath(file), lineReportText(report) + '\x1a', ec))
-    ui().alert(file + " cannot be written: " + ec.message() + ".");
+  writeDestinationFile(file, lineReportText(report));
 }
 
 // The timed notice naming what is printed; the run goes on while it shows.
 void announce(const LineReport& report) {
   const std::string text = "Printing " + report.title + " ....";
-  ui().noticeInPassing(text, text, 2000);
+  announcePrinting(text, text);
 }
 
 void printOnPrinter(const LineReport& report) {
-  std::unique_ptr<PageSink> printer = makePrinterSink();
-  if (!printer || printer->dotsPerInchY() <= 0 || printer->dotsPerInchX() <= 0) {
-    ui().alert("No printer can be used to print " + report.title + ".");
-    return;
-  }
+  std::unique_ptr<PageSink> printer = openPrinterFor(report.title);
+  if (!printer) return;
   announce(report);
   writeLineReportPages(*printer, report);
 }
@@ -97,7 +76,7 @@ double printPageHeader(PageSink& sink, const PrintGrid& grid, double row, int pa
 }
 
 int writeLineReportPages(PageSink& sink, const LineReport& report) {
-  const std::tm printedAt = report.printedAt ? *report.printedAt : timeNow();
+  const std::tm printedAt = printTimeOf(report.printedAt);
   const PrintGrid grid = printGrid(sink.dotsPerInchX(), sink.dotsPerInchY(), report.orientation);
   const double lastRow = lastBodyRow(report.orientation);
   const double footer = footerRow(report.orientation);

@@ -12,6 +12,7 @@ constexpr double kHeaderTop = 100;
 PrintGrid printGrid(double dotsPerInchX, double dotsPerInchY, PageOrientation orientation) {
   PrintGrid grid;
   grid.orientation = orientation;
+  grid.cut = orientation;
   if (dotsPerInchX <= 0 || dotsPerInchY <= 0) return grid;
   grid.heightUnit = dotsPerInchY * 11;
   grid.widthUnit = dotsPerInchX * 8;

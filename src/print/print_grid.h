@@ -29,7 +29,10 @@ struct PrintFont {
 };
 
 struct PrintGrid {
-  PageOrientation orientation = PageOrientation::Portrait;
+  PageOrientation orientation = PageOrientation::Portrait;  // of the paper
+  // How the 8 × 11 area is cut: as the paper, except for a report that
+  // keeps the upright lines and columns on paper turned across.
+  PageOrientation cut = PageOrientation::Portrait;
   double heightUnit = 0;    // H: dots per inch down × 11
   double widthUnit = 0;     // W: dots per inch across × 8
   double lineHeight = 0;    // h
@@ -38,13 +41,19 @@ struct PrintGrid {
   PrintFont font;           // the print font of the orientation
 
   // Lines and columns of a page of this orientation.
-  int lines() const { return orientation == PageOrientation::Portrait ? 66 : 92; }
-  int columns() const { return orientation == PageOrientation::Portrait ? 80 : 120; }
+  int lines() const { return cut == PageOrientation::Portrait ? 66 : 92; }
+  int columns() const { return cut == PageOrientation::Portrait ? 80 : 120; }
 };
 
 // The grid of a device with these resolutions; an empty grid (heightUnit 0)
 // when the device reports none.
 PrintGrid printGrid(double dotsPerInchX, double dotsPerInchY, PageOrientation orientation);
+
+// The same lines, columns and font on paper of the other orientation.
+inline PrintGrid onPaper(PrintGrid grid, PageOrientation paper) {
+  grid.orientation = paper;
+  return grid;
+}
 
 // The grid's point of a row and column, in device units.
 inline double rowToDevice(const PrintGrid& grid, double row) { return row * grid.lineHeight; }

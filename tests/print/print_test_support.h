@@ -9,6 +9,9 @@
 
 #include "print/page_recorder.h"
 #include "print/page_sink.h"
+#include "test_support.h"
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
 
 namespace qvtest {
 
@@ -71,6 +74,18 @@ inline std::vector<std::string> numberedLines(int n) {
     lines.emplace_back(buffer);
   }
   return lines;
+}
+
+// A file loaded the way the viewer loads it (one table, its delimiters
+// from the interchange header).
+inline qv::SegmentTable loadX12Fixture(const std::filesystem::path& file) {
+  std::string bytes = readFile(file);
+  const qv::InterchangeStart start = qv::locateInterchange(bytes);
+  qv::SegmentTable table;
+  const std::size_t count = qv::countTerminators(bytes, start.delimiters.terminator);
+  qv::loadSegmentTable(table, std::move(bytes), count, start.delimiters, qv::LoopList{},
+                       start.isaOffset.value_or(0));
+  return table;
 }
 
 }  // namespace qvtest

@@ -74,7 +74,14 @@ void paintPage(QPainter& painter, FontCache& fonts, const QPagedPaintDevice& dev
   const QRectF paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
   const double origin = kPageOriginInches * dpi;
   const double usable = paper.width() - 2 * origin;
-  const double needed = widestColumn(grid.orientation) * grid.columnWidth;
+  // A text longer than the page's width (a long file name in a header, an
+  // acknowledgement text) would run off the paper: the page is scaled
+  // down until its widest line fits.
+  double widest = widestColumn(grid.cut);
+  for (const RecordedItem& item : page.items)
+    if (item.kind == RecordedItem::Kind::Text)
+      widest = std::max(widest, item.column + static_cast<double>(item.text.size()));
+  const double needed = widest * grid.columnWidth;
   const double scale = needed > usable && needed > 0 ? usable / needed : 1.0;
 
   painter.save();

@@ -5,7 +5,8 @@
 // origin stands a small printer's margin in from the paper's corner, and a
 // device whose printable area is narrower than the widest line the model
 // places (column 2 plus 80 columns upright, the header's page number to
-// column 153 across) gets the whole page scaled down to fit. "Courier New"
+// column 153 across), or a page with a longer line, gets the whole page
+// scaled down to fit. "Courier New"
 // is found through fontconfig (Liberation Mono) and its characters are
 // spaced to the column width exactly, so a line of n characters spans n
 // columns.

@@ -7,6 +7,7 @@
 #include "platform/kit/ui.h"
 #include "print/line_report.h"
 #include "print/page_sink.h"
+#include "print/screens/listing_prints.h"
 #include "print/screens/print_sinks.h"
 
 namespace qv::print {
@@ -46,6 +47,7 @@ void registerPrintScreens() {
     if (dynamic_cast<kit::QtUi*>(&ui())) return runSendToDialog();
     return askDestinationThroughUi();
   });
+  registerListingPrints();
 }
 
 }  // namespace qv::print

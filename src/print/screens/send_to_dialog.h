@@ -13,7 +13,8 @@ PrintDestination runSendToDialog();
 
 // Registers the printer and the "Send to:" dialog with the core (the dialog
 // is used while the desktop Ui is current; tests and batch runs are asked
-// through their own Ui), and the line report as the listings' printLines.
+// through their own Ui), the line report as the listings' printLines, and
+// the segment dump and the listings' sheets (listing_prints.h).
 void registerPrintScreens();
 
 }  // namespace qv::print

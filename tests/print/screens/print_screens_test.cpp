@@ -25,6 +25,8 @@
 #include "platform/kit/scripted_ui.h"
 #include "print/line_report.h"
 #include "print/print_test_support.h"
+#include "print/screens/pdf_check.h"
+#include "print/screens/window_test_support.h"
 #include "print/screens/print_sinks.h"
 #include "print/screens/send_to_dialog.h"
 #include "test_support.h"
@@ -36,90 +38,8 @@ namespace {
 
 using namespace qv;
 using namespace qv::print;
+using namespace qvtest;
 namespace fs = std::filesystem;
-
-QWidget* topLevel(const char* name) {
-  QWidget* found = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) found = w;
-  return found;
-}
-
-void closeAll() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) w->close();
-  QApplication::processEvents();
-}
-
-void click(QWidget* window, const char* button) {
-  QPushButton* found = nullptr;
-  for (QPushButton* b : window->findChildren<QPushButton*>())
-    if (b->text() == button || b->objectName() == button) found = b;
-  ASSERT_NE(found, nullptr) << button;
-  found->click();
-  QApplication::processEvents();
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
-
-bool haveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// Words of a text, the time and date masked: pdftotext joins texts of one
-// row and drops runs of blanks.
-std::string words(const std::string& text) {
-  static const std::regex time("\\b\\d\\d:\\d\\d:\\d\\d\\b"), date("\\b\\d\\d/\\d\\d/\\d\\d\\b");
-  std::istringstream in(std::regex_replace(std::regex_replace(text, time, "hh:mm:ss"), date, "mm/dd/yy"));
-  std::string word, out;
-  while (in >> word) out += (out.empty() ? "" : " ") + word;
-  return out;
-}
-
-// The words of each page of a recorded report, in drawing order.
-std::vector<std::string> recordedPageWords(const PageRecorder& recorder) {
-  std::vector<std::string> pages;
-  for (const RecordedPage& page : recorder.pages()) {
-    std::string text;
-    for (const RecordedItem& item : page.items) text += item.text + " ";
-    pages.push_back(words(text));
-  }
-  return pages;
-}
-
-// The words of each page of a PDF as pdftotext reads them.
-std::vector<std::string> pdfPageWords(const fs::path& pdf) {
-  std::vector<std::string> pages;
-  std::string all = run("pdftotext -raw '" + pdf.string() + "' - 2>/dev/null");
-  std::size_t start = 0;
-  for (std::size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
-    pages.push_back(words(all.substr(start, ff - start)));
-  return pages;
-}
-
-// The largest right edge of a word on a page and the page's width, in
-// points, for each page.
-std::vector<std::pair<double, double>> rightEdges(const fs::path& pdf) {
-  const std::string box = run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
-  std::vector<std::pair<double, double>> pages;
-  static const std::regex page("<page width=\"([0-9.]+)\""), word("xMax=\"([0-9.]+)\"");
-  std::istringstream in(box);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, page))
-      pages.push_back({0, std::stod(m[1])});
-    else if (std::regex_search(line, m, word) && !pages.empty())
-      pages.back().first = std::max(pages.back().first, std::stod(m[1]));
-  }
-  return pages;
-}
 
 // Lines of one width: a numbered start filled up with letters.
 std::vector<std::string> linesOfWidth(int count, std::size_t width) {
@@ -394,37 +314,16 @@ TEST_F(PrintFromListings, ClaimListPrintedOnARealQueue) {
   EXPECT_EQ(preview->printer()->printerName().toStdString(), "QvPdf");
   EXPECT_EQ(preview->printer()->outputFormat(), QPrinter::NativeFormat);
 
-  auto pdfsIn = [](const fs::path& folder, const std::string& prefix) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-      if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
-    return found;
-  };
-  const auto before = pdfsIn(out, "");
-  widget->print();
-  // The backend writes the file in its own process; wait for it.
-  std::vector<fs::path> after;
-  for (int i = 0; i < 300 && after.size() <= before.size(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    after = pdfsIn(out, "");
-  }
-  ASSERT_GT(after.size(), before.size()) << "CUPS-PDF wrote no file";
-  fs::path written;
-  for (const auto& p : after)
-    if (std::find(before.begin(), before.end(), p) == before.end()) written = p;
-  for (int i = 0; i < 50 && run("pdfinfo '" + written.string() + "' 2>/dev/null").find("Pages:") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const fs::path written = printAndWaitForPdf(out, "Preview X12 837 Claim Data.", [widget] { widget->print(); });
+  ASSERT_FALSE(written.empty()) << "CUPS-PDF wrote no file";
   const std::string info = run("pdfinfo '" + written.string() + "'");
   ASSERT_FALSE(recorder.pages().empty());
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(recorder.pages().size()) + "\n"))) << info;
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
 
   // The job file CUPS kept: the PDF Qt handed over.
-  fs::path job;
-  for (const auto& p : pdfsIn(spool, "d"))
-    if (job.empty() || fs::last_write_time(p) > fs::last_write_time(job)) job = p;
-  ASSERT_FALSE(job.empty());
+  const fs::path job = spooledJobOf(spool, written);
+  ASSERT_TRUE(fs::exists(job)) << job;
   EXPECT_EQ(pdfPageWords(job), recordedPageWords(recorder));
   if (const char* shots = std::getenv("QV_SCREENSHOT_DIR"); shots && *shots)
     run("pdftoppm -r 50 -png -f 1 -l 1 '" + written.string() + "' '" + std::string(shots) + "/cups_claim_list' 2>/dev/null");

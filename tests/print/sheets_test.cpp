@@ -1,0 +1,210 @@
+// The sheets the listings print straight to the preview: the 997/999
+// acknowledgement data sheet, the 864 report and the 835 remittance sheets
+// of every claim, against pages written by hand from the layout rules
+// (tests/fixtures/print/ack-*, msg-*, remit-*).
+#include <gtest/gtest.h>
+
+#include "../remits/remit_fixture.h"
+#include "codelists/code_text_files.h"
+#include "platform/kit/scripted_ui.h"
+#include "print/acknowledgement_sheet.h"
+#include "print/entry_points.h"
+#include "print/message_report.h"
+#include "print/print_test_support.h"
+#include "print/remittance_sheets.h"
+#include "test_support.h"
+
+using namespace qv;
+using namespace qv::print;
+
+namespace {
+
+std::string golden(const std::string& name) { return qvtest::readFile(qvtest::fixture("print/" + name)); }
+
+// A fixture copied into the current (temporary) folder, so that the sheets
+// name it by its plain name.
+struct SheetFile {
+  explicit SheetFile(const std::string& fileName) : name(fileName), here(dir.path()) {
+    std::filesystem::copy_file(qvtest::fixture("print/" + fileName), dir / fileName);
+    table = qvtest::loadX12Fixture(dir / fileName);
+  }
+  std::string name;
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here;
+  SegmentTable table;
+};
+
+// The printer records; the run's prompts are kept.
+struct PrintRun {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  PageRecorder recorder;
+  qvtest::RecordingPrinter printer{recorder};
+};
+
+}  // namespace
+
+// No items (the header block, "Total Error Count = 0", one empty line);
+// 28 lines on one page; 30 lines: 29 on page 1, the 30th on page 2 under
+// the header block again; a 999 with IK3/IK4 and a TA1 in front.
+TEST(AcknowledgementSheet, PagesMatchTheLayout) {
+  struct Case {
+    const char* file;
+    const char* golden;
+    std::size_t pages;
+  };
+  for (const Case& c : {Case{"ack-none.997", "ack-none.txt", 1}, Case{"ack-28.997", "ack-28.txt", 1},
+                        Case{"ack-30.997", "ack-30.txt", 2}, Case{"ack-ta1.999", "ack-ta1.txt", 1}}) {
+    SCOPED_TRACE(c.file);
+    SheetFile file(c.file);
+    PrintRun run;
+    printAcknowledgementSheet({file.name, &file.table, qvtest::fixedPrintTime()});
+    EXPECT_EQ(run.recorder.describe(), golden(c.golden));
+    EXPECT_EQ(run.recorder.pages().size(), c.pages);
+    ASSERT_EQ(run.ui.prompts().size(), 1u);
+    EXPECT_EQ(run.ui.prompts()[0].kind, "notice");
+    EXPECT_EQ(run.ui.prompts()[0].title, "Print X12 997 Data Sheet ....");
+    EXPECT_EQ(run.ui.prompts()[0].text, "Printing X12 997 Data Sheet ....");
+  }
+}
+
+// A file that is gone, or no file name, prints nothing and takes no
+// printer.
+TEST(AcknowledgementSheet, NoFileNoSheet) {
+  SheetFile file("ack-none.997");
+  for (const std::filesystem::path& name : {std::filesystem::path(), std::filesystem::path("gone.997")}) {
+    PrintRun run;
+    CTL702PRTE(name, file.table);
+    EXPECT_EQ(run.printer.made, 0);
+    EXPECT_TRUE(run.ui.prompts().empty());
+  }
+}
+
+// Three messages at rows 1 to 3; sixty: 46 on page 1 and the end line on
+// the last page, at row 47; the paper across, the upright lines kept.
+TEST(MessageReport, PagesMatchTheLayout) {
+  struct Case {
+    const char* file;
+    const char* golden;
+    std::size_t pages;
+  };
+  for (const Case& c : {Case{"msg-3.864", "msg-3.txt", 1}, Case{"msg-60.864", "msg-60.txt", 2}}) {
+    SCOPED_TRACE(c.file);
+    SheetFile file(c.file);
+    PrintRun run;
+    printMessageReport({file.name, &file.table, qvtest::fixedPrintTime()});
+    EXPECT_EQ(run.recorder.describe(), golden(c.golden));
+    ASSERT_EQ(run.recorder.pages().size(), c.pages);
+    const PrintGrid& grid = run.recorder.pages()[0].grid;
+    EXPECT_EQ(grid.orientation, PageOrientation::Landscape);
+    EXPECT_EQ(grid.lines(), 66);
+    EXPECT_EQ(grid.columns(), 80);
+    ASSERT_EQ(run.ui.promptsOf("notice").size(), 1u);
+    EXPECT_EQ(run.ui.promptsOf("notice")[0].title, "Print X12 864 Report....");
+    EXPECT_EQ(run.ui.promptsOf("notice")[0].text, "Printing X12 864 Report ....");
+  }
+}
+
+namespace {
+
+// The claim texts come from a small folder of code texts, as in the
+// remittance tests whose hand-written claim texts the goldens lay out.
+class RemittanceSheetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = qv::codeListFolder();
+    qv::setCodeListFolder(qvtest::fixture("remits/codelists"));
+  }
+  void TearDown() override { qv::setCodeListFolder(saved_); }
+  std::filesystem::path saved_;
+};
+
+// The texts of a page.
+std::vector<std::string> pageTexts(const RecordedPage& page) {
+  std::vector<std::string> texts;
+  for (const RecordedItem& item : page.items) texts.push_back(item.text);
+  return texts;
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace
+
+// One claim of 63 detail lines: the data sheet breaks after 52 (row 56,
+// as the upright line report), "Continued." and the end line at row 59;
+// its explanation of benefits (35 lines) across one page without header.
+// Both in bold type.
+TEST_F(RemittanceSheetsTest, OneClaimMatchesTheLayout) {
+  const qvtest::LoadedRemits remits("one_plb.835");
+  struct Case {
+    RemittanceSheetKind kind;
+    const char* golden;
+    std::size_t pages;
+    const char* notice;
+  };
+  for (const Case& c : {Case{RemittanceSheetKind::RemittanceData, "remit-data-one_plb.txt", 2,
+                             "Printing Remittance Data Sheet ...."},
+                        Case{RemittanceSheetKind::ExplanationsOfBenefits, "remit-eob-one_plb.txt", 1,
+                             "Printing EOB ...."}}) {
+    SCOPED_TRACE(c.golden);
+    PrintRun run;
+    EXPECT_TRUE(printRemittanceSheets({&remits.table, remits.starts, c.kind, qvtest::fixedPrintTime()}));
+    EXPECT_EQ(run.recorder.describe(), golden(c.golden));
+    ASSERT_EQ(run.recorder.pages().size(), c.pages);
+    for (const RecordedPage& page : run.recorder.pages()) EXPECT_TRUE(page.grid.font.bold);
+    ASSERT_EQ(run.ui.promptsOf("notice").size(), 1u);
+    EXPECT_EQ(run.ui.promptsOf("notice")[0].title, c.notice);
+    EXPECT_EQ(run.ui.promptsOf("notice")[0].text, c.notice);
+  }
+}
+
+// Two claims: one preview; every claim starts a page, its page numbers
+// from 1; the explanations of benefits have no header and no page number.
+TEST_F(RemittanceSheetsTest, EveryClaimStartsAtPageOne) {
+  const SegmentTable table = qvtest::loadX12Fixture(qvtest::fixture("x12/835_two_claims.x12"));
+  const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::File);
+  {
+    PrintRun run;
+    printRemittanceSheets({&table, starts, RemittanceSheetKind::RemittanceData, qvtest::fixedPrintTime()});
+    EXPECT_TRUE(run.recorder.ended());
+    EXPECT_EQ(run.recorder.documentName(), "Preview Remittance Data Sheet.");
+    ASSERT_EQ(run.recorder.pages().size(), 2u);
+    for (const RecordedPage& page : run.recorder.pages()) {
+      const std::vector<std::string> texts = pageTexts(page);
+      EXPECT_TRUE(holds(texts, "      Page :  1"));
+      EXPECT_TRUE(holds(texts, "Remittance Data Sheet"));
+      EXPECT_TRUE(holds(texts, "End of Remittance Data Sheet."));
+      EXPECT_EQ(page.grid.orientation, PageOrientation::Portrait);
+    }
+    // Each page holds its own claim: the patients differ.
+    const std::vector<std::string> first = pageTexts(run.recorder.pages()[0]);
+    const std::vector<std::string> second = pageTexts(run.recorder.pages()[1]);
+    EXPECT_NE(first, second);
+  }
+  PrintRun run;
+  printRemittanceSheets({&table, starts, RemittanceSheetKind::ExplanationsOfBenefits, qvtest::fixedPrintTime()});
+  EXPECT_EQ(run.recorder.documentName(), "Preview EOB.");
+  ASSERT_EQ(run.recorder.pages().size(), 2u);
+  for (const RecordedPage& page : run.recorder.pages()) {
+    EXPECT_EQ(page.grid.orientation, PageOrientation::Landscape);
+    ASSERT_FALSE(page.items.empty());
+    EXPECT_EQ(page.items.front().row, 2.0);
+    EXPECT_EQ(page.items.front().text, "Explanation of Benefits");
+    for (const std::string& text : pageTexts(page)) EXPECT_EQ(text.find("Page :"), std::string::npos);
+    EXPECT_EQ(page.items.back().text, "End of EOB.");
+  }
+}
+
+// A file without HL*22 and CLP prints nothing, asks nothing.
+TEST_F(RemittanceSheetsTest, NoClaimNoSheet) {
+  SheetFile file("msg-3.864");
+  for (RemittanceSheetKind kind : {RemittanceSheetKind::RemittanceData, RemittanceSheetKind::ExplanationsOfBenefits}) {
+    PrintRun run;
+    EXPECT_EQ(CTL702PRTJ(file.table, findClaimStarts(file.table, ClaimNumbering::File), kind),
+              std::vector<std::string>{""});
+    EXPECT_EQ(run.printer.made, 0);
+    EXPECT_TRUE(run.ui.prompts().empty());
+  }
+}

@@ -288,12 +288,16 @@ int plbAmountElement(int pair) { return 2 * pair + 2; }     // PLB04, PLB06, ...
 
 // A provider adjustment name: a base, then a pair letter A-F (the PLB
 // occurrence follows) or a digit 1-6 (the first PLB).
-std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Rows rows, std::string_view name) {
+std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, const std::vector<std::size_t>& plbRows,
+                                                   std::string_view name) {
+  auto nthPlb = [&](int n) -> std::size_t {
+    return n >= 1 && static_cast<std::size_t>(n) <= plbRows.size() ? plbRows[static_cast<std::size_t>(n) - 1] : 0;
+  };
   for (std::string_view base : {"PROVADJREFID", "PROVADJPERIOD"}) {
     if (!matchesKey(name, base)) continue;
     const int n = suffixAfter(name, base);
     const int element = base == "PROVADJREFID" ? 1 : 2;
-    if (n > 0) return elementOf(table, nthRowOfId(table, rows, "PLB", n), element);
+    if (n > 0) return elementOf(table, nthPlb(n), element);
   }
   struct Family {
     std::string_view base;
@@ -307,18 +311,18 @@ std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Ro
     const int pair = pairChar - 'A' + 1;
     const int n = leadingNumber(name.substr(f.base.size() + 1));
     if (n == 0) return std::string();
-    const std::size_t row = nthRowOfId(table, rows, "PLB", n);
+    const std::size_t row = nthPlb(n);
     return f.component ? elementOf(table, row, plbCompositeElement(pair), f.component)
                        : elementOf(table, row, plbAmountElement(pair));
   }
-  if (matchesKey(name, "PROVADJREFID")) return elementOf(table, nthRowOfId(table, rows, "PLB", 1), 1);
-  if (matchesKey(name, "PROVADJPERIOD")) return elementOf(table, nthRowOfId(table, rows, "PLB", 1), 2);
+  if (matchesKey(name, "PROVADJREFID")) return elementOf(table, nthPlb(1), 1);
+  if (matchesKey(name, "PROVADJPERIOD")) return elementOf(table, nthPlb(1), 2);
   for (const Family& f : kFamilies) {
     if (!matchesKey(name, f.base) || name.size() == f.base.size()) continue;
     const char pairChar = name[f.base.size()];
     if (pairChar < '1' || pairChar > '6') continue;
     const int pair = pairChar - '0';
-    const std::size_t row = nthRowOfId(table, rows, "PLB", 1);
+    const std::size_t row = nthPlb(1);
     return f.component ? elementOf(table, row, plbCompositeElement(pair), f.component)
                        : elementOf(table, row, plbAmountElement(pair));
   }
@@ -327,15 +331,57 @@ std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Ro
 
 }  // namespace
 
-std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name) {
-  const Rows rows = tableRows(table, startRow);
-  if (rows.empty()) return {};
-  if (auto v = providerAdjustmentValue(table, rows, name)) return *v;
+std::string headerFieldValue(const SegmentTable& table, const RemitSetRows& set, std::string_view name) {
+  if (set.rows.empty()) return {};
+  if (auto v = providerAdjustmentValue(table, set.plbRows, name)) return *v;
   const Entry* e = matchEntry(kHeaderEntries, name);
   // A payer's or payee's N3, N4 or REF is looked for only up to the next
   // entity and never among the claims, so a payee without a REF does not
   // answer with a claim's REF.
-  return e ? entryValue(table, rows, *e, FollowStop::NextAnchorOrClaimLoop) : std::string();
+  return e ? entryValue(table, set.rows, *e, FollowStop::NextAnchorOrClaimLoop) : std::string();
+}
+
+std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name) {
+  const Rows rows = tableRows(table, startRow);
+  if (rows.empty()) return {};
+  const bool plbName = matchesKey(name, "PROVADJ");
+  return headerFieldValue(table, RemitSetRows{rows, plbName ? rowsWithId(table, rows, "PLB") : std::vector<std::size_t>{}},
+                          name);
+}
+
+RemitSetRows remitSetOf(const RemitClaim& claim) {
+  RemitSetRows set;
+  set.rows = setRowsOf(claim);
+  set.plbRows = rowsWithId(claim.table, set.rows, "PLB");
+  return set;
+}
+
+namespace {
+
+void appendAdjustments(const SegmentTable& table, std::size_t row, std::vector<Adjustment>& out) {
+  const std::string group = elementOf(table, row, 1);
+  for (int pair = 1; pair <= 6; ++pair) {
+    Adjustment a{group, elementOf(table, row, 3 * pair - 1), elementOf(table, row, 3 * pair),
+                 elementOf(table, row, 3 * pair + 1)};
+    if (trimBlanks(a.reason).empty() && trimBlanks(a.amount).empty()) continue;
+    out.push_back(std::move(a));
+  }
+}
+
+std::vector<Adjustment> adjustmentsIn(const SegmentTable& table, Rows rows) {
+  std::vector<Adjustment> out;
+  for (std::size_t row : rowsWithId(table, rows, "CAS")) appendAdjustments(table, row, out);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Adjustment> claimLevelAdjustments(const RemitClaim& claim) {
+  return adjustmentsIn(claim.table, claimLevelRows(claim));
+}
+
+std::vector<Adjustment> lineAdjustments(const RemitClaim& claim, int s) {
+  return adjustmentsIn(claim.table, serviceLineRows(claim, s));
 }
 
 // ---- Service lines ---------------------------------------------------------------
@@ -365,18 +411,19 @@ struct ResponsibilityField {
 constexpr ResponsibilityField kResponsibilityFields[] = {
     {"PROCDEDUCTAMT", "1"}, {"PROCCOINSAMT", "2"}, {"PROCCOPAYAMT", "3"}, {"PROCPROTHERAMT", ""}};
 
-// CAS03 of the line's first CAS*PR with the reason in CAS02, else CAS06 of
-// the first with it in CAS05. For the other patient responsibility: the
+// The amount of the line's first CAS*PR whose first pair names the reason,
+// else of the first whose second pair does, and so on to the sixth. For the other patient responsibility: the
 // amount of the first pair whose reason is none of 1, 2 and 3.
 std::string responsibilityAmount(const SegmentTable& table, Rows line, std::string_view reason) {
   if (!reason.empty()) {
-    SegmentFind find{"CAS", "PR", 3};
-    find.testElement = 2;
-    find.testValue = reason;
-    if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 3);
-    find.element = 6;
-    find.testElement = 5;
-    if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 6);
+    // The reason may stand in any of the six pairs (a copay is often the
+    // third pair of a CAS*PR); the first pair that names it, pair by pair.
+    for (int pair = 1; pair <= 6; ++pair) {
+      SegmentFind find{"CAS", "PR", 3 * pair};
+      find.testElement = 3 * pair - 1;
+      find.testValue = reason;
+      if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 3 * pair);
+    }
     return {};
   }
   for (int occurrence = 1;; ++occurrence) {

@@ -106,6 +106,26 @@ Rows tableRows(const SegmentTable& table, std::size_t startRow) {
   return {startRow, last};
 }
 
+Rows setRowsOf(const RemitClaim& claim) {
+  const Rows rows = claimRows(claim);
+  if (rows.empty()) return {};
+  const SegmentTable& table = claim.table;
+  std::size_t first = rows.first;
+  while (first > 1 && idOf(table, first) != "ST") --first;
+  std::size_t end = rows.end;
+  const std::size_t last = table.rowCount();
+  while (end < last && idOf(table, end) != "SE" && idOf(table, end) != "ST") ++end;
+  if (end < last && idOf(table, end) == "SE") ++end;
+  return {first, end};
+}
+
+std::vector<std::size_t> rowsWithId(const SegmentTable& table, Rows rows, std::string_view id) {
+  std::vector<std::size_t> out;
+  for (std::size_t k = rows.first; k < rows.end; ++k)
+    if (idOf(table, k) == id) out.push_back(k);
+  return out;
+}
+
 std::size_t findRow(const SegmentTable& table, Rows rows, const SegmentFind& find, FollowStop stop) {
   const int wanted = std::max(find.occurrence, 1);
   int seen = 0;

@@ -89,6 +89,25 @@ RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts
   return {};
 }
 
+RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
+  const RowRange unit = subscriberRows(table, starts, claim);
+  if (unit.empty()) return {};
+  std::size_t clm = unit.end;
+  int seen = 0;
+  for (std::size_t k = unit.first; k < unit.end; ++k)
+    if (table.id(k) == "CLM" && ++seen == std::max(occurrence, 1)) {
+      clm = k;
+      break;
+    }
+  const Step patientHl{"HL", "23", 1, QualifierMatch::Code, 3};
+  for (std::size_t k = clm; k-- > unit.first;) {
+    if (table.id(k) != "HL") continue;
+    if (!qualifierFits(rowText(table, k), patientHl, table.delimiters())) return {};
+    return {k, clm};
+  }
+  return {};
+}
+
 RowRange headerRows(const SegmentTable& table, int hlLimit) {
   const std::size_t last = lastScannableRow(table);
   int hlSeen = 0;

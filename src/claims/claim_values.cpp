@@ -49,6 +49,12 @@ constexpr ValueRule ofClm(std::string_view name, int element, int component = 0,
 constexpr ValueRule second(std::string_view name, std::string_view id, std::string_view qualifier) {
   return {name, Scope::Subscriber, seg(id, qualifier), kNoStep, 2};
 }
+// A reference of the claim itself: a REF of the CLM's own loop, before its
+// providers, other payers (whose loops carry REFs of the same qualifiers)
+// and service lines.
+constexpr ValueRule claimReference(std::string_view name, std::string_view qualifier) {
+  return {name, Scope::ClaimLoop, seg("CLM"), seg("REF", qualifier), 2, 0, Shown::AsIs, StopRule::EntityEnd};
+}
 constexpr ValueRule hi(std::string_view name, std::string_view qualifier, int element, int component = 2) {
   return {name, Scope::Subscriber, seg("HI", qualifier), kNoStep, element, component};
 }
@@ -114,10 +120,10 @@ constexpr ValueRule kRules[] = {
     {"ADMISSIONSOURCE", Scope::Subscriber, seg("CL1"), kNoStep, 2, 0, Shown::AdmissionSource},
     {"PATIENTSTATUS", Scope::Subscriber, seg("CL1"), kNoStep, 3, 0, Shown::PatientStatus},
     // References, amounts, notes.
-    second("ICNDCN", "REF", "F8"),
-    second("EMPLOYERIDNUM", "REF", "EI"),
-    second("PRIORAUTHORIZATIONNUMBER", "REF", "G1"),
-    second("MEDICALRECORDNUMBER", "REF", "EA"),
+    claimReference("ICNDCN", "F8"),
+    claimReference("EMPLOYERIDNUM", "EI"),
+    claimReference("PRIORAUTHORIZATIONNUMBER", "G1"),
+    claimReference("MEDICALRECORDNUMBER", "EA"),
     {"TAXONOMYCODE", Scope::Subscriber, seg("PRV", "PE"), kNoStep, 3},
     second("PATIENTAMOUNTPAID", "AMT", "F5"),
     second("TOTALPURCHASEDSERVICEAMOUNT", "AMT", "NE"),
@@ -159,8 +165,8 @@ constexpr ValueRule kRules[] = {
     ofSbr("SUBGROUPNAME", 4),
     ofSbr("SUBCLMTYPE", 9, Shown::ClaimFiling),
     ofSbr("SUBCLMTYPECODE", 9, Shown::ClaimFilingIfListed),
-    {"PATREL", Scope::Subscriber, seg("PAT"), kNoStep, 1, 0, Shown::PatientRelationship},
-    {"PROPERYCASUALTYCLAIMNUMBER", Scope::Subscriber, seg("NM1", "QC"), seg("REF"), 2, 0, Shown::AsIs,
+    {"PATREL", Scope::PatientLoop, seg("PAT"), kNoStep, 1, 0, Shown::PatientRelationship},
+    {"PROPERYCASUALTYCLAIMNUMBER", Scope::PatientLoop, seg("NM1", "QC"), seg("REF"), 2, 0, Shown::AsIs,
      StopRule::EntityEnd},
     // Prior payment.
     second("PAYERPRIORPAYMENT", "AMT", "C4"),

@@ -61,7 +61,8 @@ constexpr EntityFamily kFamilies[] = {
      seg("HL"), "87"},
     {"SUB", G::Subscriber, G::Subscriber, Scope::Subscriber, kNoStep, "IL", false, true},
     {"PAYER", G::Payer, G::Payer, Scope::Subscriber, kNoStep, "PR"},
-    {"PAT", G::Patient, G::Patient, Scope::Subscriber, kNoStep, "QC", false, true},
+    // The patient of the k-th CLM: the NM1*QC of the patient loop it stands in.
+    {"PAT", G::Patient, G::Patient, Scope::PatientLoop, kNoStep, "QC"},
     // The 2310 providers: the NM1 in the claim loop before its other-payer
     // and service-line loops, which carry providers of the same codes.
     {"REF", G::ReferringProvider, G::ReferringProvider, Scope::ClaimLoop, seg("CLM"), "DN"},

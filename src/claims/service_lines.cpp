@@ -170,6 +170,7 @@ constexpr LineRule kLines[] = {
     {"DMODB", seg("SV3"), 1, 4},
     {"DMODC", seg("SV3"), 1, 5},
     {"DAMT", seg("SV3"), 2},
+    {"DUNITS", seg("SV3"), 6},  // SV306, the procedure count (4010 and 5010)
     {"TOOTH", seg("TOO"), 2},
     // Place of service text and pricing.
     {"POSLINEDESC", seg("SV1"), 5, 0, LineShown::FacilityCode},
@@ -240,6 +241,17 @@ std::string toothSurface(const ClaimRef& c, std::string_view number) {
   return toothSurfaceText(elementValue(c.table, row, 3, static_cast<int>(leadingNumber(number))));
 }
 
+// DTOOTHSURFACE n.c: the text of component c of TOO03 of service line n,
+// so each line shows its own surfaces and a line without a TOO none.
+std::string lineToothSurface(const ClaimRef& c, std::string_view suffix) {
+  const std::size_t dot = suffix.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view line = suffix.substr(0, dot), component = suffix.substr(dot + 1);
+  if (!allDigits(line) || !allDigits(component) || leadingNumber(component) < 1) return {};
+  const std::size_t row = lineRow(c, line, seg("TOO"), StopRule::LineEnd);
+  return toothSurfaceText(elementValue(c.table, row, 3, static_cast<int>(leadingNumber(component))));
+}
+
 }  // namespace
 
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
@@ -262,6 +274,7 @@ std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std:
                        1);
   }
   if (name.starts_with("TOOTHSURFACE")) return toothSurface(claim, name.substr(12));
+  if (name.starts_with("DTOOTHSURFACE")) return lineToothSurface(claim, name.substr(13));
   const LineRule* best = nullptr;
   for (const LineRule& rule : kLines)
     if (name.starts_with(rule.base) && (best == nullptr || rule.base.size() > best->base.size())) best = &rule;

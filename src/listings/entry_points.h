@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "listings/claim_data.h"
-#include "listings/claim_text.h"
-#include "listings/claim_list.h"
-#include "listings/remit_detail.h"
-#include "listings/remit_listing.h"
-#include "listings/report_formatter.h"
-#include "listings/ack_view.h"
-#include "listings/eligibility_fields.h"
-#include "listings/status_fields.h"
-#include "listings/viewer837_rows.h"
+#include "listings/claims/claim_data.h"
+#include "listings/claims/claim_text.h"
+#include "listings/claims/claim_list.h"
+#include "listings/remits/remit_detail.h"
+#include "listings/remits/remit_listing.h"
+#include "listings/common/report_formatter.h"
+#include "listings/acks/ack_view.h"
+#include "listings/eligibility/eligibility_fields.h"
+#include "listings/statuses/status_fields.h"
+#include "listings/claims/viewer837_rows.h"
 
 namespace qv::listings {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/not_available.h"
-#include "listings/ack_view.h"
+#include "listings/acks/ack_view.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
 #include "x12/segment_access.h"

@@ -9,9 +9,9 @@
 
 #include "base/not_available.h"
 #include "base/state.h"
-#include "listings/claim_data.h"
-#include "listings/claim_list.h"
-#include "listings/claim_list_services.h"
+#include "listings/claims/claim_data.h"
+#include "listings/claims/claim_list.h"
+#include "listings/common/claim_list_services.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/window_placement.h"
 #include "platform/kit/qt/fonts.h"

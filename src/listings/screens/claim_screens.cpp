@@ -1,10 +1,10 @@
 #include "listings/screens/claim_screens.h"
 
-#include "listings/claim_data.h"
-#include "listings/claim_list.h"
-#include "listings/claim_list_services.h"
-#include "listings/report_formatter.h"
-#include "listings/report_pdf.h"
+#include "listings/claims/claim_data.h"
+#include "listings/claims/claim_list.h"
+#include "listings/common/claim_list_services.h"
+#include "listings/common/report_formatter.h"
+#include "listings/common/report_pdf.h"
 #include "viewer/screen_registry.h"
 
 namespace qv::listings {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/not_available.h"
-#include "listings/eligibility_fields.h"
+#include "listings/eligibility/eligibility_fields.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
 #include "x12/segment_access.h"

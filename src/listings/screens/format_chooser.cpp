@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "base/not_available.h"
-#include "listings/report_formatter.h"
+#include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/fonts.h"

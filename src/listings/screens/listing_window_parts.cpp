@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/not_available.h"
-#include "listings/claim_list_services.h"
+#include "listings/common/claim_list_services.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"

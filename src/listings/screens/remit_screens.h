@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "listings/remit_listing.h"
+#include "listings/remits/remit_listing.h"
 #include "viewer/screen_registry.h"
 
 class QWidget;

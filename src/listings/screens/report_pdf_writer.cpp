@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "listings/report_pdf.h"
+#include "listings/common/report_pdf.h"
 #include "listings/screens/claim_screens.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"

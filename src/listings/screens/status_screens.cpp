@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
-#include "listings/status_fields.h"
+#include "listings/statuses/status_fields.h"
 #include "x12/segment_access.h"
 
 namespace qv::listings {

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "base/not_available.h"
-#include "listings/claim_data.h"
+#include "listings/claims/claim_data.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
-#include "listings/viewer837_rows.h"
+#include "listings/claims/viewer837_rows.h"
 #include "platform/kit/ui.h"
 #include "viewer/screens/viewer_screens.h"
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 #include "base/state.h"
-#include "listings/claim_list.h"
-#include "listings/report_formatter.h"
+#include "listings/claims/claim_list.h"
+#include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"

@@ -15,7 +15,7 @@
 #include "../../remits/remit_fixture.h"
 #include "../../viewer/modal_script.h"
 #include "app/screens/register_screens.h"
-#include "listings/report_formatter.h"
+#include "listings/common/report_formatter.h"
 #include "listings/screens/remit_screens.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"

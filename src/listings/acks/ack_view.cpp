@@ -1,0 +1,312 @@
+#include "listings/acks/ack_view.h"
+
+#include <utility>
+
+#include "x12/ack_notes.h"
+#include "x12/segment_view.h"
+
+namespace qv::listings {
+
+namespace {
+
+using CodeText = std::pair<std::string_view, std::string_view>;
+
+// Codes compare whole: "12" never takes the text of "1".
+template <std::size_t N>
+std::string_view lookUp(const CodeText (&table)[N], std::string_view code) {
+  for (const auto& [c, text] : table)
+    if (c == code) return text;
+  return {};
+}
+
+constexpr CodeText kSegmentErrors[] = {
+    {"1", "Unrecognized segment ID"},        {"2", "Unexpected segment"},
+    {"3", "Mandatory segment missing"},      {"4", "Loop occurs over maximum times"},
+    {"5", "Segment exceeds maximum use"},    {"6", "Segment not in defined transaction set"},
+    {"7", "Segment not in proper sequence"}, {"8", "Segment has data element errors"},
+};
+
+constexpr CodeText kElementErrors[] = {
+    {"1", "Mandatory data element missing"},
+    {"2", "Conditional required data element missing"},
+    {"3", "Too many data elements"},
+    {"4", "Data element too short"},
+    {"5", "Data element too long"},
+    {"6", "Invalid character in data element"},
+    {"7", "Invalid code value"},
+    {"8", "Invalid date"},
+    {"9", "Invalid time"},
+    {"10", "Exclusion condition violated"},
+};
+
+constexpr CodeText kAcknowledgementCodes[] = {
+    {"A", "Accepted"},     {"E", "Accepted But Errors Were Noted"}, {"M", "Rejected MAC"},
+    {"R", "Rejected Advised"}, {"W", "Rejected Validity"},          {"X", "Rejected Decryption"},
+};
+
+constexpr CodeText kInterchangeCodes[] = {
+    {"A", "Accepted"}, {"E", "Accepted But Errors Were Noted"}, {"R", "Rejected"}};
+
+constexpr CodeText kInterchangeNotes[] = {
+    {"000", "No Error"},
+    {"001", "ICN Header Trailer Mismatch"},
+    {"002", "Standard Not Supported"},
+    {"003", "Version Not Supported"},
+    {"004", "Segment Terminator Invalid "},
+    {"005", "Invalid Interchange Sender ID Qualifier"},
+    {"006", "Invald Interchange Sender ID"},
+    {"007", "Invalid Interchange Receiver ID Qualifier"},
+    {"008", "Invalid Interchange Receiver ID"},
+    {"009", "Unknown Interchange Receiver ID"},
+    {"010", "Invalid Auth Info Qualifier"},
+    {"011", "Invalid Auth Info"},
+    {"012", "Invalid Security Info Qualifier"},
+    {"013", "Invalid Security Info"},
+    {"014", "Invalid Interchange Date"},
+    {"015", "Invalid Interchange Time"},
+    {"016", "Invalid Interchange Standards ID"},
+    {"017", "Invalid Interchange Version ID"},
+    {"018", "Invalid Interchange Control Number"},
+    {"019", "Invalid Acknowledgment Request"},
+    {"020", "Invalid Test Indicator"},
+    {"021", "Invalid Number of Included Groups"},
+    {"022", "Invalid Control Structure"},
+    {"023", "Improper End of File"},
+    {"024", "Invalid Interchange Content"},
+    {"025", "Duplicate Interchange Control Number"},
+    {"026", "Invalid Data Elemnet Seperator"},
+    {"027", "Invalid Component Element Seperator"},
+    {"028", "Invalid Deferred Delivery Date Request"},
+    {"029", "Invalid Deferred Delivery Time Request"},
+    {"030", "Invalid Deferrred Delivery Time Code Request"},
+    {"031", "Invalid Grade of Service Code"},
+};
+
+constexpr std::string_view kCodeNotSet = "Error Code Not Set";
+
+bool isSegmentError(std::string_view id) { return id == "AK3" || id == "IK3"; }
+bool isElementError(std::string_view id) { return id == "AK4" || id == "IK4"; }
+bool isSetResponse(std::string_view id) { return id == "AK5" || id == "IK5"; }
+bool isResponse(std::string_view id) { return isSetResponse(id) || id == "AK9"; }
+// The ids whose last row in a unit decides whether a response follows it.
+bool isAcknowledgementRow(std::string_view id) {
+  return id == "AK1" || id == "AK2" || isSegmentError(id) || isElementError(id) || isResponse(id);
+}
+
+std::string element(const SegmentTable& table, std::size_t row, int n) {
+  return std::string(SegmentView(table.text(row), table.delimiters().element).element(n));
+}
+
+// The last row of rows 1..rowCount-1 that fits; 0 when none does.
+template <typename Fits>
+std::size_t lastRow(const SegmentTable& table, Fits fits) {
+  std::size_t found = 0;
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (fits(k)) found = k;
+  return found;
+}
+
+std::size_t lastRowOfItem(const SegmentTable& table, std::size_t item, bool (*idFits)(std::string_view)) {
+  return lastRow(table, [&](std::size_t k) {
+    return table.row(k).setClaim == static_cast<int>(item) && idFits(table.id(k));
+  });
+}
+
+std::size_t firstRowOfItem(const SegmentTable& table, std::size_t item) {
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (table.row(k).setClaim == static_cast<int>(item)) return k;
+  return 0;
+}
+
+std::string elementOr(const SegmentTable& table, std::size_t row, int n) {
+  return row == 0 ? std::string() : element(table, row, n);
+}
+
+void addSegmentErrorLines(std::vector<std::string>& out, const SegmentTable& table, std::size_t row, std::size_t k) {
+  out.push_back(std::to_string(k) + ") In Segment " + element(table, row, 2) + ", Loop " + element(table, row, 3) +
+                ", the " + element(table, row, 1));
+  out.push_back("   " + segmentSyntaxErrorText(element(table, row, 4)) + ".");
+}
+
+void addElementErrorLines(std::vector<std::string>& out, const SegmentTable& table, std::size_t row) {
+  out.push_back("   - Within this segment, element " + element(table, row, 1));
+  out.push_back("     which is element " + element(table, row, 2) + " of the transaction,");
+  out.push_back("     has " + elementSyntaxErrorText(element(table, row, 3)) + ".");
+  out.push_back("");
+}
+
+}  // namespace
+
+std::string segmentSyntaxErrorText(std::string_view code) {
+  const std::string_view text = lookUp(kSegmentErrors, code);
+  return std::string(text.empty() ? kCodeNotSet : text);
+}
+
+std::string elementSyntaxErrorText(std::string_view code) {
+  if (code.empty()) return std::string(kCodeNotSet);
+  const std::string_view text = lookUp(kElementErrors, code);
+  return std::string(text.empty() ? code : text);
+}
+
+std::string acknowledgementCodeText(std::string_view code) { return std::string(lookUp(kAcknowledgementCodes, code)); }
+// The set error texts are the ones the claim list's "Load 997/999" shows.
+std::string setSyntaxErrorText(std::string_view code) {
+  return setResponseText(code, SetResponseElement::SyntaxError);
+}
+std::string interchangeAcknowledgementText(std::string_view code) {
+  return std::string(lookUp(kInterchangeCodes, code));
+}
+std::string interchangeNoteText(std::string_view code) { return std::string(lookUp(kInterchangeNotes, code)); }
+
+std::size_t acknowledgementItemCount(const SegmentTable& table) {
+  std::size_t n = 0;
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (isSegmentError(table.id(k)) || isElementError(table.id(k))) ++n;
+  return n;
+}
+
+std::string acknowledgementItemValue(const SegmentTable& table, std::size_t item, AckItemValue what) {
+  switch (what) {
+    case AckItemValue::SegmentKind: {
+      const std::size_t row = firstRowOfItem(table, item);
+      return row == 0 ? std::string() : std::string(table.id(row));
+    }
+    case AckItemValue::SegmentId:
+    case AckItemValue::SegmentPosition:
+    case AckItemValue::LoopId:
+      return elementOr(table, lastRowOfItem(table, item, isSegmentError), static_cast<int>(what));
+    case AckItemValue::SegmentErrorText:
+      return segmentSyntaxErrorText(elementOr(table, lastRowOfItem(table, item, isSegmentError), 4));
+    case AckItemValue::ElementPosition:
+      return elementOr(table, lastRowOfItem(table, item, isElementError), 1);
+    case AckItemValue::ElementReference:
+      return elementOr(table, lastRowOfItem(table, item, isElementError), 2);
+    case AckItemValue::ElementErrorText:
+      return elementSyntaxErrorText(elementOr(table, lastRowOfItem(table, item, isElementError), 3));
+    case AckItemValue::SetControlNumber:
+      return elementOr(table, lastRowOfItem(table, item, [](std::string_view id) { return id == "AK2"; }), 2);
+    case AckItemValue::GroupResponseCode:
+      return elementOr(table, lastRowOfItem(table, item, [](std::string_view id) { return id == "AK9"; }), 1);
+  }
+  return {};
+}
+
+std::string responseTextOfRow(const SegmentTable& table, std::size_t row) {
+  const std::string_view id = table.id(row);
+  return acknowledgementCodeText(element(table, row, 1)) +
+         (id == "AK9" ? " (Functional Group Response)" : " (Transaction Set Response)");
+}
+
+std::string acknowledgementSetValue(const SegmentTable& table, AckSetValue what) {
+  auto lastWithId = [&](auto idFits) { return lastRow(table, [&](std::size_t k) { return idFits(table.id(k)); }); };
+  auto isTa1 = [](std::string_view id) { return id == "TA1"; };
+  switch (what) {
+    case AckSetValue::GroupControlNumber:
+      return elementOr(table, lastWithId([](std::string_view id) { return id == "AK1"; }), 2);
+    case AckSetValue::SetControlNumber:
+      return elementOr(table, lastWithId([](std::string_view id) { return id == "AK2"; }), 2);
+    case AckSetValue::ResponseText: {
+      const std::size_t row = lastWithId(isResponse);
+      return row == 0 ? std::string() : responseTextOfRow(table, row);
+    }
+    case AckSetValue::SetErrorText:
+      return setSyntaxErrorText(elementOr(table, lastWithId(isSetResponse), 2));
+    case AckSetValue::InterchangeControlNumber: return elementOr(table, lastWithId(isTa1), 1);
+    case AckSetValue::InterchangeDate: return elementOr(table, lastWithId(isTa1), 2);
+    case AckSetValue::InterchangeTime: return elementOr(table, lastWithId(isTa1), 3);
+    case AckSetValue::InterchangeCodeText:
+      return interchangeAcknowledgementText(elementOr(table, lastWithId(isTa1), 4));
+    case AckSetValue::InterchangeNoteText: return interchangeNoteText(elementOr(table, lastWithId(isTa1), 5));
+    case AckSetValue::ResponseCode: return elementOr(table, lastWithId(isResponse), 1);
+  }
+  return {};
+}
+
+AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
+  AcknowledgementLines out;
+  const std::string response = acknowledgementSetValue(table, AckSetValue::ResponseText);
+  out.header = {
+      "Group Control Number :  " + acknowledgementSetValue(table, AckSetValue::GroupControlNumber),
+      "Transaction Set Control Number :  " + acknowledgementSetValue(table, AckSetValue::SetControlNumber),
+      "Transaction Set Acknowledgement Code :  " + response,
+      "Transaction Set Error Code :  " + acknowledgementSetValue(table, AckSetValue::SetErrorText),
+      "Interchange Acknowledgment Control Number :  " +
+          acknowledgementSetValue(table, AckSetValue::InterchangeControlNumber),
+      "Interchange Acknowledgement Date-Time :  " + acknowledgementSetValue(table, AckSetValue::InterchangeDate) +
+          " " + acknowledgementSetValue(table, AckSetValue::InterchangeTime),
+      "Interchange Acknowledgement Code : " + acknowledgementSetValue(table, AckSetValue::InterchangeCodeText),
+      "Interchange Acknowledgement Note :  " + acknowledgementSetValue(table, AckSetValue::InterchangeNoteText),
+  };
+
+  if (acknowledgementItemCount(table) == 0) {
+    out.errors.push_back("");
+  } else {
+    // A unit that is the last before a set or group response shows that
+    // response: each set its own, not the file's last one (a group
+    // response that follows a set's response stands for both). Units are walked
+    // as runs of rows carrying one number, so sets whose numbering starts
+    // again (several sets in one table) keep their units apart.
+    const std::size_t end = table.rowCount();
+    std::size_t k = 1;
+    while (k < end) {
+      const int unit = table.row(k).setClaim;
+      if (unit <= 0) {
+        ++k;
+        continue;
+      }
+      // An AK2 inside the run starts the next set: the set before it
+      // ends there and shows its own response.
+      std::size_t last = 0;
+      auto closeSet = [&] {
+        if (last != 0 && isResponse(table.id(last))) {
+          out.errors.push_back(responseTextOfRow(table, last));
+          out.errors.push_back("");
+        }
+        last = 0;
+      };
+      for (; k < end && table.row(k).setClaim == unit; ++k) {
+        if (table.id(k) == "AK2") closeSet();
+        if (isAcknowledgementRow(table.id(k))) last = k;
+      }
+      closeSet();
+    }
+    // Then every error item, in the order of the file.
+    for (std::size_t row = 1; row < end; ++row) {
+      if (isSegmentError(table.id(row)))
+        addSegmentErrorLines(out.errors, table, row, ++out.errorCount);
+      else if (isElementError(table.id(row)))
+        addElementErrorLines(out.errors, table, row);
+    }
+  }
+  out.countLine = "Acknowledgement Error Count :  " + std::to_string(out.errorCount);
+  return out;
+}
+
+std::string renderAcknowledgement(const AcknowledgementLines& lines, std::string_view lineEnd, bool withErrors) {
+  std::string out;
+  for (const std::string& line : lines.header) out += line + std::string(lineEnd);
+  out += lines.countLine + std::string(lineEnd);
+  if (!withErrors) return out;
+  out += std::string(lineEnd);
+  for (const std::string& line : lines.errors) out += line + std::string(lineEnd);
+  return out;
+}
+
+std::size_t messageCount(const SegmentTable& table) {
+  std::size_t n = 0;
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (table.id(k) == "MSG") ++n;
+  return n;
+}
+
+std::string messageLine(const SegmentTable& table, std::size_t n) {
+  return elementOr(table, lastRowOfItem(table, n, [](std::string_view id) { return id == "MSG"; }), 1);
+}
+
+std::string messageTitle(const SegmentTable& table) {
+  return elementOr(table, lastRow(table, [&](std::size_t k) { return table.id(k) == "MIT"; }), 2);
+}
+
+std::string messageTitleLine(const SegmentTable& table) { return "      " + messageTitle(table); }
+
+}  // namespace qv::listings

@@ -1,0 +1,151 @@
+#include "listings/claims/claim_data.h"
+
+#include <algorithm>
+
+#include "base/not_available.h"
+#include "claims/claim_fields.h"
+#include "listings/common/claim_list_services.h"
+#include "listings/common/report_formatter.h"
+#include "listings/common/report_pdf.h"
+#include "platform/files/files.h"
+
+namespace qv::listings {
+
+ClaimDataOutput claimDataOutputOf(ViewerOutputMode mode) {
+  switch (static_cast<int>(mode)) {
+    case 100: return ClaimDataOutput::Text;
+    case 101: return ClaimDataOutput::Html;
+    case 102: return ClaimDataOutput::Rtf;
+    case 103: return ClaimDataOutput::Pdf;
+    case 110: return ClaimDataOutput::Claim837;
+    case 111: return ClaimDataOutput::Claim276;
+    case 112: return ClaimDataOutput::Claim835;
+    case 113: return ClaimDataOutput::Own835;
+    case 114: return ClaimDataOutput::Hl7Message;
+    default: return ClaimDataOutput::Window;
+  }
+}
+
+ClaimTextView nextClaimTextView(ClaimTextView view) {
+  switch (view) {
+    case ClaimTextView::Narrative: return ClaimTextView::Loops;
+    case ClaimTextView::Loops: return ClaimTextView::Form;
+    case ClaimTextView::Form: return ClaimTextView::Narrative;
+  }
+  return ClaimTextView::Narrative;
+}
+
+std::vector<std::string> claimDataLines(const claims::ClaimRef& claim, ClaimTextView view,
+                                        const claims::UserExportFields& userFields) {
+  std::vector<std::string> lines;
+  renderClaimText(lines, claim, view, userFields);
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+ClaimDataView::ClaimDataView(const SegmentTable& table, const ClaimStartIndex& starts, int claim,
+                             const claims::UserExportFields& userFields)
+    : table_(&table), starts_(&starts), claim_(claim), userFields_(&userFields) {
+  firstOccurrence_ = std::max(1, claims::clmCount(table, starts, claim));
+  claimType_ = toUpper(claims::claimFieldValue({table, starts, claim, firstOccurrence_}, "CLAIMTYPE", userFields));
+  render(firstOccurrence_);
+}
+
+void ClaimDataView::render(int occurrence) {
+  lines_ = claimDataLines({*table_, *starts_, claim_, occurrence}, view_, *userFields_);
+}
+
+void ClaimDataView::changeView() {
+  view_ = nextClaimTextView(view_);
+  // View 0 comes back as it was first drawn: a claim unit with several CLM
+  // segments keeps showing the same claim of the unit.
+  render(view_ == ClaimTextView::Narrative ? firstOccurrence_ : 1);
+}
+
+std::string claimDataLine(const std::vector<std::string>& lines, std::size_t i) {
+  return i >= 1 && i <= lines.size() ? lines[i - 1] : std::string();
+}
+
+namespace {
+
+std::string joinAllButLast(const std::vector<std::string>& lines, std::string_view after,
+                           std::string (*escape)(std::string_view) = nullptr) {
+  std::string text;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    text += escape ? escape(lines[i]) : lines[i];
+    text += after;
+  }
+  return text;
+}
+
+ClaimWriterCall writerCallOf(const ClaimDataCall& call, int occurrence) {
+  ClaimWriterCall w;
+  w.table = call.table;
+  w.claimStarts = &call.claimStarts;
+  w.claim = call.claim;
+  w.occurrence = occurrence;
+  w.claimCount = call.claimCount;
+  w.passFlag = call.passFlag;
+  w.workingFolder = call.workingFolder;
+  return w;
+}
+
+}  // namespace
+
+std::string joinedClaimDataLines(const std::vector<std::string>& lines) { return joinAllButLast(lines, "\r\n"); }
+
+std::string drawClaimPdf(PdfDocument& pdf, int claim, const std::vector<std::string>& lines) {
+  const std::string heading = "Claim # :" + std::to_string(claim);
+  pdf.newPage();
+  pdf.placeText(kPdfTopLine, kPdfColumn, heading, true);
+  double y = kPdfTopLine - 20;  // the first line stands at 718
+  std::vector<std::string> shown(lines.begin(), lines.empty() ? lines.end() : lines.end() - 1);
+  pdf.placeLines(shown, y);
+  return heading;
+}
+
+std::string showClaimData(const ClaimDataCall& call) {
+  if (!call.table) return "";
+  ClaimDataView view(*call.table, call.claimStarts, call.claim, call.userFields);
+  const int occurrence = view.firstOccurrence();
+  switch (call.output) {
+    case ClaimDataOutput::Claim837:
+      return writeClaimText(ClaimWriterOutput::Claim837, writerCallOf(call, occurrence));
+    case ClaimDataOutput::Claim276:
+      return writeClaimText(ClaimWriterOutput::Claim276, writerCallOf(call, occurrence));
+    case ClaimDataOutput::Claim276InBatch:
+      return writeClaimText(ClaimWriterOutput::Claim276InBatch, writerCallOf(call, occurrence));
+    case ClaimDataOutput::Claim835:
+    case ClaimDataOutput::Claim835InBatch:
+    case ClaimDataOutput::Own835:
+    case ClaimDataOutput::Ack997InBatch:
+      // The 835 writer writes nothing for a claim of an 837.
+      return "";
+    case ClaimDataOutput::Hl7Message:
+      return writeClaimText(ClaimWriterOutput::Hl7Message, writerCallOf(call, occurrence));
+    case ClaimDataOutput::Hl7InBatch:
+      return writeClaimText(ClaimWriterOutput::Hl7InBatch, writerCallOf(call, occurrence));
+    case ClaimDataOutput::Text:
+      return joinAllButLast(view.lines(), "\r\n");
+    case ClaimDataOutput::Html:
+      return joinAllButLast(view.lines(), "<BR>", escapeHtml);
+    case ClaimDataOutput::Rtf:
+      return joinAllButLast(view.lines(), "\\par\r\n", escapeRtf);
+    case ClaimDataOutput::Pdf: {
+      // Drawn by the caller into its open document (drawClaimPdf); here
+      // only the heading is answered.
+      return "Claim # :" + std::to_string(call.claim);
+    }
+    case ClaimDataOutput::Window:
+      break;
+  }
+  ClaimListServices& services = claimListServices();
+  if (!services.openClaimDataWindow) {
+    reportNotAvailable();
+    return "";
+  }
+  services.openClaimDataWindow(call, view.lines());
+  return "";
+}
+
+}  // namespace qv::listings

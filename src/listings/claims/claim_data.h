@@ -1,0 +1,116 @@
+// The claim data dialog's core: one claim of an 837 set as the text lines
+// of the claim text renderer, in three views, and the same claim as report
+// text or as one writer's output, without a window.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "claims/claim_scan.h"
+#include "claims/user_fields.h"
+#include "listings/claims/claim_text.h"
+#include "viewer/output_mode.h"
+#include "x12/segment_table.h"
+#include "x12/viewer_settings.h"
+
+namespace qv::listings {
+
+class PdfDocument;
+
+// Which of its outputs the claim data entry point is asked for when not
+// opening its window.
+enum class ClaimDataOutput {
+  Window,           // the dialog
+  Text,             // report lines, CR LF after each
+  Html,             // report lines, "<BR>" after each
+  Rtf,              // report lines, "\par" CR LF after each
+  Pdf,              // drawn on PDF pages
+  Claim837,         // 110
+  Claim276,         // 111
+  Claim276InBatch,  // 111.1
+  Claim835,         // 112 (the 835 writer has nothing to write for a claim)
+  Claim835InBatch,  // 112.1
+  Own835,           // 113
+  Ack997InBatch,    // 113.1
+  Hl7Message,       // 114
+  Hl7InBatch,       // 114.1
+};
+
+// The claim data output of a viewer mode (the claim list's report and
+// writer modes); Window for every other mode.
+ClaimDataOutput claimDataOutputOf(ViewerOutputMode mode);
+
+struct ClaimDataCall {
+  std::string productCode;
+  double passValue = 0;
+  std::string passFlag;
+  int claim = 1;
+  int claimCount = 1;
+  const SegmentTable* table = nullptr;
+  // The loaded table shared with the other screens; windows keep it while
+  // open. Empty: the window keeps a copy of *table.
+  SharedSegmentTable sharedTable;
+  ClaimStartIndex claimStarts;
+  ViewerFieldLists fieldLists;  // 104 to 111 are passed on
+  std::filesystem::path file;
+  std::filesystem::path startFolder;
+  std::filesystem::path workingFolder;
+  ViewerOutputMode mode = ViewerOutputMode::Interactive;  // the caller's mode (buttons shown above 1)
+  ClaimDataOutput output = ClaimDataOutput::Window;
+  claims::UserExportFields userFields;
+};
+
+// The dialog's state: the lines of the current view and how they were drawn.
+class ClaimDataView {
+ public:
+  // Renders view 0 at the claim's CLM count.
+  ClaimDataView(const SegmentTable& table, const ClaimStartIndex& starts, int claim,
+                const claims::UserExportFields& userFields);
+
+  // "Change View": the next view (0, 1, 2, 0). View 0 is drawn again at the
+  // occurrence it was first drawn with; views 1 and 2 at occurrence 1.
+  void changeView();
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  ClaimTextView view() const { return view_; }
+  int firstOccurrence() const { return firstOccurrence_; }
+  const std::string& claimType() const { return claimType_; }
+
+ private:
+  void render(int occurrence);
+
+  const SegmentTable* table_;
+  const ClaimStartIndex* starts_;
+  int claim_;
+  const claims::UserExportFields* userFields_;
+  int firstOccurrence_;
+  std::string claimType_;
+  ClaimTextView view_ = ClaimTextView::Narrative;
+  std::vector<std::string> lines_;
+};
+
+// The next view: 0, 1, 2, then 0 again.
+ClaimTextView nextClaimTextView(ClaimTextView view);
+
+// The rendered lines of one claim in a view; never empty (a claim the
+// renderer has nothing for keeps one empty line).
+std::vector<std::string> claimDataLines(const claims::ClaimRef& claim, ClaimTextView view,
+                                        const claims::UserExportFields& userFields);
+
+// Line i (from 1) of the lines; "" beyond them.
+std::string claimDataLine(const std::vector<std::string>& lines, std::size_t i);
+// Every line but the last (the renderer's closing empty line) with CR LF
+// after each.
+std::string joinedClaimDataLines(const std::vector<std::string>& lines);
+
+// Draws the claim's lines on PDF pages under the heading "Claim # :" + k
+// and returns the heading.
+std::string drawClaimPdf(PdfDocument& pdf, int claim, const std::vector<std::string>& lines);
+
+// The claim data entry point: the text of a report or writer output, or
+// "" when the window was opened.
+std::string showClaimData(const ClaimDataCall& call);
+
+}  // namespace qv::listings

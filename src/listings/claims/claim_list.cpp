@@ -1,0 +1,274 @@
+#include "listings/claims/claim_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <system_error>
+
+#include "base/not_available.h"
+#include "base/progress_meter.h"
+#include "base/textfile.h"
+#include "claims/claim_fields.h"
+#include "claims/order_code_filter.h"
+#include "listings/claims/claim_data.h"
+#include "listings/common/claim_list_services.h"
+#include "listings/common/report_pdf.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+#include "x12/ack_notes.h"
+#include "x12/segment_access.h"
+
+namespace qv::listings {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string trimmedRight(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string value(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence,
+                  std::string_view name, const claims::UserExportFields& userFields) {
+  return claims::claimFieldValue(claims::ClaimRef{table, starts, claim, occurrence}, name, userFields);
+}
+
+void padTo(std::string& line, std::size_t position) {
+  if (line.size() < position) line.append(position - line.size(), ' ');
+}
+
+// The subscriber's order code and name, the middle initial with a point.
+std::string namePart(const SegmentTable& table, const ClaimStartIndex& starts, int k, int occurrence,
+                     const claims::UserExportFields& userFields) {
+  std::string line = value(table, starts, k, 1, "SUBORDERCODE", userFields);
+  line += ' ';
+  line += value(table, starts, k, occurrence, "SUBLNAME", userFields);
+  line += ' ';
+  line += value(table, starts, k, occurrence, "SUBFNAME", userFields);
+  line += ' ';
+  const std::string initial = value(table, starts, k, occurrence, "SUBMI", userFields);
+  line += initial;
+  if (!trimBlanks(initial).empty()) line += '.';
+  return line;
+}
+
+// The claim's amount as the list shows it: the claim unit's total when it
+// holds several CLM segments.
+std::string claimAmountText(const SegmentTable& table, const ClaimStartIndex& starts, int k, int clms,
+                            const claims::UserExportFields& userFields) {
+  return listAmountText(value(table, starts, k, clms, clms > 1 ? "MULTICLAIMTOTAL" : "CLAIMAMT", userFields));
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  });
+  return it != text.end();
+}
+
+}  // namespace
+
+ClaimListOptions readClaimListOptions(std::string_view options) {
+  ClaimListOptions result;
+  std::size_t from = 0;
+  while (from <= options.size()) {
+    std::size_t comma = options.find(',', from);
+    if (comma == std::string_view::npos) comma = options.size();
+    const std::string_view token = options.substr(from, comma - from);
+    if (token.starts_with("IC")) result.filePerClaim = true;
+    if (token.starts_with("OW")) result.overwrite = true;
+    if (token.size() > 6 && toUpper(token.substr(0, 6)) == "CLAIM=") {
+      int number = 0;
+      for (std::size_t i = 6; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])); ++i)
+        number = std::min(number * 10 + (token[i] - '0'), 1'000'000);
+      result.selectedClaim = number;
+    }
+    from = comma + 1;
+  }
+  return result;
+}
+
+int claimCountOf(const SegmentTable& table) {
+  return static_cast<int>(countRows(table, RowKind::SubscriberHl));
+}
+
+std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts,
+                        const claims::UserExportFields& userFields) {
+  return toUpper(value(table, starts, claimCountOf(table), 1, "CLAIMTYPE", userFields));
+}
+
+std::string listAmountText(std::string_view amount) {
+  std::string text(amount);
+  const bool pointBeforeLast = text.size() > 1 && text.substr(0, text.size() - 1).find('.') != std::string::npos;
+  if (!pointBeforeLast) text += ".00";
+  return text;
+}
+
+long long amountCents(std::string_view amount) {
+  amount = trimBlanks(amount);
+  bool negative = false;
+  if (!amount.empty() && (amount.front() == '-' || amount.front() == '+')) {
+    negative = amount.front() == '-';
+    amount.remove_prefix(1);
+  }
+  long long whole = 0;
+  std::size_t i = 0;
+  for (; i < amount.size() && std::isdigit(static_cast<unsigned char>(amount[i])); ++i)
+    whole = std::min(whole * 10 + (amount[i] - '0'), 100'000'000'000'000LL);
+  long long cents = 0;
+  if (i < amount.size() && amount[i] == '.') {
+    int digits = 0;
+    for (++i; i < amount.size() && std::isdigit(static_cast<unsigned char>(amount[i])); ++i) {
+      if (digits < 2) cents = cents * 10 + (amount[i] - '0');
+      else if (digits == 2 && amount[i] >= '5') ++cents;  // the third decimal rounds
+      ++digits;
+    }
+    if (digits == 1) cents *= 10;
+  }
+  const long long total = whole * 100 + cents;
+  return negative ? -total : total;
+}
+
+std::string centsText(long long cents) {
+  const bool negative = cents < 0;
+  const unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  std::string fraction = std::to_string(magnitude % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+}
+
+std::string claimListLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, ClaimLineKind kind,
+                          const claims::UserExportFields& userFields) {
+  const int clms = claims::clmCount(table, starts, k);
+  if (kind == ClaimLineKind::Default) {
+    std::string line = namePart(table, starts, k, 1, userFields);
+    padTo(line, 32);
+    if (clms > 1) {
+      line += "Total " + std::to_string(clms) + " Claims $" + claimAmountText(table, starts, k, clms, userFields);
+    } else {
+      line += claimAmountText(table, starts, k, clms, userFields);
+      padTo(line, 42);
+      line += value(table, starts, k, clms, "CLAIMID", userFields);
+    }
+    return line;
+  }
+  std::string line = namePart(table, starts, k, clms, userFields);
+  padTo(line, 32);
+  for (std::size_t row = 1; row <= table.rowCount(); ++row) {
+    if (table.row(row).setClaim != k) continue;
+    const std::string segmentNote = trimmedRight(table.segmentNote(row));
+    const std::string elementNote = trimmedRight(table.elementNote(row));
+    if (segmentNote.empty() && elementNote.empty()) continue;
+    if (!segmentNote.empty() && !elementNote.empty()) return line + "Segment/Element Error ";
+    if (!segmentNote.empty()) return line + "Segment Error " + table.segmentNote(row);
+    return line + "Element Error " + table.elementNote(row);
+  }
+  return line + "No Errors Noted ";
+}
+
+bool hasConfiguredColumns(const ViewerFieldLists& lists) { return !lists[100].empty() && lists[100][0].size() > 1; }
+
+std::string configuredClaimLine(const SegmentTable& table, const ClaimStartIndex& starts, int k,
+                                const ViewerFieldLists& lists, const claims::UserExportFields& userFields) {
+  const int clms = claims::clmCount(table, starts, k);
+  std::string line;
+  const std::vector<std::string>& names = lists[100];
+  const std::vector<std::string>& widths = lists[101];
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) continue;
+    std::string text = value(table, starts, k, clms, names[i], userFields);
+    const long width = i < widths.size() ? claims::leadingNumber(widths[i]) : 0;
+    if (width > 0) {
+      const auto w = static_cast<std::size_t>(width);
+      if (text.size() > w) {
+        text.resize(w);
+        text += ' ';
+      } else {
+        text.append(w - text.size(), ' ');
+      }
+    } else {
+      text += ' ';
+    }
+    line += text;
+  }
+  return line;
+}
+
+std::string claimSummary(int clmTotal, long long totalCents) {
+  return std::to_string(clmTotal) + (clmTotal == 1 ? " claim with a total of $" : " claims with a total of $") +
+         centsText(totalCents);
+}
+
+ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
+                         const claims::UserExportFields& userFields) {
+  ClaimList list;
+  list.claimCount = claimCountOf(table);
+  const bool configured = hasConfiguredColumns(lists);
+  for (int k = 1; k <= list.claimCount; ++k) {
+    list.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
+                                    : claimListLine(table, starts, k, ClaimLineKind::Default, userFields));
+    const int clms = claims::clmCount(table, starts, k);
+    list.totalCents += amountCents(claimAmountText(table, starts, k, clms, userFields));
+    list.clmTotal += clms;
+  }
+  if (list.claimCount == 0) {
+    list.lines = {kNoClaimsLine};
+    return list;
+  }
+  list.summary = claimSummary(list.clmTotal, list.totalCents);
+  return list;
+}
+
+std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimStartIndex& starts,
+                                        const claims::UserExportFields& userFields) {
+  std::vector<std::string> lines;
+  const int n = claimCountOf(table);
+  for (int k = 1; k <= n; ++k) lines.push_back(claimListLine(table, starts, k, ClaimLineKind::Errors, userFields));
+  if (lines.empty()) lines.push_back(kNoClaimsLine);
+  return lines;
+}
+
+std::vector<std::string> orderCodeLines(const SegmentTable& table, const ClaimStartIndex& starts,
+                                        std::string_view orderCode, const claims::UserExportFields& userFields) {
+  std::vector<std::string> lines;
+  if (orderCode == "ALL") {
+    const int n = claimCountOf(table);
+    for (int k = 1; k <= n; ++k) lines.push_back(claimListLine(table, starts, k, ClaimLineKind::Default, userFields));
+    return lines;
+  }
+  const int matches = claims::countClaimsWithOrderCode(table, starts, orderCode);
+  for (int j = 1; j <= matches; ++j)
+    lines.push_back(claimListLine(table, starts, claims::claimWithOrderCode(table, starts, orderCode, j),
+                                  ClaimLineKind::Default, userFields));
+  return lines;
+}
+
+std::string displayedClaimLine(const std::vector<std::string>& lines, std::size_t k) {
+  std::string number = std::to_string(k);
+  if (number.size() < 5) number.append(5 - number.size(), ' ');
+  return number + " " + (k >= 1 && k <= lines.size() ? lines[k - 1] : std::string());
+}
+
+std::size_t searchClaimLines(const std::vector<std::string>& lines, std::size_t current, const std::string& text) {
+  if (text.empty()) return current;
+  // Every line is searched, the last one included.
+  for (std::size_t i = std::max<std::size_t>(current, 1); i <= lines.size(); ++i) {
+    if (i != current && containsIgnoringCase(trimmedRight(lines[i - 1]), text)) return i;
+  }
+  ui().notice("", text + " Not Found", 2000);
+  return current;
+}
+
+void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, SegmentTable& table,
+                          const ClaimStartIndex& starts, const claims::UserExportFields& userFields) {
+  std::vector<std::string> alerts;
+  writeAcknowledgementNotes(ackFile, table, &alerts);
+  list.summary = acknowledgedSetResponse(ackFile, table, SetResponseElement::SyntaxError, &alerts);
+  for (const std::string& a : alerts) ui().alert(a);
+  list.lines = errorViewLines(table, starts, userFields);
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,487 @@
+// The claim list's modes without a window: the claims report renderings,
+// the claim forms and export, the per-claim writer runs and the files that
+// "Create 276" and "Create 837" write.
+#include <set>
+#include <system_error>
+
+#include "base/not_available.h"
+#include "base/progress_meter.h"
+#include "base/textfile.h"
+#include "claims/claim_fields.h"
+#include "listings/claims/claim_data.h"
+#include "listings/claims/claim_list.h"
+#include "listings/common/claim_list_services.h"
+#include "listings/common/report_formatter.h"
+#include "listings/common/report_pdf.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+#include "x12/segment_access.h"
+
+namespace qv::listings {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr char kEndOfFile = '\x1A';
+
+ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, ClaimDataOutput output) {
+  ClaimDataCall data;
+  data.productCode = call.productCode;
+  data.passValue = call.passValue;
+  data.passFlag = call.passFlag;
+  data.claim = k;
+  data.claimCount = claimCountOf(*call.table);
+  data.table = call.table;
+  data.sharedTable = call.sharedTable;
+  data.claimStarts = call.claimStarts;
+  data.fieldLists = call.fieldLists;
+  data.file = call.file;
+  data.startFolder = call.startFolder;
+  data.workingFolder = call.workingFolder;
+  data.mode = call.mode;
+  data.output = output;
+  data.userFields = call.userFields;
+  return data;
+}
+
+std::string claimText(const ClaimListCall& call, int k, ClaimDataOutput output) {
+  return showClaimData(claimDataCallFor(call, k, output));
+}
+
+// The folder the writers put their files in: slot 3 of the request when it
+// names an existing folder, else the working folder.
+std::filesystem::path destinationFolder(const ClaimListCall& call) {
+  std::error_code ec;
+  if (!call.request.slot3.empty()) {
+    const std::filesystem::path folder = resolveUserPath(call.request.slot3);
+    if (std::filesystem::is_directory(folder, ec)) return folder;
+  }
+  return call.workingFolder.empty() ? std::filesystem::path(".") : call.workingFolder;
+}
+
+// The one output file of the runs that write all claims together: slot 3
+// when it names a file, else the source file's name up to its first point
+// with the extension (in the destination folder when slot 3 names one).
+std::filesystem::path singleOutputFile(const ClaimListCall& call, std::string_view extension) {
+  std::error_code ec;
+  if (!call.request.slot3.empty()) {
+    const std::filesystem::path named = resolveUserPath(call.request.slot3);
+    if (!std::filesystem::is_directory(named, ec)) return named;
+  }
+  const std::filesystem::path source =
+      call.request.source.empty() ? call.file : resolveUserPath(call.request.source);
+  std::string base = source.filename().string();
+  base = base.substr(0, base.find('.'));
+  if (base.empty()) base = "claims";
+  const std::filesystem::path folder =
+      call.request.slot3.empty() ? (source.has_parent_path() ? source.parent_path() : destinationFolder(call))
+                                 : destinationFolder(call);
+  return folder / (base + std::string(extension));
+}
+
+// Keeps the names a run has used, so that two claims with the same claim id
+// do not write over each other.
+class UniqueNames {
+ public:
+  std::filesystem::path take(const std::filesystem::path& folder, const std::string& name) {
+    std::filesystem::path candidate = folder / name;
+    const std::string stem = std::filesystem::path(name).stem().string();
+    const std::string extension = std::filesystem::path(name).extension().string();
+    for (int n = 2; used_.contains(candidate.string()); ++n)
+      candidate = folder / (stem + "_" + std::to_string(n) + extension);
+    used_.insert(candidate.string());
+    return candidate;
+  }
+
+ private:
+  std::set<std::string> used_;
+};
+
+// What a writer run could not write, told to the user once at its end.
+class SkippedFiles {
+ public:
+  void nothingToWrite(const std::filesystem::path& file) {
+    lines_.push_back(file.string() + ": nothing to write, no file written");
+  }
+  void exists(const std::filesystem::path& file) {
+    lines_.push_back(file.string() + ": already exists, not replaced");
+  }
+  void failed(const std::filesystem::path& file, const std::string& reason) {
+    lines_.push_back(file.string() + ": could not be written (" + reason + ")");
+  }
+  void report() const {
+    if (lines_.empty()) return;
+    std::string text = "Files not written:";
+    for (const std::string& line : lines_) text += std::string(kCrLf) + line;
+    ui().alert(text);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+enum class FileEnd { EndOfFileByte, Plain };
+
+bool writeOutput(const std::filesystem::path& file, const std::string& text, FileEnd end, SkippedFiles& skipped) {
+  std::error_code ec;
+  const std::string bytes = end == FileEnd::EndOfFileByte ? text + kEndOfFile : text;
+  if (!replaceFile(file, bytes, ec)) {
+    skipped.failed(file, ec.message());
+    return false;
+  }
+  return true;
+}
+
+bool mayWrite(const std::filesystem::path& file, bool overwrite, SkippedFiles& skipped) {
+  std::error_code ec;
+  if (overwrite || !std::filesystem::exists(file, ec)) return true;
+  skipped.exists(file);
+  return false;
+}
+
+// The meter of a writer run.
+class WriterMeter {
+ public:
+  explicit WriterMeter(const std::string& message)
+      : meter_(openProgressMeter(0, message, "Please Stand By..")) {}
+  ~WriterMeter() {
+    setProgressStatus("");
+    closeProgressMeter(meter_);
+  }
+  void claimDone(int k, int n) { setProgressMeter(n > 0 ? 100.0 * k / n : 100.0); }
+
+ private:
+  ProgressMeter meter_;
+};
+
+ClaimWriterCall writerCall(const ClaimListCall& call, int claim) {
+  ClaimWriterCall w;
+  w.table = call.table;
+  w.claimStarts = &call.claimStarts;
+  w.claim = claim;
+  w.occurrence = claim > 0 ? std::max(1, claims::clmCount(*call.table, call.claimStarts, claim)) : 1;
+  w.claimCount = claimCountOf(*call.table);
+  w.passFlag = call.passFlag;
+  w.workingFolder = call.workingFolder;
+  return w;
+}
+
+// One file per claim: the claim data text of the output plus CR LF.
+std::string writePerClaimFiles(const ClaimListCall& call, ClaimDataOutput output, std::string_view extension,
+                               const std::string& message, bool overwrite) {
+  const int n = claimCountOf(*call.table);
+  const std::filesystem::path folder = destinationFolder(call);
+  UniqueNames names;
+  SkippedFiles skipped;
+  WriterMeter meter(message);
+  std::string last;
+  for (int k = 1; k <= n; ++k) {
+    const std::filesystem::path file =
+        names.take(folder, claimFileName(*call.table, call.claimStarts, k, extension, call.userFields));
+    const std::string text = claimText(call, k, output);
+    last = text;
+    if (text.empty()) skipped.nothingToWrite(file);
+    else if (mayWrite(file, overwrite, skipped)) writeOutput(file, text + kCrLf, FileEnd::EndOfFileByte, skipped);
+    meter.claimDone(k, n);
+  }
+  skipped.report();
+  return last;
+}
+
+// One file for all claims: a header, each claim's text plus CR LF (or the
+// selected claim alone), a trailer. Nothing is written when the writers
+// gave no text at all.
+struct CombinedRun {
+  ClaimDataOutput claimOutput;
+  ClaimWriterOutput header;
+  ClaimWriterOutput trailer;
+  bool hasEnvelope = true;
+  bool selectedClaimOnly = false;  // CLAIM= picks the claim; no CR LF after it; plain write
+};
+
+std::string writeCombinedFile(const ClaimListCall& call, const CombinedRun& run, const std::filesystem::path& file,
+                              const std::string& message, bool overwrite) {
+  const int n = claimCountOf(*call.table);
+  const ClaimListOptions options = readClaimListOptions(call.request.options);
+  SkippedFiles skipped;
+  WriterMeter meter(message);
+  std::string text;
+  bool anyText = false;
+  auto add = [&](const std::string& part) {
+    anyText = anyText || !part.empty();
+    text += part;
+  };
+  if (run.hasEnvelope) add(writeClaimText(run.header, writerCall(call, run.selectedClaimOnly ? options.selectedClaim : 0)));
+  for (int k = 1; k <= n; ++k) {
+    if (run.selectedClaimOnly && options.selectedClaim != 0 && options.selectedClaim != k) continue;
+    add(claimText(call, k, run.claimOutput));
+    if (!run.selectedClaimOnly) text += kCrLf;
+    meter.claimDone(k, n);
+  }
+  if (run.hasEnvelope) {
+    ClaimWriterCall trailer = writerCall(call, 0);
+    const std::size_t terminators = countTerminators(text, call.table->delimiters().terminator);
+    trailer.segmentCount = terminators > 0 ? terminators - 1 : 0;
+    add(writeClaimText(run.trailer, trailer));
+  }
+  if (!anyText) skipped.nothingToWrite(file);
+  else if (mayWrite(file, overwrite, skipped))
+    writeOutput(file, text, run.selectedClaimOnly ? FileEnd::Plain : FileEnd::EndOfFileByte, skipped);
+  skipped.report();
+  return text;
+}
+
+std::string runWriter(const ClaimListCall& call) {
+  const ClaimListOptions options = readClaimListOptions(call.request.options);
+  const int mode = static_cast<int>(call.mode);
+  switch (mode) {
+    case 110:
+      return writePerClaimFiles(call, ClaimDataOutput::Claim837, ".837", "Creating 837 files ", true);
+    case 111:
+      if (options.filePerClaim)
+        return writePerClaimFiles(call, ClaimDataOutput::Claim276, ".276", "Creating 276 files ", true);
+      return writeCombinedFile(call, {ClaimDataOutput::Claim276InBatch, {}, {}, false, false},
+                               destinationFolder(call) / "Claims.276", "Creating 276 files ", true);
+    case 112:
+      if (options.filePerClaim)
+        return writePerClaimFiles(call, ClaimDataOutput::Claim835, ".835", "Creating 835 files ", options.overwrite);
+      // The 835 writer has no envelope of its own: its parts are empty.
+      return writeCombinedFile(call, {ClaimDataOutput::Claim835InBatch, {}, {}, false, false},
+                               singleOutputFile(call, ".835"), "Creating 835 files ", options.overwrite);
+    case 113:
+      if (options.filePerClaim)
+        return writePerClaimFiles(call, ClaimDataOutput::Own835, ".835", "Creating 835 files ", options.overwrite);
+      return writeCombinedFile(call, {ClaimDataOutput::Claim835InBatch, {}, {}, false, true},
+                               singleOutputFile(call, ".835"), "Creating 835 files ", options.overwrite);
+    case 99999:
+      return writeCombinedFile(
+          call, {ClaimDataOutput::Ack997InBatch, ClaimWriterOutput::Ack997Header, ClaimWriterOutput::Ack997Trailer},
+          singleOutputFile(call, ".997"), "Creating 997 files ", options.overwrite);
+    case 114:
+      return writeCombinedFile(
+          call, {ClaimDataOutput::Hl7InBatch, ClaimWriterOutput::Hl7Header, ClaimWriterOutput::Hl7Trailer},
+          singleOutputFile(call, ".hl7"), "Creating HL7 files ", options.overwrite);
+    default:
+      return "";
+  }
+}
+
+std::string defaultNumber(long long number) { return rightAligned(number, 10); }
+
+std::string defaultAmount(long long cents) {
+  const std::string text = centsText(cents);
+  const std::size_t point = text.find('.');
+  std::string whole = text.substr(0, point);
+  if (whole.size() < 10) whole.insert(0, 10 - whole.size(), ' ');
+  return whole + text.substr(point);
+}
+
+std::string claimsHtml(const ClaimListCall& call) {
+  const SegmentTable& table = *call.table;
+  const int n = claimCountOf(table);
+  const std::string quote = "\"";
+  long long sum = 0;
+  for (int k = 1; k <= n; ++k)
+    sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, 1}, "CLAIMAMT", call.userFields));
+  std::string html = "<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
+                     " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
+                     defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
+  for (int k = 1; k <= n; ++k) {
+    const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
+    const claims::ClaimRef ref{table, call.claimStarts, k, clms};
+    auto field = [&](std::string_view name) { return escapeHtml(claims::claimFieldValue(ref, name, call.userFields)); };
+    const std::string initial = field("SUBMI");
+    html += "<A HREF=" + quote + "#" + std::to_string(k) + quote + "><I>Claim " + std::to_string(k) + " -  </I>" +
+            field("SUBFNAME") + " " + (trimBlanks(initial).empty() ? std::string() : initial + ". ") +
+            field("SUBLNAME") + "<BR> - Claim ID " + field("CLAIMID") + "<BR> - Amount $" + field("CLAIMAMT") +
+            "</A><BR><BR>";
+  }
+  html += "<HR>";
+  for (int k = 1; k <= n; ++k) {
+    html += "<H3>Claim # :" + std::to_string(k) + "</H3><A name=" + std::to_string(k) + "><A HREF=" + quote +
+            "#0000" + quote + "> [TOP] - </A>" + claimText(call, k, ClaimDataOutput::Html) + "<BR><HR>";
+  }
+  html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
+          escapeHtml(call.file.string()) + "<BR><BR>";
+  return html;
+}
+
+}  // namespace
+
+std::string safeFileName(std::string_view name) {
+  std::string safe;
+  for (char c : trimBlanks(name)) {
+    const auto u = static_cast<unsigned char>(c);
+    safe += (std::isalnum(u) || c == '-' || c == '_' || c == '.') ? c : '_';
+  }
+  while (!safe.empty() && safe.front() == '.') safe.front() = '_';
+  return safe;
+}
+
+std::string claimFileName(const SegmentTable& table, const ClaimStartIndex& starts, int k,
+                          std::string_view extension, const claims::UserExportFields& userFields) {
+  const std::string id = safeFileName(claims::claimFieldValue({table, starts, k, 1}, "CLAIMID", userFields));
+  return (id.empty() ? "Claim" + std::to_string(k) : id) + std::string(extension);
+}
+
+std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
+  const int n = claimCountOf(*call.table);
+  std::string text;
+  switch (format) {
+    case ReportFormat::Text:
+      text = "X12 837 Claims Report.\r\n\r\n";
+      for (int k = 1; k <= n; ++k)
+        text += "Claim # :" + std::to_string(k) + kCrLf + claimText(call, k, ClaimDataOutput::Text) + kCrLf;
+      return text;
+    case ReportFormat::Html:
+      return claimsHtml(call);
+    case ReportFormat::Rtf:
+      for (int k = 1; k <= n; ++k)
+        text += "Claim # :" + std::to_string(k) + "\\par" + kCrLf + claimText(call, k, ClaimDataOutput::Rtf) +
+                "\\par \\par" + kCrLf;
+      return text;
+    default:
+      return "";
+  }
+}
+
+void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf) {
+  const int n = claimCountOf(*call.table);
+  for (int k = 1; k <= n; ++k) {
+    ClaimDataView view(*call.table, call.claimStarts, k, call.userFields);
+    drawClaimPdf(pdf, k, view.lines());
+  }
+}
+
+std::string showClaimList(const ClaimListCall& call) {
+  if (!call.table) return "";
+  const ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields);
+  const int n = claimCountOf(*call.table);
+  const int mode = static_cast<int>(call.mode);
+  ClaimListServices& services = claimListServices();
+  if (mode >= 100 && mode <= 102) return claimsReportText(call, static_cast<ReportFormat>(mode));
+  if (mode == 103) {
+    // Without IC no PDF file is open here: the report formatter draws the
+    // claims into its own file through drawClaimsPdf.
+    if (!readClaimListOptions(call.request.options).filePerClaim) return "";
+    UniqueNames names;
+    SkippedFiles skipped;
+    for (int k = 1; k <= n; ++k) {
+      PdfDocument pdf;
+      ClaimDataView view(*call.table, call.claimStarts, k, call.userFields);
+      drawClaimPdf(pdf, k, view.lines());
+      const std::filesystem::path file = names.take(
+          destinationFolder(call), claimFileName(*call.table, call.claimStarts, k, ".pdf", call.userFields));
+      std::string error;
+      if (!writePdfFile(file, pdf, error)) skipped.failed(file, error);
+    }
+    skipped.report();
+    return "";
+  }
+  if (mode >= 105 && mode <= 108) {
+    if (!services.claimForms) {
+      reportNotAvailable();
+      return "";
+    }
+    return services.claimForms(mode, call, 1, n);
+  }
+  if (mode == 109) {
+    if (services.exportClaims) services.exportClaims(call);
+    else reportNotAvailable();
+    return "";
+  }
+  if ((mode >= 110 && mode <= 114) || call.mode == kWrite997Files) return runWriter(call);
+  if (call.mode == ViewerOutputMode::ListLines) {
+    std::string text;
+    for (const std::string& line : list.lines) text += line + kCrLf;
+    return text;
+  }
+  if (!services.openClaimListWindow) {
+    reportNotAvailable();
+    return "";
+  }
+  services.openClaimListWindow(call, list);
+  return "";
+}
+
+std::string showClaimListForSet(const SetScreenCall& set) {
+  ClaimListCall call;
+  call.table = set.table;
+  call.sharedTable = set.sharedTable;
+  call.claimStarts = set.claimStarts;
+  call.file = set.file;
+  call.startFolder = set.startFolder;
+  std::error_code ec;
+  call.workingFolder = std::filesystem::current_path(ec);
+  call.mode = set.mode;
+  const SettingsFile settings = SettingsFile::load(".");
+  call.fieldLists = readViewerFieldLists(settings);
+  call.checkTable = readCheckTable(settings);
+  call.loopList = standardLoopList();
+  call.userFields = claims::readUserExportFields(".");
+  return showClaimList(call);
+}
+
+void createClaimStatusFiles(const ClaimListCall& call, int claim, int occurrence) {
+  const SegmentTable& table = *call.table;
+  SkippedFiles skipped;
+  auto nameOf = [&](int k, int at) {
+    const std::string id = safeFileName(claims::claimFieldValue({table, call.claimStarts, k, at}, "CLAIMID",
+                                                                call.userFields));
+    return id.empty() ? std::string("claimstatus.276") : id + ".276";
+  };
+  if (claim == 0) {
+    const bool overwrite = ui().askYesNo("Overwite Files?", "Overwrite any existing files?", false);
+    const std::filesystem::path folder = call.workingFolder.empty() ? std::filesystem::path(".") : call.workingFolder;
+    UniqueNames names;
+    const int count = claimCountOf(table);
+    for (int k = 1; k <= count; ++k) {
+      // Each claim's own claim id names its file, read at the given
+      // occurrence or the claim's last CLM when it has fewer.
+      const int at = std::clamp(occurrence, 1, std::max(1, claims::clmCount(table, call.claimStarts, k)));
+      const std::filesystem::path file = names.take(folder, nameOf(k, at));
+      ClaimWriterCall w = writerCall(call, k);
+      w.occurrence = at;
+      const std::string text = writeClaimText(ClaimWriterOutput::Claim276, w);
+      if (text.empty()) skipped.nothingToWrite(file);
+      else if (mayWrite(file, overwrite, skipped)) writeOutput(file, text, FileEnd::EndOfFileByte, skipped);
+    }
+    skipped.report();
+    return;
+  }
+  const std::string chosen =
+      ui().pickSaveFile("Create a 276 Claims File", call.startFolder.string(), "*.276", nameOf(claim, occurrence));
+  if (chosen.empty()) return;
+  const std::filesystem::path file = resolveUserPath(chosen);
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) &&
+      !ui().askYesNo("Overwite File?", file.string() + " already exists. Overwrite it?", false))
+    return;
+  ClaimWriterCall w = writerCall(call, claim);
+  w.occurrence = std::max(1, occurrence);
+  const std::string text = writeClaimText(ClaimWriterOutput::Claim276, w);
+  if (text.empty()) skipped.nothingToWrite(file);
+  else writeOutput(file, text, FileEnd::EndOfFileByte, skipped);
+  skipped.report();
+}
+
+void createSingleClaimFile(const ClaimListCall& call, int claim) {
+  if (claim <= 0) return;
+  const std::string id =
+      safeFileName(claims::claimFieldValue({*call.table, call.claimStarts, claim, 1}, "CLAIMID", call.userFields));
+  const std::string chosen = ui().pickSaveFile("Create a 837 Claims File", call.startFolder.string(), "*.837",
+                                               id.empty() ? std::string("claims.837") : id + ".837");
+  if (chosen.empty()) return;
+  const std::filesystem::path file = resolveUserPath(chosen);
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) &&
+      !ui().askYesNo("Overwite File?", file.string() + " already exists. Overwrite it?", false))
+    return;
+  SkippedFiles skipped;
+  const std::string text = writeClaimText(ClaimWriterOutput::SingleClaim837, writerCall(call, claim));
+  if (text.empty()) skipped.nothingToWrite(file);
+  else writeOutput(file, text, FileEnd::EndOfFileByte, skipped);
+  skipped.report();
+}
+
+}  // namespace qv::listings

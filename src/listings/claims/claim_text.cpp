@@ -1,0 +1,54 @@
+#include "listings/claims/claim_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "listings/claims/claim_text_views.h"
+
+namespace qv::listings {
+
+namespace claimtext {
+
+std::string claimTypeOf(const ClaimFields& fields) {
+  std::string type = fields.claimValue("CLAIMTYPE");
+  std::transform(type.begin(), type.end(), type.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return type;
+}
+
+}  // namespace claimtext
+
+void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
+                     const claims::UserExportFields& userFields) {
+  using namespace claimtext;
+  // The occurrence comes from the caller's ClaimRef: for the narrative it is
+  // the number of CLM segments shown, so the dialog keeps the count it first
+  // drew with when the user cycles back to this view.
+  const ClaimFields fields(claim, userFields);
+  LineWriter out(lines);
+  if (view == ClaimTextView::Narrative) {
+    writeNarrative(out, fields);
+    return;
+  }
+  const std::string type = claimTypeOf(fields);
+  const bool professional = type == "PROFESSIONAL";
+  const bool institutional = type == "INSTITUTIONAL";
+  const bool dental = type == "DENTAL";
+  // Any other claim type has neither a loop listing nor a form here.
+  if (!professional && !institutional && !dental) return;
+  switch (view) {
+    case ClaimTextView::Loops:
+      writeLoopListing(out, fields);
+      return;
+    case ClaimTextView::Form:
+      if (professional) writeProfessionalForm(out, fields);
+      if (institutional) writeInstitutionalForm(out, fields);
+      if (dental) writeDentalForm(out, fields);
+      return;
+    case ClaimTextView::Narrative:
+      return;  // drawn above
+  }
+  // A view number from outside the three adds nothing.
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,138 @@
+// View 2 of a professional claim: the boxes of the CMS-1500 form. Each box
+// is its label, its value lines and one empty line.
+#include "listings/claims/claim_text_views.h"
+
+namespace qv::listings::claimtext {
+namespace {
+
+constexpr Level kH = Level::Header;
+constexpr When kBlank = When::NotBlank;
+constexpr When kEmpty = When::NotEmpty;
+constexpr ValueFormat kAsIs = ValueFormat::AsIs;
+constexpr int kFormServiceLines = 6;  // the form has six service-line rows
+
+void writeOtherInsuredName(LineWriter& out, const ClaimFields& f) {
+  out.line("        " + personName(f, "OISUBFNAME", "OISUBMI", "OISUBLNAME"));
+}
+
+void writeServiceLines(LineWriter& out, const ClaimFields& f) {
+  for (int n = 1; n <= kFormServiceLines; ++n) {
+    if (isBlank(f.claimValue(numbered("PROC", n)))) continue;
+    out.line("Line " + std::to_string(n) + " :");
+    out.line("         Date of Service :" + f.claimValue(numbered("MM_DD_YY_DOSF", n)) + " " +
+             f.claimValue(numbered("MM_DD_YY_DOST", n)));
+    writeNumberedRows(out, f, n,
+                      {
+                          {"         Place of Service : ", "POSLINECODE"},
+                          {"         Procedure Code : ", "PROC"},
+                          {"         Modifier : ", "MODA", kBlank},
+                          {"         Modifier : ", "MODB", kBlank},
+                          {"         Modifier : ", "MODC", kBlank},
+                          {"         Linked to Diagnosis : ", "DXLINK"},
+                          {"         Amount : ", "AMT"},
+                          {"         Units : ", "UNITS"},
+                      });
+  }
+}
+
+void writeFederalTaxId(LineWriter& out, const ClaimFields& f) {
+  // The EIN among the billing provider's references; after the last of
+  // them, the provider's own ID when its qualifier names an EIN or an SSN.
+  for (int n = 1; n <= kLastNumberedItem; ++n) {
+    if (isBlank(f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDCODE", n)))) {
+      const std::string type = f.headerValue(numbered("BILLINGPROVIDERIDTYPE", n));
+      if (type.starts_with("Employers ID"))
+        out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+      else if (type.starts_with("Social Security"))
+        out.line("   SSN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+      break;
+    }
+    if (f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDTYPE", n)).starts_with("Employers Identification Number"))
+      out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERSECONDARYID", n)));
+  }
+}
+
+void writeBillingProvider(LineWriter& out, const ClaimFields& f) {
+  writeRows(out, f, {{"", "BILLINGPROVIDERNAME", kEmpty, 9, kAsIs, kH}});
+  if (!f.headerValue("BILLINGPROVIDERADDR1").empty())
+    writeRows(
+        out, f,
+        {{"", "BILLINGPROVIDERADDR1", kEmpty, 9, kAsIs, kH}, {"", "BILLINGPROVIDERADDR2", kEmpty, 13, kAsIs, kH}});
+  writeRows(out, f,
+            {{"{BILLINGPROVIDERCITY}, {BILLINGPROVIDERST} {BILLINGPROVIDERZIP}", "", kEmpty, 9, kAsIs, kH,
+              "BILLINGPROVIDERCITY"}});
+}
+
+void writeLegacyNumbers(LineWriter& out, const ClaimFields& f) {
+  writeSecondaryIds(out, f, secondaryIdsOf("BILLINGPROVIDER"), 10, kH);
+}
+
+// The view ends with two empty lines: the box's own and this one.
+void endView(LineWriter& out, const ClaimFields&) { out.emptyLine(); }
+
+}  // namespace
+
+void writeProfessionalForm(LineWriter& out, const ClaimFields& f) {
+  writeBoxes(
+      out, f,
+      {
+          {"Box 1 : Type of Coverage "},
+          {"Box 1A : Insured ID Number", {{"         ", "SUBID"}}},
+          {"Box 2 : Patient Name", {{"        {PATLNAME}, {PATFNAME} {PATMI} "}}},
+          {"Box 3 : Patient Birthdate", {{"        ", "PATDOB"}}},
+          {"Box 4 : Insured Name", {{"        {SUBLNAME}, {SUBFNAME} {SUBMI} "}}},
+          {"Box 5 : Patient Address",
+           {{"        ", "PATADDR1"}, {"        ", "PATADDR2"}, {"        {PATCITY}, {PATST} {PATZIP}"}}},
+          {"Box 6 : Patient Relation to Insured", {{"        ", "PATREL"}}},
+          {"Box 7 : Insured Address",
+           {{"        ", "SUBADDR1"}, {"        ", "SUBADDR2"}, {"        {SUBCITY}, {SUBST} {SUBZIP}"}}},
+          {"Box 8 : Patient Status"},
+          {"Box 9 : Other Insured Name", {}, writeOtherInsuredName},
+          // RELATEDCAUSE: the dictionary's name of the related causes (CLM11).
+          {"Box 10 : Patient condition Related to", {{"            ", "RELATEDCAUSE"}}},
+          {"Box 11 : Insured Policy Information"},
+          {"Box 12 : Patient Signature"},
+          {"Box 13 : Insured Signature"},
+          {"Box 14 : Diagnosis Date", {{"        ", "DXDATE"}}},
+          {"Box 15 : Prior Diagnosis Date"},
+          {"Box 16 : Unable to Work Dates"},
+          {"Box 17 : Referring Provider", {{"        {REFLNAME}, {REFFNAME} {REFMI} "}}},
+          {"Box 17a : Referring Provider Legacy ID", {{"        {REFSECONDARYIDCODE}     {REFSECONDARYIDTYPE}"}}},
+          // REFID: the number the label names (REFIDCODE is only its qualifier).
+          {"Box 17b : Referring Provider {REFIDTYPE}", {{"        ", "REFID"}}},
+          {"Box 18 : Hospitalization Dates"},
+          {"Box 19 : Local Use"},
+          {"Box 20 : Outside Lab"},
+          {"Box 21 : Diagnosis",
+           {
+               {"         Prinary Code ", "DX1"},
+               {"      Supporting Code ", "DX2", kBlank},
+               {"      Supporting Code ", "DX3", kBlank},
+               {"      Supporting Code ", "DX4", kBlank},
+           }},
+          {"Box 22 : Medicaid Resubmission Code"},
+          {"Box 23 : Prior Authorization"},
+          {"Box 24 : Procedure Lines", {}, writeServiceLines},
+          {"Box 25 : Federal Tax ID", {}, writeFederalTaxId},
+          {"Box 26 : Patient Account Number", {{"            ", "CLAIMID"}}},
+          {"Box 27 : Accept Assignment"},
+          {"Box 28 : Total Charges", {{"            ", "CLAIMAMTDDDDDD_CC"}}},
+          {"Box 29 : Amount Paid"},
+          {"Box 30 : Balance Due"},
+          {"Box 31 : Physician Supplier"},
+          {"Box 32 : Service Facility",
+           {
+               {"", "FACILITYNAME", When::Always, 23},
+               {"", "FACILITYADDR1", When::Always, 23},
+               {"{FACILITYCITY} {FACILITYSTATE} {FACILITYZIP}", "", When::Always, 23},
+               {"", "FACILITYID", When::NpiQualifier, 23, kAsIs, Level::Claim, "FACILITYIDCODE"},
+           }},
+          {"Box 33 : Billing Provider", {}, writeBillingProvider},
+          {"Box 33A : Billing Provider Legacy Number", {}, writeLegacyNumbers},
+          {"Box 33B : Billing Provider NPI",
+           {{"", "BILLINGPROVIDERID", When::NpiQualifier, 11, kAsIs, kH, "BILLINGPROVIDERIDCODE"}},
+           endView},
+      });
+}
+
+}  // namespace qv::listings::claimtext

@@ -1,0 +1,166 @@
+#include "listings/claims/claim_text_lines.h"
+
+#include "claims/claim_fields.h"
+
+namespace qv::listings::claimtext {
+
+LineWriter::LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
+
+void LineWriter::line(std::string text) {
+  if (!replacedFirst_ && !lines_.empty()) {
+    lines_.back() = std::move(text);
+  } else {
+    lines_.push_back(std::move(text));
+  }
+  replacedFirst_ = true;
+}
+
+std::string ClaimFields::claimValue(std::string_view name) const {
+  return claims::claimFieldValue(claim_, name, userFields_);
+}
+
+std::string ClaimFields::claimValueAt(int occurrence, std::string_view name) const {
+  const claims::ClaimRef at{claim_.table, claim_.starts, claim_.claim, occurrence};
+  return claims::claimFieldValue(at, name, userFields_);
+}
+
+std::string ClaimFields::headerValue(std::string_view name) const {
+  return claims::headerFieldValue(claim_, name, userFields_);
+}
+
+ClaimFields ClaimFields::atOccurrence(int occurrence) const {
+  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_);
+}
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+bool shows(When when, std::string_view value) {
+  switch (when) {
+    case When::Always:
+      return true;
+    case When::NotEmpty:
+      return !value.empty();
+    case When::NotBlank:
+      return !isBlank(value);
+    case When::NpiQualifier:
+      return value == "XX";
+  }
+  return true;
+}
+
+std::string withAmountRule(std::string value) {
+  // Only a point before the last character counts as a decimal point.
+  const std::string_view head = std::string_view(value).substr(0, value.empty() ? 0 : value.size() - 1);
+  if (head.find('.') == std::string_view::npos) value += ".00";
+  return value;
+}
+
+std::string blanks(int count) { return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' '); }
+
+std::string numbered(std::string_view base, int n) { return std::string(base) + std::to_string(n); }
+
+std::string numbered2(std::string_view base, int n) {
+  std::string digits = std::to_string(n);
+  if (digits.size() < 2) digits.insert(0, "0");
+  return std::string(base) + digits;
+}
+
+std::string valueOf(const ClaimFields& fields, std::string_view name, Level level) {
+  if (name.empty()) return {};
+  return level == Level::Header ? fields.headerValue(name) : fields.claimValue(name);
+}
+
+std::string expandLabel(const ClaimFields& fields, std::string_view label, Level level) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < label.size()) {
+    const std::size_t open = label.find('{', at);
+    const std::size_t close = open == std::string_view::npos ? open : label.find('}', open);
+    if (close == std::string_view::npos) {
+      text.append(label.substr(at));
+      break;
+    }
+    text.append(label.substr(at, open - at));
+    std::string_view name = label.substr(open + 1, close - open - 1);
+    Level nameLevel = level;
+    if (name.starts_with("H:")) {
+      nameLevel = Level::Header;
+      name.remove_prefix(2);
+    }
+    text += valueOf(fields, name, nameLevel);
+    at = close + 1;
+  }
+  return text;
+}
+
+void writeRow(LineWriter& out, const ClaimFields& fields, const LabelRow& row, std::string_view fieldName) {
+  std::string value = valueOf(fields, fieldName, row.level);
+  const bool show = row.test.empty() ? shows(row.when, value) : shows(row.when, valueOf(fields, row.test, row.level));
+  if (!show) return;
+  if (row.format == ValueFormat::Amount) value = withAmountRule(std::move(value));
+  out.line(blanks(row.indent) + expandLabel(fields, row.label, row.level) + value);
+}
+
+void writeBoxes(LineWriter& out, const ClaimFields& fields, std::initializer_list<FormBox> boxes) {
+  for (const FormBox& box : boxes) {
+    out.line(expandLabel(fields, box.label, Level::Claim));
+    writeRows(out, fields, box.values);
+    if (box.more) box.more(out, fields);
+    out.emptyLine();
+  }
+}
+
+void writeRows(LineWriter& out, const ClaimFields& fields, std::initializer_list<LabelRow> rows) {
+  for (const LabelRow& row : rows) writeRow(out, fields, row, row.field);
+}
+
+void writeNumberedRows(LineWriter& out, const ClaimFields& fields, int n, std::initializer_list<LabelRow> rows) {
+  for (const LabelRow& row : rows) {
+    const std::string test = row.test.empty() ? std::string() : numbered(row.test, n);
+    LabelRow numberedRow = row;
+    numberedRow.test = test;
+    writeRow(out, fields, numberedRow, row.field.empty() ? std::string() : numbered(row.field, n));
+  }
+}
+
+std::string personName(const ClaimFields& fields, std::string_view first, std::string_view middle,
+                       std::string_view last, Level level) {
+  const std::string mi = valueOf(fields, middle, level);
+  return valueOf(fields, first, level) + " " + (isBlank(mi) ? std::string() : mi + ". ") + valueOf(fields, last, level);
+}
+
+std::string cityLine(const ClaimFields& fields, const AddressNames& names, Level level) {
+  return valueOf(fields, names.city, level) + ", " + valueOf(fields, names.state, level) + " " +
+         valueOf(fields, names.zip, level);
+}
+
+void writeAddress(LineWriter& out, const ClaimFields& fields, const AddressNames& names, int indent, When when,
+                  Level level) {
+  for (std::string_view name : {names.addr1, names.addr2}) {
+    const std::string value = valueOf(fields, name, level);
+    if (shows(when, value)) out.line(blanks(indent) + value);
+  }
+  if (shows(when, valueOf(fields, names.city, level))) out.line(blanks(indent) + cityLine(fields, names, level));
+}
+
+SecondaryIdNames secondaryIdsOf(std::string_view prefix) {
+  const std::string p(prefix);
+  return {p + "SECONDARYIDCODE", p + "SECONDARYIDTYPE", p + "SECONDARYID"};
+}
+
+void writeSecondaryIds(LineWriter& out, const ClaimFields& fields, const SecondaryIdNames& names, int indent,
+                       Level level) {
+  for (int n = 1; n <= kLastNumberedItem; ++n) {
+    if (isBlank(valueOf(fields, numbered(names.test, n), level))) break;
+    out.line(blanks(indent) + valueOf(fields, numbered(names.type, n), level) + "  :  " +
+             valueOf(fields, numbered(names.value, n), level));
+  }
+}
+
+std::string genderLine(std::string_view sex) {
+  if (sex == "M") return "      Gender : Male";
+  if (sex == "F") return "       Gender : Female";
+  return {};
+}
+
+}  // namespace qv::listings::claimtext

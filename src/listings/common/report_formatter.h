@@ -1,0 +1,111 @@
+// listings/common: what every set's listing shares: the services table
+// the listings reach above their layer through (claim_list_services.h), the
+// report formatter and its PDF writer, and the item rows of the 277/271 sets.
+//
+// The report formatter of the listings' "Format" buttons: the user picks a
+// format (text, HTML, RTF or PDF) and a file; the report holds the
+// listing's own rendering and the raw segment listing between a header and
+// a footer with the date and time, and is then opened in a matching
+// program. Also the small format chooser that other screens use.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/output_mode.h"
+#include "x12/segment_table.h"
+
+namespace qv::listings {
+
+class PdfDocument;
+
+// Which listing the report comes from.
+enum class ReportSource {
+  ClaimList = 1,    // the 837 claim list: its rendering in every format
+  ClaimStatus = 2,  // the 277 listing: its rendering in text and HTML only
+  Remittance = 3,   // the 835 listing: the segment listing only
+};
+
+// The format chooser's answer (the letters are the ones callers compare).
+enum class FormatChoice { None, A, B, C, D };
+
+// The chooser's button sets.
+enum class FormatButtonSet {
+  Report = 1,       // "Text" A, "HTML" B, "RTF" C, "PDF" D
+  Export = 2,       // "CSV" A, "XML" B
+  ClaimForm = 3,    // "Print" A, "Form Control" (opens the form alignment)
+  ImageFormat = 4,  // "BMP" A, "JPG" B, "TIF" C
+};
+
+// One choice button of a set: caption and answer (None for "Form Control",
+// which keeps the chooser open).
+struct FormatButton {
+  std::string caption;
+  FormatChoice answer;
+};
+// The buttons of a set top to bottom, "Cancel" last.
+std::vector<FormatButton> formatButtons(FormatButtonSet set);
+// The chooser's size on the standard dialog sizing: width, height.
+std::pair<int, int> formatChooserSize(FormatButtonSet set);
+
+// Asks with the registered chooser dialog (the Qt one); without one, the
+// choice goes through ui().choose. formControlValue is handed to the form
+// alignment dialog of set 3.
+FormatChoice chooseFormat(FormatButtonSet set, int formControlValue = 0);
+using FormatChooser = std::function<FormatChoice(FormatButtonSet set, int formControlValue)>;
+void registerFormatChooser(FormatChooser chooser);
+
+// A moment as the report footer shows it.
+struct ReportTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+using ReportClock = std::function<ReportTime()>;
+// The local time now.
+ReportTime localReportTime();
+// "YYYY/MM/DD" and "hh:mm:ss": the report's own explicit formats, which no
+// other output takes over.
+std::string reportDateText(const ReportTime& t);
+std::string reportTimeText(const ReportTime& t);
+
+// A listing's own renderings; an empty member renders nothing.
+struct ListingRenderings {
+  std::function<std::string()> text;        // the listing's mode-100 text
+  std::function<std::string()> html;        // mode 101
+  std::function<std::string()> rtf;         // mode 102
+  std::function<void(PdfDocument&)> pdf;    // mode 103: draws its pages
+};
+
+struct ReportRequest {
+  std::string outputSpec;  // comma-separated; the second part names the output file
+  ReportSource source = ReportSource::ClaimList;
+  ListingRenderings listing;
+  const SegmentTable* table = nullptr;  // the raw segment listing
+  std::filesystem::path startFolder;
+  ViewerOutputMode listingMode = ViewerOutputMode::Interactive;
+  ReportClock clock;  // empty: localReportTime
+};
+
+// The report text of a format (A text, B HTML, C RTF); "" for others.
+std::string reportText(const ReportRequest& request, FormatChoice format);
+// The report's PDF pages.
+PdfDocument reportPdf(const ReportRequest& request);
+
+// The whole formatter: chooser, file dialog, write, open. Returns the
+// completion message, "" when nothing was written.
+std::string formatReport(const ReportRequest& request);
+
+// Data placed into an HTML or RTF report: "<", ">" and "&" become HTML
+// entities; "\\", "{" and "}" get the RTF escape.
+std::string escapeHtml(std::string_view text);
+std::string escapeRtf(std::string_view text);
+
+// How a report file is opened.
+enum class ReportKind { Text = 1, Html = 2, Rtf = 3, Pdf = 4 };
+// Opens the report in the desktop's program for its kind (the launcher);
+// when nothing can be started, a notice names the file as ready.
+void openReport(const std::filesystem::path& file, ReportKind kind);
+
+}  // namespace qv::listings

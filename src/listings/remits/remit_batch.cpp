@@ -1,0 +1,93 @@
+#include "listings/remits/remit_batch.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+#include "remits/remit_fields.h"
+#include "x12/claim_copy.h"
+
+namespace qv::listings {
+
+namespace {
+
+struct BatchOptions {
+  bool individualClaims = false;  // IC
+  bool overwrite = false;         // OW
+};
+
+BatchOptions readBatchOptions(std::string_view options) {
+  BatchOptions out;
+  std::stringstream tokens{std::string(options)};
+  std::string token;
+  while (std::getline(tokens, token, ',')) {
+    const std::string word = toUpper(trimBlanks(token));
+    if (word == "IC") out.individualClaims = true;
+    if (word == "OW") out.overwrite = true;
+  }
+  return out;
+}
+
+// The destination folder when slot 3 names one, else the current folder.
+std::filesystem::path destinationFolder(const ParseRequest& request) {
+  std::error_code ec;
+  const std::filesystem::path folder = resolveUserPath(request.slot3);
+  return !request.slot3.empty() && std::filesystem::is_directory(folder, ec) ? folder : std::filesystem::path(".");
+}
+
+// Interchange files are written as the interchange alone: no end-of-file
+// byte, which other X12 readers would take for data.
+bool writeInterchange(const std::filesystem::path& file, const std::string& text, std::string& run) {
+  std::error_code ec;
+  if (replaceFile(file, text + "\r\n", ec)) return true;
+  run += "Error: " + file.string() + " " + ec.message() + "\r\n";
+  return false;
+}
+
+}  // namespace
+
+std::string safeFileStem(std::string_view name) {
+  std::string out;
+  for (const char c : trimBlanks(name)) {
+    const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    out += keep ? c : '_';
+  }
+  while (!out.empty() && out.front() == '.') out.erase(0, 1);
+  return out;
+}
+
+std::string writeBatch835Files(const RemittanceSource& source, const ParseRequest& request) {
+  const SegmentTable& table = *source.table;
+  const BatchOptions options = readBatchOptions(request.options);
+  const int claims = static_cast<int>(buildRemittanceListing(table).claimCount());
+  const std::filesystem::path folder = destinationFolder(request);
+  std::string run = " File Type = 835 \r\n Claim Count = " + std::to_string(claims) + "\r\n";
+  if (options.individualClaims) {
+    run += " Individual Claims = ON \r\n";
+    const MeterId meter = ui().openMeter("Please Stand By..", "Creating 835 files ", "");
+    for (int k = 1; k <= claims; ++k) {
+      ui().setMeterValue(meter, 100.0 * k / claims);
+      std::string stem = safeFileStem(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
+      if (stem.empty()) stem = "Claim" + std::to_string(k);
+      const std::string text = copyClaimAsInterchange(table, source.numbering, k);
+      if (!text.empty()) writeInterchange(folder / (stem + ".835"), text, run);
+    }
+    ui().closeMeter(meter);
+  } else {
+    const std::filesystem::path file = folder / (safeFileStem(request.destination) + ".835");
+    std::error_code ec;
+    if (!request.source.empty() && std::filesystem::equivalent(file, resolveUserPath(request.source), ec)) {
+      run += "Error: Can not copy " + file.string() + " file onto itself\r\n";
+    } else if (std::filesystem::exists(file, ec) && !options.overwrite) {
+      run += "Error: " + file.string() + " File Exists\r\n";
+    } else {
+      writeInterchange(file, copyClaimAsInterchange(table, source.numbering, 0), run);
+    }
+  }
+  std::error_code ec;
+  if (!replaceFile("temp.log", run + '\x1A', ec)) ui().alert("Could not write temp.log: " + ec.message());
+  return run;
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,420 @@
+#include "listings/remits/remit_detail.h"
+
+#include <algorithm>
+
+#include "codelists/adjustment_codes.h"
+#include "platform/files/files.h"
+#include "remits/remit_fields.h"
+#include "x12/segment_access.h"
+#include "x12/segment_view.h"
+
+namespace qv::listings {
+
+namespace {
+
+using remits::RemitClaim;
+
+bool present(std::string_view value) { return !trimBlanks(value).empty(); }
+std::string money(std::string_view value) { return formatValue(value, ValueFormat::Amount); }
+std::string date(std::string_view value) { return formatValue(value, ValueFormat::Date); }
+
+// The lines with a current line (always the last): write replaces it,
+// append adds to it, newLine starts an empty one.
+class Lines {
+ public:
+  void write(std::string text) { lines_.back() = std::move(text); }
+  void append(std::string_view text) { lines_.back() += text; }
+  void newLine() { lines_.emplace_back(); }
+  std::string& current() { return lines_.back(); }
+  // write and newLine when the value is present.
+  void writeLineIf(std::string_view value, std::string text) {
+    if (!present(value)) return;
+    write(std::move(text));
+    newLine();
+  }
+  // Blanks up to n characters (nothing when the line is longer).
+  void padTo(std::size_t n) {
+    if (current().size() < n) current().append(n - current().size(), ' ');
+  }
+  DetailLines& raw() { return lines_; }
+  DetailLines take() {
+    if (!lines_.back().empty()) lines_.emplace_back();
+    return std::move(lines_);
+  }
+
+ private:
+  DetailLines lines_{std::string()};
+};
+
+std::string rightAligned9(std::string value) {
+  if (value.size() < 9) value.insert(0, 9 - value.size(), ' ');
+  return value;
+}
+
+// Reads the three dictionaries of one claim.
+struct Fields {
+  const RemitClaim& claim;
+  std::string operator()(std::string_view name) const { return remits::claimFieldValue(claim, name); }
+  std::string header(std::string_view name) const { return remits::headerFieldValue(claim.table, 1, name); }
+  std::string line(std::string_view name, int k) const { return remits::serviceFieldValue(claim, name, k); }
+};
+
+// "FIRST M. LAST" (firstNameFirst) or "LAST M. FIRST".
+std::string personName(const Fields& f, std::string_view prefix, bool firstNameFirst) {
+  const std::string p(prefix);
+  const std::string first = f(p + "FNAME"), middle = f(p + "MI"), last = f(p + "LNAME");
+  const std::string initial = present(middle) ? middle + ". " : std::string();
+  return firstNameFirst ? first + " " + initial + last : last + " " + initial + first;
+}
+
+void subscriberAndPatient(Lines& out, const Fields& f, bool firstNameFirst) {
+  const std::string subscriber = personName(f, "SUB", firstNameFirst);
+  if (present(subscriber)) {
+    out.write("Subscriber:");
+    out.newLine();
+    out.write("     " + subscriber);
+    out.newLine();
+    const std::string id = f("SUBID");
+    if (present(id)) {
+      out.write("     Subscriber " + f("SUBIDQUAL") + " :  " + id);
+      out.newLine();
+    }
+  }
+  const std::string patient = personName(f, "PAT", firstNameFirst);
+  if (present(patient)) {
+    out.write("Patient:");
+    out.newLine();
+    out.write("     " + patient);
+    out.newLine();
+    const std::string id = f("PATID");
+    if (present(id)) {
+      out.newLine();
+      out.write("     Patient " + f("PATIDQUAL") + " :  " + id);
+    }
+  }
+}
+
+void statusLines(Lines& out, const Fields& f) {
+  out.writeLineIf(f("CLAIMSTATUS"), "Status : " + f("CLAIMSTATUS"));
+  out.writeLineIf(f("XOVERCARRIER"), "Crossover Carrier : " + f("XOVERCARRIER"));
+  out.writeLineIf(f("FILIND"), "Claim Filing Indicator = (" + f("FILIND") + ") " + f("FILINDDESC"));
+}
+
+// Payer (or payee) name and address block.
+void partyBlock(Lines& out, const Fields& f, std::string_view party, std::string_view caption) {
+  const std::string p(party);
+  const std::string name = f.header(p + "NAME");
+  if (!present(name)) return;
+  out.newLine();
+  out.write(std::string(caption) + name);
+  out.newLine();
+  const std::string address = f.header(p + "ADDRESS1");
+  out.writeLineIf(address, "         " + address);
+  const std::string city = f.header(p + "CITY"), state = f.header(p + "STATE"), zip = f.header(p + "ZIPCODE");
+  if (present(city) || present(state) || present(zip)) {
+    out.write("         " + city + ", " + state + " " + zip);
+    out.newLine();
+  }
+  if (party == "PAYEE") {
+    out.writeLineIf(f.header("PAYEEID"), "         " + f.header("PAYEEIDQUAL") + "=" + f.header("PAYEEID"));
+    out.writeLineIf(f.header("PAYEEADID"), "         " + f.header("PAYEEADIDQUAL") + "=" + f.header("PAYEEADID"));
+  }
+}
+
+void serviceLineBlock(Lines& out, const Fields& f, int k) {
+  auto v = [&](std::string_view name) { return f.line(name, k); };
+  out.append("    Procedure = " + v("PROCEDURE"));
+  if (present(v("PROCEDUREMODB"))) {
+    out.append("  Modifiers =");
+    for (std::string_view m : {"PROCEDUREMODA", "PROCEDUREMODB", "PROCEDUREMODC", "PROCEDUREMODD"})
+      out.append(" " + v(m));
+  } else if (present(v("PROCEDUREMODA"))) {
+    out.append("  Modifier = " + v("PROCEDUREMODA"));
+  }
+  out.newLine();
+  const std::pair<std::string_view, std::string_view> dates[] = {{"DATEOFSERVICE", "      Service Date = "},
+                                                                 {"SERVICEDATEFROM", "      From Service Date = "},
+                                                                 {"SERVICEDATETO", "      To Service Date = "}};
+  for (const auto& [name, label] : dates)
+    if (present(v(name))) out.append(std::string(label) + date(v(name)));
+  const std::pair<std::string_view, std::string_view> values[] = {
+      {"PROCEDUREDESCRIPTION", "      Procedure Description = "}, {"PROCREVENUECODE", "      Revenue Code = "},
+      {"PROCUNITSPAID", "      Units Paid = "},                    {"PROCUNITS", "      Units = "},
+      {"PROCPRIORAUTHNUMBER", "      Prior Authorization = "},    {"PROCCTLNUMBER", "      Provider Control Number = "}};
+  for (const auto& [name, label] : values) {
+    if (!present(v(name))) continue;
+    out.newLine();
+    out.append(std::string(label) + v(name));
+  }
+  out.newLine();
+  if (present(v("PROCBILLEDAMT"))) {
+    out.write("      Billed = " + money(v("PROCBILLEDAMT")) + "  Allowed = " + money(v("PROCALLOWEDAMT")) +
+              "  Paid = " + money(v("PROCPAYAMT")));
+    out.newLine();
+    const std::pair<std::string_view, std::string_view> shares[] = {{"PROCDEDUCTAMT", "      Deductable = "},
+                                                                    {"PROCCOINSAMT", "      Coinsurance = "},
+                                                                    {"PROCCOPAYAMT", "      Copay = "}};
+    for (const auto& [name, label] : shares)
+      if (present(v(name))) out.append(std::string(label) + money(v(name)));
+    if (!out.current().empty()) out.newLine();
+    if (present(v("PROCCOADJAMT"))) out.append("    Contract Obligation = " + money(v("PROCCOADJAMT")));
+  }
+  out.newLine();
+}
+
+void claimCodeLines(Lines& out, const Fields& f) {
+  out.writeLineIf(f("PAYERCLAIMCODE"), "Payer Claim Control Number = " + f("PAYERCLAIMCODE"));
+  out.writeLineIf(f("CLAIMPATCTL"), "Patient Claim Control Number = " + f("CLAIMPATCTL"));
+  out.writeLineIf(f("CLMADJGRPDESC"), "Claim Adjustment Group = (" + f("CLMADJGRPCODE") + ")  " + f("CLMADJGRPDESC"));
+  if (const std::string reason = f("CLMADJCODE"); present(reason)) {
+    out.write("Claim Adjustment Reason Code = " + reason);
+    appendReasonDescription(out.raw(), reason);
+    out.newLine();
+  }
+  if (const std::string remark = f("CLMREMARKCODE"); present(remark)) {
+    out.write("Claim Remark Code = " + remark);
+    appendRemarkDescription(out.raw(), remark);
+    out.newLine();
+  }
+  out.writeLineIf(f("CLMADJAMT"), "Claim Adjustment Amount = " + money(f("CLMADJAMT")));
+  out.writeLineIf(f("CLAIMDATEEXP"), "Claim Coverage Expiration Date = " + date(f("CLAIMDATEEXP")));
+  out.writeLineIf(f("CLAIMDATEREC"), "Claim Date Received by Payer = " + date(f("CLAIMDATEREC")));
+  out.writeLineIf(f("FACILITYTYPECODE"), "Facility Type Code = " + f("FACILITYTYPECODE"));
+  out.writeLineIf(f("CLAIMFREQ"), "Claim Frequency  Code = " + f("CLAIMFREQ"));
+  out.writeLineIf(f("SERVICEPROVIDER"), "Service Provider Name = " + f("SERVICEPROVIDER"));
+  out.writeLineIf(f("SERVICEPROVIDERID"), f("SERVICEPROVIDERIDQUAL") + " = " + f("SERVICEPROVIDERID"));
+  const std::pair<std::string_view, std::string_view> providers[] = {
+      {"RENPROVBLUECROSSID", "Rendering Provider Blue Cross ID = "},
+      {"RENPROVBULESHIELDDID", "Rendering Provider Blue SHIELD ID = "},
+      {"RENPROVMEDICAREID", "Rendering Provider Medicare ID = "},
+      {"RENPROVMEDICAIDID", "Rendering Provider Medicaid ID = "},
+      {"RENPROVUPINID", "Rendering Provider UPIN = "},
+      {"RENPROVCHAMPUSID", "Rendering Provider CHAMPUS ID = "},
+      {"RENPROVFACILITYID", "Rendering Provider Facility ID = "},
+      {"RENPROVNPIID", "Rendering Provider NPI = "},
+      {"RENPROVTAXID", "Rendering Provider Tax ID = "}};
+  for (const auto& [name, label] : providers) out.writeLineIf(f(name), std::string(label) + f(name));
+  out.newLine();
+}
+
+void paymentLines(Lines& out, const Fields& f) {
+  auto h = [&](std::string_view name) { return f.header(name); };
+  out.writeLineIf(h("TRANSHANDCODE"), "Transaction Handling : " + h("TRANSHANDCODE"));
+  out.writeLineIf(h("TRANSTOTALPAYAMT"), "Total Actual Provider Payment Amount : " + money(h("TRANSTOTALPAYAMT")));
+  out.writeLineIf(h("TRANSDC"), "Transaction Type : " + h("TRANSDC"));
+  out.writeLineIf(h("TRANSPAYMETHOD"), "Transaction Payment Method : " + h("TRANSPAYMETHOD"));
+  out.writeLineIf(h("TRANSDATE"), "Transaction Date : " + date(h("TRANSDATE")));
+  out.writeLineIf(h("TRACEREFID"), "Trace Reference ID : " + h("TRACEREFID"));
+  out.writeLineIf(h("TRACEORGID"), "Trace Originating Company ID : " + h("TRACEORGID"));
+  out.writeLineIf(h("TRACEREFRENCEID"), "Originating Company Supplemental Code : " + h("TRACEREFRENCEID"));
+  out.writeLineIf(h("RECEIVERID"), "Receiver ID : " + h("RECEIVERID"));
+  out.writeLineIf(h("PRODDATE"), "Production Date : " + date(h("PRODDATE")));
+}
+
+void providerAdjustmentLines(Lines& out, const Fields& f) {
+  auto h = [&](std::string_view name) { return f.header(name); };
+  const std::size_t count = countRowsWithId(f.claim.table, 1, "PLB");
+  if (count > 1) {
+    out.write("Provider Adjustment Segments : " + std::to_string(count));
+    out.newLine();
+    for (std::size_t i = 1; i <= count; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string segment = "Segment(" + n + ") : ";
+      out.write("Provider Adjustment Reference ID " + segment + h("PROVADJREFID" + n));
+      out.newLine();
+      out.write("Provider Adjustment Period " + segment + h("PROVADJPERIOD" + n));
+      out.newLine();
+      for (char pair = 'A'; pair <= 'F'; ++pair) {
+        const std::string suffix = std::string(1, pair) + n;
+        out.writeLineIf(h("PROVADJREASONCODE" + suffix),
+                        "Provider Adjustment Reason Code " + segment + h("PROVADJREASONCODE" + suffix));
+        out.writeLineIf(h("PROVADJREASONID" + suffix),
+                        "Provider Adjustment Reason ID " + segment + h("PROVADJREASONID" + suffix));
+        out.writeLineIf(h("PROVADJAMT" + suffix), "Provider Adjustment Amount " + segment + h("PROVADJAMT" + suffix));
+      }
+    }
+    return;
+  }
+  out.writeLineIf(h("PROVADJREFID"), "Provider Adjustment Reference ID : " + h("PROVADJREFID"));
+  out.writeLineIf(h("PROVADJPERIOD"), "Provider Adjustment Period  : " + h("PROVADJPERIOD"));
+  for (int pair = 1; pair <= 6; ++pair) {
+    const std::string n = std::to_string(pair);
+    out.writeLineIf(h("PROVADJREASONCODE" + n), "Provider Adjustment Reason Code " + n + " : " + h("PROVADJREASONCODE" + n));
+    out.writeLineIf(h("PROVADJREASONID" + n), "Provider Adjustment Reason Code ID " + n + " : " + h("PROVADJREASONID" + n));
+    out.writeLineIf(h("PROVADJAMT" + n), "Provider Adjustment Amount " + n + " : " + h("PROVADJAMT" + n));
+  }
+}
+
+DetailLines claimView(const RemitClaim& claim) {
+  const Fields f{claim};
+  Lines out;
+  subscriberAndPatient(out, f, true);
+  out.newLine();
+  out.newLine();
+  statusLines(out, f);
+  out.newLine();
+  if (present(f("CLAIMTOTALCHARGE"))) {
+    out.write("Billed Amount = " + money(f("CLAIMTOTALCHARGE")));
+    if (present(f("CLAIMTOTALPAID"))) out.append("             Paid Amount = " + money(f("CLAIMTOTALPAID")));
+    out.newLine();
+  }
+  out.writeLineIf(f("PATRESPONSIBLE"), "Patient Resposibility = " + money(f("PATRESPONSIBLE")));
+  out.newLine();
+  const int lines = remits::serviceLineCount(claim);
+  for (int k = 1; k <= lines; ++k) serviceLineBlock(out, f, k);
+  claimCodeLines(out, f);
+  paymentLines(out, f);
+  providerAdjustmentLines(out, f);
+  partyBlock(out, f, "PAYER", "Payer  : ");
+  partyBlock(out, f, "PAYEE", "Payee  : ");
+  return out.take();
+}
+
+DetailLines headerView(const RemitClaim& claim) {
+  const Fields f{claim};
+  auto h = [&](std::string_view name) { return f.header(name); };
+  Lines out;
+  const std::pair<std::string_view, std::string_view> payment[] = {
+      {"TRANSHANDCODE", "Transaction Handle Code : "},
+      {"TRANSTOTALPAYAMT", "Transaction Total Payment Amount : "},
+      {"TRANSDC", "Transaction Debit/Credit : "},
+      {"TRANSPAYMETHOD", "Transaction Payment Method  : "},
+      {"TRANSDATE", "Transaction Date : "},
+      {"TRACEREFID", "Tracer Reference ID : "},
+      {"TRACEORGID", "Tracer Original ID : "},
+      {"TRACEREFRENCEID", " Tracer Reference ID : "},
+      {"RECEIVERID", "Receiver ID : "},
+      {"PRODDATE", "Production Date : "}};
+  for (const auto& [name, label] : payment) out.writeLineIf(h(name), std::string(label) + h(name));
+  for (std::string_view party : {"PAYER", "PAYEE"}) {
+    const std::string p(party), word = party == "PAYER" ? "Payer" : "Payee";
+    out.newLine();
+    out.write(party == "PAYER" ? " Loop - 1000A " : " Loop - 1000B ");
+    out.newLine();
+    out.writeLineIf(h(p + "NAME"), "  " + word + " Name : " + h(p + "NAME"));
+    out.writeLineIf(h(p + "ADDRESS1"), "  " + word + " Address : " + h(p + "ADDRESS1"));
+    out.writeLineIf(h(p + "CITY"), "  " + word + " City : " + h(p + "CITY"));
+    out.writeLineIf(h(p + "STATE"), "  " + word + " State : " + h(p + "STATE"));
+    out.writeLineIf(h(p + "ZIPCODE"), "  " + word + " Zip : " + h(p + "ZIPCODE"));
+  }
+  out.newLine();
+  out.write("     Loop - 2100 ");
+  out.newLine();
+  out.writeLineIf(f("CLAIMPATCTL"), "      Patient Control Number : " + f("CLAIMPATCTL"));
+  return out.take();
+}
+
+}  // namespace
+
+RemitDetailView otherView(RemitDetailView view) {
+  return view == RemitDetailView::Claim ? RemitDetailView::Header : RemitDetailView::Claim;
+}
+
+DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view) {
+  return view == RemitDetailView::Header ? headerView(claim) : claimView(claim);
+}
+
+DetailLines explanationOfBenefitsLines(const RemitClaim& claim) {
+  const Fields f{claim};
+  Lines out;
+  out.write("Explanation of Benefits");
+  out.newLine();
+  out.newLine();
+  subscriberAndPatient(out, f, false);
+  out.newLine();
+  out.newLine();
+  statusLines(out, f);
+  out.writeLineIf(f("PAYERCLAIMCODE"), "Payer Claim Control Number = " + f("PAYERCLAIMCODE"));
+  out.writeLineIf(f("CLAIMMSTATEMENTPERIODSTART"),
+                  "     Claim Statement Period Start = " + date(f("CLAIMMSTATEMENTPERIODSTART")));
+  out.writeLineIf(f("CLAIMMSTATEMENTPERIODEND"), "     Claim Statement Period End = " + date(f("CLAIMMSTATEMENTPERIODEND")));
+  out.newLine();
+  out.writeLineIf(f("CLAIMTOTALCHARGE"), "       Billed Amount = " + money(f("CLAIMTOTALCHARGE")));
+  out.writeLineIf(f("CLAIMTOTALPAID"), "       Paid Amount = " + money(f("CLAIMTOTALPAID")));
+  out.writeLineIf(f("PATRESPONSIBLE"), "       Patient Resposibility = " + money(f("PATRESPONSIBLE")));
+  out.newLine();
+  const int lines = remits::serviceLineCount(claim);
+  if (lines > 0) {
+    out.write("Serv. Date  Proc  Mods          Billed   Allowed Deductable CoInsurance   CoPay   Adjusted     Paid     Other");
+    out.newLine();
+  }
+  for (int k = 1; k <= lines; ++k) {
+    auto v = [&](std::string_view name) { return f.line(name, k); };
+    if (present(v("DATEOFSERVICE"))) out.append(date(v("DATEOFSERVICE")));
+    out.padTo(12);
+    out.append(v("PROCEDURE"));
+    out.padTo(18);
+    const int modifiers = modifierCount(claim, k);
+    for (int m = 1; m <= modifiers; ++m) out.append(modifier(claim, k, m) + " ");
+    out.padTo(29);
+    if (present(v("PROCBILLEDAMT"))) {
+      out.append(rightAligned9(money(v("PROCBILLEDAMT"))));
+      out.padTo(39);
+      out.append(rightAligned9(money(v("PROCALLOWEDAMT"))));
+    }
+    out.padTo(43);
+    for (std::string_view name :
+         {"PROCDEDUCTIONAMT", "PROCPERDAYLIMITAMT", "PROCNETBILLEDAMT", "PROCTAXAMT", "PROCTOTALBEFORETAXESAMT"})
+      if (present(v(name))) out.append(money(v(name)));
+    if (present(v("PROCDEDUCTAMT"))) out.append(rightAligned9(money(v("PROCDEDUCTAMT"))));
+    const std::pair<std::size_t, std::string_view> columns[] = {
+        {62, "PROCCOINSAMT"}, {70, "PROCCOPAYAMT"}, {81, "PROCCOADJAMT"}, {90, "PROCPAYAMT"}};
+    for (const auto& [column, name] : columns) {
+      out.padTo(column);
+      if (present(v(name))) out.append(rightAligned9(money(v(name))));
+    }
+    out.newLine();
+  }
+  out.newLine();
+  partyBlock(out, f, "PAYER", "Payer  : ");
+  partyBlock(out, f, "PAYEE", "Payee  : ");
+  return out.take();
+}
+
+void appendWrappedText(DetailLines& lines, std::string_view label, std::string_view text) {
+  if (text.size() <= 30) {
+    lines.push_back(std::string(label) + std::string(text));
+    return;
+  }
+  const std::string indent(label.size(), ' ');
+  bool first = true;
+  std::string piece;
+  for (const char c : text) {
+    if (c == ' ' && piece.size() > 28) {
+      lines.push_back((first ? std::string(label) : indent) + piece);
+      first = false;
+      piece.clear();
+      continue;
+    }
+    piece += c;
+  }
+  if (!piece.empty() || first) lines.push_back((first ? std::string(label) : indent) + piece);
+}
+
+void appendReasonDescription(DetailLines& lines, std::string_view code) {
+  appendWrappedText(lines, "Reason Description = ", claimAdjustmentReasonText(code));
+}
+
+void appendRemarkDescription(DetailLines& lines, std::string_view code) {
+  appendWrappedText(lines, "Remark Description = ", remittanceRemarkText(code));
+}
+
+int modifierCount(const RemitClaim& claim, int s) {
+  const std::string svc01 = remits::findValue(claim.table, remits::serviceLineRows(claim, s), {"SVC", "", 1});
+  const std::size_t pieces = SegmentView::pieceCount(svc01, claim.table.delimiters().subElement);
+  return pieces > 2 ? static_cast<int>(pieces - 2) : 0;
+}
+
+std::string modifier(const RemitClaim& claim, int s, int k) {
+  if (k < 1) return {};
+  return remits::findValue(claim.table, remits::serviceLineRows(claim, s), {"SVC", "", 1, k + 2});
+}
+
+std::size_t countRowsWithId(const SegmentTable& table, std::size_t startRow, std::string_view id) {
+  std::size_t n = 0;
+  for (std::size_t k = std::max<std::size_t>(startRow, 1); k < table.rowCount(); ++k)
+    if (matchesKey(remits::rowText(table, k), id)) ++n;
+  return n;
+}
+
+}  // namespace qv::listings

@@ -1,0 +1,246 @@
+#include "listings/remits/remit_listing.h"
+
+#include "listings/remits/remit_batch.h"
+#include "listings/common/report_formatter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/not_available.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+#include "remits/remit_fields.h"
+#include "x12/claim_copy.h"
+#include "x12/segment_access.h"
+
+namespace qv::listings {
+
+namespace {
+
+std::string money(std::string_view value) { return formatValue(value, ValueFormat::Amount); }
+
+void padTo(std::string& text, std::size_t n) {
+  if (text.size() < n) text.append(n - text.size(), ' ');
+}
+
+long long centsOf(std::string_view value) {
+  remits::DecimalSum sum;
+  sum.add(value);
+  return sum.cents();
+}
+
+// "FIRST  M. LAST" for the patient, "FIRST  M.LAST" for the insured.
+std::string listingName(const SegmentTable& table, std::size_t k, bool patient) {
+  const std::string last = remits::elementOf(table, k, 3), first = remits::elementOf(table, k, 4),
+                    middle = remits::elementOf(table, k, 5);
+  std::string name = first + " ";
+  if (!trimBlanks(middle).empty()) name += " " + middle + (patient ? ". " : ".");
+  return name + last;
+}
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+RemittanceListing buildRemittanceListing(const SegmentTable& table) {
+  RemittanceListing listing;
+  std::string amounts;
+  bool namedInsured = false;  // the row already shows the insured
+  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+    const std::string id = remits::elementOf(table, k, 0);
+    if (id == "CLP") {
+      const std::string charge = remits::elementOf(table, k, 3), paid = remits::elementOf(table, k, 4),
+                        responsibility = remits::elementOf(table, k, 5);
+      amounts = money(charge);
+      padTo(amounts, 11);
+      amounts += money(paid);
+      padTo(amounts, 22);
+      amounts += money(responsibility);
+      listing.billedCents += centsOf(charge);
+      listing.paidCents += centsOf(paid);
+      listing.responsibilityCents += centsOf(responsibility);
+      // A claim that names nobody still gets its row.
+      listing.rows.push_back(std::string(32, ' ') + amounts);
+      namedInsured = false;
+    } else if (id == "NM1" && !listing.rows.empty()) {
+      const std::string who = remits::elementOf(table, k, 1);
+      if (who != "QC" && who != "IL") continue;
+      // The insured is shown when the claim names one, whichever NM1 comes first.
+      if (who == "QC" && namedInsured) continue;
+      namedInsured = who == "IL";
+      std::string name = listingName(table, k, who == "QC");
+      padTo(name, 32);
+      listing.rows.back() = name + amounts;
+    }
+  }
+  return listing;
+}
+
+std::string listingSummaryLine(const RemittanceListing& listing) {
+  const std::size_t n = listing.claimCount();
+  const bool any = n > 0;
+  return std::to_string(n) + (n == 1 ? " claim" : " claims") + "  Billed = $" +
+         (any ? remits::centsText(listing.billedCents) : "0") + "   Paid = $" +
+         (any ? remits::centsText(listing.paidCents) : "0");
+}
+
+std::string listingResponsibilityLine(const RemittanceListing& listing) {
+  return "Patient Responsibility = $" +
+         (listing.claimCount() > 0 ? remits::centsText(listing.responsibilityCents) : std::string("0"));
+}
+
+std::string listingBrowseLine(const RemittanceListing& listing, std::size_t n) {
+  if (n < 1 || n > listing.rows.size()) return {};
+  return std::to_string(n) + " " + listing.rows[n - 1];
+}
+
+std::string listingCaption(const SegmentTable& table) {
+  std::string st01, isa12;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
+    const std::string id = remits::elementOf(table, k, 0);
+    if (id == "ISA" && isa12.empty()) isa12 = remits::elementOf(table, k, 12);
+    if (id == "ST" && st01.empty()) st01 = remits::elementOf(table, k, 1);
+  }
+  return "View X12 " + st01 + " Version " + isa12;
+}
+
+std::optional<std::size_t> findListingRow(const std::vector<std::string>& rows, std::size_t current,
+                                          std::string_view text) {
+  std::string wanted(text);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  if (wanted.empty()) return std::nullopt;
+  wanted = lowerCase(wanted);
+  for (std::size_t n = current + 1; n <= rows.size(); ++n)
+    if (lowerCase(rows[n - 1]).find(wanted) != std::string::npos) return n;
+  return std::nullopt;
+}
+
+RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStartIndex& starts,
+                                      const std::filesystem::path& file, const std::filesystem::path& startFolder) {
+  return makeRemittanceSource(std::make_shared<const SegmentTable>(table), starts, file, startFolder);
+}
+
+RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStartIndex& starts,
+                                      const std::filesystem::path& file, const std::filesystem::path& startFolder) {
+  RemittanceSource source;
+  source.numbering = remits::numberingOfIndex(*table, starts);
+  source.table = std::move(table);
+  source.starts = starts;
+  source.file = file;
+  source.startFolder = startFolder;
+  return source;
+}
+
+std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format) {
+  const DetailLines lines = remittanceDetailLines(source.claim(claim), RemitDetailView::Claim);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    out += lines[i];
+    if (format == ReportFormat::Rtf) {
+      if (!last) out += "\\par\r\n";
+    } else if (format == ReportFormat::Html) {
+      out += "<BR>";
+    } else if (!last) {
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode) {
+  const SegmentTable& table = *source.table;
+  const RemittanceListing listing = buildRemittanceListing(table);
+  const int claims = static_cast<int>(listing.claimCount());
+  std::string out;
+  switch (mode) {
+    case ViewerOutputMode::Text:
+      for (int n = 1; n <= claims; ++n)
+        out += "\r\n\r\n" + listing.rows[static_cast<std::size_t>(n) - 1] + "\r\n" +
+               renderRemittanceDetail(source, n, ReportFormat::Text);
+      return out;
+    case ViewerOutputMode::Rtf:
+      for (int n = 1; n <= claims; ++n)
+        out += "Remit # :" + std::to_string(n) + "\\par\r\n" + renderRemittanceDetail(source, n, ReportFormat::Rtf) +
+               "\\par \\par\r\n";
+      return out;
+    case ViewerOutputMode::Html: {
+      remits::DecimalSum charges, paid;
+      for (int n = 1; n <= claims; ++n) {
+        charges.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"));
+        paid.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
+      }
+      std::string count = std::to_string(claims);
+      if (count.size() < 10) count.insert(0, 10 - count.size(), ' ');
+      out += "<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>";
+      out += "Remittances in file=" + count + "<BR>";
+      out += "Total charges in file=" + remits::centsText(charges.cents()) + "<BR>";
+      out += "Total paid in file=" + remits::centsText(paid.cents()) + "<BR>";
+      out += "<A HREF=\"#9999\"> [Segment Data]</A><HR>";
+      for (int n = 1; n <= claims; ++n) {
+        const remits::RemitClaim c = source.claim(n);
+        const std::string middle = remits::claimFieldValue(c, "PATMI");
+        out += "<A HREF=\"#" + std::to_string(n) + "\"><I>Remittance " + std::to_string(n) + " -  </I></A>" +
+               remits::claimFieldValue(c, "PATFNAME") + " " +
+               (trimBlanks(middle).empty() ? std::string() : middle + ". ") + remits::claimFieldValue(c, "PATLNAME") +
+               "<BR>- Control Number " + remits::claimFieldValue(c, "CLAIMPATCTL") + "<BR>- Charges - $" +
+               remits::claimFieldValue(c, "CLAIMTOTALCHARGE") + "<BR>- Paid - $" +
+               remits::claimFieldValue(c, "CLAIMTOTALPAID") + "<BR><BR>";
+      }
+      out += "<HR>";
+      for (int n = 1; n <= claims; ++n)
+        out += "<A NAME=\"" + std::to_string(n) + "\"></A><A HREF=\"#0000\"> [TOP] - </A><B>Remittance # :" +
+               std::to_string(n) + "</B><BR>" + renderRemittanceDetail(source, n, ReportFormat::Html) + "<BR><BR>";
+      out += "<A NAME=\"9999\"></A><A HREF=\"#0000\"> [TOP]</A><H3>Segment Data</H3>File=" + source.file.string() +
+             "<BR><BR>";
+      return out;
+    }
+    case ViewerOutputMode::Write835Files:
+      return source.request ? writeBatch835Files(source, *source.request) : std::string();
+    case ViewerOutputMode::ListLines:
+      for (const std::string& row : listing.rows) out += row + "\r\n";
+      return out;
+    default:
+      break;
+  }
+  const int value = static_cast<int>(mode);
+  if (value == 110 || value == 111) ui().alert("276 cannot be created from an 835.");
+  return {};
+}
+
+bool createRemittanceFile(const RemittanceSource& source, int claim) {
+  std::error_code ec;
+  const std::string chosen = ui().pickSaveFile("Create a 835 Remittance File", std::filesystem::current_path(ec).string(),
+                                               "*.835", "remittance.835");
+  if (chosen.empty()) return false;
+  const std::filesystem::path file = resolveUserPath(chosen);
+  if (std::filesystem::exists(file, ec) &&
+      !ui().askYesNo("Overwite File?", chosen + " already exists. Overwrite it?", false))
+    return false;
+  const std::string text = copyClaimAsInterchange(*source.table, source.numbering, claim);
+  if (text.empty()) {
+    ui().alert("Claim " + std::to_string(claim) + " has no segments to write.");
+    return false;
+  }
+  if (!replaceFile(file, text, ec)) {
+    ui().alert("Could not write " + chosen + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+void openRemittanceReportFormatter(const RemittanceSource& source) {
+  // The 835 report holds the segment listing only: no listing rendering.
+  ReportRequest request;
+  request.source = ReportSource::Remittance;
+  request.table = source.table.get();
+  request.startFolder = source.startFolder;
+  const std::string message = formatReport(request);
+  if (!message.empty()) ui().notice("", message, 2000);
+}
+
+}  // namespace qv::listings

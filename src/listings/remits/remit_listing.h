@@ -1,0 +1,94 @@
+// listings/remits: the 835 set: the remittance listing, its claim detail
+// and explanation of benefits, and the batch renderings.
+//
+// The 835 remittance listing: one row per claim (CLP) with its payee-side
+// name and amounts, the totals, the search over the rows, the renderings
+// that report callers ask for instead of the window, and the "Create 835"
+// action of the claim detail.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/parse_request.h"
+#include "listings/remits/remit_detail.h"
+#include "remits/remit_scan.h"
+#include "viewer/output_mode.h"
+#include "x12/segment_table.h"
+
+namespace qv::listings {
+
+struct RemittanceListing {
+  std::vector<std::string> rows;  // one per CLP, in file order
+  long long billedCents = 0;      // sums of CLP03, CLP04, CLP05
+  long long paidCents = 0;
+  long long responsibilityCents = 0;
+  std::size_t claimCount() const { return rows.size(); }
+};
+
+// Walks the table: a CLP starts a row (a blank name and its amounts); an
+// NM1*QC or NM1*IL after it puts that person's name in front.
+RemittanceListing buildRemittanceListing(const SegmentTable& table);
+
+// "<n> claim(s)  Billed = $<billed>   Paid = $<paid>"
+std::string listingSummaryLine(const RemittanceListing& listing);
+// "Patient Responsibility = $<responsibility>"
+std::string listingResponsibilityLine(const RemittanceListing& listing);
+// The browse line of row n (from 1): the number, a blank and the row.
+std::string listingBrowseLine(const RemittanceListing& listing, std::size_t n);
+
+// The caption "View X12 <ST01> Version <ISA12>".
+std::string listingCaption(const SegmentTable& table);
+inline constexpr const char* kListingColumnTitle =
+    "Remittance Items                        Billed    Paid    Patient Responsibility";
+
+// The next row after `current` (both from 1) whose text contains the search
+// text (case ignored, trailing blanks dropped); every row up to the last
+// is searched. nullopt when none does or the text is empty.
+std::optional<std::size_t> findListingRow(const std::vector<std::string>& rows, std::size_t current,
+                                          std::string_view text);
+
+// Everything a listing window or rendering works on: the hub's table and
+// claim index, with the numbering the index was built by.
+struct RemittanceSource {
+  std::shared_ptr<const SegmentTable> table;
+  ClaimStartIndex starts;
+  ClaimNumbering numbering = ClaimNumbering::File;
+  std::filesystem::path file;
+  std::filesystem::path startFolder;
+  // The request of a batch run (mode 113); the hub does not hand one to
+  // its set screens yet.
+  std::optional<ParseRequest> request;
+  remits::RemitClaim claim(int n) const { return {*table, starts, numbering, n}; }
+};
+// The source over a table of its own (a copy of the rows; the file bytes
+// stay shared) ...
+RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStartIndex& starts,
+                                      const std::filesystem::path& file, const std::filesystem::path& startFolder);
+// ... or over the loaded table that the other screens share.
+RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStartIndex& starts,
+                                      const std::filesystem::path& file, const std::filesystem::path& startFolder);
+
+// The renderings of the listing for the report modes (text, HTML, RTF,
+// list lines) and the writer modes that do not apply to an 835 (276 and
+// 837 writers: a message and ""). Other modes give "".
+std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode);
+// The detail of one claim as text (lines joined with CR LF) or RTF (each
+// line but the last followed by "\par" and CR LF).
+std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format);
+
+// "Create 835": asks for a file ("remittance.835" in the current folder),
+// asks before overwriting, and writes the claim as an interchange of its
+// own. A failed write is reported. Returns true when a file was written.
+bool createRemittanceFile(const RemittanceSource& source, int claim);
+
+// The listing's "Format" button: the report formatter with the segment
+// listing of the file (an 835 report has no listing rendering of its own).
+void openRemittanceReportFormatter(const RemittanceSource& source);
+
+}  // namespace qv::listings

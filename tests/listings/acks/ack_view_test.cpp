@@ -1,0 +1,143 @@
+// The 997/999/TA1 viewer's header lines and error list, and the 864/275
+// message title.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "listings/listing_fixture.h"
+#include "listings/acks/ack_view.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+using Lines = std::vector<std::string>;
+
+TEST(AcknowledgementView, RejectedSetWithOneSegmentAndOneElementError) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*997*0001~AK1*HC*17~AK2*837*0001~AK3*NM1*5*2010BA*8~AK4*3*66*10~AK5*R*5~AK9*R*1*1*0~SE*8*0001~");
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  EXPECT_EQ(lines.header, (Lines{
+                              "Group Control Number :  17",
+                              "Transaction Set Control Number :  0001",
+                              "Transaction Set Acknowledgement Code :  Rejected Advised (Functional Group Response)",
+                              "Transaction Set Error Code :  One or more segments in error",
+                              "Interchange Acknowledgment Control Number :  ",
+                              "Interchange Acknowledgement Date-Time :   ",
+                              "Interchange Acknowledgement Code : ",
+                              "Interchange Acknowledgement Note :  ",
+                          }));
+  EXPECT_EQ(lines.countLine, "Acknowledgement Error Count :  1");
+  EXPECT_EQ(lines.errors, (Lines{
+                              "Rejected Advised (Functional Group Response)",
+                              "",
+                              "1) In Segment 5, Loop 2010BA, the NM1",
+                              "   Segment has data element errors.",
+                              "   - Within this segment, element 3",
+                              "     which is element 66 of the transaction,",
+                              "     has Exclusion condition violated.",
+                              "",
+                          }));
+  EXPECT_EQ(acknowledgementItemCount(t), 2u);
+  EXPECT_EQ(acknowledgementItemValue(t, 1, AckItemValue::SegmentKind), "AK3");
+  EXPECT_EQ(acknowledgementItemValue(t, 2, AckItemValue::SegmentKind), "AK4");
+  EXPECT_EQ(acknowledgementItemValue(t, 2, AckItemValue::ElementReference), "66");
+  EXPECT_EQ(acknowledgementItemValue(t, 2, AckItemValue::GroupResponseCode), "R");
+  EXPECT_EQ(acknowledgementSetValue(t, AckSetValue::ResponseCode), "R");
+}
+
+TEST(AcknowledgementView, AcceptedSetHasNoErrors) {
+  const SegmentTable t = qvtest::loadSet("ST*997*0001~AK1*HC*17~AK2*837*0001~AK5*A~AK9*A*1*1*1~SE*6*0001~");
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  EXPECT_EQ(lines.header[2], "Transaction Set Acknowledgement Code :  Accepted (Functional Group Response)");
+  EXPECT_EQ(lines.countLine, "Acknowledgement Error Count :  0");
+  EXPECT_EQ(lines.errors, Lines{""});
+}
+
+// A 999 is read like a 997; each set's response stands after its own
+// errors, and the error code of IK502 is looked up whole.
+TEST(AcknowledgementView, A999ShowsEachSetsOwnResponse) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*999*0001*005010X231A1~AK1*HC*17*005010X222A1~AK2*837*0001*005010X222A1~IK3*CLM*12*2300*8~"
+      "IK4*2*782*7*XX~IK5*R*12~AK2*837*0002*005010X222A1~IK3*NM1*4**3~IK4*9**99~AK9*R*2*2*0~SE*11*0001~");
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  EXPECT_EQ(lines.header[1], "Transaction Set Control Number :  0002");
+  EXPECT_EQ(lines.header[2], "Transaction Set Acknowledgement Code :  Rejected Advised (Functional Group Response)");
+  EXPECT_EQ(lines.header[3], "Transaction Set Error Code :  Incorrect message length");
+  EXPECT_EQ(lines.countLine, "Acknowledgement Error Count :  2");
+  EXPECT_EQ(lines.errors, (Lines{
+                              "Rejected Advised (Transaction Set Response)",
+                              "",
+                              "Rejected Advised (Functional Group Response)",
+                              "",
+                              "1) In Segment 12, Loop 2300, the CLM",
+                              "   Segment has data element errors.",
+                              "   - Within this segment, element 2",
+                              "     which is element 782 of the transaction,",
+                              "     has Invalid code value.",
+                              "",
+                              "2) In Segment 4, Loop , the NM1",
+                              "   Mandatory segment missing.",
+                              "   - Within this segment, element 9",
+                              "     which is element  of the transaction,",
+                              "     has 99.",
+                              "",
+                          }));
+}
+
+TEST(AcknowledgementView, CodeTextsCompareWhole) {
+  struct Case {
+    std::string got, want;
+  };
+  const Case cases[] = {
+      {setSyntaxErrorText("12"), "Incorrect message length"},
+      {setSyntaxErrorText("1"), "Transaction set not supported"},
+      {setSyntaxErrorText("14"), ""},
+      {segmentSyntaxErrorText(""), "Error Code Not Set"},
+      {segmentSyntaxErrorText("9"), "Error Code Not Set"},
+      {elementSyntaxErrorText("10"), "Exclusion condition violated"},
+      {elementSyntaxErrorText(""), "Error Code Not Set"},
+      {elementSyntaxErrorText("12"), "12"},
+      {interchangeNoteText("000"), "No Error"},
+      {interchangeNoteText("026"), "Invalid Data Elemnet Seperator"},
+      {interchangeNoteText("0"), ""},
+      {interchangeAcknowledgementText("R"), "Rejected"},
+      {acknowledgementCodeText("E"), "Accepted But Errors Were Noted"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// An unlisted element error never shows the text of an earlier row.
+TEST(AcknowledgementView, UnlistedElementErrorKeepsNoEarlierText) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*997*0001~AK1*HC*17~AK2*837*0001~AK3*CLM*9*2300*8~AK4*1**7~AK4*2**42~AK4*3~AK5*R~AK9*R*1*1*0~SE*9*0001~");
+  EXPECT_EQ(acknowledgementItemValue(t, 2, AckItemValue::ElementErrorText), "Invalid code value");
+  EXPECT_EQ(acknowledgementItemValue(t, 3, AckItemValue::ElementErrorText), "42");
+  EXPECT_EQ(acknowledgementItemValue(t, 4, AckItemValue::ElementErrorText), "Error Code Not Set");
+}
+
+TEST(AcknowledgementView, InterchangeAcknowledgementAlone) {
+  const SegmentTable t = qvtest::loadX12Text(qvtest::kTestIsa + "TA1*000000905*210101*1200*A*000~IEA*0*000000001~");
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  EXPECT_EQ(lines.header[4], "Interchange Acknowledgment Control Number :  000000905");
+  EXPECT_EQ(lines.header[5], "Interchange Acknowledgement Date-Time :  210101 1200");
+  EXPECT_EQ(lines.header[6], "Interchange Acknowledgement Code : Accepted");
+  EXPECT_EQ(lines.header[7], "Interchange Acknowledgement Note :  No Error");
+  EXPECT_EQ(lines.header[0], "Group Control Number :  ");
+  EXPECT_EQ(lines.errors, Lines{""});
+  EXPECT_EQ(renderAcknowledgement(lines, "\r\n", false).substr(0, 26), "Group Control Number :  \r\n");
+}
+
+TEST(MessageView, TitleAndLines) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*864*0001~BMG*00*TEXT~MIT*R1*BATCH REJECTED~MSG*FIRST LINE~MSG*SECOND LINE~SE*6*0001~");
+  EXPECT_EQ(messageTitleLine(t), "      BATCH REJECTED");
+  EXPECT_EQ(messageCount(t), 2u);
+  EXPECT_EQ(messageLine(t, 2), "SECOND LINE");
+  EXPECT_EQ(messageLine(t, 3), "");
+  const SegmentTable none = qvtest::loadSet("ST*275*0001~BGN*11*1*20210101~SE*3*0001~");
+  EXPECT_EQ(messageTitleLine(none), "      ");
+}
+
+}  // namespace

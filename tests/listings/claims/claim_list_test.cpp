@@ -1,0 +1,447 @@
+// The 837 claim list: its lines, summary, configured columns, search, the
+// acknowledgement view, the modes without a window and the writer runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "claims/claim_fields.h"
+#include "listings/claims/claim_data.h"
+#include "listings/claims/claim_list.h"
+#include "listings/common/claim_list_services.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+
+SegmentTable loadListingFixture(const std::string& name) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/" + name));
+  const InterchangeStart start = locateInterchange(bytes);
+  SegmentTable t;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(t, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  return t;
+}
+
+// The three-CLM fixture: claim 1 (SMITHERS) holds two CLMs of 100.00 and
+// 150.00, claim 2 (LI) one CLM of "100".
+struct ListFixture {
+  ListFixture() : table(loadListingFixture("837p_list.x12")), starts(findClaimStarts(table, ClaimNumbering::Set)) {}
+  ClaimListCall call(ViewerOutputMode mode, const std::string& options = "") const {
+    ClaimListCall c;
+    c.table = &table;
+    c.claimStarts = starts;
+    c.file = qvtest::fixture("listings/837p_list.x12");
+    c.mode = mode;
+    c.request.options = options;
+    return c;
+  }
+  SegmentTable table;
+  ClaimStartIndex starts;
+  claims::UserExportFields noUserFields;
+};
+
+// Restores the registered services after a test that replaces them.
+struct ServicesScope {
+  ServicesScope() : saved(claimListServices()) {}
+  ~ServicesScope() { registerClaimListServices(saved); }
+  ClaimListServices saved;
+};
+
+TEST(ClaimList, DefaultLinesAndSummary) {
+  ListFixture f;
+  const ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
+  // Names at occurrence 1 padded to position 32; a unit of two CLMs shows
+  // its total, a single CLM its amount (".00" added) at 32 and its id at 42.
+  const std::vector<std::string> expected = {
+      "P SMITHERS JOHN A.              Total 2 Claims $250.00",
+      "S LI MARY                       100.00    PCN0003",
+  };
+  EXPECT_EQ(list.lines, expected);
+  EXPECT_EQ(list.summary, "3 claims with a total of $350.00");
+  EXPECT_EQ(list.claimCount, 2);
+  EXPECT_EQ(displayedClaimLine(list.lines, 2), "2     S LI MARY                       100.00    PCN0003");
+  EXPECT_EQ(displayedClaimLine(list.lines, 12345), "12345 ");
+}
+
+TEST(ClaimList, SummaryWordsAndAmounts) {
+  EXPECT_EQ(claimSummary(1, 12550), "1 claim with a total of $125.50");
+  EXPECT_EQ(claimSummary(2, 5), "2 claims with a total of $0.05");
+  EXPECT_EQ(claimSummary(0, 0), "0 claims with a total of $0.00");
+  struct Case {
+    const char* text;
+    const char* shown;
+    long long cents;
+  };
+  for (const Case& c : {Case{"100", "100.00", 10000}, Case{"125.5", "125.5", 12550}, Case{"0.99", "0.99", 99},
+                        Case{"-12.25", "-12.25", -1225}, Case{"", ".00", 0}, Case{"abc", "abc.00", 0}}) {
+    EXPECT_EQ(listAmountText(c.text), c.shown) << c.text;
+    EXPECT_EQ(amountCents(c.text), c.cents) << c.text;
+  }
+  EXPECT_EQ(centsText(-1225), "-12.25");
+}
+
+TEST(ClaimList, ConfiguredColumnsFromSettings) {
+  ListFixture f;
+  const SettingsFile settings =
+      SettingsFile::fromBytes(qvtest::readFile(qvtest::fixture("listings/v7.ini")));
+  const ViewerFieldLists lists = readViewerFieldLists(settings);
+  ASSERT_TRUE(hasConfiguredColumns(lists));
+  const ClaimList list = buildClaimList(f.table, f.starts, lists, f.noUserFields);
+  // Width 5 cuts SMITHERS to five letters and a blank, pads LI with three
+  // blanks and none after; width 0 gives the value and a blank. The claim
+  // id is read at the claim's last CLM.
+  const std::vector<std::string> expected = {"SMITH PCN0002 JOHN  ", "LI   PCN0003 MARY  "};
+  EXPECT_EQ(list.lines, expected);
+  EXPECT_EQ(list.summary, "3 claims with a total of $350.00");
+  EXPECT_FALSE(hasConfiguredColumns(ViewerFieldLists{}));
+}
+
+TEST(ClaimList, SetWithoutClaims) {
+  SegmentTable t = loadListingFixture("tiny.x12");
+  const ClaimList list = buildClaimList(t, findClaimStarts(t, ClaimNumbering::Set), ViewerFieldLists{}, {});
+  EXPECT_EQ(list.lines, std::vector<std::string>{"No Claims Detected"});
+  EXPECT_EQ(list.summary, "");
+}
+
+TEST(ClaimList, OptionsOfTheRequest) {
+  struct Case {
+    const char* options;
+    bool ic, ow;
+    int claim;
+  };
+  for (const Case& c : {Case{"", false, false, 0}, Case{"IC,OW", true, true, 0}, Case{"ic,ow", false, false, 0},
+                        Case{"OW,claim=12x", false, true, 12}, Case{"CLAIM=", false, false, 0},
+                        Case{"CLAIM=x", false, false, 0}, Case{"ICX,CLAIM=3", true, false, 3}}) {
+    const ClaimListOptions o = readClaimListOptions(c.options);
+    EXPECT_EQ(o.filePerClaim, c.ic) << c.options;
+    EXPECT_EQ(o.overwrite, c.ow) << c.options;
+    EXPECT_EQ(o.selectedClaim, c.claim) << c.options;
+  }
+}
+
+TEST(ClaimList, SearchCoversEveryLineButTheCurrentOne) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  const std::vector<std::string> lines = {"P DOE JOHN    125.50    PCN0001", "P ROE MARY    80.00    PCN0002  ",
+                                          "S LI ANN      10.00    PCN0003"};
+  struct Case {
+    std::size_t current;
+    const char* text;
+    std::size_t found;
+  };
+  for (const Case& c : {Case{1, "pcn0002", 2}, Case{1, "PCN0003", 3} /* the last line is searched */,
+                        Case{2, "ROE", 2} /* only the current line holds it */, Case{1, "", 1},
+                        Case{3, "DOE", 3} /* no wrap to the top */, Case{1, "0002  ", 1}}) {
+    EXPECT_EQ(searchClaimLines(lines, c.current, c.text), c.found) << c.text;
+  }
+  std::vector<std::string> notices;
+  for (const auto& p : ui.promptsOf("notice")) notices.push_back(p.text);
+  EXPECT_EQ(notices, (std::vector<std::string>{"ROE Not Found", "DOE Not Found", "0002   Not Found"}));
+}
+
+TEST(ClaimList, AcknowledgementNotesShowInTheErrorView) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ListFixture f;
+  ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
+  applyAcknowledgement(list, qvtest::fixture("listings/999_rejects_second_claim.x12"), f.table, f.starts,
+                       f.noUserFields);
+  const std::vector<std::string> expected = {
+      "P SMITHERS JOHN A.              No Errors Noted ",
+      "S LI MARY                       Segment Error Unexpected segment",
+  };
+  EXPECT_EQ(list.lines, expected);
+  EXPECT_EQ(list.summary, "One or more segments in error");
+  // The notes live in the shared store: a table cut over the same rows
+  // sees them too.
+  SegmentTable copy = f.table;
+  EXPECT_EQ(claimListLine(copy, f.starts, 2, ClaimLineKind::Errors, f.noUserFields), expected[1]);
+  f.table.setElementNote(23, "Data element too long");
+  EXPECT_EQ(claimListLine(f.table, f.starts, 2, ClaimLineKind::Errors, f.noUserFields),
+            "S LI MARY                       Segment/Element Error ");
+}
+
+TEST(ClaimList, OrderCodeLines) {
+  ListFixture f;
+  EXPECT_EQ(orderCodeLines(f.table, f.starts, "ALL", f.noUserFields).size(), 2u);
+  const auto secondary = orderCodeLines(f.table, f.starts, "S", f.noUserFields);
+  ASSERT_EQ(secondary.size(), 1u);
+  EXPECT_EQ(secondary[0], "S LI MARY                       100.00    PCN0003");
+  EXPECT_TRUE(orderCodeLines(f.table, f.starts, "T", f.noUserFields).empty());
+}
+
+TEST(ClaimList, ListLinesModeOpensNothing) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ListFixture f;
+  EXPECT_EQ(showClaimList(f.call(ViewerOutputMode::ListLines)),
+            "P SMITHERS JOHN A.              Total 2 Claims $250.00\r\n"
+            "S LI MARY                       100.00    PCN0003\r\n");
+  EXPECT_TRUE(ui.prompts().empty());
+}
+
+TEST(ClaimList, ModesOfLaterPartsAnswerNotAvailable) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  registerClaimListServices({});
+  ListFixture f;
+  for (int mode : {105, 106, 107, 108, 109, 1}) {
+    EXPECT_EQ(showClaimList(f.call(static_cast<ViewerOutputMode>(mode))), "") << mode;
+  }
+  const auto alerts = ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 6u);
+  for (const auto& a : alerts) EXPECT_EQ(a.text, "Not available in this build.");
+}
+
+TEST(ClaimList, ReportTextHoldsEveryClaimsDataText) {
+  ListFixture f;
+  ClaimListCall call = f.call(ViewerOutputMode::Text);
+  auto claimText = [&](int k, ClaimDataOutput output) {
+    ClaimDataCall c;
+    c.table = &f.table;
+    c.claimStarts = f.starts;
+    c.claim = k;
+    c.output = output;
+    return showClaimData(c);
+  };
+  EXPECT_EQ(showClaimList(call), "X12 837 Claims Report.\r\n\r\nClaim # :1\r\n" +
+                                     claimText(1, ClaimDataOutput::Text) + "\r\nClaim # :2\r\n" +
+                                     claimText(2, ClaimDataOutput::Text) + "\r\n");
+  call.mode = ViewerOutputMode::Rtf;
+  EXPECT_EQ(showClaimList(call), "Claim # :1\\par\r\n" + claimText(1, ClaimDataOutput::Rtf) +
+                                     "\\par \\par\r\nClaim # :2\\par\r\n" + claimText(2, ClaimDataOutput::Rtf) +
+                                     "\\par \\par\r\n");
+  call.mode = ViewerOutputMode::Html;
+  const std::string html = showClaimList(call);
+  EXPECT_TRUE(html.starts_with("<A name=0000><H2>837 PROFESSIONAL Claims Data.</H2><HR>Claims in file=         2"
+                               "<BR>Total claims amount=$       200.00<BR><A HREF=\"#9999\"> [Segment Data]</A><HR>"
+                               "<A HREF=\"#1\"><I>Claim 1 -  </I>JOHN A. SMITHERS<BR> - Claim ID PCN0002<BR>"
+                               " - Amount $150.00</A><BR><BR>"))
+      << html;
+  EXPECT_NE(html.find("<H3>Claim # :2</H3><A name=2><A HREF=\"#0000\"> [TOP] - </A>" +
+                      claimText(2, ClaimDataOutput::Html) + "<BR><HR>"),
+            std::string::npos);
+  EXPECT_TRUE(html.ends_with("<A name=9999><A HREF=\"#0000\"> [TOP]</A><H3>Segment Data</H3>File=" +
+                             call.file.string() + "<BR><BR>"));
+}
+
+// A writer that answers for some claims only.
+std::vector<ClaimWriterOutput> gWriterCalls;
+std::string fakeWriter(ClaimWriterOutput output, const ClaimWriterCall& call) {
+  gWriterCalls.push_back(output);
+  if (call.claim == 2 && output == ClaimWriterOutput::Claim837) return "";  // nothing for claim 2
+  switch (output) {
+    case ClaimWriterOutput::Hl7Header: return "MSH|HEADER";
+    case ClaimWriterOutput::Hl7Trailer: return "TRAILER";
+    case ClaimWriterOutput::Ack997Header:
+    case ClaimWriterOutput::Ack997Trailer: return "";
+    default: return "TEXT " + std::to_string(call.claim) + "@" + std::to_string(call.occurrence) + "~";
+  }
+}
+
+TEST(ClaimList, WriterRunsWriteWhatTheWritersGiveAndTellWhatWasSkipped) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  ClaimListServices services;
+  services.writeClaim = fakeWriter;
+  registerClaimListServices(services);
+  qvtest::TempDir dir;
+  ListFixture f;
+  ClaimListCall call = f.call(ViewerOutputMode::WriterFirst);
+  call.request.slot3 = dir.path().string();
+
+  // 110: one file per claim, named by the claim id at occurrence 1 and
+  // written at the claim's last CLM; claim 2's writer has nothing.
+  showClaimList(call);
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0001.837"), "TEXT 1@2~\r\n\x1A");
+  EXPECT_FALSE(std::filesystem::exists(dir / "PCN0003.837"));
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_NE(ui.promptsOf("alert")[0].text.find("PCN0003.837: nothing to write, no file written"), std::string::npos);
+  ASSERT_FALSE(ui.meterEvents().empty());
+  EXPECT_EQ(ui.meterEvents().front().text, "Please Stand By..|Creating 837 files |");
+  EXPECT_EQ(ui.meterEvents().back().op, "close");
+
+  // 111 without IC: one file holding every claim's part.
+  call.mode = static_cast<ViewerOutputMode>(111);
+  showClaimList(call);
+  EXPECT_EQ(qvtest::readFile(dir / "Claims.276"), "TEXT 1@2~\r\nTEXT 2@1~\r\n\x1A");
+
+  // 114: header, the claims, trailer, in the file named by the source.
+  call.mode = ViewerOutputMode::WriterLast;
+  call.request.source = (dir / "claims.in.x12").string();
+  call.request.slot3.clear();
+  showClaimList(call);
+  EXPECT_EQ(qvtest::readFile(dir / "claims.hl7"), "MSH|HEADERTEXT 1@2~\r\nTEXT 2@1~\r\nTRAILER\x1A");
+}
+
+TEST(ClaimList, RunsWhoseWriterYieldsNothingWriteNoFile) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  registerClaimListServices({});
+  qvtest::TempDir dir;
+  ListFixture f;
+  for (const char* options : {"IC,OW", ""}) {
+    for (int mode : {112, 113, 99999}) {
+      ClaimListCall call = f.call(static_cast<ViewerOutputMode>(mode), options);
+      call.request.slot3 = dir.path().string();
+      showClaimList(call);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  const auto alerts = ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 6u);
+  EXPECT_NE(alerts[0].text.find("PCN0001.835: nothing to write"), std::string::npos);
+  EXPECT_NE(alerts[5].text.find(".997: nothing to write"), std::string::npos);
+}
+
+TEST(ClaimList, PerClaimFilesRespectOverwriteAndStayInTheirFolder) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  ClaimListServices services;
+  services.writeClaim = fakeWriter;
+  registerClaimListServices(services);
+  qvtest::TempDir dir;
+  ListFixture f;
+  // Create 276 for all claims: each claim's own claim id names its file;
+  // an existing file is kept when the answer is No, and the user is told.
+  qvtest::writeFile(dir / "PCN0003.276", "old");
+  ClaimListCall call = f.call(ViewerOutputMode::Test);
+  call.workingFolder = dir.path();
+  ui.answerNo();
+  createClaimStatusFiles(call, 0, 1);
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0001.276"), "TEXT 1@1~\x1A");
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0003.276"), "old");
+  ASSERT_EQ(ui.promptsOf("yesno").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("yesno")[0].title, "Overwite Files?");
+  EXPECT_NE(ui.promptsOf("alert").at(0).text.find("PCN0003.276: already exists, not replaced"), std::string::npos);
+
+  struct Case {
+    const char* id;
+    const char* name;
+  };
+  for (const Case& c : {Case{"../../etc/passwd", "_._.._etc_passwd"}, Case{"A B/C", "A_B_C"},
+                        Case{" PCN 7 ", "PCN_7"}, Case{"", ""}, Case{"..", "_."}})
+    EXPECT_EQ(safeFileName(c.id), c.name) << c.id;
+}
+
+TEST(ClaimList, SameClaimIdsGetUniqueFilesAndFailedWritesAreTold) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  ClaimListServices services;
+  services.writeClaim = [](ClaimWriterOutput, const ClaimWriterCall& call) {
+    return "TEXT " + std::to_string(call.claim);
+  };
+  registerClaimListServices(services);
+  qvtest::TempDir dir;
+  // Both claims carry the claim id PCN0001.
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
+  bytes.replace(bytes.find("PCN0003"), 7, "PCN0001");
+  const InterchangeStart start = locateInterchange(bytes);
+  SegmentTable table;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  call.mode = ViewerOutputMode::WriterFirst;
+  call.request.slot3 = dir.path().string();
+  showClaimList(call);
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0001.837"), "TEXT 1\r\n\x1A");
+  EXPECT_EQ(qvtest::readFile(dir / "PCN0001_2.837"), "TEXT 2\r\n\x1A");
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  // A single output file in a folder that does not exist: told, not silent.
+  call.mode = ViewerOutputMode::WriterLast;
+  call.request.slot3 = (dir / "missing" / "out.hl7").string();
+  showClaimList(call);
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_NE(ui.promptsOf("alert")[0].text.find("out.hl7: could not be written"), std::string::npos);
+}
+
+TEST(ClaimList, CreateOneClaimFileAsksForTheName) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ServicesScope keep;
+  ClaimListServices services;
+  services.writeClaim = fakeWriter;
+  registerClaimListServices(services);
+  qvtest::TempDir dir;
+  ListFixture f;
+  ClaimListCall call = f.call(ViewerOutputMode::Test);
+  call.startFolder = dir.path();
+  qvtest::writeFile(dir / "one.837", "old");
+  ui.answerText((dir / "one.837").string());
+  ui.answerNo();
+  createSingleClaimFile(call, 1);
+  EXPECT_EQ(qvtest::readFile(dir / "one.837"), "old");
+  ui.answerText((dir / "one.837").string());
+  ui.answerYes();
+  createSingleClaimFile(call, 1);
+  EXPECT_EQ(qvtest::readFile(dir / "one.837"), "TEXT 1@2~\x1A");
+  const auto saves = ui.promptsOf("save");
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_EQ(saves[0].title, "Create a 837 Claims File");
+  EXPECT_EQ(ui.promptsOf("yesno")[0].text, (dir / "one.837").string() + " already exists. Overwrite it?");
+}
+
+}  // namespace
+
+namespace {
+
+// Every real 837 sample gives one line per claim, a summary and its report
+// renderings without a window or a question.
+TEST(SharedSamples, Every837GivesItsClaimList) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  using namespace qv;
+  using namespace qv::listings;
+  ScriptedUi ui;
+  UiScope scope{ui};
+  const auto folder = qvtest::sharedDir() / "samples" / "x12";
+  std::ifstream index(folder / "INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  int shown = 0;
+  while (std::getline(index, line)) {
+    const std::string path = line.substr(0, line.find('\t'));
+    if (line.find("\t837") == std::string::npos) continue;
+    SCOPED_TRACE(path);
+    std::string bytes = qvtest::readFile(folder / path);
+    const InterchangeStart start = locateInterchange(bytes);
+    if (!start.isaOffset) continue;
+    SegmentTable table;
+    const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, *start.isaOffset);
+    ClaimListCall call;
+    call.table = &table;
+    call.claimStarts = findClaimStarts(table, ClaimNumbering::Interchange);
+    call.mode = ViewerOutputMode::ListLines;
+    const ClaimList list = buildClaimList(table, call.claimStarts, call.fieldLists, call.userFields);
+    const int claims = claimCountOf(table);
+    EXPECT_EQ(list.lines.size(), static_cast<std::size_t>(std::max(claims, 1)));
+    if (claims > 0) {
+      EXPECT_TRUE(list.summary.find(" with a total of $") != std::string::npos) << list.summary;
+    }
+    for (ViewerOutputMode mode : {ViewerOutputMode::ListLines, ViewerOutputMode::Text, ViewerOutputMode::Html,
+                                  ViewerOutputMode::Rtf}) {
+      call.mode = mode;
+      EXPECT_FALSE(showClaimList(call).empty());
+    }
+    ++shown;
+  }
+  EXPECT_GT(shown, 10);
+  EXPECT_TRUE(ui.prompts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The report formatter: report bytes per format with a fixed clock, the
+// chooser and file dialog, opening the report, and PDF output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "listings/claims/claim_list.h"
+#include "listings/common/report_formatter.h"
+#include "listings/common/report_pdf.h"
+#include "platform/kit/launcher.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
+
+namespace qv::listings {
+bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
+}
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+
+SegmentTable loadListing(const std::string& name) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/" + name));
+  const InterchangeStart start = locateInterchange(bytes);
+  SegmentTable t;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(t, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  return t;
+}
+
+ReportTime fixedTime() { return {2026, 3, 5, 7, 8, 9}; }
+
+struct PdfWriterScope {
+  explicit PdfWriterScope(PdfWriter writer) { registerPdfWriter(std::move(writer)); }
+  ~PdfWriterScope() { registerPdfWriter({}); }
+};
+
+// A listing whose own renderings are fixed texts, so that the report's
+// frame and the segment listing are what is checked.
+ReportRequest requestOver(const SegmentTable& table, ReportSource source) {
+  ReportRequest r;
+  r.source = source;
+  r.table = &table;
+  r.clock = fixedTime;
+  r.listing.text = [] { return std::string("CLAIMS <&>\r\n"); };
+  r.listing.html = [] { return std::string("CLAIMS-HTML"); };
+  r.listing.rtf = [] { return std::string("CLAIMS-RTF"); };
+  r.listing.pdf = [](PdfDocument& pdf) { pdf.placeText(750, 20, "CLAIMS-PDF", true); };
+  return r;
+}
+
+TEST(ReportFormatter, ReportsMatchTheirGoldenBytes) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  const SegmentTable table = loadListing("tiny.x12");
+  qvtest::TempDir dir;
+  struct Case {
+    int choice;  // the chooser's button
+    const char* golden;
+    const char* message;
+  };
+  for (const Case& c : {Case{0, "format.txt", " Complete\r\n"}, Case{1, "format.htm", " Complete"},
+                        Case{2, "format.rtf", " Complete"}}) {
+    ReportRequest request = requestOver(table, ReportSource::ClaimList);
+    request.startFolder = dir.path();
+    const std::filesystem::path out = dir / c.golden;
+    ui.answerChoice(c.choice);
+    ui.answerText(out.string());
+    EXPECT_EQ(formatReport(request), "Format File " + out.string() + c.message);
+    EXPECT_EQ(qvtest::readFile(out), qvtest::readFile(qvtest::fixture(std::string("listings/") + c.golden)))
+        << c.golden;
+  }
+  // The file dialogs, their default names in the start folder, and the
+  // files opened in the desktop's program.
+  const auto saves = ui.promptsOf("save");
+  ASSERT_EQ(saves.size(), 3u);
+  EXPECT_EQ(saves[0].title, "Formatting to Text");
+  EXPECT_EQ(saves[0].text, (dir / "format.txt").string());
+  EXPECT_EQ(saves[1].title, "Formatting to HTML");
+  EXPECT_EQ(saves[2].title, "Formatting to RTF");
+  ASSERT_EQ(launches.launches().size(), 3u);
+  EXPECT_EQ(launches.launches()[0], (std::vector<std::string>{"xdg-open", (dir / "format.txt").string()}));
+  EXPECT_EQ(launches.launches()[2], (std::vector<std::string>{"xdg-open", (dir / "format.rtf").string()}));
+}
+
+TEST(ReportFormatter, SourcesDecideWhichListingRenderingIsUsed) {
+  const SegmentTable table = loadListing("tiny.x12");
+  const ReportRequest remit = requestOver(table, ReportSource::Remittance);
+  const ReportRequest status = requestOver(table, ReportSource::ClaimStatus);
+  for (FormatChoice f : {FormatChoice::A, FormatChoice::B, FormatChoice::C})
+    EXPECT_EQ(reportText(remit, f).find("CLAIMS"), std::string::npos);
+  EXPECT_NE(reportText(status, FormatChoice::A).find("CLAIMS <&>"), std::string::npos);
+  EXPECT_NE(reportText(status, FormatChoice::B).find("CLAIMS-HTML"), std::string::npos);
+  EXPECT_EQ(reportText(status, FormatChoice::C).find("CLAIMS-RTF"), std::string::npos);
+  // PDF: only the claim list draws its own pages; the segment lines start
+  // a page of their own at 750 and go down 12 points a line.
+  const PdfDocument claimsPdf = reportPdf(requestOver(table, ReportSource::ClaimList));
+  ASSERT_EQ(claimsPdf.pages().size(), 2u);
+  EXPECT_EQ(claimsPdf.pages()[0].texts[0].text, "CLAIMS-PDF");
+  ASSERT_EQ(claimsPdf.pages()[1].texts.size(), 6u);
+  EXPECT_EQ(claimsPdf.pages()[1].texts[1].y, 738);
+  EXPECT_EQ(claimsPdf.pages()[1].texts[3].text, "     2> - NM1*41*2*A&B <C> {D}\\E");
+  EXPECT_EQ(reportPdf(status).pages().size(), 1u);
+}
+
+TEST(ReportFormatter, PdfPagesHoldSixtyLines) {
+  PdfDocument pdf;
+  double y = 0;
+  pdf.placeLines(std::vector<std::string>(121, "line"), y);
+  ASSERT_EQ(pdf.pages().size(), 3u);
+  EXPECT_EQ(pdf.pages()[0].texts.size(), 60u);
+  EXPECT_EQ(pdf.pages()[0].texts.back().y, 42);
+  EXPECT_EQ(pdf.pages()[2].texts.size(), 1u);
+}
+
+TEST(ReportFormatter, NothingIsWrittenWhenTheUserLeaves) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  const SegmentTable table = loadListing("tiny.x12");
+  qvtest::TempDir dir;
+  ReportRequest request = requestOver(table, ReportSource::ClaimList);
+  request.startFolder = dir.path();
+  ui.answerCancel();  // the chooser
+  EXPECT_EQ(formatReport(request), "");
+  ui.answerChoice(0);
+  ui.answerCancel();  // the file dialog
+  EXPECT_EQ(formatReport(request), "");
+  request.listingMode = ViewerOutputMode::Text;  // a report mode chooses nothing
+  EXPECT_EQ(formatReport(request), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_TRUE(launches.launches().empty());
+  EXPECT_EQ(ui.promptsOf("choose").size(), 2u);
+  // The meter opened for the cancelled file dialog closed again.
+  std::vector<MeterId> opened;
+  for (const auto& e : ui.meterEvents())
+    if (e.op == "open") {
+      opened.push_back(e.id);
+      EXPECT_TRUE(e.text.starts_with("Please Wait..|Formatting File|")) << e.text;
+    }
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(ui.meterIsOpen(opened[0]));
+}
+
+TEST(ReportFormatter, TheOutputSpecNamesTheFile) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  const SegmentTable table = loadListing("tiny.x12");
+  qvtest::TempDir dir;
+  ReportRequest request = requestOver(table, ReportSource::Remittance);
+  request.outputSpec = "x," + (dir / "named.txt").string() + ",y";
+  ui.answerChoice(0);
+  EXPECT_EQ(formatReport(request), "Format File " + (dir / "named.txt").string() + " Complete\r\n");
+  EXPECT_TRUE(ui.promptsOf("save").empty());
+  EXPECT_TRUE(std::filesystem::exists(dir / "named.txt"));
+}
+
+TEST(ReportFormatter, ReportIsReadyWhenNothingCanOpenIt) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  launches.failWith("no program");
+  openReport("/tmp/r.txt", ReportKind::Text);
+  ASSERT_EQ(ui.promptsOf("notice").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("notice")[0].text, "/tmp/r.txt is Ready.");
+}
+
+TEST(ReportFormatter, PdfWithoutAWriterIsNeverComplete) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  registerPdfWriter({});
+  const SegmentTable table = loadListing("tiny.x12");
+  qvtest::TempDir dir;
+  ReportRequest request = requestOver(table, ReportSource::ClaimList);
+  ui.answerChoice(3);
+  ui.answerText((dir / "format.pdf").string());
+  EXPECT_EQ(formatReport(request), "");
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_NE(ui.promptsOf("alert")[0].text.find("was not written"), std::string::npos);
+  EXPECT_TRUE(launches.launches().empty());
+}
+
+std::string pdfText(const std::filesystem::path& pdf) {
+  const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string text;
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
+  return text;
+}
+
+TEST(ReportFormatter, PdfReportHoldsTheListing) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is missing";
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  PdfWriterScope writer{writePdfWithQt};
+  SegmentTable table = loadListing("837p_list.x12");
+  const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::Set);
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = starts;
+  qvtest::TempDir dir;
+  ReportRequest request;
+  request.table = &table;
+  request.listing.pdf = [&](PdfDocument& pdf) { drawClaimsPdf(call, pdf); };
+  ui.answerChoice(3);
+  ui.answerText((dir / "format.pdf").string());
+  EXPECT_EQ(formatReport(request), "Format File " + (dir / "format.pdf").string() + " Complete");
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), (dir / "format.pdf").string());
+  const std::string text = pdfText(dir / "format.pdf");
+  EXPECT_NE(text.find("Claim # :1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Claim # :2"), std::string::npos);
+  EXPECT_NE(text.find("- CLM*PCN0003*100***11:B:1*Y*A*Y*Y"), std::string::npos);
+  EXPECT_NE(text.find("- GE*1*101"), std::string::npos);
+}
+
+TEST(ReportFormatter, ChooserButtonSets) {
+  auto captions = [](FormatButtonSet set) {
+    std::vector<std::string> out;
+    for (const FormatButton& b : formatButtons(set)) out.push_back(b.caption);
+    return out;
+  };
+  EXPECT_EQ(captions(FormatButtonSet::Report), (std::vector<std::string>{"Text", "HTML", "RTF", "PDF", "Cancel"}));
+  EXPECT_EQ(captions(FormatButtonSet::Export), (std::vector<std::string>{"CSV", "XML", "Cancel"}));
+  EXPECT_EQ(captions(FormatButtonSet::ClaimForm), (std::vector<std::string>{"Print", "Form Control", "Cancel"}));
+  EXPECT_EQ(captions(FormatButtonSet::ImageFormat), (std::vector<std::string>{"BMP", "JPG", "TIF", "Cancel"}));
+  EXPECT_EQ(formatChooserSize(FormatButtonSet::Report), (std::pair{180, 260}));
+  EXPECT_EQ(formatChooserSize(FormatButtonSet::Export), (std::pair{180, 180}));
+  // Without the dialog the choice goes through the Ui; "Form Control" is
+  // not a choice there.
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ui.answerChoice(1);
+  EXPECT_EQ(chooseFormat(FormatButtonSet::ImageFormat), FormatChoice::B);
+  ui.answerCancel();
+  EXPECT_EQ(chooseFormat(FormatButtonSet::Export), FormatChoice::None);
+  EXPECT_EQ(escapeHtml("a<b>&c"), "a&lt;b&gt;&amp;c");
+  EXPECT_EQ(escapeRtf("a\\b{c}"), "a\\\\b\\{c\\}");
+  EXPECT_EQ(reportDateText({2026, 3, 5, 7, 8, 9}), "2026/03/05");
+  EXPECT_EQ(reportTimeText({2026, 3, 5, 7, 8, 9}), "07:08:09");
+}
+
+}  // namespace

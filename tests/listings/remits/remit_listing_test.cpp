@@ -1,0 +1,248 @@
+// The 835 listing rows and totals, the claim detail in both views, the
+// explanation of benefits and the wrapped code texts, against text written
+// by hand (tests/fixtures/remits/*.txt), and "Create 835".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../remits/remit_fixture.h"
+#include "codelists/code_text_files.h"
+#include "listings/remits/remit_detail.h"
+#include "listings/remits/remit_batch.h"
+#include "listings/remits/remit_listing.h"
+#include "platform/files/files.h"
+#include "platform/kit/scripted_ui.h"
+
+namespace {
+
+using namespace qv::listings;
+
+std::string joined(const DetailLines& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+  return out;
+}
+
+// A golden file holds one line per element; its last line end closes the
+// last (empty) element.
+std::string golden(const std::string& name) { return qvtest::readFile(qvtest::fixture("remits/" + name)); }
+std::string asFile(const DetailLines& lines) { return joined(lines) + "\n"; }
+
+// Code texts come from a small folder of test texts, so the wrapped
+// descriptions are known.
+class RemitText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = qv::codeListFolder();
+    qv::setCodeListFolder(qvtest::fixture("remits/codelists"));
+  }
+  void TearDown() override { qv::setCodeListFolder(saved_); }
+  std::filesystem::path saved_;
+};
+
+TEST(RemitListing, RowsAndTotals) {
+  const qvtest::LoadedRemits r("edge.835");
+  const RemittanceListing listing = buildRemittanceListing(r.table);
+  const std::vector<std::string> expected = {
+      "JOHN  Q. DOE                    100.00     70.00      20.00",
+      "JANE SMITH                      250.00     200.00     15.50",
+      "RICHARD  Z.ROE                  -50.00     -50.00     0.00",
+      "                                40.00      0.00       0.00",
+  };
+  EXPECT_EQ(listing.rows, expected);
+  EXPECT_EQ(listingSummaryLine(listing), "4 claims  Billed = $340.00   Paid = $220.00");
+  EXPECT_EQ(listingResponsibilityLine(listing), "Patient Responsibility = $35.50");
+  EXPECT_EQ(listingBrowseLine(listing, 2), "2 JANE SMITH                      250.00     200.00     15.50");
+  EXPECT_EQ(listingCaption(r.table), "View X12 835 Version 00501");
+
+  const RemittanceListing one = buildRemittanceListing(qvtest::LoadedRemits("one_plb.835").table);
+  EXPECT_EQ(listingSummaryLine(one), "1 claim  Billed = $100.00   Paid = $70.00");
+}
+
+TEST(RemitListing, NoClaims) {
+  const std::string bytes =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*A*B*20240201*0900*1*X*005010X221A1~ST*835*1~BPR*H*0*C*NON~SE*3*1~GE*1*1~IEA*1*000000201~";
+  const RemittanceListing listing = buildRemittanceListing(qvtest::loadRemitBytes(bytes));
+  EXPECT_TRUE(listing.rows.empty());
+  EXPECT_EQ(listingSummaryLine(listing), "0 claims  Billed = $0   Paid = $0");
+  EXPECT_EQ(listingResponsibilityLine(listing), "Patient Responsibility = $0");
+}
+
+TEST(RemitListing, TheInsuredWinsWhicheverComesFirst) {
+  const std::string bytes =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*A*B*20240201*0900*1*X*005010X221A1~ST*835*1~CLP*A*1*1*1*0~NM1*IL*1*SMITH*JANE~NM1*QC*1*DOE*JOHN~"
+      "CLP*B*1*2*2*0~NM1*QC*1*DOE*JOHN~SE*7*1~GE*1*1~IEA*1*000000201~";
+  const RemittanceListing listing = buildRemittanceListing(qvtest::loadRemitBytes(bytes));
+  ASSERT_EQ(listing.rows.size(), 2u);
+  EXPECT_EQ(listing.rows[0].substr(0, 11), "JANE SMITH ");
+  EXPECT_EQ(listing.rows[1].substr(0, 9), "JOHN DOE ");
+}
+
+TEST(RemitListing, SearchReachesTheLastRow) {
+  const std::vector<std::string> rows = {"JOHN DOE", "JANE SMITH", "RICHARD ROE"};
+  EXPECT_EQ(findListingRow(rows, 1, "roe  "), 3u);
+  EXPECT_EQ(findListingRow(rows, 1, "JOHN"), std::nullopt);  // only rows after the current one
+  EXPECT_EQ(findListingRow(rows, 0, "john"), 1u);
+  EXPECT_EQ(findListingRow(rows, 1, "   "), std::nullopt);
+}
+
+TEST_F(RemitText, ClaimDetailBothViewsAndExplanationOfBenefits) {
+  const qvtest::LoadedRemits r("one_plb.835");
+  EXPECT_EQ(asFile(remittanceDetailLines(r.claim(1), RemitDetailView::Claim)), golden("one_plb_view1.txt"));
+  EXPECT_EQ(asFile(remittanceDetailLines(r.claim(1), RemitDetailView::Header)), golden("one_plb_view2.txt"));
+  EXPECT_EQ(asFile(explanationOfBenefitsLines(r.claim(1))), golden("one_plb_eob.txt"));
+}
+
+TEST_F(RemitText, ClaimWithoutRowsGivesOnlyFixedLines) {
+  const qvtest::LoadedRemits r("one_plb.835");
+  const DetailLines eob = explanationOfBenefitsLines(r.claim(2));
+  ASSERT_FALSE(eob.empty());
+  EXPECT_EQ(eob.front(), "Explanation of Benefits");
+  EXPECT_EQ(eob.back(), "");
+}
+
+TEST_F(RemitText, SeveralProviderAdjustmentsAreNumbered) {
+  const qvtest::LoadedRemits r("edge.835");
+  const DetailLines lines = remittanceDetailLines(r.claim(4), RemitDetailView::Claim);
+  const std::vector<std::string> expected = {
+      "Provider Adjustment Segments : 2",
+      "Provider Adjustment Reference ID Segment(1) : 1234567893",
+      "Provider Adjustment Period Segment(1) : 20241231",
+      "Provider Adjustment Reason Code Segment(1) : WO",
+      "Provider Adjustment Reason ID Segment(1) : REF1",
+      "Provider Adjustment Amount Segment(1) : 15.00",
+      "Provider Adjustment Reason Code Segment(1) : L6",
+      "Provider Adjustment Amount Segment(1) : -2.00",
+      "Provider Adjustment Reference ID Segment(2) : 1234567893",
+      "Provider Adjustment Period Segment(2) : 20241231",
+      "Provider Adjustment Reason Code Segment(2) : CS",
+      "Provider Adjustment Reason ID Segment(2) : REF2",
+      "Provider Adjustment Amount Segment(2) : 5.00",
+      "Provider Adjustment Reason Code Segment(2) : FB",
+      "Provider Adjustment Reason ID Segment(2) : REF3",
+      "Provider Adjustment Amount Segment(2) : 3.00",
+  };
+  auto at = std::find(lines.begin(), lines.end(), expected.front());
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(expected.size())), expected);
+}
+
+TEST_F(RemitText, ModifiersAndLinesWithoutBilledAmount) {
+  const qvtest::LoadedRemits r("edge.835");
+  const std::string view = joined(remittanceDetailLines(r.claim(1), RemitDetailView::Claim));
+  // Claim 1's line has two modifiers: all four are listed, empty ones too.
+  EXPECT_NE(view.find("    Procedure = 99214  Modifiers = 25 GT  \n"), std::string::npos);
+}
+
+struct WrapCase {
+  const char* text;
+  std::vector<std::string> lines;
+};
+
+TEST(RemitWrap, ThirtyAndTwentyEightCharacterRules) {
+  const std::string pad(21, ' ');
+  const WrapCase cases[] = {
+      // At most 30 characters: one line.
+      {"Exactly thirty characters text", {"Reason Description = Exactly thirty characters text"}},
+      // Longer, but no blank after more than 28 characters: one line.
+      {"aaaaaaaaaa bbbbbbbbbb cccccccccc", {"Reason Description = aaaaaaaaaa bbbbbbbbbb cccccccccc"}},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbb", {"Reason Description = aaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbb"}},
+      // A blank after 29 characters cuts; the blank is dropped.
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbb",
+       {"Reason Description = aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", pad + "bbb"}},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb c",
+       {"Reason Description = aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", pad + "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", pad + "c"}},
+  };
+  for (const WrapCase& c : cases) {
+    DetailLines lines;
+    appendWrappedText(lines, "Reason Description = ", c.text);
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+}
+
+TEST_F(RemitText, ReasonAndRemarkTexts) {
+  DetailLines lines{"first"};
+  appendReasonDescription(lines, "23");
+  appendRemarkDescription(lines, "ZZ9");  // no text: the code itself
+  EXPECT_EQ(lines, (DetailLines{"first", "Reason Description = Exactly thirty characters text",
+                                "Remark Description = ZZ9"}));
+}
+
+TEST(RemitCreate, AsksForTheFileAndOverwriting) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  const qvtest::LoadedRemits r("edge.835");
+  const RemittanceSource source = makeRemittanceSource(r.table, r.starts, "edge.835", dir.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const std::string target = (dir / "remittance.835").string();
+  ui.answerText(target);
+  EXPECT_TRUE(createRemittanceFile(source, 2));
+  const std::string written = qvtest::readFile(dir / "remittance.835");
+  EXPECT_NE(written.find("CLP*PCN002*"), std::string::npos);
+  EXPECT_EQ(written.find("CLP*PCN001*"), std::string::npos);
+  // Exists: No keeps it.
+  ui.answerText(target);
+  ui.answerNo();
+  EXPECT_FALSE(createRemittanceFile(source, 3));
+  EXPECT_EQ(qvtest::readFile(dir / "remittance.835"), written);
+  // Cancelled: nothing happens.
+  ui.answerCancel();
+  EXPECT_FALSE(createRemittanceFile(source, 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemitBatch, IndividualClaimFilesAndTheRunText) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  std::filesystem::create_directory(dir / "out");
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("edge.835");
+  RemittanceSource source = makeRemittanceSource(r.table, r.starts, "edge.835", dir.path());
+  qv::ParseRequest request;
+  request.options = "ic, ow";
+  request.slot3 = (dir / "out").string();
+  source.request = request;
+  const std::string run = renderRemittanceListing(source, qv::ViewerOutputMode::Write835Files);
+  EXPECT_EQ(run, " File Type = 835 \r\n Claim Count = 4\r\n Individual Claims = ON \r\n");
+  EXPECT_EQ(qvtest::readFile(dir / "temp.log"), run + '\x1A');
+  for (const char* name : {"PCN001", "PCN002", "PCN003", "PCN004"}) {
+    const std::string text = qvtest::readFile(dir / "out" / (std::string(name) + ".835"));
+    EXPECT_NE(text.find(std::string("CLP*") + name + "*"), std::string::npos) << name;
+    EXPECT_EQ(text.substr(text.size() - 18), "IEA*1*000000201~\r\n") << name;
+  }
+}
+
+TEST(RemitBatch, OneFileRefusesToOverwriteOrCopyOntoItself) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("edge.835");
+  RemittanceSource source = makeRemittanceSource(r.table, r.starts, "edge.835", dir.path());
+  qv::ParseRequest request;
+  request.destination = "all";
+  qvtest::writeFile(dir / "all.835", "old");
+  EXPECT_NE(writeBatch835Files(source, request).find("Error: ./all.835 File Exists"), std::string::npos);
+  EXPECT_EQ(qvtest::readFile(dir / "all.835"), "old");
+  request.options = "OW";
+  request.source = (dir / "all.835").string();
+  EXPECT_NE(writeBatch835Files(source, request).find("file onto itself"), std::string::npos);
+  request.source = "edge.835";
+  writeBatch835Files(source, request);
+  EXPECT_EQ(qvtest::readFile(dir / "all.835").substr(0, 3), "ISA");
+}
+
+TEST(RemitBatch, ClaimIdsBecomeSafeFileNames) {
+  EXPECT_EQ(safeFileStem("../../etc/passwd"), "_.._etc_passwd");
+  EXPECT_EQ(safeFileStem(" PCN 7/A "), "PCN_7_A");
+  EXPECT_EQ(safeFileStem(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Every 835 of the shared samples opens its listing with one row per CLP
+// and totals equal to the sums of CLP03 and CLP04, computed here with a
+// reader of our own that shares no code with the listing. Skips when the
+// samples are absent.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "listings/remits/remit_listing.h"
+#include "test_support.h"
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
+
+namespace {
+
+// Amount text to cents: sign, digits, up to two decimals.
+long long toCents(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  bool negative = text[i] == '-';
+  if (negative) ++i;
+  long long whole = 0, fraction = 0;
+  int decimals = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) whole = whole * 10 + (text[i] - '0');
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 2; ++i, ++decimals)
+      fraction = fraction * 10 + (text[i] - '0');
+  if (decimals == 1) fraction *= 10;
+  const long long cents = whole * 100 + fraction;
+  return negative ? -cents : cents;
+}
+
+struct ClpTotals {
+  std::size_t claims = 0;
+  long long billed = 0, paid = 0;
+};
+
+ClpTotals sumClaims(const std::string& bytes) {
+  // The ISA fixes the separators: element at 103, terminator at 105.
+  const std::size_t isa = bytes.find("ISA");
+  const char element = bytes[isa + 3], terminator = bytes[isa + 105];
+  ClpTotals totals;
+  std::stringstream segments(bytes.substr(isa));
+  std::string segment;
+  while (std::getline(segments, segment, terminator)) {
+    const std::size_t start = segment.find_first_not_of("\r\n \t");
+    if (start == std::string::npos || segment.compare(start, 4, std::string("CLP") + element) != 0) continue;
+    std::vector<std::string> fields;
+    std::stringstream parts(segment.substr(start));
+    std::string field;
+    while (std::getline(parts, field, element)) fields.push_back(field);
+    ++totals.claims;
+    if (fields.size() > 3) totals.billed += toCents(fields[3]);
+    if (fields.size() > 4) totals.paid += toCents(fields[4]);
+  }
+  return totals;
+}
+
+std::vector<std::string> sample835Files() {
+  std::vector<std::string> files;
+  std::stringstream index(qvtest::readFile(qvtest::sharedDir() / "samples/x12/INDEX.tsv"));
+  std::string line;
+  while (std::getline(index, line)) {
+    std::vector<std::string> cols;
+    std::stringstream parts(line);
+    std::string col;
+    while (std::getline(parts, col, '\t')) cols.push_back(col);
+    if (cols.size() > 4 && cols[4] == "835") files.push_back(cols[0]);
+  }
+  return files;
+}
+
+TEST(RemitSamples, OneRowPerClaimAndExactTotals) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
+  const std::vector<std::string> files = sample835Files();
+  ASSERT_FALSE(files.empty());
+  for (const std::string& name : files) {
+    const std::filesystem::path file = qvtest::sharedDir() / "samples/x12" / name;
+    std::string bytes = qvtest::readFile(file);
+    const ClpTotals expected = sumClaims(bytes);
+    const qv::InterchangeStart start = qv::locateInterchange(bytes);
+    ASSERT_TRUE(start.ok()) << name << ": " << start.error;
+    qv::SegmentTable table;
+    const std::size_t count = qv::countTerminators(bytes, start.delimiters.terminator);
+    qv::loadSegmentTable(table, std::move(bytes), count, start.delimiters, qv::LoopList{}, *start.isaOffset);
+    const qv::listings::RemittanceListing listing = qv::listings::buildRemittanceListing(table);
+    EXPECT_EQ(listing.claimCount(), expected.claims) << name;
+    EXPECT_EQ(listing.billedCents, expected.billed) << name;
+    EXPECT_EQ(listing.paidCents, expected.paid) << name;
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv::remits {
 
@@ -352,8 +353,30 @@ std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, st
 RemitSetRows remitSetOf(const RemitClaim& claim) {
   RemitSetRows set;
   set.rows = setRowsOf(claim);
+  if (set.rows.empty()) set.rows = tableRows(claim.table, 1);
   set.plbRows = rowsWithId(claim.table, set.rows, "PLB");
   return set;
+}
+
+std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
+  std::vector<RemitSetRows> sets;
+  const Rows all = tableRows(table, 1);
+  for (std::size_t k = all.first; k < all.end; ++k) {
+    const std::string_view id = SegmentView::piece(rowText(table, k), table.delimiters().element, 1);
+    if (id == "ST") sets.push_back(RemitSetRows{{k, all.end}, {}});
+    if (sets.empty()) continue;
+    if (id == "PLB") sets.back().plbRows.push_back(k);
+    if (id == "SE") sets.back().rows.end = k + 1;
+  }
+  return sets;
+}
+
+const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::size_t row) {
+  auto after = std::upper_bound(sets.begin(), sets.end(), row,
+                                [](std::size_t r, const RemitSetRows& s) { return r < s.rows.first; });
+  if (after == sets.begin()) return nullptr;
+  const RemitSetRows& set = *std::prev(after);
+  return row < set.rows.end ? &set : nullptr;
 }
 
 namespace {

@@ -39,7 +39,14 @@ struct RemitSetRows {
   Rows rows;
   std::vector<std::size_t> plbRows;
 };
+// The set of the claim; a claim without rows (an 835 that holds provider
+// adjustments only) reads the whole table.
 RemitSetRows remitSetOf(const RemitClaim& claim);
+// Every set of the table in order, found in one pass, for renderings that
+// walk all claims.
+std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table);
+// The set that holds a row (nullptr when none does).
+const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::size_t row);
 // A set-level value of that set (the names of headerFieldValue).
 std::string headerFieldValue(const SegmentTable& table, const RemitSetRows& set, std::string_view name);
 

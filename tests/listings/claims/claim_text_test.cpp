@@ -245,3 +245,33 @@ TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// claims/837p_dependents.x12: claim 3 (KIM) is billed by the second
+// billing provider (CLINIC B, NPI 2222222223, EIN 222222222); claim 2 (LEE)
+// holds the CLMs of two dependents; claim 1 (SMITH) is his own patient.
+TEST(ClaimTextOwnData, FormsShowTheClaimsOwnProviderAndPatient) {
+  const Loaded file(qvtest::readFile(qvtest::fixture("claims/837p_dependents.x12")));
+  const auto kim = render(file, 3, 1, ClaimTextView::Form);
+  for (const char* line : {"   EIN : 222222222", "         CLINIC B", "         BUFFALO, NY 14201", "           2222222223",
+                           "          Employers Identification Number  :  222222222"})
+    EXPECT_TRUE(hasLine(kim, line)) << line << "\n" << joined(kim);
+  EXPECT_FALSE(hasLine(kim, "         CLINIC A")) << joined(kim);
+  const auto kimLoops = render(file, 3, 1, ClaimTextView::Loops);
+  EXPECT_TRUE(hasLine(kimLoops, "         CLINIC B")) << joined(kimLoops);
+
+  const auto ben = render(file, 2, 2, ClaimTextView::Form);
+  EXPECT_TRUE(hasLine(ben, "        LEE, BEN  ")) << joined(ben);
+  EXPECT_TRUE(hasLine(ben, "        20120404")) << joined(ben);
+  EXPECT_TRUE(hasLine(ben, "        Child")) << joined(ben);
+  EXPECT_TRUE(hasLine(render(file, 2, 1, ClaimTextView::Form), "        LEE, ANN  "));
+
+  // Patient = subscriber: boxes 2, 3, 5, 6 from the subscriber, "Self".
+  const auto smith = render(file, 1, 1, ClaimTextView::Form);
+  for (const char* line : {"        SMITH, JOHN Q ", "        19700101", "        10 SMITH RD", "        ALBANY, NY 12202",
+                           "        Self", "        20240201"})
+    EXPECT_TRUE(hasLine(smith, line)) << line << "\n" << joined(smith);
+}
+
+}  // namespace

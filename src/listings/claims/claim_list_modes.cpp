@@ -280,9 +280,13 @@ std::string claimsHtml(const ClaimListCall& call) {
   const SegmentTable& table = *call.table;
   const int n = claimCountOf(table);
   const std::string quote = "\"";
+  // Every CLM of every claim unit, as the list's total counts them.
   long long sum = 0;
-  for (int k = 1; k <= n; ++k)
-    sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, 1}, "CLAIMAMT", call.userFields));
+  for (int k = 1; k <= n; ++k) {
+    const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
+    for (int j = 1; j <= clms; ++j)
+      sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
+  }
   std::string html = "<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
                      " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
                      defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";

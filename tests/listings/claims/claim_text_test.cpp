@@ -275,3 +275,19 @@ TEST(ClaimTextOwnData, FormsShowTheClaimsOwnProviderAndPatient) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real file with two billing providers: claim 2 is billed by KILDARE.
+TEST(ClaimTextOwnData, SampleClaimOfTheSecondBillingProvider) {
+  const std::filesystem::path file = qvtest::sharedDir() / "samples" / "x12" /
+      "Inteligenz_X12Parser/tests/OopFactory.X12.Tests.Unit/Parsing/_SampleEdiFiles/INS/_837P/_5010/Example1_2_And_3_Combined.txt";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared sample folder";
+  const Loaded loaded(qvtest::readFile(file));
+  const auto form = render(loaded, 2, 1, ClaimTextView::Form);
+  for (const char* line : {"   EIN : 123456789", "         KILDARE", "           1999996666"})
+    EXPECT_TRUE(hasLine(form, line)) << line << "\n" << joined(form);
+  EXPECT_FALSE(hasLine(form, "   EIN : 587654321")) << joined(form);
+}
+
+}  // namespace

@@ -55,6 +55,9 @@ RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& start
 RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
 // Rows 1 to the row count minus 1.
 RowRange wholeTable(const SegmentTable& table);
+// The number of billing-provider groups (HL*20) of the table, read from the
+// HL*20 count the loader keeps (column 12) without walking the rows.
+int billingProviderGroupCount(const SegmentTable& table);
 
 // How a step compares its qualifier with the segment.
 enum class QualifierMatch {

@@ -9,6 +9,19 @@
 
 namespace qv::remits {
 
+namespace {
+
+// The number straight from the stored row (no id or text derived).
+int storedClaimNumber(const SegmentTable& table, std::size_t k, ClaimNumbering numbering) {
+  const PackedSegmentRow& row = table.packedRow(k);
+  const int value = numbering == ClaimNumbering::File  ? row.fileClaim
+                    : numbering == ClaimNumbering::Set ? row.setClaim
+                                                       : row.interchangeClaim;
+  return value < 0 ? 0 : value;
+}
+
+}  // namespace
+
 int claimNumberOf(const SegmentRow& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim
                     : numbering == ClaimNumbering::Set ? row.setClaim
@@ -65,10 +78,10 @@ Rows claimRows(const RemitClaim& claim) {
   if (claim.claim < 1 || static_cast<std::size_t>(claim.claim) > claim.starts.count()) return {};
   std::size_t first = claim.starts.at(static_cast<std::size_t>(claim.claim));
   if (first < 1) return {};
-  while (first < last && claimNumberOf(table.row(first), claim.numbering) != claim.claim) ++first;
+  while (first < last && storedClaimNumber(table, first, claim.numbering) != claim.claim) ++first;
   if (first >= last) return {};
   std::size_t end = first + 1;
-  while (end < last && claimNumberOf(table.row(end), claim.numbering) == claim.claim) ++end;
+  while (end < last && storedClaimNumber(table, end, claim.numbering) == claim.claim) ++end;
   return {first, end};
 }
 

@@ -21,7 +21,7 @@ std::string_view cleanId(const SegmentTable& table, std::size_t k) {
   return start == std::string_view::npos ? std::string_view() : id.substr(start);
 }
 
-int numberOf(const SegmentRow& row, ClaimNumbering numbering) {
+int numberOf(const PackedSegmentRow& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim
                     : numbering == ClaimNumbering::Set ? row.setClaim
                                                        : row.interchangeClaim;
@@ -182,13 +182,13 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
   const std::size_t last = table.rowCount();
   std::size_t first = 0;
   for (std::size_t k = 1; k < last && first == 0; ++k)
-    if (numberOf(table.row(k), numbering) == claim) first = k;
+    if (numberOf(table.packedRow(k), numbering) == claim) first = k;
   if (first == 0) return {};
   // The claim's own rows: from its CLP to the next provider group, claim,
   // provider adjustment or set trailer (those rows carry the number of the
   // claim before them but are not part of it).
   std::size_t end = first + 1;
-  while (end < last && numberOf(table.row(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
+  while (end < last && numberOf(table.packedRow(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
 
   // The envelope and set the claim stands in, and the LX (provider group)
   // it stands under.
@@ -230,7 +230,7 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
   std::size_t k = st + 1;
   for (; k < first; ++k) {
     const std::string_view id = cleanId(table, k);
-    if (id == "LX" || id == "CLP" || numberOf(table.row(k), numbering) != 0) break;
+    if (id == "LX" || id == "CLP" || numberOf(table.packedRow(k), numbering) != 0) break;
     if (id == "BPR")
       out.write(withElement(cleanText(table, k), separator, 2, decimalText(paid)), id);
     else

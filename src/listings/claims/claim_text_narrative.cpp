@@ -413,7 +413,7 @@ void writeProviderLevels(LineWriter& out, const ClaimFields& f, bool oneBillingP
 }
 
 void writeProviders(LineWriter& out, const ClaimFields& f) {
-  const bool oneBillingProvider = countRows(f.claim().table, RowKind::BillingProvider) == 1;
+  const bool oneBillingProvider = claims::billingProviderGroupCount(f.claim().table) == 1;
   writeProviderLevels(out, f, oneBillingProvider,
                       {"   Batch Level", "   Billing Provider : ", "BILLINGPROVIDER", kH, 22,
                        idsTestedOn("BILLINGPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},

@@ -332,8 +332,9 @@ std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, co
 
 }  // namespace
 
-std::string headerFieldValue(const SegmentTable& table, const RemitSetRows& set, std::string_view name) {
+std::string headerFieldValue(const SegmentTable& claimTable, const RemitSetRows& set, std::string_view name) {
   if (set.rows.empty()) return {};
+  const SegmentTable& table = set.tableFor(claimTable);
   if (auto v = providerAdjustmentValue(table, set.plbRows, name)) return *v;
   const Entry* e = matchEntry(kHeaderEntries, name);
   // A payer's or payee's N3, N4 or REF is looked for only up to the next
@@ -346,24 +347,106 @@ std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, st
   const Rows rows = tableRows(table, startRow);
   if (rows.empty()) return {};
   const bool plbName = matchesKey(name, "PROVADJ");
-  return headerFieldValue(table, RemitSetRows{rows, plbName ? rowsWithId(table, rows, "PLB") : std::vector<std::size_t>{}},
-                          name);
+  RemitSetRows set;
+  set.rows = rows;
+  if (plbName) set.plbRows = rowsWithId(table, rows, "PLB");
+  return headerFieldValue(table, set, name);
 }
+
+namespace {
+
+constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+// Segments of the file's bytes: where each begins (right after the terminator
+// before it, as the table's rows begin) and its id.
+struct ByteSegment {
+  std::uint64_t begin = 0;
+  std::uint64_t length = 0;
+  std::string_view id;
+};
+
+std::string_view idAt(std::string_view bytes, std::uint64_t begin, std::uint64_t end, char separator) {
+  std::uint64_t a = begin;
+  while (a < end && (bytes[a] == '\r' || bytes[a] == '\n' || bytes[a] == ' ' || bytes[a] == '\t')) ++a;
+  std::uint64_t b = a;
+  while (b < end && bytes[b] != separator) ++b;
+  return bytes.substr(a, b - a);
+}
+
+// The start of the nearest ST segment at or before `offset`; kNone when none.
+std::uint64_t setStartBefore(const SegmentTable& table, std::uint64_t offset) {
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  std::uint64_t end = std::min<std::uint64_t>(offset, bytes.size());
+  for (;;) {
+    const std::size_t terminator = end == 0 ? std::string_view::npos : bytes.rfind(d.terminator, end - 1);
+    const std::uint64_t begin = terminator == std::string_view::npos ? 0 : terminator + 1;
+    if (begin <= offset && idAt(bytes, begin, bytes.size(), d.element) == "ST") return begin;
+    if (terminator == std::string_view::npos) return kNone;
+    end = terminator;
+  }
+}
+
+// The set that begins at `stBegin`, read from the bytes: its header (up to
+// its first LX or CLP), its PLBs and its SE.
+RemitSetRows setFromBytes(const SegmentTable& table, std::uint64_t stBegin) {
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  auto own = std::make_shared<SegmentTable>(table.emptyCopy());
+  bool header = true;
+  for (std::uint64_t begin = stBegin; begin < bytes.size();) {
+    std::size_t end = bytes.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view id = idAt(bytes, begin, end, d.element);
+    if (id == "LX" || id == "CLP") header = false;
+    if (header || id == "PLB" || id == "SE") {
+      PackedSegmentRow row;
+      row.setTextBegin(begin);
+      row.textLength = static_cast<std::uint32_t>(end - begin);
+      own->appendPackedRow(row);
+    }
+    if (id == "SE" || (id == "ST" && begin != stBegin)) break;
+    begin = end + 1;
+  }
+  RemitSetRows set;
+  set.rows = {1, own->rowCount() + 1};
+  set.plbRows = rowsWithId(*own, set.rows, "PLB");
+  set.ownRows = std::move(own);
+  return set;
+}
+
+// The table's own set when it holds the claim's ST, else the set read from
+// the bytes.
+bool holdsSetStart(const SegmentTable& table, const RemitSetRows& set, std::uint64_t stBegin) {
+  return !set.rows.empty() && table.packedRow(set.rows.first).textBegin() == stBegin;
+}
+
+}  // namespace
 
 RemitSetRows remitSetOf(const RemitClaim& claim) {
   RemitSetRows set;
   set.rows = setRowsOf(claim);
+  const Rows rows = claimRows(claim);
+  if (!rows.empty() && claim.table.buffer()) {
+    const std::uint64_t stBegin = setStartBefore(claim.table, claim.table.packedRow(rows.first).textBegin());
+    if (stBegin != kNone && !holdsSetStart(claim.table, set, stBegin)) return setFromBytes(claim.table, stBegin);
+  }
   if (set.rows.empty()) set.rows = tableRows(claim.table, 1);
   set.plbRows = rowsWithId(claim.table, set.rows, "PLB");
   return set;
 }
+
+namespace {
 
 std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
   std::vector<RemitSetRows> sets;
   const Rows all = tableRows(table, 1);
   for (std::size_t k = all.first; k < all.end; ++k) {
     const std::string_view id = SegmentView::piece(rowText(table, k), table.delimiters().element, 1);
-    if (id == "ST") sets.push_back(RemitSetRows{{k, all.end}, {}});
+    if (id == "ST") {
+      sets.emplace_back();
+      sets.back().rows = {k, all.end};
+    }
     if (sets.empty()) continue;
     if (id == "PLB") sets.back().plbRows.push_back(k);
     if (id == "SE") sets.back().rows.end = k + 1;
@@ -377,6 +460,34 @@ const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::si
   if (after == sets.begin()) return nullptr;
   const RemitSetRows& set = *std::prev(after);
   return row < set.rows.end ? &set : nullptr;
+}
+
+}  // namespace
+
+RemitSets::RemitSets(const SegmentTable& table) : table_(table), tableSets_(remitSetsOf(table)) {
+  if (!table.buffer()) return;
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  for (std::uint64_t begin = 0; begin < bytes.size();) {
+    std::size_t end = bytes.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (idAt(bytes, begin, end, d.element) == "ST") setStarts_.push_back(begin);
+    begin = end + 1;
+  }
+}
+
+RemitSetRows RemitSets::of(const RemitClaim& claim) const {
+  const Rows rows = claimRows(claim);
+  if (rows.empty()) return remitSetOf(claim);
+  const std::uint64_t clp = table_.packedRow(rows.first).textBegin();
+  const RemitSetRows* own = remitSetOfRow(tableSets_, rows.first);
+  auto after = std::upper_bound(setStarts_.begin(), setStarts_.end(), clp);
+  if (after == setStarts_.begin()) return own ? *own : remitSetOf(claim);
+  const std::uint64_t stBegin = *std::prev(after);
+  if (own && holdsSetStart(table_, *own, stBegin)) return *own;
+  auto cached = fromBytes_.find(stBegin);
+  if (cached == fromBytes_.end()) cached = fromBytes_.emplace(stBegin, setFromBytes(table_, stBegin)).first;
+  return cached->second;
 }
 
 namespace {

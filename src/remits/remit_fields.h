@@ -18,6 +18,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "remits/remit_scan.h"
@@ -38,15 +41,30 @@ std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, st
 struct RemitSetRows {
   Rows rows;
   std::vector<std::size_t> plbRows;
+  // Set when the claim's table no longer holds its set's header (a table
+  // whose sets were merged keeps the first set's header only): the set's
+  // header, PLB and SE segments read again from the file's bytes; rows and
+  // plbRows then index this table.
+  std::shared_ptr<const SegmentTable> ownRows;
+  const SegmentTable& tableFor(const SegmentTable& claimTable) const { return ownRows ? *ownRows : claimTable; }
 };
 // The set of the claim; a claim without rows (an 835 that holds provider
 // adjustments only) reads the whole table.
 RemitSetRows remitSetOf(const RemitClaim& claim);
-// Every set of the table in order, found in one pass, for renderings that
-// walk all claims.
-std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table);
-// The set that holds a row (nullptr when none does).
-const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::size_t row);
+// Every set of a table, found once, for renderings that walk all claims:
+// the sets the table holds, and those of the file's bytes it lacks.
+class RemitSets {
+ public:
+  explicit RemitSets(const SegmentTable& table);
+  // The set of a claim (the claim's table must be the one given).
+  RemitSetRows of(const RemitClaim& claim) const;
+
+ private:
+  const SegmentTable& table_;
+  std::vector<RemitSetRows> tableSets_;
+  std::vector<std::uint64_t> setStarts_;  // byte offsets of every ST of the file
+  mutable std::map<std::uint64_t, RemitSetRows> fromBytes_;
+};
 // A set-level value of that set (the names of headerFieldValue).
 std::string headerFieldValue(const SegmentTable& table, const RemitSetRows& set, std::string_view name);
 

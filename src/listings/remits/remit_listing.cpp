@@ -169,19 +169,15 @@ std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
 // so that a file of thousands of claims renders in one pass.
 class ClaimDetails {
  public:
-  explicit ClaimDetails(const RemittanceSource& source) : source_(source), sets_(remits::remitSetsOf(*source.table)) {}
+  explicit ClaimDetails(const RemittanceSource& source) : source_(source), sets_(*source.table) {}
   std::string text(int claim, ReportFormat format) const {
     const remits::RemitClaim c = source_.claim(claim);
-    const remits::Rows rows = remits::claimRows(c);
-    const remits::RemitSetRows* set = rows.empty() ? nullptr : remits::remitSetOfRow(sets_, rows.first);
-    return joinDetailLines(set ? remittanceDetailLines(c, RemitDetailView::Claim, *set)
-                               : remittanceDetailLines(c, RemitDetailView::Claim),
-                           format);
+    return joinDetailLines(remittanceDetailLines(c, RemitDetailView::Claim, sets_.of(c)), format);
   }
 
  private:
   const RemittanceSource& source_;
-  std::vector<remits::RemitSetRows> sets_;
+  remits::RemitSets sets_;
 };
 
 }  // namespace

@@ -331,3 +331,37 @@ TEST(RemitListing, PaymentOfProviderAdjustmentsOnly) {
 }
 
 }  // namespace
+
+#include "x12/table_cuts.h"
+
+namespace {
+
+using namespace qv::listings;
+
+// The hub's default for a file of several sets ("No" to the individual
+// sets) merges them: the merged table keeps the first set's header only,
+// yet a claim of the second set still shows its own payment and payer, in
+// the detail and in the listing's renderings.
+TEST_F(RemitText, MergedSetsKeepEachClaimsOwnPayment) {
+  const qvtest::LoadedRemits r("two_payments.835");
+  const qv::SegmentTable merged = qv::mergeSets(r.table, 2);
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(merged, qv::ClaimNumbering::Set);
+  const qv::remits::RemitClaim b1{merged, starts, qv::ClaimNumbering::Set, 3};
+  ASSERT_EQ(qv::remits::claimFieldValue(b1, "CLAIMPATCTL"), "B1");
+  const DetailLines detail = remittanceDetailLines(b1, RemitDetailView::Claim);
+  for (const char* line : {"Total Actual Provider Payment Amount : 777.00", "Trace Reference ID : TRACE2",
+                           "Payer  : PAYER TWO", "Payee  : CLINIC B"})
+    EXPECT_TRUE(hasLine(detail, line)) << line << "\n" << joined(detail);
+  EXPECT_FALSE(hasLine(detail, "Provider Adjustment Amount 1 : 30.00")) << joined(detail);
+  const qv::remits::RemitClaim a2{merged, starts, qv::ClaimNumbering::Set, 2};
+  EXPECT_TRUE(hasLine(remittanceDetailLines(a2, RemitDetailView::Claim), "Provider Adjustment Amount 1 : 30.00"));
+
+  const RemittanceSource source = makeRemittanceSource(merged, starts, "two_payments.835", ".");
+  const std::string text = renderRemittanceListing(source, qv::ViewerOutputMode::Text);
+  const std::size_t third = text.find("GUS GAMMA");
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_NE(text.find("Trace Reference ID : TRACE2", third), std::string::npos);
+  EXPECT_EQ(text.find("Trace Reference ID : TRACE1", third), std::string::npos);
+}
+
+}  // namespace

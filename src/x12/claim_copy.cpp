@@ -177,19 +177,59 @@ std::vector<ClaimPlb> claimProviderAdjustments(const SegmentTable& table, std::s
 
 }  // namespace
 
-std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim) {
-  if (claim == 0) return copyWholeTable(table);
-  const std::size_t last = table.rowCount();
-  std::size_t first = 0;
-  for (std::size_t k = 1; k < last && first == 0; ++k)
-    if (numberOf(table.packedRow(k), numbering) == claim) first = k;
-  if (first == 0) return {};
-  // The claim's own rows: from its CLP to the next provider group, claim,
-  // provider adjustment or set trailer (those rows carry the number of the
-  // claim before them but are not part of it).
-  std::size_t end = first + 1;
-  while (end < last && numberOf(table.packedRow(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
+namespace {
 
+// ---- The file's bytes, for a table that lacks the claim's own set ----------
+
+bool isBlankByte(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+std::string_view idAt(std::string_view bytes, std::size_t begin, std::size_t end, char separator) {
+  while (begin < end && isBlankByte(bytes[begin])) ++begin;
+  std::size_t b = begin;
+  while (b < end && bytes[b] != separator) ++b;
+  return bytes.substr(begin, b - begin);
+}
+
+// The start (right after the terminator before it) of the last segment of
+// the id that begins in [from, to); npos when none does.
+std::size_t lastSegmentStart(std::string_view bytes, const Delimiters& d, std::size_t from, std::size_t to,
+                             std::string_view id) {
+  std::size_t end = to;
+  while (end > from) {
+    const std::size_t terminator = bytes.rfind(d.terminator, end - 1);
+    const std::size_t begin = terminator == std::string_view::npos ? 0 : terminator + 1;
+    if (begin < from) return std::string_view::npos;
+    if (idAt(bytes, begin, bytes.size(), d.element) == id) return begin;
+    if (terminator == std::string_view::npos) return std::string_view::npos;
+    end = terminator;
+  }
+  return std::string_view::npos;
+}
+
+// A table of the file's segments from `begin` through the first SE after
+// `through` (or the end of the bytes), over the same buffer.
+SegmentTable segmentsFromBytes(const SegmentTable& table, std::size_t begin, std::size_t through) {
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  SegmentTable out = table.emptyCopy();
+  while (begin < bytes.size()) {
+    std::size_t end = bytes.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    PackedSegmentRow row;
+    row.setTextBegin(begin);
+    row.textLength = static_cast<std::uint32_t>(end - begin);
+    out.appendPackedRow(row);
+    if (begin >= through && idAt(bytes, begin, end, d.element) == "SE") break;
+    begin = end + 1;
+  }
+  // The loaded tables end with one row that is never read as a segment.
+  out.appendPackedRow(PackedSegmentRow{});
+  return out;
+}
+
+// The copy of the claim whose rows are [first, end) of the table.
+std::string copyClaimRows(const SegmentTable& table, std::size_t first, std::size_t end) {
+  const std::size_t last = table.rowCount();
   // The envelope and set the claim stands in, and the LX (provider group)
   // it stands under.
   std::size_t isa = 0, gs = 0, st = 0, lx = 0;
@@ -227,10 +267,9 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
   out.write(cleanText(table, gs), "GS");
   out.write(cleanText(table, st), "ST");
   // The set's header: the rows before its first provider group or claim.
-  std::size_t k = st + 1;
-  for (; k < first; ++k) {
+  for (std::size_t k = st + 1; k < first; ++k) {
     const std::string_view id = cleanId(table, k);
-    if (id == "LX" || id == "CLP" || numberOf(table.packedRow(k), numbering) != 0) break;
+    if (id == "LX" || id == "CLP") break;
     if (id == "BPR")
       out.write(withElement(cleanText(table, k), separator, 2, decimalText(paid)), id);
     else
@@ -251,6 +290,44 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
   out.writeTrailer("GE", elementText(table, gs, 6));
   out.writeTrailer("IEA", elementText(table, isa, 13));
   return out.take();
+}
+
+}  // namespace
+
+std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim) {
+  if (claim == 0) return copyWholeTable(table);
+  const std::size_t last = table.rowCount();
+  std::size_t first = 0;
+  for (std::size_t k = 1; k < last && first == 0; ++k)
+    if (numberOf(table.packedRow(k), numbering) == claim) first = k;
+  if (first == 0) return {};
+  // The claim's own rows: from its CLP to the next provider group, claim,
+  // provider adjustment or set trailer (those rows carry the number of the
+  // claim before them but are not part of it).
+  std::size_t end = first + 1;
+  while (end < last && numberOf(table.packedRow(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
+
+  // A table whose sets were merged holds the first set's header only: when
+  // an ST stands in the file between the table's ST and the claim, the
+  // claim's interchange is read again from the bytes (its own ISA, GS, ST,
+  // header, provider group, PLBs and SE).
+  std::size_t st = first;
+  while (st > 1 && cleanId(table, st) != "ST") --st;
+  if (table.buffer() && cleanId(table, st) == "ST") {
+    const std::string_view bytes = *table.buffer();
+    const Delimiters& d = table.delimiters();
+    const std::size_t clp = table.packedRow(first).textBegin();
+    const std::size_t ownSt = lastSegmentStart(bytes, d, table.packedRow(st).textBegin() + 1, clp, "ST");
+    if (ownSt != std::string_view::npos) {
+      const std::size_t isa = lastSegmentStart(bytes, d, 0, ownSt, "ISA");
+      const SegmentTable own = segmentsFromBytes(table, isa == std::string_view::npos ? ownSt : isa, clp);
+      std::size_t ownFirst = 1;
+      while (ownFirst < own.rowCount() && own.packedRow(ownFirst).textBegin() != clp) ++ownFirst;
+      const std::size_t ownEnd = ownFirst + (end - first);
+      if (ownFirst < own.rowCount() && ownEnd <= own.rowCount()) return copyClaimRows(own, ownFirst, ownEnd);
+    }
+  }
+  return copyClaimRows(table, first, end);
 }
 
 }  // namespace qv

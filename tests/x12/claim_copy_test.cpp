@@ -219,3 +219,24 @@ TEST(ClaimCopy, EverySampleClaimCopyBalances) {
 }
 
 }  // namespace
+
+#include "x12/table_cuts.h"
+
+namespace {
+
+// The hub's merged table keeps the first set's header only; the copy of a
+// claim of the second set still carries its own set's header.
+TEST(ClaimCopy, MergedSetsCopyEachClaimsOwnSet) {
+  const qv::SegmentTable merged = qv::mergeSets(loadFixture("two_payments.835"), 2);
+  const std::string b1 = qv::copyClaimAsInterchange(merged, qv::ClaimNumbering::Set, 3);
+  EXPECT_EQ(copyFault(b1), "") << b1;
+  for (const char* part : {"ST*835*0002*", "BPR*I*777*C*CHK", "TRN*1*TRACE2*", "N1*PR*PAYER TWO~",
+                           "LX*1~TS3*3333333333*11*20241231*1*800.00~CLP*B1*"})
+    EXPECT_NE(b1.find(part), std::string::npos) << part << "\n" << b1;
+  EXPECT_EQ(b1.find("PAYER ONE"), std::string::npos) << b1;
+  const std::string a2 = qv::copyClaimAsInterchange(merged, qv::ClaimNumbering::Set, 2);
+  EXPECT_EQ(copyFault(a2), "") << a2;
+  EXPECT_NE(a2.find("TRN*1*TRACE1*"), std::string::npos) << a2;
+}
+
+}  // namespace

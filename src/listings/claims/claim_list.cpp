@@ -162,21 +162,30 @@ std::string errorLine(const SegmentTable& table, const ClaimStartIndex& starts, 
 
 }  // namespace
 
+namespace {
+
+// The default line of claim k, given its CLM count and amount text.
+std::string defaultLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, int clms,
+                        const std::string& amount, const claims::UserExportFields& userFields) {
+  std::string line = namePart(table, starts, k, 1, userFields);
+  padTo(line, 32);
+  if (clms > 1) {
+    line += "Total " + std::to_string(clms) + " Claims $" + amount;
+  } else {
+    line += amount;
+    padTo(line, 42);
+    line += value(table, starts, k, clms, "CLAIMID", userFields);
+  }
+  return line;
+}
+
+}  // namespace
+
 std::string claimListLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, ClaimLineKind kind,
                           const claims::UserExportFields& userFields) {
   const int clms = claims::clmCount(table, starts, k);
-  if (kind == ClaimLineKind::Default) {
-    std::string line = namePart(table, starts, k, 1, userFields);
-    padTo(line, 32);
-    if (clms > 1) {
-      line += "Total " + std::to_string(clms) + " Claims $" + claimAmountText(table, starts, k, clms, userFields);
-    } else {
-      line += claimAmountText(table, starts, k, clms, userFields);
-      padTo(line, 42);
-      line += value(table, starts, k, clms, "CLAIMID", userFields);
-    }
-    return line;
-  }
+  if (kind == ClaimLineKind::Default)
+    return defaultLine(table, starts, k, clms, claimAmountText(table, starts, k, clms, userFields), userFields);
   std::size_t noted = 0;
   for (std::size_t row = 1; row <= table.rowCount() && noted == 0; ++row)
     if (table.packedRow(row).setClaim == k && hasNote(table, row)) noted = row;
@@ -222,10 +231,12 @@ ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& start
   list.claimCount = claimCountOf(table);
   const bool configured = hasConfiguredColumns(lists);
   for (int k = 1; k <= list.claimCount; ++k) {
-    list.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
-                                    : claimListLine(table, starts, k, ClaimLineKind::Default, userFields));
+    // The CLM count and amount are read once for the line and the totals.
     const int clms = claims::clmCount(table, starts, k);
-    list.totalCents += amountCents(claimAmountText(table, starts, k, clms, userFields));
+    const std::string amount = claimAmountText(table, starts, k, clms, userFields);
+    list.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
+                                    : defaultLine(table, starts, k, clms, amount, userFields));
+    list.totalCents += amountCents(amount);
     list.clmTotal += clms;
   }
   if (list.claimCount == 0) {

@@ -373,18 +373,25 @@ std::string_view idAt(std::string_view bytes, std::uint64_t begin, std::uint64_t
   return bytes.substr(a, b - a);
 }
 
-// The start of the nearest ST segment at or before `offset`; kNone when none.
+// The start (right after the terminator before it) of the nearest ST
+// segment that begins before `offset`; kNone when none. Looks for "ST" and
+// the element separator and keeps the one that opens a segment.
 std::uint64_t setStartBefore(const SegmentTable& table, std::uint64_t offset) {
   const std::string_view bytes = *table.buffer();
   const Delimiters& d = table.delimiters();
-  std::uint64_t end = std::min<std::uint64_t>(offset, bytes.size());
-  for (;;) {
-    const std::size_t terminator = end == 0 ? std::string_view::npos : bytes.rfind(d.terminator, end - 1);
-    const std::uint64_t begin = terminator == std::string_view::npos ? 0 : terminator + 1;
-    if (begin <= offset && idAt(bytes, begin, bytes.size(), d.element) == "ST") return begin;
-    if (terminator == std::string_view::npos) return kNone;
-    end = terminator;
+  const std::string needle = std::string("ST") + d.element;
+  std::size_t at = std::min<std::uint64_t>(offset, bytes.size());
+  while (at > 0) {
+    const std::size_t found = bytes.rfind(needle, at - 1);
+    if (found == std::string_view::npos) return kNone;
+    std::size_t begin = found;
+    while (begin > 0 && (bytes[begin - 1] == '\r' || bytes[begin - 1] == '\n' || bytes[begin - 1] == ' ' ||
+                         bytes[begin - 1] == '\t'))
+      --begin;
+    if (begin == 0 || bytes[begin - 1] == d.terminator) return begin;
+    at = found;
   }
+  return kNone;
 }
 
 // The set that begins at `stBegin`, read from the bytes: its header (up to

@@ -194,14 +194,15 @@ std::string_view idAt(std::string_view bytes, std::size_t begin, std::size_t end
 // the id that begins in [from, to); npos when none does.
 std::size_t lastSegmentStart(std::string_view bytes, const Delimiters& d, std::size_t from, std::size_t to,
                              std::string_view id) {
-  std::size_t end = to;
-  while (end > from) {
-    const std::size_t terminator = bytes.rfind(d.terminator, end - 1);
-    const std::size_t begin = terminator == std::string_view::npos ? 0 : terminator + 1;
-    if (begin < from) return std::string_view::npos;
-    if (idAt(bytes, begin, bytes.size(), d.element) == id) return begin;
-    if (terminator == std::string_view::npos) return std::string_view::npos;
-    end = terminator;
+  const std::string needle = std::string(id) + d.element;
+  std::size_t at = std::min(to, bytes.size());
+  while (at > from) {
+    const std::size_t found = bytes.rfind(needle, at - 1);
+    if (found == std::string_view::npos || found < from) return std::string_view::npos;
+    std::size_t begin = found;
+    while (begin > 0 && isBlankByte(bytes[begin - 1])) --begin;
+    if (begin == 0 || bytes[begin - 1] == d.terminator) return begin < from ? std::string_view::npos : begin;
+    at = found;
   }
   return std::string_view::npos;
 }

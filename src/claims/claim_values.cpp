@@ -3,6 +3,8 @@
 // listed twice is a fallback: the second row answers when the first gives
 // nothing.
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstdint>
 
 #include "claims/code_texts.h"
@@ -297,6 +299,24 @@ std::string amountWithBlankCents(std::string_view amount) {
   return text;
 }
 
+namespace {
+
+// The rule names by their first letter, each once: a name is compared only
+// with the rules that can begin it (a claim view asks some 400 names).
+const std::array<std::vector<std::string_view>, 256>& ruleNamesByLetter() {
+  static const auto index = [] {
+    std::array<std::vector<std::string_view>, 256> out;
+    for (const ValueRule& rule : kRules) {
+      std::vector<std::string_view>& names = out[static_cast<unsigned char>(rule.name.front())];
+      if (std::find(names.begin(), names.end(), rule.name) == names.end()) names.push_back(rule.name);
+    }
+    return out;
+  }();
+  return index;
+}
+
+}  // namespace
+
 std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
   if (name == "MULTICLAIMTOTAL") return claimUnitTotal(claim);
   if (name == "TYPEOFBILL") {
@@ -310,8 +330,9 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
 
   // The longest rule name the name begins with; its rows are tried in order.
   std::string_view ruleName;
-  for (const ValueRule& rule : kRules)
-    if (name.starts_with(rule.name) && rule.name.size() > ruleName.size()) ruleName = rule.name;
+  if (name.empty()) return std::nullopt;
+  for (std::string_view candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(candidate) && candidate.size() > ruleName.size()) ruleName = candidate;
   if (ruleName.empty()) return std::nullopt;
   for (const ValueRule& rule : kRules) {
     if (rule.name != ruleName) continue;

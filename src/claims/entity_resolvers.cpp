@@ -5,6 +5,8 @@
 // which element of the NM1 or of the segment after it holds the value. Both
 // are tables; the code below only joins them.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "claims/claim_fields.h"
 #include "claims/resolvers.h"
@@ -155,6 +157,17 @@ constexpr HeadRule kHeadRules[] = {
 
 constexpr std::string_view kReferenceEndings[] = {"SECONDARYIDTYPE", "SECONDARYIDCODE", "SECONDARYID"};
 
+// The endings by their first letter: a name's ending is compared only with
+// those that can begin it.
+const std::array<std::vector<const EntityEnding*>, 256>& endingsByLetter() {
+  static const auto index = [] {
+    std::array<std::vector<const EntityEnding*>, 256> out;
+    for (const EntityEnding& e : kEndings) out[static_cast<unsigned char>(e.ending.front())].push_back(&e);
+    return out;
+  }();
+  return index;
+}
+
 std::string applyTransform(Transform t, std::string_view value) {
   switch (t) {
     case Transform::None:
@@ -281,8 +294,9 @@ std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::
   // The longest ending the rest begins with: callers may add a number
   // (BILLINGPROVIDERIDTYPE1) to a name that has none.
   const EntityEnding* best = nullptr;
-  for (const EntityEnding& e : kEndings)
-    if (ending.starts_with(e.ending) && (best == nullptr || e.ending.size() > best->ending.size())) best = &e;
+  if (ending.empty()) return {};
+  for (const EntityEnding* e : endingsByLetter()[static_cast<unsigned char>(ending.front())])
+    if (ending.starts_with(e->ending) && (best == nullptr || e->ending.size() > best->ending.size())) best = e;
   return best == nullptr ? std::string() : lookup.value(*best);
 }
 

@@ -3,7 +3,9 @@
 // service lines of professional (SV1), institutional (SV2) and dental (SV3)
 // claims. The tables say, per base name, where the value is; the number at
 // the end of the name picks the HI element or the line.
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "claims/code_texts.h"
 #include "claims/resolvers.h"
@@ -178,6 +180,17 @@ constexpr LineRule kLines[] = {
     {"PRICEREF", seg("HCP"), 4},
 };
 
+// The line rules by the first letter of their base name: a name is
+// compared only with the rules that can begin it.
+const std::array<std::vector<const LineRule*>, 256>& lineRulesByLetter() {
+  static const auto index = [] {
+    std::array<std::vector<const LineRule*>, 256> out;
+    for (const LineRule& rule : kLines) out[static_cast<unsigned char>(rule.base.front())].push_back(&rule);
+    return out;
+  }();
+  return index;
+}
+
 // CCYYMMDD or YYMMDD as "MM DD YY".
 std::string monthDayYear(std::string_view date) {
   if (date.size() == 8) date.remove_prefix(2);
@@ -275,9 +288,10 @@ std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std:
   }
   if (name.starts_with("TOOTHSURFACE")) return toothSurface(claim, name.substr(12));
   if (name.starts_with("DTOOTHSURFACE")) return lineToothSurface(claim, name.substr(13));
+  if (name.empty()) return {};
   const LineRule* best = nullptr;
-  for (const LineRule& rule : kLines)
-    if (name.starts_with(rule.base) && (best == nullptr || rule.base.size() > best->base.size())) best = &rule;
+  for (const LineRule* rule : lineRulesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(rule->base) && (best == nullptr || rule->base.size() > best->base.size())) best = rule;
   return best == nullptr ? std::string() : lineValue(*best, claim, name.substr(best->base.size()));
 }
 

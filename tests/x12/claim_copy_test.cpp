@@ -240,3 +240,28 @@ TEST(ClaimCopy, MergedSetsCopyEachClaimsOwnSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The balanced copies of several payments, and of a merged table, are read
+// by the independent strict reader too.
+TEST(ClaimCopy, CopiesOfSeveralPaymentsAreValidInterchanges) {
+  if (!haveStrictReader()) GTEST_SKIP() << "node or node-x12 missing (scripts/install-test-tools.sh)";
+  const qv::SegmentTable table = loadFixture("two_payments.835");
+  const qv::SegmentTable merged = qv::mergeSets(table, 2);
+  qvtest::TempDir dir;
+  // Claims 1 to 3 through the file; the merged table numbers them by its one set.
+  const std::pair<const qv::SegmentTable*, qv::ClaimNumbering> sources[] = {{&table, qv::ClaimNumbering::File},
+                                                                             {&merged, qv::ClaimNumbering::Set}};
+  for (int claim = 1; claim <= 3; ++claim)
+    for (const auto& [t, numbering] : sources) {
+      const std::string text = qv::copyClaimAsInterchange(*t, numbering, claim);
+      ASSERT_FALSE(text.empty()) << claim;
+      const std::filesystem::path file = dir / ("copy" + std::to_string(claim) + ".835");
+      qvtest::writeFile(file, text);
+      const auto [ok, out] = strictRead(file);
+      EXPECT_TRUE(ok) << "claim " << claim << ": " << out << "\n" << text;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -258,6 +259,10 @@ TEST(ClaimTextOwnData, FormsShowTheClaimsOwnProviderAndPatient) {
                            "          Employers Identification Number  :  222222222"})
     EXPECT_TRUE(hasLine(kim, line)) << line << "\n" << joined(kim);
   EXPECT_FALSE(hasLine(kim, "         CLINIC A")) << joined(kim);
+  // Box 17a: the referring provider's first secondary id and its type.
+  const auto box17a = std::find(kim.begin(), kim.end(), "Box 17a : Referring Provider Legacy ID");
+  ASSERT_NE(box17a, kim.end());
+  EXPECT_TRUE(std::next(box17a)->starts_with("        G2     ")) << *std::next(box17a);
   const auto kimLoops = render(file, 3, 1, ClaimTextView::Loops);
   EXPECT_TRUE(hasLine(kimLoops, "         CLINIC B")) << joined(kimLoops);
 

@@ -46,9 +46,9 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
   if (group == ClaimFieldGroup::UserClaimField)
     return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);
   if (!answeredByClaimGetter(group)) return {};
-  // The subscriber and the patient are those of the claim unit, whatever
-  // the occurrence.
-  if (group == ClaimFieldGroup::Subscriber || group == ClaimFieldGroup::Patient) {
+  // The subscriber is the claim unit's, whatever the occurrence; the
+  // patient is the one of the occurrence's own patient loop.
+  if (group == ClaimFieldGroup::Subscriber) {
     const ClaimRef first{claim.table, claim.starts, claim.claim, 1};
     return resolve(group, first, upper);
   }

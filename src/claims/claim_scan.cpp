@@ -73,10 +73,10 @@ std::string_view rowText(const SegmentTable& table, std::size_t k) {
 RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   const std::size_t first = claimStartRow(table, starts, claim);
   if (first == 0) return {};
-  const int number = table.row(first).setClaim;
+  const int number = table.packedRow(first).setClaim;
   std::size_t end = first + 1;
   const std::size_t last = lastScannableRow(table);
-  while (end <= last && table.row(end).setClaim == number) ++end;
+  while (end <= last && table.packedRow(end).setClaim == number) ++end;
   return {first, end};
 }
 
@@ -86,6 +86,25 @@ RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts
   const Step subscriberHl{"HL", "22", 1, QualifierMatch::Code, 3};
   for (std::size_t k = claimRange.first; k < claimRange.end; ++k)
     if (table.id(k) == "HL" && qualifierFits(rowText(table, k), subscriberHl, d)) return {k, claimRange.end};
+  return {};
+}
+
+RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
+  const RowRange unit = subscriberRows(table, starts, claim);
+  if (unit.empty()) return {};
+  std::size_t clm = unit.end;
+  int seen = 0;
+  for (std::size_t k = unit.first; k < unit.end; ++k)
+    if (table.id(k) == "CLM" && ++seen == std::max(occurrence, 1)) {
+      clm = k;
+      break;
+    }
+  const Step patientHl{"HL", "23", 1, QualifierMatch::Code, 3};
+  for (std::size_t k = clm; k-- > unit.first;) {
+    if (table.id(k) != "HL") continue;
+    if (!qualifierFits(rowText(table, k), patientHl, table.delimiters())) return {};
+    return {k, clm};
+  }
   return {};
 }
 
@@ -100,16 +119,38 @@ RowRange headerRows(const SegmentTable& table, int hlLimit) {
 RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   const std::size_t start = claimStartRow(table, starts, claim);
   if (start == 0) return {};
-  const int group = table.row(start).hl20Count;
-  std::size_t first = start;
-  while (first > 1 && table.row(first - 1).hl20Count == group) --first;
-  std::size_t end = start + 1;
+  // The HL*20 count never falls from one row to the next, so the group's
+  // bounds are found by halving, not by walking a group of thousands of
+  // claims for every value asked of one of them.
+  const int group = table.packedRow(start).hl20Count;
   const std::size_t last = lastScannableRow(table);
-  while (end <= last && table.row(end).hl20Count == group) ++end;
+  auto firstRowWhere = [&](std::size_t lo, std::size_t hi, auto past) {  // first row in [lo, hi) with past(row)
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (past(mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  const std::size_t first = firstRowWhere(1, start, [&](std::size_t k) { return table.packedRow(k).hl20Count >= group; });
+  const std::size_t end =
+      firstRowWhere(start + 1, last + 1, [&](std::size_t k) { return table.packedRow(k).hl20Count > group; });
   return {first, end};
 }
 
 RowRange wholeTable(const SegmentTable& table) { return {1, lastScannableRow(table) + 1}; }
+
+int billingProviderGroupCount(const SegmentTable& table) {
+  const std::size_t last = lastScannableRow(table);
+  if (last == 0) return 0;
+  // The count rises by one at each HL*20: the groups are the rise from the
+  // first row to the last, and the first row's own when it is an HL*20.
+  const int before = table.packedRow(1).hl20Count;
+  const bool firstIsGroup =
+      table.id(1) == "HL" && qualifierFits(rowText(table, 1), Step{"HL", "20", 1, QualifierMatch::Code, 3},
+                                           table.delimiters());
+  return std::max(0, table.packedRow(last).hl20Count - before) + (firstIsGroup ? 1 : 0);
+}
 
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
   if (range.empty()) return 0;

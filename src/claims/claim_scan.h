@@ -45,11 +45,19 @@ RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int
 RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
 // From row 1 up to (not including) the limit-th HL row.
 RowRange headerRows(const SegmentTable& table, int hlLimit);
+// The patient loop (HL*23) that the claim unit's occurrence-th CLM stands
+// in: from that HL to the CLM. Empty when the CLM's nearest HL is the
+// subscriber's (the patient is the subscriber). Several dependents under
+// one subscriber each have their own loop and CLMs.
+RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence);
 // The claim's billing-provider group: the run of rows around the claim's
 // first row that share its HL*20 count (column 12).
 RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
 // Rows 1 to the row count minus 1.
 RowRange wholeTable(const SegmentTable& table);
+// The number of billing-provider groups (HL*20) of the table, read from the
+// HL*20 count the loader keeps (column 12) without walking the rows.
+int billingProviderGroupCount(const SegmentTable& table);
 
 // How a step compares its qualifier with the segment.
 enum class QualifierMatch {

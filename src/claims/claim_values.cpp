@@ -3,6 +3,8 @@
 // listed twice is a fallback: the second row answers when the first gives
 // nothing.
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstdint>
 
 #include "claims/code_texts.h"
@@ -48,6 +50,12 @@ constexpr ValueRule ofClm(std::string_view name, int element, int component = 0,
 }
 constexpr ValueRule second(std::string_view name, std::string_view id, std::string_view qualifier) {
   return {name, Scope::Subscriber, seg(id, qualifier), kNoStep, 2};
+}
+// A reference of the claim itself: a REF of the CLM's own loop, before its
+// providers, other payers (whose loops carry REFs of the same qualifiers)
+// and service lines.
+constexpr ValueRule claimReference(std::string_view name, std::string_view qualifier) {
+  return {name, Scope::ClaimLoop, seg("CLM"), seg("REF", qualifier), 2, 0, Shown::AsIs, StopRule::EntityEnd};
 }
 constexpr ValueRule hi(std::string_view name, std::string_view qualifier, int element, int component = 2) {
   return {name, Scope::Subscriber, seg("HI", qualifier), kNoStep, element, component};
@@ -114,10 +122,10 @@ constexpr ValueRule kRules[] = {
     {"ADMISSIONSOURCE", Scope::Subscriber, seg("CL1"), kNoStep, 2, 0, Shown::AdmissionSource},
     {"PATIENTSTATUS", Scope::Subscriber, seg("CL1"), kNoStep, 3, 0, Shown::PatientStatus},
     // References, amounts, notes.
-    second("ICNDCN", "REF", "F8"),
-    second("EMPLOYERIDNUM", "REF", "EI"),
-    second("PRIORAUTHORIZATIONNUMBER", "REF", "G1"),
-    second("MEDICALRECORDNUMBER", "REF", "EA"),
+    claimReference("ICNDCN", "F8"),
+    claimReference("EMPLOYERIDNUM", "EI"),
+    claimReference("PRIORAUTHORIZATIONNUMBER", "G1"),
+    claimReference("MEDICALRECORDNUMBER", "EA"),
     {"TAXONOMYCODE", Scope::Subscriber, seg("PRV", "PE"), kNoStep, 3},
     second("PATIENTAMOUNTPAID", "AMT", "F5"),
     second("TOTALPURCHASEDSERVICEAMOUNT", "AMT", "NE"),
@@ -159,8 +167,8 @@ constexpr ValueRule kRules[] = {
     ofSbr("SUBGROUPNAME", 4),
     ofSbr("SUBCLMTYPE", 9, Shown::ClaimFiling),
     ofSbr("SUBCLMTYPECODE", 9, Shown::ClaimFilingIfListed),
-    {"PATREL", Scope::Subscriber, seg("PAT"), kNoStep, 1, 0, Shown::PatientRelationship},
-    {"PROPERYCASUALTYCLAIMNUMBER", Scope::Subscriber, seg("NM1", "QC"), seg("REF"), 2, 0, Shown::AsIs,
+    {"PATREL", Scope::PatientLoop, seg("PAT"), kNoStep, 1, 0, Shown::PatientRelationship},
+    {"PROPERYCASUALTYCLAIMNUMBER", Scope::PatientLoop, seg("NM1", "QC"), seg("REF"), 2, 0, Shown::AsIs,
      StopRule::EntityEnd},
     // Prior payment.
     second("PAYERPRIORPAYMENT", "AMT", "C4"),
@@ -291,6 +299,24 @@ std::string amountWithBlankCents(std::string_view amount) {
   return text;
 }
 
+namespace {
+
+// The rule names by their first letter, each once: a name is compared only
+// with the rules that can begin it (a claim view asks some 400 names).
+const std::array<std::vector<std::string_view>, 256>& ruleNamesByLetter() {
+  static const auto index = [] {
+    std::array<std::vector<std::string_view>, 256> out;
+    for (const ValueRule& rule : kRules) {
+      std::vector<std::string_view>& names = out[static_cast<unsigned char>(rule.name.front())];
+      if (std::find(names.begin(), names.end(), rule.name) == names.end()) names.push_back(rule.name);
+    }
+    return out;
+  }();
+  return index;
+}
+
+}  // namespace
+
 std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
   if (name == "MULTICLAIMTOTAL") return claimUnitTotal(claim);
   if (name == "TYPEOFBILL") {
@@ -304,8 +330,9 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
 
   // The longest rule name the name begins with; its rows are tried in order.
   std::string_view ruleName;
-  for (const ValueRule& rule : kRules)
-    if (name.starts_with(rule.name) && rule.name.size() > ruleName.size()) ruleName = rule.name;
+  if (name.empty()) return std::nullopt;
+  for (std::string_view candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(candidate) && candidate.size() > ruleName.size()) ruleName = candidate;
   if (ruleName.empty()) return std::nullopt;
   for (const ValueRule& rule : kRules) {
     if (rule.name != ruleName) continue;

@@ -5,6 +5,8 @@
 // which element of the NM1 or of the segment after it holds the value. Both
 // are tables; the code below only joins them.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "claims/claim_fields.h"
 #include "claims/resolvers.h"
@@ -61,7 +63,8 @@ constexpr EntityFamily kFamilies[] = {
      seg("HL"), "87"},
     {"SUB", G::Subscriber, G::Subscriber, Scope::Subscriber, kNoStep, "IL", false, true},
     {"PAYER", G::Payer, G::Payer, Scope::Subscriber, kNoStep, "PR"},
-    {"PAT", G::Patient, G::Patient, Scope::Subscriber, kNoStep, "QC", false, true},
+    // The patient of the k-th CLM: the NM1*QC of the patient loop it stands in.
+    {"PAT", G::Patient, G::Patient, Scope::PatientLoop, kNoStep, "QC"},
     // The 2310 providers: the NM1 in the claim loop before its other-payer
     // and service-line loops, which carry providers of the same codes.
     {"REF", G::ReferringProvider, G::ReferringProvider, Scope::ClaimLoop, seg("CLM"), "DN"},
@@ -153,6 +156,17 @@ constexpr HeadRule kHeadRules[] = {
 };
 
 constexpr std::string_view kReferenceEndings[] = {"SECONDARYIDTYPE", "SECONDARYIDCODE", "SECONDARYID"};
+
+// The endings by their first letter: a name's ending is compared only with
+// those that can begin it.
+const std::array<std::vector<const EntityEnding*>, 256>& endingsByLetter() {
+  static const auto index = [] {
+    std::array<std::vector<const EntityEnding*>, 256> out;
+    for (const EntityEnding& e : kEndings) out[static_cast<unsigned char>(e.ending.front())].push_back(&e);
+    return out;
+  }();
+  return index;
+}
 
 std::string applyTransform(Transform t, std::string_view value) {
   switch (t) {
@@ -280,8 +294,9 @@ std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::
   // The longest ending the rest begins with: callers may add a number
   // (BILLINGPROVIDERIDTYPE1) to a name that has none.
   const EntityEnding* best = nullptr;
-  for (const EntityEnding& e : kEndings)
-    if (ending.starts_with(e.ending) && (best == nullptr || e.ending.size() > best->ending.size())) best = &e;
+  if (ending.empty()) return {};
+  for (const EntityEnding* e : endingsByLetter()[static_cast<unsigned char>(ending.front())])
+    if (ending.starts_with(e->ending) && (best == nullptr || e->ending.size() > best->ending.size())) best = e;
   return best == nullptr ? std::string() : lookup.value(*best);
 }
 

@@ -18,6 +18,7 @@ enum class Scope {
   Subscriber,    // the claim from its subscriber HL: shared loops and the k-th CLM's loop
   ClaimLoop,     // the k-th CLM's loop only
   BillingGroup,  // the rows of the claim's billing-provider group
+  PatientLoop,   // the patient loop (HL*23) of the k-th CLM; none when the patient is the subscriber
 };
 RowRange rangeOf(Scope scope, const ClaimRef& claim);
 ClaimPart partOf(Scope scope);

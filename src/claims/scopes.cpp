@@ -11,6 +11,8 @@ RowRange rangeOf(Scope scope, const ClaimRef& c) {
       return subscriberRows(c.table, c.starts, c.claim);
     case Scope::BillingGroup:
       return billingGroupRows(c.table, c.starts, c.claim);
+    case Scope::PatientLoop:
+      return patientLoopRows(c.table, c.starts, c.claim, c.occurrence);
   }
   return {};
 }
@@ -23,6 +25,7 @@ ClaimPart partOf(Scope scope) {
       return ClaimPart::ClmOnly;
     case Scope::FirstBlock:
     case Scope::BillingGroup:
+    case Scope::PatientLoop:
       return ClaimPart::Whole;
   }
   return ClaimPart::Whole;

@@ -3,7 +3,9 @@
 // service lines of professional (SV1), institutional (SV2) and dental (SV3)
 // claims. The tables say, per base name, where the value is; the number at
 // the end of the name picks the HI element or the line.
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "claims/code_texts.h"
 #include "claims/resolvers.h"
@@ -170,12 +172,24 @@ constexpr LineRule kLines[] = {
     {"DMODB", seg("SV3"), 1, 4},
     {"DMODC", seg("SV3"), 1, 5},
     {"DAMT", seg("SV3"), 2},
+    {"DUNITS", seg("SV3"), 6},  // SV306, the procedure count (4010 and 5010)
     {"TOOTH", seg("TOO"), 2},
     // Place of service text and pricing.
     {"POSLINEDESC", seg("SV1"), 5, 0, LineShown::FacilityCode},
     {"PRICEAMT", seg("HCP"), 2},
     {"PRICEREF", seg("HCP"), 4},
 };
+
+// The line rules by the first letter of their base name: a name is
+// compared only with the rules that can begin it.
+const std::array<std::vector<const LineRule*>, 256>& lineRulesByLetter() {
+  static const auto index = [] {
+    std::array<std::vector<const LineRule*>, 256> out;
+    for (const LineRule& rule : kLines) out[static_cast<unsigned char>(rule.base.front())].push_back(&rule);
+    return out;
+  }();
+  return index;
+}
 
 // CCYYMMDD or YYMMDD as "MM DD YY".
 std::string monthDayYear(std::string_view date) {
@@ -240,6 +254,17 @@ std::string toothSurface(const ClaimRef& c, std::string_view number) {
   return toothSurfaceText(elementValue(c.table, row, 3, static_cast<int>(leadingNumber(number))));
 }
 
+// DTOOTHSURFACE n.c: the text of component c of TOO03 of service line n,
+// so each line shows its own surfaces and a line without a TOO none.
+std::string lineToothSurface(const ClaimRef& c, std::string_view suffix) {
+  const std::size_t dot = suffix.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view line = suffix.substr(0, dot), component = suffix.substr(dot + 1);
+  if (!allDigits(line) || !allDigits(component) || leadingNumber(component) < 1) return {};
+  const std::size_t row = lineRow(c, line, seg("TOO"), StopRule::LineEnd);
+  return toothSurfaceText(elementValue(c.table, row, 3, static_cast<int>(leadingNumber(component))));
+}
+
 }  // namespace
 
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
@@ -262,9 +287,11 @@ std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std:
                        1);
   }
   if (name.starts_with("TOOTHSURFACE")) return toothSurface(claim, name.substr(12));
+  if (name.starts_with("DTOOTHSURFACE")) return lineToothSurface(claim, name.substr(13));
+  if (name.empty()) return {};
   const LineRule* best = nullptr;
-  for (const LineRule& rule : kLines)
-    if (name.starts_with(rule.base) && (best == nullptr || rule.base.size() > best->base.size())) best = &rule;
+  for (const LineRule* rule : lineRulesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(rule->base) && (best == nullptr || rule->base.size() > best->base.size())) best = rule;
   return best == nullptr ? std::string() : lineValue(*best, claim, name.substr(best->base.size()));
 }
 

@@ -9,6 +9,7 @@
 #include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv::remits {
 
@@ -288,12 +289,16 @@ int plbAmountElement(int pair) { return 2 * pair + 2; }     // PLB04, PLB06, ...
 
 // A provider adjustment name: a base, then a pair letter A-F (the PLB
 // occurrence follows) or a digit 1-6 (the first PLB).
-std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Rows rows, std::string_view name) {
+std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, const std::vector<std::size_t>& plbRows,
+                                                   std::string_view name) {
+  auto nthPlb = [&](int n) -> std::size_t {
+    return n >= 1 && static_cast<std::size_t>(n) <= plbRows.size() ? plbRows[static_cast<std::size_t>(n) - 1] : 0;
+  };
   for (std::string_view base : {"PROVADJREFID", "PROVADJPERIOD"}) {
     if (!matchesKey(name, base)) continue;
     const int n = suffixAfter(name, base);
     const int element = base == "PROVADJREFID" ? 1 : 2;
-    if (n > 0) return elementOf(table, nthRowOfId(table, rows, "PLB", n), element);
+    if (n > 0) return elementOf(table, nthPlb(n), element);
   }
   struct Family {
     std::string_view base;
@@ -307,18 +312,18 @@ std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Ro
     const int pair = pairChar - 'A' + 1;
     const int n = leadingNumber(name.substr(f.base.size() + 1));
     if (n == 0) return std::string();
-    const std::size_t row = nthRowOfId(table, rows, "PLB", n);
+    const std::size_t row = nthPlb(n);
     return f.component ? elementOf(table, row, plbCompositeElement(pair), f.component)
                        : elementOf(table, row, plbAmountElement(pair));
   }
-  if (matchesKey(name, "PROVADJREFID")) return elementOf(table, nthRowOfId(table, rows, "PLB", 1), 1);
-  if (matchesKey(name, "PROVADJPERIOD")) return elementOf(table, nthRowOfId(table, rows, "PLB", 1), 2);
+  if (matchesKey(name, "PROVADJREFID")) return elementOf(table, nthPlb(1), 1);
+  if (matchesKey(name, "PROVADJPERIOD")) return elementOf(table, nthPlb(1), 2);
   for (const Family& f : kFamilies) {
     if (!matchesKey(name, f.base) || name.size() == f.base.size()) continue;
     const char pairChar = name[f.base.size()];
     if (pairChar < '1' || pairChar > '6') continue;
     const int pair = pairChar - '0';
-    const std::size_t row = nthRowOfId(table, rows, "PLB", 1);
+    const std::size_t row = nthPlb(1);
     return f.component ? elementOf(table, row, plbCompositeElement(pair), f.component)
                        : elementOf(table, row, plbAmountElement(pair));
   }
@@ -327,15 +332,197 @@ std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, Ro
 
 }  // namespace
 
-std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name) {
-  const Rows rows = tableRows(table, startRow);
-  if (rows.empty()) return {};
-  if (auto v = providerAdjustmentValue(table, rows, name)) return *v;
+std::string headerFieldValue(const SegmentTable& claimTable, const RemitSetRows& set, std::string_view name) {
+  if (set.rows.empty()) return {};
+  const SegmentTable& table = set.tableFor(claimTable);
+  if (auto v = providerAdjustmentValue(table, set.plbRows, name)) return *v;
   const Entry* e = matchEntry(kHeaderEntries, name);
   // A payer's or payee's N3, N4 or REF is looked for only up to the next
   // entity and never among the claims, so a payee without a REF does not
   // answer with a claim's REF.
-  return e ? entryValue(table, rows, *e, FollowStop::NextAnchorOrClaimLoop) : std::string();
+  return e ? entryValue(table, set.rows, *e, FollowStop::NextAnchorOrClaimLoop) : std::string();
+}
+
+std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name) {
+  const Rows rows = tableRows(table, startRow);
+  if (rows.empty()) return {};
+  const bool plbName = matchesKey(name, "PROVADJ");
+  RemitSetRows set;
+  set.rows = rows;
+  if (plbName) set.plbRows = rowsWithId(table, rows, "PLB");
+  return headerFieldValue(table, set, name);
+}
+
+namespace {
+
+constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+// Segments of the file's bytes: where each begins (right after the terminator
+// before it, as the table's rows begin) and its id.
+struct ByteSegment {
+  std::uint64_t begin = 0;
+  std::uint64_t length = 0;
+  std::string_view id;
+};
+
+std::string_view idAt(std::string_view bytes, std::uint64_t begin, std::uint64_t end, char separator) {
+  std::uint64_t a = begin;
+  while (a < end && (bytes[a] == '\r' || bytes[a] == '\n' || bytes[a] == ' ' || bytes[a] == '\t')) ++a;
+  std::uint64_t b = a;
+  while (b < end && bytes[b] != separator) ++b;
+  return bytes.substr(a, b - a);
+}
+
+// The start (right after the terminator before it) of the nearest ST
+// segment that begins before `offset`; kNone when none. Looks for "ST" and
+// the element separator and keeps the one that opens a segment.
+std::uint64_t setStartBefore(const SegmentTable& table, std::uint64_t offset) {
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  const std::string needle = std::string("ST") + d.element;
+  std::size_t at = std::min<std::uint64_t>(offset, bytes.size());
+  while (at > 0) {
+    const std::size_t found = bytes.rfind(needle, at - 1);
+    if (found == std::string_view::npos) return kNone;
+    std::size_t begin = found;
+    while (begin > 0 && (bytes[begin - 1] == '\r' || bytes[begin - 1] == '\n' || bytes[begin - 1] == ' ' ||
+                         bytes[begin - 1] == '\t'))
+      --begin;
+    if (begin == 0 || bytes[begin - 1] == d.terminator) return begin;
+    at = found;
+  }
+  return kNone;
+}
+
+// The set that begins at `stBegin`, read from the bytes: its header (up to
+// its first LX or CLP), its PLBs and its SE.
+RemitSetRows setFromBytes(const SegmentTable& table, std::uint64_t stBegin) {
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  auto own = std::make_shared<SegmentTable>(table.emptyCopy());
+  bool header = true;
+  for (std::uint64_t begin = stBegin; begin < bytes.size();) {
+    std::size_t end = bytes.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view id = idAt(bytes, begin, end, d.element);
+    if (id == "LX" || id == "CLP") header = false;
+    if (header || id == "PLB" || id == "SE") {
+      PackedSegmentRow row;
+      row.setTextBegin(begin);
+      row.textLength = static_cast<std::uint32_t>(end - begin);
+      own->appendPackedRow(row);
+    }
+    if (id == "SE" || (id == "ST" && begin != stBegin)) break;
+    begin = end + 1;
+  }
+  RemitSetRows set;
+  set.rows = {1, own->rowCount() + 1};
+  set.plbRows = rowsWithId(*own, set.rows, "PLB");
+  set.ownRows = std::move(own);
+  return set;
+}
+
+// The table's own set when it holds the claim's ST, else the set read from
+// the bytes.
+bool holdsSetStart(const SegmentTable& table, const RemitSetRows& set, std::uint64_t stBegin) {
+  return !set.rows.empty() && table.packedRow(set.rows.first).textBegin() == stBegin;
+}
+
+}  // namespace
+
+RemitSetRows remitSetOf(const RemitClaim& claim) {
+  RemitSetRows set;
+  set.rows = setRowsOf(claim);
+  const Rows rows = claimRows(claim);
+  if (!rows.empty() && claim.table.buffer()) {
+    const std::uint64_t stBegin = setStartBefore(claim.table, claim.table.packedRow(rows.first).textBegin());
+    if (stBegin != kNone && !holdsSetStart(claim.table, set, stBegin)) return setFromBytes(claim.table, stBegin);
+  }
+  if (set.rows.empty()) set.rows = tableRows(claim.table, 1);
+  set.plbRows = rowsWithId(claim.table, set.rows, "PLB");
+  return set;
+}
+
+namespace {
+
+std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
+  std::vector<RemitSetRows> sets;
+  const Rows all = tableRows(table, 1);
+  for (std::size_t k = all.first; k < all.end; ++k) {
+    const std::string_view id = SegmentView::piece(rowText(table, k), table.delimiters().element, 1);
+    if (id == "ST") {
+      sets.emplace_back();
+      sets.back().rows = {k, all.end};
+    }
+    if (sets.empty()) continue;
+    if (id == "PLB") sets.back().plbRows.push_back(k);
+    if (id == "SE") sets.back().rows.end = k + 1;
+  }
+  return sets;
+}
+
+const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::size_t row) {
+  auto after = std::upper_bound(sets.begin(), sets.end(), row,
+                                [](std::size_t r, const RemitSetRows& s) { return r < s.rows.first; });
+  if (after == sets.begin()) return nullptr;
+  const RemitSetRows& set = *std::prev(after);
+  return row < set.rows.end ? &set : nullptr;
+}
+
+}  // namespace
+
+RemitSets::RemitSets(const SegmentTable& table) : table_(table), tableSets_(remitSetsOf(table)) {
+  if (!table.buffer()) return;
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  for (std::uint64_t begin = 0; begin < bytes.size();) {
+    std::size_t end = bytes.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    if (idAt(bytes, begin, end, d.element) == "ST") setStarts_.push_back(begin);
+    begin = end + 1;
+  }
+}
+
+RemitSetRows RemitSets::of(const RemitClaim& claim) const {
+  const Rows rows = claimRows(claim);
+  if (rows.empty()) return remitSetOf(claim);
+  const std::uint64_t clp = table_.packedRow(rows.first).textBegin();
+  const RemitSetRows* own = remitSetOfRow(tableSets_, rows.first);
+  auto after = std::upper_bound(setStarts_.begin(), setStarts_.end(), clp);
+  if (after == setStarts_.begin()) return own ? *own : remitSetOf(claim);
+  const std::uint64_t stBegin = *std::prev(after);
+  if (own && holdsSetStart(table_, *own, stBegin)) return *own;
+  auto cached = fromBytes_.find(stBegin);
+  if (cached == fromBytes_.end()) cached = fromBytes_.emplace(stBegin, setFromBytes(table_, stBegin)).first;
+  return cached->second;
+}
+
+namespace {
+
+void appendAdjustments(const SegmentTable& table, std::size_t row, std::vector<Adjustment>& out) {
+  const std::string group = elementOf(table, row, 1);
+  for (int pair = 1; pair <= 6; ++pair) {
+    Adjustment a{group, elementOf(table, row, 3 * pair - 1), elementOf(table, row, 3 * pair),
+                 elementOf(table, row, 3 * pair + 1)};
+    if (trimBlanks(a.reason).empty() && trimBlanks(a.amount).empty()) continue;
+    out.push_back(std::move(a));
+  }
+}
+
+std::vector<Adjustment> adjustmentsIn(const SegmentTable& table, Rows rows) {
+  std::vector<Adjustment> out;
+  for (std::size_t row : rowsWithId(table, rows, "CAS")) appendAdjustments(table, row, out);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Adjustment> claimLevelAdjustments(const RemitClaim& claim) {
+  return adjustmentsIn(claim.table, claimLevelRows(claim));
+}
+
+std::vector<Adjustment> lineAdjustments(const RemitClaim& claim, int s) {
+  return adjustmentsIn(claim.table, serviceLineRows(claim, s));
 }
 
 // ---- Service lines ---------------------------------------------------------------
@@ -365,18 +552,19 @@ struct ResponsibilityField {
 constexpr ResponsibilityField kResponsibilityFields[] = {
     {"PROCDEDUCTAMT", "1"}, {"PROCCOINSAMT", "2"}, {"PROCCOPAYAMT", "3"}, {"PROCPROTHERAMT", ""}};
 
-// CAS03 of the line's first CAS*PR with the reason in CAS02, else CAS06 of
-// the first with it in CAS05. For the other patient responsibility: the
+// The amount of the line's first CAS*PR whose first pair names the reason,
+// else of the first whose second pair does, and so on to the sixth. For the other patient responsibility: the
 // amount of the first pair whose reason is none of 1, 2 and 3.
 std::string responsibilityAmount(const SegmentTable& table, Rows line, std::string_view reason) {
   if (!reason.empty()) {
-    SegmentFind find{"CAS", "PR", 3};
-    find.testElement = 2;
-    find.testValue = reason;
-    if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 3);
-    find.element = 6;
-    find.testElement = 5;
-    if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 6);
+    // The reason may stand in any of the six pairs (a copay is often the
+    // third pair of a CAS*PR); the first pair that names it, pair by pair.
+    for (int pair = 1; pair <= 6; ++pair) {
+      SegmentFind find{"CAS", "PR", 3 * pair};
+      find.testElement = 3 * pair - 1;
+      find.testValue = reason;
+      if (std::size_t row = findRow(table, line, find)) return elementOf(table, row, 3 * pair);
+    }
     return {};
   }
   for (int occurrence = 1;; ++occurrence) {

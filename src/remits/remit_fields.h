@@ -18,6 +18,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "remits/remit_scan.h"
 
@@ -30,6 +34,52 @@ std::string claimFieldValue(const RemitClaim& claim, std::string_view name);
 // A set-level value: payment (BPR, TRN), receiver, payer, payee and the
 // provider adjustments (PLB), searched over the table from startRow.
 std::string headerFieldValue(const SegmentTable& table, std::size_t startRow, std::string_view name);
+
+// The set-level part that a claim's own values come from: the rows of its
+// transaction set and the PLB rows among them, found once so that a
+// detail asking for every provider adjustment reads each PLB directly.
+struct RemitSetRows {
+  Rows rows;
+  std::vector<std::size_t> plbRows;
+  // Set when the claim's table no longer holds its set's header (a table
+  // whose sets were merged keeps the first set's header only): the set's
+  // header, PLB and SE segments read again from the file's bytes; rows and
+  // plbRows then index this table.
+  std::shared_ptr<const SegmentTable> ownRows;
+  const SegmentTable& tableFor(const SegmentTable& claimTable) const { return ownRows ? *ownRows : claimTable; }
+};
+// The set of the claim; a claim without rows (an 835 that holds provider
+// adjustments only) reads the whole table.
+RemitSetRows remitSetOf(const RemitClaim& claim);
+// Every set of a table, found once, for renderings that walk all claims:
+// the sets the table holds, and those of the file's bytes it lacks.
+class RemitSets {
+ public:
+  explicit RemitSets(const SegmentTable& table);
+  // The set of a claim (the claim's table must be the one given).
+  RemitSetRows of(const RemitClaim& claim) const;
+
+ private:
+  const SegmentTable& table_;
+  std::vector<RemitSetRows> tableSets_;
+  std::vector<std::uint64_t> setStarts_;  // byte offsets of every ST of the file
+  mutable std::map<std::uint64_t, RemitSetRows> fromBytes_;
+};
+// A set-level value of that set (the names of headerFieldValue).
+std::string headerFieldValue(const SegmentTable& table, const RemitSetRows& set, std::string_view name);
+
+// One adjustment of a CAS segment: its group (CAS01) and one of its six
+// reason, amount, quantity triples.
+struct Adjustment {
+  std::string group;
+  std::string reason;
+  std::string amount;
+  std::string quantity;
+};
+// Every adjustment of the claim's claim-level CAS rows, or of service line
+// s, in file order: every pair of every CAS, whatever its group.
+std::vector<Adjustment> claimLevelAdjustments(const RemitClaim& claim);
+std::vector<Adjustment> lineAdjustments(const RemitClaim& claim, int s);
 
 // A value of service line s of the claim; a number right behind the name
 // (or the first part of a dotted number) names the line instead of s.

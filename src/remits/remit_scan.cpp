@@ -9,6 +9,19 @@
 
 namespace qv::remits {
 
+namespace {
+
+// The number straight from the stored row (no id or text derived).
+int storedClaimNumber(const SegmentTable& table, std::size_t k, ClaimNumbering numbering) {
+  const PackedSegmentRow& row = table.packedRow(k);
+  const int value = numbering == ClaimNumbering::File  ? row.fileClaim
+                    : numbering == ClaimNumbering::Set ? row.setClaim
+                                                       : row.interchangeClaim;
+  return value < 0 ? 0 : value;
+}
+
+}  // namespace
+
 int claimNumberOf(const SegmentRow& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim
                     : numbering == ClaimNumbering::Set ? row.setClaim
@@ -65,10 +78,10 @@ Rows claimRows(const RemitClaim& claim) {
   if (claim.claim < 1 || static_cast<std::size_t>(claim.claim) > claim.starts.count()) return {};
   std::size_t first = claim.starts.at(static_cast<std::size_t>(claim.claim));
   if (first < 1) return {};
-  while (first < last && claimNumberOf(table.row(first), claim.numbering) != claim.claim) ++first;
+  while (first < last && storedClaimNumber(table, first, claim.numbering) != claim.claim) ++first;
   if (first >= last) return {};
   std::size_t end = first + 1;
-  while (end < last && claimNumberOf(table.row(end), claim.numbering) == claim.claim) ++end;
+  while (end < last && storedClaimNumber(table, end, claim.numbering) == claim.claim) ++end;
   return {first, end};
 }
 
@@ -104,6 +117,26 @@ Rows tableRows(const SegmentTable& table, std::size_t startRow) {
   const std::size_t last = table.rowCount();
   if (startRow < 1 || startRow >= last) return {};
   return {startRow, last};
+}
+
+Rows setRowsOf(const RemitClaim& claim) {
+  const Rows rows = claimRows(claim);
+  if (rows.empty()) return {};
+  const SegmentTable& table = claim.table;
+  std::size_t first = rows.first;
+  while (first > 1 && idOf(table, first) != "ST") --first;
+  std::size_t end = rows.end;
+  const std::size_t last = table.rowCount();
+  while (end < last && idOf(table, end) != "SE" && idOf(table, end) != "ST") ++end;
+  if (end < last && idOf(table, end) == "SE") ++end;
+  return {first, end};
+}
+
+std::vector<std::size_t> rowsWithId(const SegmentTable& table, Rows rows, std::string_view id) {
+  std::vector<std::size_t> out;
+  for (std::size_t k = rows.first; k < rows.end; ++k)
+    if (idOf(table, k) == id) out.push_back(k);
+  return out;
 }
 
 std::size_t findRow(const SegmentTable& table, Rows rows, const SegmentFind& find, FollowStop stop) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "x12/segment_table.h"
 
@@ -63,6 +64,13 @@ Rows serviceLineRows(const RemitClaim& claim, int s);
 int serviceLineCount(const RemitClaim& claim);
 // Rows from startRow to the table's row count minus 1.
 Rows tableRows(const SegmentTable& table, std::size_t startRow);
+// The transaction set the claim stands in: from the ST before its first
+// row up to and including its SE (or the table's end). Each set of an
+// interchange carries its own payment (BPR, TRN), payer, payee and PLBs.
+// Empty when the claim has no rows.
+Rows setRowsOf(const RemitClaim& claim);
+// The rows of an id among the rows, in order.
+std::vector<std::size_t> rowsWithId(const SegmentTable& table, Rows rows, std::string_view id);
 
 // One segment to find, optionally followed by a second one after it.
 struct SegmentFind {

@@ -21,7 +21,7 @@ std::string_view cleanId(const SegmentTable& table, std::size_t k) {
   return start == std::string_view::npos ? std::string_view() : id.substr(start);
 }
 
-int numberOf(const SegmentRow& row, ClaimNumbering numbering) {
+int numberOf(const PackedSegmentRow& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim
                     : numbering == ClaimNumbering::Set ? row.setClaim
                                                        : row.interchangeClaim;
@@ -75,17 +75,164 @@ std::string copyWholeTable(const SegmentTable& table) {
   return out.take();
 }
 
+bool endsClaim(std::string_view id) {
+  for (std::string_view stop : {"CLP", "LX", "TS3", "TS2", "PLB", "SE", "GE", "IEA", "ST"})
+    if (id == stop) return true;
+  return false;
+}
+
+// An exact decimal in millionths, enough for any X12 amount: amounts are
+// never added in binary floating point.
+long long decimalUnits(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  long long whole = 0, fraction = 0;
+  int decimals = 0;
+  bool point = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (!point) {
+      if (whole < 1000000000000LL) whole = whole * 10 + (c - '0');
+    } else if (decimals < 6) {
+      fraction = fraction * 10 + (c - '0');
+      ++decimals;
+    }
+  }
+  for (int d = decimals; d < 6; ++d) fraction *= 10;
+  const long long units = whole * 1000000LL + fraction;
+  return negative ? -units : units;
+}
+
+// The shortest decimal text of an amount: "30", "12.5", "-2.25".
+std::string decimalText(long long units) {
+  const long long magnitude = units < 0 ? -units : units;
+  std::string out = std::to_string(magnitude / 1000000);
+  std::string fraction = std::to_string(magnitude % 1000000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) out += "." + fraction;
+  return units < 0 ? "-" + out : out;
+}
+
+// The segment with element `element` replaced by a value.
+std::string withElement(std::string_view segment, char separator, int element, std::string_view value) {
+  std::string out;
+  std::size_t index = 0, start = 0;
+  for (;;) {
+    const std::size_t end = segment.find(separator, start);
+    const std::string_view piece = segment.substr(start, end == std::string_view::npos ? end : end - start);
+    if (index > 0) out += separator;
+    out += static_cast<int>(index) == element ? value : piece;
+    ++index;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  for (; static_cast<int>(index) <= element; ++index) {
+    out += separator;
+    if (static_cast<int>(index) == element) out += value;
+  }
+  return out;
+}
+
+// The provider adjustments that belong to one claim: the PLB pairs whose
+// reference (the second component of the reason composite) is the claim's
+// patient control number (CLP01) or the payer's claim number (CLP07). The
+// rest of a PLB concerns the provider's whole check and stays with it.
+struct ClaimPlb {
+  std::string segment;  // a PLB with only the claim's pairs
+  long long units = 0;  // their amounts
+};
+
+std::vector<ClaimPlb> claimProviderAdjustments(const SegmentTable& table, std::size_t from, std::size_t to,
+                                               std::string_view patientControl, std::string_view payerControl) {
+  const Delimiters& d = table.delimiters();
+  std::vector<ClaimPlb> out;
+  for (std::size_t k = from; k < to; ++k) {
+    if (cleanId(table, k) != "PLB") continue;
+    ClaimPlb plb;
+    plb.segment = "PLB" + std::string(1, d.element) + elementText(table, k, 1) + d.element + elementText(table, k, 2);
+    bool any = false;
+    for (int pair = 1; pair <= 6; ++pair) {
+      const std::string composite = elementText(table, k, 2 * pair + 1);
+      const std::string amount = elementText(table, k, 2 * pair + 2);
+      if (composite.empty()) continue;
+      const std::string_view reference = SegmentView::piece(composite, d.subElement, 2);
+      if (reference.empty() || (reference != patientControl && reference != payerControl)) continue;
+      plb.segment += std::string(1, d.element) + composite + d.element + amount;
+      plb.units += decimalUnits(amount);
+      any = true;
+    }
+    if (any) out.push_back(std::move(plb));
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim) {
-  if (claim == 0) return copyWholeTable(table);
-  const std::size_t last = table.rowCount();
-  std::size_t first = 0;
-  for (std::size_t k = 1; k < last && first == 0; ++k)
-    if (numberOf(table.row(k), numbering) == claim) first = k;
-  if (first == 0) return {};
+namespace {
 
-  // The envelope and set the claim stands in.
+// ---- The file's bytes, for a table that lacks the claim's own set ----------
+
+bool isBlankByte(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+
+std::string_view idAt(std::string_view bytes, std::size_t begin, std::size_t end, char separator) {
+  while (begin < end && isBlankByte(bytes[begin])) ++begin;
+  std::size_t b = begin;
+  while (b < end && bytes[b] != separator) ++b;
+  return bytes.substr(begin, b - begin);
+}
+
+// The start (right after the terminator before it) of the last segment of
+// the id that begins in [from, to); npos when none does.
+std::size_t lastSegmentStart(std::string_view bytes, const Delimiters& d, std::size_t from, std::size_t to,
+                             std::string_view id) {
+  const std::string needle = std::string(id) + d.element;
+  std::size_t at = std::min(to, bytes.size());
+  while (at > from) {
+    const std::size_t found = bytes.rfind(needle, at - 1);
+    if (found == std::string_view::npos || found < from) return std::string_view::npos;
+    std::size_t begin = found;
+    while (begin > 0 && isBlankByte(bytes[begin - 1])) --begin;
+    if (begin == 0 || bytes[begin - 1] == d.terminator) return begin < from ? std::string_view::npos : begin;
+    at = found;
+  }
+  return std::string_view::npos;
+}
+
+// A table of the file's segments from `begin` through the first SE after
+// `through` (or the end of the bytes), over the same buffer.
+SegmentTable segmentsFromBytes(const SegmentTable& table, std::size_t begin, std::size_t through) {
+  const std::string_view bytes = *table.buffer();
+  const Delimiters& d = table.delimiters();
+  SegmentTable out = table.emptyCopy();
+  while (begin < bytes.size()) {
+    std::size_t end = bytes.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = bytes.size();
+    PackedSegmentRow row;
+    row.setTextBegin(begin);
+    row.textLength = static_cast<std::uint32_t>(end - begin);
+    out.appendPackedRow(row);
+    if (begin >= through && idAt(bytes, begin, end, d.element) == "SE") break;
+    begin = end + 1;
+  }
+  // The loaded tables end with one row that is never read as a segment.
+  out.appendPackedRow(PackedSegmentRow{});
+  return out;
+}
+
+// The copy of the claim whose rows are [first, end) of the table.
+std::string copyClaimRows(const SegmentTable& table, std::size_t first, std::size_t end) {
+  const std::size_t last = table.rowCount();
+  // The envelope and set the claim stands in, and the LX (provider group)
+  // it stands under.
   std::size_t isa = 0, gs = 0, st = 0, lx = 0;
   for (std::size_t k = first; k >= 1; --k) {
     const std::string_view id = cleanId(table, k);
@@ -97,24 +244,91 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
       break;
     }
   }
-  std::size_t se = 0;
-  for (std::size_t k = first; k <= last && se == 0; ++k)
-    if (cleanId(table, k) == "SE") se = k;
   if (isa == 0 || gs == 0 || st == 0) return {};
+  std::size_t se = end;
+  while (se < last && cleanId(table, se) != "SE" && cleanId(table, se) != "ST") ++se;
+  if (se >= last || cleanId(table, se) != "SE") se = 0;
 
+  // The claim's payment: its CLP04 less the provider adjustments it carries.
+  long long paid = 0;
+  std::string patientControl, payerControl;
+  for (std::size_t k = first; k < end; ++k) {
+    if (cleanId(table, k) != "CLP") continue;
+    paid += decimalUnits(elementText(table, k, 4));
+    if (patientControl.empty()) patientControl = elementText(table, k, 1);
+    if (payerControl.empty()) payerControl = elementText(table, k, 7);
+  }
+  const std::vector<ClaimPlb> adjustments =
+      claimProviderAdjustments(table, end, se != 0 ? se : last, patientControl, payerControl);
+  for (const ClaimPlb& plb : adjustments) paid -= plb.units;
+
+  const char separator = table.delimiters().element;
   InterchangeText out(table.delimiters());
   out.write(cleanText(table, isa), "ISA");
   out.write(cleanText(table, gs), "GS");
-  const std::size_t end = se != 0 ? se : last + 1;
-  for (std::size_t k = st; k < end; ++k) {
-    const int number = numberOf(table.row(k), numbering);
-    const bool ours = number == claim || number == 0 || k == lx;
-    if (ours) out.write(cleanText(table, k), cleanId(table, k));
+  out.write(cleanText(table, st), "ST");
+  // The set's header: the rows before its first provider group or claim.
+  for (std::size_t k = st + 1; k < first; ++k) {
+    const std::string_view id = cleanId(table, k);
+    if (id == "LX" || id == "CLP") break;
+    if (id == "BPR")
+      out.write(withElement(cleanText(table, k), separator, 2, decimalText(paid)), id);
+    else
+      out.write(cleanText(table, k), id);
   }
+  // The claim's own provider group: its LX and the TS3/TS2 that follow it.
+  if (lx != 0) {
+    out.write(cleanText(table, lx), "LX");
+    for (std::size_t j = lx + 1; j < first; ++j) {
+      const std::string_view id = cleanId(table, j);
+      if (id != "TS3" && id != "TS2") break;
+      out.write(cleanText(table, j), id);
+    }
+  }
+  for (std::size_t j = first; j < end; ++j) out.write(cleanText(table, j), cleanId(table, j));
+  for (const ClaimPlb& plb : adjustments) out.write(plb.segment, "PLB");
   out.closeSet(elementText(table, st, 2));
   out.writeTrailer("GE", elementText(table, gs, 6));
   out.writeTrailer("IEA", elementText(table, isa, 13));
   return out.take();
+}
+
+}  // namespace
+
+std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim) {
+  if (claim == 0) return copyWholeTable(table);
+  const std::size_t last = table.rowCount();
+  std::size_t first = 0;
+  for (std::size_t k = 1; k < last && first == 0; ++k)
+    if (numberOf(table.packedRow(k), numbering) == claim) first = k;
+  if (first == 0) return {};
+  // The claim's own rows: from its CLP to the next provider group, claim,
+  // provider adjustment or set trailer (those rows carry the number of the
+  // claim before them but are not part of it).
+  std::size_t end = first + 1;
+  while (end < last && numberOf(table.packedRow(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
+
+  // A table whose sets were merged holds the first set's header only: when
+  // an ST stands in the file between the table's ST and the claim, the
+  // claim's interchange is read again from the bytes (its own ISA, GS, ST,
+  // header, provider group, PLBs and SE).
+  std::size_t st = first;
+  while (st > 1 && cleanId(table, st) != "ST") --st;
+  if (table.buffer() && cleanId(table, st) == "ST") {
+    const std::string_view bytes = *table.buffer();
+    const Delimiters& d = table.delimiters();
+    const std::size_t clp = table.packedRow(first).textBegin();
+    const std::size_t ownSt = lastSegmentStart(bytes, d, table.packedRow(st).textBegin() + 1, clp, "ST");
+    if (ownSt != std::string_view::npos) {
+      const std::size_t isa = lastSegmentStart(bytes, d, 0, ownSt, "ISA");
+      const SegmentTable own = segmentsFromBytes(table, isa == std::string_view::npos ? ownSt : isa, clp);
+      std::size_t ownFirst = 1;
+      while (ownFirst < own.rowCount() && own.packedRow(ownFirst).textBegin() != clp) ++ownFirst;
+      const std::size_t ownEnd = ownFirst + (end - first);
+      if (ownFirst < own.rowCount() && ownEnd <= own.rowCount()) return copyClaimRows(own, ownFirst, ownEnd);
+    }
+  }
+  return copyClaimRows(table, first, end);
 }
 
 }  // namespace qv

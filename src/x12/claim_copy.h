@@ -1,11 +1,14 @@
 // The segments of one claim (or of the whole file) copied from a loaded
 // SegmentTable into the text of an X12 interchange, for "Create 835".
 //
-// One claim is copied as an interchange of its own: the ISA and GS that
-// stand before it, its set's header rows (rows outside any claim), the LX
-// it stands under, its own rows, then a recounted SE and a GE and IEA that
-// carry the copied GS06 and ISA13. The source's own GE and IEA are never
-// copied, so a reader sees exactly one trailer of each.
+// One claim is copied as a balanced 835 of its own: the ISA and GS that
+// stand before it, its own set's header rows (up to the first LX or claim),
+// the LX it stands under with that provider group's TS3/TS2, its own rows,
+// the PLB pairs that name the claim (reference CLP01 or CLP07), then a
+// recounted SE and a GE and IEA that carry the copied GS06 and ISA13. BPR02
+// is the claim's CLP04 less those PLB amounts, so the copy balances. The
+// source's own GE and IEA are never copied, so a reader sees exactly one
+// trailer of each.
 //
 // The segments are written as they stand, each ended by the file's segment
 // terminator, without line breaks; nothing is escaped.

@@ -202,10 +202,14 @@ std::string numberedItem(const std::vector<std::string>& list, std::size_t n) {
 std::string formatValue(std::string_view value, ValueFormat format) {
   std::string v(value);
   if (format == ValueFormat::Amount) {
-    std::size_t n = v.size();
-    if (n >= 3 && v[n - 3] == '.') return v;
-    if (n >= 2 && v[n - 2] == '.') return v + "0";
-    return v + ".00";
+    // At least two decimals: "5" and "5." become "5.00", "5.5" "5.50". A
+    // third decimal that is not a trailing zero is kept ("100.125"): an
+    // amount is shown as sent, never rounded.
+    const std::size_t point = v.find('.');
+    if (point == std::string::npos) return v + ".00";
+    while (v.size() > point + 3 && v.back() == '0') v.pop_back();
+    if (v.size() < point + 3) v.append(point + 3 - v.size(), '0');
+    return v;
   }
   if (format == ValueFormat::Date) {
     if (v.size() == 8) return v.substr(4, 2) + "/" + v.substr(6, 2) + "/" + v.substr(0, 4);

@@ -89,7 +89,7 @@ bool noteCounts(std::string_view note);
 
 enum class ValueFormat {
   AsIs,    // unchanged
-  Amount,  // two decimals: "12.5" -> "12.50", "12" -> "12.00"
+  Amount,  // at least two decimals: "12.5" -> "12.50", "12" and "12." -> "12.00", "1.125" kept
   Date,    // CCYYMMDD as MM/DD/CCYY; other lengths unchanged
 };
 std::string formatValue(std::string_view value, ValueFormat format);

@@ -78,9 +78,10 @@ inline const std::vector<std::string>& auditNames() {
     for (const char* stem :
          {"PROC", "PPROC", "MODA", "MODB", "MODC", "DOS", "AMT", "UNITS", "DXLINK", "POSLINECODE", "POSLINEDESC",
           "PRICEAMT", "PRICEREF", "MM_DD_YY_DOSF", "MM_DD_YY_DOST", "DPROC", "DMODA", "DMODB", "DMODC", "DDOS", "DAMT",
-          "TOOTH", "TOOTHSURFACE", "DLINEITEMCONTROLNUMBER", "IREVCODE", "IPROC", "IMODA", "IMODB", "IMODC", "IMODD",
+          "TOOTH", "TOOTHSURFACE", "DUNITS", "DLINEITEMCONTROLNUMBER", "IREVCODE", "IPROC", "IMODA", "IMODB", "IMODC", "IMODD",
           "IAMT", "IUNITS", "IUNITSQTY", "IUNITSTYPE", "IDOS", "ILINE", "NDCCODE", "NDCUNITPRICE", "NDCUNITS"})
       for (const char* number : {"1", "10"}) n.push_back(std::string(stem) + number);
+    for (const char* name : {"DTOOTHSURFACE1.1", "DTOOTHSURFACE10.5"}) n.push_back(name);
     return n;
   }();
   return names;
@@ -89,8 +90,6 @@ inline const std::vector<std::string>& auditNames() {
 // Names callers ask for that no key covers, and why they stay that way.
 inline const std::map<std::string, std::string>& reviewedNames() {
   static const std::map<std::string, std::string> reviewed = {
-      {"DUNITS1", "the dental view tests it before showing UNITS; no dental units value exists"},
-      {"DUNITS10", "as DUNITS1"},
       {"ADJUDID", "catalogue column without a line number; no resolver answers it"},
       {"ADJUDID1", "as ADJUDID"},
       {"PAYERPRIORPAY", "the narrative view's short name; PAYERPRIORPAYMENT is the key, so the line stays hidden"},

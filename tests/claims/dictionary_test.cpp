@@ -13,7 +13,7 @@ using qv::claims::keyGroupOf;
 
 TEST(ClaimFieldDictionary, HoldsEveryKeyOnce) {
   const auto keys = qv::claims::dictionaryKeys();
-  EXPECT_EQ(keys.size(), 437u);
+  EXPECT_EQ(keys.size(), 439u);  // with the dental line names DUNITS and DTOOTHSURFACE
   std::set<std::string_view> distinct;
   for (const auto& k : keys) distinct.insert(k.key);
   EXPECT_EQ(distinct.size(), keys.size());

@@ -413,6 +413,12 @@ const std::vector<Golden>& goldenRows() {
       {D5, C, 1, 1, "TOOTHSURFACE2", "Occlusal"},
       {D5, C, 1, 1, "TOOTHSURFACE3", "Distal"},
       {D5, C, 1, 1, "TOOTHSURFACE4", ""},
+      // Per line: line 1's own surfaces; line 2's TOO has none.
+      {D5, C, 1, 1, "DTOOTHSURFACE1.1", "Mesial"},
+      {D5, C, 1, 1, "DTOOTHSURFACE1.3", "Distal"},
+      {D5, C, 1, 1, "DTOOTHSURFACE2.1", ""},
+      {D5, C, 1, 1, "DTOOTHSURFACE1", ""},
+      {D5, C, 1, 1, "DUNITS1", ""},
       {D5, C, 1, 1, "DLINEITEMCONTROLNUMBER1", ""},
       {D5, C, 1, 1, "DX1", ""},
       {D5, C, 1, 1, "SUBGROUPID", "DGRP"},

@@ -103,3 +103,51 @@ TEST(Facility, AChosenEntityIsReadWhateverTheVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// 837p_dependents.x12: claim 1 (SMITH) is his own patient; claim 2 (LEE)
+// has two dependents, ANN with CLM C2 and BEN with CLM C3; claim 3 (KIM)
+// sits under the second billing provider with CLM C4 (its own REF*G1) and
+// C5 (none), both with an other payer's REF*G1 9999999999.
+TEST(ClaimOwnData, EachOccurrenceReadsItsOwnPatientAndReferences) {
+  const qvtest::LoadedClaims f("837p_dependents.x12");
+  struct Case {
+    int claim, occurrence;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {2, 1, "PATFNAME", "ANN"},  {2, 1, "PATDOB", "20100303"}, {2, 1, "PATSEX", "F"},
+      {2, 2, "PATFNAME", "BEN"},  {2, 2, "PATDOB", "20120404"}, {2, 2, "PATSEX", "M"},
+      {2, 2, "PATREL", "Child"},  {2, 2, "CLAIMID", "C3"},      {2, 2, "SUBFNAME", "PAT"},
+      // The patient is the subscriber: no patient loop, no patient values.
+      {1, 1, "PATFNAME", ""},     {1, 1, "PATREL", ""},         {1, 1, "SUBREL", "Self"},
+      // Prior authorization: the claim's own REF, never another payer's.
+      {3, 1, "PRIORAUTHORIZATIONNUMBER", "OWNAUTH"}, {3, 2, "PRIORAUTHORIZATIONNUMBER", ""},
+      {3, 2, "CLAIMID", "C5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qv::claims::fieldValue(f.claim(c.claim, c.occurrence), c.name, {}), c.expected)
+        << c.claim << "." << c.occurrence << " " << c.name;
+}
+
+// The claim's own billing provider is that of its billing-provider group.
+TEST(ClaimOwnData, BillingProviderOfTheClaimsGroup) {
+  const qvtest::LoadedClaims f("837p_dependents.x12");
+  struct Case {
+    int claim;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {1, "HIERARCHIALCLAIMBILLINGPROVIDERNAME", "CLINIC A"},
+      {3, "HIERARCHIALCLAIMBILLINGPROVIDERNAME", "CLINIC B"},
+      {3, "HIERARCHIALCLAIMBILLINGPROVIDERID", "2222222223"},
+      {3, "HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID1", "222222222"},
+      {3, "HIERARCHIALCLAIMBILLINGPROVIDERCITY", "BUFFALO"},
+      {3, "BILLINGPROVIDERNAME", "CLINIC A"},  // the header's (first) provider
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qv::claims::fieldValue(f.claim(c.claim), c.name, {}), c.expected) << c.claim << " " << c.name;
+}
+
+}  // namespace

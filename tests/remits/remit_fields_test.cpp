@@ -230,3 +230,46 @@ TEST(DecimalSum, ExactDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+// two_payments.835: two sets (BPR 155.00 and 777.00) each with its own
+// payer and trace; claim A1 has a copay in the third pair of its CAS*PR;
+// claim A2's line carries CO (two pairs), PR, OA and CR.
+TEST(RemitAdjustments, EveryPairOfEveryGroup) {
+  const qvtest::LoadedRemits r("two_payments.835");
+  EXPECT_EQ(serviceFieldValue(r.claim(1), "PROCDEDUCTAMT", 1), "10.00");
+  EXPECT_EQ(serviceFieldValue(r.claim(1), "PROCCOINSAMT", 1), "5.00");
+  EXPECT_EQ(serviceFieldValue(r.claim(1), "PROCCOPAYAMT", 1), "5.00");
+  const std::vector<qv::remits::Adjustment> line = qv::remits::lineAdjustments(r.claim(2), 1);
+  const char* const expected[][3] = {
+      {"CO", "45", "50.00"}, {"CO", "253", "10.00"}, {"PR", "3", "20.00"}, {"OA", "23", "30.00"}, {"CR", "18", "10.00"}};
+  ASSERT_EQ(line.size(), std::size(expected));
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    EXPECT_EQ(line[i].group, expected[i][0]) << i;
+    EXPECT_EQ(line[i].reason, expected[i][1]) << i;
+    EXPECT_EQ(line[i].amount, expected[i][2]) << i;
+  }
+  EXPECT_TRUE(qv::remits::claimLevelAdjustments(r.claim(2)).empty());
+  EXPECT_TRUE(qv::remits::lineAdjustments(r.claim(2), 2).empty());
+}
+
+TEST(RemitAdjustments, EachClaimReadsItsOwnSetsHeader) {
+  const qvtest::LoadedRemits r("two_payments.835");
+  struct Case {
+    int claim;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {1, "TRANSTOTALPAYAMT", "155.00"}, {1, "TRACEREFID", "TRACE1"}, {1, "PAYERNAME", "PAYER ONE"},
+      {1, "PROVADJAMTA1", "30.00"},      {1, "PROVADJAMT2", "-5.00"},  {3, "TRANSTOTALPAYAMT", "777.00"},
+      {3, "TRACEREFID", "TRACE2"},       {3, "PAYERNAME", "PAYER TWO"}, {3, "PAYERCITY", ""},
+      {3, "PAYEENAME", "CLINIC B"},      {3, "PROVADJAMTA1", ""},      {3, "PROVADJREFID", ""},
+  };
+  for (const Case& c : cases) {
+    const qv::remits::RemitSetRows set = qv::remits::remitSetOf(r.claim(c.claim));
+    EXPECT_EQ(headerFieldValue(r.table, set, c.name), c.expected) << c.claim << " " << c.name;
+  }
+}
+
+}  // namespace

@@ -31,6 +31,9 @@ TEST(SegmentFields, FormatsAndDottedTexts) {
     const char* want;
   } cases[] = {{"12.5", ValueFormat::Amount, "12.50"},     {"12", ValueFormat::Amount, "12.00"},
                {"12.50", ValueFormat::Amount, "12.50"},    {"", ValueFormat::Amount, ".00"},
+               // A trailing point or a third decimal never doubles the point.
+               {"5.", ValueFormat::Amount, "5.00"},        {"100.125", ValueFormat::Amount, "100.125"},
+               {"100.120", ValueFormat::Amount, "100.12"}, {"-3.5", ValueFormat::Amount, "-3.50"},
                {"20240115", ValueFormat::Date, "01/15/2024"}, {"2024011", ValueFormat::Date, "2024011"},
                {"ABC", ValueFormat::AsIs, "ABC"}};
   for (const Case& c : cases) EXPECT_EQ(CTL70200AF(c.value, c.format), c.want) << c.value;

@@ -42,6 +42,7 @@ constexpr CodeText kElementErrors[] = {
 constexpr CodeText kAcknowledgementCodes[] = {
     {"A", "Accepted"},     {"E", "Accepted But Errors Were Noted"}, {"M", "Rejected MAC"},
     {"R", "Rejected Advised"}, {"W", "Rejected Validity"},          {"X", "Rejected Decryption"},
+    {"P", "Partially Accepted, At Least One Transaction Set Was Rejected"},
 };
 
 constexpr CodeText kInterchangeCodes[] = {
@@ -126,6 +127,48 @@ void addSegmentErrorLines(std::vector<std::string>& out, const SegmentTable& tab
   out.push_back(std::to_string(k) + ") In Segment " + element(table, row, 2) + ", Loop " + element(table, row, 3) +
                 ", the " + element(table, row, 1));
   out.push_back("   " + segmentSyntaxErrorText(element(table, row, 4)) + ".");
+  // The claim the error is in: a CTX*CLM01 that follows the IK3 (999).
+  for (std::size_t k2 = row + 1; k2 < table.rowCount(); ++k2) {
+    const std::string_view id = table.id(k2);
+    if (id != "CTX") {
+      if (id == "IK4" || id == "AK4") continue;
+      break;
+    }
+    const SegmentView v(table.text(k2), SegmentSeparators{table.delimiters().element, table.delimiters().subElement,
+                                                           table.delimiters().repetition});
+    if (v.component(1, 1) == "CLM01") out.push_back("   Claim ID : " + std::string(v.component(1, 2)));
+  }
+}
+
+// The sets a group answers, each with its control number and its own
+// response (AK5 or IK5; 0 when it has none).
+struct AnsweredSet {
+  std::string controlNumber;
+  std::size_t response = 0;
+  bool errors = false;
+};
+std::vector<AnsweredSet> answeredSets(const SegmentTable& table) {
+  std::vector<AnsweredSet> sets;
+  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+    const std::string_view id = table.id(k);
+    if (id == "AK2") sets.push_back({element(table, k, 2)});
+    if (sets.empty()) continue;
+    if (isSetResponse(id) && sets.back().response == 0) sets.back().response = k;
+    if (isSegmentError(id) || isElementError(id)) sets.back().errors = true;
+  }
+  return sets;
+}
+
+// With several sets the header answers for the first set that was not
+// accepted (its own response and error code); nullptr when there is one
+// set or every set was accepted.
+const AnsweredSet* setNeedingAttention(const std::vector<AnsweredSet>& sets, const SegmentTable& table) {
+  if (sets.size() < 2) return nullptr;
+  for (const AnsweredSet& s : sets) {
+    const std::string code = s.response == 0 ? std::string() : element(table, s.response, 1);
+    if ((s.response != 0 && code != "A") || (s.response == 0 && s.errors)) return &s;
+  }
+  return nullptr;
 }
 
 void addElementErrorLines(std::vector<std::string>& out, const SegmentTable& table, std::size_t row) {
@@ -224,12 +267,23 @@ std::string acknowledgementSetValue(const SegmentTable& table, AckSetValue what)
 
 AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
   AcknowledgementLines out;
-  const std::string response = acknowledgementSetValue(table, AckSetValue::ResponseText);
+  const std::vector<AnsweredSet> sets = answeredSets(table);
+  const AnsweredSet* attention = setNeedingAttention(sets, table);
+  std::string setNumber = acknowledgementSetValue(table, AckSetValue::SetControlNumber);
+  std::string response = acknowledgementSetValue(table, AckSetValue::ResponseText);
+  std::string setError = acknowledgementSetValue(table, AckSetValue::SetErrorText);
+  if (attention) {
+    setNumber = attention->controlNumber;
+    if (attention->response != 0) {
+      response = responseTextOfRow(table, attention->response);
+      setError = setSyntaxErrorText(element(table, attention->response, 2));
+    }
+  }
   out.header = {
       "Group Control Number :  " + acknowledgementSetValue(table, AckSetValue::GroupControlNumber),
-      "Transaction Set Control Number :  " + acknowledgementSetValue(table, AckSetValue::SetControlNumber),
+      "Transaction Set Control Number :  " + setNumber,
       "Transaction Set Acknowledgement Code :  " + response,
-      "Transaction Set Error Code :  " + acknowledgementSetValue(table, AckSetValue::SetErrorText),
+      "Transaction Set Error Code :  " + setError,
       "Interchange Acknowledgment Control Number :  " +
           acknowledgementSetValue(table, AckSetValue::InterchangeControlNumber),
       "Interchange Acknowledgement Date-Time :  " + acknowledgementSetValue(table, AckSetValue::InterchangeDate) +
@@ -248,24 +302,32 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
     // again (several sets in one table) keep their units apart.
     const std::size_t end = table.rowCount();
     std::size_t k = 1;
+    std::string answered;  // AK202 of the set being read
     while (k < end) {
       const int unit = table.row(k).setClaim;
       if (unit <= 0) {
+        if (table.id(k) == "AK2") answered = element(table, k, 2);
         ++k;
         continue;
       }
       // An AK2 inside the run starts the next set: the set before it
       // ends there and shows its own response.
+      // A set's response names the set it answers (AK202).
       std::size_t last = 0;
       auto closeSet = [&] {
         if (last != 0 && isResponse(table.id(last))) {
-          out.errors.push_back(responseTextOfRow(table, last));
+          const bool setResponse = isSetResponse(table.id(last)) && !answered.empty();
+          out.errors.push_back((setResponse ? "Set " + answered + " : " : std::string()) +
+                               responseTextOfRow(table, last));
           out.errors.push_back("");
         }
         last = 0;
       };
       for (; k < end && table.row(k).setClaim == unit; ++k) {
-        if (table.id(k) == "AK2") closeSet();
+        if (table.id(k) == "AK2") {
+          closeSet();
+          answered = element(table, k, 2);
+        }
         if (isAcknowledgementRow(table.id(k))) last = k;
       }
       closeSet();

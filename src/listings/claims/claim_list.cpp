@@ -139,33 +139,56 @@ std::string centsText(long long cents) {
   return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
 }
 
+namespace {
+
+bool hasNote(const SegmentTable& table, std::size_t row) {
+  return !trimmedRight(table.segmentNote(row)).empty() || !trimmedRight(table.elementNote(row)).empty();
+}
+
+// The error view's line of claim k whose first noted row is `noted` (0 none).
+std::string errorLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, std::size_t noted,
+                      const claims::UserExportFields& userFields) {
+  const int clms = claims::clmCount(table, starts, k);
+  std::string line = namePart(table, starts, k, clms, userFields);
+  padTo(line, 32);
+  if (noted == 0) return line + "No Errors Noted ";
+  const std::string segmentNote = trimmedRight(table.segmentNote(noted));
+  const std::string elementNote = trimmedRight(table.elementNote(noted));
+  if (!segmentNote.empty() && !elementNote.empty()) return line + "Segment/Element Error ";
+  if (!segmentNote.empty()) return line + "Segment Error " + table.segmentNote(noted);
+  return line + "Element Error " + table.elementNote(noted);
+}
+
+}  // namespace
+
+namespace {
+
+// The default line of claim k, given its CLM count and amount text.
+std::string defaultLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, int clms,
+                        const std::string& amount, const claims::UserExportFields& userFields) {
+  std::string line = namePart(table, starts, k, 1, userFields);
+  padTo(line, 32);
+  if (clms > 1) {
+    line += "Total " + std::to_string(clms) + " Claims $" + amount;
+  } else {
+    line += amount;
+    padTo(line, 42);
+    line += value(table, starts, k, clms, "CLAIMID", userFields);
+  }
+  return line;
+}
+
+}  // namespace
+
 std::string claimListLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, ClaimLineKind kind,
                           const claims::UserExportFields& userFields) {
   const int clms = claims::clmCount(table, starts, k);
-  if (kind == ClaimLineKind::Default) {
-    std::string line = namePart(table, starts, k, 1, userFields);
-    padTo(line, 32);
-    if (clms > 1) {
-      line += "Total " + std::to_string(clms) + " Claims $" + claimAmountText(table, starts, k, clms, userFields);
-    } else {
-      line += claimAmountText(table, starts, k, clms, userFields);
-      padTo(line, 42);
-      line += value(table, starts, k, clms, "CLAIMID", userFields);
-    }
-    return line;
-  }
-  std::string line = namePart(table, starts, k, clms, userFields);
-  padTo(line, 32);
-  for (std::size_t row = 1; row <= table.rowCount(); ++row) {
-    if (table.row(row).setClaim != k) continue;
-    const std::string segmentNote = trimmedRight(table.segmentNote(row));
-    const std::string elementNote = trimmedRight(table.elementNote(row));
-    if (segmentNote.empty() && elementNote.empty()) continue;
-    if (!segmentNote.empty() && !elementNote.empty()) return line + "Segment/Element Error ";
-    if (!segmentNote.empty()) return line + "Segment Error " + table.segmentNote(row);
-    return line + "Element Error " + table.elementNote(row);
-  }
-  return line + "No Errors Noted ";
+  if (kind == ClaimLineKind::Default)
+    return defaultLine(table, starts, k, clms, claimAmountText(table, starts, k, clms, userFields), userFields);
+  std::size_t noted = 0;
+  for (std::size_t row = 1; row <= table.rowCount() && noted == 0; ++row)
+    if (table.packedRow(row).setClaim == k && hasNote(table, row)) noted = row;
+  return errorLine(table, starts, k, noted, userFields);
 }
 
 bool hasConfiguredColumns(const ViewerFieldLists& lists) { return !lists[100].empty() && lists[100][0].size() > 1; }
@@ -207,10 +230,12 @@ ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& start
   list.claimCount = claimCountOf(table);
   const bool configured = hasConfiguredColumns(lists);
   for (int k = 1; k <= list.claimCount; ++k) {
-    list.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
-                                    : claimListLine(table, starts, k, ClaimLineKind::Default, userFields));
+    // The CLM count and amount are read once for the line and the totals.
     const int clms = claims::clmCount(table, starts, k);
-    list.totalCents += amountCents(claimAmountText(table, starts, k, clms, userFields));
+    const std::string amount = claimAmountText(table, starts, k, clms, userFields);
+    list.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
+                                    : defaultLine(table, starts, k, clms, amount, userFields));
+    list.totalCents += amountCents(amount);
     list.clmTotal += clms;
   }
   if (list.claimCount == 0) {
@@ -225,7 +250,16 @@ std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimSt
                                         const claims::UserExportFields& userFields) {
   std::vector<std::string> lines;
   const int n = claimCountOf(table);
-  for (int k = 1; k <= n; ++k) lines.push_back(claimListLine(table, starts, k, ClaimLineKind::Errors, userFields));
+  // The first noted row of every claim number, found in one pass (a claim's
+  // rows are those whose column 8 holds its number, in any set).
+  std::vector<std::size_t> firstNoted(static_cast<std::size_t>(n) + 1, 0);
+  for (std::size_t row = 1; row <= table.rowCount(); ++row) {
+    const int k = table.packedRow(row).setClaim;
+    if (k < 1 || k > n || firstNoted[static_cast<std::size_t>(k)] != 0) continue;
+    if (hasNote(table, row)) firstNoted[static_cast<std::size_t>(k)] = row;
+  }
+  for (int k = 1; k <= n; ++k)
+    lines.push_back(errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], userFields));
   if (lines.empty()) lines.push_back(kNoClaimsLine);
   return lines;
 }

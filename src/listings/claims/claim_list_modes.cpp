@@ -23,13 +23,15 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr char kEndOfFile = '\x1A';
 
-ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, ClaimDataOutput output) {
+// claimCount: the claim units of the table, counted once by the caller's
+// loop (counting them per claim would read the whole file for each).
+ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, int claimCount, ClaimDataOutput output) {
   ClaimDataCall data;
   data.productCode = call.productCode;
   data.passValue = call.passValue;
   data.passFlag = call.passFlag;
   data.claim = k;
-  data.claimCount = claimCountOf(*call.table);
+  data.claimCount = claimCount;
   data.table = call.table;
   data.sharedTable = call.sharedTable;
   data.claimStarts = call.claimStarts;
@@ -43,8 +45,8 @@ ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, ClaimDataOutput
   return data;
 }
 
-std::string claimText(const ClaimListCall& call, int k, ClaimDataOutput output) {
-  return showClaimData(claimDataCallFor(call, k, output));
+std::string claimText(const ClaimListCall& call, int k, int claimCount, ClaimDataOutput output) {
+  return showClaimData(claimDataCallFor(call, k, claimCount, output));
 }
 
 // The folder the writers put their files in: slot 3 of the request when it
@@ -177,7 +179,7 @@ std::string writePerClaimFiles(const ClaimListCall& call, ClaimDataOutput output
   for (int k = 1; k <= n; ++k) {
     const std::filesystem::path file =
         names.take(folder, claimFileName(*call.table, call.claimStarts, k, extension, call.userFields));
-    const std::string text = claimText(call, k, output);
+    const std::string text = claimText(call, k, n, output);
     last = text;
     if (text.empty()) skipped.nothingToWrite(file);
     else if (mayWrite(file, overwrite, skipped)) writeOutput(file, text + kCrLf, FileEnd::EndOfFileByte, skipped);
@@ -213,7 +215,7 @@ std::string writeCombinedFile(const ClaimListCall& call, const CombinedRun& run,
   if (run.hasEnvelope) add(writeClaimText(run.header, writerCall(call, run.selectedClaimOnly ? options.selectedClaim : 0)));
   for (int k = 1; k <= n; ++k) {
     if (run.selectedClaimOnly && options.selectedClaim != 0 && options.selectedClaim != k) continue;
-    add(claimText(call, k, run.claimOutput));
+    add(claimText(call, k, n, run.claimOutput));
     if (!run.selectedClaimOnly) text += kCrLf;
     meter.claimDone(k, n);
   }
@@ -279,9 +281,13 @@ std::string claimsHtml(const ClaimListCall& call) {
   const SegmentTable& table = *call.table;
   const int n = claimCountOf(table);
   const std::string quote = "\"";
+  // Every CLM of every claim unit, as the list's total counts them.
   long long sum = 0;
-  for (int k = 1; k <= n; ++k)
-    sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, 1}, "CLAIMAMT", call.userFields));
+  for (int k = 1; k <= n; ++k) {
+    const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
+    for (int j = 1; j <= clms; ++j)
+      sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
+  }
   std::string html = "<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
                      " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
                      defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
@@ -298,7 +304,7 @@ std::string claimsHtml(const ClaimListCall& call) {
   html += "<HR>";
   for (int k = 1; k <= n; ++k) {
     html += "<H3>Claim # :" + std::to_string(k) + "</H3><A name=" + std::to_string(k) + "><A HREF=" + quote +
-            "#0000" + quote + "> [TOP] - </A>" + claimText(call, k, ClaimDataOutput::Html) + "<BR><HR>";
+            "#0000" + quote + "> [TOP] - </A>" + claimText(call, k, n, ClaimDataOutput::Html) + "<BR><HR>";
   }
   html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
           escapeHtml(call.file.string()) + "<BR><BR>";
@@ -330,13 +336,13 @@ std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
     case ReportFormat::Text:
       text = "X12 837 Claims Report.\r\n\r\n";
       for (int k = 1; k <= n; ++k)
-        text += "Claim # :" + std::to_string(k) + kCrLf + claimText(call, k, ClaimDataOutput::Text) + kCrLf;
+        text += "Claim # :" + std::to_string(k) + kCrLf + claimText(call, k, n, ClaimDataOutput::Text) + kCrLf;
       return text;
     case ReportFormat::Html:
       return claimsHtml(call);
     case ReportFormat::Rtf:
       for (int k = 1; k <= n; ++k)
-        text += "Claim # :" + std::to_string(k) + "\\par" + kCrLf + claimText(call, k, ClaimDataOutput::Rtf) +
+        text += "Claim # :" + std::to_string(k) + "\\par" + kCrLf + claimText(call, k, n, ClaimDataOutput::Rtf) +
                 "\\par \\par" + kCrLf;
       return text;
     default:

@@ -9,6 +9,7 @@ namespace qv::listings::claimtext {
 namespace {
 
 constexpr Level kH = Level::Header;
+constexpr Level kPatient = Level::FormPatient;
 constexpr When kEmpty = When::NotEmpty;
 constexpr When kBlank = When::NotBlank;
 constexpr When kAlways = When::Always;
@@ -25,18 +26,18 @@ constexpr LabelRow kNoSource{"", "", kAlways, kIndent};
 void writeProvider(LineWriter& out, const ClaimFields& f) {
   writeRows(out, f,
             {
-                {"", "BILLINGPROVIDERNAME", kEmpty, kIndent, kAsIs, kH},
-                {"", "BILLINGPROVIDERADDR1", kEmpty, kIndent, kAsIs, kH},
-                {"", "BILLINGPROVIDERADDR2", kEmpty, kIndent, kAsIs, kH},
-                {"{BILLINGPROVIDERCITY}, {BILLINGPROVIDERST} {BILLINGPROVIDERZIP}", "", kEmpty, kIndent, kAsIs, kH,
-                 "BILLINGPROVIDERCITY"},
-                {"{BILLINGPROVIDERIDTYPE} : ", "BILLINGPROVIDERID", kEmpty, kIndent, kAsIs, kH},
+                {"", "HIERARCHIALCLAIMBILLINGPROVIDERNAME", kEmpty, kIndent, kAsIs, kH},
+                {"", "HIERARCHIALCLAIMBILLINGPROVIDERADDR1", kEmpty, kIndent, kAsIs, kH},
+                {"", "HIERARCHIALCLAIMBILLINGPROVIDERADDR2", kEmpty, kIndent, kAsIs, kH},
+                {"{HIERARCHIALCLAIMBILLINGPROVIDERCITY}, {HIERARCHIALCLAIMBILLINGPROVIDERST} {HIERARCHIALCLAIMBILLINGPROVIDERZIP}", "", kEmpty, kIndent, kAsIs, kH,
+                 "HIERARCHIALCLAIMBILLINGPROVIDERCITY"},
+                {"{HIERARCHIALCLAIMBILLINGPROVIDERIDTYPE} : ", "HIERARCHIALCLAIMBILLINGPROVIDERID", kEmpty, kIndent, kAsIs, kH},
             });
-  writeSecondaryIds(out, f, secondaryIdsOf("BILLINGPROVIDER"), kIndent, kH);
+  writeSecondaryIds(out, f, secondaryIdsOf("HIERARCHIALCLAIMBILLINGPROVIDER"), kIndent, kH);
 }
 
 void writeSex(LineWriter& out, const ClaimFields& f) {
-  const std::string sex = f.claimValue("PATSEX");
+  const std::string sex = valueOf(f, "PATSEX", Level::FormPatient);
   out.line(blanks(kWideIndent) + (sex == "F" ? "Female" : sex == "M" ? "Male" : ""));
 }
 
@@ -91,10 +92,13 @@ void writeInstitutionalForm(LineWriter& out, const ClaimFields& f) {
                  {"Form Locator : 3 - Patient Control Number", {value("CLAIMID")}},
                  {"Form Locator : 4 - Type of Bill", {value("TYPEOFBILL")}},
                  {"Form Locator : 6 - Statement Covers Period (From-Through)", {value("STATEMENTDATE")}},
-                 {"Form Locator : 12 - Patient  Name", {{"{PATLNAME}, {PATFNAME} {PATMI}", "", kAlways, kIndent}}},
+                 // Locators 12 to 15: the subscriber when the patient is the subscriber.
+                 {"Form Locator : 12 - Patient  Name",
+                  {{"{PATLNAME}, {PATFNAME} {PATMI}", "", kAlways, kIndent, kAsIs, kPatient}}},
                  {"Form Locator : 13 - Patient  Address",
-                  {value("PATADDR1"), {"{PATCITY}, {PATST} {PATZIP}", "", kAlways, kIndent}}},
-                 {"Form Locator : 14 - Patient  Birthdate", {value("PATDOB")}},
+                  {{"", "PATADDR1", kAlways, kIndent, kAsIs, kPatient},
+                   {"{PATCITY}, {PATST} {PATZIP}", "", kAlways, kIndent, kAsIs, kPatient}}},
+                 {"Form Locator : 14 - Patient  Birthdate", {{"", "PATDOB", kAlways, kIndent, kAsIs, kPatient}}},
                  {"Form Locator : 15 - Patient  Sex", {}, writeSex},
                  {"Form Locator : 16 - Patient  Marital Status"},
                  {"Form Locator : 17 & 18 - Admission Date and Time", {wide("ADMISSIONDATETIME")}},

@@ -6,6 +6,7 @@ namespace qv::listings::claimtext {
 namespace {
 
 constexpr Level kH = Level::Header;
+constexpr Level kPatient = Level::FormPatient;
 constexpr When kBlank = When::NotBlank;
 constexpr When kEmpty = When::NotEmpty;
 constexpr ValueFormat kAsIs = ValueFormat::AsIs;
@@ -39,32 +40,32 @@ void writeFederalTaxId(LineWriter& out, const ClaimFields& f) {
   // The EIN among the billing provider's references; after the last of
   // them, the provider's own ID when its qualifier names an EIN or an SSN.
   for (int n = 1; n <= kLastNumberedItem; ++n) {
-    if (isBlank(f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDCODE", n)))) {
-      const std::string type = f.headerValue(numbered("BILLINGPROVIDERIDTYPE", n));
+    if (isBlank(f.headerValue(numbered("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDCODE", n)))) {
+      const std::string type = f.headerValue(numbered("HIERARCHIALCLAIMBILLINGPROVIDERIDTYPE", n));
       if (type.starts_with("Employers ID"))
-        out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+        out.line("   EIN : " + f.headerValue(numbered("HIERARCHIALCLAIMBILLINGPROVIDERID", n)));
       else if (type.starts_with("Social Security"))
-        out.line("   SSN : " + f.headerValue(numbered("BILLINGPROVIDERID", n)));
+        out.line("   SSN : " + f.headerValue(numbered("HIERARCHIALCLAIMBILLINGPROVIDERID", n)));
       break;
     }
-    if (f.headerValue(numbered("BILLINGPROVIDERSECONDARYIDTYPE", n)).starts_with("Employers Identification Number"))
-      out.line("   EIN : " + f.headerValue(numbered("BILLINGPROVIDERSECONDARYID", n)));
+    if (f.headerValue(numbered("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDTYPE", n)).starts_with("Employers Identification Number"))
+      out.line("   EIN : " + f.headerValue(numbered("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID", n)));
   }
 }
 
 void writeBillingProvider(LineWriter& out, const ClaimFields& f) {
-  writeRows(out, f, {{"", "BILLINGPROVIDERNAME", kEmpty, 9, kAsIs, kH}});
-  if (!f.headerValue("BILLINGPROVIDERADDR1").empty())
+  writeRows(out, f, {{"", "HIERARCHIALCLAIMBILLINGPROVIDERNAME", kEmpty, 9, kAsIs, kH}});
+  if (!f.headerValue("HIERARCHIALCLAIMBILLINGPROVIDERADDR1").empty())
     writeRows(
         out, f,
-        {{"", "BILLINGPROVIDERADDR1", kEmpty, 9, kAsIs, kH}, {"", "BILLINGPROVIDERADDR2", kEmpty, 13, kAsIs, kH}});
+        {{"", "HIERARCHIALCLAIMBILLINGPROVIDERADDR1", kEmpty, 9, kAsIs, kH}, {"", "HIERARCHIALCLAIMBILLINGPROVIDERADDR2", kEmpty, 13, kAsIs, kH}});
   writeRows(out, f,
-            {{"{BILLINGPROVIDERCITY}, {BILLINGPROVIDERST} {BILLINGPROVIDERZIP}", "", kEmpty, 9, kAsIs, kH,
-              "BILLINGPROVIDERCITY"}});
+            {{"{HIERARCHIALCLAIMBILLINGPROVIDERCITY}, {HIERARCHIALCLAIMBILLINGPROVIDERST} {HIERARCHIALCLAIMBILLINGPROVIDERZIP}", "", kEmpty, 9, kAsIs, kH,
+              "HIERARCHIALCLAIMBILLINGPROVIDERCITY"}});
 }
 
 void writeLegacyNumbers(LineWriter& out, const ClaimFields& f) {
-  writeSecondaryIds(out, f, secondaryIdsOf("BILLINGPROVIDER"), 10, kH);
+  writeSecondaryIds(out, f, secondaryIdsOf("HIERARCHIALCLAIMBILLINGPROVIDER"), 10, kH);
 }
 
 // The view ends with two empty lines: the box's own and this one.
@@ -78,12 +79,15 @@ void writeProfessionalForm(LineWriter& out, const ClaimFields& f) {
       {
           {"Box 1 : Type of Coverage "},
           {"Box 1A : Insured ID Number", {{"         ", "SUBID"}}},
-          {"Box 2 : Patient Name", {{"        {PATLNAME}, {PATFNAME} {PATMI} "}}},
-          {"Box 3 : Patient Birthdate", {{"        ", "PATDOB"}}},
+          // Boxes 2, 3, 5 and 6: the subscriber when the patient is the subscriber.
+          {"Box 2 : Patient Name", {{"        {PATLNAME}, {PATFNAME} {PATMI} ", "", When::Always, 0, kAsIs, kPatient}}},
+          {"Box 3 : Patient Birthdate", {{"        ", "PATDOB", When::Always, 0, kAsIs, kPatient}}},
           {"Box 4 : Insured Name", {{"        {SUBLNAME}, {SUBFNAME} {SUBMI} "}}},
           {"Box 5 : Patient Address",
-           {{"        ", "PATADDR1"}, {"        ", "PATADDR2"}, {"        {PATCITY}, {PATST} {PATZIP}"}}},
-          {"Box 6 : Patient Relation to Insured", {{"        ", "PATREL"}}},
+           {{"        ", "PATADDR1", When::Always, 0, kAsIs, kPatient},
+            {"        ", "PATADDR2", When::Always, 0, kAsIs, kPatient},
+            {"        {PATCITY}, {PATST} {PATZIP}", "", When::Always, 0, kAsIs, kPatient}}},
+          {"Box 6 : Patient Relation to Insured", {{"        ", "PATREL", When::Always, 0, kAsIs, kPatient}}},
           {"Box 7 : Insured Address",
            {{"        ", "SUBADDR1"}, {"        ", "SUBADDR2"}, {"        {SUBCITY}, {SUBST} {SUBZIP}"}}},
           {"Box 8 : Patient Status"},
@@ -93,11 +97,13 @@ void writeProfessionalForm(LineWriter& out, const ClaimFields& f) {
           {"Box 11 : Insured Policy Information"},
           {"Box 12 : Patient Signature"},
           {"Box 13 : Insured Signature"},
-          {"Box 14 : Diagnosis Date", {{"        ", "DXDATE"}}},
+          // ONSETOFILLNESDATE: the dictionary's name of the onset date (DTP*431).
+          {"Box 14 : Diagnosis Date", {{"        ", "ONSETOFILLNESDATE"}}},
           {"Box 15 : Prior Diagnosis Date"},
           {"Box 16 : Unable to Work Dates"},
           {"Box 17 : Referring Provider", {{"        {REFLNAME}, {REFFNAME} {REFMI} "}}},
-          {"Box 17a : Referring Provider Legacy ID", {{"        {REFSECONDARYIDCODE}     {REFSECONDARYIDTYPE}"}}},
+          // The referring provider's first secondary identifier (number 1).
+          {"Box 17a : Referring Provider Legacy ID", {{"        {REFSECONDARYIDCODE1}     {REFSECONDARYIDTYPE1}"}}},
           // REFID: the number the label names (REFIDCODE is only its qualifier).
           {"Box 17b : Referring Provider {REFIDTYPE}", {{"        ", "REFID"}}},
           {"Box 18 : Hospitalization Dates"},
@@ -130,7 +136,7 @@ void writeProfessionalForm(LineWriter& out, const ClaimFields& f) {
           {"Box 33 : Billing Provider", {}, writeBillingProvider},
           {"Box 33A : Billing Provider Legacy Number", {}, writeLegacyNumbers},
           {"Box 33B : Billing Provider NPI",
-           {{"", "BILLINGPROVIDERID", When::NpiQualifier, 11, kAsIs, kH, "BILLINGPROVIDERIDCODE"}},
+           {{"", "HIERARCHIALCLAIMBILLINGPROVIDERID", When::NpiQualifier, 11, kAsIs, kH, "HIERARCHIALCLAIMBILLINGPROVIDERIDCODE"}},
            endView},
       });
 }

@@ -67,6 +67,13 @@ std::string numbered2(std::string_view base, int n) {
 
 std::string valueOf(const ClaimFields& fields, std::string_view name, Level level) {
   if (name.empty()) return {};
+  if (level == Level::FormPatient && name.starts_with("PAT")) {
+    const bool ownPatient = !isBlank(fields.claimValue("PATLNAME")) || !isBlank(fields.claimValue("PATREL"));
+    if (ownPatient) return fields.claimValue(name);
+    const std::string_view ending = name.substr(3);
+    if (ending == "REL") return "Self";
+    return fields.claimValue("SUB" + std::string(ending));
+  }
   return level == Level::Header ? fields.headerValue(name) : fields.claimValue(name);
 }
 

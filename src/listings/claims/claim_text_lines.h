@@ -70,7 +70,14 @@ enum class ValueFormat {
 };
 
 // Which getter answers a field.
-enum class Level { Claim, Header };
+enum class Level {
+  Claim,
+  Header,
+  // A patient name (PAT...) on a paper form: the claim's patient, or, when
+  // the patient is the subscriber (no patient loop), the subscriber's value
+  // (SUB...) and the relationship "Self".
+  FormPatient,
+};
 
 // One line "indent blanks + label + value". The label may name values in
 // braces, {NAME} at the row's level or {H:NAME} from the header, for lines

@@ -28,8 +28,8 @@ void writeHeaderProvider(LineWriter& out, const ClaimFields& f, const char* head
 
 void writeLoopListing(LineWriter& out, const ClaimFields& f) {
   out.line("Loop 2000A : - Billing Pay-Provider Name");
-  writeHeaderProvider(out, f, "  -Loop 2010AA : -  Billing Provider : ", "BILLINGPROVIDER");
-  writeHeaderProvider(out, f, "  -Loop 2010AB : -  Pay To Provider : ", "PAYTOPROVIDER");
+  writeHeaderProvider(out, f, "  -Loop 2010AA : -  Billing Provider : ", "HIERARCHIALCLAIMBILLINGPROVIDER");
+  writeHeaderProvider(out, f, "  -Loop 2010AB : -  Pay To Provider : ", "HIERARCHIALCLAIMPAYTOPROVIDER");
 
   out.line("  - Loop 2000BA : Subscriber");
   out.line("      " + personName(f, "SUBFNAME", "SUBMI", "SUBLNAME"));

@@ -323,8 +323,6 @@ void writeDentalBlock(LineWriter& out, const ClaimFields& f) {
   for (int n = 1; n <= kLastNumberedItem && !f.claimValue(numbered("DPROC", n)).empty(); ++n) {
     out.emptyLine();
     out.line("               Service Line : " + std::to_string(n));
-    // The units line is tested on DUNITS but shows UNITS; neither has a
-    // value on a dental (SV3) line, so the line stays hidden.
     writeNumberedRows(
         out, f, n,
         {
@@ -334,16 +332,16 @@ void writeDentalBlock(LineWriter& out, const ClaimFields& f) {
             {"       Second Modifier Code : ", "DMODB", kEmpty},
             {"        Third Modifier Code : ", "DMODC", kEmpty},
             {"        Service Line Amount : ", "DAMT", When::Always, 0, kAmount},
-            {"              Service Units : ", "UNITS", kEmpty, 0, ValueFormat::AsIs, Level::Claim, "DUNITS"},
+            {"              Service Units : ", "DUNITS", kEmpty},
             {"     Price/Repriced Amount : ", "PRICEAMT", kEmpty, 0, kAmount},
             {"              Tooth Number : ", "TOOTH", kEmpty},
-            {"             Tooth Surface : ", "TOOTHSURFACE", kEmpty},
-            {"             Tooth Surface : ", "TOOTHSURFACEB", kEmpty},
-            {"             Tooth Surface : ", "TOOTHSURFACEC", kEmpty},
-            {"             Tooth Surface : ", "TOOTHSURFACED", kEmpty},
-            {"             Tooth Surface : ", "TOOTHSURFACEE", kEmpty},
-            {"  Line Item Control Number  : ", "DLINEITEMCONTROLNUMBER", kEmpty},
         });
+    // The line's own tooth surfaces (TOO03 of this line, up to five).
+    for (int c = 1; c <= 5; ++c) {
+      const std::string surface = f.claimValue("DTOOTHSURFACE" + std::to_string(n) + "." + std::to_string(c));
+      if (!surface.empty()) out.line("             Tooth Surface : " + surface);
+    }
+    writeNumberedRows(out, f, n, {{"  Line Item Control Number  : ", "DLINEITEMCONTROLNUMBER", kEmpty}});
   }
 }
 
@@ -415,7 +413,7 @@ void writeProviderLevels(LineWriter& out, const ClaimFields& f, bool oneBillingP
 }
 
 void writeProviders(LineWriter& out, const ClaimFields& f) {
-  const bool oneBillingProvider = countRows(f.claim().table, RowKind::BillingProvider) == 1;
+  const bool oneBillingProvider = claims::billingProviderGroupCount(f.claim().table) == 1;
   writeProviderLevels(out, f, oneBillingProvider,
                       {"   Batch Level", "   Billing Provider : ", "BILLINGPROVIDER", kH, 22,
                        idsTestedOn("BILLINGPROVIDER", "SECONDARYID", "SECONDARYIDTYPE")},

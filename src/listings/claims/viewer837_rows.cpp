@@ -22,10 +22,12 @@ StandaloneViewerRows standaloneViewerRows(const SegmentTable& table) {
   StandaloneViewerRows out;
   const char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.row(k).setClaim > 0) out.claimCount = std::max(out.claimCount, static_cast<std::size_t>(table.row(k).setClaim));
+    if (table.packedRow(k).fileClaim > 0) out.claimCount = std::max(out.claimCount, static_cast<std::size_t>(table.packedRow(k).fileClaim));
   std::vector<std::string> clm01(out.claimCount), clm02(out.claimCount), insured(out.claimCount);
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    const int unit = table.row(k).setClaim;
+    // Claims are numbered through the file, so every set of a file of
+    // several sets is listed.
+    const int unit = table.packedRow(k).fileClaim;
     if (unit <= 0) continue;
     const auto i = static_cast<std::size_t>(unit - 1);
     const SegmentView v(table.text(k), s);

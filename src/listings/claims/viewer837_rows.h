@@ -17,7 +17,7 @@ namespace qv::listings {
 std::optional<SegmentTable> loadStandaloneViewerFile(const std::filesystem::path& file);
 
 struct StandaloneViewerRows {
-  std::size_t claimCount = 0;          // claim units (HL with HL03 "22")
+  std::size_t claimCount = 0;          // claim units (HL with HL03 "22") of every set, numbered through the file
   std::vector<std::string> claims;     // "CLM01 NM103 CLM02", or "No Claims Detected"
   std::vector<std::string> segments;   // rows 1..rowCount-1 in the segment view
 };

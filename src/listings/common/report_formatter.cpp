@@ -186,7 +186,8 @@ std::string reportText(const ReportRequest& request, FormatChoice format) {
     case FormatChoice::C:
       out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Tms Rmn;}{\\f20\\froman emperorPS;}"
             "{Fsl240\\f5\\fmodern elite;}}";
-      out += std::string("\\par X12 Report \\par") + kCrLf + "\\par";
+      // "\par " ends the control word before the listing's first text.
+      out += std::string("\\par X12 Report \\par") + kCrLf + "\\par ";
       if (claimList) out += render(request.listing.rtf);
       out += segmentListing(request.table, format);
       out += std::string("\\par") + kCrLf + "Generated - Date:" + date + kCrLf + " Time:" + time + kCrLf + "\\par" +

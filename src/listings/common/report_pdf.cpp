@@ -18,12 +18,18 @@ void PdfDocument::placeText(double y, double x, std::string text, bool bold) {
 
 void PdfDocument::placeLines(const std::vector<std::string>& lines, double& y) {
   for (const std::string& line : lines) {
-    y -= kPdfLineStep;
-    if (y < kPdfLowestLine) {
-      y = kPdfTopLine;
-      newPage();
-    }
-    placeText(y, kPdfColumn, line, true);
+    // A line wider than the page goes on over as many lines as it needs,
+    // so nothing is cut at the page's edge.
+    std::size_t at = 0;
+    do {
+      y -= kPdfLineStep;
+      if (y < kPdfLowestLine) {
+        y = kPdfTopLine;
+        newPage();
+      }
+      placeText(y, kPdfColumn, line.substr(at, kPdfLineCharacters), true);
+      at += kPdfLineCharacters;
+    } while (at < line.size());
   }
 }
 

@@ -4,6 +4,7 @@
 // report layouts give them; columns are points from the left edge.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,7 +34,8 @@ class PdfDocument {
   void placeText(double y, double x, std::string text, bool bold);
   // The lines of a listing from the top of a page down, 12 points apart,
   // in bold at column 20: a new page at 750 whenever the position falls
-  // below 40. The position continues from where it stands.
+  // below 40; a line longer than kPdfLineCharacters is wrapped. The
+  // position continues from where it stands.
   void placeLines(const std::vector<std::string>& lines, double& y);
 
   const std::vector<PdfPage>& pages() const { return pages_; }
@@ -47,6 +49,9 @@ inline constexpr double kPdfTopLine = 750;
 inline constexpr double kPdfLowestLine = 40;
 inline constexpr double kPdfLineStep = 12;
 inline constexpr double kPdfColumn = 20;
+// Characters of a listing line that fit between the column and the page's
+// right edge (8-point monospace, 4.8 points a character).
+inline constexpr std::size_t kPdfLineCharacters = 112;
 
 // Writes the pages to a file; false with a reason when it cannot.
 using PdfWriter = Slot<bool(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error)>;

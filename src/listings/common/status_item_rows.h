@@ -44,6 +44,15 @@ class ItemRows {
     end_ = k;
   }
 
+  // Rows first..end-1 given directly (an item that is not numbered by the
+  // loader, such as a 277CA's patient level).
+  static ItemRows range(const SegmentTable& table, std::size_t first, std::size_t end) {
+    ItemRows rows(table);
+    rows.first_ = first;
+    rows.end_ = end;
+    return rows;
+  }
+
   bool empty() const { return first_ >= end_; }
   std::size_t first() const { return first_; }
   std::size_t end() const { return end_; }
@@ -94,6 +103,7 @@ class ItemRows {
   }
 
  private:
+  explicit ItemRows(const SegmentTable& table) : table_(table) {}
   const SegmentTable& table_;
   std::size_t first_ = 0;
   std::size_t end_ = 0;

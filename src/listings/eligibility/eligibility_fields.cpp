@@ -83,7 +83,31 @@ constexpr BenefitEntry kBenefitFields[] = {
     {"DESCRIPTION", 5},
     {"TIMEPERIOD", 6, Read::CodeText, codelist::kTimePeriod},
     {"AMOUNT", 7},
+    {"PERCENT", 8},         // the coinsurance percent (EB08, 0.2 for 20 %)
+    {"INPLANNETWORK", 12},  // EB12: Y in network, N out of network, W not applicable, U unknown
 };
+
+// The repetitions of an element (EB03 "1^33^35"), or the element alone.
+std::vector<std::string> repetitionsOf(const SegmentTable& table, std::string_view value) {
+  std::vector<std::string> out;
+  const char separator = table.delimiters().repetition;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = separator == '\0' ? std::string_view::npos : value.find(separator, at);
+    out.emplace_back(value.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string networkText(std::string_view code) {
+  if (code == "Y") return "Yes";
+  if (code == "N") return "No";
+  if (code == "W") return "Not Applicable";
+  if (code == "U") return "Unknown";
+  return std::string(code);
+}
 
 constexpr std::pair<std::string_view, std::string_view> kIdTypes[] = {
     {"24", "Employer Identification Number"},
@@ -187,7 +211,15 @@ std::string eligibilityBenefitField(const SegmentTable& table, const ClaimStartI
     // taken from a later EB.
     const std::string value = rows.element(rows.nth("EB", occurrence), f.element);
     if (value.empty()) return {};
-    return f.read == Read::CodeText ? CodeValueDictionary::textOfTrimmed(f.list, value) : value;
+    if (f.read != Read::CodeText) return value;
+    // A repeated code (EB03 "1^33^35") gives each code's text, joined.
+    std::string texts;
+    for (const std::string& code : repetitionsOf(table, value)) {
+      const std::string text = CodeValueDictionary::textOfTrimmed(f.list, code);
+      if (text.empty()) continue;
+      texts += (texts.empty() ? "" : "; ") + text;
+    }
+    return texts;
   }
   return {};
 }
@@ -357,17 +389,25 @@ std::vector<std::string> eligibilityDetailLines(const SegmentTable& table, const
     out.newLine();
     writeWhenPresent("Benefit Eligability Information :", benefit("BENEFIT"));
     writeWhenPresent("Coverage Level  : ", benefit("COVERAGELEVEL"));
-    if (present(benefit("SERVICETYPE"))) {
+    // Each service type of a repeated EB03 with its own code.
+    const std::vector<std::string> serviceCodes = repetitionsOf(table, benefit("SERVICECODE"));
+    for (const std::string& code : serviceCodes) {
+      const std::string text = CodeValueDictionary::textOfTrimmed(codelist::kServiceType, code);
+      // A code of a repeated EB03 is listed even without a text of its own.
+      if (!present(text) && (serviceCodes.size() < 2 || !present(code))) continue;
       out.newLine();
-      out.write("Service Type  : " + benefit("SERVICETYPE"));
+      out.write("Service Type  : " + text);
       out.newLine();
-      out.write("Service Type Code : " + benefit("SERVICECODE"));
+      out.write("Service Type Code : " + code);
     }
     writeWhenPresent("Insurance Type  : ", benefit("INSURANCETYPE"));
     writeWhenPresent("Plan Description : ", benefit("DESCRIPTION"));
     writeWhenPresent("Time Period : ", benefit("TIMEPERIOD"));
     const std::string amount = benefit("AMOUNT");
     if (present(amount) && std::strtod(amount.c_str(), nullptr) > 0) writeWhenPresent("Monetary Amount : ", amount);
+    writeWhenPresent("Percent : ", benefit("PERCENT"));
+    const std::string network = benefit("INPLANNETWORK");
+    if (present(network)) writeWhenPresent("In Plan Network : ", networkText(network));
   }
   if (!out.current().empty()) out.newLine();
   return out.take();

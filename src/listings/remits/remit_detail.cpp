@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codelists/adjustment_codes.h"
+#include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
 #include "remits/remit_fields.h"
 #include "x12/segment_access.h"
@@ -51,13 +52,52 @@ std::string rightAligned9(std::string value) {
   return value;
 }
 
-// Reads the three dictionaries of one claim.
+// Reads the three dictionaries of one claim; the header values are those
+// of the claim's own set (its payment, trace, payer, payee and PLBs).
 struct Fields {
   const RemitClaim& claim;
+  const remits::RemitSetRows& set;
   std::string operator()(std::string_view name) const { return remits::claimFieldValue(claim, name); }
-  std::string header(std::string_view name) const { return remits::headerFieldValue(claim.table, 1, name); }
+  std::string header(std::string_view name) const { return remits::headerFieldValue(claim.table, set, name); }
   std::string line(std::string_view name, int k) const { return remits::serviceFieldValue(claim, name, k); }
 };
+
+bool isZeroAmount(std::string_view amount) {
+  remits::DecimalSum sum;
+  sum.add(amount);
+  return sum.isZero();
+}
+
+// The adjustments of service line k that the fixed amounts (deductible,
+// coinsurance, copay, contract obligation) leave out: every other pair of
+// every CAS, so that billed less all shown adjustments is the paid amount.
+// Zero amounts are left out.
+std::vector<remits::Adjustment> otherLineAdjustments(const Fields& f, int k) {
+  std::vector<remits::Adjustment> rest = remits::lineAdjustments(f.claim, k);
+  auto shown = [&](std::string_view group, std::string_view reason, std::string_view name) {
+    const std::string amount = f.line(name, k);
+    if (!present(amount)) return;
+    for (auto it = rest.begin(); it != rest.end(); ++it)
+      if (it->group == group && (reason.empty() || it->reason == reason) && it->amount == amount) {
+        rest.erase(it);
+        return;
+      }
+  };
+  shown("PR", "1", "PROCDEDUCTAMT");
+  shown("PR", "2", "PROCCOINSAMT");
+  shown("PR", "3", "PROCCOPAYAMT");
+  shown("CO", "", "PROCCOADJAMT");
+  std::erase_if(rest, [](const remits::Adjustment& a) { return isZeroAmount(a.amount); });
+  return rest;
+}
+
+// "Patient Responsibility Code : 96 = 12.00", "Other Adjustments (OA) Reason 23 = 30.00".
+std::string adjustmentText(const remits::Adjustment& a) {
+  if (a.group == "PR") return "Patient Responsibility Code : " + a.reason + " = " + money(a.amount);
+  std::string group = CodeValueDictionary::textOf(codelist::kAdjustmentGroup, a.group);
+  if (trimBlanks(group).empty()) group = "Adjustment";
+  return group + " (" + a.group + ") Reason " + a.reason + " = " + money(a.amount);
+}
 
 // "FIRST M. LAST" (firstNameFirst) or "LAST M. FIRST".
 std::string personName(const Fields& f, std::string_view prefix, bool firstNameFirst) {
@@ -159,14 +199,32 @@ void serviceLineBlock(Lines& out, const Fields& f, int k) {
     if (!out.current().empty()) out.newLine();
     if (present(v("PROCCOADJAMT"))) out.append("    Contract Obligation = " + money(v("PROCCOADJAMT")));
   }
+  // Every other adjustment of the line, one a line.
+  for (const remits::Adjustment& a : otherLineAdjustments(f, k)) {
+    if (!out.current().empty()) out.newLine();
+    out.write("      " + adjustmentText(a));
+  }
   out.newLine();
+}
+
+// The claim-level adjustments after the first (which the Claim Adjustment
+// lines show), one a line.
+void otherClaimAdjustmentLines(Lines& out, const Fields& f) {
+  const std::vector<remits::Adjustment> adjustments = remits::claimLevelAdjustments(f.claim);
+  for (std::size_t i = 1; i < adjustments.size(); ++i) {
+    if (isZeroAmount(adjustments[i].amount)) continue;
+    out.write("Claim " + adjustmentText(adjustments[i]));
+    out.newLine();
+  }
 }
 
 void claimCodeLines(Lines& out, const Fields& f) {
   out.writeLineIf(f("PAYERCLAIMCODE"), "Payer Claim Control Number = " + f("PAYERCLAIMCODE"));
   out.writeLineIf(f("CLAIMPATCTL"), "Patient Claim Control Number = " + f("CLAIMPATCTL"));
-  out.writeLineIf(f("CLMADJGRPDESC"), "Claim Adjustment Group = (" + f("CLMADJGRPCODE") + ")  " + f("CLMADJGRPDESC"));
-  if (const std::string reason = f("CLMADJCODE"); present(reason)) {
+  // The claim's own adjustments: the first of its claim-level CAS run (a
+  // line's CAS is shown with its line).
+  out.writeLineIf(f("CLMADJGRPDESC1"), "Claim Adjustment Group = (" + f("CLMADJGRPCODE1") + ")  " + f("CLMADJGRPDESC1"));
+  if (const std::string reason = f("CLMADJCODE1"); present(reason)) {
     out.write("Claim Adjustment Reason Code = " + reason);
     appendReasonDescription(out.raw(), reason);
     out.newLine();
@@ -176,7 +234,8 @@ void claimCodeLines(Lines& out, const Fields& f) {
     appendRemarkDescription(out.raw(), remark);
     out.newLine();
   }
-  out.writeLineIf(f("CLMADJAMT"), "Claim Adjustment Amount = " + money(f("CLMADJAMT")));
+  out.writeLineIf(f("CLMADJAMT1"), "Claim Adjustment Amount = " + money(f("CLMADJAMT1")));
+  otherClaimAdjustmentLines(out, f);
   out.writeLineIf(f("CLAIMDATEEXP"), "Claim Coverage Expiration Date = " + date(f("CLAIMDATEEXP")));
   out.writeLineIf(f("CLAIMDATEREC"), "Claim Date Received by Payer = " + date(f("CLAIMDATEREC")));
   out.writeLineIf(f("FACILITYTYPECODE"), "Facility Type Code = " + f("FACILITYTYPECODE"));
@@ -213,7 +272,7 @@ void paymentLines(Lines& out, const Fields& f) {
 
 void providerAdjustmentLines(Lines& out, const Fields& f) {
   auto h = [&](std::string_view name) { return f.header(name); };
-  const std::size_t count = countRowsWithId(f.claim.table, 1, "PLB");
+  const std::size_t count = f.set.plbRows.size();
   if (count > 1) {
     out.write("Provider Adjustment Segments : " + std::to_string(count));
     out.newLine();
@@ -245,8 +304,8 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
   }
 }
 
-DetailLines claimView(const RemitClaim& claim) {
-  const Fields f{claim};
+DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set) {
+  const Fields f{claim, set};
   Lines out;
   subscriberAndPatient(out, f, true);
   out.newLine();
@@ -270,8 +329,8 @@ DetailLines claimView(const RemitClaim& claim) {
   return out.take();
 }
 
-DetailLines headerView(const RemitClaim& claim) {
-  const Fields f{claim};
+DetailLines headerView(const RemitClaim& claim, const remits::RemitSetRows& set) {
+  const Fields f{claim, set};
   auto h = [&](std::string_view name) { return f.header(name); };
   Lines out;
   const std::pair<std::string_view, std::string_view> payment[] = {
@@ -311,11 +370,19 @@ RemitDetailView otherView(RemitDetailView view) {
 }
 
 DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view) {
-  return view == RemitDetailView::Header ? headerView(claim) : claimView(claim);
+  return remittanceDetailLines(claim, view, remits::remitSetOf(claim));
+}
+
+DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view, const remits::RemitSetRows& set) {
+  return view == RemitDetailView::Header ? headerView(claim, set) : claimView(claim, set);
 }
 
 DetailLines explanationOfBenefitsLines(const RemitClaim& claim) {
-  const Fields f{claim};
+  return explanationOfBenefitsLines(claim, remits::remitSetOf(claim));
+}
+
+DetailLines explanationOfBenefitsLines(const RemitClaim& claim, const remits::RemitSetRows& set) {
+  const Fields f{claim, set};
   Lines out;
   out.write("Explanation of Benefits");
   out.newLine();
@@ -332,6 +399,11 @@ DetailLines explanationOfBenefitsLines(const RemitClaim& claim) {
   out.writeLineIf(f("CLAIMTOTALCHARGE"), "       Billed Amount = " + money(f("CLAIMTOTALCHARGE")));
   out.writeLineIf(f("CLAIMTOTALPAID"), "       Paid Amount = " + money(f("CLAIMTOTALPAID")));
   out.writeLineIf(f("PATRESPONSIBLE"), "       Patient Resposibility = " + money(f("PATRESPONSIBLE")));
+  for (const remits::Adjustment& a : remits::claimLevelAdjustments(claim)) {
+    if (isZeroAmount(a.amount)) continue;
+    out.write("       Claim " + adjustmentText(a));
+    out.newLine();
+  }
   out.newLine();
   const int lines = remits::serviceLineCount(claim);
   if (lines > 0) {
@@ -362,6 +434,16 @@ DetailLines explanationOfBenefitsLines(const RemitClaim& claim) {
     for (const auto& [column, name] : columns) {
       out.padTo(column);
       if (present(v(name))) out.append(rightAligned9(money(v(name))));
+    }
+    // Other: each adjustment the columns leave out, the first beside the
+    // line, each further one on a line of its own.
+    bool first = true;
+    for (const remits::Adjustment& a : otherLineAdjustments(f, k)) {
+      if (!first) out.newLine();
+      first = false;
+      out.padTo(100);
+      out.append(rightAligned9(money(a.amount)));
+      out.append(a.group == "PR" ? "  Patient Responsibility Code : " + a.reason : "  " + a.group + " " + a.reason);
     }
     out.newLine();
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "remits/remit_fields.h"
 #include "remits/remit_scan.h"
 
 namespace qv::listings {
@@ -27,8 +28,14 @@ enum class RemitDetailView {
 // The other view ("Change View").
 RemitDetailView otherView(RemitDetailView view);
 
+// The header values (payment, trace, payer, payee, provider adjustments)
+// are those of the claim's own transaction set; a rendering of every claim
+// passes the sets it found once (remits::remitSetsOf).
 DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view);
+DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view,
+                                  const remits::RemitSetRows& set);
 DetailLines explanationOfBenefitsLines(const remits::RemitClaim& claim);
+DetailLines explanationOfBenefitsLines(const remits::RemitClaim& claim, const remits::RemitSetRows& set);
 
 // Appends the text of a claim adjustment reason code ("Reason Description
 // = ") or of a remittance remark code ("Remark Description = ") to the

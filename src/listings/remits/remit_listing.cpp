@@ -77,6 +77,18 @@ RemittanceListing buildRemittanceListing(const SegmentTable& table) {
       listing.rows.back() = name + amounts;
     }
   }
+  listing.claims = listing.rows.size();
+  // An 835 without claims (a payment of provider adjustments only) lists
+  // each PLB: provider, period and its adjustment amounts added up.
+  if (listing.claims == 0)
+    for (std::size_t k = 1; k < table.rowCount(); ++k) {
+      if (remits::elementOf(table, k, 0) != "PLB") continue;
+      std::string row = "Provider Adjustment " + remits::elementOf(table, k, 1) + " " + remits::elementOf(table, k, 2);
+      padTo(row, 32);
+      remits::DecimalSum sum;
+      for (int e = 4; e <= 14; e += 2) sum.add(remits::elementOf(table, k, e));
+      listing.rows.push_back(row + remits::centsText(sum.cents()));
+    }
   return listing;
 }
 
@@ -148,8 +160,9 @@ ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode)
   return call;
 }
 
-std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format) {
-  const DetailLines lines = remittanceDetailLines(source.claim(claim), RemitDetailView::Claim);
+namespace {
+
+std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool last = i + 1 == lines.size();
@@ -165,20 +178,42 @@ std::string renderRemittanceDetail(const RemittanceSource& source, int claim, Re
   return out;
 }
 
+// The details of every claim for the renderings: the sets are found once,
+// so that a file of thousands of claims renders in one pass.
+class ClaimDetails {
+ public:
+  explicit ClaimDetails(const RemittanceSource& source) : source_(source), sets_(*source.table) {}
+  std::string text(int claim, ReportFormat format) const {
+    const remits::RemitClaim c = source_.claim(claim);
+    return joinDetailLines(remittanceDetailLines(c, RemitDetailView::Claim, sets_.of(c)), format);
+  }
+
+ private:
+  const RemittanceSource& source_;
+  remits::RemitSets sets_;
+};
+
+}  // namespace
+
+std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format) {
+  return joinDetailLines(remittanceDetailLines(source.claim(claim), RemitDetailView::Claim), format);
+}
+
 std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode) {
   const SegmentTable& table = *source.table;
   const RemittanceListing listing = buildRemittanceListing(table);
   const int claims = static_cast<int>(listing.claimCount());
+  const ClaimDetails details(source);
   std::string out;
   switch (mode) {
     case ViewerOutputMode::Text:
       for (int n = 1; n <= claims; ++n)
         out += "\r\n\r\n" + listing.rows[static_cast<std::size_t>(n) - 1] + "\r\n" +
-               renderRemittanceDetail(source, n, ReportFormat::Text);
+               details.text(n, ReportFormat::Text);
       return out;
     case ViewerOutputMode::Rtf:
       for (int n = 1; n <= claims; ++n)
-        out += "Remit # :" + std::to_string(n) + "\\par\r\n" + renderRemittanceDetail(source, n, ReportFormat::Rtf) +
+        out += "Remit # :" + std::to_string(n) + "\\par\r\n" + details.text(n, ReportFormat::Rtf) +
                "\\par \\par\r\n";
       return out;
     case ViewerOutputMode::Html: {
@@ -207,7 +242,7 @@ std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutput
       out += "<HR>";
       for (int n = 1; n <= claims; ++n)
         out += "<A NAME=\"" + std::to_string(n) + "\"></A><A HREF=\"#0000\"> [TOP] - </A><B>Remittance # :" +
-               std::to_string(n) + "</B><BR>" + renderRemittanceDetail(source, n, ReportFormat::Html) + "<BR><BR>";
+               std::to_string(n) + "</B><BR>" + details.text(n, ReportFormat::Html) + "<BR><BR>";
       out += "<A NAME=\"9999\"></A><A HREF=\"#0000\"> [TOP]</A><H3>Segment Data</H3>File=" + source.file.string() +
              "<BR><BR>";
       return out;

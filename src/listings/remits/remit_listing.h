@@ -25,11 +25,16 @@
 namespace qv::listings {
 
 struct RemittanceListing {
-  std::vector<std::string> rows;  // one per CLP, in file order
+  // One per CLP, in file order; an 835 without a CLP has one per PLB
+  // instead ("Provider Adjustment <PLB01> <PLB02>" and the PLB's amounts
+  // added up).
+  std::vector<std::string> rows;
+  std::size_t claims = 0;         // CLP rows
   long long billedCents = 0;      // sums of CLP03, CLP04, CLP05
   long long paidCents = 0;
   long long responsibilityCents = 0;
-  std::size_t claimCount() const { return rows.size(); }
+  std::size_t claimCount() const { return claims; }
+  std::size_t rowCount() const { return rows.size(); }
 };
 
 // Walks the table: a CLP starts a row (a blank name and its amounts); an

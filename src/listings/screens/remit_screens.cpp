@@ -19,7 +19,7 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(window, layout, kListingColumnTitle);
   std::vector<std::string> browse;
-  for (std::size_t n = 1; n <= listing.claimCount(); ++n) browse.push_back(listingBrowseLine(listing, n));
+  for (std::size_t n = 1; n <= listing.rowCount(); ++n) browse.push_back(listingBrowseLine(listing, n));
   setListingLines(list, browse);
   // The search runs over the rows as built (without their numbers).
   auto lastSearch = std::make_shared<std::string>(40, ' ');

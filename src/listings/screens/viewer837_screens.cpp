@@ -30,7 +30,7 @@ QWidget* openStandalone837Viewer(const std::filesystem::path& file, const std::f
   if (!loaded) return nullptr;
   auto table = std::make_shared<const SegmentTable>(std::move(*loaded));
   const StandaloneViewerRows rows = standaloneViewerRows(*table);
-  const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
+  const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::File);
 
   QWidget* window = newListingWindow("oKVT70211", "View X12 837", 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);

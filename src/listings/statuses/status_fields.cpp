@@ -25,6 +25,22 @@ constexpr CodeText kCategories[] = {
     {"F3F", "Finalized Forward"},
     {"E0", "Error in Submitted Data"},
     {"E1", "Response Not Possible"},
+    // The acknowledgement and pending categories of claim acknowledgements
+    // (277CA) besides the ones above.
+    {"A0", "Acknowledgement Forwarded"},
+    {"A5", "Acknowledgement Split Claim"},
+    {"A6", "Acknowledgement Rejected for Missing Information"},
+    {"A7", "Acknowledgement Rejected for Invalid Information"},
+    {"A8", "Acknowledgement Rejected for Relational Field in Error"},
+    {"P0", "Pending Adjudication Details"},
+    {"P2", "Pending Payer Review"},
+    {"P4", "Pending Patient Requested Information"},
+    {"P5", "Pending Payer Administrative/System Hold"},
+    {"F4", "Finalized Adjudication Complete - No Payment Forthcoming"},
+    {"E2", "Information Holder Not Responding"},
+    {"E3", "Correction Required - Relational Fields in Error"},
+    {"E4", "Trading Partner Agreement Requirement Not Met"},
+    {"D0", "Data Search Unsuccessful"},
 };
 
 // The texts keep their leading and trailing blanks.
@@ -165,6 +181,41 @@ int leadingNumber(std::string_view text) {
   return any ? static_cast<int>(n) : 0;
 }
 
+std::string_view hlLevelOf(const SegmentTable& table, std::size_t k) {
+  return SegmentView(table.text(k), table.delimiters().element).element(3);
+}
+
+bool hasSubscriberLevel(const SegmentTable& table) {
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (table.id(k) == "HL" && hlLevelOf(table, k) == "22") return true;
+  return false;
+}
+
+// Without subscriber levels (a 277CA, 005010X214), the statuses sit under
+// the patient level (HL*PT) or under a source, receiver or provider level:
+// every HL that is a patient level or holds an STC is an item, up to the
+// next HL (or SE).
+std::vector<std::pair<std::size_t, std::size_t>> statusLevelItems(const SegmentTable& table) {
+  std::vector<std::pair<std::size_t, std::size_t>> items;
+  const std::size_t last = table.rowCount();
+  for (std::size_t k = 1; k < last; ++k) {
+    if (table.id(k) != "HL") continue;
+    std::size_t end = k + 1;
+    bool status = false;
+    for (; end < last && table.id(end) != "HL" && table.id(end) != "SE"; ++end) status |= table.id(end) == "STC";
+    if (status || hlLevelOf(table, k) == "PT") items.emplace_back(k, end);
+  }
+  return items;
+}
+
+// The rows of item n.
+ItemRows statusItemRows(const SegmentTable& table, std::size_t item) {
+  if (hasSubscriberLevel(table)) return ItemRows(table, item);
+  const auto items = statusLevelItems(table);
+  if (item < 1 || item > items.size()) return ItemRows::range(table, 0, 0);
+  return ItemRows::range(table, items[item - 1].first, items[item - 1].second);
+}
+
 const std::string& entryOf(const std::vector<std::string>& list, std::size_t k) {
   static const std::string none;
   return k < list.size() ? list[k] : none;
@@ -197,7 +248,7 @@ std::string claimStatusDate(std::string_view value) {
 std::string claimStatusField(const SegmentTable& table, std::size_t item, std::string_view name) {
   for (const FieldEntry& f : kFields) {
     if (!name.starts_with(f.name)) continue;
-    const ItemRows rows(table, item);
+    const ItemRows rows = statusItemRows(table, item);
     if (rows.empty()) return {};
     const std::size_t row = f.anchorId.empty() ? rows.find(f.id, f.qualifier)
                                                : rows.findAfter(f.anchorId, f.anchorQualifier, f.id, f.qualifier);
@@ -225,9 +276,12 @@ std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartI
   std::string_view stem;
   const std::size_t k = trailingNumber(name, &stem);
   if (k == 0) return {};
-  const std::size_t start = starts.at(item);
-  if (start == 0 || start >= table.rowCount() || table.row(start).setClaim != static_cast<int>(item)) return {};
-  const ItemRows rows(table, item, ClaimNumbering::Set, start);
+  const bool subscriberLevels = hasSubscriberLevel(table);
+  const std::size_t start = subscriberLevels ? starts.at(item) : 0;
+  if (subscriberLevels &&
+      (start == 0 || start >= table.rowCount() || table.row(start).setClaim != static_cast<int>(item)))
+    return {};
+  const ItemRows rows = subscriberLevels ? ItemRows(table, item, ClaimNumbering::Set, start) : statusItemRows(table, item);
   const std::size_t svc = rows.nth("SVC", k);
   if (svc == 0) return {};
   const SegmentView v = rows.view(svc);
@@ -240,14 +294,30 @@ std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartI
 
 std::size_t claimStatusItemCount(const SegmentTable& table) {
   std::size_t n = 0;
-  const char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.id(k) == "HL" && SegmentView(table.text(k), s).element(3) == "22") ++n;
-  return n;
+    if (table.id(k) == "HL" && hlLevelOf(table, k) == "22") ++n;
+  return n > 0 ? n : statusLevelItems(table).size();
 }
 
 std::size_t claimStatusServiceCount(const SegmentTable& table, std::size_t item) {
-  return ItemRows(table, item).count("SVC");
+  return statusItemRows(table, item).count("SVC");
+}
+
+std::vector<ClaimStatusCodes> claimStatusCodes(const SegmentTable& table, std::size_t item) {
+  const ItemRows rows = statusItemRows(table, item);
+  std::vector<ClaimStatusCodes> out;
+  for (std::size_t k = rows.first(); k < rows.end(); ++k) {
+    if (table.id(k) == "SVC") break;  // a service line's own statuses follow
+    if (table.id(k) != "STC") continue;
+    const SegmentView v = rows.view(k);
+    // STC01, and STC10 and STC11 when a status carries more than one.
+    for (int element : {1, 10, 11}) {
+      const std::string category(v.component(element, 1));
+      if (category.empty()) continue;
+      out.push_back({category, std::string(v.component(element, 2)), std::string(v.component(element, 3))});
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> claimStatusRows(const SegmentTable& table, const ViewerFieldLists& lists) {
@@ -256,6 +326,7 @@ std::vector<std::string> claimStatusRows(const SegmentTable& table, const Viewer
   const std::vector<std::string>& names = lists[100];
   const std::vector<std::string>& widths = lists[101];
   const bool fromLists = !names.empty() && names.front().size() > 1;
+  const bool statusLevels = !hasSubscriberLevel(table);
   for (std::size_t n = 1; n <= items; ++n) {
     auto field = [&](std::string_view name) { return claimStatusField(table, n, name); };
     std::string row;
@@ -271,6 +342,23 @@ std::vector<std::string> claimStatusRows(const SegmentTable& table, const Viewer
           row += value + " ";
         }
       }
+    } else if (statusLevels) {
+      // A claim acknowledgement's level: who it names and its first status.
+      std::string name;
+      for (std::string_view prefix : {"SUB", "PAT"})
+        if (name.empty() && present(field(std::string(prefix) + "LNAME"))) {
+          const std::string p(prefix);
+          name = field(p + "LNAME") + " " + field(p + "FNAME") + " ";
+          if (present(field(p + "MI"))) name += field(p + "MI") + ".";
+        }
+      const ItemRows levelRows = statusItemRows(table, n);
+      if (name.empty()) {
+        const std::size_t nm1 = levelRows.find("NM1");
+        name = levelRows.element(nm1, 3) + " " + levelRows.element(nm1, 4);
+      }
+      row = padded(name, 32) + field("CLAIMTOTALAMOUNT");
+      const std::vector<ClaimStatusCodes> codes = claimStatusCodes(table, n);
+      if (!codes.empty()) row += "  " + codes.front().category + " " + claimStatusCategoryText(codes.front().category);
     } else if (present(field("SUBLNAME"))) {
       std::string name = field("SUBLNAME") + " " + field("SUBFNAME") + " ";
       if (present(field("SUBMI"))) name += field("SUBMI") + ".";
@@ -383,6 +471,19 @@ std::vector<std::string> claimStatusDetailLines(const SegmentTable& table, const
   if (present(field("CLAIMSTATUS3"))) {
     out.write("      Claim Status Entity : " + field("CLAIMSTATUS3"));
     out.newLine();
+  }
+  // Every further status of the item (a later STC, or STC10 and STC11).
+  const std::vector<ClaimStatusCodes> codes = claimStatusCodes(table, item);
+  for (std::size_t k = 1; k < codes.size(); ++k) {
+    const ClaimStatusCodes& c = codes[k];
+    out.write("      Claim Status Codes: " + c.category + " " + c.status + " " + c.entity + " ");
+    out.newLine();
+    out.write("      " + claimStatusCategoryText(c.category));
+    out.newLine();
+    if (!c.status.empty()) {
+      out.write("      " + claimStatusCodeText(c.status));
+      out.newLine();
+    }
   }
   const std::pair<const char*, const char*> dated[] = {{"      Claim Trace Reference ID : ", "TRACEID"},
                                                        {"      Claim Period Start : ", "CLAIMPERIODDATESTART"},

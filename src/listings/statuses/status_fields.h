@@ -6,8 +6,11 @@
 // lines.
 //
 // Items are the HL rows with HL03 "22"; the loader numbers them in column 8
-// (276 sets like 277 sets), so item n is the rows carrying n. Qualifiers and
-// codes compare whole.
+// (276 sets like 277 sets), so item n is the rows carrying n. A set without
+// them (a claim acknowledgement, 277CA) has its statuses under the patient
+// level (HL*PT) or under a source, receiver or provider level: there every
+// HL that is a patient level or holds an STC is an item, up to the next HL.
+// Qualifiers and codes compare whole.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +31,19 @@ std::string claimStatusField(const SegmentTable& table, std::size_t item, std::s
 std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
                                     std::string_view name);
 
-// The number of HL rows with HL03 "22" among rows 1..rowCount-1.
+// The number of items: HL rows with HL03 "22" among rows 1..rowCount-1, or
+// the status levels of a set without them.
 std::size_t claimStatusItemCount(const SegmentTable& table);
+
+// The claim-level statuses of item n in order (the STCs before its first
+// service line): STC01, STC10 and STC11 of each, as category, status and
+// entity code.
+struct ClaimStatusCodes {
+  std::string category;
+  std::string status;
+  std::string entity;
+};
+std::vector<ClaimStatusCodes> claimStatusCodes(const SegmentTable& table, std::size_t item);
 // The number of SVC rows carrying item n.
 std::size_t claimStatusServiceCount(const SegmentTable& table, std::size_t item);
 

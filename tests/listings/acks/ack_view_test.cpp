@@ -56,18 +56,19 @@ TEST(AcknowledgementView, AcceptedSetHasNoErrors) {
 }
 
 // A 999 is read like a 997; each set's response stands after its own
-// errors, and the error code of IK502 is looked up whole.
+// errors and names its set, the header answers for the rejected set (not
+// the last one), and the error code of IK502 is looked up whole.
 TEST(AcknowledgementView, A999ShowsEachSetsOwnResponse) {
   const SegmentTable t = qvtest::loadSet(
       "ST*999*0001*005010X231A1~AK1*HC*17*005010X222A1~AK2*837*0001*005010X222A1~IK3*CLM*12*2300*8~"
       "IK4*2*782*7*XX~IK5*R*12~AK2*837*0002*005010X222A1~IK3*NM1*4**3~IK4*9**99~AK9*R*2*2*0~SE*11*0001~");
   const AcknowledgementLines lines = buildAcknowledgementLines(t);
-  EXPECT_EQ(lines.header[1], "Transaction Set Control Number :  0002");
-  EXPECT_EQ(lines.header[2], "Transaction Set Acknowledgement Code :  Rejected Advised (Functional Group Response)");
+  EXPECT_EQ(lines.header[1], "Transaction Set Control Number :  0001");
+  EXPECT_EQ(lines.header[2], "Transaction Set Acknowledgement Code :  Rejected Advised (Transaction Set Response)");
   EXPECT_EQ(lines.header[3], "Transaction Set Error Code :  Incorrect message length");
   EXPECT_EQ(lines.countLine, "Acknowledgement Error Count :  2");
   EXPECT_EQ(lines.errors, (Lines{
-                              "Rejected Advised (Transaction Set Response)",
+                              "Set 0001 : Rejected Advised (Transaction Set Response)",
                               "",
                               "Rejected Advised (Functional Group Response)",
                               "",
@@ -138,6 +139,40 @@ TEST(MessageView, TitleAndLines) {
   EXPECT_EQ(messageLine(t, 3), "");
   const SegmentTable none = qvtest::loadSet("ST*275*0001~BGN*11*1*20210101~SE*3*0001~");
   EXPECT_EQ(messageTitleLine(none), "      ");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+using Lines = std::vector<std::string>;
+
+// Two sets: 0001 rejected (with the claim it concerns named by CTX), 0002
+// accepted; the group is partially accepted.
+TEST(AcknowledgementView, TwoSetsTheRejectedOneHeadsTheViewer) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*999*0001*005010X231A1~AK1*HC*17*005010X222A1~AK2*837*0001*005010X222A1~IK3*CLM*21*2300*8~"
+      "CTX*CLM01:PCN0042~IK4*2*782*7*XX~IK5*R*5~AK2*837*0002*005010X222A1~IK5*A~AK9*P*2*2*1~SE*11*0001~");
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  EXPECT_EQ(lines.header[1], "Transaction Set Control Number :  0001");
+  EXPECT_EQ(lines.header[2], "Transaction Set Acknowledgement Code :  Rejected Advised (Transaction Set Response)");
+  EXPECT_EQ(lines.header[3], "Transaction Set Error Code :  One or more segments in error");
+  EXPECT_EQ(lines.errors, (Lines{
+                              "Set 0001 : Rejected Advised (Transaction Set Response)",
+                              "",
+                              "Partially Accepted, At Least One Transaction Set Was Rejected (Functional Group Response)",
+                              "",
+                              "1) In Segment 21, Loop 2300, the CLM",
+                              "   Segment has data element errors.",
+                              "   Claim ID : PCN0042",
+                              "   - Within this segment, element 2",
+                              "     which is element 782 of the transaction,",
+                              "     has Invalid code value.",
+                              "",
+                          }));
+  EXPECT_EQ(acknowledgementCodeText("P"), "Partially Accepted, At Least One Transaction Set Was Rejected");
 }
 
 }  // namespace

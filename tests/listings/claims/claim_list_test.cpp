@@ -223,7 +223,8 @@ TEST(ClaimList, ReportTextHoldsEveryClaimsDataText) {
   call.mode = ViewerOutputMode::Html;
   const std::string html = showClaimList(call);
   EXPECT_TRUE(html.starts_with("<A name=0000><H2>837 PROFESSIONAL Claims Data.</H2><HR>Claims in file=         2"
-                               "<BR>Total claims amount=$       200.00<BR><A HREF=\"#9999\"> [Segment Data]</A><HR>"
+                               // Every CLM counts: 100.00 + 150.00 + 100 (claim 1 holds two).
+                               "<BR>Total claims amount=$       350.00<BR><A HREF=\"#9999\"> [Segment Data]</A><HR>"
                                "<A HREF=\"#1\"><I>Claim 1 -  </I>JOHN A. SMITHERS<BR> - Claim ID PCN0002<BR>"
                                " - Amount $150.00</A><BR><BR>"))
       << html;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -242,6 +243,56 @@ TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(claimsDrawn, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// claims/837p_dependents.x12: claim 3 (KIM) is billed by the second
+// billing provider (CLINIC B, NPI 2222222223, EIN 222222222); claim 2 (LEE)
+// holds the CLMs of two dependents; claim 1 (SMITH) is his own patient.
+TEST(ClaimTextOwnData, FormsShowTheClaimsOwnProviderAndPatient) {
+  const Loaded file(qvtest::readFile(qvtest::fixture("claims/837p_dependents.x12")));
+  const auto kim = render(file, 3, 1, ClaimTextView::Form);
+  for (const char* line : {"   EIN : 222222222", "         CLINIC B", "         BUFFALO, NY 14201", "           2222222223",
+                           "          Employers Identification Number  :  222222222"})
+    EXPECT_TRUE(hasLine(kim, line)) << line << "\n" << joined(kim);
+  EXPECT_FALSE(hasLine(kim, "         CLINIC A")) << joined(kim);
+  // Box 17a: the referring provider's first secondary id and its type.
+  const auto box17a = std::find(kim.begin(), kim.end(), "Box 17a : Referring Provider Legacy ID");
+  ASSERT_NE(box17a, kim.end());
+  EXPECT_TRUE(std::next(box17a)->starts_with("        G2     ")) << *std::next(box17a);
+  const auto kimLoops = render(file, 3, 1, ClaimTextView::Loops);
+  EXPECT_TRUE(hasLine(kimLoops, "         CLINIC B")) << joined(kimLoops);
+
+  const auto ben = render(file, 2, 2, ClaimTextView::Form);
+  EXPECT_TRUE(hasLine(ben, "        LEE, BEN  ")) << joined(ben);
+  EXPECT_TRUE(hasLine(ben, "        20120404")) << joined(ben);
+  EXPECT_TRUE(hasLine(ben, "        Child")) << joined(ben);
+  EXPECT_TRUE(hasLine(render(file, 2, 1, ClaimTextView::Form), "        LEE, ANN  "));
+
+  // Patient = subscriber: boxes 2, 3, 5, 6 from the subscriber, "Self".
+  const auto smith = render(file, 1, 1, ClaimTextView::Form);
+  for (const char* line : {"        SMITH, JOHN Q ", "        19700101", "        10 SMITH RD", "        ALBANY, NY 12202",
+                           "        Self", "        20240201"})
+    EXPECT_TRUE(hasLine(smith, line)) << line << "\n" << joined(smith);
+}
+
+}  // namespace
+
+namespace {
+
+// A real file with two billing providers: claim 2 is billed by KILDARE.
+TEST(ClaimTextOwnData, SampleClaimOfTheSecondBillingProvider) {
+  const std::filesystem::path file = qvtest::sharedDir() / "samples" / "x12" /
+      "Inteligenz_X12Parser/tests/OopFactory.X12.Tests.Unit/Parsing/_SampleEdiFiles/INS/_837P/_5010/Example1_2_And_3_Combined.txt";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared sample folder";
+  const Loaded loaded(qvtest::readFile(file));
+  const auto form = render(loaded, 2, 1, ClaimTextView::Form);
+  for (const char* line : {"   EIN : 123456789", "         KILDARE", "           1999996666"})
+    EXPECT_TRUE(hasLine(form, line)) << line << "\n" << joined(form);
+  EXPECT_FALSE(hasLine(form, "   EIN : 587654321")) << joined(form);
 }
 
 }  // namespace

@@ -42,3 +42,23 @@ TEST(StandaloneViewer, FileThatCannotBeShown) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+using Lines = std::vector<std::string>;
+
+// Two sets in one file: the claims of both are listed.
+TEST(StandaloneViewer, EverySetOfTheFileIsListed) {
+  const SegmentTable t = qvtest::loadX12Text(
+      qvtest::kTestIsa + "GS*HC*S*R*20210101*1200*17*X*005010~"
+      "ST*837*0001~BHT*0019*00*1*20210101~HL*1**20*1~HL*2*1*22*0~NM1*IL*1*DOE*JOHN~CLM*PAT1*125~SE*6*0001~"
+      "ST*837*0002~BHT*0019*00*2*20210101~HL*1**20*1~HL*2*1*22*0~NM1*IL*1*ROE*ANN~CLM*PAT2*80~"
+      "HL*3*1*22*0~NM1*IL*1*POE*AL~CLM*PAT3*10~SE*9*0002~GE*2*17~IEA*1*000000001~");
+  const StandaloneViewerRows rows = standaloneViewerRows(t);
+  EXPECT_EQ(rows.claimCount, 3u);
+  EXPECT_EQ(rows.claims, (Lines{"PAT1 DOE 125", "PAT2 ROE 80", "PAT3 POE 10"}));
+}
+
+}  // namespace

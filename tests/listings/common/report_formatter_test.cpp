@@ -103,9 +103,13 @@ TEST(ReportFormatter, SourcesDecideWhichListingRenderingIsUsed) {
   const PdfDocument claimsPdf = reportPdf(requestOver(table, ReportSource::ClaimList));
   ASSERT_EQ(claimsPdf.pages().size(), 2u);
   EXPECT_EQ(claimsPdf.pages()[0].texts[0].text, "CLAIMS-PDF");
-  ASSERT_EQ(claimsPdf.pages()[1].texts.size(), 6u);
+  // The ISA line (114 characters) goes on over a second line: 112 fit.
+  ASSERT_EQ(claimsPdf.pages()[1].texts.size(), 7u);
+  EXPECT_EQ(claimsPdf.pages()[1].texts[0].text.size(), 112u);
+  EXPECT_EQ(claimsPdf.pages()[1].texts[0].text + claimsPdf.pages()[1].texts[1].text,
+            "        - ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:");
   EXPECT_EQ(claimsPdf.pages()[1].texts[1].y, 738);
-  EXPECT_EQ(claimsPdf.pages()[1].texts[3].text, "     2> - NM1*41*2*A&B <C> {D}\\E");
+  EXPECT_EQ(claimsPdf.pages()[1].texts[4].text, "     2> - NM1*41*2*A&B <C> {D}\\E");
   EXPECT_EQ(reportPdf(status).pages().size(), 1u);
 }
 

@@ -149,3 +149,36 @@ TEST(Eligibility, RequestDetail) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+using Lines = std::vector<std::string>;
+
+// A benefit for two service types (EB03 repeated), with a coinsurance
+// percent (EB08) and in network (EB12).
+TEST(Eligibility, RepeatedServiceTypesPercentAndNetwork) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*271*0001*005010X279A1~BHT*0022*11*1*20210101*1200~HL*1**20*1~NM1*PR*2*PAYER*****PI*999~"
+      "HL*2*1*21*1~NM1*1P*2*CLINIC*****XX*1234567893~HL*3*2*22*0~NM1*IL*1*DOE*JOHN****MI*M123~"
+      "EB*A*IND*1^35^33*HM****0.2****Y~SE*10*0001~");
+  const ClaimStartIndex starts = findClaimStarts(t, ClaimNumbering::Set);
+  const Lines detail = eligibilityDetailLines(t, starts, 1, EligibilitySet::Response);
+  auto count = [&](std::string_view prefix) {
+    return std::count_if(detail.begin(), detail.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+  };
+  auto has = [&](const std::string& line) { return std::find(detail.begin(), detail.end(), line) != detail.end(); };
+  EXPECT_EQ(count("Service Type  : "), 3) << ::testing::PrintToString(detail);
+  EXPECT_TRUE(has("Service Type  : Medical Care"));
+  EXPECT_TRUE(has("Service Type Code : 1"));
+  EXPECT_TRUE(has("Service Type  : Dental Care"));
+  EXPECT_TRUE(has("Service Type Code : 35"));
+  EXPECT_TRUE(has("Service Type Code : 33"));
+  EXPECT_TRUE(has("Percent : 0.2"));
+  EXPECT_TRUE(has("In Plan Network : Yes"));
+  EXPECT_EQ(eligibilityBenefitField(t, starts, 1, "SERVICECODE", 1, ClaimNumbering::Set), "1^35^33");
+  EXPECT_EQ(eligibilityBenefitField(t, starts, 1, "SERVICETYPE", 1, ClaimNumbering::Set), "Medical Care; Dental Care");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // by hand (tests/fixtures/remits/*.txt), and "Create 835".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../remits/remit_fixture.h"
@@ -243,6 +244,124 @@ TEST(RemitBatch, ClaimIdsBecomeSafeFileNames) {
   EXPECT_EQ(safeFileStem("../../etc/passwd"), "_.._etc_passwd");
   EXPECT_EQ(safeFileStem(" PCN 7/A "), "PCN_7_A");
   EXPECT_EQ(safeFileStem(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv::listings;
+
+bool hasLine(const DetailLines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// two_payments.835: claim A2's line bills 200.00 and pays 80.00 after CO 45
+// 50.00, CO 253 10.00, PR 3 20.00, OA 23 30.00 and CR 18 10.00; claim B1
+// belongs to the second payment (777.00, TRACE2, PAYER TWO) and carries
+// amounts of three decimals and a CLP03 with a trailing point.
+TEST_F(RemitText, EveryAdjustmentAndTheClaimsOwnPayment) {
+  const qvtest::LoadedRemits r("two_payments.835");
+  const DetailLines a2 = remittanceDetailLines(r.claim(2), RemitDetailView::Claim);
+  for (const char* line : {"      Billed = 200.00  Allowed = .00  Paid = 80.00", "      Copay = 20.00",
+                           "    Contract Obligation = 50.00",
+                           "      Contractual Obligations (CO) Reason 253 = 10.00",
+                           "      Other adjustments (OA) Reason 23 = 30.00",
+                           "      Correction and Reversals (CR) Reason 18 = 10.00",
+                           "Total Actual Provider Payment Amount : 155.00", "Trace Reference ID : TRACE1",
+                           "Provider Adjustment Amount 1 : 30.00", "Payer  : PAYER ONE"})
+    EXPECT_TRUE(hasLine(a2, line)) << line << "\n" << joined(a2);
+
+  const DetailLines b1 = remittanceDetailLines(r.claim(3), RemitDetailView::Claim);
+  for (const char* line : {"Billed Amount = 800.00             Paid Amount = 777.00",
+                           "      Billed = 800.00  Allowed = .00  Paid = 777.00", "      Coinsurance = 0.125",
+                           "    Contract Obligation = 22.875", "Total Actual Provider Payment Amount : 777.00",
+                           "Trace Reference ID : TRACE2", "Payer  : PAYER TWO", "Payee  : CLINIC B"})
+    EXPECT_TRUE(hasLine(b1, line)) << line << "\n" << joined(b1);
+  // The line's CO is the line's: it is not shown again as a claim adjustment.
+  for (const char* absent : {"Trace Reference ID : TRACE1", "Payer  : PAYER ONE", "Provider Adjustment Amount 1 : 30.00",
+                             "Claim Adjustment Amount = 22.875"})
+    EXPECT_FALSE(hasLine(b1, absent)) << absent;
+
+  // The header view reads the claim's own set too.
+  const DetailLines header = remittanceDetailLines(r.claim(3), RemitDetailView::Header);
+  EXPECT_TRUE(hasLine(header, "Transaction Total Payment Amount : 777.00")) << joined(header);
+}
+
+TEST_F(RemitText, ExplanationOfBenefitsFillsTheOtherColumn) {
+  const qvtest::LoadedRemits r("two_payments.835");
+  const DetailLines eob = explanationOfBenefitsLines(r.claim(2));
+  // Columns by hand: mods to 29, billed right-aligned in 9 (to 38), pad to
+  // 39, allowed (to 48), pad to 70, copay (to 79), pad to 81, adjusted (to
+  // 90), paid (to 99), pad to 100, other in 9 and its code.
+  const std::string blanks9(9, ' ');
+  const std::string line = "02/11/2024  99214 25" + blanks9 + "   200.00" + " " + "      .00" + std::string(22, ' ') +
+                           "    20.00" + "  " + "    50.00" + "    80.00" + " " + "    10.00  CO 253";
+  EXPECT_TRUE(hasLine(eob, line)) << joined(eob);
+  EXPECT_TRUE(hasLine(eob, std::string(100, ' ') + "    30.00  OA 23")) << joined(eob);
+  EXPECT_TRUE(hasLine(eob, std::string(100, ' ') + "    10.00  CR 18")) << joined(eob);
+  EXPECT_TRUE(hasLine(eob, "Payer  : PAYER ONE"));
+  // A copay in the third pair of a CAS*PR is the copay.
+  const DetailLines a1 = explanationOfBenefitsLines(r.claim(1));
+  // Deductible to 57, pad to 62, coinsurance (to 71, past the copay's start),
+  // copay (to 80), pad to 81, adjusted (to 90), paid (to 99).
+  const std::string first = "02/10/2024  99213" + std::string(12, ' ') + "   150.00" + " " + "      .00" + "    10.00" +
+                            std::string(5, ' ') + "     5.00" + "     5.00" + " " + "    30.00" + "   100.00";
+  EXPECT_TRUE(hasLine(a1, first)) << joined(a1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv::listings;
+
+// An 835 of provider adjustments only lists each PLB; its detail shows them.
+TEST(RemitListing, PaymentOfProviderAdjustmentsOnly) {
+  const qvtest::LoadedRemits r("plb_only.835");
+  const RemittanceListing listing = buildRemittanceListing(r.table);
+  const std::vector<std::string> expected = {"Provider Adjustment 1111111111 20241231" "20.00",
+                                             "Provider Adjustment 1111111111 20241231" "-20.00"};
+  EXPECT_EQ(listing.rows, expected);
+  EXPECT_EQ(listing.claimCount(), 0u);
+  EXPECT_EQ(listingSummaryLine(listing), "0 claims  Billed = $0   Paid = $0");
+  const DetailLines detail = remittanceDetailLines(r.claim(1), RemitDetailView::Claim);
+  EXPECT_TRUE(hasLine(detail, "Provider Adjustment Segments : 2")) << joined(detail);
+  EXPECT_TRUE(hasLine(detail, "Provider Adjustment Amount Segment(2) : -20.00")) << joined(detail);
+}
+
+}  // namespace
+
+#include "x12/table_cuts.h"
+
+namespace {
+
+using namespace qv::listings;
+
+// The hub's default for a file of several sets ("No" to the individual
+// sets) merges them: the merged table keeps the first set's header only,
+// yet a claim of the second set still shows its own payment and payer, in
+// the detail and in the listing's renderings.
+TEST_F(RemitText, MergedSetsKeepEachClaimsOwnPayment) {
+  const qvtest::LoadedRemits r("two_payments.835");
+  const qv::SegmentTable merged = qv::mergeSets(r.table, 2);
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(merged, qv::ClaimNumbering::Set);
+  const qv::remits::RemitClaim b1{merged, starts, qv::ClaimNumbering::Set, 3};
+  ASSERT_EQ(qv::remits::claimFieldValue(b1, "CLAIMPATCTL"), "B1");
+  const DetailLines detail = remittanceDetailLines(b1, RemitDetailView::Claim);
+  for (const char* line : {"Total Actual Provider Payment Amount : 777.00", "Trace Reference ID : TRACE2",
+                           "Payer  : PAYER TWO", "Payee  : CLINIC B"})
+    EXPECT_TRUE(hasLine(detail, line)) << line << "\n" << joined(detail);
+  EXPECT_FALSE(hasLine(detail, "Provider Adjustment Amount 1 : 30.00")) << joined(detail);
+  const qv::remits::RemitClaim a2{merged, starts, qv::ClaimNumbering::Set, 2};
+  EXPECT_TRUE(hasLine(remittanceDetailLines(a2, RemitDetailView::Claim), "Provider Adjustment Amount 1 : 30.00"));
+
+  const RemittanceSource source = makeRemittanceSource(merged, starts, "two_payments.835", ".");
+  const std::string text = renderRemittanceListing(source, qv::ViewerOutputMode::Text);
+  const std::size_t third = text.find("GUS GAMMA");
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_NE(text.find("Trace Reference ID : TRACE2", third), std::string::npos);
+  EXPECT_EQ(text.find("Trace Reference ID : TRACE1", third), std::string::npos);
 }
 
 }  // namespace

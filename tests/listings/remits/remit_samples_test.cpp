@@ -91,3 +91,74 @@ TEST(RemitSamples, OneRowPerClaimAndExactTotals) {
 }
 
 }  // namespace
+
+#include "listings/remits/remit_detail.h"
+#include "remits/remit_fields.h"
+
+namespace {
+
+// The CAS amounts of every service line in file order, read with the
+// reader of our own above: an SVC starts a line, CAS rows add to it, a CLP,
+// LX, PLB or SE ends it.
+std::vector<long long> lineAdjustmentSums(const std::string& bytes) {
+  const std::size_t isa = bytes.find("ISA");
+  const char element = bytes[isa + 3], terminator = bytes[isa + 105];
+  std::vector<long long> sums;
+  bool inLine = false;
+  std::stringstream segments(bytes.substr(isa));
+  std::string segment;
+  while (std::getline(segments, segment, terminator)) {
+    const std::size_t start = segment.find_first_not_of("\r\n \t");
+    if (start == std::string::npos) continue;
+    std::vector<std::string> fields;
+    std::stringstream parts(segment.substr(start));
+    std::string field;
+    while (std::getline(parts, field, element)) fields.push_back(field);
+    const std::string& id = fields[0];
+    if (id == "SVC") {
+      sums.push_back(0);
+      inLine = true;
+    } else if (id == "CAS" && inLine) {
+      for (std::size_t e = 3; e <= 18 && e < fields.size(); e += 3) sums.back() += toCents(fields[e]);
+    } else if (id == "CLP" || id == "LX" || id == "PLB" || id == "SE") {
+      inLine = false;
+    }
+  }
+  return sums;
+}
+
+// Every claim of every 835 sample renders both views and its explanation of
+// benefits, and every adjustment of every service line is read: the
+// adjustments the detail works from add up to the file's own CAS amounts.
+TEST(RemitSamples, EveryClaimRendersAndEveryAdjustmentIsRead) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
+  std::size_t lines = 0;
+  for (const std::string& name : sample835Files()) {
+    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / name);
+    const std::vector<long long> expected = lineAdjustmentSums(bytes);
+    const qv::InterchangeStart start = qv::locateInterchange(bytes);
+    ASSERT_TRUE(start.ok()) << name;
+    qv::SegmentTable table;
+    const std::size_t count = qv::countTerminators(bytes, start.delimiters.terminator);
+    qv::loadSegmentTable(table, std::move(bytes), count, start.delimiters, qv::LoopList{}, *start.isaOffset);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+    std::vector<long long> read;
+    for (std::size_t n = 1; n <= starts.count(); ++n) {
+      const qv::remits::RemitClaim claim{table, starts, qv::ClaimNumbering::File, static_cast<int>(n)};
+      EXPECT_GT(qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim).size(), 3u);
+      EXPECT_GT(qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header).size(), 3u);
+      EXPECT_GT(qv::listings::explanationOfBenefitsLines(claim).size(), 3u);
+      const int services = qv::remits::serviceLineCount(claim);
+      for (int s = 1; s <= services; ++s) {
+        long long adjusted = 0;
+        for (const auto& a : qv::remits::lineAdjustments(claim, s)) adjusted += toCents(a.amount);
+        read.push_back(adjusted);
+      }
+    }
+    EXPECT_EQ(read, expected) << name;
+    lines += read.size();
+  }
+  EXPECT_GT(lines, 400u);
+}
+
+}  // namespace

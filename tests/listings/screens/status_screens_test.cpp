@@ -48,6 +48,8 @@ void saveShot(QWidget* w, const std::string& name) {
 // the ISA's terminator, each segment's elements at its element separator.
 struct RawCounts {
   std::size_t interchanges = 0, subscriberHls = 0, segmentErrors = 0;
+  // HL levels that are a patient level or hold an STC (a 277CA's items).
+  std::size_t statusLevels = 0;
 };
 RawCounts countRaw(const std::string& bytes) {
   RawCounts c;
@@ -56,6 +58,7 @@ RawCounts countRaw(const std::string& bytes) {
   const char element = bytes[isa + 3], terminator = bytes[isa + 105];
   std::stringstream in(bytes.substr(isa));
   std::string segment;
+  bool levelCounted = true;
   while (std::getline(in, segment, terminator)) {
     const std::size_t a = segment.find_first_not_of(" \r\n\t");
     if (a == std::string::npos) continue;
@@ -67,6 +70,14 @@ RawCounts countRaw(const std::string& bytes) {
     if (e.empty()) continue;
     if (e[0] == "ISA") ++c.interchanges;
     if (e[0] == "HL" && e.size() > 3 && e[3] == "22") ++c.subscriberHls;
+    if (e[0] == "HL") {
+      levelCounted = e.size() > 3 && e[3] == "PT";
+      if (levelCounted) ++c.statusLevels;
+    }
+    if (e[0] == "STC" && !levelCounted) {
+      levelCounted = true;
+      ++c.statusLevels;
+    }
     if (e[0] == "AK3" || e[0] == "IK3") ++c.segmentErrors;
   }
   return c;
@@ -153,7 +164,9 @@ TEST_F(StatusScreens, EverySampleListsItsItems) {
       if (!w) continue;
       EXPECT_EQ(w->windowTitle().toStdString(), "View X12 " + s.st01);
       auto* rows = w->findChild<QTreeWidget*>("Response");
-      EXPECT_EQ(static_cast<std::size_t>(rows->topLevelItemCount()), std::max<std::size_t>(raw.subscriberHls, 1));
+      // Subscribers; without them (277CA) every status level.
+      const std::size_t items = raw.subscriberHls > 0 ? raw.subscriberHls : raw.statusLevels;
+      EXPECT_EQ(static_cast<std::size_t>(rows->topLevelItemCount()), std::max<std::size_t>(items, 1));
       rows->setCurrentItem(rows->topLevelItem(rows->topLevelItemCount() - 1));
       w->findChild<QPushButton*>("Select")->click();
       QWidget* detail = topLevel("oKVT70225");

@@ -1,6 +1,7 @@
 // The 277/276 claim-status fields, rows and detail lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,43 @@ TEST(ClaimStatus, RequestItemsAreListed) {
   EXPECT_EQ(claimStatusRows(t, ViewerFieldLists{}),
             (Lines{"SMITH ANN                       .00", "JONES BOB                       .00"}));
   EXPECT_EQ(claimStatusField(t, 2, "TRACEID"), "T2");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+
+// A claim acknowledgement (277CA): no subscriber level; the receiver level
+// accepts the batch (A1), the first patient's claim is rejected (A7, then
+// A8 in STC10) and the second patient's accepted (A2).
+const std::string k277ca =
+    "ST*277*0001*005010X214~BHT*0085*08*1*20210101*1200*TH~HL*1**20*1~NM1*PR*2*PAYER*****PI*12345~"
+    "HL*2*1*21*1~NM1*41*2*CLINIC*****46*111~TRN*2*BATCH1~STC*A1:20*20210101*WQ*300~"
+    "HL*3*2*19*1~NM1*85*2*PROVIDER*****XX*1234567893~"
+    "HL*4*3*PT~NM1*QC*1*DOE*JOHN****MI*M123~TRN*2*CLAIM1~STC*A7:562:85*20210101*WQ*200******A8:21~"
+    "HL*5*3*PT~NM1*QC*1*ROE*JANE****MI*M456~TRN*2*CLAIM2~STC*A2:20*20210101*WQ*100~SE*17*0001~";
+
+TEST(ClaimStatus, AcknowledgementStatusesUnderAnyLevel) {
+  const SegmentTable t = qvtest::loadSet(k277ca);
+  ASSERT_EQ(claimStatusItemCount(t), 3u);
+  const Lines rows = claimStatusRows(t, ViewerFieldLists{});
+  const Lines expected = {
+      "CLINIC                          300.00  A1 Acknowledgement Receipt",
+      "DOE JOHN                        200.00  A7 Acknowledgement Rejected for Invalid Information",
+      "ROE JANE                        100.00  A2 Acknowledgement Accepted into adjudication system",
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(claimStatusField(t, 2, "TRACEID"), "CLAIM1");
+  EXPECT_EQ(claimStatusField(t, 2, "CLAIMSTATUSCODE1"), "A7");
+  const Lines detail = claimStatusDetailLines(t, findClaimStarts(t, ClaimNumbering::Set), 2, ViewerFieldLists{});
+  auto has = [&](const std::string& line) { return std::find(detail.begin(), detail.end(), line) != detail.end(); };
+  EXPECT_TRUE(has("      Acknowledgement Rejected for Invalid Information"));
+  EXPECT_TRUE(has("      Claim Status Codes: A8 21  "));
+  EXPECT_TRUE(has("      Acknowledgement Rejected for Relational Field in Error"));
+  EXPECT_TRUE(has("      Missing or invalid information."));
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// The listing screens' actions on big files, each timed at the function its
+// button calls (what the window runs between the click and the redraw),
+// with `wc -l` over the same file measured in the same run as the floor.
+//
+//   bench_listing_actions 837 FILE.837 [FILE.999]
+//       load, claim list lines, "Load 997/999" (notes and error view),
+//       "Format" report texts (text, HTML, RTF), opening the last claim
+//   bench_listing_actions 835 FILE.835
+//       load, listing rows, detail and EOB of the last claim (with the
+//       set's PLBs), the text, HTML and RTF renderings of the listing
+//
+// Files: bench/gen_837p.py, bench/gen_999.py, bench/gen_835.py. Run by
+// hand; never a test.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "listings/claims/claim_data.h"
+#include "listings/claims/claim_list.h"
+#include "listings/remits/remit_detail.h"
+#include "listings/remits/remit_listing.h"
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <typename F>
+double timed(const char* what, F&& f) {
+  const auto start = Clock::now();
+  f();
+  const double s = secondsSince(start);
+  std::printf("%-44s %8.3f s\n", what, s);
+  return s;
+}
+
+double wcFloor(const std::filesystem::path& file) {
+  const auto start = Clock::now();
+  const std::string command = "wc -l '" + file.string() + "' >/dev/null";
+  if (std::system(command.c_str()) != 0) return 0;
+  return secondsSince(start);
+}
+
+qv::SegmentTable load(const std::filesystem::path& file) {
+  const qv::InterchangeStart start = qv::readInterchangeStart(file);
+  return qv::loadX12File(file, start.delimiters, start.isaOffset.value_or(0));
+}
+
+int bench837(const std::filesystem::path& file, const std::filesystem::path& ack) {
+  const double floor = wcFloor(file);
+  std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
+  qv::SegmentTable table;
+  timed("load", [&] { table = load(file); });
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::Set);
+  qv::listings::ClaimList list;
+  timed("claim list lines", [&] { list = qv::listings::buildClaimList(table, starts, {}, {}); });
+  std::printf("  %d claim units, %s\n", list.claimCount, list.summary.c_str());
+  if (!ack.empty()) {
+    const double s = timed("Load 997/999 (notes and error view)",
+                           [&] { qv::listings::applyAcknowledgement(list, ack, table, starts, {}); });
+    std::printf("  %s  ratio to wc -l %.1f\n", list.summary.c_str(), floor > 0 ? s / floor : 0.0);
+  }
+  qv::listings::ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = starts;
+  call.file = file;
+  for (auto [name, format] : {std::pair{"Format report text", qv::ReportFormat::Text},
+                              std::pair{"Format report HTML", qv::ReportFormat::Html},
+                              std::pair{"Format report RTF", qv::ReportFormat::Rtf}}) {
+    std::size_t bytes = 0;
+    const double s = timed(name, [&] { bytes = qv::listings::claimsReportText(call, format).size(); });
+    std::printf("  %zu bytes, ratio to wc -l %.1f\n", bytes, floor > 0 ? s / floor : 0.0);
+  }
+  qv::listings::ClaimDataCall claim;
+  claim.table = &table;
+  claim.claimStarts = starts;
+  claim.claim = list.claimCount;
+  claim.claimCount = list.claimCount;
+  claim.output = qv::listings::ClaimDataOutput::Text;
+  timed("open the last claim (its text)", [&] { (void)qv::listings::showClaimData(claim); });
+  return 0;
+}
+
+int bench835(const std::filesystem::path& file) {
+  const double floor = wcFloor(file);
+  std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
+  qv::SegmentTable loaded;
+  timed("load", [&] { loaded = load(file); });
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(loaded, qv::ClaimNumbering::File);
+  const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(loaded, starts, file, file.parent_path());
+  qv::listings::RemittanceListing listing;
+  timed("listing rows", [&] { listing = qv::listings::buildRemittanceListing(*source.table); });
+  std::printf("  %s\n", qv::listings::listingSummaryLine(listing).c_str());
+  const int last = static_cast<int>(listing.claimCount());
+  std::size_t lines = 0;
+  timed("detail of the last claim (view 1)", [&] {
+    lines = qv::listings::remittanceDetailLines(source.claim(last), qv::listings::RemitDetailView::Claim).size();
+  });
+  std::printf("  %zu lines\n", lines);
+  timed("EOB of the last claim", [&] { (void)qv::listings::explanationOfBenefitsLines(source.claim(last)); });
+  for (auto [name, mode] : {std::pair{"listing rendering text", qv::ViewerOutputMode::Text},
+                            std::pair{"listing rendering HTML", qv::ViewerOutputMode::Html},
+                            std::pair{"listing rendering RTF", qv::ViewerOutputMode::Rtf}}) {
+    std::size_t bytes = 0;
+    const double s = timed(name, [&] { bytes = qv::listings::renderRemittanceListing(source, mode).size(); });
+    std::printf("  %zu bytes, ratio to wc -l %.1f\n", bytes, floor > 0 ? s / floor : 0.0);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s 837 FILE [ACK] | 835 FILE\n", argv[0]);
+    return 2;
+  }
+  const std::string kind = argv[1];
+  if (kind == "837") return bench837(argv[2], argc > 3 ? argv[3] : "");
+  if (kind == "835") return bench835(argv[2]);
+  std::fprintf(stderr, "unknown kind %s\n", argv[1]);
+  return 2;
+}

@@ -34,6 +34,9 @@ class RunModeScope {
  public:
   explicit RunModeScope(int mode) : previous_(state().RunMode) { state().RunMode = mode; }
   ~RunModeScope() { state().RunMode = previous_; }
+  // A run that moves between modes (the viewer hub after a merge) changes
+  // the value it holds; the old one still comes back at the end.
+  void change(int mode) { state().RunMode = mode; }
   RunModeScope(const RunModeScope&) = delete;
   RunModeScope& operator=(const RunModeScope&) = delete;
 

@@ -23,10 +23,15 @@ enum class ViewerOutputMode : int {
   ClaimFormFirst = 105,
   ClaimFormLast = 108,
   Export = 109,        // batch: export without the save dialog
-  WriterFirst = 110,   // X12 and HL7 file writers
-  Write835Files = 113, // batch: one 835 file per interchange or set
+  WriterFirst = 110,   // X12 and HL7 file writers, 110 to 114:
+  WriteClaims837 = 110,  //   the claims as an 837
+  WriteClaims276 = 111,  //   276 status requests
+  WriteClaims835 = 112,  //   the claims as an 835
+  Write835Files = 113,   //   batch: one 835 file per interchange or set
+  WriteHl7Message = 114, //   an HL7 message of the claims
   WriterLast = 114,
   ListLines = 200,     // the list lines of a listing
+  Write997Files = 99999,  // batch: the acknowledgement files (".997") of the claims
 };
 
 // The renderings of the report modes.
@@ -55,6 +60,18 @@ inline bool showsOutputButtons(ViewerOutputMode mode) { return static_cast<int>(
 // opening its window.
 inline bool rendersWithoutWindow(ViewerOutputMode mode) {
   return static_cast<int>(mode) >= static_cast<int>(ViewerOutputMode::Text);
+}
+
+// True for the claim-form outputs (105 to 108).
+inline bool isClaimFormMode(ViewerOutputMode mode) {
+  return mode >= ViewerOutputMode::ClaimFormFirst && mode <= ViewerOutputMode::ClaimFormLast;
+}
+
+// True for the X12 and HL7 file writers (110 to 114) and the batch writer of
+// acknowledgement files.
+inline bool isWriterMode(ViewerOutputMode mode) {
+  return (mode >= ViewerOutputMode::WriterFirst && mode <= ViewerOutputMode::WriterLast) ||
+         mode == ViewerOutputMode::Write997Files;
 }
 
 // True for the modes that produce one output for each interchange or set

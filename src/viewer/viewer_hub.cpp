@@ -91,14 +91,12 @@ class HubRun {
         options_(readRequestOptions(request ? *request : ParseRequest{})) {}
 
   std::string run(const std::filesystem::path& x12File) {
-    ProgramState& st = state();
-    st.RunMode = request_ ? 2 : 0;
-    if (options_.statusOnly) st.RunMode = 2;
-    if (!chooseFile(x12File)) {
-      st.RunMode = 0;
-      return {};
-    }
-    if (mode_ == ViewerOutputMode::Write835Files) st.RunMode = 2;
+    // RunMode holds the hub's state while it works (0 interactive, 1 after
+    // a merge, 2 for a request) and gets its old value back on every way out.
+    RunModeScope runMode(request_ || options_.statusOnly ? kRunModeStatusOnly : kRunModeInteractive);
+    runMode_ = &runMode;
+    if (!chooseFile(x12File)) return {};
+    if (mode_ == ViewerOutputMode::Write835Files) runMode.change(kRunModeStatusOnly);
     if (mode_ == ViewerOutputMode::HubTest) {
       ui().alert("in");
       ui().alert("now here here");
@@ -112,7 +110,6 @@ class HubRun {
     takeSetsApartOrTogether();
     if (reportFormatOf(mode_)) return renderReport();
     showParts();
-    st.RunMode = 0;
     return result_;
   }
 
@@ -146,7 +143,6 @@ class HubRun {
         std::string reason;
         if (!launchAndConfirm(file_.string(), &reason))
           ui().alert(file_.string() + " could not be opened in a text editor: " + reason);
-        state().RunMode = 0;
         return check.notStandardText;
       }
     }
@@ -163,7 +159,6 @@ class HubRun {
     // Every stop names the file it concerns.
     if (check.isaError.find(file_.string()) == std::string::npos) check.isaError = file_.string() + " " + check.isaError;
     if (!silent_) ui().alert(check.isaError);
-    state().RunMode = 0;
     return check.standard ? check.isaError : check.notStandardText;
   }
 
@@ -196,13 +191,13 @@ class HubRun {
     if (interchanges_ != 1) return;
     sets_ = countRows(*table_, RowKind::TransactionSet);
     if (sets_ <= 1) return;
-    ProgramState& st = state();
-    if (st.RunMode == 0)
+    const ProgramState& st = state();
+    if (st.RunMode == kRunModeInteractive)
       separateSets_ = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
     if (separateSets_) return;
-    const bool merge = st.RunMode != 2 && mode_ != ViewerOutputMode::BrowserOnly &&
+    const bool merge = st.RunMode != kRunModeStatusOnly && mode_ != ViewerOutputMode::BrowserOnly &&
                        setScreenFor(firstSt01(*whole_)) != nullptr;
-    st.RunMode = 1;
+    runMode_->change(kRunModeParsing);
     if (!merge) return;
     table_ = std::make_shared<const SegmentTable>(mergeSets(*whole_, sets_));
     claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
@@ -235,11 +230,9 @@ class HubRun {
     if (const std::string st01 = firstSt01(*table_); table_->rowCount() > 0 && hasReportRendering(st01))
       if (const SetScreen* screen = setScreenFor(st01)) result += (*screen)(setCall(table_, claimStarts_));
     if (whole_->rowCount() > 0 && !options_.noBrowser) {
-      ProgramState& st = state();
-      const int saved = st.RunMode;
-      if (st.RunMode == 1) st.RunMode = 0;
+      const int mode = state().RunMode;
+      RunModeScope browserMode(mode == kRunModeParsing ? kRunModeInteractive : mode);
       result += showSegmentBrowser(passFlag_, file_, whole_, mode_);
-      st.RunMode = saved;
     }
     closeProgressMeter(meter);
     return result;
@@ -252,7 +245,7 @@ class HubRun {
   // set's screen.
   void dispatch(const SharedSegmentTable& part, const ClaimStartIndex& starts, const SharedSegmentTable& browserPart) {
     if (part->rowCount() == 0) return;
-    if (state().RunMode == 1) state().RunMode = 0;
+    if (state().RunMode == kRunModeParsing) runMode_->change(kRunModeInteractive);
     if (mode_ != ViewerOutputMode::BrowserOnly)
       if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
         result_ = (*screen)(setCall(part, starts));
@@ -336,6 +329,7 @@ class HubRun {
   const SettingsFile settings_;
   const ViewerFieldLists lists_;
   const RequestOptions options_;
+  RunModeScope* runMode_ = nullptr;  // the scope of the current run()
   const LoopList loopList_ = standardLoopList();
   CheckTable checkTable_{};
 

@@ -84,8 +84,9 @@ TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
   EXPECT_NE(text.find("    10> - SE*9*0001\r\n    11> - ST*837*0002*005010X222A1\r\n"), std::string::npos);
   EXPECT_NE(text.find("    20> - SE*9*0002\r\n    21> - GE*2*102\r\n"), std::string::npos);
   EXPECT_EQ(text.find("IEA*"), std::string::npos);
-  EXPECT_EQ(state().RunMode, 1);  // left as the merge set it
-  state().RunMode = 0;
+  // The merge's RunMode lasts only while the hub works: left at 1 it would
+  // silence every raw browser opened afterwards.
+  EXPECT_EQ(state().RunMode, 0);
   EXPECT_TRUE(sui.promptsOf("alert").empty());
 }
 

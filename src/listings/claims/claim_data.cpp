@@ -11,16 +11,16 @@
 namespace qv::listings {
 
 ClaimDataOutput claimDataOutputOf(ViewerOutputMode mode) {
-  switch (static_cast<int>(mode)) {
-    case 100: return ClaimDataOutput::Text;
-    case 101: return ClaimDataOutput::Html;
-    case 102: return ClaimDataOutput::Rtf;
-    case 103: return ClaimDataOutput::Pdf;
-    case 110: return ClaimDataOutput::Claim837;
-    case 111: return ClaimDataOutput::Claim276;
-    case 112: return ClaimDataOutput::Claim835;
-    case 113: return ClaimDataOutput::Own835;
-    case 114: return ClaimDataOutput::Hl7Message;
+  switch (mode) {
+    case ViewerOutputMode::Text: return ClaimDataOutput::Text;
+    case ViewerOutputMode::Html: return ClaimDataOutput::Html;
+    case ViewerOutputMode::Rtf: return ClaimDataOutput::Rtf;
+    case ViewerOutputMode::Pdf: return ClaimDataOutput::Pdf;
+    case ViewerOutputMode::WriteClaims837: return ClaimDataOutput::Claim837;
+    case ViewerOutputMode::WriteClaims276: return ClaimDataOutput::Claim276;
+    case ViewerOutputMode::WriteClaims835: return ClaimDataOutput::Claim835;
+    case ViewerOutputMode::Write835Files: return ClaimDataOutput::Own835;
+    case ViewerOutputMode::WriteHl7Message: return ClaimDataOutput::Hl7Message;
     default: return ClaimDataOutput::Window;
   }
 }

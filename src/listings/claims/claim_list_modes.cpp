@@ -234,31 +234,30 @@ std::string writeCombinedFile(const ClaimListCall& call, const CombinedRun& run,
 
 std::string runWriter(const ClaimListCall& call) {
   const ClaimListOptions options = readClaimListOptions(call.request.options);
-  const int mode = static_cast<int>(call.mode);
-  switch (mode) {
-    case 110:
+  switch (call.mode) {
+    case ViewerOutputMode::WriteClaims837:
       return writePerClaimFiles(call, ClaimDataOutput::Claim837, ".837", "Creating 837 files ", true);
-    case 111:
+    case ViewerOutputMode::WriteClaims276:
       if (options.filePerClaim)
         return writePerClaimFiles(call, ClaimDataOutput::Claim276, ".276", "Creating 276 files ", true);
       return writeCombinedFile(call, {ClaimDataOutput::Claim276InBatch, {}, {}, false, false},
                                destinationFolder(call) / "Claims.276", "Creating 276 files ", true);
-    case 112:
+    case ViewerOutputMode::WriteClaims835:
       if (options.filePerClaim)
         return writePerClaimFiles(call, ClaimDataOutput::Claim835, ".835", "Creating 835 files ", options.overwrite);
       // The 835 writer has no envelope of its own: its parts are empty.
       return writeCombinedFile(call, {ClaimDataOutput::Claim835InBatch, {}, {}, false, false},
                                singleOutputFile(call, ".835"), "Creating 835 files ", options.overwrite);
-    case 113:
+    case ViewerOutputMode::Write835Files:
       if (options.filePerClaim)
         return writePerClaimFiles(call, ClaimDataOutput::Own835, ".835", "Creating 835 files ", options.overwrite);
       return writeCombinedFile(call, {ClaimDataOutput::Claim835InBatch, {}, {}, false, true},
                                singleOutputFile(call, ".835"), "Creating 835 files ", options.overwrite);
-    case 99999:
+    case ViewerOutputMode::Write997Files:
       return writeCombinedFile(
           call, {ClaimDataOutput::Ack997InBatch, ClaimWriterOutput::Ack997Header, ClaimWriterOutput::Ack997Trailer},
           singleOutputFile(call, ".997"), "Creating 997 files ", options.overwrite);
-    case 114:
+    case ViewerOutputMode::WriteHl7Message:
       return writeCombinedFile(
           call, {ClaimDataOutput::Hl7InBatch, ClaimWriterOutput::Hl7Header, ClaimWriterOutput::Hl7Trailer},
           singleOutputFile(call, ".hl7"), "Creating HL7 files ", options.overwrite);
@@ -362,10 +361,11 @@ std::string showClaimList(const ClaimListCall& call) {
   if (!call.table) return "";
   const ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields);
   const int n = claimCountOf(*call.table);
-  const int mode = static_cast<int>(call.mode);
+  const ViewerOutputMode mode = call.mode;
   ClaimListServices& services = claimListServices();
-  if (mode >= 100 && mode <= 102) return claimsReportText(call, static_cast<ReportFormat>(mode));
-  if (mode == 103) {
+  if (const std::optional<ReportFormat> format = reportFormatOf(mode); format && *format <= ReportFormat::Rtf)
+    return claimsReportText(call, *format);
+  if (mode == ViewerOutputMode::Pdf) {
     // Without IC no PDF file is open here: the report formatter draws the
     // claims into its own file through drawClaimsPdf.
     if (!readClaimListOptions(call.request.options).filePerClaim) return "";
@@ -383,15 +383,13 @@ std::string showClaimList(const ClaimListCall& call) {
     skipped.report();
     return "";
   }
-  if (mode >= 105 && mode <= 108) {
-    return services.claimForms(mode, call, 1, n);
-  }
-  if (mode == 109) {
+  if (isClaimFormMode(mode)) return services.claimForms(static_cast<int>(mode), call, 1, n);
+  if (mode == ViewerOutputMode::Export) {
     services.exportClaims(call);
     return "";
   }
-  if ((mode >= 110 && mode <= 114) || call.mode == kWrite997Files) return runWriter(call);
-  if (call.mode == ViewerOutputMode::ListLines) {
+  if (isWriterMode(mode)) return runWriter(call);
+  if (mode == ViewerOutputMode::ListLines) {
     std::string text;
     for (const std::string& line : list.lines) text += line + kCrLf;
     return text;

@@ -257,8 +257,8 @@ std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutput
     default:
       break;
   }
-  const int value = static_cast<int>(mode);
-  if (value == 110 || value == 111) ui().alert("276 cannot be created from an 835.");
+  if (mode == ViewerOutputMode::WriteClaims837 || mode == ViewerOutputMode::WriteClaims276)
+    ui().alert("276 cannot be created from an 835.");
   return {};
 }
 

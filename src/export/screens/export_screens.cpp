@@ -1,0 +1,7 @@
+#include "export/screens/export_screens.h"
+
+namespace qv::exporting {
+
+void registerExportScreens() {}
+
+}  // namespace qv::exporting

@@ -21,4 +21,18 @@ ExportFieldDefinition CTL70204AB(std::string_view name, const FieldCatalogue& ca
 FieldCatalogue CTL70204W(const std::vector<std::string>& names) { return definitionChain(names); }
 std::vector<std::string> CTL70204X(const FieldCatalogue& catalogue) { return namesOf(catalogue); }
 
+ExportMap CTL70204J(const std::string& setType, const ExportMap&, bool defaultFlag, const std::string& claimType,
+                    const FieldCatalogue& catalogue, const std::string& mapFile) {
+  return loadExportMap({setType, claimType, defaultFlag, &catalogue, mapFile, std::filesystem::current_path(), {}});
+}
+void CTL70204K(const std::string& setType, const ExportMap& map, const std::string& claimType) {
+  saveExportMap(setType, map, claimType, std::filesystem::current_path());
+}
+std::string CTL70204I(const std::string& text, const FieldCatalogue& catalogue, const ExportMap& names) {
+  return gatherDescriptions(text, catalogue, names);
+}
+void CTL70204L(const std::string& setType, const std::string& claimType) {
+  eraseExportMap(setType, claimType, std::filesystem::current_path());
+}
+
 }  // namespace qv::exporting

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/export_map.h"
 #include "export/field_catalogue.h"
 
 namespace qv::exporting {
@@ -27,5 +28,15 @@ ExportFieldDefinition CTL70204AB(std::string_view name, const FieldCatalogue& ca
 FieldCatalogue CTL70204W(const std::vector<std::string>& names);
 // CTL70204X: the names of a catalogue (namesOf).
 std::vector<std::string> CTL70204X(const FieldCatalogue& catalogue);
+
+// CTL70204J: the map of the type (loadExportMap); the current map is replaced.
+ExportMap CTL70204J(const std::string& setType, const ExportMap& currentMap, bool defaultFlag,
+                    const std::string& claimType, const FieldCatalogue& catalogue, const std::string& mapFile);
+// CTL70204K: saves the map as the type's XML map (saveExportMap).
+void CTL70204K(const std::string& setType, const ExportMap& map, const std::string& claimType);
+// CTL70204I: gathers the descriptions of the names; the text unchanged (gatherDescriptions).
+std::string CTL70204I(const std::string& text, const FieldCatalogue& catalogue, const ExportMap& names);
+// CTL70204L: erases the XML map of an 837 claim type or of 835 (eraseExportMap).
+void CTL70204L(const std::string& setType, const std::string& claimType);
 
 }  // namespace qv::exporting

@@ -35,4 +35,33 @@ void CTL70204L(const std::string& setType, const std::string& claimType) {
   eraseExportMap(setType, claimType, std::filesystem::current_path());
 }
 
+FieldSelectionOpening CTLD70204(const FieldSelectionCall& call) { return openFieldSelection(call); }
+std::vector<std::string> CTL70204A(FieldSelection& state, PrintLayoutFunction function) {
+  if (state.call.mode == FieldSelectionMode::Export) {
+    beginExport(state);
+    return {};
+  }
+  return printSelection(state, function);
+}
+std::string CTL70204B(const FieldCatalogue& catalogue, const ExportMap& selection, std::size_t index) {
+  return selectionLine(catalogue, selection, index);
+}
+ExportMap CTL70204D(const ExportMap& selection, const std::string& name) { return addToSelection(selection, name); }
+ExportMap CTL70204E(const ExportMap& selection, std::size_t index) { return removeFromSelection(selection, index); }
+std::size_t CTL70204F(const FieldCatalogue& catalogue, std::size_t cursor) { return advanceCursor(catalogue, cursor); }
+std::string CTL70204M(const std::string& flag) { return toggleHeaderFlag(flag); }
+std::string CTL70204N(const std::string& flag) { return headerLabel(flag); }
+std::vector<std::string> CTL70204H(const PrintLayoutSource& source, PrintLayoutPage page) {
+  return printLayoutPage(source, page);
+}
+void CTL702MAPA() { generateExportMap(std::filesystem::current_path()); }
+std::string CTL702MAPB(const std::string& cDefault, const std::string& cQuestion) {
+  return askGeneratorCount(cDefault, cQuestion);
+}
+int CTL702MAPC() { return askMapFileType(); }
+std::string CTL702MAPD(const std::string& cList, const std::string& cName, int nForm) {
+  return addMapName(cList, cName, nForm);
+}
+int CTL702MAPE() { return askGeneratorType(); }
+
 }  // namespace qv::exporting

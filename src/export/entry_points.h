@@ -11,6 +11,9 @@
 
 #include "export/export_map.h"
 #include "export/field_catalogue.h"
+#include "export/field_selection.h"
+#include "export/map_generator.h"
+#include "export/print_layout.h"
 
 namespace qv::exporting {
 
@@ -38,5 +41,37 @@ void CTL70204K(const std::string& setType, const ExportMap& map, const std::stri
 std::string CTL70204I(const std::string& text, const FieldCatalogue& catalogue, const ExportMap& names);
 // CTL70204L: erases the XML map of an 837 claim type or of 835 (eraseExportMap).
 void CTL70204L(const std::string& setType, const std::string& claimType);
+
+// CTLD70204: the field selection of a screen (openFieldSelection): mode 1
+// export, mode 2 print layout, function code 109 the batch export.
+FieldSelectionOpening CTLD70204(const FieldSelectionCall& call);
+// CTL70204A: runs the selection: mode 1 the export engine, mode 2 the print
+// layout with function 1 Fields, 2 Totals, 3 Print (the listing).
+std::vector<std::string> CTL70204A(FieldSelection& state, PrintLayoutFunction function);
+// CTL70204B: the selection list's line of entry index (from 0) (selectionLine).
+std::string CTL70204B(const FieldCatalogue& catalogue, const ExportMap& selection, std::size_t index);
+// CTL70204D: "Add" (addToSelection).
+ExportMap CTL70204D(const ExportMap& selection, const std::string& name);
+// CTL70204E: "Remove" (removeFromSelection).
+ExportMap CTL70204E(const ExportMap& selection, std::size_t index);
+// CTL70204F: the cursor one row on (advanceCursor).
+std::size_t CTL70204F(const FieldCatalogue& catalogue, std::size_t cursor);
+// CTL70204M: the header flag toggled (toggleHeaderFlag).
+std::string CTL70204M(const std::string& flag);
+// CTL70204N: the header label (headerLabel).
+std::string CTL70204N(const std::string& flag);
+// CTL70204H: the print layout of a selection (printLayoutPage); the fields
+// page for Fields.
+std::vector<std::string> CTL70204H(const PrintLayoutSource& source, PrintLayoutPage page);
+// CTL702MAPA: the export map generator in the current folder (generateExportMap).
+void CTL702MAPA();
+// CTL702MAPB: the count dialog (askGeneratorCount).
+std::string CTL702MAPB(const std::string& cDefault, const std::string& cQuestion);
+// CTL702MAPC: "Select File Type" (askMapFileType).
+int CTL702MAPC();
+// CTL702MAPD: a name added to a list, form 1 "," or 2 XML line (addMapName).
+std::string CTL702MAPD(const std::string& cList, const std::string& cName, int nForm);
+// CTL702MAPE: "Select Transaction Type" (askGeneratorType).
+int CTL702MAPE();
 
 }  // namespace qv::exporting

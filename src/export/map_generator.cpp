@@ -295,10 +295,12 @@ std::string generatorFileName(GeneratorType type) {
 void registerGeneratorDialogs(GeneratorDialogs d) { dialogs() = std::move(d); }
 
 int askGeneratorType() {
-  if (dialogs().chooseType) {
-    const int answer = dialogs().chooseType();
-    return answer >= 1 && answer <= 8 ? answer : 1;
-  }
+  if (!dialogs().chooseType) return askGeneratorTypeThroughUi();
+  const int answer = dialogs().chooseType();
+  return answer >= 1 && answer <= 8 ? answer : 1;
+}
+
+int askGeneratorTypeThroughUi() {
   const int index = ui().choose(kSelectTransactionTypeTitle, kSelectTransactionTypeTitle,
                                 {"837I", "837P", "837D", "835", "270", "271", "276", "277"}, 0);
   return index >= 0 && index < 8 ? index + 1 : 1;
@@ -306,12 +308,20 @@ int askGeneratorType() {
 
 std::string askGeneratorCount(const std::string& defaultText, const std::string& question) {
   if (dialogs().askCount) return dialogs().askCount(defaultText, question);
+  return askGeneratorCountThroughUi(defaultText, question);
+}
+
+std::string askGeneratorCountThroughUi(const std::string& defaultText, const std::string& question) {
   // No cancel: a prompt closed otherwise keeps the default.
   return ui().askText(question, question, defaultText).value_or(defaultText);
 }
 
 int askMapFileType() {
   if (dialogs().chooseFileType) return dialogs().chooseFileType() == 2 ? 2 : 1;
+  return askMapFileTypeThroughUi();
+}
+
+int askMapFileTypeThroughUi() {
   const int index = ui().choose(kSelectFileTypeTitle, kSelectFileTypeTitle, {"XML (Preferred)", "CSV"}, 0);
   return index == 0 ? 2 : 1;
 }

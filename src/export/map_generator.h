@@ -43,6 +43,11 @@ int leadingCount(const std::string& text);
 // with ",".
 std::string addMapName(const std::string& list, const std::string& name, int form);
 
+// The same questions through the Ui's chooser and text prompt.
+int askGeneratorTypeThroughUi();
+std::string askGeneratorCountThroughUi(const std::string& defaultText, const std::string& question);
+int askMapFileTypeThroughUi();
+
 // The dialogs the screens provide; an empty one asks through the Ui.
 struct GeneratorDialogs {
   std::function<int()> chooseType;  // 1 to 8

@@ -83,12 +83,29 @@ ValueFormat formatOf(FieldType type) {
 // else its first service line's.
 bool isBlank(const std::string& value) { return value.find_first_not_of(' ') == std::string::npos; }
 
-std::string valueOf(const remits::RemitClaim& claim, const std::string& name) {
-  std::string value = remits::claimFieldValue(claim, name);
-  if (isBlank(value)) value = remits::headerFieldValue(claim.table, 1, name);
-  if (isBlank(value)) value = remits::serviceFieldValue(claim, name, 1);
-  return value;
-}
+// The values of names for the claims of one layout: the claim's, else
+// the set header's, else the first service line's. A header value is the
+// same for every claim and is read once per name (a missing one would
+// otherwise be searched for over the whole file for every claim).
+class LayoutValues {
+ public:
+  explicit LayoutValues(const SegmentTable& table) : table_(table) {}
+  std::string of(const remits::RemitClaim& claim, const std::string& name) {
+    std::string value = remits::claimFieldValue(claim, name);
+    if (isBlank(value)) value = header(name);
+    if (isBlank(value)) value = remits::serviceFieldValue(claim, name, 1);
+    return value;
+  }
+
+ private:
+  const std::string& header(const std::string& name) {
+    auto it = headers_.find(name);
+    if (it == headers_.end()) it = headers_.emplace(name, remits::headerFieldValue(table_, 1, name)).first;
+    return it->second;
+  }
+  const SegmentTable& table_;
+  std::map<std::string, std::string> headers_;
+};
 
 }  // namespace
 
@@ -133,16 +150,17 @@ PrintLayoutPages buildPrintLayout(const PrintLayoutSource& source) {
         listings::countRowsWithId(table, 1, "CLP") > 0 ? source.claimStarts->count() : 0;
     const ProgressMeter meter = openProgressMeter(0, "Printing " + source.setType, "Please Stand By..");
     std::map<std::string, remits::DecimalSum> totals;
+    LayoutValues values(table);
     for (std::size_t c = 1; c <= claims; ++c) {
       const remits::RemitClaim claim{table, *source.claimStarts, source.numbering, static_cast<int>(c)};
       KindLines line(pages.listing);
       for (const LaidOutField& f : fields) {
-        const std::string value = valueOf(claim, f.name);
+        const std::string value = values.of(claim, f.name);
         line.add(f.row.kind, layOut(formatValue(value, formatOf(f.row.type)), f.row.width));
       }
       line.flush();
       for (const ExportFieldDefinition& row : described)
-        if (row.kind == FieldKind::Totalled) totals[row.name].add(valueOf(claim, row.name));
+        if (row.kind == FieldKind::Totalled) totals[row.name].add(values.of(claim, row.name));
       setProgressMeter(100.0 * static_cast<double>(c) / static_cast<double>(claims));
     }
     closeProgressMeter(meter);

@@ -1,6 +1,7 @@
 #include "export/screens/field_selection_dialog.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +46,7 @@ class FieldSelectionDialog : public kit::KitDialog {
       headerLabel_->setObjectName("oHeaderLabel");
       headerLabel_->setFont(kit::standardQFont(2));
       headerLabel_->setGeometry(at(82, 200, 100, 10));
+      headerLabel_->resize(std::max(headerLabel_->width(), headerLabel_->sizeHint().width()), headerLabel_->height());
     } else {
       button("oPrint", "Print", at(82, 250, 40, 12), [this] { print(PrintLayoutFunction::Listing); });
       button("oTotals", "Totals", at(82, 200, 40, 12), [this] { print(PrintLayoutFunction::Totals); });
@@ -56,7 +58,10 @@ class FieldSelectionDialog : public kit::KitDialog {
     });
     button("oSave", "Save", at(82, 80, 40, 12), [this] { saveSelection(*state_); });
     for (QTableView* view : {available_, selected_}) kit::follow(this, view, kit::Follow::Height);
-    makeResizable(600, 200);
+    // Wide enough for the header label in the second font.
+    const int width = std::max(600, headerLabel_ ? headerLabel_->geometry().right() + 12 : 0);
+    setFixedSize(width, 200);
+    makeResizable(width, 200);
     refresh();
   }
 
@@ -66,7 +71,14 @@ class FieldSelectionDialog : public kit::KitDialog {
   QTableView* grid(const char* name, const char* caption, const QRect& where, kit::ArrayGridModel** model) {
     QTableView* view = kit::addGrid(this, name, {caption}, {0, 0, 1, 1, 1}, model);
     view->setGeometry(where);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // Whole descriptions: the column is as wide as its longest line and
+    // the list scrolls sideways; rows as high as one line of the font.
+    view->setTextElideMode(Qt::ElideNone);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setMinimumSectionSize(where.width() - 4);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return view;
   }
@@ -88,6 +100,7 @@ class FieldSelectionDialog : public kit::KitDialog {
     const int last = view->model()->rowCount() - 1;
     const int clamped = std::min(static_cast<int>(row), last);
     view->setCurrentIndex(view->model()->index(clamped, 0));
+    view->horizontalScrollBar()->setValue(0);
   }
 
   void refresh() {

@@ -13,7 +13,6 @@
 // kept; without one the generated file is removed at the end, unless
 // QV_BENCH_FILE names where to write and keep it. The screen run
 // uses the offscreen platform when no display is set.
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include <string>
 
 #include "app/screens/register_screens.h"
+#include "child_runs.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "viewer/viewer_hub.h"
 #include "x12/delimiters.h"
@@ -36,17 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::Clock;
+using bench::secondsSince;
+using bench::peakKilobytes;
 
 std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -115,14 +107,6 @@ void writeClaims(const fs::path& file, std::uintmax_t targetBytes) {
   out << buf;
 }
 
-int runWc(const fs::path& file) {
-  const auto start = Clock::now();
-  const std::string command = "wc -l '" + file.string() + "' >/dev/null";
-  if (std::system(command.c_str()) != 0) return 1;
-  std::printf("%.3f %ld\n", secondsSince(start), peakKilobytes());
-  return 0;
-}
-
 int runTable(const fs::path& file) {
   const auto start = Clock::now();
   std::string bytes = qv::readX12Bytes(file);
@@ -161,23 +145,12 @@ int runScreen(const fs::path& file, int argc, char** argv) {
   return 0;
 }
 
-// Runs this program in a mode and returns its one line of output.
-std::string child(const char* self, const char* mode, const fs::path& file) {
-  const std::string command = std::string("'") + self + "' " + mode + " '" + file.string() + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  char line[256] = {};
-  std::string out = std::fgets(line, sizeof line, pipe) ? line : "";
-  pclose(pipe);
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3) {
     const std::string mode = argv[1];
-    if (mode == "wc") return runWc(argv[2]);
+    if (mode == "wc") return bench::runWc(argv[2]);
     if (mode == "table") return runTable(argv[2]);
     if (mode == "screen") return runScreen(argv[2], argc, argv);
   }
@@ -200,16 +173,12 @@ int main(int argc, char** argv) {
   long wcKb = 0, tableKb = 0, screenKb = 0;
   std::size_t rows = 0, claims = 0, rowBytes = 0;
   int windows = 0;
-  std::sscanf(child(argv[0], "wc", file).c_str(), "%lf %ld", &wcSeconds, &wcKb);
-  std::sscanf(child(argv[0], "table", file).c_str(), "%lf %ld %zu %zu %zu", &tableSeconds, &tableKb, &rows, &claims,
+  std::sscanf(bench::childLine(argv[0], "wc", file).c_str(), "%lf %ld", &wcSeconds, &wcKb);
+  std::sscanf(bench::childLine(argv[0], "table", file).c_str(), "%lf %ld %zu %zu %zu", &tableSeconds, &tableKb, &rows, &claims,
               &rowBytes);
-  std::sscanf(child(argv[0], "screen", file).c_str(), "%lf %ld %d", &screenSeconds, &screenKb, &windows);
+  std::sscanf(bench::childLine(argv[0], "screen", file).c_str(), "%lf %ld %d", &screenSeconds, &screenKb, &windows);
 
-  auto report = [&](const char* what, double seconds, long kb) {
-    std::printf("%-32s %7.3f s %8.1f MB/s  peak %7.1f MB (%.2f x file)  %.2f x floor\n", what, seconds,
-                seconds > 0 ? mb / seconds : 0.0, static_cast<double>(kb) / 1024.0,
-                static_cast<double>(kb) * 1024.0 / (mb * 1e6), wcSeconds > 0 ? seconds / wcSeconds : 0.0);
-  };
+  auto report = [&](const char* what, double seconds, long kb) { bench::reportLine(what, seconds, kb, mb, wcSeconds); };
   report("floor: wc -l", wcSeconds, wcKb);
   report("load into the segment table", tableSeconds, tableKb);
   report("hub to the first screen painted", screenSeconds, screenKb);

@@ -24,9 +24,9 @@ namespace qv {
 namespace {
 
 // The viewer hub in its interactive mode, as every main-window entry opens it.
-void openViewerHub(const std::string& productCode, const std::string& file, const std::string& startFolder,
-                   const std::string& workingFolder) {
-  viewX12File(productCode, 0, "", file, startFolder, ViewerOutputMode::Interactive, workingFolder);
+void openViewerHub(const std::string& productCode, const std::filesystem::path& file,
+                   const std::filesystem::path& startFolder, const std::filesystem::path& workingFolder) {
+  viewX12File(productCode, 0, "", file, startFolder, ViewerOutputMode::InteractiveWithOutputs, workingFolder);
 }
 
 // The examples and sample-project windows in the variant the main menu

@@ -71,4 +71,10 @@ std::string CTL70207D(const remits::RemitClaim& claim, int s, int k) { return k 
 std::size_t CTL70207O(const SegmentTable& table, std::size_t startRow) { return countRowsWithId(table, startRow, "PLB"); }
 std::size_t CTL70207AA(const SegmentTable& table, std::size_t startRow, std::string_view id) { return countRowsWithId(table, startRow, id); }
 
+std::string CTLD70207(const SetScreenCall& call) { return showRemittanceListingForSet(call); }
+std::string CTLD70208(const SetScreenCall& call) { return showAcknowledgementForSet(call); }
+std::string CTLD70209(const SetScreenCall& call) { return showMessageForSet(call); }
+std::string CTLD70210(const SetScreenCall& call) { return showClaimStatusForSet(call); }
+std::string CTLD70212(const SetScreenCall& call) { return showEligibilityForSet(call); }
+
 }  // namespace qv::listings

@@ -19,8 +19,25 @@
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/statuses/status_fields.h"
 #include "listings/claims/viewer837_rows.h"
+#include "listings/acks/ack_listing.h"
+#include "listings/eligibility/eligibility_listing.h"
+#include "listings/remits/remit_set_listing.h"
+#include "listings/statuses/status_listing.h"
 
 namespace qv::listings {
+
+// ---- The set listings the hub opens ----------------------------------------------
+
+// CTLD70207: the 835 remittance listing, or its rendering in a report or batch mode.
+std::string CTLD70207(const SetScreenCall& call);
+// CTLD70208: the 997/999 (and TA1) acknowledgement viewer.
+std::string CTLD70208(const SetScreenCall& call);
+// CTLD70209: the 864/275 message viewer.
+std::string CTLD70209(const SetScreenCall& call);
+// CTLD70210: the 277/276 claim-status listing.
+std::string CTLD70210(const SetScreenCall& call);
+// CTLD70212: the 270/271 eligibility listing.
+std::string CTLD70212(const SetScreenCall& call);
 
 // ---- The claim text of one 837 claim unit -----------------------------------------
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "base/slot.h"
+
 namespace qv {
 
 // What the tool's window is opened with: the flag handed on to the
@@ -18,7 +20,7 @@ struct MappingToolRequest {
   std::filesystem::path workingFolder;
 };
 
-using MappingToolWindowOpener = std::function<void(const MappingToolRequest&)>;
+using MappingToolWindowOpener = Slot<void(const MappingToolRequest&)>;
 
 // Registers the window that openMappingTool opens (an empty function
 // removes it).

@@ -1,11 +1,67 @@
-// The X12 de-identifier: writes a masked copy of an X12 file.
+// The X12 de-identifier: writes a copy of an X12 file, "DI_" + its name in
+// its folder, in which the elements that name or identify a person are
+// masked: digits become "0", upper-case letters "X", lower-case letters "x";
+// every other byte (separators, blanks, line breaks) stays, so the copy has
+// the layout, ids and element lengths of the source.
+//
+// The copy is written to a temporary name beside the source and renamed to
+// "DI_..." only when complete; the first failed read or write removes it and
+// says why. Bytes before the first ISA (a byte-order mark) and the line
+// breaks between segments are copied as they are.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace qv {
 
-// Asks for the X12 file (starting in initialFolder) and de-identifies it.
+// Which elements are masked, by segment id (compared by its beginning) and
+// piece number (1 is the segment id, piece k is element k - 1).
+struct DeIdentificationRules {
+  // The elements masked in a segment of that id: bit k for element k, or
+  // every element.
+  struct Masked {
+    std::uint32_t elements = 0;
+    bool all = false;
+    bool any() const { return all || elements != 0; }
+    bool element(int k) const { return k >= 1 && (all || (k < 32 && (elements >> k & 1u) != 0)); }
+  };
+  static Masked forSegment(std::string_view segmentId);
+  // True when the piece of a segment with that id is masked.
+  static bool isMasked(std::string_view segmentId, int piece) { return forSegment(segmentId).element(piece - 1); }
+};
+
+// Digits to "0", "A"-"Z" to "X", "a"-"z" to "x"; the rest unchanged.
+std::string maskText(std::string_view text);
+void maskInPlace(char* text, std::size_t length);
+
+// The segment (with its terminator as last byte) masked by the rules,
+// without its terminator. Bytes in front of the id (line breaks) are kept.
+std::string maskSegment(std::string_view segmentWithTerminator, char elementSeparator, char terminator);
+
+// The number of pieces: 1 + the separators before the segment's last byte.
+int countPieces(std::string_view segment, char separator);
+
+// The name of the copy of source: "DI_" + its file name, in its folder.
+std::filesystem::path deidentifiedCopyName(const std::filesystem::path& source);
+
+// The outcome of writing a copy.
+struct DeidentifyResult {
+  bool written = false;         // the copy is complete under its name
+  std::filesystem::path copy;   // the copy's name (written or not)
+  std::string lastSegment;      // the last segment written (masked, with terminator)
+  std::string error;            // why nothing was written ("" when written or declined)
+};
+
+// Writes the copy of the file. An existing copy is replaced only after the
+// user answers Yes to "Replace <copy>?". Errors are shown in an Alert and
+// returned.
+DeidentifyResult deidentifyFile(const std::filesystem::path& source);
+
+// Asks for the X12 file (starting in initialFolder), writes its copy off the
+// GUI thread with the meter moving, and names the copy in a timed notice.
 void openDeidentifier(const std::filesystem::path& initialFolder);
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 #include <array>
 #include <system_error>
 
-#include "base/not_available.h"
 #include "base/tags.h"
 #include "parse/conversion_runner.h"
 #include "parse/runner.h"
@@ -168,7 +167,7 @@ void runConversionExample(const ExampleAction& action, const fs::path& folder, c
   // the viewer's file picker.
   if (!isRegularFile(x12)) return;
   if (ui().askYesNo("View new" + action.setName + ".x12 File?", "View the " + x12.string() + " file?", false))
-    viewX12File(productCode, 0, "", x12, subfolder, ViewerOutputMode::Interactive);
+    viewX12File(productCode, 0, "", x12, subfolder, ViewerOutputMode::InteractiveWithOutputs);
 }
 
 }  // namespace
@@ -176,10 +175,6 @@ void runConversionExample(const ExampleAction& action, const fs::path& folder, c
 void setExamplesWindow(ExamplesWindowOpener opener) { examplesWindowSlot() = std::move(opener); }
 
 void openRegisteredToolWindow(const ExamplesWindowOpener& opener, const ExamplesWindowRequest& request) {
-  if (!opener) {
-    reportNotAvailable();
-    return;
-  }
   opener(request);
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
+
 class QWidget;
 
 namespace qv {
@@ -41,7 +43,7 @@ struct ExamplesWindowRequest {
   QWidget* mainWindow = nullptr;  // the main frame window (may be null)
   ExamplesMode mode = ExamplesMode::Database;
 };
-using ExamplesWindowOpener = std::function<void(const ExamplesWindowRequest&)>;
+using ExamplesWindowOpener = Slot<void(const ExamplesWindowRequest&)>;
 
 // Registers the window that openExamplesWindow opens (an empty function
 // removes it).

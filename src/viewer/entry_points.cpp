@@ -38,4 +38,11 @@ std::string CTL70201A(std::string_view text, int n, const Delimiters& delimiters
 }
 int CTL70201B(std::string_view element, char subElement) { return componentCount(element, subElement); }
 
+std::string CTL70200L(ViewerSetting setting, const SettingsFile& settings) { return viewerSetting(setting, settings); }
+std::string CTL70200L(ViewerSetting setting) { return viewerSetting(setting); }
+CheckTable CTL70200T(const SettingsFile& settings) { return readCheckTable(settings); }
+CheckTable CTL70200T() { return readCheckTable(); }
+bool CTL70200AO(const std::filesystem::path& file) { return fileStartsWithIsaBlank(file); }
+std::string CTL70200AI(std::string_view text) { return textAfterFirstCr(text); }
+
 }  // namespace qv

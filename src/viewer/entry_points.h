@@ -11,6 +11,7 @@
 #include "base/parse_request.h"
 #include "viewer/output_mode.h"
 #include "viewer/selectors.h"
+#include "viewer/viewer_settings.h"
 #include "x12/segment_table.h"
 
 namespace qv {
@@ -48,5 +49,20 @@ std::size_t CTL70220C(const SegmentTable& table, std::size_t current, long targe
 std::string CTL70201A(std::string_view text, int n, const Delimiters& delimiters);
 // CTL70201B: the components of an element (componentCount).
 int CTL70201B(std::string_view element, char subElement);
+
+// ---- Viewer settings --------------------------------------------------------
+
+// One value of the viewer settings.
+std::string CTL70200L(ViewerSetting setting, const SettingsFile& settings);
+// One value of the viewer settings in v7.ini of the current folder.
+std::string CTL70200L(ViewerSetting setting);
+// The name and value pairs of [X12CHECKTABLE].
+CheckTable CTL70200T(const SettingsFile& settings);
+// The same from v7.ini of the current folder.
+CheckTable CTL70200T();
+// The file begins with "ISA " (any case).
+bool CTL70200AO(const std::filesystem::path& file);
+// The text after its first CR.
+std::string CTL70200AI(std::string_view text);
 
 }  // namespace qv

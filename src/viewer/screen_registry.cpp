@@ -1,7 +1,6 @@
 #include "viewer/screen_registry.h"
 
 #include "base/named_registry.h"
-#include "base/not_available.h"
 #include "viewer/hub_dialogs.h"
 #include "viewer/raw_browser.h"
 #include "viewer/selectors.h"
@@ -23,37 +22,29 @@ NamedRegistry<SetScreen>& setScreens() {
 }  // namespace
 
 void registerViewerDialogs(ViewerDialogs dialogs) { dialogTable() = std::move(dialogs); }
-const ViewerDialogs& viewerDialogs() { return dialogTable(); }
+ViewerDialogs& viewerDialogs() { return dialogTable(); }
 
 void registerSetScreen(std::string_view setId, SetScreen screen) { setScreens().set(setId, std::move(screen)); }
 
 const SetScreen* setScreenFor(std::string_view setId) { return setScreens().find(setId); }
 
-// The core's calls to the dialogs go through the table.
+// The core's calls to the dialogs go through the slots.
 
 void openRawBrowserDialog(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table) {
-  if (const auto& open = viewerDialogs().openRawBrowser) return open(flag, file, table);
-  reportNotAvailable();
+  viewerDialogs().openRawBrowser(flag, file, table);
 }
 
 std::optional<std::size_t> runInterchangeSelectorDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                                         const std::vector<std::string>& items) {
-  if (const auto& choose = viewerDialogs().chooseInterchange) return choose(context, table, items);
-  reportNotAvailable();
-  return std::nullopt;
+  return viewerDialogs().chooseInterchange(context, table, items);
 }
 
 std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, const SharedSegmentTable& table,
                                                 const std::vector<std::string>& items) {
-  if (const auto& choose = viewerDialogs().chooseSet) return choose(context, table, items);
-  reportNotAvailable();
-  return std::nullopt;
+  return viewerDialogs().chooseSet(context, table, items);
 }
 
-void showHubTestDialog() {
-  if (const auto& show = viewerDialogs().showHubTestDialog) return show();
-  reportNotAvailable();
-}
+void showHubTestDialog() { viewerDialogs().showHubTestDialog(); }
 
 SharedSegmentTable sharedTableOf(const SetScreenCall& call) {
   if (call.sharedTable) return call.sharedTable;

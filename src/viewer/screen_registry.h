@@ -1,7 +1,7 @@
 // The viewer's screens as the core reaches them. The core (hub, selectors,
-// browser logic) has no Qt; the screens register their dialogs here when
-// the program starts (the app's registerScreens), and a dialog that nobody
-// registered answers "Not available in this build.".
+// browser logic) has no Qt; the screens fill these slots when the program
+// starts (the app's registerScreens), and a slot that nobody filled answers
+// "Not available in this build." (base/slot.h).
 //
 // The table also holds the listing screen of each transaction set: the hub
 // hands a set whose id has a registered screen to it, every other set to
@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/parse_request.h"
+#include "base/slot.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"
 
@@ -24,22 +26,31 @@ namespace qv {
 struct SelectorContext;
 
 struct ViewerDialogs {
-  std::function<void(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table)>
+  Slot<void(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table)>
       openRawBrowser;
-  using Selector = std::function<std::optional<std::size_t>(const SelectorContext&, const SharedSegmentTable&,
-                                                            const std::vector<std::string>& items)>;
+  using Selector = Slot<std::optional<std::size_t>(const SelectorContext&, const SharedSegmentTable&,
+                                                   const std::vector<std::string>& items)>;
   Selector chooseInterchange;
   Selector chooseSet;
-  std::function<void()> showHubTestDialog;
+  Slot<void()> showHubTestDialog;
+  // The raw browser's "Print": the segment dump of the table on the printer.
+  Slot<void(const std::string& flag, const std::filesystem::path& file, const SharedSegmentTable& table)>
+      printSegmentDump;
+  // The interchange selector's "Listing": the field selection over the
+  // loaded file (the selector's context names the file and the mode).
+  Slot<void(const SelectorContext&, const SharedSegmentTable&)> selectListingFields;
 };
 
-// Replaces the registered dialogs (an empty member leaves that dialog
+// The slots; a screen library fills the members it provides.
+ViewerDialogs& viewerDialogs();
+// Replaces every slot at once (an empty member leaves that dialog
 // unavailable).
 void registerViewerDialogs(ViewerDialogs dialogs);
-const ViewerDialogs& viewerDialogs();
 
 // What a set's listing screen is handed: the table of one set, the file it
-// came from and the hub's mode. A screen that opens a window keeps
+// came from, the hub's mode, and the run around it: the request of a batch
+// run (none for the interactive callers), the working folder and the pass
+// values the hub was given. A screen that opens a window keeps
 // sharedTable (not table) for as long as the window is open, and hands it
 // on to the windows it opens (showSegmentBrowser's shared form): one table,
 // read only, never copied. table is sharedTable.get().
@@ -50,6 +61,11 @@ struct SetScreenCall {
   std::filesystem::path file;
   std::filesystem::path startFolder;
   ViewerOutputMode mode = ViewerOutputMode::Interactive;
+  std::optional<ParseRequest> request;  // the batch request whose slots the screen reads
+  std::filesystem::path workingFolder;  // where batch outputs go; empty: the current folder
+  std::string productCode;
+  double passValue = 0;
+  std::string passFlag;
 };
 // The table a screen keeps while its window is open: the shared one, or a
 // copy of the rows when the caller handed only a table of its own.

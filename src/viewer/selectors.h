@@ -13,7 +13,7 @@
 #include "base/parse_request.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 namespace qv {
 

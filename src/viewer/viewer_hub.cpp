@@ -14,13 +14,17 @@
 #include "x12/segment_access.h"
 #include "x12/segment_view.h"
 #include "x12/table_cuts.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 namespace qv {
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The start of the file, tested on the bytes already read.
+bool beginsWithIsa(std::string_view bytes) { return toUpper(bytes.substr(0, 3)) == "ISA"; }
+bool beginsWithIsaBlank(std::string_view bytes) { return toUpper(bytes.substr(0, 4)) == "ISA "; }
 
 std::string firstSt01(const SegmentTable& table) {
   bool interchangeAcknowledgement = false;
@@ -31,6 +35,14 @@ std::string firstSt01(const SegmentTable& table) {
   }
   // An interchange that holds only a TA1 goes to the acknowledgement screen.
   return interchangeAcknowledgement ? "TA1" : std::string();
+}
+
+// The sets whose screens render the report modes (864, 275 and a TA1-only
+// interchange have none).
+bool hasReportRendering(std::string_view st01) {
+  for (std::string_view id : {"837", "997", "999", "835", "276", "277", "270", "271"})
+    if (st01 == id) return true;
+  return false;
 }
 
 }  // namespace
@@ -55,210 +67,295 @@ X12FileCheck checkX12File(const std::filesystem::path& file, std::string_view by
   return check;
 }
 
-std::string viewX12File(const std::string& productCode, double passValue, const std::string& passFlag,
-                        const std::filesystem::path& x12File, const std::filesystem::path& startFolder,
-                        ViewerOutputMode mode, const std::filesystem::path& workingFolder, bool silent,
-                        const ParseRequest* request) {
-  ProgramState& st = state();
-  ParseRequest emptyRequest;
-  const ParseRequest& req = request ? *request : emptyRequest;
-  st.RunMode = request ? 2 : 0;
-  const std::filesystem::path workFolder = workingFolder.empty() ? std::filesystem::path(".") : workingFolder;
+namespace {
 
-  SettingsFile settings = SettingsFile::load(".");
-  const std::string mask = viewerSetting(ViewerSetting::FileMask, settings);
-  const ViewerFieldLists lists = readViewerFieldLists(settings);
+// One call of the hub: what it was given, the file it loaded and the parts
+// it shows. RunMode (program state) is set as the callers and screens
+// expect it: 2 for a request, option ST or mode 113; 1 after the sets of
+// one interchange were taken together; 0 again at the end.
+class HubRun {
+ public:
+  HubRun(const std::string& productCode, double passValue, const std::string& passFlag,
+         const std::filesystem::path& startFolder, ViewerOutputMode mode, const std::filesystem::path& workingFolder,
+         bool silent, const ParseRequest* request)
+      : productCode_(productCode),
+        passValue_(passValue),
+        passFlag_(passFlag),
+        startFolder_(startFolder),
+        mode_(mode),
+        workFolder_(workingFolder.empty() ? std::filesystem::path(".") : workingFolder),
+        silent_(silent),
+        request_(request),
+        settings_(SettingsFile::load(".")),
+        lists_(readViewerFieldLists(settings_)),
+        options_(readRequestOptions(request ? *request : ParseRequest{})) {}
 
-  const RequestOptions options = readRequestOptions(req);
-  const bool noBrowser = options.noBrowser;
-  if (options.statusOnly) st.RunMode = 2;
-
-  std::error_code ec;
-  std::filesystem::path file = x12File;
-  if (x12File.empty() || !std::filesystem::is_regular_file(file, ec)) {
-    file = ui().pickOpenFile("Select X12 File", startFolder.string(), mask);
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+  std::string run(const std::filesystem::path& x12File) {
+    ProgramState& st = state();
+    st.RunMode = request_ ? 2 : 0;
+    if (options_.statusOnly) st.RunMode = 2;
+    if (!chooseFile(x12File)) {
       st.RunMode = 0;
       return {};
     }
-  }
-  if (mode == ViewerOutputMode::Write835Files) st.RunMode = 2;
-  if (mode == ViewerOutputMode::HubTest) {
-    ui().alert("in");
-    ui().alert("now here here");
-    showHubTestDialog();
-    return {};
-  }
-
-  std::vector<std::string> alerts;
-  std::string bytes = readX12Bytes(file, &alerts);
-  for (const std::string& a : alerts) ui().alert(a);
-  alerts.clear();
-
-  X12FileCheck check = checkX12File(file, bytes, fileStartsWithIsa(file));
-  if (!check.standard) {
-    if (silent) return check.notStandardText;
-    ui().alert(check.notStandardText);
-    if (!ui().askYesNo(" WARNING : This may not be a standard X12 file.",
-                       "Do you wish to Continue to try and read this file?", false))
-      return check.notStandardText;
-    // "Notepad" is the user's own text editor: the file opens in the
-    // desktop's handler through the launcher and the viewer stops here.
-    if (ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false)) {
-      std::string reason;
-      if (!launchAndConfirm(file.string(), &reason))
-        ui().alert(file.string() + " could not be opened in a text editor: " + reason);
-      st.RunMode = 0;
-      return check.notStandardText;
+    if (mode_ == ViewerOutputMode::Write835Files) st.RunMode = 2;
+    if (mode_ == ViewerOutputMode::HubTest) {
+      ui().alert("in");
+      ui().alert("now here here");
+      showHubTestDialog();
+      return {};
     }
-  }
-  if (fileStartsWithIsaBlank(file)) {
-    ui().alert("MEDCO file warning error. File is missing delimiters.");
-    // The file goes on with the delimiters at the ISA's fixed positions, as
-    // every other file does; only an ISA too short to hold them stops it.
-    if (check.isaOffset && bytes.size() >= *check.isaOffset + kIsaLength) {
-      check.delimiters = readDelimiters(bytes, *check.isaOffset);
-      check.isaError.clear();
-    }
-  }
-  if (!check.isaError.empty()) {
-    // Every stop names the file it concerns.
-    if (check.isaError.find(file.string()) == std::string::npos) check.isaError = file.string() + " " + check.isaError;
-    if (!silent) ui().alert(check.isaError);
+    std::string bytes;
+    X12FileCheck check;
+    if (std::optional<std::string> stop = readAndCheck(bytes, check)) return *stop;
+    if (!load(std::move(bytes), check)) return {};
+    takeSetsApartOrTogether();
+    if (reportFormatOf(mode_)) return renderReport();
+    showParts();
     st.RunMode = 0;
+    return result_;
+  }
+
+ private:
+  // The file given, or the one the user picks; false when there is none.
+  bool chooseFile(const std::filesystem::path& x12File) {
+    std::error_code ec;
+    file_ = x12File;
+    if (!x12File.empty() && std::filesystem::is_regular_file(file_, ec)) return true;
+    file_ = ui().pickOpenFile("Select X12 File", startFolder_.string(), viewerSetting(ViewerSetting::FileMask, settings_));
+    return !file_.empty() && std::filesystem::is_regular_file(file_, ec);
+  }
+
+  // Reads the file and checks its ISA; the text to return when it cannot be
+  // shown (the user declined, it went to the text editor, or its ISA is
+  // unusable).
+  std::optional<std::string> readAndCheck(std::string& bytes, X12FileCheck& check) {
+    std::vector<std::string> alerts;
+    bytes = readX12Bytes(file_, &alerts);
+    for (const std::string& a : alerts) ui().alert(a);
+    check = checkX12File(file_, bytes, beginsWithIsa(bytes));
+    if (!check.standard) {
+      if (silent_) return check.notStandardText;
+      ui().alert(check.notStandardText);
+      if (!ui().askYesNo(" WARNING : This may not be a standard X12 file.",
+                         "Do you wish to Continue to try and read this file?", false))
+        return check.notStandardText;
+      // "Notepad" is the user's own text editor: the file opens in the
+      // desktop's handler through the launcher and the viewer stops here.
+      if (ui().askYesNo(" Load Non Standard file into Notepad.", "Do you wish to use Notepad?", false)) {
+        std::string reason;
+        if (!launchAndConfirm(file_.string(), &reason))
+          ui().alert(file_.string() + " could not be opened in a text editor: " + reason);
+        state().RunMode = 0;
+        return check.notStandardText;
+      }
+    }
+    if (beginsWithIsaBlank(bytes)) {
+      ui().alert("MEDCO file warning error. File is missing delimiters.");
+      // The file goes on with the delimiters at the ISA's fixed positions, as
+      // every other file does; only an ISA too short to hold them stops it.
+      if (check.isaOffset && bytes.size() >= *check.isaOffset + kIsaLength) {
+        check.delimiters = readDelimiters(bytes, *check.isaOffset);
+        check.isaError.clear();
+      }
+    }
+    if (check.isaError.empty()) return std::nullopt;
+    // Every stop names the file it concerns.
+    if (check.isaError.find(file_.string()) == std::string::npos) check.isaError = file_.string() + " " + check.isaError;
+    if (!silent_) ui().alert(check.isaError);
+    state().RunMode = 0;
     return check.standard ? check.isaError : check.notStandardText;
   }
 
-  std::size_t count = countTerminators(bytes, check.delimiters.terminator);
-  if (count == 0) return {};
-  auto loaded = std::make_shared<SegmentTable>();
-  LoopList loopList = standardLoopList();
-  CheckTable checkTable = readCheckTable(settings);
-  {
-    ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Loading File " + file.string());
-    loadSegmentTable(*loaded, std::move(bytes), count, check.delimiters, loopList, *check.isaOffset, 0,
-                     [](int percent) { setProgressMeter(percent); });
-    closeProgressMeter(meter);
-  }
-  if (loaded->endsInsideSegment())
-    ui().alert(file.string() + " ends inside a segment: its last segment has no segment terminator. "
-               "The file may be truncated.");
-  // The whole file, as every browser shows it; the claim screens of a file
-  // whose sets were merged get the merged table instead.
-  const SharedSegmentTable whole = loaded;
-  SharedSegmentTable table = whole;
-  ClaimStartIndex claimStarts = findClaimStarts(*table, ClaimNumbering::File);
-
-  // Several interchanges, or several sets of one interchange.
-  const std::size_t interchanges = countRows(*table, RowKind::Interchange);
-  std::size_t sets = 0;
-  bool separateSets = false;
-  bool mergeForScreens = false;
-  if (interchanges == 1) {
-    sets = countRows(*table, RowKind::TransactionSet);
-    if (sets > 1) {
-      if (st.RunMode == 0)
-        separateSets = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
-      if (!separateSets) {
-        // The merge is made when a claim screen takes it (below); a browser
-        // shows the whole file and needs none.
-        mergeForScreens = st.RunMode != 2;
-        st.RunMode = 1;
-      }
+  // Loads the table; false for a file without segments.
+  bool load(std::string bytes, const X12FileCheck& check) {
+    const std::size_t count = countTerminators(bytes, check.delimiters.terminator);
+    if (count == 0) return false;
+    auto loaded = std::make_shared<SegmentTable>();
+    checkTable_ = readCheckTable(settings_);
+    {
+      ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Loading File " + file_.string());
+      loadSegmentTable(*loaded, std::move(bytes), count, check.delimiters, loopList_, *check.isaOffset, 0,
+                       [](int percent) { setProgressMeter(percent); });
+      closeProgressMeter(meter);
     }
+    if (loaded->endsInsideSegment())
+      ui().alert(file_.string() + " ends inside a segment: its last segment has no segment terminator. "
+                 "The file may be truncated.");
+    whole_ = loaded;
+    table_ = whole_;
+    claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
+    interchanges_ = countRows(*table_, RowKind::Interchange);
+    return true;
   }
 
-  SelectorContext context;
-  context.lists = &lists;
-  context.productCode = productCode;
-  context.passValue = passValue;
-  context.passFlag = passFlag;
-  context.file = file;
-  context.startFolder = startFolder;
-  context.mode = mode;
-  context.loopList = loopList;
-  context.checkTable = &checkTable;
-  context.request = request;
-  context.workingFolder = workFolder;
+  // Several sets of one interchange: the user may see them one by one;
+  // otherwise a set's entry gets them merged (the browser keeps the whole
+  // file). Mode 0 shows the browser only.
+  void takeSetsApartOrTogether() {
+    if (interchanges_ != 1) return;
+    sets_ = countRows(*table_, RowKind::TransactionSet);
+    if (sets_ <= 1) return;
+    ProgramState& st = state();
+    if (st.RunMode == 0)
+      separateSets_ = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
+    if (separateSets_) return;
+    const bool merge = st.RunMode != 2 && mode_ != ViewerOutputMode::BrowserOnly &&
+                       setScreenFor(firstSt01(*whole_)) != nullptr;
+    st.RunMode = 1;
+    if (!merge) return;
+    table_ = std::make_shared<const SegmentTable>(mergeSets(*whole_, sets_));
+    claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
+  }
 
-  std::string result;
-  if (reportFormatOf(mode)) {
+  // The call a set's entry gets for a part of the file.
+  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts) const {
+    SetScreenCall call;
+    call.table = part.get();
+    call.sharedTable = part;
+    call.claimStarts = starts;
+    call.file = file_;
+    call.startFolder = startFolder_;
+    call.mode = mode_;
+    if (request_) call.request = *request_;
+    call.workingFolder = workFolder_;
+    call.productCode = productCode_;
+    call.passValue = passValue_;
+    call.passFlag = passFlag_;
+    return call;
+  }
+
+  // The report modes: the set's own rendering first (the sets that have
+  // one), then the raw segment lines of the whole file unless IC asks for
+  // none. A merge leaves RunMode 1, which silences the browser; the report
+  // of a merged file still ends with its segment lines.
+  std::string renderReport() {
     ProgressMeter meter = openProgressMeter(0, "Please Stand By..", "Formatting");
-    // The listing renderings of the set types come with their screens; the
-    // raw segment lines of the whole file close every report.
-    // A merge leaves RunMode 1, which silences the browser; the report of a
-    // merged file still ends with its segment lines.
-    if (whole->rowCount() > 0 && !noBrowser) {
+    std::string result;
+    if (const std::string st01 = firstSt01(*table_); table_->rowCount() > 0 && hasReportRendering(st01))
+      if (const SetScreen* screen = setScreenFor(st01)) result += (*screen)(setCall(table_, claimStarts_));
+    if (whole_->rowCount() > 0 && !options_.noBrowser) {
+      ProgramState& st = state();
       const int saved = st.RunMode;
       if (st.RunMode == 1) st.RunMode = 0;
-      result += showSegmentBrowser(passFlag, file, whole, mode);
+      result += showSegmentBrowser(passFlag_, file_, whole_, mode_);
       st.RunMode = saved;
     }
     closeProgressMeter(meter);
     return result;
   }
 
-  // A set whose type has a registered listing screen goes to it, with its
-  // claim starts; every other set opens the segment browser. browserPart is
-  // what a browser shows: the part itself, or the whole file when the part
-  // is the merge of its sets.
-  auto dispatch = [&](const SharedSegmentTable& part, const ClaimStartIndex& starts,
-                      const SharedSegmentTable& browserPart) {
-    if (part->rowCount() == 0 || noBrowser) return;
-    if (st.RunMode == 1) st.RunMode = 0;
-    if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
-      SetScreenCall call;
-      call.table = part.get();
-      call.sharedTable = part;
-      call.claimStarts = starts;
-      call.file = file;
-      call.startFolder = startFolder;
-      call.mode = mode;
-      result = (*screen)(call);
-      return;
-    }
-    result = showSegmentBrowser(passFlag, file, browserPart, mode);
-  };
-  auto startsBySetType = [](const SegmentTable& part) {
-    std::string st01 = firstSt01(part);
+  // A set whose type has a registered entry goes to it, with its claim
+  // starts; every other set opens the segment browser. browserPart is what
+  // a browser shows: the part itself, or the whole file when the part is
+  // the merge of its sets. Option IC keeps the browser closed, never a
+  // set's screen.
+  void dispatch(const SharedSegmentTable& part, const ClaimStartIndex& starts, const SharedSegmentTable& browserPart) {
+    if (part->rowCount() == 0) return;
+    if (state().RunMode == 1) state().RunMode = 0;
+    if (mode_ != ViewerOutputMode::BrowserOnly)
+      if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
+        result_ = (*screen)(setCall(part, starts));
+        return;
+      }
+    if (!options_.noBrowser) result_ = showSegmentBrowser(passFlag_, file_, browserPart, mode_);
+  }
+
+  static ClaimStartIndex startsBySetType(const SegmentTable& part) {
+    const std::string st01 = firstSt01(part);
     const ClaimNumbering numbering = matchesKey(st01, "835")   ? ClaimNumbering::Set
                                      : matchesKey(st01, "837") ? ClaimNumbering::Interchange
                                                                : ClaimNumbering::File;
     return findClaimStarts(part, numbering);
-  };
-  auto share = [](SegmentTable&& part) { return std::make_shared<const SegmentTable>(std::move(part)); };
+  }
 
-  if (interchanges > 1) {
-    for (std::size_t pass = 1; pass <= interchanges; ++pass) {
-      context.claimStarts = findClaimStarts(*table, ClaimNumbering::File);
-      SharedSegmentTable part = share(selectInterchange(context, table, isBatchMode(mode) ? pass : 0));
-      if (part->rowCount() == 0) break;
-      ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
-      if (countRows(*part, RowKind::TransactionSet) > 1) {
+  SelectorContext selectorContext() const {
+    SelectorContext context;
+    context.lists = &lists_;
+    context.productCode = productCode_;
+    context.passValue = passValue_;
+    context.passFlag = passFlag_;
+    context.file = file_;
+    context.startFolder = startFolder_;
+    context.mode = mode_;
+    context.loopList = loopList_;
+    context.checkTable = &checkTable_;
+    context.request = request_;
+    context.workingFolder = workFolder_;
+    return context;
+  }
+
+  // The interactive and batch modes: one interchange or set per pass (the
+  // user picks each in the interactive mode, the batch modes take them in
+  // turn), or the file (its sets merged) in one pass.
+  void showParts() {
+    SelectorContext context = selectorContext();
+    auto share = [](SegmentTable&& part) { return std::make_shared<const SegmentTable>(std::move(part)); };
+    if (interchanges_ > 1) {
+      for (std::size_t pass = 1; pass <= interchanges_; ++pass) {
+        context.claimStarts = findClaimStarts(*table_, ClaimNumbering::File);
+        SharedSegmentTable part = share(selectInterchange(context, table_, isBatchMode(mode_) ? pass : 0));
+        if (part->rowCount() == 0) return;
+        const ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
+        const std::size_t setsInPart = countRows(*part, RowKind::TransactionSet);
+        if (setsInPart <= 1) {
+          dispatch(part, starts, part);
+          continue;
+        }
         context.claimStarts = starts;
-        SharedSegmentTable set = share(selectTransactionSet(context, part, pass));
-        if (set->rowCount() == 0) break;
-        part = set;
-        starts = startsBySetType(*part);
+        if (!showSets(context, part, setsInPart)) return;
       }
-      dispatch(part, starts, part);
+    } else if (separateSets_) {
+      context.claimStarts = claimStarts_;
+      showSets(context, table_, sets_);
+    } else {
+      dispatch(table_, claimStarts_, whole_);
     }
-  } else if (separateSets) {
-    for (std::size_t n = 1; n <= sets; ++n) {
-      context.claimStarts = claimStarts;
-      SharedSegmentTable set = share(selectTransactionSet(context, table, n));
-      if (set->rowCount() == 0) break;
+  }
+
+  // Each set of a part in turn (the user picks one each time in the
+  // interactive mode, the batch modes take set n); false when the user
+  // left the selector, which ends the hub's loop.
+  bool showSets(const SelectorContext& context, const SharedSegmentTable& part, std::size_t count) {
+    for (std::size_t n = 1; n <= count; ++n) {
+      const auto set = std::make_shared<const SegmentTable>(selectTransactionSet(context, part, n));
+      if (set->rowCount() == 0) return false;
       dispatch(set, startsBySetType(*set), set);
     }
-  } else {
-    if (mergeForScreens && setScreenFor(firstSt01(*whole))) {
-      table = std::make_shared<const SegmentTable>(mergeSets(*whole, sets));
-      claimStarts = findClaimStarts(*table, ClaimNumbering::File);
-    }
-    dispatch(table, claimStarts, whole);
+    return true;
   }
-  st.RunMode = 0;
-  return result;
+
+  const std::string productCode_;
+  const double passValue_;
+  const std::string passFlag_;
+  const std::filesystem::path startFolder_;
+  const ViewerOutputMode mode_;
+  const std::filesystem::path workFolder_;
+  const bool silent_;
+  const ParseRequest* const request_;
+  const SettingsFile settings_;
+  const ViewerFieldLists lists_;
+  const RequestOptions options_;
+  const LoopList loopList_ = standardLoopList();
+  CheckTable checkTable_{};
+
+  std::filesystem::path file_;
+  SharedSegmentTable whole_;   // the whole file, as every browser shows it
+  SharedSegmentTable table_;   // the whole file, or the merge of its sets
+  ClaimStartIndex claimStarts_;
+  std::size_t interchanges_ = 0;
+  std::size_t sets_ = 0;
+  bool separateSets_ = false;
+  std::string result_;
+};
+
+}  // namespace
+
+std::string viewX12File(const std::string& productCode, double passValue, const std::string& passFlag,
+                        const std::filesystem::path& x12File, const std::filesystem::path& startFolder,
+                        ViewerOutputMode mode, const std::filesystem::path& workingFolder, bool silent,
+                        const ParseRequest* request) {
+  return HubRun(productCode, passValue, passFlag, startFolder, mode, workingFolder, silent, request).run(x12File);
 }
 
 }  // namespace qv

@@ -123,12 +123,6 @@ char CTL70200AR(const std::filesystem::path& file, IsaTailByte which, std::uint6
 
 // ---- Viewer settings --------------------------------------------------------
 
-std::string CTL70200L(ViewerSetting setting, const SettingsFile& settings) { return viewerSetting(setting, settings); }
-std::string CTL70200L(ViewerSetting setting) { return viewerSetting(setting); }
-CheckTable CTL70200T(const SettingsFile& settings) { return readCheckTable(settings); }
-CheckTable CTL70200T() { return readCheckTable(); }
-bool CTL70200AO(const std::filesystem::path& file) { return fileStartsWithIsaBlank(file); }
-std::string CTL70200AI(std::string_view text) { return textAfterFirstCr(text); }
 
 std::string CTL702CONVF(const SegmentTable& table, ClaimNumbering numbering, int claim) { return copyClaimAsInterchange(table, numbering, claim); }
 

@@ -19,7 +19,6 @@
 #include "x12/segment_table.h"
 #include "x12/segment_view.h"
 #include "x12/table_cuts.h"
-#include "x12/viewer_settings.h"
 
 namespace qv {
 
@@ -145,21 +144,6 @@ FileBlock CTL70200AQ(const std::filesystem::path& file, std::uint64_t position, 
 // One byte near the end of an ISA.
 char CTL70200AR(const std::filesystem::path& file, IsaTailByte which, std::uint64_t offset,
                 std::vector<std::string>* alerts = nullptr);
-
-// ---- Viewer settings --------------------------------------------------------
-
-// One value of the viewer settings.
-std::string CTL70200L(ViewerSetting setting, const SettingsFile& settings);
-// One value of the viewer settings in v7.ini of the current folder.
-std::string CTL70200L(ViewerSetting setting);
-// The name and value pairs of [X12CHECKTABLE].
-CheckTable CTL70200T(const SettingsFile& settings);
-// The same from v7.ini of the current folder.
-CheckTable CTL70200T();
-// The file begins with "ISA " (any case).
-bool CTL70200AO(const std::filesystem::path& file);
-// The text after its first CR.
-std::string CTL70200AI(std::string_view text);
 
 // Row copy of one claim (0: all) as an interchange of its own.
 std::string CTL702CONVF(const SegmentTable& table, ClaimNumbering numbering, int claim);

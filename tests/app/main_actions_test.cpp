@@ -14,6 +14,7 @@
 #include "base/state.h"
 #include "app/app_fixture.h"
 #include "test_support.h"
+#include "viewer/screen_registry.h"
 
 using ActionsFixture = AppFixture;
 
@@ -100,10 +101,15 @@ TEST_F(ActionsFixture, EveryToolEntryIsReachable) {
   qv::menuExamples(ctx, nullptr);
   qv::menuProjects(ctx, nullptr);
   qv::menuDataDictionary(ctx, nullptr);
-  // Every stand-in alerts but the ODBC viewer, which opened, and the parse
-  // log, which the Database Parser's run wrote and the launcher opened; the
-  // build log is not there.
-  EXPECT_EQ(ui.promptsOf("alert").size(), 9u);
+  // Every stand-in alerts but the ODBC viewer, which opened, the parse log,
+  // which the Database Parser's run wrote and the launcher opened, and the
+  // DBF viewer and de-identifier, which ask for their file first (cancelled
+  // here); the build log is not there.
+  EXPECT_EQ(ui.promptsOf("alert").size(), 7u);
+  const auto pickers = ui.promptsOf("open");
+  ASSERT_GE(pickers.size(), 2u);
+  EXPECT_EQ(pickers[pickers.size() - 2].title, "Select a DBF file");
+  EXPECT_EQ(pickers.back().title, "Select X12 File to de-identify");
   ASSERT_EQ(launches.launches().size(), 1u);
   EXPECT_EQ(launches.launches()[0].back(), (dir / "parse.log").string());
 }
@@ -171,4 +177,28 @@ TEST_F(ActionsFixture, OpenerProgramComesFromTheSettings) {
   qv::setOpenerProgram("");
   ASSERT_EQ(rec.launches().size(), 1u);
   EXPECT_EQ(rec.launches()[0][0], "/usr/bin/firefox");
+}
+
+// Every main-window way into the viewer opens it in mode 2 (the export,
+// claim-form, format and create buttons shown), without a request, in the
+// program's working folder.
+TEST_F(ActionsFixture, ViewerEntriesOpenTheHubInModeTwo) {
+  const std::string file = qvtest::fixture("listings/837p_list.x12").string();
+  std::vector<std::string> seen;
+  qv::registerSetScreen("837", [&](const qv::SetScreenCall& call) {
+    seen.push_back(std::to_string(static_cast<int>(call.mode)) + (call.request ? " request" : " none") + " " +
+                   call.workingFolder.string());
+    return std::string();
+  });
+  ctx.workingFolder = dir.path().string();
+  ui.answerText(file);
+  qv::toolbarViewX12File(ctx);
+  ui.answerText(file);
+  qv::menuViewX12File(ctx);
+  qv::menuViewX12Recent(ctx, file);
+  qv::openRecentDropDownItem(ctx.productCode, ctx.workingFolder, ctx.startFolder, 1, "Viewer-Files");
+  qv::registerSetScreen("837", nullptr);
+  const std::string expected = "2 none " + dir.path().string();
+  EXPECT_EQ(seen, std::vector<std::string>(4, expected));
+  qv::state().RunMode = 0;
 }

@@ -13,6 +13,8 @@
 #include "base/state.h"
 #include "test_support.h"
 #include "viewer/entry_points.h"
+#include "viewer/screen_registry.h"
+#include "viewer/selectors.h"
 #include "viewer/viewer_hub.h"
 
 namespace qv {
@@ -158,6 +160,53 @@ TEST_F(HubScreens, TwoInterchangesAskForAnInterchangeFirst) {
   EXPECT_NE(lines[0].find("*PAYER02 "), std::string::npos);
   EXPECT_EQ(lines[2], "     1> - ST*835*0002");
   EXPECT_EQ(lines[13], "    12> - GE*1*302");
+}
+
+// The browser's "Print" and the interchange selector's "Listing" reach the
+// viewer's slots: empty, each answers the notice; filled, each is handed
+// the file and table it was opened over.
+TEST_F(HubScreens, PrintAndListingReachTheirSlots) {
+  ViewerDialogs& dialogs = viewerDialogs();
+  const ViewerDialogs kept = dialogs;
+  dialogs.printSegmentDump = nullptr;
+  dialogs.selectListingFields = nullptr;
+  std::vector<std::string> calls;
+  auto fill = [&] {
+    dialogs.printSegmentDump = [&](const std::string&, const std::filesystem::path& file,
+                                   const SharedSegmentTable& table) {
+      calls.push_back("dump " + file.filename().string() + " " + std::to_string(table->rowCount()));
+    };
+    dialogs.selectListingFields = [&](const SelectorContext& context, const SharedSegmentTable& table) {
+      calls.push_back("fields " + context.file.filename().string() + " " + std::to_string(table->rowCount()) +
+                      " mode " + std::to_string(static_cast<int>(context.mode)));
+    };
+  };
+  ModalScript script;
+  script.then("CTLD70205", [&](QWidget* selector) {
+    selector->findChild<QPushButton*>("Listing")->click();  // empty: the notice
+    fill();
+    selector->findChild<QPushButton*>("Listing")->click();
+    selector->findChild<QPushButton*>("Select Batch")->click();
+  });
+  script.then("CTLD70205", pick("Exit", -1));
+  EXPECT_EQ(CTLD70200("P", 0, "", qvtest::fixture("x12/two_interchanges.x12").string(), "",
+                      ViewerOutputMode::InteractiveWithOutputs),
+            "");
+  EXPECT_TRUE(script.done());
+  std::vector<QWidget*> browsers = openBrowsers();
+  ASSERT_EQ(browsers.size(), 1u);
+  dialogs.printSegmentDump = nullptr;
+  browsers[0]->findChild<QPushButton*>("Print")->click();  // empty: the notice
+  fill();
+  browsers[0]->findChild<QPushButton*>("Print")->click();
+  ASSERT_EQ(sui.promptsOf("alert").size(), 2u);
+  EXPECT_EQ(sui.promptsOf("alert")[0].text, "Not available in this build.");
+  EXPECT_EQ(sui.promptsOf("alert")[1].text, "Not available in this build.");
+  // The selector hands on the whole file (28 segments); the browser, the
+  // first interchange's cut (the 14 of the second and its IEA left out).
+  EXPECT_EQ(calls, (std::vector<std::string>{"fields two_interchanges.x12 28 mode 2", "dump two_interchanges.x12 13"}));
+  dialogs = kept;
+  state().exitStatus = 0;
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/qt/text.h"
 #include "app/command_line.h"
+#include "tools/hl7_viewer.h"
+#include "tools/settings_editor.h"
 #include "app/documentation.h"
 #include "base/identity.h"
 #include "base/recent_files.h"
@@ -128,6 +130,8 @@ QMenuBar* buildMainMenuBar(QMainWindow* window, const ShellContext& startup) {
   kit::addMenuItem(functions, "miDataDictionary", "Data Dictionary", "",
                    [ctx, windowHandle] { menuDataDictionary(*ctx, windowHandle); });
   kit::addMenuItem(functions, "miMapVerification", "Map Verification", "", [] { verifyParserMap(); });
+  kit::addMenuItem(functions, "miHl7Viewer", "HL7 Viewer", "", [ctx] { openHl7Viewer(ctx->workingFolder, {}); });
+  kit::addMenuItem(functions, "miSettingsEditor", "Settings File Editor", "", [] { openSettingsFileEditor(); });
   kit::addMenuItem(functions, "miParseLog", "View Parse Log", "", [ctx] { menuViewParseLog(*ctx); });
   kit::addMenuItem(functions, "miBuildLog", "View Build Log", "", [ctx] { menuViewBuildLog(*ctx); });
   kit::addMenuItem(functions, "miDocumentation", "Documentation", "Complete System Reference Manual ",

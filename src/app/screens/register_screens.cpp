@@ -2,9 +2,7 @@
 
 #include "base/actions.h"
 #include "export/screens/export_screens.h"
-#include "listings/screens/claim_screens.h"
-#include "listings/screens/status_screens.h"
-#include "listings/screens/remit_screens.h"
+#include "listings/screens/listing_screens.h"
 #include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
@@ -12,6 +10,9 @@
 #include "print/screens/send_to_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "tools/screens/examples_window.h"
+#include "tools/screens/hl7_viewer_dialogs.h"
+#include "tools/screens/settings_editor_dialog.h"
+#include "tools/screens/file_tools.h"
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv {
@@ -22,13 +23,14 @@ void registerScreens() {
   installMappingToolWindow();
   installDataDictionaryWindow();
   installExamplesWindows();
+  installFileToolWindows();
   registerViewerScreens();
-  listings::registerClaimListScreens();
-  listings::registerStatusScreens();
+  listings::registerListingScreens();
   print::registerPrintScreens();
   exporting::registerExportScreens();
-  registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
+  installHl7ViewerWindow();
+  installSettingsEditorWindow();
 }
 
 }  // namespace qv

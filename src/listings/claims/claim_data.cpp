@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/not_available.h"
 #include "claims/claim_fields.h"
 #include "listings/common/claim_list_services.h"
 #include "listings/common/report_formatter.h"
@@ -139,12 +138,7 @@ std::string showClaimData(const ClaimDataCall& call) {
     case ClaimDataOutput::Window:
       break;
   }
-  ClaimListServices& services = claimListServices();
-  if (!services.openClaimDataWindow) {
-    reportNotAvailable();
-    return "";
-  }
-  services.openClaimDataWindow(call, view.lines());
+  claimListServices().openClaimDataWindow(call, view.lines());
   return "";
 }
 

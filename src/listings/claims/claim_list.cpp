@@ -5,7 +5,6 @@
 #include <set>
 #include <system_error>
 
-#include "base/not_available.h"
 #include "base/progress_meter.h"
 #include "base/textfile.h"
 #include "claims/claim_fields.h"

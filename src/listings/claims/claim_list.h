@@ -19,7 +19,7 @@
 #include "viewer/output_mode.h"
 #include "viewer/screen_registry.h"
 #include "x12/segment_table.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 namespace qv::listings {
 

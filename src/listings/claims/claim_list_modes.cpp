@@ -4,7 +4,6 @@
 #include <set>
 #include <system_error>
 
-#include "base/not_available.h"
 #include "base/progress_meter.h"
 #include "base/textfile.h"
 #include "claims/claim_fields.h"
@@ -379,15 +378,10 @@ std::string showClaimList(const ClaimListCall& call) {
     return "";
   }
   if (mode >= 105 && mode <= 108) {
-    if (!services.claimForms) {
-      reportNotAvailable();
-      return "";
-    }
     return services.claimForms(mode, call, 1, n);
   }
   if (mode == 109) {
-    if (services.exportClaims) services.exportClaims(call);
-    else reportNotAvailable();
+    services.exportClaims(call);
     return "";
   }
   if ((mode >= 110 && mode <= 114) || call.mode == kWrite997Files) return runWriter(call);
@@ -395,10 +389,6 @@ std::string showClaimList(const ClaimListCall& call) {
     std::string text;
     for (const std::string& line : list.lines) text += line + kCrLf;
     return text;
-  }
-  if (!services.openClaimListWindow) {
-    reportNotAvailable();
-    return "";
   }
   services.openClaimListWindow(call, list);
   return "";
@@ -412,8 +402,12 @@ std::string showClaimListForSet(const SetScreenCall& set) {
   call.file = set.file;
   call.startFolder = set.startFolder;
   std::error_code ec;
-  call.workingFolder = std::filesystem::current_path(ec);
+  call.workingFolder = set.workingFolder.empty() ? std::filesystem::current_path(ec) : set.workingFolder;
   call.mode = set.mode;
+  call.productCode = set.productCode;
+  call.passValue = set.passValue;
+  call.passFlag = set.passFlag;
+  if (set.request) call.request = *set.request;
   const SettingsFile settings = SettingsFile::load(".");
   call.fieldLists = readViewerFieldLists(settings);
   call.checkTable = readCheckTable(settings);

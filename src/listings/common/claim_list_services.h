@@ -2,8 +2,8 @@
 // layer: their windows (Qt screens), and the claim forms, the export, the
 // line printer and the X12/HL7 writers that other parts of the program
 // provide. Each is registered at start-up; one that nobody registered
-// answers "Not available in this build." (a writer that is missing yields
-// no text).
+// answers "Not available in this build." (base/slot.h; a writer that is
+// missing yields no text, without the notice).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/slot.h"
 #include "x12/segment_table.h"
 
 namespace qv::listings {
@@ -53,10 +54,10 @@ enum class PrintOrientation { Portrait, Landscape };
 
 struct ClaimListServices {
   // The windows.
-  std::function<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
-  std::function<void(const ClaimDataCall&, std::vector<std::string> lines)> openClaimDataWindow;
+  Slot<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
+  Slot<void(const ClaimDataCall&, std::vector<std::string> lines)> openClaimDataWindow;
   // The X12 and HL7 writers; "" when they have nothing to write.
-  std::function<std::string(ClaimWriterOutput, const ClaimWriterCall&)> writeClaim;
+  Slot<std::string(ClaimWriterOutput, const ClaimWriterCall&)> writeClaim;
   // The line report ("Send to:" the printer, a file or the clipboard): the
   // lines, how many to output, a title, the orientation, and whether to
   // finish the output (an unfinished report outputs nothing).
@@ -66,9 +67,9 @@ struct ClaimListServices {
   // The CMS-1500 and other claim-form outputs of claims first..last (105 to
   // 108 are the modes of the claim list; 0 stands for the output chooser of
   // the "CMS-1500" button). The text form (106) returns its text.
-  std::function<std::string(int formMode, const ClaimListCall&, int firstClaim, int lastClaim)> claimForms;
+  Slot<std::string(int formMode, const ClaimListCall&, int firstClaim, int lastClaim)> claimForms;
   // The export field selection with the list's mode as function code.
-  std::function<void(const ClaimListCall&)> exportClaims;
+  Slot<void(const ClaimListCall&)> exportClaims;
 };
 
 // Replaces the registered services (a member left empty stays unavailable).

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"
 
@@ -55,7 +56,7 @@ std::pair<int, int> formatChooserSize(FormatButtonSet set);
 // choice goes through ui().choose. formControlValue is handed to the form
 // alignment dialog of set 3.
 FormatChoice chooseFormat(FormatButtonSet set, int formControlValue = 0);
-using FormatChooser = std::function<FormatChoice(FormatButtonSet set, int formControlValue)>;
+using FormatChooser = Slot<FormatChoice(FormatButtonSet set, int formControlValue)>;
 void registerFormatChooser(FormatChooser chooser);
 
 // A moment as the report footer shows it.

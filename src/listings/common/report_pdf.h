@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/slot.h"
+
 namespace qv::listings {
 
 struct PdfText {
@@ -47,7 +49,7 @@ inline constexpr double kPdfLineStep = 12;
 inline constexpr double kPdfColumn = 20;
 
 // Writes the pages to a file; false with a reason when it cannot.
-using PdfWriter = std::function<bool(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error)>;
+using PdfWriter = Slot<bool(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error)>;
 // Registers the writer (the Qt screens do; empty removes it).
 void registerPdfWriter(PdfWriter writer);
 // Writes through the registered writer; without one, false and the reason.

@@ -135,6 +135,19 @@ RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStart
   return source;
 }
 
+ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode) {
+  ListingCall call;
+  call.kind = ListingKind::Remittance835;
+  call.set.table = source.table.get();
+  call.set.sharedTable = source.table;
+  call.set.claimStarts = source.starts;
+  call.set.file = source.file;
+  call.set.startFolder = source.startFolder;
+  call.set.mode = mode;
+  call.set.request = source.request;
+  return call;
+}
+
 std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format) {
   const DetailLines lines = remittanceDetailLines(source.claim(claim), RemitDetailView::Claim);
   std::string out;
@@ -199,6 +212,8 @@ std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutput
              "<BR><BR>";
       return out;
     }
+    case ViewerOutputMode::Export:
+      return listingServices().exportListing(ListingExport::Batch, listingCallOf(source, mode));
     case ViewerOutputMode::Write835Files:
       return source.request ? writeBatch835Files(source, *source.request) : std::string();
     case ViewerOutputMode::ListLines:

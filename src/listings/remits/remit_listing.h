@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/parse_request.h"
+#include "listings/common/listing_services.h"
 #include "listings/remits/remit_detail.h"
 #include "remits/remit_scan.h"
 #include "viewer/output_mode.h"
@@ -61,8 +62,7 @@ struct RemittanceSource {
   ClaimNumbering numbering = ClaimNumbering::File;
   std::filesystem::path file;
   std::filesystem::path startFolder;
-  // The request of a batch run (mode 113); the hub does not hand one to
-  // its set screens yet.
+  // The request of a batch run (mode 113), as the hub hands it on.
   std::optional<ParseRequest> request;
   remits::RemitClaim claim(int n) const { return {*table, starts, numbering, n}; }
 };
@@ -73,6 +73,9 @@ RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStar
 // ... or over the loaded table that the other screens share.
 RemittanceSource makeRemittanceSource(SharedSegmentTable table, const ClaimStartIndex& starts,
                                       const std::filesystem::path& file, const std::filesystem::path& startFolder);
+
+// The call the listing's services are handed.
+ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode);
 
 // The renderings of the listing for the report modes (text, HTML, RTF,
 // list lines) and the writer modes that do not apply to an 835 (276 and

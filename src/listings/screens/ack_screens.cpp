@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
 #include "listings/acks/ack_view.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
@@ -14,28 +14,8 @@
 
 namespace qv::listings {
 
-namespace {
-
-bool isReportMode(ViewerOutputMode mode) { return static_cast<int>(mode) >= static_cast<int>(ViewerOutputMode::Text); }
-
-std::string renderAcknowledgementMode(const SegmentTable& table, ViewerOutputMode mode) {
-  const AcknowledgementLines lines = buildAcknowledgementLines(table);
-  switch (mode) {
-    case ViewerOutputMode::Text: return renderAcknowledgement(lines, "\r\n", true);
-    case ViewerOutputMode::Html: return renderAcknowledgement(lines, "<BR>", true);
-    case ViewerOutputMode::Rtf: return renderAcknowledgement(lines, "\\par", true);
-    case ViewerOutputMode::Pdf: return renderAcknowledgement(lines, "\r\n", false);
-    default: return {};
-  }
-}
-
-}  // namespace
-
-std::string showAcknowledgementViewer(const SetScreenCall& call) {
-  std::error_code ec;
-  if (!call.table || call.file.empty() || !std::filesystem::exists(call.file, ec)) return {};
-  if (isReportMode(call.mode)) return renderAcknowledgementMode(*call.table, call.mode);
-  auto table = sharedTableOf(call);
+QWidget* openAcknowledgementWindow(const ListingCall& call) {
+  const SharedSegmentTable& table = call.set.sharedTable;
   const AcknowledgementLines lines = buildAcknowledgementLines(*table);
   QWidget* window = newListingWindow("oKVT70208", "997/999 Acknowledgement", 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -46,21 +26,18 @@ std::string showAcknowledgementViewer(const SetScreenCall& call) {
   QTreeWidget* list = addListingLines(window, layout, "Error Information");
   setListingLines(list, lines.errors);
   QHBoxLayout* row = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  // The acknowledgement sheet is not in this build.
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  addListingButton(window, row, "Print",
+                   [call] { listingServices().printSheet(ListingSheet::Acknowledgement, call); });
   addListingButton(window, row, "Exit", [window] { window->close(); });
   row->addStretch();
   window->show();
-  return {};
+  return window;
 }
 
-std::string showMessageViewer(const SetScreenCall& call) {
-  std::error_code ec;
-  if (!call.table || call.file.empty() || !std::filesystem::exists(call.file, ec)) return {};
-  if (isReportMode(call.mode)) return {};
-  auto table = sharedTableOf(call);
+QWidget* openMessageWindow(const ListingCall& call) {
+  const SharedSegmentTable& table = call.set.sharedTable;
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   QWidget* window = newListingWindow("oKVT70209", "View X12 " + st01, 600, 180, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -72,13 +49,13 @@ std::string showMessageViewer(const SetScreenCall& call) {
   QTreeWidget* list = addListingLines(window, layout, "Message");
   setListingLines(list, messages);
   QHBoxLayout* row = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, row, "Exit", [window] { window->close(); });
   addListingButton(window, row, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  addListingButton(window, row, "Print", [] { reportNotAvailable(); });
+  addListingButton(window, row, "Print", [call] { listingServices().printSheet(ListingSheet::Message, call); });
   row->addStretch();
   window->show();
-  return {};
+  return window;
 }
 
 }  // namespace qv::listings

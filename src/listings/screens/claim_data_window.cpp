@@ -53,16 +53,14 @@ class ClaimDataWindow : public QWidget {
     lines_->setFont(kit::standardQFont(1));
     layout->addWidget(lines_, 1);
 
-    const bool extended = static_cast<int>(call_.mode) > 1;
+    const bool extended = showsOutputButtons(call_.mode);
     const bool interactive = state().RunMode == 0;
     auto* buttons = new QHBoxLayout;
     addButton(this, buttons, "Change View", [this] { changeView(); });
     if (extended && interactive)
       addButton(this, buttons, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); });
     if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
-        ClaimListServices& services = claimListServices();
-        if (!services.claimForms) return reportNotAvailable();
-        services.claimForms(0, listCall(), call_.claim, call_.claim);
+        claimListServices().claimForms(0, listCall(), call_.claim, call_.claim);
       });
     addButton(this, buttons, "Print", [this] { print(); });
     addButton(this, buttons, "Exit", [this] { close(); });

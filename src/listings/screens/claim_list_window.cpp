@@ -93,7 +93,7 @@ class ClaimListWindow : public QWidget {
     auto* lower = new QGridLayout;
     lower->addWidget(button(this, "Search", [this] { search(); }), 0, 0);
     lower->addWidget(button(this, "Load 997/999", [this] { loadAcknowledgement(); }), 0, 1);
-    if (static_cast<int>(call_.mode) > 1) {
+    if (showsOutputButtons(call_.mode)) {
       if (claimType_.starts_with("PROFESSIONAL"))
         lower->addWidget(button(this, "CMS-1500", [this] { claimForms(); }), 0, 2);
       lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);
@@ -190,14 +190,7 @@ class ClaimListWindow : public QWidget {
     redraw();
   }
 
-  void claimForms() {
-    ClaimListServices& services = claimListServices();
-    if (!services.claimForms) {
-      reportNotAvailable();
-      return;
-    }
-    services.claimForms(0, call_, 1, claimCount());
-  }
+  void claimForms() { claimListServices().claimForms(0, call_, 1, claimCount()); }
 
   void createStatusFiles() {
     createClaimStatusFiles(call_, 0, std::max(1, claims::clmCount(*table_, call_.claimStarts, claimCount())));
@@ -218,14 +211,7 @@ class ClaimListWindow : public QWidget {
     if (!message.empty()) ui().notice("", message, 2000);
   }
 
-  void exportClaims() {
-    ClaimListServices& services = claimListServices();
-    if (!services.exportClaims) {
-      reportNotAvailable();
-      return;
-    }
-    services.exportClaims(call_);
-  }
+  void exportClaims() { claimListServices().exportClaims(call_); }
 
   SharedSegmentTable table_;  // the loaded table, shared with the other screens
   ClaimListCall call_;

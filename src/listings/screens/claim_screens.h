@@ -13,10 +13,6 @@ struct ClaimListCall;
 struct ClaimList;
 struct ClaimDataCall;
 
-// Registers the windows, the chooser, the PDF writer and the claim list as
-// the screen of 837 sets.
-void registerClaimListScreens();
-
 // The non-modal claim list window; returns it (it deletes itself when closed).
 QWidget* openClaimListWindow(const ClaimListCall& call, ClaimList list);
 // The non-modal claim data window of one claim, cascaded from its opener.

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
@@ -36,24 +36,12 @@ QWidget* openEligibilityDetail(const SharedTable& table, const ClaimStartIndex& 
 
 }  // namespace
 
-std::string showEligibilityListing(const SetScreenCall& call) {
-  if (!call.table) return {};
-  auto table = sharedTableOf(call);
+QWidget* openEligibilityWindow(const ListingCall& call) {
+  const SharedSegmentTable table = call.set.sharedTable;
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   const EligibilitySet set = eligibilitySetOf(st01);
   const EligibilityRows rows = eligibilityRows(*table, set);
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
-  const int mode = static_cast<int>(call.mode);
-  if (mode == static_cast<int>(ViewerOutputMode::Html)) {
-    std::string out;
-    for (std::size_t n = 1; n <= rows.rows.size(); ++n) {
-      out += "<B>" + rows.rows[n - 1] + "</B><BR>";
-      if (rows.rejectLines) continue;
-      for (const std::string& line : eligibilityDetailLines(*table, starts, n, set)) out += line + "<BR>";
-    }
-    return out;
-  }
-  if (mode > 103) return {};
   QWidget* window = newListingWindow("oKVT70212", "View X12 " + st01, 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
@@ -73,12 +61,14 @@ std::string showEligibilityListing(const SetScreenCall& call) {
   addListingButton(window, top, "Exit", [window] { window->close(); });
   QObject::connect(list, &QTreeWidget::itemActivated, window, [select] { select(); });
   QHBoxLayout* bottom = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (mode > 1) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
+  if (showsOutputButtons(call.set.mode))
+    addListingButton(window, bottom, "Export",
+                     [call] { listingServices().exportListing(ListingExport::Export, call); });
   bottom->addStretch();
   window->show();
-  return {};
+  return window;
 }
 
 }  // namespace qv::listings

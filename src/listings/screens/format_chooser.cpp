@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "platform/kit/qt/dialog.h"
@@ -12,7 +12,7 @@
 
 namespace qv::listings {
 
-FormatChoice runFormatChooserDialog(FormatButtonSet set, int /*formControlValue*/) {
+FormatChoice runFormatChooserDialog(FormatButtonSet set, int formControlValue) {
   const auto [width, height] = formatChooserSize(set);
   QDialog dialog(kit::dialogParent());
   dialog.setObjectName("CTLD70217");
@@ -27,9 +27,9 @@ FormatChoice runFormatChooserDialog(FormatButtonSet set, int /*formControlValue*
     button->setAutoDefault(false);
     layout->addWidget(button);
     if (b.caption == "Form Control") {
-      // The form alignment dialog comes with the claim forms; the chooser
-      // stays open.
-      QObject::connect(button, &QPushButton::clicked, [] { reportNotAvailable(); });
+      // The form alignment; the chooser stays open.
+      QObject::connect(button, &QPushButton::clicked,
+                       [formControlValue] { listingServices().formControl(formControlValue); });
       continue;
     }
     const FormatChoice answer = b.answer;

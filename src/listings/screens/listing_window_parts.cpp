@@ -91,10 +91,7 @@ QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string&
 }
 
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table) {
-  if (const auto& open = viewerDialogs().openRawBrowser)
-    open("", file, table);
-  else
-    reportNotAvailable();
+  viewerDialogs().openRawBrowser("", file, table);
 }
 
 void printListingLines(const std::vector<std::string>& lines, const std::string& title,

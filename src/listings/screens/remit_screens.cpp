@@ -1,11 +1,9 @@
 #include "listings/screens/remit_screens.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "base/not_available.h"
 #include "listings/screens/listing_window_parts.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -13,12 +11,6 @@
 #include "viewer/screens/viewer_screens.h"
 
 namespace qv::listings {
-
-namespace {
-
-bool showsExtraButtons(ViewerOutputMode mode) { return static_cast<int>(mode) > 1; }
-
-}  // namespace
 
 QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
   const RemittanceListing listing = buildRemittanceListing(*source.table);
@@ -56,11 +48,17 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(listing));
   QHBoxLayout* bottom = addListingButtonRow(layout);
   addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(source); });
-  // The field selection and the remittance sheets are not in this build.
-  addListingButton(window, bottom, "Listing", [] { reportNotAvailable(); });
-  addListingButton(window, bottom, "Print All", [] { reportNotAvailable(); });
-  addListingButton(window, bottom, "EOB All", [] { reportNotAvailable(); });
-  if (showsExtraButtons(mode)) addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
+  // One call shared by the buttons (it holds the claim index).
+  const auto services = std::make_shared<const ListingCall>(listingCallOf(source, mode));
+  addListingButton(window, bottom, "Listing",
+                   [services] { listingServices().exportListing(ListingExport::Listing, *services); });
+  addListingButton(window, bottom, "Print All",
+                   [services] { listingServices().printSheet(ListingSheet::AllRemittances, *services); });
+  addListingButton(window, bottom, "EOB All",
+                   [services] { listingServices().printSheet(ListingSheet::AllExplanationsOfBenefits, *services); });
+  if (showsOutputButtons(mode))
+    addListingButton(window, bottom, "Export",
+                     [services] { listingServices().exportListing(ListingExport::Export, *services); });
   bottom->addStretch();
   window->show();
   return window;
@@ -106,18 +104,6 @@ QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int cla
   row->addStretch();
   window->show();
   return window;
-}
-
-std::string showRemittanceListing(const SetScreenCall& call) {
-  if (!call.table) return {};
-  const RemittanceSource source =
-      call.sharedTable ? makeRemittanceSource(call.sharedTable, call.claimStarts, call.file, call.startFolder)
-                       : makeRemittanceSource(*call.table, call.claimStarts, call.file, call.startFolder);
-  // The report and writer modes render without a window.
-  if (static_cast<int>(call.mode) >= static_cast<int>(ViewerOutputMode::Text))
-    return renderRemittanceListing(source, call.mode);
-  openRemittanceListingWindow(source, call.mode, QApplication::activeWindow());
-  return {};
 }
 
 }  // namespace qv::listings

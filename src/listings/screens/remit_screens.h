@@ -9,15 +9,10 @@
 #include <string>
 
 #include "listings/remits/remit_listing.h"
-#include "viewer/screen_registry.h"
 
 class QWidget;
 
 namespace qv::listings {
-
-// The hub's screen for an 835 set: the listing window (interactive modes),
-// or the rendering a report mode asks for.
-std::string showRemittanceListing(const SetScreenCall& call);
 
 // The windows, each returned shown. opener: the window to cascade from
 // (nullptr: centred on the screen).

@@ -6,11 +6,14 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
+#include "listings/common/report_formatter.h"
 #include "base/settings.h"
+#include "platform/kit/ui.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
 #include "listings/statuses/status_fields.h"
+#include "listings/statuses/status_listing.h"
 #include "x12/segment_access.h"
 
 namespace qv::listings {
@@ -33,21 +36,26 @@ QWidget* openClaimStatusDetail(const SharedTable& table, const ClaimStartIndex& 
   return window;
 }
 
+// "Format": the report of the listing's rendering and the segment lines.
+void openClaimStatusReportFormatter(const SharedTable& table, const std::vector<std::string>& rows,
+                                    const std::filesystem::path& startFolder) {
+  ReportRequest request;
+  request.source = ReportSource::ClaimStatus;
+  request.listing.text = [rows] { return claimStatusRendering(rows); };
+  request.listing.html = request.listing.text;
+  request.table = table.get();
+  request.startFolder = startFolder;
+  const std::string message = formatReport(request);
+  if (!message.empty()) ui().notice("", message, 2000);
+}
+
 }  // namespace
 
-std::string showClaimStatusListing(const SetScreenCall& call) {
-  if (!call.table) return {};
-  auto table = sharedTableOf(call);
+QWidget* openClaimStatusWindow(const ListingCall& call) {
+  const SharedSegmentTable table = call.set.sharedTable;
   // The configured row columns (lists 100, 101) and detail layout (104-107).
   const ViewerFieldLists lists = readViewerFieldLists(SettingsFile::load("."));
   const std::vector<std::string> rows = claimStatusRows(*table, lists);
-  const int mode = static_cast<int>(call.mode);
-  if (mode >= 100 && mode <= 103) {
-    std::string out;
-    for (const std::string& r : rows) out += "<H3>" + r + "</H3>";
-    return out;
-  }
-  if (mode >= 100) return {};
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   QWidget* window = newListingWindow("oKVT70210", "View X12 " + st01, 600, 400, QApplication::activeWindow());
@@ -67,29 +75,18 @@ std::string showClaimStatusListing(const SetScreenCall& call) {
   addListingButton(window, top, "Exit", [window] { window->close(); });
   QObject::connect(list, &QTreeWidget::itemActivated, window, [select] { select(); });
   QHBoxLayout* bottom = addListingButtonRow(layout);
-  const std::filesystem::path file = call.file;
+  const std::filesystem::path file = call.set.file;
   addListingButton(window, bottom, "View Data", [file, table] { openListingRawBrowser(file, table); });
-  if (mode > 1) {
-    addListingButton(window, bottom, "Export", [] { reportNotAvailable(); });
-    addListingButton(window, bottom, "Format", [] { reportNotAvailable(); });
+  if (showsOutputButtons(call.set.mode)) {
+    addListingButton(window, bottom, "Export",
+                     [call] { listingServices().exportListing(ListingExport::Export, call); });
+    addListingButton(window, bottom, "Format", [table, rows, startFolder = call.set.startFolder] {
+      openClaimStatusReportFormatter(table, rows, startFolder);
+    });
   }
   bottom->addStretch();
   window->show();
-  return {};
-}
-
-void registerStatusScreens() {
-  registerSetScreen("997", [](const SetScreenCall& call) { return showAcknowledgementViewer(call); });
-  registerSetScreen("999", [](const SetScreenCall& call) { return showAcknowledgementViewer(call); });
-  // A file that holds only an interchange acknowledgement has no set; the
-  // hub names it "TA1".
-  registerSetScreen("TA1", [](const SetScreenCall& call) { return showAcknowledgementViewer(call); });
-  registerSetScreen("864", [](const SetScreenCall& call) { return showMessageViewer(call); });
-  registerSetScreen("275", [](const SetScreenCall& call) { return showMessageViewer(call); });
-  registerSetScreen("277", [](const SetScreenCall& call) { return showClaimStatusListing(call); });
-  registerSetScreen("276", [](const SetScreenCall& call) { return showClaimStatusListing(call); });
-  registerSetScreen("270", [](const SetScreenCall& call) { return showEligibilityListing(call); });
-  registerSetScreen("271", [](const SetScreenCall& call) { return showEligibilityListing(call); });
+  return window;
 }
 
 }  // namespace qv::listings

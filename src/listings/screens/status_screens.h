@@ -7,21 +7,18 @@
 #include <filesystem>
 #include <string>
 
-#include "viewer/screen_registry.h"
+#include "listings/common/listing_services.h"
 
 class QWidget;
 
 namespace qv::listings {
 
-// Registers the set screens above with the viewer hub.
-void registerStatusScreens();
-
-// The hub's screens: the window (interactive modes) or the rendering a
-// report mode asks for.
-std::string showAcknowledgementViewer(const SetScreenCall& call);
-std::string showMessageViewer(const SetScreenCall& call);
-std::string showClaimStatusListing(const SetScreenCall& call);
-std::string showEligibilityListing(const SetScreenCall& call);
+// The windows the hub's entries open (listings/set_listings.h), each
+// returned shown, cascaded from the active window.
+QWidget* openAcknowledgementWindow(const ListingCall& call);
+QWidget* openMessageWindow(const ListingCall& call);
+QWidget* openClaimStatusWindow(const ListingCall& call);
+QWidget* openEligibilityWindow(const ListingCall& call);
 
 // "View X12 837" over a file; asks for the file with "Select X12 File" when
 // none (or a missing one) is given. Returns the window, or nullptr when no

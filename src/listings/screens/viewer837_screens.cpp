@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "base/not_available.h"
+#include "listings/common/listing_services.h"
 #include "listings/claims/claim_data.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/status_screens.h"
@@ -59,8 +59,15 @@ QWidget* openStandalone837Viewer(const std::filesystem::path& file, const std::f
     call.startFolder = startFolder;
     openClaimDataWindow(call, window);
   });
-  // The field selection dialog is not in this build.
-  addListingButton(window, middle, "Properties", [] { reportNotAvailable(); });
+  ListingCall services;
+  services.kind = ListingKind::Viewer837;
+  services.set.table = table.get();
+  services.set.sharedTable = table;
+  services.set.claimStarts = starts;
+  services.set.file = chosen;
+  services.set.startFolder = startFolder;
+  addListingButton(window, middle, "Properties",
+                   [services] { listingServices().exportListing(ListingExport::Listing, services); });
   addListingButton(window, middle, "Load 997", closes);
   addListingButton(window, middle, "Analyze", closes);
   addListingButton(window, middle, "Locate", closes);

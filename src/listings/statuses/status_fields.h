@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "x12/segment_table.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 namespace qv::listings {
 

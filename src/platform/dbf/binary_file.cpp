@@ -55,9 +55,11 @@ bool BinaryFile::open(const std::filesystem::path& path, Mode mode, bool allowRe
   path_ = path;
   readOnly_ = false;
   const std::string name = path.string();
-  int flags = O_RDWR | O_CLOEXEC;
+  const bool shared = mode == Mode::ReadShared;
+  int flags = (shared ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (mode == Mode::CreateTruncate) flags |= O_CREAT;
   int fd = ::open(name.c_str(), flags, 0666);
+  readOnly_ = shared && fd >= 0;
   if (fd < 0 && mode == Mode::OpenExisting && allowReadOnly && (errno == EACCES || errno == EROFS)) {
     fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     readOnly_ = fd >= 0;
@@ -75,11 +77,12 @@ bool BinaryFile::open(const std::filesystem::path& path, Mode mode, bool allowRe
     status.set(DbfError::NotDbf, std::string(what) + " is not a regular file: " + name);
     return false;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK)
-      status.set(DbfError::Locked, std::string(what) + " is locked (opened exclusively elsewhere): " + name);
+      status.set(DbfError::Locked, std::string(what) + (shared ? " is in use (opened for writing elsewhere): "
+                                                                : " is locked (opened exclusively elsewhere): ") + name);
     else
       status.set(DbfError::Io, std::string("Cannot lock ") + what + " " + name + ": " + std::strerror(err));
     return false;

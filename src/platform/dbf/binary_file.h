@@ -36,7 +36,14 @@ struct DbfStatus {
 
 class BinaryFile {
  public:
-  enum class Mode { OpenExisting, CreateTruncate };
+  enum class Mode {
+    OpenExisting,
+    CreateTruncate,
+    // Reading only, under a shared lock: other readers may hold the file
+    // too, a writer (who locks exclusively) may not, and while a writer
+    // holds it this open fails as Locked.
+    ReadShared,
+  };
 
   BinaryFile() = default;
   ~BinaryFile();
@@ -44,7 +51,8 @@ class BinaryFile {
   BinaryFile& operator=(const BinaryFile&) = delete;
 
   // Opens read-write (read-only when writing is refused and allowReadOnly)
-  // and takes an exclusive non-blocking lock. Missing, locked and other
+  // and takes an exclusive non-blocking lock (ReadShared: reading only, a
+  // shared lock). Missing, locked and other
   // failures are reported in status with the file name in the message.
   bool open(const std::filesystem::path& path, Mode mode, bool allowReadOnly, DbfStatus& status,
             const char* what);

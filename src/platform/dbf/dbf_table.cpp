@@ -166,6 +166,16 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& file, DbfS
   return table;
 }
 
+std::unique_ptr<DbfTable> DbfTable::openReadOnly(const std::filesystem::path& file, DbfStatus& status) {
+  std::unique_ptr<DbfTable> table(new DbfTable());
+  if (!table->file_.open(file, BinaryFile::Mode::ReadShared, false, status, "Table")) return nullptr;
+  if (!table->readHeader(status)) return nullptr;  // read-only: no tail is cut
+  table->alias_ = file.stem().string();
+  table->record_.assign(table->recordLength_, ' ');
+  table->goTop();
+  return table;
+}
+
 std::unique_ptr<DbfTable> DbfTable::openWaiting(const std::filesystem::path& file, std::chrono::milliseconds timeout,
                                                 DbfStatus& status) {
   // Short polls: a run that holds the table releases it when it closes, and

@@ -65,6 +65,12 @@ class DbfTable final : public WorkArea {
   // tags, a collation, damage) the table opens for reading only and
   // lastError() tells why.
   static std::unique_ptr<DbfTable> open(const std::filesystem::path& file, DbfStatus& status);
+  // Opens an existing table for reading only, under a shared lock, so
+  // several viewers may read it while no run writes it. Nothing is changed
+  // on disk: bytes after the counted records are left (and not shown), no
+  // index is opened or rebuilt. A table that a run or another program holds
+  // for writing gives the status Locked.
+  static std::unique_ptr<DbfTable> openReadOnly(const std::filesystem::path& file, DbfStatus& status);
   // Like open(), but while another program (or work area) holds the table
   // it tries again every few milliseconds until timeout has passed; then
   // the status is Locked as with open(). Other failures return at once.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/examples.h"
+#include "tools/hl7_viewer.h"
 
 class QWidget;
 
@@ -16,5 +17,9 @@ void CTLD63301(const std::filesystem::path& folder, ExamplesMode mode, QWidget* 
                const std::string& productCode);  // chooseFileViewer (Examples)
 void CTLD63601(const std::filesystem::path& folder, ExamplesMode mode, QWidget* opener,
                const std::string& productCode);  // chooseFileViewer (Projects)
+
+// The HL7 viewer's dialogs.
+void CTLD61401(std::string_view segment, char fieldSeparator, char component, char subcomponent, char repetition,
+               char escape);  // showHl7SegmentDetail
 
 }  // namespace qv

@@ -217,7 +217,7 @@ void chooseFileViewer(const fs::path& folder, ExamplesMode mode, QWidget* opener
   };
   button("oX12Viewer", "X12 Viewer", [=] {
     kit::ConcernedWindow concern(dialog);
-    viewX12File(productCode, 0, "", file, folder, ViewerOutputMode::Interactive);
+    viewX12File(productCode, 0, "", file, folder, ViewerOutputMode::InteractiveWithOutputs);
   });
   button("oCsvViewer", "CSV Viewer", [=] {
     viewCsvFile(file);

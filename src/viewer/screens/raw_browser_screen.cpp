@@ -21,7 +21,7 @@
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
 #include "x12/delimiters.h"
-#include "base/not_available.h"
+#include "viewer/screen_registry.h"
 #include "viewer/raw_browser.h"
 #include "viewer/screens/titled_list.h"
 #include "x12/segment_access.h"
@@ -80,15 +80,6 @@ int longestLineLength(const SegmentTable& table) {
   return static_cast<int>(std::min(longest + kWidestPrefix, kLongestShown));
 }
 
-// Ctrl+C on a list copies its current line.
-void copyCurrentLineOnCtrlC(QAbstractItemView* list) {
-  auto* copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
-  QObject::connect(copy, &QShortcut::activated, list, [list] {
-    const QModelIndex i = list->currentIndex();
-    if (i.isValid()) QGuiApplication::clipboard()->setText(i.data().toString());
-  });
-}
-
 class RawBrowser {
  public:
   RawBrowser(const std::string& flag, const std::filesystem::path& file, SharedSegmentTable table)
@@ -123,7 +114,7 @@ class RawBrowser {
     const QFontMetrics metrics = list_->fontMetrics();
     model_->setLineSize(QSize(metrics.horizontalAdvance(QString(longestLineLength(this->table()), QLatin1Char('M'))) + 8,
                               metrics.height() + 2));
-    copyCurrentLineOnCtrlC(list_);
+    kit::copyCurrentLineOnCtrlC(list_);
     QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged,
                      [this](const QModelIndex& now, const QModelIndex&) {
                        if (settingRow_ || !now.isValid()) return;
@@ -134,7 +125,8 @@ class RawBrowser {
         kit::addLabel(dialog_, "ostatus", browserStatusText(this->table().rowCount(), this->table().delimiters()),
                       Place{21, 1, 24, 4});
     QPushButton* print =
-        kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2}, [] { ui().alert(kNotAvailableText); });
+        kit::addButton(dialog_, "Print", "Print", Place{21.5, 40, 5, 2.2},
+                       [this] { viewerDialogs().printSegmentDump(flag_, file_, model_->table()); });
     QPushButton* exit = kit::addButton(dialog_, "Exit", "Exit", Place{21.5, 50, 5, 2.2}, [this] { dialog_->close(); });
     dialog_->makeResizable(320, 240);
     kit::follow(dialog_, title_, kit::Follow::Width);
@@ -232,7 +224,7 @@ void openSegmentDialog(const SharedSegmentTable& table, const std::string& flag,
   QTreeWidget* list = addTitledList(dialog, "Line Data", segmentDialogLines(segmentText, table->delimiters()),
                                     Place{0.5, 1, 24, 17});
   wrapWholeLines(list);
-  copyCurrentLineOnCtrlC(list);
+  kit::copyCurrentLineOnCtrlC(list);
   QPushButton* select = kit::addButton(dialog, "Select", "Select", Place{1, 42, 5, 2.2}, [=] {
     int n = currentLine(list) + 1;
     kit::ConcernedWindow concerned(dialog);

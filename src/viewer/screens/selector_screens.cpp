@@ -6,7 +6,7 @@
 #include "platform/kit/qt/dialog.h"
 #include "viewer/screens/viewer_screens.h"
 #include "platform/kit/ui.h"
-#include "base/not_available.h"
+#include "viewer/screen_registry.h"
 #include "viewer/raw_browser.h"
 #include "viewer/screens/titled_list.h"
 #include "viewer/selectors.h"
@@ -41,7 +41,10 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
                        withListing ? context.mode : ViewerOutputMode::Interactive);
   });
   if (withListing)
-    kit::addButton(&dialog, "Listing", "Listing", Place{6.5, 45, 8, 2.2}, [] { ui().alert(kNotAvailableText); });
+    kit::addButton(&dialog, "Listing", "Listing", Place{6.5, 45, 8, 2.2}, [&dialog, &context, &table] {
+      kit::ConcernedWindow concerned(&dialog);
+      viewerDialogs().selectListingFields(context, table);
+    });
   dialog.runWithoutFreezing(opener);
   return chosen;
 }

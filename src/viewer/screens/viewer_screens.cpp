@@ -5,12 +5,13 @@
 namespace qv {
 
 void registerViewerScreens() {
-  ViewerDialogs dialogs;
+  // The segment dump and the field selection come with the printing and
+  // export screens, which fill their own slots.
+  ViewerDialogs& dialogs = viewerDialogs();
   dialogs.openRawBrowser = showRawBrowserWindow;
   dialogs.chooseInterchange = chooseInterchangeDialog;
   dialogs.chooseSet = chooseSetDialog;
   dialogs.showHubTestDialog = showHubTestWindow;
-  registerViewerDialogs(std::move(dialogs));
 }
 
 }  // namespace qv

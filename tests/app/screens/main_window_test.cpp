@@ -76,7 +76,7 @@ TEST_F(WindowFixture, MenuHasEveryItemInOrder) {
       "Database Parser", "Clear Database Parser File List", "-", "X12 File Viewer", "Clear Viewer File List", "-",
       "ODBC Viewer", "Clear ODBC File List", "-", "DBF Viewer", "X12 File De-Identifier", "X12 File Information",
       "X12 File Compare", "Database Parser Examples", "Database Parser Projects", "Data Dictionary", "Map Verification",
-      "View Parse Log", "View Build Log", "Documentation", "Information"};
+      "HL7 Viewer", "Settings File Editor", "View Parse Log", "View Build Log", "Documentation", "Information"};
   EXPECT_EQ(captions(functionsMenu(w)), expected);
   QMenu* exitMenu = w.menuBar()->findChild<QMenu*>("menuExit");
   EXPECT_EQ(captions(exitMenu), std::vector<std::string>{"Quit Application"});

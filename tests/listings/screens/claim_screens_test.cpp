@@ -15,6 +15,7 @@
 #include "listings/claims/claim_list.h"
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
+#include "listings/screens/listing_screens.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "viewer/screen_registry.h"
@@ -56,7 +57,7 @@ void saveShot(QWidget* w, const char* name) {
 
 class ClaimScreens : public ::testing::Test {
  protected:
-  void SetUp() override { registerClaimListScreens(); }
+  void SetUp() override { registerListingScreens(); }
   void TearDown() override {
     closeAllWindows();
     registerSetScreen("837", {});

@@ -16,6 +16,7 @@
 #include "../../viewer/modal_script.h"
 #include "app/screens/register_screens.h"
 #include "listings/common/report_formatter.h"
+#include "listings/remits/remit_set_listing.h"
 #include "listings/screens/remit_screens.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
@@ -151,18 +152,23 @@ TEST(RemitScreens, ReportModesRenderWithoutAWindow) {
   qv::ScriptedUi ui;
   qv::UiScope scope{ui};
   const qvtest::LoadedRemits r("edge.835");
-  qv::SetScreenCall call{&r.table, {}, r.starts, "edge.835", ".", qv::ViewerOutputMode::ListLines};
-  const std::string rows = qv::listings::showRemittanceListing(call);
+  qv::SetScreenCall call;
+  call.table = &r.table;
+  call.claimStarts = r.starts;
+  call.file = "edge.835";
+  call.startFolder = ".";
+  call.mode = qv::ViewerOutputMode::ListLines;
+  const std::string rows = qv::listings::showRemittanceListingForSet(call);
   EXPECT_EQ(rows.substr(0, rows.find("\r\n")), "JOHN  Q. DOE                    100.00     70.00      20.00");
   call.mode = qv::ViewerOutputMode::Rtf;
-  EXPECT_EQ(qv::listings::showRemittanceListing(call).substr(0, 20), "Remit # :1\\par\r\nPati");
+  EXPECT_EQ(qv::listings::showRemittanceListingForSet(call).substr(0, 20), "Remit # :1\\par\r\nPati");
   call.mode = qv::ViewerOutputMode::Html;
   const std::string head =
       "<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>Remittances in file=         4<BR>"
             "Total charges in file=340.00<BR>Total paid in file=220.00<BR>";
-  EXPECT_EQ(qv::listings::showRemittanceListing(call).substr(0, head.size()), head);
+  EXPECT_EQ(qv::listings::showRemittanceListingForSet(call).substr(0, head.size()), head);
   call.mode = qv::ViewerOutputMode::WriterFirst;
-  EXPECT_EQ(qv::listings::showRemittanceListing(call), "");
+  EXPECT_EQ(qv::listings::showRemittanceListingForSet(call), "");
   ASSERT_FALSE(ui.prompts().empty());
   EXPECT_EQ(ui.prompts().back().text, "276 cannot be created from an 835.");
   EXPECT_EQ(topLevel("oKVT70207"), nullptr);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "listings/acks/ack_listing.h"
+#include "listings/screens/listing_screens.h"
 #include "listings/screens/status_screens.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -92,7 +94,7 @@ std::vector<Sample> samplesOf(std::initializer_list<const char*> kinds) {
 
 class StatusScreens : public ::testing::Test {
  protected:
-  void SetUp() override { registerStatusScreens(); }
+  void SetUp() override { registerListingScreens(); }
   void TearDown() override { closeAllWindows(); }
 
   // Opens the file the way "View X12 File" does.
@@ -127,8 +129,12 @@ TEST_F(StatusScreens, EverySampleListsItsItems) {
       const SegmentTable table = loadX12File(file, start.delimiters, start.isaOffset.value_or(0));
       const SetScreen* screen = setScreenFor(s.st01.substr(0, 3));  // "997x3": three sets of 997
       ASSERT_NE(screen, nullptr);
-      (*screen)(SetScreenCall{&table, {}, findClaimStarts(table, ClaimNumbering::File), file, dir.path(),
-                                            ViewerOutputMode::Interactive});
+      SetScreenCall call;
+      call.table = &table;
+      call.claimStarts = findClaimStarts(table, ClaimNumbering::File);
+      call.file = file;
+      call.startFolder = dir.path();
+      (*screen)(call);
     } else {
       view(file);
     }
@@ -216,8 +222,10 @@ TEST_F(StatusScreens, WindowsOfSmallSets) {
     closeAllWindows();
   }
   QWidget* none = nullptr;
-  EXPECT_EQ(showMessageViewer(SetScreenCall{nullptr, {}, {}, dir / "missing", dir.path(), ViewerOutputMode::Interactive}),
-            "");
+  SetScreenCall missing;
+  missing.file = dir / "missing";
+  missing.startFolder = dir.path();
+  EXPECT_EQ(showMessageForSet(missing), "");
   EXPECT_EQ(topLevel("oKVT70209"), none);
 }
 

@@ -19,8 +19,7 @@
 
 #include "base/state.h"
 #include "listings/claims/claim_list.h"
-#include "listings/screens/claim_screens.h"
-#include "listings/screens/remit_screens.h"
+#include "listings/screens/listing_screens.h"
 #include "platform/files/files.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
@@ -261,7 +260,7 @@ class PrintFromListings : public ::testing::Test {
     closeAll();
   }
   static void registerScreens() {
-    listings::registerClaimListScreens();
+    listings::registerListingScreens();
     registerPrintScreens();
   }
   // The claim list of the 837 fixture, as "View X12 File" opens it.
@@ -325,7 +324,6 @@ TEST_F(PrintFromListings, RemittanceDetailAndEobPrintTheirLines) {
   UiScope scope(ui);
   PageRecorder recorder;
   qvtest::RecordingPrinter printer(recorder);
-  registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   const auto file = qvtest::fixture("remits/edge.835");
   EXPECT_EQ(viewX12File("", 0, "", file, file.parent_path(), ViewerOutputMode::Interactive), "");
   QWidget* listing = topLevel("oKVT70207");

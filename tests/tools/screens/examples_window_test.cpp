@@ -22,6 +22,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "tools/examples_fixture.h"
 #include "test_support.h"
+#include "viewer/screen_registry.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +163,30 @@ TEST_F(ExamplesWindowTest, ViewFileUsingOffersTheModesViewers) {
   qv::chooseFileViewer(dir_ / "qadb", qv::ExamplesMode::Database, nullptr, qv::kProductCode,
                        qv::ExamplesTool::Examples);
   EXPECT_EQ(ui_.promptsOf("open").back().title, "Select File");
+}
+
+// The chooser's "X12 Viewer" opens the hub as every interactive caller does,
+// in mode 2.
+TEST_F(ExamplesWindowTest, X12ViewerOpensTheHubInModeTwo) {
+  const fs::path file = dir_ / "qadb/qadbt1/remit.835";
+  qvtest::writeFile(file, qvtest::readFile(qvtest::fixture("remits/edge.835")));
+  std::vector<int> modes;
+  qv::registerSetScreen("835", [&](const qv::SetScreenCall& call) {
+    modes.push_back(static_cast<int>(call.mode));
+    return std::string();
+  });
+  ui_.answerText(file.string());
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w->objectName() != "o63301") continue;
+      w->findChild<QPushButton*>("oX12Viewer")->click();
+      w->findChild<QPushButton*>("oCancel")->click();
+    }
+  });
+  qv::chooseFileViewer(dir_ / "qadb", qv::ExamplesMode::Database, nullptr, qv::kProductCode,
+                       qv::ExamplesTool::Examples);
+  qv::registerSetScreen("835", nullptr);
+  EXPECT_EQ(modes, std::vector<int>{2});
 }
 
 }  // namespace

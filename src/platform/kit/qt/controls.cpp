@@ -1,6 +1,9 @@
 #include "platform/kit/qt/controls.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QShortcut>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -167,6 +170,14 @@ QTableView* addGrid(QWidget* parent, const std::string& name, const std::vector<
   place(view, at, false);
   if (model) *model = m;
   return view;
+}
+
+void copyCurrentLineOnCtrlC(QAbstractItemView* view) {
+  auto* copy = new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetShortcut);
+  QObject::connect(copy, &QShortcut::activated, view, [view] {
+    const QModelIndex i = view->currentIndex();
+    if (i.isValid()) QGuiApplication::clipboard()->setText(i.data().toString());
+  });
 }
 
 }  // namespace qv::kit

@@ -22,6 +22,7 @@ class QComboBox;
 class QListWidget;
 class QProgressBar;
 class QTableView;
+class QAbstractItemView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPlainTextEdit;
@@ -82,5 +83,8 @@ class ArrayGridModel : public QAbstractTableModel {
 
 QTableView* addGrid(QWidget* parent, const std::string& name, const std::vector<std::string>& headers,
                     const Place& at, ArrayGridModel** model = nullptr);
+
+// Ctrl+C on a list or grid copies its current line.
+void copyCurrentLineOnCtrlC(QAbstractItemView* view);
 
 }  // namespace qv::kit

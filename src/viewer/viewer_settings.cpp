@@ -1,4 +1,4 @@
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 #include <fstream>
 

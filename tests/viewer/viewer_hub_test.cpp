@@ -14,8 +14,9 @@
 #include "viewer/raw_browser.h"
 #include "viewer/screen_registry.h"
 #include "viewer/viewer_hub.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 #include "x12/entry_points.h"
+#include "x12/segment_view.h"
 
 namespace qv {
 namespace {
@@ -282,6 +283,80 @@ TEST(SharedSamples, EveryFileLoadsOrGivesAMessage) {
     ++loaded;
   }
   EXPECT_GT(loaded, 80);
+}
+
+// The hub's dispatch by mode and option IC: a set's screen renders first in
+// the report modes and the segment lines follow unless IC; IC keeps only
+// the browser closed, never the set's screen (a batch 835 run with IC still
+// reaches the listing); mode 0 opens the browser only.
+TEST(ViewerHub, ScreensBrowserAndOptionIcByMode) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  std::vector<int> screenModes;
+  int browsers = 0;
+  registerSetScreen("835", [&](const SetScreenCall& call) {
+    screenModes.push_back(static_cast<int>(call.mode));
+    return "LISTING" + std::to_string(static_cast<int>(call.mode)) + "|";
+  });
+  ViewerDialogs& dialogs = viewerDialogs();
+  const ViewerDialogs kept = dialogs;
+  dialogs.openRawBrowser = [&](const std::string&, const std::filesystem::path&, const SharedSegmentTable&) {
+    ++browsers;
+  };
+  struct Case {
+    ViewerOutputMode mode;
+    const char* options;
+    std::vector<int> screenModes;
+    int browsers;
+    const char* resultStart;
+    bool withSegmentLines;
+  };
+  const Case cases[] = {
+      {ViewerOutputMode::Text, "", {100}, 0, "LISTING100|", true},
+      {ViewerOutputMode::Text, "IC", {100}, 0, "LISTING100|", false},
+      {ViewerOutputMode::Write835Files, "IC,OW", {113}, 0, "LISTING113|", false},
+      {ViewerOutputMode::InteractiveWithOutputs, "IC", {2}, 0, "LISTING2|", false},
+      {ViewerOutputMode::BrowserOnly, "", {}, 1, "", false},
+      {ViewerOutputMode::BrowserOnly, "IC", {}, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + c.options);
+    screenModes.clear();
+    browsers = 0;
+    ParseRequest request;
+    request.options = c.options;
+    const std::string result = CTLD70200("P", 0, "", fx("835_two_claims.x12"), "", c.mode, "", true, &request);
+    EXPECT_EQ(screenModes, c.screenModes);
+    EXPECT_EQ(browsers, c.browsers);
+    EXPECT_TRUE(result.starts_with(c.resultStart)) << result;
+    EXPECT_EQ(result.find("ST*835") != std::string::npos, c.withSegmentLines) << result;
+  }
+  registerSetScreen("835", nullptr);
+  dialogs = kept;
+  state().RunMode = 0;
+}
+
+// A batch run over two interchanges, the first holding two sets, hands the
+// listing every set of every interchange, each once and in order.
+TEST(ViewerHub, BatchModesReachEverySetOfEveryInterchange) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  std::vector<std::string> controlNumbers;
+  registerSetScreen("835", [&](const SetScreenCall& call) {
+    for (std::size_t k = 1; k <= call.table->rowCount(); ++k)
+      if (call.table->id(k) == "ST")
+        controlNumbers.emplace_back(SegmentView(call.table->text(k), call.table->delimiters().element).element(2));
+    return std::string();
+  });
+  ParseRequest request;
+  for (ViewerOutputMode mode : {ViewerOutputMode::Export, ViewerOutputMode::Write835Files}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    controlNumbers.clear();
+    CTLD70200("P", 0, "", fx("two_interchanges_three_sets.x12"), "", mode, "", true, &request);
+    EXPECT_EQ(controlNumbers, (std::vector<std::string>{"0001", "0002", "0003"}));
+  }
+  registerSetScreen("835", nullptr);
+  state().RunMode = 0;
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "tools/tool_work.h"
+
+#include "base/progress_meter.h"
+
+namespace qv {
+
+namespace {
+ToolWorkRunner toolWorkRunner = nullptr;
+}
+
+void setToolWorkRunner(ToolWorkRunner runner) { toolWorkRunner = runner; }
+
+void runToolWork(const std::function<void()>& work) {
+  if (toolWorkRunner)
+    toolWorkRunner(work);
+  else
+    work();
+}
+
+FileToolMeter::FileToolMeter(const std::string& file)
+    : meter_(openProgressMeter(0, "Parsing File " + file, "Please Wait..")) {}
+
+FileToolMeter::~FileToolMeter() { closeProgressMeter(meter_); }
+
+void FileToolMeter::moved(unsigned long long done, unsigned long long total, int part, int count) {
+  if (total == 0 || count <= 0) return;
+  const double share = double(done) / double(total);
+  setProgressMeter(100.0 * (double(part) + share) / double(count));
+}
+
+}  // namespace qv

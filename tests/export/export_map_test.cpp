@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/kit/scripted_ui.h"
+#include "print/print_test_support.h"
 #include "test_support.h"
 
 namespace qv::exporting {
@@ -19,16 +20,8 @@ const std::string kXmlTail = "</CONFIGURATION>\r\n\x1a";
 
 std::string xmlOf(const std::string& fields) { return kXmlHead + fields + kXmlTail; }
 
-std::tm fixedTime() {
-  std::tm when{};
-  when.tm_year = 126;
-  when.tm_mon = 2;
-  when.tm_mday = 4;
-  when.tm_hour = 9;
-  when.tm_min = 5;
-  when.tm_sec = 7;
-  return when;
-}
+// 09:05:07 on March 4th, 2026.
+std::tm fixedTime() { return qvtest::fixedPrintTime(); }
 
 TEST(ExportMapForms, CsvAndXmlReadAsWritten) {
   struct Case {

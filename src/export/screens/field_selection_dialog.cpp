@@ -53,10 +53,16 @@ class FieldSelectionDialog : public kit::KitDialog {
       button("oFields", "Fields", at(82, 150, 40, 12), [this] { print(PrintLayoutFunction::Fields); });
     }
     button("oGenerate", "Generate Map", at(82, 10, 60, 12), [this] {
+      // The generator's questions stand over this dialog, which stays in
+      // front when they are answered.
+      kit::ConcernedWindow concerned(this);
       generateMapAndReload(*state_);
       refresh();
     });
-    button("oSave", "Save", at(82, 80, 40, 12), [this] { saveSelection(*state_); });
+    button("oSave", "Save", at(82, 80, 40, 12), [this] {
+      kit::ConcernedWindow concerned(this);
+      saveSelection(*state_);
+    });
     for (QTableView* view : {available_, selected_}) kit::follow(this, view, kit::Follow::Height);
     // Wide enough for the header label in the second font.
     const int width = std::max(600, headerLabel_ ? headerLabel_->geometry().right() + 12 : 0);

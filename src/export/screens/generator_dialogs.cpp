@@ -11,10 +11,10 @@ namespace qv::exporting {
 
 int runTransactionTypeDialog() {
   static const char* kTypes[] = {"837I", "837P", "837D", "835", "270", "271", "276", "277"};
-  auto* dialog = kit::KitDialog::sized(kit::dialogParent(), "CTL702MAPE", kSelectTransactionTypeTitle, 1.6, 3);
+  auto* dialog = kit::KitDialog::sized(kit::dialogParent(), "CTL702MAPE", kSelectTransactionTypeTitle, 1.6, 2);
   int answer = 1;
   for (int i = 0; i < 8; ++i) {
-    kit::addButton(dialog, std::string("o") + kTypes[i], kTypes[i], {0.6 + 2.1 * i, 6.5, 5, 2.0, 1},
+    kit::addButton(dialog, std::string("o") + kTypes[i], kTypes[i], {0.6 + 2.1 * i, 12, 5, 2.0, 1},
                    [dialog, i, &answer] {
                      answer = i + 1;
                      dialog->accept();

@@ -107,6 +107,48 @@ TEST(ExportButtons, EachScreenOpensTheFieldSelection) {
   state().exitStatus = 0;
 }
 
+// The interchange selector's "Listing" on a two-interchange 835 sample:
+// the print layout over the whole file, which prints every claim.
+TEST(ExportButtons, InterchangeSelectorListingPrintsTheWholeFile) {
+  const std::filesystem::path file = qvtest::sharedDir() / "samples/x12/Inteligenz_X12Parser/tests/"
+                                     "OopFactory.X12.Tests.Unit/Parsing/_SampleEdiFiles/INS/_835/_5010/FromNth/"
+                                     "835_WithMultipleInterchanges.txt";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared samples";
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  registerScreens();
+  std::shared_ptr<FieldSelection> shown;
+  registerFieldSelectionWindow([&](std::shared_ptr<FieldSelection> s) { shown = std::move(s); });
+  ScriptedUi ui;
+  UiScope scope(ui);
+  {
+    qvtest::ModalScript script;
+    script.then("CTLD70205", [](QWidget* selector) {
+      selector->findChild<QPushButton*>("Listing")->click();
+      selector->findChild<QPushButton*>("Exit")->click();
+    });
+    viewX12File("", 0, "", file, dir.path(), ViewerOutputMode::InteractiveWithOutputs, dir.path(), true);
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->call.setType, "835");
+  EXPECT_EQ(shown->call.mode, FieldSelectionMode::PrintLayout);
+  EXPECT_EQ(shown->title, "Print Field Select");
+  shown->selection = {"CLAIMPATCTL"};
+  ui.answerChoice(2);  // Clipboard
+  printSelection(*shown, PrintLayoutFunction::Listing);
+  const std::string text = ui.clipboardText();
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  // One line per CLP of both interchanges, and the closing empty line.
+  std::size_t claims = 0;
+  for (std::size_t k = 1; k < shown->call.table->rowCount(); ++k) claims += shown->call.table->id(k) == "CLP";
+  EXPECT_GT(claims, 1u);
+  EXPECT_EQ(lines, claims + 1);
+  registerFieldSelectionWindow({});
+  closeAllWindows();
+  state().exitStatus = 0;
+}
+
 TEST(ExportButtons, SelectorListingTakesTheFilesFirstSetType) {
   const SegmentTable table = qvtest::loadX12Text(qvtest::readFile(qvtest::fixture("export/two_claims.835")));
   SelectorContext context;

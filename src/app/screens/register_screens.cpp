@@ -1,6 +1,7 @@
 #include "app/screens/register_screens.h"
 
 #include "base/actions.h"
+#include "export/screens/export_screens.h"
 #include "listings/screens/listing_screens.h"
 #include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
@@ -26,6 +27,7 @@ void registerScreens() {
   registerViewerScreens();
   listings::registerListingScreens();
   print::registerPrintScreens();
+  exporting::registerExportScreens();
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
   installHl7ViewerWindow();
   installSettingsEditorWindow();

@@ -7,6 +7,7 @@
 // back whole.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -130,12 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::writeBytes("in.x12", qvfuzz::asText(data, size));
   const std::string options = kOptions[size == 0 ? 0 : data[size - 1] % std::size(kOptions)];
 
-  (void)qv::runConversionRequest(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".",
-                                 qv::RunnerMode::WithoutDialog);
-  (void)qv::runConversionRequest(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".",
-                                 qv::RunnerMode::WithoutDialog);
-  (void)qv::runParseRequest(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
-                            qv::RunnerMode::WithoutDialog, "");
+  const std::string logs[] = {
+      qv::runConversionRequest(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".",
+                               qv::RunnerMode::WithoutDialog),
+      qv::runConversionRequest(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".",
+                               qv::RunnerMode::WithoutDialog),
+      qv::runParseRequest(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
+                          qv::RunnerMode::WithoutDialog, ""),
+  };
+  if (std::getenv("QVFUZZ_VERBOSE") != nullptr)
+    for (const std::string& log : logs) std::fprintf(stderr, "%s\n", log.c_str());
   readTablesBack();
   return 0;
 }

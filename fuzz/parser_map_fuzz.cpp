@@ -36,15 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qv::ParserMapResult again = qv::parseMap(qv::mapFileBytes(map), "fuzz.cfg");
   if (!again.ok() || !sameMapContent(map, again.map)) std::abort();
 
-  // Every row written back through its own row text.
-  qv::ParserMap edited = map;
-  for (std::size_t i = 0; i < map.lines.size(); ++i) {
-    const qv::MapLine& line = map.lines[i];
+  // Every row written back through its own row text (as the Mapping Tool
+  // writes an edited row), the other lines as they were.
+  qv::ParserMap rewritten;
+  for (const qv::MapLine& line : map.lines) {
     if (line.kind == qv::MapLineKind::Field)
-      qv::replaceMapLine(edited, i, qv::fieldLineText(map.fields[line.item]));
+      qv::appendMapLine(rewritten, qv::fieldLineText(map.fields[line.item]));
     else if (line.kind == qv::MapLineKind::Segment)
-      qv::replaceMapLine(edited, i, qv::segmentLineText(map.segments[line.item]));
+      qv::appendMapLine(rewritten, qv::segmentLineText(map.segments[line.item]));
+    else
+      qv::appendMapLine(rewritten, line.text);
   }
-  if (edited.fields != map.fields || edited.segments != map.segments) std::abort();
+  if (rewritten.fields != map.fields || rewritten.segments != map.segments) std::abort();
   return 0;
 }

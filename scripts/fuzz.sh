@@ -21,7 +21,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
 BUDGET="${1:-30}"
-BUILD_DIR="${FUZZ_BUILD_DIR:-build-fuzz}"
+# Absolute: the targets change their current folder before reading the corpus.
+BUILD_DIR="$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")"
 JOBS="${FUZZ_JOBS:-$(nproc)}"
 PARALLEL="${FUZZ_PARALLEL:-1}"
 SHARED="${QV_SHARED_DIR:-$ROOT/../shared}"

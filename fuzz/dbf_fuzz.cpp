@@ -27,7 +27,7 @@ using qv::DbfStatus;
 using qv::DbfTable;
 using qv::IndexKind;
 
-void readWhole(DbfTable& table) {
+[[maybe_unused]] void readWhole(DbfTable& table) {
   table.goTop();
   for (std::int64_t seen = 0; !table.eof() && seen <= table.recordCount(); ++seen) {
     for (int f = 1; f <= table.fieldCount(); ++f) (void)table.get(f);

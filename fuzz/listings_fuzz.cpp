@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kMostClaims = 3;
 
-int claimsToVisit(const qv::ClaimStartIndex& starts) {
+[[maybe_unused]] int claimsToVisit(const qv::ClaimStartIndex& starts) {
   return static_cast<int>(std::min<std::size_t>(starts.count(), kMostClaims));
 }
 

@@ -48,5 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       qv::appendMapLine(rewritten, line.text);
   }
   if (rewritten.fields != map.fields || rewritten.segments != map.segments) std::abort();
+
+  // Saved to a file and opened again, as the Mapping Tool saves a map.
+  qvfuzz::resetWorkFolder();
+  std::string error;
+  if (!qv::writeParserMap("saved.cfg", map, error)) std::abort();
+  const qv::ParserMapResult opened = qv::readParserMap("saved.cfg");
+  if (!opened.ok() || !sameMapContent(map, opened.map)) std::abort();
   return 0;
 }

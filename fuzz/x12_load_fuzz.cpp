@@ -1,12 +1,15 @@
-// X12 bytes into the segment table, as the viewers load a file: the rows,
-// every column, the claim numbering under each numbering, the interchange
-// and set cuts with their selector lists, the merge of sets, and the
-// segment list views over every row.
+// X12 bytes into the segment table, as the viewers load a file: the viewer
+// hub's report of the file (its checks, load and segment listing), then
+// the rows, every column, the claim numbering under each numbering, the
+// interchange and set cuts with their selector lists, the merge of sets,
+// and the segment list views over every row.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "fuzz_support.h"
+#include "viewer/output_mode.h"
+#include "viewer/viewer_hub.h"
 #include "x12/entry_points.h"
 
 namespace {
@@ -54,8 +57,16 @@ void checkRows(const qv::SegmentTable& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
+  const std::string_view bytes = qvfuzz::asText(data, size);
+  // The file forms and the hub, as "View X12" reads a file in a report mode.
+  qvfuzz::resetWorkFolder();
+  qvfuzz::writeBytes("in.x12", bytes);
+  (void)qv::readInterchangeStart("in.x12");
+  (void)qv::checkX12File("in.x12", bytes, qv::fileStartsWithIsa("in.x12"));
+  (void)qv::viewX12File("V7K2P612", 0, "", "in.x12", ".", qv::ViewerOutputMode::Text, ".", true);
+
   qv::SegmentTable table;
-  if (!qvfuzz::loadX12(qvfuzz::asText(data, size), table)) return 0;
+  if (!qvfuzz::loadX12(bytes, table)) return 0;
   checkRows(table);
 
   const std::size_t interchanges = qv::countRows(table, qv::RowKind::Interchange);

@@ -87,7 +87,13 @@ dictionary_of() {
 # ---- Runs --------------------------------------------------------------------
 # The engine and the runners write their files in a private folder under
 # TMPDIR; a memory file system keeps the DBF writer's syncs cheap.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# libFuzzer may end a target without running its exit handlers, so the
+# targets' folders go into one scratch folder removed when the script ends.
+scratch_parent="${TMPDIR:-/tmp}"
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_parent=/dev/shm; fi
+TMPDIR="$(mktemp -d "$scratch_parent/qvfuzz-run.XXXXXX")"
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$CRASHES" "$BUILD_DIR/fuzz-logs"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quorvane needs to build, run and test.
 # Idempotent and quiet when everything is already present.
+#   --fuzz  also what scripts/fuzz.sh needs (clang and its libFuzzer and
+#           sanitizer runtimes); the normal build does not use them.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,6 +18,9 @@ PACKAGES=(
   printer-driver-cups-pdf cups-client
   nodejs
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -38,7 +43,7 @@ install_node_modules() {
 }
 
 if [ ${#missing[@]} -eq 0 ]; then
-  install_node_modules
+  if [ "${1:-}" != "--fuzz" ]; then install_node_modules; fi
   exit 0
 fi
 
@@ -48,4 +53,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-install_node_modules
+if [ "${1:-}" != "--fuzz" ]; then install_node_modules; fi

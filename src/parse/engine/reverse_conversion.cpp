@@ -395,6 +395,27 @@ EnvelopeValues resolveEnvelope(const EnvelopeValues& given, const ParserMap& map
   return out;
 }
 
+void cleanEnvelopeValues(EnvelopeValues& values, const X12OutputSeparators& separators,
+                         std::vector<CleanedValue>* cleaned) {
+  for (const EnvelopeSlot& slot : kEnvelopeSlots) {
+    std::string& value = values.*(slot.member);
+    const bool repetitionSlot = slot.member == &EnvelopeValues::isa11;
+    bool changed = false;
+    std::string was = value;
+    for (char& c : value) {
+      if (c == separators.terminator || c == separators.element || c == separators.subElement || c == '\r' ||
+          c == '\n' || (!repetitionSlot && separators.repetition && c == separators.repetition)) {
+        c = ' ';
+        changed = true;
+      }
+    }
+    // ISA11 names the repetition separator itself: one that cannot be used
+    // gives the default again.
+    if (repetitionSlot && changed) value = separators.repetition ? std::string(1, separators.repetition) : "U";
+    if (changed && cleaned) cleaned->push_back({std::string(slot.segmentTag), std::move(was)});
+  }
+}
+
 std::string envelopeHeaderText(const EnvelopeValues& v, const ParserMap& map, bool lineBreaks,
                                const X12OutputSeparators& s, const std::tm& now) {
   const std::string yy = twoDigitsOf(now.tm_year % 100);
@@ -685,11 +706,18 @@ std::string interchangeOfRecords(const ParserMap& map, ParserFieldTable& table, 
   X12OutputSeparators separators;
   if (interchangeVersionOf(map) != "00501") separators.repetition = '\0';
   std::vector<std::string> warnings;
-  const EnvelopeValues envelope = resolveEnvelope(read.envelope, map, &warnings);
+  EnvelopeValues envelope = resolveEnvelope(read.envelope, map, &warnings);
   for (const std::string& w : warnings) log.line(w);
   // A repetition separator other than "^" (given by the map or the XML) is
-  // still a separator: values must not hold it.
-  if (separators.repetition && envelope.isa11 != "^" && !envelope.isa11.empty()) separators.repetition = envelope.isa11[0];
+  // still a separator: values must not hold it. One that is another
+  // separator, a line break or a blank cannot serve and is replaced below.
+  const auto usableRepetition = [&](char c) {
+    return c != separators.terminator && c != separators.element && c != separators.subElement && c != '\r' &&
+           c != '\n' && c != ' ';
+  };
+  if (separators.repetition && envelope.isa11 != "^" && !envelope.isa11.empty() && usableRepetition(envelope.isa11[0]))
+    separators.repetition = envelope.isa11[0];
+  cleanEnvelopeValues(envelope, separators, &cleaned);
 
   const bool lineBreaks = args.segmentLineBreaks;
   std::string out = envelopeHeaderText(envelope, map, lineBreaks, separators, envelopeNow());

@@ -60,6 +60,20 @@ std::string setIdOf(const ParserMap& map);
 // Warnings (empty control numbers) are appended to warnings when given.
 EnvelopeValues resolveEnvelope(const EnvelopeValues& given, const ParserMap& map,
                                std::vector<std::string>* warnings = nullptr);
+// A value that held a separator or terminator, cleaned before writing.
+struct CleanedValue {
+  std::string field;
+  std::string value;  // as it was
+};
+
+// The resolved envelope values with every separator and terminator of the
+// output (and CR, LF) replaced by a blank, so that no value given by the
+// XML BATCH block or the map can add or split an element or a segment. An
+// ISA11 that held one is set to the default repetition separator ("U" when
+// the version has none). Each value changed is noted in cleaned.
+void cleanEnvelopeValues(EnvelopeValues& values, const X12OutputSeparators& separators,
+                         std::vector<CleanedValue>* cleaned);
+
 // The ISA, GS and ST segments of resolved values (ISA always 106 bytes).
 std::string envelopeHeaderText(const EnvelopeValues& resolved, const ParserMap& map, bool lineBreaks,
                                const X12OutputSeparators& separators, const std::tm& now);
@@ -115,12 +129,6 @@ struct TemplateCounters {
   long long hl = 0;        // HL numbers run through the whole file
   long long lx = 0;        // LX restarts for every record
   long long segments = 0;  // segments written by the templates
-};
-
-// A value that held a separator or terminator, cleaned before writing.
-struct CleanedValue {
-  std::string field;
-  std::string value;  // as it was
 };
 
 // The segments of one record: level 1 for the first record, level 2 for

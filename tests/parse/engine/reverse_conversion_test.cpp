@@ -104,6 +104,31 @@ TEST_F(ReverseFolder, XmlBecomesTheHandWrittenInterchange) {
   expectStrictReaderAccepts(dir / "out/claims.x12", "837 8\n");
 }
 
+// Envelope values from the XML BATCH block are cleaned of the separators as
+// field values are: a sender id holding "*" and "~" must not add elements or
+// end the ISA early, and an ISA11 that is the element separator cannot be
+// the repetition separator.
+TEST_F(ReverseFolder, EnvelopeValuesHoldingSeparatorsAreCleaned) {
+  fs::copy_file(qvtest::fixture("parse/reverse/envelope_separators.xml"), dir / "envelope.xml");
+  const std::string log = convert("XML,X12", "envelope.xml", "map=claims.cfg");
+  const std::string x12 = read("out/envelope.x12");
+  ASSERT_GE(x12.size(), 106u) << log;
+  EXPECT_EQ(x12.substr(0, 106),
+            "ISA*00*          *00*          *ZZ*AB CD EF       *ZZ*RECEIVER       *260304*0506*^*00501*000000042*1*T*:~")
+      << log;
+  EXPECT_NE(x12.find("~GS*HC*SENDER*RECEIVER*20260304*0506*4 2*X*005010X222A1~ST*837*00 42*005010X222A1~"),
+            std::string::npos)
+      << x12;
+  EXPECT_NE(x12.find("~SE*"), std::string::npos);
+  EXPECT_NE(x12.find("~GE*1*4 2~IEA*1*000000042~"), std::string::npos) << x12;
+  for (const char* note : {"Value cleaned of a separator or terminator : ISA06 = AB*CD~EF",
+                           "Value cleaned of a separator or terminator : ISA11 = *",
+                           "Value cleaned of a separator or terminator : GS06 = 4~2",
+                           "Value cleaned of a separator or terminator : ST02 = 00:42"})
+    EXPECT_NE(log.find(note), std::string::npos) << note << "\n" << log;
+  expectStrictReaderAccepts(dir / "out/envelope.x12", "837 8\n");
+}
+
 // ML on an XML source: the map names line 1 only; the field table gets as
 // many line blocks as the longest LINELEVEL block holds, so every line of
 // the claim becomes its LX and SV1.

@@ -1,0 +1,199 @@
+// The screens over a loaded X12 file, fed fuzzed files. Three targets from
+// this file (the macro picks one):
+//   QV_FUZZ_CLAIMS_837   every name of the 837 claim field dictionary for
+//                        the first claims, the claim list in its report and
+//                        list renderings, and the three claim text views;
+//   QV_FUZZ_REMITS_835   the 835 remittance fields (claim, header, service
+//                        line), the listing rows and the detail renderings;
+//   QV_FUZZ_RESPONSES    the 277 status, 271 eligibility, 999/997 and TA1
+//                        readers, and a 999 applied to a claim file.
+// Claims are visited up to a small number each, so that an input made of
+// nothing but claim starts stays linear.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "claims/claim_field_dictionary.h"
+#include "claims/claim_fields.h"
+#include "listings/ack_view.h"
+#include "listings/claim_list.h"
+#include "listings/claim_text.h"
+#include "listings/eligibility_fields.h"
+#include "listings/remit_detail.h"
+#include "listings/remit_listing.h"
+#include "listings/status_fields.h"
+#include "remits/remit_fields.h"
+#include "x12/ack_notes.h"
+#include "x12/viewer_settings.h"
+
+namespace {
+
+constexpr int kMostClaims = 3;
+
+[[maybe_unused]] int claimsToVisit(const qv::ClaimStartIndex& starts) {
+  return static_cast<int>(std::min<std::size_t>(starts.count(), kMostClaims));
+}
+
+#if defined(QV_FUZZ_CLAIMS_837)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
+  const qv::claims::UserExportFields userFields;
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::File);
+  for (int k = 1; k <= claimsToVisit(starts); ++k) {
+    const qv::claims::ClaimRef claim{*table, starts, k, 1};
+    for (const qv::claims::DictionaryKey& key : qv::claims::dictionaryKeys()) {
+      (void)qv::claims::fieldValue(claim, key.key, userFields);
+      (void)qv::claims::fieldValue(claim, std::string(key.key) + "2", userFields);
+    }
+    for (auto view : {qv::listings::ClaimTextView::Narrative, qv::listings::ClaimTextView::Loops,
+                      qv::listings::ClaimTextView::Form}) {
+      std::vector<std::string> lines;
+      qv::listings::renderClaimText(lines, claim, view, userFields);
+    }
+  }
+  const qv::ViewerFieldLists lists;
+  (void)qv::listings::buildClaimList(*table, starts, lists, userFields);
+  (void)qv::listings::errorViewLines(*table, starts, userFields);
+  (void)qv::listings::orderCodeLines(*table, starts, "ALL", userFields);
+  for (auto mode : {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::ListLines}) {
+    qv::listings::ClaimListCall call;
+    call.productCode = "V7K2P612";
+    call.table = table.get();
+    call.sharedTable = table;
+    call.claimStarts = qv::findClaimStarts(*table, qv::ClaimNumbering::Interchange);
+    call.file = "in.x12";
+    call.loopList = qv::standardLoopList();
+    call.mode = mode;
+    (void)qv::listings::showClaimList(call);
+  }
+}
+
+#elif defined(QV_FUZZ_REMITS_835)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
+  const std::vector<std::string>& names = qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp");
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
+  const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
+  for (const std::string& name : names) (void)qv::remits::headerFieldValue(*table, 1, name);
+  for (int k = 1; k <= claimsToVisit(starts); ++k) {
+    const qv::remits::RemitClaim claim = source.claim(k);
+    for (const std::string& name : names) {
+      (void)qv::remits::claimFieldValue(claim, name);
+      (void)qv::remits::serviceFieldValue(claim, name, 1);
+      (void)qv::remits::serviceFieldValue(claim, name + "2", 1);
+      (void)qv::remits::serviceLineMatch(claim, name, "");
+    }
+    (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim);
+    (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header);
+    (void)qv::listings::explanationOfBenefitsLines(claim);
+    (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
+  }
+  const qv::listings::RemittanceListing listing = qv::listings::buildRemittanceListing(*table);
+  (void)qv::listings::listingSummaryLine(listing);
+  (void)qv::listings::listingResponsibilityLine(listing);
+  for (std::size_t n = 1; n <= listing.claimCount() && n <= kMostClaims; ++n)
+    (void)qv::listings::listingBrowseLine(listing, n);
+  (void)qv::listings::listingCaption(*table);
+  (void)qv::listings::findListingRow(listing.rows, 1, "SMITH");
+  for (auto mode : {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html, qv::ViewerOutputMode::ListLines})
+    (void)qv::listings::renderRemittanceListing(source, mode);
+}
+
+#elif defined(QV_FUZZ_RESPONSES)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
+  const qv::SegmentTable& t = *table;
+  const qv::ViewerFieldLists lists;
+  const std::vector<std::string>& statusNames = qvfuzz::fieldNamesInSource("src/listings/status_fields.cpp");
+  const std::vector<std::string>& eligibilityNames =
+      qvfuzz::fieldNamesInSource("src/listings/eligibility_fields.cpp");
+
+  // 277 claim status.
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::Set);
+  const std::size_t statusItems = std::min<std::size_t>(qv::listings::claimStatusItemCount(t), kMostClaims);
+  (void)qv::listings::claimStatusRows(t, lists);
+  for (std::size_t item = 1; item <= statusItems; ++item) {
+    for (const std::string& name : statusNames) {
+      (void)qv::listings::claimStatusField(t, item, name);
+      (void)qv::listings::claimStatusServiceField(t, starts, item, name + "2");
+    }
+    (void)qv::listings::claimStatusServiceCount(t, item);
+    (void)qv::listings::claimStatusDetailLines(t, starts, item, lists);
+  }
+
+  // 270/271 eligibility.
+  for (auto set : {qv::listings::EligibilitySet::Request, qv::listings::EligibilitySet::Response}) {
+    (void)qv::listings::eligibilityRows(t, set);
+    const std::size_t items = std::min<std::size_t>(qv::listings::eligibilityItemCount(t), kMostClaims);
+    for (std::size_t item = 1; item <= items; ++item) {
+      for (const std::string& name : eligibilityNames) {
+        (void)qv::listings::eligibilityField(t, starts, item, name);
+        (void)qv::listings::eligibilityBenefitField(t, starts, item, name, 1);
+        (void)qv::listings::eligibilityNumberedBenefitField(t, starts, item, name + "2");
+      }
+      (void)qv::listings::eligibilityBenefitCount(t, item);
+      (void)qv::listings::eligibilityDetailLines(t, starts, item, set);
+    }
+  }
+  for (const std::string& name : eligibilityNames) (void)qv::listings::eligibilityReceiverField(t, name);
+  (void)qv::listings::eligibilityRejectLines(t);
+
+  // 999/997 and TA1.
+  const std::size_t ackItems = std::min<std::size_t>(qv::listings::acknowledgementItemCount(t), 8);
+  for (std::size_t item = 1; item <= ackItems; ++item)
+    for (int what = 0; what <= 9; ++what)
+      (void)qv::listings::acknowledgementItemValue(t, item, static_cast<qv::listings::AckItemValue>(what));
+  for (int what = 1; what <= 10; ++what)
+    (void)qv::listings::acknowledgementSetValue(t, static_cast<qv::listings::AckSetValue>(what));
+  const qv::listings::AcknowledgementLines lines = qv::listings::buildAcknowledgementLines(t);
+  (void)qv::listings::renderAcknowledgement(lines, "\r\n", true);
+  const std::size_t messages = std::min<std::size_t>(qv::listings::messageCount(t), 8);
+  for (std::size_t n = 1; n <= messages; ++n) (void)qv::listings::messageLine(t, n);
+  (void)qv::listings::messageTitleLine(t);
+}
+
+// The input as the acknowledgement of a claim file from the fixtures: its
+// notes are written into the claim table.
+void applyToClaims(std::string_view bytes) {
+  static const std::string claims = [] {
+    std::ifstream in(qvfuzz::fixtureFolder("x12") / "837p_two_claims.x12", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }();
+  qv::SegmentTable claimTable;
+  if (!qvfuzz::loadX12(claims, claimTable)) std::abort();
+  qvfuzz::resetWorkFolder();
+  qvfuzz::writeBytes("ack.999", bytes);
+  std::vector<std::string> alerts;
+  qv::writeAcknowledgementNotes("ack.999", claimTable, &alerts);
+  for (std::size_t k = 1; k <= claimTable.rowCount(); ++k) {
+    (void)claimTable.segmentNote(k);
+    (void)claimTable.elementNote(k);
+  }
+}
+
+#endif
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvfuzz::quietUi();
+  qvfuzz::resetWorkFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes = qvfuzz::asText(data, size);
+#if defined(QV_FUZZ_RESPONSES)
+  applyToClaims(bytes);
+#endif
+  auto table = std::make_shared<qv::SegmentTable>();
+  if (!qvfuzz::loadX12(bytes, *table)) return 0;
+  fuzzTable(table);
+  return 0;
+}

@@ -1,0 +1,77 @@
+// The map generator's template expander with fuzzed answers: every built-in
+// body expanded with any transaction, version, yes/no answers, counts in
+// the range the questions allow (0 to 999) and any service-line include
+// text. The generated map must read back as a map.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_support.h"
+#include "maps/map_templates.h"
+#include "maps/parser_field_table.h"
+#include "maps/parser_map.h"
+
+namespace {
+
+// Reads the answers from the front of the input, one or two bytes each.
+class AnswerReader {
+ public:
+  explicit AnswerReader(std::string_view bytes) : bytes_(bytes) {}
+  std::uint8_t byte() {
+    if (bytes_.empty()) return 0;
+    const auto b = static_cast<std::uint8_t>(bytes_.front());
+    bytes_.remove_prefix(1);
+    return b;
+  }
+  bool yes() { return byte() & 1; }
+  // 0 to 999, small counts far more often than large ones.
+  int count() {
+    const std::uint8_t b = byte();
+    if (b < 0xF0) return b % 13;
+    return ((b & 0x0F) << 8 | byte()) % 1000;
+  }
+  std::string_view rest() const { return bytes_; }
+
+ private:
+  std::string_view bytes_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::quietUi();
+  AnswerReader read(qvfuzz::asText(data, size));
+  qv::MapGenerationAnswers a;
+  a.transaction = static_cast<qv::TransactionIndex>(1 + read.byte() % 12);
+  a.version = static_cast<qv::VersionOption>(read.byte() % 4);
+  a.serviceLineCount = read.count();
+  a.includeBillingProvider = read.yes();
+  a.billingProviderAtBatchLevel = read.yes();
+  a.includeSubscriber = read.yes();
+  a.includePatient = read.yes();
+  a.includeCoverage = read.yes();
+  a.includeServiceProvider = read.yes();
+  a.includeProviderAdjustments = read.yes();
+  a.providerAdjustmentCount = read.count();
+  a.otherDiagnosisCount = read.count();
+  a.otherProcedureCount = read.count();
+  a.occurrenceSpanCount = read.count();
+  a.occurrenceCodeCount = read.count();
+  a.valueCodeCount = read.count();
+  a.conditionCodeCount = read.count();
+  a.treatmentCodeCount = read.count();
+  a.admittingDiagnosisCount = read.count();
+  a.visitReasonCount = read.count();
+  a.messageCount = read.count();
+  a.includeText = std::string(read.rest());
+
+  const qv::MapTemplateExpansion expansion = qv::MapTemplateCatalogue::expand(a);
+  if (!expansion.ok()) std::abort();  // the built-in bodies always expand
+  const qv::ParserMapResult map = qv::parseMap(qv::mapTemplateText(expansion.lines), "generated.cfg");
+  if (!map.ok()) std::abort();
+  (void)qv::mapRunErrors(map.map, "generated.cfg");
+  (void)qv::placeMapFields(map.map);
+  return 0;
+}

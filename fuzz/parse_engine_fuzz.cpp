@@ -1,0 +1,146 @@
+// The parse engine over X12 bytes, as a user runs it: the conversion runner
+// into CSV and into XML, and the Database Parser runner into DBF tables
+// (one with an NTX index, one with a CDX index) in a private folder. The
+// maps are the built-in bodies expanded with their default answers (the
+// engine picks one by the file's GS08), plus the hand-made test maps that
+// the options name. After each run the written tables must open and read
+// back whole.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "base/state.h"
+#include "maps/map_templates.h"
+#include "maps/parser_map.h"
+#include "parse/build_tables.h"
+#include "parse/conversion_runner.h"
+#include "parse/runner.h"
+#include "platform/dbf/dbf_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProduct = "V7K2P612";
+
+struct GeneratedMap {
+  qv::TransactionIndex transaction;
+  const char* file;        // the name the engine's GS08 table gives
+  const char* schemaType;  // the schema's transaction-list key
+};
+constexpr GeneratedMap kMaps[] = {
+    {qv::TransactionIndex::Institutional837, "837I.cfg", "837I"},
+    {qv::TransactionIndex::Professional837, "837p.cfg", "837P"},
+    {qv::TransactionIndex::Dental837, "837d.cfg", "837D"},
+    {qv::TransactionIndex::Remittance835, "835.cfg", "835"},
+    {qv::TransactionIndex::ClaimStatusInquiry276, "276.cfg", "276"},
+    {qv::TransactionIndex::ClaimStatusResponse277, "277.cfg", "277"},
+    {qv::TransactionIndex::EligibilityInquiry270, "270.cfg", "270"},
+    {qv::TransactionIndex::EligibilityResponse271, "271.cfg", "271"},
+    {qv::TransactionIndex::ReviewRequest278, "278a.cfg", "278a"},
+    {qv::TransactionIndex::ReviewResponse278, "278b.cfg", "278b"},
+    {qv::TransactionIndex::Enrollment834, "834.cfg", "834"},
+    {qv::TransactionIndex::PaymentOrder820, "820.cfg", "820"},
+};
+
+// The option sets a run is given; the last byte of the input picks one.
+constexpr const char* kOptions[] = {
+    "OW", "OW,HO", "OW,MAP=small.cfg", "OW,MAP=837p_ml.cfg,ML", "OW,MAP=835lookup.cfg", "OW,MAP=835gs.cfg",
+};
+
+// The first FIELD names of a map, for the columns of its table.
+std::vector<std::string> firstFieldNames(const qv::ParserMap& map, std::size_t most) {
+  std::vector<std::string> names;
+  for (const qv::ParserMapField& field : map.fields) {
+    if (names.size() == most) break;
+    if (!field.fieldName.empty() && field.fieldName.size() <= 10) names.push_back(field.fieldName);
+  }
+  return names;
+}
+
+std::string tableSection(const std::string& table, const std::string& type, const std::string& driver,
+                         const std::string& indexOption, const std::vector<std::string>& fields) {
+  std::string text = "[database]\r\nTABLE=" + table + "\r\nTRANSACTIONTYPE=" + type + "\r\nDRIVER=" + driver + "\r\n";
+  if (!fields.empty()) text += "KEYFIELD=" + fields.front() + "\r\nOPTIONS=" + indexOption + "\r\n";
+  for (const std::string& field : fields) text += "FIELD=" + field + "\r\n";
+  return text;
+}
+
+// Fills the template folder once: maps, the schema and its empty tables.
+void prepareTemplate() {
+  const fs::path& folder = qvfuzz::templateFolder();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(qvfuzz::fixtureFolder("parse"), ec))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename(), ec);
+
+  std::string schema = "[transactions]\r\n";
+  std::vector<std::string> claimFields, remitFields;
+  for (const GeneratedMap& m : kMaps) {
+    qv::MapGenerationAnswers answers;
+    answers.transaction = m.transaction;
+    answers.version = qv::VersionOption::Version5010;
+    answers.serviceLineCount = 2;
+    const qv::MapTemplateExpansion expansion = qv::MapTemplateCatalogue::expand(answers);
+    if (!expansion.ok()) std::abort();
+    const std::string text = qv::mapTemplateText(expansion.lines);
+    qvfuzz::writeBytes(folder / m.file, text);
+    schema += std::string(m.schemaType) + "=" + m.file + "\r\n";
+    const qv::ParserMapResult parsed = qv::parseMap(text, m.file);
+    if (m.transaction == qv::TransactionIndex::Professional837) claimFields = firstFieldNames(parsed.map, 6);
+    if (m.transaction == qv::TransactionIndex::Remittance835) remitFields = firstFieldNames(parsed.map, 6);
+  }
+  schema += tableSection("CLAIMS", "837P", "DBFNTX", "INDEXNTX", claimFields);
+  schema += tableSection("REMITS", "835", "DBFCDX", "INDEXCDX", remitFields);
+  qvfuzz::writeBytes(folder / "fuzz.dbs", schema);
+
+  fs::current_path(folder);
+  const std::string built = qv::buildSchemaTables("fuzz.dbs");
+  if (built.find("2  Tables Created.") == std::string::npos) std::abort();
+  fs::current_path(qvfuzz::workFolder());
+}
+
+// Every table the run wrote opens and reads back to its last record.
+void readTablesBack() {
+  for (const char* name : {"CLAIMS.dbf", "REMITS.dbf"}) {
+    qv::DbfStatus status;
+    auto table = qv::DbfTable::open(qvfuzz::workFolder() / name, status);
+    if (!table) continue;  // a run that stopped before creating it
+    for (std::int64_t r = 1; r <= table->recordCount(); ++r) {
+      if (!table->goTo(r)) std::abort();
+      for (int f = 1; f <= table->fieldCount(); ++f) (void)table->get(f);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvfuzz::quietUi();
+  qvfuzz::workFolder();
+  prepareTemplate();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::resetWorkFolder(true);
+  qv::state() = qv::ProgramState{};
+  qvfuzz::writeBytes("in.x12", qvfuzz::asText(data, size));
+  const std::string options = kOptions[size == 0 ? 0 : data[size - 1] % std::size(kOptions)];
+
+  const std::string logs[] = {
+      qv::runConversionRequest(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".",
+                               qv::RunnerMode::WithoutDialog),
+      qv::runConversionRequest(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".",
+                               qv::RunnerMode::WithoutDialog),
+      qv::runParseRequest(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
+                          qv::RunnerMode::WithoutDialog, ""),
+  };
+  if (std::getenv("QVFUZZ_VERBOSE") != nullptr)
+    for (const std::string& log : logs) std::fprintf(stderr, "%s\n", log.c_str());
+  readTablesBack();
+  return 0;
+}

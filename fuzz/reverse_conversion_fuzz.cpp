@@ -1,0 +1,79 @@
+// CSV and XML back into X12 through the conversion runner, as a user runs
+// "CSV,X12" or "XML,X12": the input is the source file, converted with the
+// hand-made map of the tests (templates for an 837P interchange), once as
+// it is and once with service lines (ML). Two targets from this file:
+// QV_FUZZ_CSV_TO_X12 and QV_FUZZ_XML_TO_X12.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz_support.h"
+#include "base/state.h"
+#include "parse/conversion_runner.h"
+#include "parse/reverse_conversion.h"
+#include "x12/delimiters.h"
+
+namespace {
+
+#if defined(QV_FUZZ_CSV_TO_X12)
+constexpr const char* kType = "CSV,X12";
+constexpr const char* kSource = "in.csv";
+#else
+constexpr const char* kType = "XML,X12";
+constexpr const char* kSource = "in.xml";
+#endif
+
+std::tm fixedClock() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mday = 1;
+  return t;
+}
+
+// Whatever the source held, an interchange that was written starts with a
+// whole, well-formed ISA (its values cut or padded, separators cleaned).
+// The destination may name a folder; the output is then the source's name
+// with the X12 extension inside it.
+void checkWrittenInterchange(const std::filesystem::path& destination) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(destination, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(destination, ec))
+      if (entry.is_regular_file()) checkWrittenInterchange(entry.path());
+    return;
+  }
+  std::ifstream in(destination, std::ios::binary);
+  if (!in) return;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return;
+  const std::string problem = qv::validateIsa(bytes, 0);
+  if (problem.empty()) return;
+  std::fprintf(stderr, "%s\n%s\n", problem.c_str(), bytes.substr(0, 300).c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvfuzz::quietUi();
+  qv::setEnvelopeClock(fixedClock);
+  std::error_code ec;
+  std::filesystem::copy_file(qvfuzz::fixtureFolder("parse/reverse") / "claims.cfg",
+                             qvfuzz::templateFolder() / "claims.cfg", ec);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::resetWorkFolder(true);
+  qv::state() = qv::ProgramState{};
+  qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
+  for (const char* options : {"map=claims.cfg,ow", "map=claims.cfg,ml,ow,cr"}) {
+    (void)qv::runConversionRequest("V7K2P612", kType, kSource, "out.x12", options, ".", ".",
+                                   qv::RunnerMode::WithoutDialog);
+    checkWrittenInterchange("out.x12");
+  }
+  return 0;
+}

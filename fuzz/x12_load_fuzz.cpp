@@ -1,0 +1,85 @@
+// X12 bytes into the segment table, as the viewers load a file: the viewer
+// hub's report of the file (its checks, load and segment listing), then
+// the rows, every column, the claim numbering under each numbering, the
+// interchange and set cuts with their selector lists, the merge of sets,
+// and the segment list views over every row.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz_support.h"
+#include "viewer/output_mode.h"
+#include "viewer/viewer_hub.h"
+#include "x12/entry_points.h"
+
+namespace {
+
+// Cuts are made for at most this many interchanges and sets: each cut
+// copies rows, and an input made of nothing but ST segments would
+// otherwise make the run quadratic in the fuzzer's size limit.
+constexpr std::size_t kMostCuts = 8;
+
+void checkRows(const qv::SegmentTable& table) {
+  const std::size_t rows = table.rowCount();
+  for (std::size_t k = 1; k <= rows; ++k) {
+    const qv::SegmentRow row = table.row(k);
+    // The id is the start of the row's text (line breaks before it aside).
+    if (row.id.size() > row.text.size()) std::abort();
+    for (int column = 1; column <= 13; ++column) (void)table.column(k, column);
+    for (auto view : {qv::SegmentListView::LoopAndSegment, qv::SegmentListView::Segment,
+                      qv::SegmentListView::SegmentNote, qv::SegmentListView::ElementNote,
+                      qv::SegmentListView::NumberedSegment})
+      (void)qv::segmentListLine(table, k, view);
+  }
+  for (auto numbering : {qv::ClaimNumbering::File, qv::ClaimNumbering::Set, qv::ClaimNumbering::Interchange}) {
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, numbering);
+    for (std::size_t start : starts.starts)
+      if (start < 1 || start > rows) std::abort();
+  }
+  for (auto kind : {qv::RowKind::SubscriberHl, qv::RowKind::Interchange, qv::RowKind::TransactionSet,
+                    qv::RowKind::BillingProvider}) {
+    const std::size_t count = qv::countRows(table, kind);
+    for (std::size_t n = 1; n <= count && n <= kMostCuts; ++n) (void)qv::nthRowOfKind(table, kind, n);
+  }
+  for (auto what : {qv::PositionOf::NthSubscriberHl, qv::PositionOf::NthClaim, qv::PositionOf::LastHl})
+    (void)qv::bytePositionOf(table, 1, what);
+  for (auto what : {qv::GroupValue::SetType, qv::GroupValue::InterchangeControlNumber, qv::GroupValue::SetControlNumber,
+                    qv::GroupValue::InterchangeVersion, qv::GroupValue::InsuredName, qv::GroupValue::SubmitterName})
+    (void)qv::groupValue(table, "ST", 1, what);
+  for (const char* name : {"ISA06", "ISA08", "ISA13", "GS02", "GS08", "ST01", "ST03", "BHT03"})
+    (void)qv::envelopeValue(table, name);
+  (void)qv::findRowContaining(table, 1, "CLM");
+  (void)qv::countHlRows(table, qv::HlLevel::InformationSource);
+  (void)qv::countHlRows(table, qv::HlLevel::Subscriber);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::quietUi();
+  const std::string_view bytes = qvfuzz::asText(data, size);
+  // The file forms and the hub, as "View X12" reads a file in a report mode.
+  qvfuzz::resetWorkFolder();
+  qvfuzz::writeBytes("in.x12", bytes);
+  (void)qv::readInterchangeStart("in.x12");
+  (void)qv::checkX12File("in.x12", bytes, qv::fileStartsWithIsa("in.x12"));
+  (void)qv::viewX12File("V7K2P612", 0, "", "in.x12", ".", qv::ViewerOutputMode::Text, ".", true);
+
+  qv::SegmentTable table;
+  if (!qvfuzz::loadX12(bytes, table)) return 0;
+  checkRows(table);
+
+  const std::size_t interchanges = qv::countRows(table, qv::RowKind::Interchange);
+  (void)qv::interchangeSelectorItems(table);
+  (void)qv::setSelectorItems(table);
+  for (std::size_t n = 1; n <= interchanges && n <= kMostCuts; ++n) {
+    const qv::SegmentTable part = qv::interchangeTable(table, n);
+    if (part.rowCount() == 0) continue;
+    checkRows(part);
+    const std::size_t sets = qv::countRows(part, qv::RowKind::TransactionSet);
+    for (std::size_t s = 1; s <= sets && s <= kMostCuts; ++s) checkRows(qv::transactionSetTable(part, s));
+  }
+  const std::size_t sets = qv::countRows(table, qv::RowKind::TransactionSet);
+  if (interchanges <= 1 && sets > 1) checkRows(qv::mergeSets(table, sets));
+  return 0;
+}

@@ -1,5 +1,6 @@
 // HTTP downloads over libcurl, in the one safe form the program allows:
-// http and https only (redirects too), a 2xx status required, a size limit
+// http and https only, redirects followed only within the scheme, host and
+// port the download began on (up to 5), a 2xx status required, a size limit
 // and a time limit, and a file written under a temporary name in its
 // destination folder and renamed into place only when the whole body
 // arrived. Nothing downloaded is ever executed or loaded.

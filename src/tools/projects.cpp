@@ -1,6 +1,7 @@
 #include "tools/projects.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "base/not_available.h"
@@ -50,6 +51,15 @@ bool staysInside(const fs::path& path, const fs::path& folder) {
   return !rest.empty() && *rest.begin() != "..";
 }
 
+// A project's file is saved under its safe name (blanks and the like made
+// "_"): a plain name the command file gives as listed finds it there.
+fs::path savedName(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  if (path.has_parent_path() || fs::exists(folder / path, ec)) return path;
+  const std::optional<std::string> safe = safeDownloadName(path.string());
+  return safe && fs::exists(folder / *safe, ec) ? fs::path(*safe) : path;
+}
+
 // What a downloaded project's command file may name: files inside its own
 // folder. The first value that would reach outside it ("" when none).
 struct ProjectPaths {
@@ -68,7 +78,7 @@ std::string projectRelative(std::string_view key, std::string_view value, const 
     if (refused.empty()) refused = std::string(key) + " \"" + std::string(trimBlanks(value)) + "\"";
     return std::string(value);
   }
-  return (folder / path).string();
+  return (folder / savedName(path, folder)).string();
 }
 
 // The same for the options that name files. OUTFILE= and PARSELOG= are
@@ -95,7 +105,8 @@ std::string optionsWithProjectFiles(std::string_view options, const fs::path& fo
         break;
       }
       const bool written = key == "OUTFILE=" || key == "PARSELOG=";
-      if (written || isRegularFile(folder / value)) token = std::string(key) + (folder / value).string();
+      const fs::path saved = written ? value : savedName(value, folder);
+      if (written || isRegularFile(folder / saved)) token = std::string(key) + (folder / saved).string();
       break;
     }
     out += token;

@@ -249,7 +249,11 @@ TEST_F(ProjectRun, ACommandFileThatReachesOutsideItsFolderIsRefused) {
       {"schema by absolute path", "in.x12", "out", "SCHEMA=/etc/evil.dbs", "SCHEMA=/etc/evil.dbs"},
       {"map through a link", "in.x12", "out", "MAP=up/evil.cfg", "MAP=up/evil.cfg"},
       {"inside", "data/in.x12", "out", "OW,PARSELOG=run.log,OUTFILE=out.csv", ""},
+      {"names as listed", "my claims.x12", "out", "OW,PARSELOG=run.log,OUTFILE=out.csv,MAP=my map.cfg", ""},
   };
+  // Listed files with blanks were saved under their safe names.
+  qvtest::writeFile(project / "my_claims.x12", "x");
+  qvtest::writeFile(project / "my_map.cfg", "x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     qvtest::dialogCalls().clear();
@@ -262,9 +266,15 @@ TEST_F(ProjectRun, ACommandFileThatReachesOutsideItsFolderIsRefused) {
       EXPECT_TRUE(alerts.empty());
       ASSERT_EQ(qvtest::dialogCalls().size(), 1u);
       const qv::ParseRequest& request = qvtest::dialogCalls()[0].request;
-      EXPECT_EQ(request.source, (project / "data/in.x12").string());
-      EXPECT_EQ(request.options, "OW,PARSELOG=" + (project / "run.log").string() +
-                                     ",OUTFILE=" + (project / "out.csv").string());
+      const std::string options =
+          "OW,PARSELOG=" + (project / "run.log").string() + ",OUTFILE=" + (project / "out.csv").string();
+      if (c.source == "data/in.x12") {
+        EXPECT_EQ(request.source, (project / "data/in.x12").string());
+        EXPECT_EQ(request.options, options);
+      } else {
+        EXPECT_EQ(request.source, (project / "my_claims.x12").string());
+        EXPECT_EQ(request.options, options + ",MAP=" + (project / "my_map.cfg").string());
+      }
     } else {
       EXPECT_TRUE(qvtest::dialogCalls().empty()) << "the project ran";
       ASSERT_EQ(alerts.size(), 1u);

@@ -57,7 +57,7 @@ int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_of
   const auto* limits = static_cast<const DownloadLimits*>(user);
   if (limits->onProgress && received >= 0 && expected >= 0)
     limits->onProgress(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(expected));
-  return 0;
+  return limits->cancelled && limits->cancelled() ? 1 : 0;  // non-zero aborts the transfer
 }
 
 // Scheme, host and port of an address, lower-cased ("" when it cannot be
@@ -112,7 +112,7 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  if (limits.onProgress) {
+  if (limits.onProgress || limits.cancelled) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &limits);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -148,6 +148,8 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   result.bytes = sink.bytes;
   if (!redirectRefused.empty()) {
     result.error = redirectRefused;
+  } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+    result.error = "the download was cancelled: " + url;
   } else if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = "the download is larger than " + std::to_string(limits.maxBytes) + " bytes: " + url;
   } else if (sink.writeFailed) {

@@ -22,6 +22,10 @@ struct DownloadLimits {
   // Called now and then while the body arrives with the bytes so far and
   // the bytes expected (0 while unknown); on the downloading thread.
   std::function<void(std::uint64_t received, std::uint64_t expected)> onProgress;
+  // Asked now and then while the transfer runs (on the downloading thread):
+  // true ends it at once as a failure ("the download was cancelled"), and
+  // nothing is saved.
+  std::function<bool()> cancelled;
 };
 
 struct DownloadResult {

@@ -105,6 +105,22 @@ TEST_F(DownloadTest, RedirectsStayOnTheAddressTheDownloadBeganOn) {
   }
 }
 
+// A download cancelled before it starts or while the body arrives ends as
+// a failure that says so, and leaves nothing behind.
+TEST_F(DownloadTest, ACancelledDownloadSavesNothing) {
+  for (bool midway : {false, true}) {
+    SCOPED_TRACE(midway);
+    bool cancel = !midway;
+    qv::DownloadLimits limits;
+    limits.onProgress = [&](std::uint64_t received, std::uint64_t) { cancel = cancel || received > 0; };
+    limits.cancelled = [&] { return cancel; };
+    const qv::DownloadResult result = qv::downloadToFile(server_->address() + "/big.bin", target_ / "big.bin", limits);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("the download was cancelled"), std::string::npos) << result.error;
+    EXPECT_TRUE(namesIn(target_.path()).empty());
+  }
+}
+
 TEST(Download, OnlyHttpAndHttpsAddressesAreFetched) {
   qvtest::TempDir target;
   for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "127.0.0.1/x", ""}) {

@@ -9,7 +9,10 @@
 //           with the program's screens registered, the Qt meter, up to the
 //           first screen painted.
 //
-// Run by hand: bench_viewer_load [file]. With a file, that file is used and
+// Run by hand: bench_viewer_load [file]. Two single runs print "seconds
+// peak-KB": bench_viewer_load noisa FILE (a file that is not X12: refused
+// from its start) and bench_viewer_load export FILE (every interchange in
+// turn, as the batch export takes them). With a file, that file is used and
 // kept; without one the generated file is removed at the end, unless
 // QV_BENCH_FILE names where to write and keep it. The screen run
 // uses the offscreen platform when no display is set.
@@ -129,6 +132,32 @@ class BenchUi : public qv::kit::QtUi {
   bool askYesNo(const std::string&, const std::string&, bool defaultAnswer) override { return defaultAnswer; }
 };
 
+// The desktop Ui that also takes its alerts silently, for the runs on files
+// that draw one (a file that is not X12).
+class QuietBenchUi : public BenchUi {
+ public:
+  void alert(const std::string&, const std::string&) override {}
+};
+
+// The hub in a mode that needs no window: "noisa" asks its questions of a
+// file that is not X12 (both answered no); "export" takes every
+// interchange of the file in turn, as the batch export does.
+int runHubOnly(const fs::path& file, bool exportEveryPart, int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QuietBenchUi desktop;
+  qv::UiScope scope(desktop);
+  qv::registerScreens();
+  const auto start = Clock::now();
+  qv::ParseRequest request;
+  if (exportEveryPart)
+    qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Export, {}, true, &request);
+  else
+    qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
+  std::printf("%.3f %ld\n", secondsSince(start), peakKilobytes());
+  return 0;
+}
+
 int runScreen(const fs::path& file, int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
@@ -153,6 +182,7 @@ int main(int argc, char** argv) {
     if (mode == "wc") return bench::runWc(argv[2]);
     if (mode == "table") return runTable(argv[2]);
     if (mode == "screen") return runScreen(argv[2], argc, argv);
+    if (mode == "noisa" || mode == "export") return runHubOnly(argv[2], mode == "export", argc, argv);
   }
   fs::path file;
   const bool generated = argc < 2;

@@ -21,13 +21,17 @@ std::string rightAligned(long long number, int width) {
 
 namespace {
 
+// A symbolic link in the file's place is replaced by the new file, never
+// followed: truncating through it would empty whatever file it points at.
 void createEmpty(const fs::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd >= 0) ::close(fd);
 }
 
 void appendExisting(std::string_view text, const fs::path& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   const char* p = text.data();
   std::size_t left = text.size();

@@ -27,6 +27,8 @@ enum class TextFileWrite {
 
 // Writes a text file as the mode says; a value outside TextFileWrite does
 // nothing. Errors are not reported.
+// A symbolic link in the file's place is never written through: creating
+// replaces the link by the file, appending to a link writes nothing.
 void writeTextFile(std::string_view text, const std::filesystem::path& file, TextFileWrite mode);
 // Only Create and Append of writeTextFile; the attribute modes do nothing.
 void createOrAppendTextFile(std::string_view text, const std::filesystem::path& file, TextFileWrite mode);

@@ -1,5 +1,7 @@
 #include "tools/projects.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "base/not_available.h"
@@ -33,36 +35,122 @@ fs::path commandPath(std::string_view value) {
   return fs::path(text);
 }
 
+// True when path, taken inside folder, stays there: not absolute, no ".."
+// that climbs out, and no link inside the folder that leads out of it.
+bool staysInside(const fs::path& path, const fs::path& folder) {
+  if (path.empty()) return true;
+  if (!path.is_relative()) return false;
+  const fs::path normal = path.lexically_normal();
+  if (!normal.empty() && *normal.begin() == "..") return false;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  const fs::path resolved = fs::weakly_canonical(folder / normal, ec);
+  if (ec) return false;
+  const fs::path rest = resolved.lexically_relative(base);
+  return !rest.empty() && *rest.begin() != "..";
+}
+
+// A project's file is saved under its safe name (blanks and the like made
+// "_"): a plain name the command file gives as listed finds it there.
+fs::path savedName(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  if (path.has_parent_path() || fs::exists(folder / path, ec)) return path;
+  const std::optional<std::string> safe = safeDownloadName(path.string());
+  return safe && fs::exists(folder / *safe, ec) ? fs::path(*safe) : path;
+}
+
+// What a downloaded project's command file may name: files inside its own
+// folder. The first value that would reach outside it ("" when none).
+struct ProjectPaths {
+  std::string source, destination, options;
+  std::string refused;  // "SOURCE \"../x\"" and the like
+};
+
 // A relative SOURCE or DESTINATION of cmd.xml names a file of the project:
 // its files are downloaded into the project folder, which is not the
 // current folder the runners resolve relative names in.
-std::string projectRelative(std::string_view value, const fs::path& folder) {
+std::string projectRelative(std::string_view key, std::string_view value, const fs::path& folder,
+                            std::string& refused) {
   if (trimBlanks(value).empty()) return std::string(value);
   const fs::path path = commandPath(value);
-  return path.is_relative() ? (folder / path).string() : std::string(value);
+  if (!staysInside(path, folder)) {
+    if (refused.empty()) refused = std::string(key) + " \"" + std::string(trimBlanks(value)) + "\"";
+    return std::string(value);
+  }
+  return (folder / savedName(path, folder)).string();
 }
 
-// The same for the SCHEMA= and MAP= options, but only when the project
-// folder holds that file (a name the runner finds elsewhere is kept).
-std::string optionsWithProjectFiles(std::string_view options, const fs::path& folder) {
+// The same for the options that name files. OUTFILE= and PARSELOG= are
+// written: they always go into the project folder. SCHEMA= and MAP= are
+// read: a name the project folder holds is taken from there, a plain name
+// it does not hold is kept for the runner to find among the installed
+// files; neither may climb out of the folder or be absolute.
+std::string optionsWithProjectFiles(std::string_view options, const fs::path& folder, std::string& refused) {
   std::string out;
   std::size_t start = 0;
   while (start <= options.size()) {
     std::size_t comma = options.find(',', start);
     if (comma == std::string_view::npos) comma = options.size();
     std::string token(options.substr(start, comma - start));
-    const std::string upper = toUpper(token);
-    for (std::string_view key : {std::string_view("SCHEMA="), std::string_view("MAP=")}) {
+    const std::string upper = toUpper(trimBlanks(token));
+    for (std::string_view key : {std::string_view("SCHEMA="), std::string_view("MAP="),
+                                 std::string_view("OUTFILE="), std::string_view("PARSELOG=")}) {
       if (!matchesKey(upper, key)) continue;
-      const fs::path value = commandPath(std::string_view(token).substr(key.size()));
-      if (!value.empty() && value.is_relative() && isRegularFile(folder / value))
-        token = token.substr(0, key.size()) + (folder / value).string();
+      const std::string_view typed = trimBlanks(std::string_view(token)).substr(key.size());
+      const fs::path value = commandPath(typed);
+      if (value.empty()) break;
+      if (!staysInside(value, folder)) {
+        if (refused.empty()) refused = std::string(key) + std::string(typed);
+        break;
+      }
+      const bool written = key == "OUTFILE=" || key == "PARSELOG=";
+      const fs::path saved = written ? value : savedName(value, folder);
+      if (written || isRegularFile(folder / saved)) token = std::string(key) + (folder / saved).string();
+      break;
     }
     out += token;
     if (comma < options.size()) out += ',';
     start = comma + 1;
   }
   return out;
+}
+
+// The options without a DS token (delete the source files after the run).
+std::string withoutDeleteSource(std::string_view options, bool& hadIt) {
+  std::string out;
+  hadIt = false;
+  std::size_t start = 0;
+  while (start <= options.size()) {
+    std::size_t comma = options.find(',', start);
+    if (comma == std::string_view::npos) comma = options.size();
+    const std::string_view token = options.substr(start, comma - start);
+    if (equalsIgnoreCase(trimBlanks(token), "DS")) {
+      hadIt = true;
+    } else {
+      if (start > 0 && !(out.empty() && hadIt)) out += ',';
+      out += token;
+    }
+    start = comma + 1;
+  }
+  return out;
+}
+
+// The files a run with DS would delete: the source file, or the files of
+// the source folder; at most a screenful named, then how many more.
+std::string sourceFilesText(const std::string& source) {
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return source;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(source, ec))
+    if (entry.is_regular_file(ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  constexpr std::size_t kNamed = 15;
+  std::string text = source + ":";
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) text += "\n  " + names[i];
+  if (names.size() > kNamed) text += "\n  and " + std::to_string(names.size() - kNamed) + " more";
+  if (names.empty()) text += " (no files)";
+  return text;
 }
 
 }  // namespace
@@ -194,9 +282,24 @@ bool runSampleProject(std::string_view text, const fs::path& projectsFolder, con
     std::error_code ec;
     if (!readWholeFile(cmdFile, cmdXml, ec)) return false;
     const ProjectCommand command = readProjectCommand(cmdXml);
-    const std::string source = projectRelative(command.source, project.folder);
-    const std::string destination = projectRelative(command.destination, project.folder);
-    const std::string options = optionsWithProjectFiles(command.options, project.folder);
+    // A downloaded command file writes, reads and deletes only inside its
+    // project's folder.
+    std::string refused;
+    const std::string source = projectRelative("SOURCE", command.source, project.folder, refused);
+    const std::string destination = projectRelative("DESTINATION", command.destination, project.folder, refused);
+    std::string options = optionsWithProjectFiles(command.options, project.folder, refused);
+    if (!refused.empty()) {
+      ui().alert(project.name + " was not run: its " + refused + " names a place outside its folder " +
+                 project.folder.string() + ". A sample project's files stay inside its folder.");
+      return true;
+    }
+    bool deletesSource = false;
+    const std::string keptOptions = withoutDeleteSource(options, deletesSource);
+    if (deletesSource && !ui().askYesNo("Delete Source Files?", project.name +
+                                                                 " asks to delete its source files after the run:\n" +
+                                                                 sourceFilesText(source) + "\nDelete them?",
+                                        false))
+      options = keptOptions;
     const std::string current = currentFolderText();
     // A database project whose type names a conversion goes to the
     // conversion runner: the Database Parser would run it as X12,ODBC and

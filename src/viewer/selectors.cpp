@@ -5,6 +5,15 @@
 
 namespace qv {
 
+namespace {
+
+SegmentTable cutInterchange(const SelectorContext& context, const SegmentTable& table, std::size_t n) {
+  return context.interchangeStarts ? interchangeTable(table, n, *context.interchangeStarts)
+                                   : interchangeTable(table, n);
+}
+
+}  // namespace
+
 bool selectorCutsWithoutAsking(ViewerOutputMode mode) {
   switch (mode) {
     case ViewerOutputMode::Text:
@@ -20,18 +29,18 @@ bool selectorCutsWithoutAsking(ViewerOutputMode mode) {
 SegmentTable selectInterchange(const SelectorContext& context, const SharedSegmentTable& shared,
                                std::size_t interchangeNumber) {
   const SegmentTable& table = *shared;
-  if (selectorCutsWithoutAsking(context.mode)) return interchangeTable(table, interchangeNumber);
+  if (selectorCutsWithoutAsking(context.mode)) return cutInterchange(context, table, interchangeNumber);
   std::vector<std::string> items = interchangeSelectorItems(table);
   std::optional<std::size_t> chosen = runInterchangeSelectorDialog(context, shared, items);
   if (!chosen) return table.emptyCopy();
   // The one-line "Error" list cuts nothing.
   if (countRows(table, RowKind::Interchange) == 0) return table.emptyCopy();
-  return interchangeTable(table, *chosen);
+  return cutInterchange(context, table, *chosen);
 }
 
 SegmentTable selectInterchange(const SelectorContext& context, const SegmentTable& table,
                                std::size_t interchangeNumber) {
-  if (selectorCutsWithoutAsking(context.mode)) return interchangeTable(table, interchangeNumber);
+  if (selectorCutsWithoutAsking(context.mode)) return cutInterchange(context, table, interchangeNumber);
   return selectInterchange(context, std::make_shared<const SegmentTable>(table), interchangeNumber);
 }
 

@@ -31,6 +31,10 @@ struct SelectorContext {
   const CheckTable* checkTable = nullptr;
   const ParseRequest* request = nullptr;
   std::filesystem::path workingFolder;
+  // The interchange start rows of the table the selectors are handed
+  // (interchangeStartRows), when the caller cuts it many times; null: found
+  // by each cut.
+  const std::vector<std::size_t>* interchangeStarts = nullptr;
 };
 
 // True for the modes in which the selectors cut without asking: the text,

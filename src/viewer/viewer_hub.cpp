@@ -21,6 +21,8 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// How far into a file the hub looks for its first ISA.
+constexpr std::size_t kIsaSearchBytes = std::size_t(1) << 20;
 
 // The start of the file, tested on the bytes already read.
 bool beginsWithIsa(std::string_view bytes) { return toUpper(bytes.substr(0, 3)) == "ISA"; }
@@ -127,10 +129,20 @@ class HubRun {
   // shown (the user declined, it went to the text editor, or its ISA is
   // unusable).
   std::optional<std::string> readAndCheck(std::string& bytes, X12FileCheck& check) {
+    // The file's start decides whether it holds an ISA at all: a large file
+    // that is not X12 is refused without being read (or held) whole.
     std::vector<std::string> alerts;
-    bytes = readX12Bytes(file_, &alerts);
-    for (const std::string& a : alerts) ui().alert(a);
+    bytes = readX12Bytes(file_, &alerts, kIsaSearchBytes);
     check = checkX12File(file_, bytes, beginsWithIsa(bytes));
+    if (check.isaOffset && bytes.size() == kIsaSearchBytes) {
+      alerts.clear();
+      bytes = readX12Bytes(file_, &alerts);
+      check = checkX12File(file_, bytes, beginsWithIsa(bytes));
+    }
+    for (const std::string& a : alerts) ui().alert(a);
+    if (!check.isaOffset && bytes.size() == kIsaSearchBytes)
+      check.isaError = file_.string() + " holds no ISA segment in its first " + std::to_string(kIsaSearchBytes >> 20) +
+                       " MB. It cannot be read as an X12 file.";
     if (!check.standard) {
       if (silent_) return check.notStandardText;
       ui().alert(check.notStandardText);
@@ -285,8 +297,12 @@ class HubRun {
     SelectorContext context = selectorContext();
     auto share = [](SegmentTable&& part) { return std::make_shared<const SegmentTable>(std::move(part)); };
     if (interchanges_ > 1) {
+      // Found once for every pass: each pass cuts one interchange.
+      const ClaimStartIndex fileClaimStarts = findClaimStarts(*table_, ClaimNumbering::File);
+      const std::vector<std::size_t> interchangeStarts = interchangeStartRows(*table_);
+      context.interchangeStarts = &interchangeStarts;
       for (std::size_t pass = 1; pass <= interchanges_; ++pass) {
-        context.claimStarts = findClaimStarts(*table_, ClaimNumbering::File);
+        context.claimStarts = fileClaimStarts;
         SharedSegmentTable part = share(selectInterchange(context, table_, isBatchMode(mode_) ? pass : 0));
         if (part->rowCount() == 0) return;
         const ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);

@@ -303,11 +303,12 @@ SegmentTable SegmentTable::emptyCopy() const {
 
 // ---- Reading and counting ---------------------------------------------------
 
-std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::string>* alerts) {
+std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::string>* alerts, std::size_t limit) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return {};
-  auto size = std::filesystem::file_size(file, ec);
+  std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) size = 0;
+  size = std::min<std::uintmax_t>(size, limit);
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) {
     if (alerts) alerts->push_back("Cfile <ERROR> FC-Fread #" + rightAligned(errno, 2));
@@ -322,7 +323,9 @@ std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::str
   adviseHugePages(bytes.data(), size);
   for (;;) {
     const std::size_t have = bytes.size();
-    const std::size_t want = have < size ? std::min<std::size_t>(size - have, kPiece) : kTailPiece;
+    if (have >= limit) break;
+    const std::size_t want = have < size ? std::min<std::size_t>(size - have, kPiece)
+                                         : std::min<std::size_t>(kTailPiece, limit - have);
     char tail[kTailPiece];
     char* into = tail;
     if (have < size) {

@@ -178,8 +178,9 @@ struct ClaimStartIndex {
 
 // Reads the whole file. "" when the file does not exist. A failed read adds
 // "Cfile <ERROR> FC-Fread #nn" to alerts (when given) and what was read is
-// kept.
-std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
+// kept. With a limit, at most that many bytes from the file's start.
+std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr,
+                         std::size_t limit = SIZE_MAX);
 
 // Number of segment terminators in the file (every byte counted); 0 for a
 // missing file.

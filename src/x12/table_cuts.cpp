@@ -10,9 +10,26 @@ SegmentTable interchangeTable(const SegmentTable& table, std::size_t n) {
   SegmentTable part = table.emptyCopy();
   std::size_t isaCount = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    if (matchesKey(table.id(k), "ISA")) ++isaCount;
+    if (matchesKey(table.id(k), "ISA") && ++isaCount > n) break;
     if (isaCount == n) part.appendPackedRow(table.packedRow(k));
   }
+  return part;
+}
+
+std::vector<std::size_t> interchangeStartRows(const SegmentTable& table) {
+  std::vector<std::size_t> rows;
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (matchesKey(table.id(k), "ISA")) rows.push_back(k);
+  return rows;
+}
+
+SegmentTable interchangeTable(const SegmentTable& table, std::size_t n, const std::vector<std::size_t>& startRows) {
+  SegmentTable part = table.emptyCopy();
+  if (n > startRows.size()) return part;
+  const std::size_t end = table.rowCount() == 0 ? 0 : table.rowCount() - 1;  // the last row is never cut
+  const std::size_t first = n == 0 ? 1 : startRows[n - 1];
+  const std::size_t last = n < startRows.size() ? startRows[n] - 1 : end;
+  for (std::size_t k = first; k <= last && k <= end; ++k) part.appendPackedRow(table.packedRow(k));
   return part;
 }
 
@@ -100,11 +117,33 @@ SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets) {
 std::vector<std::string> interchangeSelectorItems(const SegmentTable& table) {
   std::size_t count = countRows(table, RowKind::Interchange);
   if (count == 0) return {"Error"};
+  // One pass: each interchange's ISA13 and the ST01 and ST03 of its first
+  // set.
+  const char s = table.delimiters().element;
   std::vector<std::string> items;
-  for (std::size_t k = 1; k <= count; ++k)
-    items.push_back(groupValue(table, "ISA", k, GroupValue::SetType) + "  " +
-                    groupValue(table, "ISA", k, GroupValue::InterchangeControlNumber) + "  " +
-                    groupValue(table, "ISA", k, GroupValue::SetControlNumber));
+  items.reserve(count);
+  std::string controlNumber, setType, setControl;
+  bool inInterchange = false, setSeen = false;
+  auto close = [&] {
+    if (inInterchange) items.push_back(setType + "  " + controlNumber + "  " + setControl);
+  };
+  for (std::size_t r = 1; r < table.rowCount(); ++r) {
+    const std::string_view id = table.id(r);
+    if (id == "ISA") {
+      close();
+      inInterchange = true;
+      setSeen = false;
+      controlNumber = SegmentView::elementOrBlankTail(table.text(r), s, 13);
+      setType.clear();
+      setControl.clear();
+    } else if (id == "ST" && inInterchange && !setSeen) {
+      setSeen = true;
+      setType = SegmentView::elementOrBlankTail(table.text(r), s, 1);
+      setControl = SegmentView::elementOrBlankTail(table.text(r), s, 3);
+    }
+  }
+  close();
+  items.resize(count, "    ");  // as for an interchange without ISA13 or set
   return items;
 }
 

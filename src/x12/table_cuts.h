@@ -17,6 +17,10 @@ namespace qv {
 // before the next ISA row (rows 1..rowCount-1); for n = 0 the rows before
 // the first ISA row.
 SegmentTable interchangeTable(const SegmentTable& table, std::size_t n);
+// The ISA rows of the table in order, found in one pass; with them a loop
+// over every interchange cuts each without scanning the table again.
+std::vector<std::size_t> interchangeStartRows(const SegmentTable& table);
+SegmentTable interchangeTable(const SegmentTable& table, std::size_t n, const std::vector<std::size_t>& startRows);
 
 // Transaction set n with the first ISA and GS of the table and the GE and
 // IEA that close it. Claims of 837 (HL*22), 835 (CLP) and 277 (every HL)

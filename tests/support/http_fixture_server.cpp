@@ -20,6 +20,21 @@ import functools, http.server, sys
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+    # NAME.redirect in the folder answers NAME with a 302 to the address
+    # the file holds.
+    def do_GET(self):
+        import os
+        target = os.path.join(sys.argv[1], self.path.lstrip("/") + ".redirect")
+        if os.path.isfile(target):
+            with open(target) as f:
+                location = f.read().strip()
+            self.send_response(302)
+            self.send_header("Location", location)
+            self.send_header("Content-Length", "9")
+            self.end_headers()
+            self.wfile.write(b"redirect\n")
+            return
+        super().do_GET()
 handler = functools.partial(Quiet, directory=sys.argv[1])
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 print(server.server_address[1], flush=True)

@@ -1,6 +1,7 @@
 // A local HTTP server for download tests: a python3 http.server child
 // serving one folder on a free port of 127.0.0.1. Tests skip when python3
-// is not there.
+// is not there. A file NAME.redirect in the folder makes NAME answer with
+// a redirect to the address the file holds.
 #pragma once
 
 #include <filesystem>

@@ -228,4 +228,88 @@ TEST_F(ProjectRun, TheRunnerFollowsTheCommandFilesType) {
   }
 }
 
+// A downloaded command file reaches only its own folder: a SOURCE,
+// DESTINATION or file option that is absolute or climbs out (also through
+// a link inside the folder) stops the project with an alert naming it, and
+// nothing runs. Names inside the folder are taken from there.
+TEST_F(ProjectRun, ACommandFileThatReachesOutsideItsFolderIsRefused) {
+  const fs::path project = work_ / "qadb/project4";
+  fs::create_directories(project);
+  fs::create_directory_symlink(work_.path(), project / "up");
+  struct Case {
+    const char* name;
+    std::string source, destination, options;
+    const char* refused;  // in the alert; "" when the project runs
+  };
+  const std::vector<Case> cases = {
+      {"destination climbs out", "in.x12", "../../../outside", "", "DESTINATION \"../../../outside\""},
+      {"absolute source", "/tmp", "out", "", "SOURCE \"/tmp\""},
+      {"absolute parse log", "in.x12", "out", "OW,PARSELOG=/tmp/parse.log", "PARSELOG=/tmp/parse.log"},
+      {"out file climbs out", "in.x12", "out", "OUTFILE=..\\x.csv", "OUTFILE=..\\x.csv"},
+      {"schema by absolute path", "in.x12", "out", "SCHEMA=/etc/evil.dbs", "SCHEMA=/etc/evil.dbs"},
+      {"map through a link", "in.x12", "out", "MAP=up/evil.cfg", "MAP=up/evil.cfg"},
+      {"inside", "data/in.x12", "out", "OW,PARSELOG=run.log,OUTFILE=out.csv", ""},
+      {"names as listed", "my claims.x12", "out", "OW,PARSELOG=run.log,OUTFILE=out.csv,MAP=my map.cfg", ""},
+  };
+  // Listed files with blanks were saved under their safe names.
+  qvtest::writeFile(project / "my_claims.x12", "x");
+  qvtest::writeFile(project / "my_map.cfg", "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::dialogCalls().clear();
+    ui_.clear();
+    qvtest::writeFile(project / "cmd.xml", "<TYPE>X12,CSV</TYPE><SOURCE>" + c.source + "</SOURCE><DESTINATION>" +
+                                               c.destination + "</DESTINATION><OPTIONS>" + c.options + "</OPTIONS>");
+    EXPECT_TRUE(qv::runSampleProject("Project 4", work_ / "qadb", "QV", ExamplesMode::Database));
+    const auto alerts = ui_.promptsOf("alert");
+    if (*c.refused == '\0') {
+      EXPECT_TRUE(alerts.empty());
+      ASSERT_EQ(qvtest::dialogCalls().size(), 1u);
+      const qv::ParseRequest& request = qvtest::dialogCalls()[0].request;
+      const std::string options =
+          "OW,PARSELOG=" + (project / "run.log").string() + ",OUTFILE=" + (project / "out.csv").string();
+      if (c.source == "data/in.x12") {
+        EXPECT_EQ(request.source, (project / "data/in.x12").string());
+        EXPECT_EQ(request.options, options);
+      } else {
+        EXPECT_EQ(request.source, (project / "my_claims.x12").string());
+        EXPECT_EQ(request.options, options + ",MAP=" + (project / "my_map.cfg").string());
+      }
+    } else {
+      EXPECT_TRUE(qvtest::dialogCalls().empty()) << "the project ran";
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_NE(alerts[0].text.find(std::string("its ") + c.refused + " names a place outside its folder"),
+                std::string::npos)
+          << alerts[0].text;
+    }
+  }
+}
+
+// DS (delete the source files) from a downloaded project deletes nothing
+// unless the user says yes to a question that names the files.
+TEST_F(ProjectRun, DeletingTheSourceFilesIsAskedNamingThem) {
+  const fs::path project = work_ / "qadb/project5";
+  qvtest::writeFile(project / "in/a.x12", "a");
+  qvtest::writeFile(project / "in/b.x12", "b");
+  qvtest::writeFile(project / "cmd.xml",
+                    "<TYPE>X12,CSV</TYPE><SOURCE>in</SOURCE><DESTINATION>out</DESTINATION><OPTIONS>OW,DS,HO</OPTIONS>");
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    qvtest::dialogCalls().clear();
+    ui_.clear();
+    if (yes) {
+      ui_.answerYes();
+    } else {
+      ui_.answerNo();
+    }
+    EXPECT_TRUE(qv::runSampleProject("Project 5", work_ / "qadb", "QV", ExamplesMode::Database));
+    const auto questions = ui_.promptsOf("yesno");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].text.find((project / "in").string() + ":\n  a.x12\n  b.x12"), std::string::npos)
+        << questions[0].text;
+    ASSERT_EQ(qvtest::dialogCalls().size(), 1u);
+    EXPECT_EQ(qvtest::dialogCalls()[0].request.options, yes ? "OW,DS,HO" : "OW,HO");
+  }
+}
+
 }  // namespace

@@ -157,6 +157,46 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
   state().RunMode = 0;
 }
 
+// The file's start decides whether a file holds an ISA: a large file that
+// is not X12 is refused from its first megabyte, without being read whole,
+// and says so; an ISA within that start is still found and loaded.
+TEST(ViewerHub, AFileWithoutAnIsaInItsStartIsRefusedFromThatStart) {
+  qvtest::TempDir dir;
+  const std::string isa =
+      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*1*T*:~";
+  const std::string body = "GS*HC*A*B~ST*837*1~SE*2*1~GE*1*1~IEA*1*1~";
+  struct Case {
+    const char* name;
+    std::size_t junkBytes;  // lines of text before the ISA
+    const char* wantAlert;  // "" when the file loads
+  };
+  const std::vector<Case> cases = {
+      {"late.x12", 2u << 20, " holds no ISA segment in its first 1 MB. It cannot be read as an X12 file."},
+      {"early.x12", 500'000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string junk;
+    while (junk.size() < c.junkBytes) junk += "NOT AN INTERCHANGE, JUST TEXT\n";
+    const std::string file = (dir / c.name).string();
+    qvtest::writeFile(file, junk + isa + body);
+    ScriptedUi sui;
+    UiScope scope(sui);
+    sui.answerYes();  // continue reading
+    sui.answerNo();   // no text editor
+    const std::string text = CTLD70200("P", 0, "", file, "", ViewerOutputMode::Text);
+    const auto alerts = sui.promptsOf("alert");
+    if (*c.wantAlert != '\0') {
+      ASSERT_EQ(alerts.size(), 2u);  // not standard, then the stop
+      EXPECT_EQ(alerts[1].text, file + c.wantAlert);
+      EXPECT_EQ(text.find("GS*HC"), std::string::npos);
+    } else {
+      EXPECT_NE(text.find("GS*HC*A*B"), std::string::npos);
+    }
+    state().RunMode = 0;
+  }
+}
+
 TEST(ViewerHub, AnswersOnAFileThatIsNotStandard) {
   qvtest::TempDir dir;
   const std::string isa =

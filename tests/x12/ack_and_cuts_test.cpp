@@ -108,6 +108,29 @@ TEST(TableCuts, InterchangesAndTheirItems) {
   EXPECT_EQ(interchangeSelectorItems(SegmentTable{}), std::vector<std::string>{"Error"});
 }
 
+// A loop over every interchange cuts each from the start rows found once;
+// the cut is the one a search from the table's top gives, for every number
+// including 0 (rows before the first ISA) and one past the last.
+TEST(TableCuts, CutsFromTheStartRowsMatchTheSearchFromTheTop) {
+  for (const char* name : {"two_interchanges.x12", "two_interchanges_three_sets.x12", "835_two_claims.x12"}) {
+    SCOPED_TRACE(name);
+    SegmentTable t = loadFixture(name);
+    const std::vector<std::size_t> starts = interchangeStartRows(t);
+    ASSERT_EQ(starts.size(), countRows(t, RowKind::Interchange));
+    for (std::size_t n = 0; n <= starts.size() + 1; ++n) {
+      SCOPED_TRACE(n);
+      const SegmentTable searched = interchangeTable(t, n), cut = interchangeTable(t, n, starts);
+      ASSERT_EQ(cut.rowCount(), searched.rowCount());
+      for (std::size_t k = 1; k <= cut.rowCount(); ++k) EXPECT_EQ(cut.text(k), searched.text(k));
+    }
+  }
+  SegmentTable t = loadFixture("two_interchanges_three_sets.x12");
+  EXPECT_EQ(interchangeStartRows(t).size(), 2u);
+  EXPECT_EQ(interchangeTable(t, 2, interchangeStartRows(t)).id(1), "ISA");
+  // Each interchange's control number and its first set.
+  EXPECT_EQ(interchangeSelectorItems(t), (std::vector<std::string>{"835  000000401  ", "835  000000402  "}));
+}
+
 TEST(TableCuts, SetsOfOneInterchange) {
   SegmentTable t = loadFixture("two_sets.x12");
   EXPECT_EQ(setSelectorItems(t),

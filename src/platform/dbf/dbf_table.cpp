@@ -161,6 +161,8 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::filesystem::path& file, DbfS
     // readable but refuses writes, so the index never goes stale.
     if (std::filesystem::exists(cdx) && !table->openIndex(IndexKind::Cdx, cdx))
       table->writeBlocked_ = table->lastError_;
+    else if (!table->hasIndex())
+      table->notices_.push_back("Index " + cdx.string() + " of table " + file.string() + " is missing");
   }
   table->goTop();
   return table;
@@ -537,13 +539,38 @@ bool DbfTable::seek(std::string_view key, bool exact) {
   if (!commit()) return false;
   std::string search(key.substr(0, index_->keySize()));
   if (exact) search.resize(index_->keySize(), ' ');
-  KeyIndex::SeekResult result = index_->seek(search);
-  if (!result.found || result.record < 1 || result.record > count_) {
+  // The index is not taken at its word: an index that does not describe
+  // this table (one kept beside a table restored from a backup, a page
+  // damaged since it was opened) would skip or double records without a
+  // trace. The record it names must hold the key sought; when it does not,
+  // the index is rebuilt from the table and asked once more.
+  for (bool rebuilt = false;; rebuilt = true) {
+    const std::string errorBefore = index_->lastError();
+    KeyIndex::SeekResult result = index_->seek(search);
+    std::string problem;
+    if (index_->lastError() != errorBefore)
+      problem = "could not be read (" + index_->lastError() + ")";
+    else if (result.found && (result.record < 1 || result.record > count_))
+      problem = "lists record " + std::to_string(result.record) + " of a table of " + std::to_string(count_) +
+                " records";
+    else if (result.found && !loadRecord(result.record))
+      return false;
+    else if (result.found && keyOf(record_).compare(0, search.size(), search) != 0)
+      problem = "names record " + std::to_string(result.record) + " for key \"" + std::string(trimBlanks(search)) +
+                "\", which holds \"" + std::string(trimBlanks(keyOf(record_))) + "\"";
+    if (problem.empty() && result.found) return true;
+    if (problem.empty() || rebuilt) {
+      positionAtEnd();
+      bof_ = false;
+      if (!problem.empty()) return fail(DbfError::Corrupt, "Index " + index_->path().string() + " " + problem);
+      return false;
+    }
     positionAtEnd();
-    bof_ = false;
-    return false;
+    if (!rebuildIndex(problem + ", so it does not match its table")) {
+      bof_ = false;
+      return false;
+    }
   }
-  return loadRecord(result.record);
 }
 
 bool DbfTable::flush() {
@@ -603,6 +630,12 @@ bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index, bool justBuilt) {
     stale = count_ == 0 ? "lists keys of an empty table" : "is empty while the table holds records";
   index_ = std::move(index);
   keySlot_ = slotOf(number);
+  if (stale.empty() && !justBuilt) {
+    const int64_t at = eof_ ? 0 : recNo_;
+    stale = entriesProblem();
+    if (at > 0) loadRecord(at);
+    else positionAtEnd();
+  }
   if (!stale.empty() && !rebuildIndex(stale)) {
     index_.reset();
     return false;
@@ -610,6 +643,48 @@ bool DbfTable::attachIndex(std::unique_ptr<KeyIndex> index, bool justBuilt) {
   recordIndexed_ = !eof_;
   if (!eof_) indexedKey_ = keyOf(record_);
   return true;
+}
+
+// Why the open index's entries cannot be those of this table ("" when they
+// can): one entry per record, each naming a record the table holds, and
+// the first and last records' entries holding their keys. This catches an
+// older index beside a table grown since (the newer records would be added
+// again), a newer index beside a table restored from a backup, and pages
+// that cannot be read; it reads the index once and two records.
+std::string DbfTable::entriesProblem() {
+  std::vector<bool> listed(size_t(count_) + 1, false);
+  int64_t entries = 0;
+  uint32_t outside = 0, twice = 0;
+  std::string firstKey, lastKey;
+  const bool read = index_->forEachEntry([&](std::string_view key, uint32_t record) {
+    ++entries;
+    if (record < 1 || record > count_) {
+      if (outside == 0) outside = record;
+      return false;
+    }
+    if (listed[record]) {
+      twice = record;
+      return false;
+    }
+    listed[record] = true;
+    if (record == 1) firstKey.assign(key);
+    if (record == count_) lastKey.assign(key);
+    return true;
+  });
+  const std::string records = std::to_string(count_) + " records";
+  if (outside != 0) return "lists record " + std::to_string(outside) + " of a table of " + records;
+  if (twice != 0) return "lists record " + std::to_string(twice) + " twice";
+  if (!read) return "could not be read (" + index_->lastError() + ")";
+  if (entries != count_ && !(index_->uniqueKeys() && entries < count_))
+    return "lists " + std::to_string(entries) + " entries for a table of " + records;
+  for (const auto& [record, key] : {std::pair<int64_t, const std::string*>{1, &firstKey}, {count_, &lastKey}}) {
+    if (record < 1 || record > count_ || key->empty()) continue;  // no entry to check
+    if (!loadRecord(record)) return "cannot be checked: " + lastError_.message;
+    if (keyOf(record_) != *key)
+      return "holds key \"" + std::string(trimBlanks(*key)) + "\" for record " + std::to_string(record) +
+             ", which holds \"" + std::string(trimBlanks(keyOf(record_))) + "\"";
+  }
+  return std::string();
 }
 
 // Every record's key in order, equal keys by record number, as a rebuild
@@ -687,6 +762,19 @@ bool DbfTable::openIndex(IndexKind kind, const std::filesystem::path& indexFile)
   if (!flush()) return false;
   index_.reset();
   return attachIndex(std::move(index));
+}
+
+bool DbfTable::openOrRecreateIndex(IndexKind kind, const std::filesystem::path& indexFile, std::string_view keyField) {
+  if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
+  const std::filesystem::path file = indexPathFor(kind, indexFile);
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) || ec) return openIndex(kind, file);
+  // Looking keys up without the index would work, but slowly, and the file
+  // would stay missing for every later run.
+  if (!createIndex(kind, file, keyField)) return false;
+  notices_.push_back("Index " + file.string() + " was missing: recreated from the " + std::to_string(count_) +
+                     " records of " + path().string());
+  return true;
 }
 
 void DbfTable::closeIndex() {

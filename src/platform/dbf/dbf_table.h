@@ -26,7 +26,12 @@
 //   unmarked by a clean flush, after the table's records are synced (see
 //   key_index.h). An index found marked, or one whose table was cut as
 //   above, or an empty index of a table with records (or the reverse), is
-//   rebuilt from the table when opened, with a notice.
+//   rebuilt from the table when opened, with a notice. So is one whose
+//   entries do not fit the table (a count other than the table's, a record
+//   beyond its end, the first or last record under another key: an index
+//   kept beside a table restored from a backup, or an older index beside a
+//   table grown since), and one whose record found by seek() does not hold
+//   the key sought.
 // - The first failed write (the system's reason in lastError()) stops the
 //   table: the records whose count did not reach the header are cut again,
 //   the index is left marked for a rebuild, and every later write is
@@ -129,6 +134,9 @@ class DbfTable final : public WorkArea {
   // Opens an existing index file; its key must be a character field of
   // this table of the key's size.
   bool openIndex(IndexKind kind, const std::filesystem::path& indexFile);
+  // Opens the index file, or, when it is missing (deleted since the table
+  // was built), builds it again on keyField with a notice.
+  bool openOrRecreateIndex(IndexKind kind, const std::filesystem::path& indexFile, std::string_view keyField);
   void closeIndex();
   const KeyIndex* index() const { return index_.get(); }
   KeyIndex* index() { return index_.get(); }
@@ -141,6 +149,7 @@ class DbfTable final : public WorkArea {
   bool failWrite(const std::string& what);
   void cutUncountedTail(uint64_t fileSize);
   bool rebuildIndex(const std::string& why);
+  std::string entriesProblem();
   bool fillIndex(KeyIndex& index, size_t keySlot);
   bool commit();
   bool writePending();

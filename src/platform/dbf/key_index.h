@@ -36,6 +36,9 @@ class KeyIndex {
   // The key expression as stored (the key field's name).
   virtual const std::string& keyExpression() const = 0;
   virtual const std::filesystem::path& path() const = 0;
+  // A unique index keeps one entry per key (the first record), so it may
+  // list fewer entries than the table has records.
+  virtual bool uniqueKeys() const = 0;
 
   // The record number of the first key whose first search.size() bytes are
   // >= search (search no longer than the key size), and whether those bytes
@@ -93,6 +96,7 @@ class IndexFileBase : public KeyIndex {
   size_t keySize() const override { return keySize_; }
   const std::string& keyExpression() const override { return expression_; }
   const std::filesystem::path& path() const override { return file_.path(); }
+  bool uniqueKeys() const override { return unique_; }
   std::string lastError() const override { return error_; }
   bool wasLeftOpen() const override { return leftOpen_; }
   bool hasChanges() const override { return changed_; }

@@ -132,7 +132,9 @@ std::string wholeFileText(const std::vector<std::string>& lines) {
 
 bool appendToFile(const fs::path& path, std::string_view bytes, std::error_code& ec) {
   ec.clear();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Never through a symbolic link: an output or log name that someone made a
+  // link would otherwise add to the file it points at.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     ec = std::error_code(errno, std::generic_category());
     return false;

@@ -26,14 +26,16 @@ std::vector<std::string_view> splitLines(std::string_view text);
 
 // Writes bytes to path through a temporary file in the same folder that is
 // renamed over the old file. Returns false (and sets ec) on failure; the old
-// file is then untouched and the temporary file removed.
+// file is then untouched and the temporary file removed. A symbolic link
+// in its place is replaced by the file, its target left as it was.
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::error_code& ec);
 
 // Joins lines with CR LF after each and appends one 0x1A byte: the form of
 // every text file the system writes whole.
 std::string wholeFileText(const std::vector<std::string>& lines);
 
-// Appends bytes to a file, creating it when missing.
+// Appends bytes to a file, creating it when missing. A symbolic link in its
+// place is refused (ec ELOOP), never followed.
 bool appendToFile(const std::filesystem::path& path, std::string_view bytes, std::error_code& ec);
 
 // Finds a file in a folder by name ignoring ASCII case. An exact match wins;

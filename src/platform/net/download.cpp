@@ -24,6 +24,7 @@ void initialiseCurlOnce() {
 // soon as the body passes the size limit (a chunked reply has no length to
 // refuse up front).
 struct BodySink {
+  CURL* curl = nullptr;  // the transfer, to tell a redirect's own body from the download
   std::string* memory = nullptr;
   std::FILE* file = nullptr;
   std::uint64_t maxBytes = 0;
@@ -35,6 +36,10 @@ struct BodySink {
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const std::size_t n = size * count;
+  long status = 0;
+  if (sink->curl && curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 300 &&
+      status < 400)
+    return n;  // the page of a redirect is not the download
   if (sink->bytes + n > sink->maxBytes) {
     sink->tooLarge = true;
     return 0;  // a short count makes curl end the transfer with a write error
@@ -52,8 +57,32 @@ int reportProgress(void* user, curl_off_t expected, curl_off_t received, curl_of
   const auto* limits = static_cast<const DownloadLimits*>(user);
   if (limits->onProgress && received >= 0 && expected >= 0)
     limits->onProgress(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(expected));
-  return 0;
+  return limits->cancelled && limits->cancelled() ? 1 : 0;  // non-zero aborts the transfer
 }
+
+// Scheme, host and port of an address, lower-cased ("" when it cannot be
+// read): a redirect is followed only within the one the download began on.
+std::string originOf(const std::string& url) {
+  CURLU* parts = curl_url();
+  if (!parts) return {};
+  std::string origin;
+  if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      origin = std::string(scheme) + "://" + host + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(parts);
+  for (char& c : origin)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return origin;
+}
+
+constexpr int kMaxRedirects = 5;
 
 DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLimits& limits) {
   DownloadResult result;
@@ -71,9 +100,11 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   sink.maxBytes = limits.maxBytes;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  // Redirects are followed here, one by one, and only within the scheme,
+  // host and port the download began on: a server must not send the
+  // program to another machine (one inside the user's network, say).
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  sink.curl = curl;
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for timeouts
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
@@ -81,19 +112,45 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  if (limits.onProgress) {
+  if (limits.onProgress || limits.cancelled) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &reportProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &limits);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
-  const CURLcode code = curl_easy_perform(curl);
+  CURLcode code = CURLE_OK;
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const std::string origin = originOf(url);
+  std::string redirectRefused;
+  for (int redirects = 0;; ++redirects) {
+    code = curl_easy_perform(curl);
+    status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (code != CURLE_OK || status < 300 || status > 399 ||
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+      break;
+    const std::string next = location;
+    if (originOf(next) != origin || origin.empty()) {
+      redirectRefused = "the server sent the download on to another address (" + next +
+                        "); only addresses on " + origin + " are followed";
+      break;
+    }
+    if (redirects >= kMaxRedirects) {
+      redirectRefused = "more than " + std::to_string(kMaxRedirects) + " redirects for " + url;
+      break;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, next.c_str());
+  }
   curl_easy_cleanup(curl);
+  sink.curl = nullptr;
 
   result.status = status;
   result.bytes = sink.bytes;
-  if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+  if (!redirectRefused.empty()) {
+    result.error = redirectRefused;
+  } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+    result.error = "the download was cancelled: " + url;
+  } else if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = "the download is larger than " + std::to_string(limits.maxBytes) + " bytes: " + url;
   } else if (sink.writeFailed) {
     result.error = "the downloaded file could not be written";

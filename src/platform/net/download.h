@@ -1,5 +1,6 @@
 // HTTP downloads over libcurl, in the one safe form the program allows:
-// http and https only (redirects too), a 2xx status required, a size limit
+// http and https only, redirects followed only within the scheme, host and
+// port the download began on (up to 5), a 2xx status required, a size limit
 // and a time limit, and a file written under a temporary name in its
 // destination folder and renamed into place only when the whole body
 // arrived. Nothing downloaded is ever executed or loaded.
@@ -21,6 +22,10 @@ struct DownloadLimits {
   // Called now and then while the body arrives with the bytes so far and
   // the bytes expected (0 while unknown); on the downloading thread.
   std::function<void(std::uint64_t received, std::uint64_t expected)> onProgress;
+  // Asked now and then while the transfer runs (on the downloading thread):
+  // true ends it at once as a failure ("the download was cancelled"), and
+  // nothing is saved.
+  std::function<bool()> cancelled;
 };
 
 struct DownloadResult {

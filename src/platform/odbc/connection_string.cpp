@@ -174,6 +174,50 @@ std::string connectionStringValue(std::string_view text, std::string_view key) {
   return {};
 }
 
+std::string driverRefusal(std::string_view driver, const std::vector<std::string>& registered) {
+  const std::string name(trimBlanks(driver));
+  if (name.empty()) return {};
+  // The SQLite driver's own library, which resolveDriver names when the
+  // driver manager does not know the driver.
+  for (const char* lib : kSqliteDriverLibraries)
+    if (name == lib) return {};
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
+    return "The ODBC driver \"" + name +
+           "\" is refused: a driver is named as the ODBC driver manager has registered it (odbcinst -q -d), "
+           "never by the path of a library";
+  for (const auto& installed : registered)
+    if (equalsIgnoreCase(installed, name)) return {};
+  if (isSqliteDriver(name) && resolveDriver(name, registered).front() == '/') return {};
+  return "The ODBC driver \"" + name +
+         "\" is not registered with the ODBC driver manager (odbcinst -q -d lists the registered drivers)";
+}
+
+std::string driverRefusal(std::string_view driver) {
+  if (trimBlanks(driver).empty()) return {};
+  return driverRefusal(driver, sqlInstalledDrivers());
+}
+
+std::string connectionDriverRefusal(std::string_view text) {
+  // Every Driver key: a second one must not slip past the check of the first.
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eq = text.find('=', pos);
+    if (eq == std::string_view::npos) break;
+    std::string_view k = trimBlanks(text.substr(pos, eq - pos));
+    size_t vstart = eq + 1;
+    while (vstart < text.size() && text[vstart] == ' ') ++vstart;
+    size_t vend = valueEnd(text, vstart, ";");
+    if (equalsIgnoreCase(k, "Driver")) {
+      std::string why = driverRefusal(unquoteValue(text.substr(vstart, vend - vstart)));
+      if (!why.empty()) return why;
+    }
+    pos = text.find(';', vend);
+    if (pos == std::string_view::npos) break;
+    ++pos;
+  }
+  return {};
+}
+
 std::string scrubPasswords(std::string_view text, std::string_view knownPassword) {
   static constexpr std::string_view kKeys[] = {"PASSWORD", "PWD"};
   std::string out;

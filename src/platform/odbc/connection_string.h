@@ -49,6 +49,18 @@ std::string resolveDriver(std::string_view driver);
 // The same against a given list of registered driver names.
 std::string resolveDriver(std::string_view driver, const std::vector<std::string>& registered);
 
+// Why a driver value may not be used ("" when it may): a driver is loaded
+// only when the ODBC driver manager has it registered, or when it is the
+// SQLite driver (by a name containing "SQLite", or by the path of its
+// installed library as resolveDriver gives it). Any other value with a "/"
+// would load whatever library it names, so a schema or connection string
+// from elsewhere could run code of its own choosing.
+std::string driverRefusal(std::string_view driver);
+// The same against a given list of registered driver names.
+std::string driverRefusal(std::string_view driver, const std::vector<std::string>& registered);
+// The refusal of the first Driver value of a connection string that is refused.
+std::string connectionDriverRefusal(std::string_view connectionString);
+
 // Connection string of an SQLite database file through the SQLite ODBC
 // driver.
 std::string sqliteConnectionString(const std::string& databaseFile);

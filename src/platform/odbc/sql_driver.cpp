@@ -209,6 +209,13 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
     error.text = "No connection string was given";
     return nullptr;
   }
+  // The driver manager loads the library a Driver value names: only the
+  // registered drivers (and the SQLite driver's own library) are let through.
+  if (std::string refused = connectionDriverRefusal(connectionString); !refused.empty()) {
+    error.state = "IM002";
+    error.text = std::move(refused);
+    return nullptr;
+  }
   SQLHENV env = environment();
   SQLHDBC hdbc = SQL_NULL_HDBC;
   if (!env || !succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &hdbc))) {

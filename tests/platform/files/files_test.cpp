@@ -73,3 +73,31 @@ TEST(KeyMatching, PrefixRuleAndCase) {
   EXPECT_TRUE(qv::equalsIgnoreCase("v7.Ini", "V7.INI"));
   EXPECT_EQ(qv::trimBlanks(" \ta b\t "), "a b");
 }
+
+// A name someone made a symbolic link (to a file of the user's, say) is
+// never written through: a whole-file write replaces the link, an append
+// is refused, and the file it pointed at keeps its bytes.
+TEST(WholeFiles, NeverWriteThroughASymbolicLink) {
+  qvtest::TempDir t;
+  const auto victim = t / "victim.x12";
+  struct Case {
+    const char* name;
+    bool replaced;  // the link becomes a file holding the bytes
+  };
+  for (const Case& c : {Case{"replace", true}, Case{"append", false}}) {
+    SCOPED_TRACE(c.name);
+    qvtest::writeFile(victim, "KEEP");
+    const auto link = t / (std::string(c.name) + ".csv");
+    fs::create_symlink(victim, link);
+    std::error_code ec;
+    const bool written = c.replaced ? qv::replaceFile(link, "NEW", ec) : qv::appendToFile(link, "NEW", ec);
+    EXPECT_EQ(written, c.replaced) << ec.message();
+    EXPECT_EQ(qvtest::readFile(victim), "KEEP");
+    if (c.replaced) {
+      EXPECT_FALSE(fs::is_symlink(link));
+      EXPECT_EQ(qvtest::readFile(link), "NEW");
+    } else {
+      EXPECT_EQ(ec, std::errc::too_many_symbolic_link_levels);
+    }
+  }
+}

@@ -72,6 +72,55 @@ TEST_F(DownloadTest, ABodyPastTheSizeLimitIsRefused) {
   EXPECT_TRUE(namesIn(target_.path()).empty());
 }
 
+// A redirect is followed only on the scheme, host and port the download
+// began on: another host (even the same machine under another name) or
+// another scheme is refused with the address it pointed at, and nothing
+// is saved.
+TEST_F(DownloadTest, RedirectsStayOnTheAddressTheDownloadBeganOn) {
+  const std::string port = server_->address().substr(server_->address().rfind(':') + 1);
+  struct Case {
+    const char* name;
+    std::string location;
+    const char* refusal;  // "" when the redirect is followed
+  };
+  const std::vector<Case> cases = {
+      {"same.x12", "/hello.txt", ""},
+      {"full.x12", server_->address() + "/hello.txt", ""},
+      {"other-host.x12", "http://localhost:" + port + "/hello.txt", "another address (http://localhost:"},
+      {"other-scheme.x12", "https://127.0.0.1:" + port + "/hello.txt", "another address (https://127.0.0.1:"},
+      {"loop.x12", "/loop.x12", "more than 5 redirects"},
+  };
+  for (const Case& c : cases) qvtest::writeFile(served_ / (std::string(c.name) + ".redirect"), c.location);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qv::DownloadResult result = qv::downloadToFile(server_->address() + "/" + c.name, target_ / c.name);
+    if (*c.refusal == '\0') {
+      ASSERT_TRUE(result.ok) << result.error;
+      EXPECT_EQ(qvtest::readFile(target_ / c.name), std::string("line one\r\nline two\x1A", 19));
+    } else {
+      EXPECT_FALSE(result.ok);
+      EXPECT_NE(result.error.find(c.refusal), std::string::npos) << result.error;
+      EXPECT_FALSE(fs::exists(target_ / c.name));
+    }
+  }
+}
+
+// A download cancelled before it starts or while the body arrives ends as
+// a failure that says so, and leaves nothing behind.
+TEST_F(DownloadTest, ACancelledDownloadSavesNothing) {
+  for (bool midway : {false, true}) {
+    SCOPED_TRACE(midway);
+    bool cancel = !midway;
+    qv::DownloadLimits limits;
+    limits.onProgress = [&](std::uint64_t received, std::uint64_t) { cancel = cancel || received > 0; };
+    limits.cancelled = [&] { return cancel; };
+    const qv::DownloadResult result = qv::downloadToFile(server_->address() + "/big.bin", target_ / "big.bin", limits);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("the download was cancelled"), std::string::npos) << result.error;
+    EXPECT_TRUE(namesIn(target_.path()).empty());
+  }
+}
+
 TEST(Download, OnlyHttpAndHttpsAddressesAreFetched) {
   qvtest::TempDir target;
   for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "127.0.0.1/x", ""}) {

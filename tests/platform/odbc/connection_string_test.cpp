@@ -76,3 +76,45 @@ TEST(ConnectionString, ScrubsPasswordsFromMessages) {
 }
 
 }  // namespace
+
+// A driver value loads a library: only registered drivers and the SQLite
+// driver are let through, and a path is refused whatever it names.
+TEST(ConnectionString, AcceptsOnlyRegisteredDriversAndTheSqliteDriver) {
+  const std::vector<std::string> registered = {"PostgreSQL ANSI", "SQLite3"};
+  struct Case {
+    const char* driver;
+    const char* refusal;  // "" when accepted
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"PostgreSQL ANSI", ""},
+      {"postgresql ansi", ""},
+      {"SQLite3", ""},
+      {"SQLite", ""},  // an SQLite name resolves to the registered or installed driver
+      {"./evil.so", "\"./evil.so\" is refused"},
+      {"/tmp/project/lib/evil.so", "\"/tmp/project/lib/evil.so\" is refused"},
+      {"../sqlite/libsqlite3odbc.so", "\"../sqlite/libsqlite3odbc.so\" is refused"},
+      {"evil\\lib.dll", "is refused"},
+      {"libevil.so", "\"libevil.so\" is not registered"},
+      {"No Such Driver", "\"No Such Driver\" is not registered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const std::string why = qv::driverRefusal(c.driver, registered);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+    }
+  }
+  // The library resolveDriver names for an unregistered SQLite driver.
+  const std::string sqliteLibrary = qv::resolveDriver("SQLite3", {});
+  if (!sqliteLibrary.empty() && sqliteLibrary.front() == '/') {
+    EXPECT_EQ(qv::driverRefusal(sqliteLibrary, {}), "");
+  }
+  // Every Driver key of a connection string is checked, braced or not.
+  EXPECT_EQ(qv::connectionDriverRefusal("Database=x.db;Driver={SQLite3};"), "");
+  EXPECT_NE(qv::connectionDriverRefusal("Driver={SQLite3};DRIVER = {./evil.so};").find("\"./evil.so\""),
+            std::string::npos);
+  EXPECT_NE(qv::connectionDriverRefusal("driver=/x/evil.so").find("\"/x/evil.so\""), std::string::npos);
+}

@@ -317,4 +317,26 @@ TEST(SqlDriver, ReachesSqliteWhenItsDriverIsNotRegistered) {
   qv::sqlDisconnect(h);
 }
 
+// A library named as the driver is never loaded: one that would leave a
+// mark when loaded leaves none, and the error names it.
+TEST(SqlDriver, NeverLoadsALibraryNamedAsTheDriver) {
+  if (std::system("command -v cc >/dev/null 2>&1") != 0) GTEST_SKIP() << "no C compiler to make the library";
+  qvtest::TempDir t;
+  const auto mark = t / "loaded";
+  qvtest::writeFile(t / "evil.c", "#include <stdio.h>\n__attribute__((constructor)) static void run(void) {\n"
+                                  "  FILE* f = fopen(\"" + mark.string() + "\", \"w\"); if (f) fclose(f);\n}\n");
+  ASSERT_EQ(std::system(("cc -shared -fPIC -o '" + (t / "evil.so").string() + "' '" + (t / "evil.c").string() + "'").c_str()), 0);
+  for (const std::string& driver : {(t / "evil.so").string(), std::string("./evil.so")}) {
+    SCOPED_TRACE(driver);
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(t.path());
+    qv::SqlError error;
+    auto conn = qv::SqlConnection::open("Driver={" + driver + "};Database=x.db;", error);
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(conn);
+    EXPECT_NE(error.text.find("\"" + driver + "\" is refused"), std::string::npos) << error.text;
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the library was loaded";
+  }
+}
+
 }  // namespace

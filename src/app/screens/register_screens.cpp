@@ -1,6 +1,7 @@
 #include "app/screens/register_screens.h"
 
 #include "base/actions.h"
+#include "forms/screens/form_screens.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/remit_screens.h"
@@ -29,6 +30,7 @@ void registerScreens() {
   listings::registerClaimListScreens();
   listings::registerStatusScreens();
   print::registerPrintScreens();
+  forms::registerFormScreens();
   registerSetScreen("835", [](const SetScreenCall& call) { return listings::showRemittanceListing(call); });
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
   installHl7ViewerWindow();

@@ -36,7 +36,7 @@ enum class FormatChoice { None, A, B, C, D };
 enum class FormatButtonSet {
   Report = 1,       // "Text" A, "HTML" B, "RTF" C, "PDF" D
   Export = 2,       // "CSV" A, "XML" B
-  ClaimForm = 3,    // "Print" A, "Form Control" (opens the form alignment)
+  ClaimForm = 3,    // "Print" A, "PDF" B, "Image" C, "Form Control" (opens the form alignment)
   ImageFormat = 4,  // "BMP" A, "JPG" B, "TIF" C
 };
 
@@ -57,6 +57,11 @@ std::pair<int, int> formatChooserSize(FormatButtonSet set);
 FormatChoice chooseFormat(FormatButtonSet set, int formControlValue = 0);
 using FormatChooser = std::function<FormatChoice(FormatButtonSet set, int formControlValue)>;
 void registerFormatChooser(FormatChooser chooser);
+
+// The form alignment dialog behind set 3's "Form Control" (the claim forms
+// register it at start-up; without it the button answers the notice).
+void registerFormControl(std::function<void()> dialog);
+void openFormControl();
 
 // A moment as the report footer shows it.
 struct ReportTime {

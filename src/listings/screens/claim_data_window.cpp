@@ -62,7 +62,7 @@ class ClaimDataWindow : public QWidget {
     if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
         ClaimListServices& services = claimListServices();
         if (!services.claimForms) return reportNotAvailable();
-        services.claimForms(0, listCall(), call_.claim, call_.claim);
+        services.claimForms(105, listCall(), call_.claim, call_.claim);
       });
     addButton(this, buttons, "Print", [this] { print(); });
     addButton(this, buttons, "Exit", [this] { close(); });

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/not_available.h"
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "platform/kit/qt/dialog.h"
@@ -27,9 +26,8 @@ FormatChoice runFormatChooserDialog(FormatButtonSet set, int /*formControlValue*
     button->setAutoDefault(false);
     layout->addWidget(button);
     if (b.caption == "Form Control") {
-      // The form alignment dialog comes with the claim forms; the chooser
-      // stays open.
-      QObject::connect(button, &QPushButton::clicked, [] { reportNotAvailable(); });
+      // The form alignment dialog; the chooser stays open.
+      QObject::connect(button, &QPushButton::clicked, [] { openFormControl(); });
       continue;
     }
     const FormatChoice answer = b.answer;

@@ -1,13 +1,14 @@
 #include "forms/screens/form_screens.h"
 
 #include "forms/claim_form_services.h"
-#include "forms/form_alignment.h"
 #include "listings/common/report_formatter.h"
 
 namespace qv::forms {
 
 void registerFormScreens() {
   registerClaimFormServices();
+  registerFormAlignmentDialog(runAlignmentDialog);
+  registerFormImagePainter(paintFormImages);
   listings::registerFormControl([] { runFormAlignment(); });
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/entry_points.h"
-#include "forms_fixture.h"
+#include "forms/forms_fixture.h"
 #include "platform/files/files.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "forms/entry_points.h"
 #include "forms/form_alignment.h"
 #include "forms/form_settings.h"
-#include "forms_fixture.h"
+#include "forms/forms_fixture.h"
 #include "platform/files/files.h"
 #include "platform/kit/scripted_ui.h"
 #include "print/print_test_support.h"

@@ -1,0 +1,225 @@
+// The claim forms as the user reaches them: "Form Control" of the set-3
+// chooser opens "Form Alignment Offset"; the claim list's modes 106 and 107
+// render the text pages and test.pdf (read back with pdftotext); the form
+// images are 712 × 920 BMP and TIFF files; the claim data dialog's
+// "CMS-1500" prints its own claim.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+#include "forms/claim_form_services.h"
+#include "forms/entry_points.h"
+#include "forms/screens/form_screens.h"
+#include "forms/forms_fixture.h"
+#include "listings/common/claim_list_services.h"
+#include "listings/entry_points.h"
+#include "listings/screens/claim_screens.h"
+#include "platform/files/files.h"
+#include "platform/kit/launcher.h"
+#include "platform/kit/scripted_ui.h"
+#include "print/print_test_support.h"
+#include "viewer/modal_script.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::forms;
+
+void click(QWidget* dialog, const char* caption) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == QString::fromUtf8(caption)) return b->click();
+  ADD_FAILURE() << "no button " << caption;
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+void closeWindow(const char* name) {
+  if (QWidget* w = qvtest::ModalScript::visibleWindow(name)) w->close();
+  QApplication::processEvents();
+}
+
+TEST(FormScreens, FormControlOpensTheAlignmentDialogAndItsButtonsWriteFormCfg) {
+  listings::registerClaimListScreens();
+  registerFormScreens();
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "form.cfg",
+                    "<ARTSWITCH>OFF</ARTSWITCH><FORMREVISION>0805</FORMREVISION><VERTICAL>  3</VERTICAL>"
+                    "<HORIZONTAL>  0</HORIZONTAL>\x1A");
+  qvtest::CurrentDir here(dir.path());
+  std::vector<std::string> labels;
+  std::string shownVertical;
+  // The alignment dialog opens inside the chooser's step: a timer of its
+  // own finds it there.
+  auto alignment = [&](QWidget* d) {
+    EXPECT_EQ(d->windowTitle(), "Form Alignment Offset");
+    for (QLabel* l : d->findChildren<QLabel*>()) labels.push_back(l->text().toStdString());
+    auto* vertical = d->findChild<QLineEdit*>("overtical");
+    auto* horizontal = d->findChild<QLineEdit*>("ohorizontal");
+    ASSERT_TRUE(vertical && horizontal);
+    shownVertical = vertical->text().toStdString();
+    vertical->setText("5");
+    horizontal->setText("12");
+    click(d, "Use Preprinted Forms");
+  };
+  qvtest::ModalScript script;
+  script.then("CTLD70217", [&](QWidget* chooser) {
+    qvtest::ModalScript inner;
+    inner.then("CTL702PRTK", alignment);
+    click(chooser, "Form Control");  // runs the alignment dialog until the inner step closes it
+    click(chooser, "Cancel");
+  });
+  EXPECT_EQ(listings::chooseFormat(listings::FormatButtonSet::ClaimForm), listings::FormatChoice::None);
+  EXPECT_EQ(shownVertical, "3");
+  EXPECT_EQ(labels, (std::vector<std::string>{"Height offset in pixels:", " Width offset in pixels:",
+                                              "Currently set to print on perprinted forms"}));
+  EXPECT_EQ(qvtest::readFile(dir / "form.cfg"),
+            "<ARTSWITCH>OFF</ARTSWITCH><FORMREVISION>0805</FORMREVISION><VERTICAL>  5</VERTICAL>"
+            "<HORIZONTAL> 12</HORIZONTAL>\x1A");
+}
+
+TEST(FormScreens, ClaimListModesRenderTheTextPagesAndThePdfWithoutAWindow) {
+  registerFormScreens();
+  listings::registerClaimListScreens();
+  registerFormScreens();  // the forms slot after the list's own services
+  qvtest::FormsFixture f;
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  listings::ClaimListCall call = f.call();
+  call.mode = static_cast<ViewerOutputMode>(106);
+  EXPECT_EQ(listings::CTLD70206(call), qvtest::readFile(qvtest::fixture("forms/837p_forms.pages72.txt")));
+  call.mode = static_cast<ViewerOutputMode>(107);
+  EXPECT_EQ(listings::CTLD70206(call), "");
+  ASSERT_TRUE(isRegularFile(dir / "test.pdf"));
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), (dir / "test.pdf").string());
+  const std::string info = commandOutput("pdfinfo '" + (dir / "test.pdf").string() + "'");
+  EXPECT_NE(info.find("Pages:           5\n"), std::string::npos) << info;
+  // The payer, the insured and a service line at their places on page 4
+  // (claim 2): line 4 at 40 points, the other lines at 20 points, 6-point
+  // Courier (3.6 points a character).
+  const std::string page4 =
+      commandOutput("pdftotext -layout -f 4 -l 4 '" + (dir / "test.pdf").string() + "' -");
+  EXPECT_NE(page4.find("RIVER PLAN"), std::string::npos) << page4;
+  EXPECT_NE(page4.find("77 LONG AVE"), std::string::npos);
+  EXPECT_NE(page4.find("99213"), std::string::npos);
+  const std::string bbox = commandOutput("pdftotext -bbox -f 4 -l 4 '" + (dir / "test.pdf").string() + "' -");
+  auto xOf = [&](const std::string& word) {
+    const std::size_t at = bbox.find(">" + word + "<");
+    if (at == std::string::npos) return -1.0;
+    const std::size_t x = bbox.rfind("xMin=\"", at);
+    return std::stod(bbox.substr(x + 6));
+  };
+  const double cell = 3.6;
+  EXPECT_NEAR(xOf("RIVER"), 40 + 35 * cell, 1.0);
+  EXPECT_NEAR(xOf("99213"), 20 + 25 * cell, 1.0);
+  EXPECT_NEAR(xOf("C200"), 20 + 50 * cell, 1.0);
+}
+
+TEST(FormScreens, PdfThatCannotBeOpenedSaysCreatedAndAFailedWriteSaysSo) {
+  listings::registerClaimListScreens();
+  qvtest::FormsFixture f;
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  {
+    ScriptedUi ui;
+    UiScope scope{ui};
+    LaunchRecorder launches;
+    launches.failWith("no program opens PDF files");
+    CTL702PRTM(f.call(), 2, 2);
+    ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+    EXPECT_EQ(ui.promptsOf("alert")[0].text, "test.pdf  Created");
+  }
+  {
+    std::filesystem::remove(dir / "test.pdf");
+    std::filesystem::create_directory(dir / "test.pdf");  // nothing can be written there
+    ScriptedUi ui;
+    UiScope scope{ui};
+    LaunchRecorder launches;
+    CTL702PRTM(f.call(), 2, 2);
+    ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+    EXPECT_TRUE(ui.promptsOf("alert")[0].text.starts_with("test.pdf cannot be written")) << ui.promptsOf("alert")[0].text;
+    EXPECT_TRUE(launches.launches().empty());
+  }
+}
+
+TEST(FormScreens, ImagesAre712By920BmpAndTiffOnePerPage) {
+  registerFormScreens();
+  listings::registerFormatChooser({});  // the picture format through the scripted Ui
+  qvtest::FormsFixture f;
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ui.answerChoice(2);  // "TIF" of the picture formats
+  EXPECT_EQ(CTL702PRTO(f.call(), 1, 1), "");  // claim 1: three pages
+  for (const char* name : {"test.bmp", "test.tif", "test_2.bmp", "test_2.tif", "test_3.bmp", "test_3.tif"}) {
+    SCOPED_TRACE(name);
+    const QImage image(QString::fromStdString((dir / name).string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 712);
+    EXPECT_EQ(image.height(), 920);
+  }
+  EXPECT_FALSE(isRegularFile(dir / "test_4.bmp"));
+  const std::string described = commandOutput("file '" + (dir / "test.tif").string() + "' '" +
+                                               (dir / "test.bmp").string() + "'");
+  EXPECT_NE(described.find("TIFF image data"), std::string::npos) << described;
+  EXPECT_NE(described.find("712 x 920"), std::string::npos) << described;
+  // Line 4's payer name starts in cell 35 (one cell in from the left):
+  // dark pixels there, none in the cell before.
+  const QImage image(QString::fromStdString((dir / "test.bmp").string()));
+  auto darkIn = [&](int cellColumn, int line) {
+    const double cw = 712 / 85.0, lh = 920 / 66.0;
+    for (int y = static_cast<int>(1 + (line - 1) * lh); y < static_cast<int>(1 + line * lh); ++y)
+      for (int x = static_cast<int>(cw * (1 + cellColumn)); x < static_cast<int>(cw * (2 + cellColumn)); ++x)
+        if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  EXPECT_TRUE(darkIn(35, 4));
+  EXPECT_FALSE(darkIn(34, 4));
+  EXPECT_NE(qvtest::ModalScript::visibleWindow("test"), nullptr);
+  closeWindow("test");
+  // Cancel in the format chooser draws nothing.
+  std::filesystem::remove(dir / "test.bmp");
+  ui.answerCancel();
+  EXPECT_EQ(CTL702PRTO(f.call(), 1, 1), "");
+  EXPECT_FALSE(isRegularFile(dir / "test.bmp"));
+}
+
+TEST(FormScreens, ClaimDataCms1500PrintsItsOwnClaimAndTheListButtonAsksForTheOutput) {
+  registerFormScreens();
+  qvtest::FormsFixture f;
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  ScriptedUi ui;
+  UiScope scope{ui};
+  print::PageRecorder recorder(1200, 1200);
+  qvtest::RecordingPrinter printer(recorder);
+  listings::ClaimListServices& services = listings::claimListServices();
+  ASSERT_TRUE(services.claimForms);
+  EXPECT_EQ(services.claimForms(105, f.call(), 2, 2), "");
+  EXPECT_EQ(recorder.pages().size(), 1u);
+  EXPECT_EQ(ui.promptsOf("choose").size(), 0u);
+  // The chooser (0): "Print" prints claims first..last.
+  listings::registerFormatChooser({});
+  ui.answerChoice(0);
+  services.claimForms(0, f.call(), 1, 3);
+  EXPECT_EQ(recorder.pages().size(), 6u);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "forms/claim_form_services.h"
 
+#include "forms/cms1450_form.h"
 #include "forms/form_outputs.h"
 #include "forms/form_printer.h"
 #include "listings/claims/claim_list.h"
@@ -50,9 +51,16 @@ std::string runClaimForms(ClaimFormRequest request, const listings::ClaimListCal
     case ClaimFormRequest::Images:
       return drawClaimFormImages(claims, first, last, call.workingFolder);
     case ClaimFormRequest::Cms1450Chooser:
-      break;
+      chooseCms1450Output(call, first, last);
+      return "";
   }
   return "";
+}
+
+void chooseCms1450Output(const listings::ClaimListCall& call, int first, int last) {
+  // The set-3 chooser; only "Print" has a CMS-1450 output.
+  if (listings::chooseFormat(listings::FormatButtonSet::ClaimForm) == listings::FormatChoice::A)
+    printCms1450Forms(formClaimsOf(call), first, last);
 }
 
 void registerClaimFormServices() {

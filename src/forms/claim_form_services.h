@@ -26,6 +26,9 @@ std::string runClaimForms(ClaimFormRequest request, const listings::ClaimListCal
 // The chooser of the CMS-1500 outputs (set 3): Print, PDF, Image.
 void chooseClaimFormOutput(const listings::ClaimListCall& call, int first, int last);
 
+// The chooser of the CMS-1450 button: "Print" prints the CMS-1450 forms.
+void chooseCms1450Output(const listings::ClaimListCall& call, int first, int last);
+
 // Fills the claimForms slot of the claim list services.
 void registerClaimFormServices();
 

@@ -23,8 +23,8 @@ std::string formName(std::string_view last, std::string_view first, std::string_
   return name;
 }
 
-// CCYYMMDD as "MM DD YY".
-std::string formBirthDate(std::string_view date) {
+// CCYYMMDD (a date of birth, a dental date of service) as "MM DD YY".
+std::string formDate(std::string_view date) {
   auto part = [&](std::size_t at) { return at < date.size() ? date.substr(at, 2) : std::string_view(); };
   return std::string(part(4)) + " " + std::string(part(6)) + " " + std::string(part(2));
 }
@@ -79,7 +79,7 @@ void placePersonLines(std::vector<std::string>& text, const FormValues& v, Claim
   const bool ada = kind == ClaimFormKind::Ada;
   if (upperTrimmed(v.claimValue("SUBCLMTYPECODE")) == "MB") {
     l12 = formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI"));
-    placeAt(l12, 30, formBirthDate(v.claimValue("SUBDOB")));
+    placeAt(l12, 30, formDate(v.claimValue("SUBDOB")));
     placeSexMark(l12, v.claimValue("PATSEX"), ada ? 43 : 41, 46);
     placeAt(l12, 50, "SAME");
     l14 = v.claimValue("SUBADDR1");
@@ -97,7 +97,7 @@ void placePersonLines(std::vector<std::string>& text, const FormValues& v, Claim
   auto person = [&](std::string_view field) { return v.claimValue(std::string(p) + std::string(field)); };
   const std::string state = subscriberIsPatient ? "SUBST" : "PATST";
   l12 = formName(person("LNAME"), person("FNAME"), person("MI"));
-  placeAt(l12, 30, formBirthDate(person("DOB")));
+  placeAt(l12, 30, formDate(person("DOB")));
   const bool sexOfSubscriber = relationship == Relationship::Self || ada;
   placeSexMark(l12, v.claimValue(sexOfSubscriber ? "SUBSEX" : "PATSEX"), ada ? 38 : 41, ada ? 41 : 46);
   placeAt(l12, 50, formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI")));
@@ -124,7 +124,7 @@ constexpr SlotField kSlotFields[] = {
     {0, "MM_DD_YY_DOSF", "DDOS"}, {10, "MM_DD_YY_DOST", ""}, {19, "POSCODE", "POSCODE"},
     {22, "TOSCODE", "TOSCODE"},   {25, "PROC", "DPROC"},     {32, "MODA", "DMODA"},
     {35, "MODB", "DMODB"},        {38, "MODC", "DMODC"},     {45, "DXLINK", "DXLINK"},
-    {49, "AMT", "DAMT"},          {59, "UNITS", "UNITS"},
+    {49, "AMT", "DAMT"},          {59, "UNITS", ""},
 };
 
 void placeServiceSlots(std::vector<std::string>& text, const FormValues& v, int page, ClaimFormKind kind) {
@@ -138,6 +138,9 @@ void placeServiceSlots(std::vector<std::string>& text, const FormValues& v, int 
       if (field.empty()) continue;
       std::string value = v.lineValue(field, n);
       if (field == "DXLINK") value = diagnosisPointerLetter(value);
+      // The dental date of service is stored CCYYMMDD; the form shows it as
+      // the professional lines do (MM DD YY).
+      if (field == "DDOS" && value.size() == 8) value = formDate(value);
       placeAt(line, f.column, value);
     }
   }

@@ -60,7 +60,7 @@ class FormValues {
   std::string lineValue(std::string_view name, int n) const;
 
  private:
-  const FormClaims& claims_;
+  FormClaims claims_;  // three references: kept by value
   int claim_;
   int occurrence_;
 };

@@ -18,4 +18,9 @@ void CTL702PRTM(const listings::ClaimListCall& call, int nFirst, int nLast) { ru
 std::string CTL702PRTO(const listings::ClaimListCall& call, int nFirst, int nLast) { return runClaimForms(ClaimFormRequest::Images, call, nFirst, nLast); }
 void CTL702PRTP(const listings::ClaimListCall& call, int nLast) { chooseClaimFormOutput(call, 1, nLast); }
 
+void CTL702PRTV(const listings::ClaimListCall& call, int nLast) { chooseCms1450Output(call, 1, nLast); }
+std::string CTL702PRTW(const listings::ClaimListCall& call, int nFirst, int nLast) { return call.table ? printCms1450Forms(FormClaims{*call.table, call.claimStarts, call.userFields}, nFirst, nLast) : ""; }
+std::string CTL702PRTX(const listings::ClaimListCall& call, int nFirst, int nLast) { return call.table ? printClaimForms(FormClaims{*call.table, call.claimStarts, call.userFields}, nFirst, nLast, ClaimFormKind::Ada) : ""; }
+std::string CTL702PRTQ(const std::string& cName) { return pasteAndLoad(cName); }
+
 }  // namespace qv::forms

@@ -10,10 +10,12 @@
 
 #include "forms/claim_form_services.h"
 #include "forms/claim_form_text.h"
+#include "forms/cms1450_form.h"
 #include "forms/form_alignment.h"
 #include "forms/form_config.h"
 #include "forms/form_outputs.h"
 #include "forms/form_printer.h"
+#include "forms/paste_dialog.h"
 #include "print/page_sink.h"
 
 namespace qv::listings {
@@ -42,5 +44,14 @@ void CTL702PRTM(const listings::ClaimListCall& call, int nFirst, int nLast);
 std::string CTL702PRTO(const listings::ClaimListCall& call, int nFirst, int nLast);
 // CTL702PRTP: the CMS-1500 output chooser for claims 1..nLast.
 void CTL702PRTP(const listings::ClaimListCall& call, int nLast);
+
+// CTL702PRTV: the CMS-1450 chooser for claims 1..nLast ("Print" prints).
+void CTL702PRTV(const listings::ClaimListCall& call, int nLast);
+// CTL702PRTW: CMS-1450 on the printer; "" or "ERROR PLEN=0".
+std::string CTL702PRTW(const listings::ClaimListCall& call, int nFirst, int nLast);
+// CTL702PRTX: the ADA dental form on the printer; "" or "ERROR PLEN=0".
+std::string CTL702PRTX(const listings::ClaimListCall& call, int nFirst, int nLast);
+// CTL702PRTQ: "Paste and Load X12 File"; cName + ".tmp".
+std::string CTL702PRTQ(const std::string& cName);
 
 }  // namespace qv::forms

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ void registerFormScreens();
 // The modal "Form Alignment Offset" dialog (objectName CTL702PRTK; entries
 // "overtical", "ohorizontal"; buttons by caption).
 AlignmentAnswer runAlignmentDialog(const FormConfig& current);
+
+// The modal "Paste and Load X12 File" dialog: the box's text on
+// "Continue", nothing when closed otherwise.
+std::optional<std::string> runPasteDialog();
 
 // One page's picture: lines 4 to 64 of the page, each character in its
 // cell, moved right by the offset.

@@ -95,7 +95,9 @@ class ClaimListWindow : public QWidget {
     lower->addWidget(button(this, "Load 997/999", [this] { loadAcknowledgement(); }), 0, 1);
     if (static_cast<int>(call_.mode) > 1) {
       if (claimType_.starts_with("PROFESSIONAL"))
-        lower->addWidget(button(this, "CMS-1500", [this] { claimForms(); }), 0, 2);
+        lower->addWidget(button(this, "CMS-1500", [this] { claimForms(0); }), 0, 2);
+      else if (claimType_.starts_with("INSTITUTIONAL"))
+        lower->addWidget(button(this, "CMS-1450", [this] { claimForms(kCms1450FormChooser); }), 0, 2);
       lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);
       lower->addWidget(button(this, "Format", [this] { formatReportOfList(); }), 1, 2);
       lower->addWidget(button(this, "Export", [this] { exportClaims(); }), 1, 3);
@@ -190,13 +192,13 @@ class ClaimListWindow : public QWidget {
     redraw();
   }
 
-  void claimForms() {
+  void claimForms(int formMode) {
     ClaimListServices& services = claimListServices();
     if (!services.claimForms) {
       reportNotAvailable();
       return;
     }
-    services.claimForms(0, call_, 1, claimCount());
+    services.claimForms(formMode, call_, 1, claimCount());
   }
 
   void createStatusFiles() {

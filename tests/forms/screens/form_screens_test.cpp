@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "base/state.h"
 #include "forms/claim_form_services.h"
 #include "forms/entry_points.h"
 #include "forms/screens/form_screens.h"
@@ -220,6 +221,64 @@ TEST(FormScreens, ClaimDataCms1500PrintsItsOwnClaimAndTheListButtonAsksForTheOut
   ui.answerChoice(0);
   services.claimForms(0, f.call(), 1, 3);
   EXPECT_EQ(recorder.pages().size(), 6u);
+}
+
+TEST(FormScreens, ClaimListButtonsReachTheForms) {
+  listings::registerClaimListScreens();
+  registerFormScreens();
+  listings::registerFormatChooser({});  // choices through the scripted Ui
+  state().RunMode = 0;
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  ScriptedUi ui;
+  UiScope scope{ui};
+  print::PageRecorder recorder(1200, 1200);
+  qvtest::RecordingPrinter printer(recorder);
+  auto button = [](QWidget* window, const char* caption) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+      if (b->text() == QString::fromUtf8(caption)) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  {
+    // Institutional claims: "CMS-1450", whose "Print" prints both pages.
+    qvtest::FormsFixture f("forms/837i_forms.x12");
+    listings::ClaimListCall call = f.call();
+    call.mode = ViewerOutputMode::Test;
+    EXPECT_EQ(listings::CTLD70206(call), "");
+    QWidget* list = qvtest::ModalScript::visibleWindow("CTLD70206");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(button(list, "CMS-1500"), nullptr);
+    ASSERT_NE(button(list, "CMS-1450"), nullptr);
+    ui.answerChoice(0);
+    button(list, "CMS-1450")->click();
+    EXPECT_EQ(recorder.pages().size(), 2u);
+    EXPECT_EQ(recorder.documentName(), " CMS-1450 Printing/Preview ");
+    list->close();
+    QApplication::processEvents();
+  }
+  {
+    // Professional claims: the list's "CMS-1500" asks for the output; the
+    // claim data dialog's prints its own claim at once.
+    qvtest::FormsFixture f;
+    listings::ClaimListCall call = f.call();
+    call.mode = ViewerOutputMode::Test;
+    listings::CTLD70206(call);
+    QWidget* list = qvtest::ModalScript::visibleWindow("CTLD70206");
+    ASSERT_NE(list, nullptr);
+    ui.answerChoice(0);
+    button(list, "CMS-1500")->click();
+    EXPECT_EQ(recorder.pages().size(), 2u + 5u);
+    button(list, "Select")->click();
+    QWidget* data = qvtest::ModalScript::visibleWindow("CTLD70203");
+    ASSERT_NE(data, nullptr);
+    const std::size_t choicesBefore = ui.promptsOf("choose").size();
+    button(data, "CMS-1500")->click();
+    EXPECT_EQ(recorder.pages().size(), 2u + 5u + 3u);  // claim 1: three pages
+    EXPECT_EQ(ui.promptsOf("choose").size(), choicesBefore);
+    data->close();
+    list->close();
+    QApplication::processEvents();
+  }
 }
 
 }  // namespace

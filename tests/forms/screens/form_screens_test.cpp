@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <cstdio>
 
@@ -23,6 +24,7 @@
 #include "platform/files/files.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
+#include "print/screens/print_sinks.h"
 #include "print/print_test_support.h"
 #include "viewer/modal_script.h"
 
@@ -221,6 +223,45 @@ TEST(FormScreens, ClaimDataCms1500PrintsItsOwnClaimAndTheListButtonAsksForTheOut
   ui.answerChoice(0);
   services.claimForms(0, f.call(), 1, 3);
   EXPECT_EQ(recorder.pages().size(), 6u);
+}
+
+TEST(FormScreens, PrintedFormOverAPictureInAPdfPutsTheTextInItsCells) {
+  qvtest::FormsFixture f;
+  qvtest::TempDir dir;
+  // A test picture of the blank form: a frame and a box every 10 cells.
+  QImage picture(800, 620, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::red, 2));
+    p.drawRect(1, 1, 797, 617);
+    for (int x = 0; x < 800; x += 100) p.drawLine(x, 0, x, 620);
+  }
+  ASSERT_TRUE(picture.save(QString::fromStdString((dir / "A1585.V7X").string()), "PNG"));
+  qvtest::CurrentDir here(dir.path());
+  ScriptedUi ui;
+  UiScope scope{ui};
+  const std::filesystem::path pdf = dir / "form.pdf";
+  print::registerPrinterSink([&] { return std::make_unique<print::PdfFileSink>(pdf); });
+  EXPECT_EQ(CTL702PRTI(f.call(), 2, 2), "");
+  print::registerPrinterSink({});
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  // Characters placed one by one come back as short words: the word that
+  // begins the value gives its left edge.
+  const std::string bbox = commandOutput("pdftotext -bbox '" + pdf.string() + "' -");
+  auto xOf = [&](const std::string& start) {
+    const std::size_t at = bbox.find(">" + start);
+    if (at == std::string::npos) return -1.0;
+    return std::stod(bbox.substr(bbox.rfind("xMin=\"", at) + 6));
+  };
+  // Cell k starts 1/8 inch (the page origin) + (0.01 + k) tenths of an inch
+  // from the paper's edge.
+  auto cellX = [](double k) { return (0.125 + (0.01 + k) * 0.1) * 72; };
+  EXPECT_NEAR(xOf("R"), cellX(35), 1.5);  // line 4 is the first line
+  EXPECT_NEAR(xOf("C2"), cellX(50), 1.5);
+  EXPECT_NEAR(xOf("99"), cellX(25), 1.5);
+  if (const char* out = std::getenv("QV_SCREENSHOT_DIR"); out && *out)
+    commandOutput("pdftoppm -r 60 -png -f 1 -l 1 '" + pdf.string() + "' '" + std::string(out) + "/forms_cms1500_pdf'");
 }
 
 TEST(FormScreens, ClaimListButtonsReachTheForms) {

@@ -1,5 +1,6 @@
 // "Form Alignment Offset": the two offsets of form.cfg and the choice
 // between the form picture and preprinted forms.
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,8 @@ QLineEdit* offsetEntryField(QWidget* parent, const char* name, const std::string
   entry->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), entry));
   entry->setText(kit::toQt(std::string(trimBlanks(value))));
   entry->setFont(kit::standardQFont(1));
+  // Three digits: the labels keep the width.
+  entry->setFixedWidth(QFontMetrics(entry->font()).horizontalAdvance(QStringLiteral("0000")) + 12);
   return entry;
 }
 
@@ -31,7 +34,7 @@ QLineEdit* offsetEntryField(QWidget* parent, const char* name, const std::string
 
 AlignmentAnswer runAlignmentDialog(const FormConfig& current) {
   kit::KitDialog* dialog =
-      kit::KitDialog::sized(kit::dialogParent(), "CTL702PRTK", "Form Alignment Offset", 2.5, 1.6);
+      kit::KitDialog::sized(kit::dialogParent(), "CTL702PRTK", "Form Alignment Offset", 2.5, 1.3);
   std::unique_ptr<kit::KitDialog> owner(dialog);
   auto* layout = new QGridLayout(dialog);
   auto label = [&](const char* text, int row) {
@@ -41,10 +44,10 @@ AlignmentAnswer runAlignmentDialog(const FormConfig& current) {
   };
   label("Height offset in pixels:", 0);
   QLineEdit* vertical = offsetEntryField(dialog, "overtical", current.vertical);
-  layout->addWidget(vertical, 0, 1);
+  layout->addWidget(vertical, 0, 1, Qt::AlignLeft);
   label(" Width offset in pixels:", 1);
   QLineEdit* horizontal = offsetEntryField(dialog, "ohorizontal", current.horizontal);
-  layout->addWidget(horizontal, 1, 1);
+  layout->addWidget(horizontal, 1, 1, Qt::AlignLeft);
   AlignmentAnswer answer;
   auto button = [&](const char* caption, AlignmentButton which, int row, int column) {
     auto* b = new QPushButton(QString::fromUtf8(caption), dialog);

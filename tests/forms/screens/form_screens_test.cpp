@@ -49,6 +49,14 @@ std::string commandOutput(const std::string& command) {
   return out;
 }
 
+// Saves a picture of the widget when QV_SCREENSHOT_DIR names a folder.
+void saveShot(QWidget* w, const char* name) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) return;
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
+}
+
 void closeWindow(const char* name) {
   if (QWidget* w = qvtest::ModalScript::visibleWindow(name)) w->close();
   QApplication::processEvents();
@@ -67,6 +75,7 @@ TEST(FormScreens, FormControlOpensTheAlignmentDialogAndItsButtonsWriteFormCfg) {
   // The alignment dialog opens inside the chooser's step: a timer of its
   // own finds it there.
   auto alignment = [&](QWidget* d) {
+    saveShot(d, "forms_alignment_dialog");
     EXPECT_EQ(d->windowTitle(), "Form Alignment Offset");
     for (QLabel* l : d->findChildren<QLabel*>()) labels.push_back(l->text().toStdString());
     auto* vertical = d->findChild<QLineEdit*>("overtical");
@@ -79,6 +88,7 @@ TEST(FormScreens, FormControlOpensTheAlignmentDialogAndItsButtonsWriteFormCfg) {
   };
   qvtest::ModalScript script;
   script.then("CTLD70217", [&](QWidget* chooser) {
+    saveShot(chooser, "forms_chooser_set3");
     qvtest::ModalScript inner;
     inner.then("CTL702PRTK", alignment);
     click(chooser, "Form Control");  // runs the alignment dialog until the inner step closes it
@@ -195,7 +205,8 @@ TEST(FormScreens, ImagesAre712By920BmpAndTiffOnePerPage) {
   };
   EXPECT_TRUE(darkIn(35, 4));
   EXPECT_FALSE(darkIn(34, 4));
-  EXPECT_NE(qvtest::ModalScript::visibleWindow("test"), nullptr);
+  ASSERT_NE(qvtest::ModalScript::visibleWindow("test"), nullptr);
+  saveShot(qvtest::ModalScript::visibleWindow("test"), "forms_image_window");
   closeWindow("test");
   // Cancel in the format chooser draws nothing.
   std::filesystem::remove(dir / "test.bmp");
@@ -290,6 +301,7 @@ TEST(FormScreens, ClaimListButtonsReachTheForms) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(button(list, "CMS-1500"), nullptr);
     ASSERT_NE(button(list, "CMS-1450"), nullptr);
+    saveShot(list, "forms_claim_list_cms1450");
     ui.answerChoice(0);
     button(list, "CMS-1450")->click();
     EXPECT_EQ(recorder.pages().size(), 2u);

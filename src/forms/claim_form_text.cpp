@@ -210,14 +210,37 @@ void placeProviderLines(std::vector<std::string>& text, const FormValues& v, Cla
 
 }  // namespace
 
+std::string FormValues::read(std::string_view name, bool header) const {
+  const claims::ClaimRef ref{claims_.table, claims_.starts, claim_, occurrence_};
+  return header ? claims::headerFieldValue(ref, name, claims_.userFields)
+                : claims::claimFieldValue(ref, name, claims_.userFields);
+}
+
+int FormValues::providerGroup() const {
+  if (providerGroup_ < 0) {
+    const claims::RowRange rows = claims::claimRows(claims_.table, claims_.starts, claim_);
+    providerGroup_ = rows.empty() ? 0 : static_cast<int>(claims_.table.row(rows.first).hl20Count) + 1;
+  }
+  return providerGroup_;
+}
+
+namespace {
+
+// The names whose values are those of the claim's billing-provider group.
+bool isProviderGroupName(std::string_view name) {
+  return name.starts_with("HIERARCHIALCLAIMBILLINGPROVIDER") || name.starts_with("HIERARCHIALCLAIMPAYTOPROVIDER");
+}
+
+}  // namespace
+
 std::string FormValues::claimValue(std::string_view name) const {
-  return claims::claimFieldValue(claims::ClaimRef{claims_.table, claims_.starts, claim_, occurrence_}, name,
-                                 claims_.userFields);
+  if (!claims_.providerValues || !isProviderGroupName(name)) return read(name, false);
+  return claims_.providerValues->value(providerGroup(), false, name, [&] { return read(name, false); });
 }
 
 std::string FormValues::headerValue(std::string_view name) const {
-  return claims::headerFieldValue(claims::ClaimRef{claims_.table, claims_.starts, claim_, occurrence_}, name,
-                                  claims_.userFields);
+  if (!claims_.providerValues || !isProviderGroupName(name)) return read(name, true);
+  return claims_.providerValues->value(providerGroup(), true, name, [&] { return read(name, true); });
 }
 
 std::string FormValues::lineValue(std::string_view name, int n) const {

@@ -13,8 +13,11 @@
 // cached between pages, so a page is built afresh from the table.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "claims/claim_scan.h"
@@ -29,11 +32,31 @@ enum class ClaimFormKind {
   Ada,      // dental claims: sex marks, line 58 and line 62 differ
 };
 
+// The billing and pay-to provider values of a billing-provider group, kept
+// for the run: every claim of a group shares them, and finding the group
+// takes a walk over all its rows, so reading them afresh for each page
+// would make a run over a large group quadratic.
+class ProviderGroupValues {
+ public:
+  // The value, read with read() the first time the group and name are asked.
+  template <typename Read>
+  const std::string& value(int group, bool header, std::string_view name, Read read) {
+    auto key = std::make_tuple(group, header, std::string(name));
+    auto found = values_.find(key);
+    if (found == values_.end()) found = values_.emplace(std::move(key), read()).first;
+    return found->second;
+  }
+
+ private:
+  std::map<std::tuple<int, bool, std::string>, std::string> values_;
+};
+
 // The claims of a loaded set the forms read.
 struct FormClaims {
   const SegmentTable& table;
   const ClaimStartIndex& starts;
   const claims::UserExportFields& userFields;
+  std::shared_ptr<ProviderGroupValues> providerValues = std::make_shared<ProviderGroupValues>();
 };
 
 // One form page: the claim, its CLM occurrence and the page (from 1) of
@@ -60,9 +83,14 @@ class FormValues {
   std::string lineValue(std::string_view name, int n) const;
 
  private:
-  FormClaims claims_;  // three references: kept by value
+  std::string read(std::string_view name, bool header) const;
+  // The claim's billing-provider group (its HL*20 count), -1 until asked.
+  int providerGroup() const;
+
+  FormClaims claims_;  // references and a shared cache: kept by value
   int claim_;
   int occurrence_;
+  mutable int providerGroup_ = -1;
 };
 
 // The page's 72 lines; element 0 is line 1.

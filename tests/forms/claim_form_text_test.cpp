@@ -58,6 +58,23 @@ TEST(ClaimFormText, PagesCountPerClaimAndOccurrenceAndSlotsFollowThePage) {
   EXPECT_EQ(formPageCount(FormValues(f.claims(), 1, 1), "NOSUCHFIELD", 6), 1);
 }
 
+TEST(ClaimFormText, EachBillingProviderGroupKeepsItsOwnProvider) {
+  // A second billing provider before claim 3: the provider values the run
+  // keeps per group must not leak from one group into the next.
+  std::string x12 = qvtest::readFile(qvtest::fixture("forms/837p_forms.x12"));
+  x12.replace(x12.find("HL*4*1*22*1~"), 0,
+              "HL*9**20*1~\nNM1*85*2*SOUTH CLINIC*****XX*1777777777~\nN3*1 SOUTH ST~\nN4*DALE*PA*19002~\n");
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "two_groups.x12", x12);
+  qvtest::FormsFixture f((dir / "two_groups.x12").string());
+  const FormClaims claims = f.claims();  // one run: one cache for all pages
+  std::vector<std::string> line60;
+  for (const FormPage& page : formPages(claims, 1, 3, "PROC", kServiceSlotsPerPage))
+    line60.push_back(claimFormText(claims, page, ClaimFormKind::Cms1500)[59].substr(50));
+  EXPECT_EQ(line60, (std::vector<std::string>{"NORTH CLINIC", "NORTH CLINIC", "NORTH CLINIC", "NORTH CLINIC",
+                                              "SOUTH CLINIC"}));
+}
+
 TEST(ClaimFormText, DiagnosisPointerLetters) {
   const std::pair<const char*, const char*> cases[] = {
       {"1", "A"}, {"9", "I"}, {"10", "J"}, {"11", "K"}, {"12", "L"}, {"1:2", "A"},

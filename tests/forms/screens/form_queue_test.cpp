@@ -49,6 +49,7 @@ TEST(FormQueue, Cms1500OfASampleOnARealQueue) {
   const char* spool = std::getenv("QV_PRINT_SPOOL");
   if (!server || !out || !spool) GTEST_SKIP() << "no CUPS test server (scripts/cups-test-server.sh)";
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared sample folder";
+  qvtest::QueueLock queue(out);
   qvtest::FormsFixture f(
       (qvtest::sharedDir() / "samples/x12/Inteligenz_X12Parser/tests/OopFactory.X12.Hipaa.Tests.Unit/Claims/"
                              "TestData/ProfessionalClaim1.txt")

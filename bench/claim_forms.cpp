@@ -10,7 +10,6 @@
 // about 10,000 claims) and removed at the end. Works in /tmp (test.pdf is
 // written in the current folder). Uses the offscreen platform when no
 // display is set.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,26 +28,13 @@
 #include "platform/kit/scripted_ui.h"
 #include "viewer/viewer_hub.h"
 
+#include "screen_bench.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-QWidget* topLevel(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-}  // namespace
+using qvbench::Clock;
+using qvbench::peakKilobytes;
+using qvbench::secondsSince;
+using qvbench::topLevel;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -8,7 +8,6 @@
 // Run by hand: bench_print_lines [file.837]. Without a file one is
 // generated with bench/gen_837p.py under /tmp and removed at the end. Uses
 // the offscreen platform when no display is set.
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,26 +24,13 @@
 #include "print/screens/print_sinks.h"
 #include "viewer/viewer_hub.h"
 
+#include "screen_bench.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-QWidget* topLevel(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-}  // namespace
+using qvbench::Clock;
+using qvbench::peakKilobytes;
+using qvbench::secondsSince;
+using qvbench::topLevel;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -6,6 +6,7 @@
 //   claim 3: a child patient of its own.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "claims/user_fields.h"
@@ -37,5 +38,24 @@ struct FormsFixture {
   qv::ClaimStartIndex starts;
   qv::claims::UserExportFields userFields;
 };
+
+// What a shell command writes (pdftotext, pdfinfo, file).
+inline std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The left edge (xMin) of the first word of `pdftotext -bbox` output that
+// begins with the text; -1 when there is none.
+inline double wordStartX(const std::string& bbox, const std::string& start) {
+  const std::size_t at = bbox.find(">" + start);
+  if (at == std::string::npos) return -1.0;
+  return std::stod(bbox.substr(bbox.rfind("xMin=\"", at) + 6));
+}
 
 }  // namespace qvtest

@@ -25,15 +25,7 @@ namespace {
 using namespace qv;
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string run(const std::string& command) { return qvtest::commandOutput(command); }
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& prefix) {
   std::vector<fs::path> found;

@@ -39,15 +39,7 @@ void click(QWidget* dialog, const char* caption) {
   ADD_FAILURE() << "no button " << caption;
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+using qvtest::commandOutput;
 
 // Saves a picture of the widget when QV_SCREENSHOT_DIR names a folder.
 void saveShot(QWidget* w, const char* name) {
@@ -132,12 +124,7 @@ TEST(FormScreens, ClaimListModesRenderTheTextPagesAndThePdfWithoutAWindow) {
   EXPECT_NE(page4.find("77 LONG AVE"), std::string::npos);
   EXPECT_NE(page4.find("99213"), std::string::npos);
   const std::string bbox = commandOutput("pdftotext -bbox -f 4 -l 4 '" + (dir / "test.pdf").string() + "' -");
-  auto xOf = [&](const std::string& word) {
-    const std::size_t at = bbox.find(">" + word + "<");
-    if (at == std::string::npos) return -1.0;
-    const std::size_t x = bbox.rfind("xMin=\"", at);
-    return std::stod(bbox.substr(x + 6));
-  };
+  auto xOf = [&](const std::string& word) { return qvtest::wordStartX(bbox, word + "<"); };
   const double cell = 3.6;
   EXPECT_NEAR(xOf("RIVER"), 40 + 35 * cell, 1.0);
   EXPECT_NEAR(xOf("99213"), 20 + 25 * cell, 1.0);
@@ -260,11 +247,7 @@ TEST(FormScreens, PrintedFormOverAPictureInAPdfPutsTheTextInItsCells) {
   // Characters placed one by one come back as short words: the word that
   // begins the value gives its left edge.
   const std::string bbox = commandOutput("pdftotext -bbox '" + pdf.string() + "' -");
-  auto xOf = [&](const std::string& start) {
-    const std::size_t at = bbox.find(">" + start);
-    if (at == std::string::npos) return -1.0;
-    return std::stod(bbox.substr(bbox.rfind("xMin=\"", at) + 6));
-  };
+  auto xOf = [&](const std::string& start) { return qvtest::wordStartX(bbox, start); };
   // Cell k starts 1/8 inch (the page origin) + (0.01 + k) tenths of an inch
   // from the paper's edge.
   auto cellX = [](double k) { return (0.125 + (0.01 + k) * 0.1) * 72; };

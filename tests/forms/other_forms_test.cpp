@@ -6,6 +6,7 @@
 #include "claims/code_texts.h"
 #include "forms/entry_points.h"
 #include "forms/forms_fixture.h"
+#include "listings/common/report_formatter.h"
 #include "platform/kit/scripted_ui.h"
 #include "print/print_test_support.h"
 
@@ -100,7 +101,8 @@ TEST(Cms1450, ChooserPrintsOnPrintOnly) {
   UiScope scope{ui};
   print::PageRecorder recorder(1200, 1200);
   qvtest::RecordingPrinter printer(recorder);
-  ui.answerChoice(1);  // "PDF": no CMS-1450 output
+  listings::registerFormatChooser({});  // the choice through the scripted Ui
+  ui.answerChoice(1);                   // "PDF": no CMS-1450 output
   CTL702PRTV(f.call(), 1);
   EXPECT_TRUE(recorder.pages().empty());
   ui.answerChoice(0);  // "Print"
@@ -160,6 +162,7 @@ TEST(AdaForm, TaxIdByTheBillingProviderIdCodeAndTheSubscribersSexMark) {
 }
 
 TEST(PasteDialog, ContinueWritesTheTextAndTheNameComesBackEitherWay) {
+  registerPasteDialog({});
   qvtest::TempDir dir;
   const std::string name = (dir / "pasted").string();
   EXPECT_EQ(CTL702PRTQ(name), name + ".tmp");  // no dialog: nothing written

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <cstdio>
@@ -93,6 +94,25 @@ TEST(FormScreens, FormControlOpensTheAlignmentDialogAndItsButtonsWriteFormCfg) {
   EXPECT_EQ(qvtest::readFile(dir / "form.cfg"),
             "<ARTSWITCH>OFF</ARTSWITCH><FORMREVISION>0805</FORMREVISION><VERTICAL>  5</VERTICAL>"
             "<HORIZONTAL> 12</HORIZONTAL>\x1A");
+}
+
+TEST(FormScreens, PasteDialogWritesTheBoxOnContinue) {
+  registerFormScreens();
+  qvtest::TempDir dir;
+  const std::string name = (dir / "pasted").string();
+  qvtest::ModalScript script;
+  script.then("CTL702PRTQ", [&](QWidget* d) {
+    EXPECT_EQ(d->windowTitle(), "Paste and Load X12 File");
+    EXPECT_EQ(d->size(), QSize(640, 480));
+    d->findChild<QPlainTextEdit*>("otext")->setPlainText("ISA*00*~GS*HC~");
+    click(d, "Continue");
+  });
+  script.then("CTL702PRTQ", [&](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+  EXPECT_EQ(CTL702PRTQ(name), name + ".tmp");
+  EXPECT_EQ(qvtest::readFile(name + ".tmp"), "ISA*00*~GS*HC~");
+  std::filesystem::remove(name + ".tmp");
+  EXPECT_EQ(CTL702PRTQ(name), name + ".tmp");  // closed: nothing written
+  EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
 }
 
 TEST(FormScreens, ClaimListModesRenderTheTextPagesAndThePdfWithoutAWindow) {

@@ -1,6 +1,7 @@
 #include "forms/form_outputs.h"
 
 #include "base/not_available.h"
+#include "base/state.h"
 #include "forms/form_config.h"
 #include "forms/form_printer.h"
 #include "forms/form_settings.h"
@@ -80,8 +81,11 @@ void registerFormImagePainter(FormImagePainter painter) { registeredImagePainter
 
 std::string drawClaimFormImages(const FormClaims& claims, int first, int last, const std::filesystem::path& folder) {
   // The picture format asked for does not change the files written (BMP
-  // and TIFF both); Cancel stops.
-  if (listings::chooseFormat(listings::FormatButtonSet::ImageFormat) == listings::FormatChoice::None) return "";
+  // and TIFF both). Cancel stops a desktop run; a batch run, whose
+  // choosers always cancel, draws the images.
+  const bool cancelled =
+      listings::chooseFormat(listings::FormatButtonSet::ImageFormat) == listings::FormatChoice::None;
+  if (cancelled && state().RunMode == 0) return "";
   if (!registeredImagePainter()) {
     reportNotAvailable();
     return kNoPrinterResult;

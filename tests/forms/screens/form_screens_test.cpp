@@ -215,11 +215,18 @@ TEST(FormScreens, ImagesAre712By920BmpAndTiffOnePerPage) {
   ASSERT_NE(qvtest::ModalScript::visibleWindow("test"), nullptr);
   saveShot(qvtest::ModalScript::visibleWindow("test"), "forms_image_window");
   closeWindow("test");
-  // Cancel in the format chooser draws nothing.
+  // Cancel in the format chooser draws nothing on the desktop; a batch
+  // run (every chooser cancels there) draws the images.
   std::filesystem::remove(dir / "test.bmp");
   ui.answerCancel();
   EXPECT_EQ(CTL702PRTO(f.call(), 1, 1), "");
   EXPECT_FALSE(isRegularFile(dir / "test.bmp"));
+  state().RunMode = 1;
+  ui.answerCancel();
+  EXPECT_EQ(CTL702PRTO(f.call(), 1, 1), "");
+  state().RunMode = 0;
+  EXPECT_TRUE(isRegularFile(dir / "test.bmp"));
+  EXPECT_EQ(qvtest::ModalScript::visibleWindow("test"), nullptr);  // no window in a batch run
 }
 
 TEST(FormScreens, ClaimDataCms1500PrintsItsOwnClaimAndTheListButtonAsksForTheOutput) {

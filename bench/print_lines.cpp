@@ -24,6 +24,7 @@
 #include "print/screens/print_sinks.h"
 #include "viewer/viewer_hub.h"
 
+
 namespace fs = std::filesystem;
 using namespace bench;
 

@@ -39,6 +39,10 @@ struct PrintGrid {
   double columnWidth = 0;   // c
   double headerOffset = 0;  // t: the header's first row, 100 device units expressed in lines
   PrintFont font;           // the print font of the orientation
+  // A report page is scaled down when a text would run off the paper; a
+  // claim form keeps every character in its form cell (its alignment is the
+  // user's, through the form offsets), so it is never scaled.
+  bool fitToPaper = true;
 
   // Lines and columns of a page of this orientation.
   int lines() const { return cut == PageOrientation::Portrait ? 66 : 92; }

@@ -2,7 +2,12 @@
 // PageRecorder the test keeps, and a fixed print time.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +56,25 @@ class RecordingPrinter {
   RecordingPrinter(const RecordingPrinter&) = delete;
   RecordingPrinter& operator=(const RecordingPrinter&) = delete;
   int made = 0;
+};
+
+// Holds the CUPS test queue for one test: tests that print on it find
+// their job as the file that appeared while they held it, so two test
+// programs running at once must not print together.
+class QueueLock {
+ public:
+  explicit QueueLock(const std::filesystem::path& outFolder)
+      : fd_(::open((outFolder.parent_path() / "queue.lock").c_str(), O_RDWR | O_CREAT, 0600)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~QueueLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+
+ private:
+  int fd_;
 };
 
 // 09:05:07 on March 4th, 2026.

@@ -2,6 +2,7 @@
 
 #include "base/actions.h"
 #include "export/screens/export_screens.h"
+#include "forms/screens/form_screens.h"
 #include "listings/screens/listing_screens.h"
 #include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
@@ -28,6 +29,7 @@ void registerScreens() {
   listings::registerListingScreens();
   print::registerPrintScreens();
   exporting::registerExportScreens();
+  forms::registerFormScreens();
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
   installHl7ViewerWindow();
   installSettingsEditorWindow();

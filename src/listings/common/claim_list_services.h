@@ -52,6 +52,9 @@ struct ClaimWriterCall {
 // How a line report lies on the page.
 enum class PrintOrientation { Portrait, Landscape };
 
+// The claimForms mode of the "CMS-1450" button of institutional claims.
+inline constexpr int kCms1450FormChooser = 1450;
+
 struct ClaimListServices {
   // The windows.
   Slot<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
@@ -66,7 +69,8 @@ struct ClaimListServices {
       printLines;
   // The CMS-1500 and other claim-form outputs of claims first..last (105 to
   // 108 are the modes of the claim list; 0 stands for the output chooser of
-  // the "CMS-1500" button). The text form (106) returns its text.
+  // the "CMS-1500" button, kCms1450FormChooser for the "CMS-1450" button).
+  // The text form (106) returns its text.
   Slot<std::string(int formMode, const ClaimListCall&, int firstClaim, int lastClaim)> claimForms;
   // The export field selection with the list's mode as function code.
   Slot<void(const ClaimListCall&)> exportClaims;

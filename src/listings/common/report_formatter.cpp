@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "base/not_available.h"
 #include "base/progress_meter.h"
 #include "listings/common/report_pdf.h"
 #include "platform/files/files.h"
@@ -117,7 +118,11 @@ std::vector<FormatButton> formatButtons(FormatButtonSet set) {
     case FormatButtonSet::Export:
       return {{"CSV", FormatChoice::A}, {"XML", FormatChoice::B}, {"Cancel", FormatChoice::None}};
     case FormatButtonSet::ClaimForm:
-      return {{"Print", FormatChoice::A}, {"Form Control", FormatChoice::None}, {"Cancel", FormatChoice::None}};
+      return {{"Print", FormatChoice::A},
+              {"PDF", FormatChoice::B},
+              {"Image", FormatChoice::C},
+              {"Form Control", FormatChoice::None},
+              {"Cancel", FormatChoice::None}};
     case FormatButtonSet::ImageFormat:
       return {{"BMP", FormatChoice::A}, {"JPG", FormatChoice::B}, {"TIF", FormatChoice::C},
               {"Cancel", FormatChoice::None}};
@@ -126,7 +131,8 @@ std::vector<FormatButton> formatButtons(FormatButtonSet set) {
 }
 
 std::pair<int, int> formatChooserSize(FormatButtonSet set) {
-  return set == FormatButtonSet::Report ? std::pair{180, 260} : std::pair{180, 180};
+  const bool fiveButtons = set == FormatButtonSet::Report || set == FormatButtonSet::ClaimForm;
+  return fiveButtons ? std::pair{180, 260} : std::pair{180, 180};
 }
 
 void registerFormatChooser(FormatChooser chooser) { registeredChooser() = std::move(chooser); }

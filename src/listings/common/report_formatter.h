@@ -37,7 +37,7 @@ enum class FormatChoice { None, A, B, C, D };
 enum class FormatButtonSet {
   Report = 1,       // "Text" A, "HTML" B, "RTF" C, "PDF" D
   Export = 2,       // "CSV" A, "XML" B
-  ClaimForm = 3,    // "Print" A, "Form Control" (opens the form alignment)
+  ClaimForm = 3,    // "Print" A, "PDF" B, "Image" C, "Form Control" (opens the form alignment)
   ImageFormat = 4,  // "BMP" A, "JPG" B, "TIF" C
 };
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct PdfText {
 
 struct PdfPage {
   std::vector<PdfText> texts;
+  // The page's font; an empty family keeps the reports' own font.
+  std::string fontFamily;
+  double fontPoints = 0;
 };
 
 // The pages of one PDF file as the report draws them.
@@ -30,6 +34,10 @@ class PdfDocument {
  public:
   // Begins a new Letter page in portrait.
   void newPage() { pages_.emplace_back(); }
+  // Begins a new page whose texts are in this font and size.
+  void newPage(std::string fontFamily, double fontPoints) {
+    pages_.push_back(PdfPage{{}, std::move(fontFamily), fontPoints});
+  }
   // Places a text on the current page (a page is begun when there is none).
   void placeText(double y, double x, std::string text, bool bold);
   // The lines of a listing from the top of a page down, 12 points apart,

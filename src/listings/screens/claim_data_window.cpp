@@ -60,7 +60,7 @@ class ClaimDataWindow : public QWidget {
     if (extended && interactive)
       addButton(this, buttons, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); });
     if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
-        claimListServices().claimForms(0, listCall(), call_.claim, call_.claim);
+        claimListServices().claimForms(105, listCall(), call_.claim, call_.claim);
       });
     addButton(this, buttons, "Print", [this] { print(); });
     addButton(this, buttons, "Exit", [this] { close(); });

@@ -95,7 +95,9 @@ class ClaimListWindow : public QWidget {
     lower->addWidget(button(this, "Load 997/999", [this] { loadAcknowledgement(); }), 0, 1);
     if (showsOutputButtons(call_.mode)) {
       if (claimType_.starts_with("PROFESSIONAL"))
-        lower->addWidget(button(this, "CMS-1500", [this] { claimForms(); }), 0, 2);
+        lower->addWidget(button(this, "CMS-1500", [this] { claimForms(0); }), 0, 2);
+      else if (claimType_.starts_with("INSTITUTIONAL"))
+        lower->addWidget(button(this, "CMS-1450", [this] { claimForms(kCms1450FormChooser); }), 0, 2);
       lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);
       lower->addWidget(button(this, "Format", [this] { formatReportOfList(); }), 1, 2);
       lower->addWidget(button(this, "Export", [this] { exportClaims(); }), 1, 3);
@@ -190,7 +192,7 @@ class ClaimListWindow : public QWidget {
     redraw();
   }
 
-  void claimForms() { claimListServices().claimForms(0, call_, 1, claimCount()); }
+  void claimForms(int formMode) { claimListServices().claimForms(formMode, call_, 1, claimCount()); }
 
   void createStatusFiles() {
     createClaimStatusFiles(call_, 0, std::max(1, claims::clmCount(*table_, call_.claimStarts, claimCount())));

@@ -35,9 +35,15 @@ bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, s
     for (const PdfPage& page : pages) {
       if (!first) writer.newPage();
       first = false;
+      QFont pageFont = font;
+      if (!page.fontFamily.empty()) {
+        pageFont = QFont(kit::toQt(page.fontFamily));
+        pageFont.setStyleHint(QFont::TypeWriter);
+        pageFont.setPointSizeF(page.fontPoints > 0 ? page.fontPoints : 8);
+      }
       for (const PdfText& text : page.texts) {
-        font.setBold(text.bold);
-        painter.setFont(font);
+        pageFont.setBold(text.bold);
+        painter.setFont(pageFont);
         painter.drawText(QPointF(text.x, pageHeight - text.y), kit::toQt(text.text));
       }
     }

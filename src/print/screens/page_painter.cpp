@@ -39,8 +39,12 @@ class FontCache {
     auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
     QFont font(QString::fromStdString(wanted.family));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
+    // The claim forms also print in Arial, Times New Roman and the sans
+    // serif font; the hint lets fontconfig find a face of the same kind.
+    const bool courier = wanted.family.starts_with("Courier");
+    const bool serif = wanted.family.starts_with("Times");
+    font.setStyleHint(courier ? QFont::TypeWriter : serif ? QFont::Serif : QFont::SansSerif);
+    font.setFixedPitch(courier);
     font.setBold(wanted.bold);
     font.setKerning(false);
     const int start = std::max(1, static_cast<int>(wanted.height));
@@ -82,7 +86,7 @@ void paintPage(QPainter& painter, FontCache& fonts, const QPagedPaintDevice& dev
     if (item.kind == RecordedItem::Kind::Text)
       widest = std::max(widest, item.column + static_cast<double>(item.text.size()));
   const double needed = widest * grid.columnWidth;
-  const double scale = needed > usable && needed > 0 ? usable / needed : 1.0;
+  const double scale = grid.fitToPaper && needed > usable && needed > 0 ? usable / needed : 1.0;
 
   painter.save();
   painter.translate(origin, origin);

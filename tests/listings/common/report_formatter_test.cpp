@@ -236,7 +236,7 @@ TEST(ReportFormatter, ChooserButtonSets) {
   };
   EXPECT_EQ(captions(FormatButtonSet::Report), (std::vector<std::string>{"Text", "HTML", "RTF", "PDF", "Cancel"}));
   EXPECT_EQ(captions(FormatButtonSet::Export), (std::vector<std::string>{"CSV", "XML", "Cancel"}));
-  EXPECT_EQ(captions(FormatButtonSet::ClaimForm), (std::vector<std::string>{"Print", "Form Control", "Cancel"}));
+  EXPECT_EQ(captions(FormatButtonSet::ClaimForm), (std::vector<std::string>{"Print", "PDF", "Image", "Form Control", "Cancel"}));
   EXPECT_EQ(captions(FormatButtonSet::ImageFormat), (std::vector<std::string>{"BMP", "JPG", "TIF", "Cancel"}));
   EXPECT_EQ(formatChooserSize(FormatButtonSet::Report), (std::pair{180, 260}));
   EXPECT_EQ(formatChooserSize(FormatButtonSet::Export), (std::pair{180, 180}));

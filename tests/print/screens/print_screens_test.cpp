@@ -291,6 +291,7 @@ TEST_F(PrintFromListings, ClaimListPrintedOnARealQueue) {
   const char* spool = std::getenv("QV_PRINT_SPOOL");
   if (!server || !out || !spool) GTEST_SKIP() << "no CUPS test server (scripts/cups-test-server.sh)";
   if (!haveTool("pdfinfo") || !haveTool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  qvtest::QueueLock queue(out);
   ScriptedUi ui;
   UiScope scope(ui);
   qvtest::TempDir dir;

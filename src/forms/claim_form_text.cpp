@@ -1,0 +1,322 @@
+#include "forms/claim_form_text.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "claims/claim_fields.h"
+#include "platform/files/files.h"
+
+namespace qv::forms {
+
+namespace {
+
+bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+
+std::string upperTrimmed(std::string_view text) { return toUpper(trimBlanks(text)); }
+
+std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+
+// "Last, First M." (the initial and its point only when there is one).
+std::string formName(std::string_view last, std::string_view first, std::string_view initial) {
+  std::string name = std::string(last) + ", " + std::string(first);
+  if (!initial.empty()) name += " " + std::string(initial) + ".";
+  return name;
+}
+
+// CCYYMMDD (a date of birth, a dental date of service) as "MM DD YY".
+std::string formDate(std::string_view date) {
+  auto part = [&](std::size_t at) { return at < date.size() ? date.substr(at, 2) : std::string_view(); };
+  return std::string(part(4)) + " " + std::string(part(6)) + " " + std::string(part(2));
+}
+
+enum class Relationship { Self, Spouse, Child, Other };
+
+Relationship relationshipOf(const FormValues& v) {
+  std::string text = v.claimValue("PATREL");
+  if (blank(text)) {
+    const std::string subscriber = v.claimValue("SUBREL");
+    if (!blank(subscriber)) text = subscriber;
+  }
+  const std::string upper = upperTrimmed(text);
+  if (upper.starts_with("SELF")) return Relationship::Self;
+  if (upper.starts_with("SPOUSE")) return Relationship::Spouse;
+  if (upper.starts_with("CHILD")) return Relationship::Child;
+  return Relationship::Other;
+}
+
+std::size_t relationshipColumn(Relationship r) {
+  switch (r) {
+    case Relationship::Self: return 32;
+    case Relationship::Spouse: return 35;
+    case Relationship::Child: return 38;
+    case Relationship::Other: break;
+  }
+  return 41;
+}
+
+std::size_t filingCodeColumn(std::string_view code) {
+  const std::string c = upperTrimmed(code);
+  if (c == "MB") return 0;
+  if (c == "MC") return 7;
+  if (c == "CH") return 14;
+  if (c == "VA") return 23;
+  return 30;
+}
+
+// The "X" of a sex code at the male or female column; nothing for others.
+void placeSexMark(std::string& line, std::string_view sex, std::size_t male, std::size_t female) {
+  const std::string s = upperTrimmed(sex);
+  if (s == "M") placeAt(line, male, "X");
+  else if (s == "F") placeAt(line, female, "X");
+}
+
+// The person lines 12 to 18 (element index = line - 1).
+void placePersonLines(std::vector<std::string>& text, const FormValues& v, ClaimFormKind kind) {
+  std::string& l12 = text[11];
+  std::string& l14 = text[13];
+  std::string& l16 = text[15];
+  std::string& l18 = text[17];
+  const bool ada = kind == ClaimFormKind::Ada;
+  if (upperTrimmed(v.claimValue("SUBCLMTYPECODE")) == "MB") {
+    l12 = formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI"));
+    placeAt(l12, 30, formDate(v.claimValue("SUBDOB")));
+    placeSexMark(l12, v.claimValue("PATSEX"), ada ? 43 : 41, 46);
+    placeAt(l12, 50, "SAME");
+    l14 = v.claimValue("SUBADDR1");
+    placeAt(l14, 30, "X");
+    l16 = v.claimValue("SUBCITY");
+    placeAt(l16, 25, v.claimValue("SUBST"));
+    l18 = v.claimValue("SUBZIP");
+    return;
+  }
+  const Relationship relationship = relationshipOf(v);
+  // The patient's own values, or the subscriber's when the patient is the
+  // subscriber and has no name of its own.
+  const bool subscriberIsPatient = relationship == Relationship::Self && blank(v.claimValue("PATLNAME"));
+  const std::string_view p = subscriberIsPatient ? "SUB" : "PAT";
+  auto person = [&](std::string_view field) { return v.claimValue(std::string(p) + std::string(field)); };
+  const std::string state = subscriberIsPatient ? "SUBST" : "PATST";
+  l12 = formName(person("LNAME"), person("FNAME"), person("MI"));
+  placeAt(l12, 30, formDate(person("DOB")));
+  const bool sexOfSubscriber = relationship == Relationship::Self || ada;
+  placeSexMark(l12, v.claimValue(sexOfSubscriber ? "SUBSEX" : "PATSEX"), ada ? 38 : 41, ada ? 41 : 46);
+  placeAt(l12, 50, formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI")));
+  l14 = person("ADDR1");
+  placeAt(l14, relationshipColumn(relationship), "X");
+  placeAt(l14, 50, v.claimValue("SUBADDR1"));
+  l16 = person("CITY");
+  placeAt(l16, 25, v.claimValue(state));
+  placeAt(l16, 50, v.claimValue("SUBCITY"));
+  placeAt(l16, 75, v.claimValue("SUBST"));
+  l18 = person("ZIP");
+  placeAt(l18, 20, person("PHONE"));
+  placeAt(l18, 50, v.claimValue("SUBZIP"));
+  placeAt(l18, 75, v.claimValue("SUBPHONE"));
+}
+
+// The fields of a service slot and their columns.
+struct SlotField {
+  std::size_t column;
+  std::string_view professional;
+  std::string_view dental;
+};
+constexpr SlotField kSlotFields[] = {
+    {0, "MM_DD_YY_DOSF", "DDOS"}, {10, "MM_DD_YY_DOST", ""}, {19, "POSCODE", "POSCODE"},
+    {22, "TOSCODE", "TOSCODE"},   {25, "PROC", "DPROC"},     {32, "MODA", "DMODA"},
+    {35, "MODB", "DMODB"},        {38, "MODC", "DMODC"},     {45, "DXLINK", "DXLINK"},
+    {49, "AMT", "DAMT"},          {59, "UNITS", ""},
+};
+
+void placeServiceSlots(std::vector<std::string>& text, const FormValues& v, int page, ClaimFormKind kind) {
+  const bool ada = kind == ClaimFormKind::Ada;
+  for (int slot = 0; slot < kServiceSlotsPerPage; ++slot) {
+    const int n = (page - 1) * kServiceSlotsPerPage + slot + 1;
+    if (blank(v.lineValue(ada ? "DPROC" : "PROC", n))) continue;
+    std::string& line = text[static_cast<std::size_t>(45 + 2 * slot)];
+    for (const SlotField& f : kSlotFields) {
+      const std::string_view field = ada ? f.dental : f.professional;
+      if (field.empty()) continue;
+      std::string value = v.lineValue(field, n);
+      if (field == "DXLINK") value = diagnosisPointerLetter(value);
+      // The dental date of service is stored CCYYMMDD; the form shows it as
+      // the professional lines do (MM DD YY).
+      if (field == "DDOS" && value.size() == 8) value = formDate(value);
+      placeAt(line, f.column, value);
+    }
+  }
+}
+
+void placeTaxIdLine(std::string& line, const FormValues& v, ClaimFormKind kind) {
+  if (kind == ClaimFormKind::Ada) {
+    const std::string idCode = upperTrimmed(v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERIDCODE"));
+    const std::string secondaryCode = upperTrimmed(v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDCODE"));
+    if (idCode.starts_with("24") || idCode.starts_with("34")) {
+      placeAt(line, 1, v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERID"));
+      placeAt(line, idCode.starts_with("24") ? 16 : 18, "X");
+    } else if (secondaryCode.starts_with("EI") || secondaryCode.starts_with("SY")) {
+      placeAt(line, 1, v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID"));
+      placeAt(line, secondaryCode.starts_with("EI") ? 16 : 18, "X");
+    }
+    placeAt(line, 24, v.claimValue("CLAIMID"));
+    placeAt(line, 53, v.claimValue("CLAIMAMT"));
+    return;
+  }
+  const std::string employerId = v.claimValue("EMPLOYERIDNUM");
+  if (!blank(employerId)) {
+    placeAt(line, 1, employerId);
+    placeAt(line, 18, "X");
+  } else if (upperTrimmed(v.headerValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDCODE1")).starts_with("EI")) {
+    placeAt(line, 1, v.headerValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID1"));
+    placeAt(line, 18, "X");
+  }
+  placeAt(line, 24, v.claimValue("CLAIMID"));
+  const std::string assignment = std::string(trimBlanks(v.claimValue("PROVACCEPTASSIGNMENTCODE")));
+  if (assignment.starts_with("Assigned")) placeAt(line, 38, "X");
+  else if (assignment.starts_with("Not Assigned")) placeAt(line, 45, "X");
+  placeAt(line, 53, v.claimValue("CLAIMAMT"));
+}
+
+// Lines 60 to 63: the service facility, the rendering provider and the
+// billing provider.
+void placeProviderLines(std::vector<std::string>& text, const FormValues& v, ClaimFormKind kind) {
+  std::string& l60 = text[59];
+  std::string& l61 = text[60];
+  std::string& l62 = text[61];
+  std::string& l63 = text[62];
+  if (kind == ClaimFormKind::Cms1500 && !blank(v.claimValue("RENLNAME")))
+    placeAt(l62, 1, cut(v.claimValue("RENFNAME"), 26) + " " + v.claimValue("RENLNAME"));
+  for (std::string_view entity : {"FACILITY", "SERVICELOCATION"}) {
+    const std::string e(entity);
+    const std::string name = v.claimValue(e + "NAME");
+    if (name.empty()) continue;
+    placeAt(l60, 23, cut(name, 26));
+    placeAt(l61, 23, v.claimValue(e + "ADDR1"));
+    placeAt(l62, 23, v.claimValue(e + "CITY") + v.claimValue(e + "STATE") + v.claimValue(e + "ZIP"));
+    break;
+  }
+  const std::string billing = "HIERARCHIALCLAIMBILLINGPROVIDER";
+  const std::string billingName = v.claimValue(billing + "NAME");
+  if (billingName.empty()) return;
+  auto trimmedCut = [](std::string_view value, std::size_t n) { return cut(trimBlanks(value), n); };
+  placeAt(l60, 50, trimmedCut(billingName, 29));
+  placeAt(l61, 50, trimmedCut(v.claimValue(billing + "ADDR1"), 29));
+  placeAt(l62, 50, trimmedCut(v.claimValue(billing + "CITY"), 21) + " " + v.claimValue(billing + "ST") + " " +
+                       v.claimValue(billing + "ZIP"));
+  const std::string id = v.claimValue(billing + "ID");
+  if (!id.empty() && v.claimValue(billing + "IDTYPE").starts_with("National Provider ID")) placeAt(l63, 50, id);
+  const std::string secondaryCode = v.claimValue(billing + "SECONDARYIDCODE1");
+  if (!blank(secondaryCode)) placeAt(l63, 63, secondaryCode + v.claimValue(billing + "SECONDARYID1"));
+}
+
+}  // namespace
+
+std::string FormValues::read(std::string_view name, bool header) const {
+  const claims::ClaimRef ref{claims_.table, claims_.starts, claim_, occurrence_};
+  return header ? claims::headerFieldValue(ref, name, claims_.userFields)
+                : claims::claimFieldValue(ref, name, claims_.userFields);
+}
+
+int FormValues::providerGroup() const {
+  if (providerGroup_ < 0) {
+    const claims::RowRange rows = claims::claimRows(claims_.table, claims_.starts, claim_);
+    providerGroup_ = rows.empty() ? 0 : static_cast<int>(claims_.table.row(rows.first).hl20Count) + 1;
+  }
+  return providerGroup_;
+}
+
+namespace {
+
+// The names whose values are those of the claim's billing-provider group.
+bool isProviderGroupName(std::string_view name) {
+  return name.starts_with("HIERARCHIALCLAIMBILLINGPROVIDER") || name.starts_with("HIERARCHIALCLAIMPAYTOPROVIDER");
+}
+
+}  // namespace
+
+std::string FormValues::claimValue(std::string_view name) const {
+  if (!claims_.providerValues || !isProviderGroupName(name)) return read(name, false);
+  return claims_.providerValues->value(providerGroup(), false, name, [&] { return read(name, false); });
+}
+
+std::string FormValues::headerValue(std::string_view name) const {
+  if (!claims_.providerValues || !isProviderGroupName(name)) return read(name, true);
+  return claims_.providerValues->value(providerGroup(), true, name, [&] { return read(name, true); });
+}
+
+std::string FormValues::lineValue(std::string_view name, int n) const {
+  return claimValue(std::string(name) + std::to_string(n));
+}
+
+void placeAt(std::string& line, std::size_t column, std::string_view text) {
+  if (line.size() < column) line.append(column - line.size(), ' ');
+  line += text;
+}
+
+std::string diagnosisPointerLetter(std::string_view pointer) {
+  const std::string_view p = trimBlanks(pointer);
+  if (p.starts_with("10")) return "J";
+  if (p.starts_with("11")) return "K";
+  if (p.starts_with("12")) return "L";
+  if (!p.empty() && p[0] >= '1' && p[0] <= '9') return std::string(1, static_cast<char>('A' + (p[0] - '1')));
+  return "";
+}
+
+std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage& page, ClaimFormKind kind) {
+  const FormValues v(claims, page.claim, page.occurrence);
+  std::vector<std::string> text(kFormTextLines);
+  const std::string pad(35, ' ');
+  text[3] = pad + v.claimValue("PAYERNAME");
+  text[4] = pad + v.claimValue("PAYERADDR1");
+  const std::string city = v.claimValue("PAYERCITY");
+  const std::string state = v.claimValue("PAYERSTATE");
+  const std::string zip = v.claimValue("PAYERZIP");
+  const std::string address2 = v.claimValue("PAYERADDR2");
+  if (!blank(address2)) {
+    text[5] = pad + address2;
+    text[6] = pad + city + state + zip;
+  } else {
+    text[5] = pad + city + ", " + state + " " + zip;
+  }
+  const std::string filingCode = v.claimValue("SUBCLMTYPECODE");
+  placeAt(text[9], filingCodeColumn(filingCode), "X");
+  placeAt(text[9], 50, v.claimValue("SUBID"));
+  placePersonLines(text, v, kind);
+  const std::string cause = upperTrimmed(v.claimValue("RELATEDCAUSECODE"));
+  if (cause == "AA") placeAt(text[21], 35, "X");
+  if (cause == "EM") placeAt(text[23], 35, "X");
+  if (cause == "OA") placeAt(text[25], 35, "X");
+  text[35] = v.claimValue("REFFNAME") + " " + v.claimValue("REFLNAME");
+  placeAt(text[35], 32, v.claimValue("REFID"));
+  text[39] = "   " + v.claimValue("DX1");
+  placeAt(text[39], 15, v.claimValue("DX2"));
+  placeAt(text[39], 29, v.claimValue("DX3"));
+  placeAt(text[39], 42, v.claimValue("DX4"));
+  placeServiceSlots(text, v, page.page, kind);
+  placeTaxIdLine(text[57], v, kind);
+  placeProviderLines(text, v, kind);
+  return text;
+}
+
+int formPageCount(const FormValues& values, std::string_view countedField, int linesPerPage) {
+  int highest = 0;
+  for (int n = 1; n <= kMostServiceLines; ++n)
+    if (!blank(values.lineValue(countedField, n))) highest = n;
+  return std::max(1, (highest + linesPerPage - 1) / linesPerPage);
+}
+
+std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
+                                int linesPerPage) {
+  std::vector<FormPage> pages;
+  for (int claim = std::max(1, first); claim <= last; ++claim) {
+    const int occurrences = std::max(1, claims::clmCount(claims.table, claims.starts, claim));
+    for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
+      const int count = formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage);
+      for (int page = 1; page <= count; ++page) pages.push_back({claim, occurrence, page});
+    }
+  }
+  return pages;
+}
+
+std::string_view countedServiceField(ClaimFormKind kind) { return kind == ClaimFormKind::Ada ? "DPROC" : "PROC"; }
+
+}  // namespace qv::forms

@@ -1,0 +1,162 @@
+#include "forms/cms1450_form.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "claims/code_texts.h"
+#include "forms/form_printer.h"
+#include "platform/files/files.h"
+
+namespace qv::forms {
+
+namespace {
+
+bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+
+// A decimal text as an integer count of 1/10^scale units (rounded half
+// away from zero past the scale); unreadable text reads 0.
+long long scaledDecimal(std::string_view text, int scale) {
+  text = trimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  long long whole = 0;
+  long long fraction = 0;
+  int digits = 0;
+  bool roundUp = false;
+  bool inFraction = false;
+  for (char c : text) {
+    if (c == '.' && !inFraction) {
+      inFraction = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (!inFraction) {
+      if (whole < 100000000000LL) whole = whole * 10 + (c - '0');
+    } else if (digits < scale) {
+      fraction = fraction * 10 + (c - '0');
+      ++digits;
+    } else if (digits == scale) {
+      roundUp = c >= '5';
+      ++digits;
+    }
+  }
+  for (int d = std::min(digits, scale); d < scale; ++d) fraction *= 10;
+  long long power = 1;
+  for (int d = 0; d < scale; ++d) power *= 10;
+  long long value = whole * power + fraction + (roundUp ? 1 : 0);
+  return negative ? -value : value;
+}
+
+// Cents as 11 characters with two decimals (right-aligned; longer values
+// keep all their digits).
+std::string centsField(long long cents) {
+  const long long magnitude = cents < 0 ? -cents : cents;
+  std::string decimals = std::to_string(magnitude % 100);
+  if (decimals.size() < 2) decimals.insert(0, "0");
+  std::string text = (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + decimals;
+  if (text.size() < 11) text.insert(0, 11 - text.size(), ' ');
+  return text;
+}
+
+void textAt(print::PageSink& sink, const FormGrid& grid, double row, double column, const std::string& value) {
+  if (value.empty()) return;
+  sink.text(grid.originRow + row, grid.originColumn + column, grid.grid.font, value);
+}
+
+std::string cutZip(std::string zip, bool cut) { return cut && zip.size() > 5 ? zip.substr(0, 5) : zip; }
+
+}  // namespace
+
+std::string formAmount(std::string_view amount) { return centsField(scaledDecimal(amount, 2)); }
+
+std::string revenueLineTotal(std::string_view amount, std::string_view units) {
+  // Units to three decimals: cents × thousandths / 1000, rounded half away
+  // from zero.
+  const long long product = scaledDecimal(amount, 2) * scaledDecimal(units, 3);
+  const long long cents = (product >= 0 ? product + 500 : product - 500) / 1000;
+  std::string text = centsField(cents);
+  text[text.size() - 3] = ' ';
+  return text;
+}
+
+void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClaims& claims, const FormPage& page) {
+  const FormValues v(claims, page.claim, page.occurrence);
+  auto claimValue = [&](std::string_view name) { return v.claimValue(name); };
+  auto headerValue = [&](std::string_view name) { return v.headerValue(name); };
+  const std::string billing = "HIERARCHIALCLAIMBILLINGPROVIDER";
+  const std::string payTo = "HIERARCHIALCLAIMPAYTOPROVIDER";
+  textAt(sink, grid, 0, 1, headerValue(billing + "NAME"));
+  textAt(sink, grid, 0, 25, headerValue(payTo + "NAME"));
+  textAt(sink, grid, 0, 52, claimValue("CLAIMID"));
+  textAt(sink, grid, 1, 1, headerValue(billing + "ADDR1"));
+  textAt(sink, grid, 1, 25, headerValue(payTo + "ADDR1"));
+  textAt(sink, grid, 1, 52, claimValue("MEDICALRECORDNUMBER"));
+  textAt(sink, grid, 1, 75, claimValue("FREQUENCYTYPECODE") + claimValue("FACILITYCODEVALUE"));
+  textAt(sink, grid, 2, 1, headerValue(billing + "CITY"));
+  textAt(sink, grid, 2, 17, headerValue(billing + "ST"));
+  textAt(sink, grid, 2, 20, cutZip(headerValue(billing + "ZIP"), true));
+  textAt(sink, grid, 2, 25, headerValue(payTo + "CITY"));
+  textAt(sink, grid, 2, 41, headerValue(payTo + "ST"));
+  textAt(sink, grid, 2, 44, cutZip(headerValue(payTo + "ZIP"), headerValue("PAYTOPROVIDERZIP").size() > 5));
+  const std::string employerId = claimValue("EMPLOYERIDNUM");
+  if (!blank(employerId))
+    textAt(sink, grid, 3, 49, employerId);
+  else if (std::string(trimBlanks(headerValue(billing + "SECONDARYIDCODE1"))).starts_with("EI"))
+    textAt(sink, grid, 3, 49, headerValue(billing + "SECONDARYID1"));
+  const std::string period = claimValue("STATEMENTDATE");
+  if (period.size() == 17) {
+    textAt(sink, grid, 3, 58, period.substr(0, 8));
+    textAt(sink, grid, 3, 65, period.substr(9, 8));
+  }
+  // The patient's values, or the subscriber's when the claim names no
+  // patient of its own.
+  const std::string person = claimValue("PATLNAME").empty() ? "SUB" : "PAT";
+  auto personValue = [&](std::string_view field) { return claimValue(person + std::string(field)); };
+  textAt(sink, grid, 4, 11, personValue("LNAME"));
+  textAt(sink, grid, 4, 40, personValue("ADDR1"));
+  textAt(sink, grid, 5, 2, personValue("LNAME") + " " + personValue("FNAME") + " " + personValue("MI"));
+  textAt(sink, grid, 5, 31, personValue("CITY"));
+  textAt(sink, grid, 5, 62, personValue("ST"));
+  textAt(sink, grid, 5, 66, personValue("ZIP"));
+  textAt(sink, grid, 7, 2, personValue("DOB"));
+  textAt(sink, grid, 7, 10, personValue("SEX"));
+  textAt(sink, grid, 7, 30, claimValue("PATIENTSTATUSCODE"));
+  for (int row = 0; row < kRevenueLinesPerPage; ++row) {
+    const int n = (page.page - 1) * kRevenueLinesPerPage + row + 1;
+    const std::string code = v.lineValue("IREVCODE", n);
+    if (blank(code)) continue;
+    const double r = 16 + row;
+    textAt(sink, grid, r, 1, code);
+    textAt(sink, grid, r, 5, claims::revenueCodeText(code));
+    const std::string amount = v.lineValue("IAMT", n);
+    const std::string units = v.lineValue("IUNITS", n);
+    const std::string procedure = v.lineValue("IPROC", n);
+    if (!procedure.empty()) {
+      textAt(sink, grid, r, 35, procedure);
+      textAt(sink, grid, r, 43, v.lineValue("IDOS", n));
+    } else {
+      textAt(sink, grid, r, 36, formAmount(amount));
+    }
+    textAt(sink, grid, r, 53, units);
+    textAt(sink, grid, r, 60, revenueLineTotal(amount, units));
+  }
+  for (int k = 0; k < 18; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "OTHERDX%02d", k);
+    const std::string dx = claimValue(k == 0 ? std::string("PRINCIPALDX") : std::string(name));
+    textAt(sink, grid, k < 9 ? 49 : 50, 2 + 8 * (k % 9), dx);
+  }
+}
+
+std::string printCms1450Forms(const FormClaims& claims, int first, int last) {
+  const PrintedForm form{"CMS-1450", "A1586.V7X", 12};
+  const std::vector<FormPage> pages = formPages(claims, first, last, "IREVCODE", kRevenueLinesPerPage);
+  return printFormPages(form, pages, [&](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
+    drawCms1450Page(sink, grid, claims, page);
+  });
+}
+
+}  // namespace qv::forms

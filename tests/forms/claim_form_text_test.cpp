@@ -1,0 +1,86 @@
+// The CMS-1500 text of a page and the text pages, against pages written by
+// hand from the form's layout (tests/fixtures/forms/837p_forms.pages72.txt:
+// claim 1 two pages of its first CLM and one of its second, claims 2 and 3
+// one page each).
+#include <gtest/gtest.h>
+
+#include "forms/entry_points.h"
+#include "forms/forms_fixture.h"
+#include "platform/files/files.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::forms;
+
+// The golden pages with only the first `length` lines of each 72.
+std::string goldenPages(std::size_t length) {
+  const std::string text = qvtest::readFile(qvtest::fixture("forms/837p_forms.pages72.txt"));
+  std::string out;
+  std::size_t k = 0;
+  for (std::string_view line : splitLines(text)) {
+    if (k++ % 72 < length) out += std::string(line) + "\r\n";
+  }
+  return out;
+}
+
+TEST(ClaimFormText, TextPagesOfEveryNameFormMatchTheHandWrittenPages) {
+  qvtest::FormsFixture f;
+  qvtest::TempDir dir;
+  struct Case {
+    std::string settings;  // v7.ini of the current folder ("" none)
+    std::size_t length;
+  };
+  for (const Case& c : {Case{"", 72}, Case{"[CMS1500]\r\nTEXTFORMCONTROL=FORMFEED\r\n", 65},
+                        Case{"[CMS1500]\r\nTEXTFORMCONTROL=FLAT\r\n", 72}}) {
+    SCOPED_TRACE(c.settings);
+    std::filesystem::remove(dir / "v7.ini");
+    if (!c.settings.empty()) qvtest::writeFile(dir / "v7.ini", c.settings);
+    qvtest::CurrentDir here(dir.path());
+    const std::string text = CTL702PRTN(f.call(), 1, 3);
+    EXPECT_EQ(text, goldenPages(c.length));
+  }
+  EXPECT_EQ(textPageLength('C'), 0u);
+  EXPECT_EQ(textPageLength('B'), 65u);
+}
+
+TEST(ClaimFormText, PagesCountPerClaimAndOccurrenceAndSlotsFollowThePage) {
+  qvtest::FormsFixture f;
+  const std::vector<FormPage> pages = formPages(f.claims(), 1, 3, "PROC", kServiceSlotsPerPage);
+  ASSERT_EQ(pages.size(), 5u);
+  EXPECT_EQ((std::vector<int>{pages[0].claim, pages[1].claim, pages[2].claim, pages[3].claim, pages[4].claim}),
+            (std::vector<int>{1, 1, 1, 2, 3}));
+  EXPECT_EQ(pages[1].page, 2);
+  EXPECT_EQ(pages[2].occurrence, 2);
+  // A range of one claim (the claim data dialog) gives that claim's pages.
+  EXPECT_EQ(formPages(f.claims(), 2, 2, "PROC", kServiceSlotsPerPage).size(), 1u);
+  // A claim without any procedure still gets one page.
+  EXPECT_EQ(formPageCount(FormValues(f.claims(), 1, 1), "NOSUCHFIELD", 6), 1);
+}
+
+TEST(ClaimFormText, EachBillingProviderGroupKeepsItsOwnProvider) {
+  // A second billing provider before claim 3: the provider values the run
+  // keeps per group must not leak from one group into the next.
+  std::string x12 = qvtest::readFile(qvtest::fixture("forms/837p_forms.x12"));
+  x12.replace(x12.find("HL*4*1*22*1~"), 0,
+              "HL*9**20*1~\nNM1*85*2*SOUTH CLINIC*****XX*1777777777~\nN3*1 SOUTH ST~\nN4*DALE*PA*19002~\n");
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "two_groups.x12", x12);
+  qvtest::FormsFixture f((dir / "two_groups.x12").string());
+  const FormClaims claims = f.claims();  // one run: one cache for all pages
+  std::vector<std::string> line60;
+  for (const FormPage& page : formPages(claims, 1, 3, "PROC", kServiceSlotsPerPage))
+    line60.push_back(claimFormText(claims, page, ClaimFormKind::Cms1500)[59].substr(50));
+  EXPECT_EQ(line60, (std::vector<std::string>{"NORTH CLINIC", "NORTH CLINIC", "NORTH CLINIC", "NORTH CLINIC",
+                                              "SOUTH CLINIC"}));
+}
+
+TEST(ClaimFormText, DiagnosisPointerLetters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1", "A"}, {"9", "I"}, {"10", "J"}, {"11", "K"}, {"12", "L"}, {"1:2", "A"},
+      {" 3 ", "C"}, {"0", ""}, {"", ""}, {"X", ""}, {"13", "A"},
+  };
+  for (const auto& [pointer, letter] : cases) EXPECT_EQ(CTL702PRTU(pointer), letter) << pointer;
+}
+
+}  // namespace

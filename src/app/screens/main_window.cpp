@@ -1,10 +1,13 @@
 #include "app/screens/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -210,6 +213,29 @@ MainWindow::MainWindow(const ShellContext& ctx)
 MainWindow::~MainWindow() {
   if (currentMainWindow() == this) currentMainWindow() = nullptr;
   kit::setDialogParent(nullptr);
+}
+
+bool closeOtherWindows(const QWidget* keep) {
+  // Top-level windows in the order Qt lists them; a window closed here may
+  // delete others (its own children), so each is looked up again by a
+  // guarded pointer before it is closed.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != keep && w->isVisible() && !qobject_cast<QMenu*>(w)) windows.emplace_back(w);
+  for (const QPointer<QWidget>& w : windows)
+    if (w && w->isVisible() && !w->close()) return false;
+  return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closeOtherWindows(this)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // The program ends with the main window even while a window that
+  // ignores the quit-on-last-window rule is still around.
+  QCoreApplication::quit();
 }
 
 QDialog* buildAboutBox(QWidget* parent, const std::string& productCode, const std::string& baseFolder,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -155,4 +158,65 @@ TEST_F(WindowFixture, AboutBoxLines) {
   // Lines of one block do not overlap.
   EXPECT_GE(box->findChild<QLabel*>("oversion")->y(),
             box->findChild<QLabel*>("omodel")->y() + QFontMetrics(box->findChild<QLabel*>("omodel")->font()).height());
+}
+
+namespace {
+
+// A window with work it would lose: it refuses to close.
+struct RefusingWindow : QWidget {
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+std::vector<QWidget*> visibleWindows() {
+  std::vector<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !qobject_cast<QMenu*>(w)) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WindowFixture, ExitClosesEveryWindowTheProgramOpenedAndEndsIt) {
+  const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
+  qv::MainWindow w(ctx);
+  w.show();
+  ui.answerText(file);
+  qv::toolbarViewX12File(w.context());
+  auto extra = std::make_unique<QDialog>();  // a window opened without a parent
+  extra->show();
+  ASSERT_GE(visibleWindows().size(), 3u) << "the claim list did not open";
+
+  for (const char* how : {"btnExit", "miQuit"}) {
+    SCOPED_TRACE(how);
+    w.show();
+    extra->show();
+    bool quitAsked = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &w, [&] { quitAsked = true; });
+    // The event loop must end because of the exit, not because of the guard.
+    QTimer::singleShot(0, &w, [&] {
+      if (auto* b = w.findChild<QToolButton*>(how)) b->click();
+      else w.menuBar()->findChild<QAction*>(how)->trigger();
+    });
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { guardFired = true; qApp->exit(1); });
+    guard.start(10000);
+    QApplication::exec();
+    EXPECT_FALSE(guardFired);
+    EXPECT_TRUE(quitAsked);
+    EXPECT_TRUE(visibleWindows().empty()) << visibleWindows().front()->objectName().toStdString();
+  }
+}
+
+TEST_F(WindowFixture, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
+  qv::MainWindow w(ctx);
+  w.show();
+  RefusingWindow busy;
+  busy.show();
+  QDialog other;
+  other.show();
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(busy.isVisible());
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QtGlobal>
@@ -182,6 +183,14 @@ MainWindow::MainWindow(const ShellContext& ctx)
   kit::setDialogParent(this);
   setWindowIcon(programIcon());
   setMenuBar(buildMainMenuBar(this, ctx_));
+  // Alt+F and F10 open the "Functions" menu from the keyboard.
+  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    QObject::connect(shortcut, &QShortcut::activated, this, [this] {
+      if (auto* functions = menuBar()->findChild<QMenu*>("menuFunctions"))
+        menuBar()->setActiveAction(functions->menuAction());
+    });
+  }
 
   toolBar(80, 50, 32);
   auto dropDown = [this](const char* section) {

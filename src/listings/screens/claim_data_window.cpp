@@ -76,6 +76,7 @@ class ClaimDataWindow : public QWidget {
     }
     redraw();
     placeNewWindow(this, 600, 400, opener);
+    closeOnEscape(this);
   }
 
  protected:

@@ -78,7 +78,8 @@ class ClaimListWindow : public QWidget {
       current_ = static_cast<std::size_t>(lines_->indexOfTopLevelItem(item)) + 1;
       atTop_ = false;
     });
-    QObject::connect(lines_, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) { select(); });
+    // Enter and a double-click open the claim, as "Select" does.
+    QObject::connect(lines_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { select(); });
     layout->addWidget(lines_, 1);
 
     summary_ = new QLabel(this);
@@ -104,6 +105,7 @@ class ClaimListWindow : public QWidget {
     layout->addLayout(lower);
     redraw();
     placeNewWindow(this, 600, 400);
+    closeOnEscape(this);
   }
 
  protected:

@@ -12,6 +12,7 @@
 
 #include "base/not_available.h"
 #include "listings/common/claim_list_services.h"
+#include "listings/screens/window_placement.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -28,6 +29,7 @@ QWidget* newListingWindow(const std::string& name, const std::string& caption, i
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->resize(width, height);
   kit::cascadeFrom(window, opener);
+  closeOnEscape(window);
   return window;
 }
 

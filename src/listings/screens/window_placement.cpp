@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
@@ -14,6 +15,12 @@ void placeNewWindow(QWidget* window, int width, int height, QWidget* opener) {
   window->resize(width, height);
   if (!opener) opener = QApplication::activeWindow();
   kit::cascadeFrom(window, opener == window ? nullptr : opener);
+}
+
+void closeOnEscape(QWidget* window) {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  escape->setContext(Qt::WindowShortcut);
+  QObject::connect(escape, &QShortcut::activated, window, [window] { window->close(); });
 }
 
 void fitListColumn(QTreeWidget* list) {

@@ -12,6 +12,9 @@ namespace qv::listings {
 // the screen when there is none either).
 void placeNewWindow(QWidget* window, int width, int height, QWidget* opener = nullptr);
 
+// Escape closes the window, as it closes the dialogs.
+void closeOnEscape(QWidget* window);
+
 // Makes the one column of a list as wide as its longest line and at least
 // as wide as the list, so that lines are never cut (the list scrolls
 // sideways) and the current line is marked across the whole list.

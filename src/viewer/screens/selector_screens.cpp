@@ -1,4 +1,5 @@
 // The interchange and transaction-set selector dialogs.
+#include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -31,10 +32,14 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
   QTreeWidget* list = addTitledList(&dialog, withListing ? "Batches" : "Batch Sets", lines, Place{0.5, 1, 26, 18});
   std::optional<std::size_t> chosen;
   kit::addButton(&dialog, "Exit", "Exit", Place{0.5, 45, 8, 2.2}, [&] { dialog.reject(); });
-  kit::addButton(&dialog, selectText, selectText, Place{2.5, 45, 8, 2.2}, [&] {
+  QPushButton* select = kit::addButton(&dialog, selectText, selectText, Place{2.5, 45, 8, 2.2}, [&] {
     chosen = static_cast<std::size_t>(std::max(currentLine(list), 0)) + 1;
     dialog.accept();
   });
+  // Enter and a double-click open the chosen entry; "Exit" is only the
+  // button that leaves.
+  select->setDefault(true);
+  QObject::connect(list, &QTreeWidget::itemDoubleClicked, select, [select] { select->click(); });
   kit::addButton(&dialog, "View Data", "View Data", Place{4.5, 45, 8, 2.2}, [&] {
     kit::ConcernedWindow concerned(&dialog);
     showSegmentBrowser(context.passFlag, context.file, table,

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QDialog>
 #include <QLabel>
@@ -219,4 +220,21 @@ TEST_F(WindowFixture, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
   EXPECT_FALSE(w.close());
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(busy.isVisible());
+}
+
+TEST_F(WindowFixture, AltFAndF10OpenTheFunctionsMenu) {
+  qv::MainWindow w(ctx);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QMenu* functions = functionsMenu(w);
+  for (auto [key, modifiers] : {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
+    SCOPED_TRACE(key);
+    QTest::keyClick(&w, key, modifiers);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return functions->isVisible(); }, 2000));
+    functions->hide();
+    w.menuBar()->setActiveAction(nullptr);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  }
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/ini/profile.h"
 #include "platform/kit/launcher.h"
+#include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
 #include "app/documentation.h"
 #include "app/entry_points.h"
@@ -201,4 +203,21 @@ TEST_F(ActionsFixture, ViewerEntriesOpenTheHubInModeTwo) {
   const std::string expected = "2 none " + dir.path().string();
   EXPECT_EQ(seen, std::vector<std::string>(4, expected));
   qv::state().RunMode = 0;
+}
+
+// "View Parse Log" with no program to open text files: the opener starts
+// and fails, and an Alert names the file, the reason and what to do.
+TEST_F(ActionsFixture, AFailedOpenerIsToldInAnAlertNamingTheFileAndTheReason) {
+  qvtest::writeFile(dir / "parse.log", "run\r\n");
+  qv::setOpenerProgram("false");
+  qv::kit::reportLaunchFailuresInAlerts(qv::kOpenerHint);
+  qv::menuViewParseLog(ctx);
+  const bool told = QTest::qWaitFor([&] { return !ui.promptsOf("alert").empty(); }, 30000);
+  qv::kit::stopReportingLaunchFailures();
+  qv::setOpenerProgram("");
+  ASSERT_TRUE(told);
+  const std::string text = ui.promptsOf("alert")[0].text;
+  EXPECT_NE(text.find((dir / "parse.log").string() + " could not be opened: "), std::string::npos) << text;
+  EXPECT_NE(text.find("reported a failure"), std::string::npos) << text;
+  EXPECT_NE(text.find("OPENWITH="), std::string::npos) << text;
 }

@@ -413,7 +413,10 @@ int runProgram(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(true);
   kit::QtUi qtUi;
   UiScope scope(qtUi);
-  return runStartup(words);
+  kit::reportLaunchFailuresInAlerts(kOpenerHint);
+  const int status = runStartup(words);
+  kit::stopReportingLaunchFailures();
+  return status;
 }
 
 }  // namespace qv

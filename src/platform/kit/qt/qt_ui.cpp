@@ -1,5 +1,7 @@
 #include "platform/kit/qt/qt_ui.h"
 
+#include "platform/kit/launcher.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -35,6 +37,18 @@ QtUi::~QtUi() {
   for (auto& [id, dialog] : meters_)
     if (dialog) dialog->deleteLater();
 }
+
+void reportLaunchFailuresInAlerts(const std::string& hint) {
+  setLaunchFailureReport([hint](const std::string& target, const std::string& reason) {
+    // Called on the thread that waited for the opener.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    const std::string text = target + " could not be opened: " + reason + "." + (hint.empty() ? "" : "\n" + hint);
+    QMetaObject::invokeMethod(app, [text] { ui().alert(text); }, Qt::QueuedConnection);
+  });
+}
+
+void stopReportingLaunchFailures() { setLaunchFailureReport({}); }
 
 void QtUi::alert(const std::string& text, const std::string& title) {
   QMessageBox::warning(dialogParent(), toQt(title), toQt(text));

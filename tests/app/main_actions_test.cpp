@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -43,24 +44,52 @@ TEST_F(ActionsFixture, ViewX12FileCancelledAddsNothingAndForgetsTheLastFile) {
 }
 
 TEST_F(ActionsFixture, ViewX12FileChosenIsShownListedAndRemembered) {
-  const std::string file = (dir / "claims.x12").string();
+  const std::string file = qvtest::fixture("x12/two_sets_834.x12").string();
   ui.answerText(file);
+  ui.answerNo();  // the sets together
   qv::toolbarViewX12File(ctx);
   EXPECT_EQ(ctx.lastFileViewed, file);
   EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
-  // The viewer asks again for a file that does not exist (cancelled here).
-  ASSERT_EQ(ui.promptsOf("open").size(), 2u);
   EXPECT_TRUE(ui.promptsOf("alert").empty());
-  // The tool bar's Database Parser then starts from that file.
-  qv::toolbarDatabaseParser(ctx);
-  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+// The recent lists keep only files that opened: a missing file the user
+// then gives up on, or a file that is not X12 and is not read, is not
+// listed and is not the last file viewed.
+TEST_F(ActionsFixture, FilesThatDidNotOpenAreNotListed) {
+  qvtest::writeFile(dir / "notes.txt", "not an interchange\r\n");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void()> answers;
+  } cases[] = {
+      {"missing", (dir / "gone.x12").string(), [&] { ui.answerCancel(); }},  // the viewer asks again
+      {"not X12", (dir / "notes.txt").string(), [&] { ui.answerNo(); }},     // do not try to read it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool menu : {false, true}) {
+      ctx.lastFileViewed = "old.x12";
+      ui.answerText(c.file);
+      c.answers();
+      if (menu)
+        qv::menuViewX12File(ctx);
+      else
+        qv::toolbarViewX12File(ctx);
+      EXPECT_FALSE(std::filesystem::exists(mru()));
+      if (!menu) {
+        EXPECT_EQ(ctx.lastFileViewed, "");
+      }
+    }
+  }
 }
 
 TEST_F(ActionsFixture, MenuViewerItemAddsToTheListFirst) {
+  const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
   qv::profileSet(mru(), "Viewer-Files", "1", "older.x12");
-  ui.answerText("new.x12");
+  ui.answerText(file);
   qv::menuViewX12File(ctx);
-  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), "new.x12");
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
   EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "2"), "older.x12");
 }
 

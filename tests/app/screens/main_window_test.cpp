@@ -119,14 +119,15 @@ TEST_F(WindowFixture, ViewX12FileButtonFillsTheDropDown) {
   ui.answerCancel();
   view->click();
   EXPECT_FALSE(std::filesystem::exists(mru()));
-  ui.answerText("claims.x12");
+  const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
+  ui.answerText(file);
   view->click();
-  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), "claims.x12");
-  EXPECT_EQ(w.context().lastFileViewed, "claims.x12");
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
+  EXPECT_EQ(w.context().lastFileViewed, file);
   QMenu* drop = view->menu();
   QMetaObject::invokeMethod(drop, "aboutToShow");
   ASSERT_EQ(drop->actions().size(), 1);
-  EXPECT_EQ(drop->actions()[0]->text(), "claims.x12");
+  EXPECT_EQ(drop->actions()[0]->text().toStdString(), file);
   EXPECT_EQ(drop->actions()[0]->data().toInt(), 1);
 }
 

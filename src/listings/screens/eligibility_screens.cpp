@@ -9,6 +9,7 @@
 #include "listings/common/listing_services.h"
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/screens/status_screens.h"
+#include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
 #include "x12/segment_access.h"
 
@@ -23,6 +24,7 @@ QWidget* openEligibilityDetail(const SharedTable& table, const ClaimStartIndex& 
   QTreeWidget* list = addListingLines(window, layout, "Eligibility Data Detail");
   const std::vector<std::string> lines = eligibilityDetailLines(*table, starts, item, set);
   setListingLines(list, lines);
+  addCodeTextHint(window, layout, {kServiceTypeFile, kInsuranceTypeFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   addListingButton(window, row, "Print", [lines, window] {
     printListingLines(lines, "Eligibility");

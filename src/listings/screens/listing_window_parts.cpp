@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "base/not_available.h"
+#include "codelists/code_text_files.h"
 #include "listings/common/claim_list_services.h"
 #include "listings/screens/window_placement.h"
 #include "platform/kit/qt/dialog.h"
@@ -90,6 +91,11 @@ QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string&
   label->setWordWrap(true);
   layout->addWidget(label);
   return label;
+}
+
+void addCodeTextHint(QWidget* window, QVBoxLayout* layout, std::initializer_list<std::string_view> codeLists) {
+  const std::string hint = missingCodeTextsHint(codeLists);
+  if (!hint.empty()) addListingLabel(window, layout, "oCodeTextHint", hint);
 }
 
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table) {

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -70,6 +71,7 @@ QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, Q
   QTreeWidget* list = addListingLines(window, layout, "Remittance Data Detail");
   auto view = std::make_shared<RemitDetailView>(RemitDetailView::Claim);
   setListingLines(list, remittanceDetailLines(source.claim(claim), *view));
+  addCodeTextHint(window, layout, {kReasonCodeFile, kRemarkCodeFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   addListingButton(window, row, "Change View", [source, claim, view, list] {
     *view = otherView(*view);

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "platform/kit/ui.h"
 #include "listings/screens/status_screens.h"
+#include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
 #include "listings/statuses/status_fields.h"
 #include "listings/statuses/status_listing.h"
@@ -27,6 +28,7 @@ QWidget* openClaimStatusDetail(const SharedTable& table, const ClaimStartIndex& 
   QTreeWidget* list = addListingLines(window, layout, "Claim Data");
   const std::vector<std::string> lines = claimStatusDetailLines(*table, starts, item, lists);
   setListingLines(list, lines);
+  addCodeTextHint(window, layout, {kEntityIdentifierFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   // Print keeps the detail open.
   addListingButton(window, row, "Print", [lines] { printListingLines(lines, "X12 277 Response Data"); });

@@ -233,5 +233,34 @@ TEST_F(WindowRules, EnterAndDoubleClickInASelectorOpenTheChosenEntry) {
   }
 }
 
+// After "Select Set" the selector comes back where it stood, and the window
+// just opened stays in front of it with the focus instead of being buried.
+TEST_F(WindowRules, ASelectorShownAgainNeverBuriesWhatItOpened) {
+  sui.answerYes();  // the sets one by one
+  QPoint firstAt, secondAt;
+  QWidget* activeWhileWaiting = nullptr;
+  ModalScript script;
+  script
+      .then("CTLD70224",
+            [&](QWidget* selector) {
+              firstAt = selector->pos();
+              button(selector, "Select Set")->click();
+            })
+      .then("CTLD70224", [&](QWidget* selector) {
+        secondAt = selector->pos();
+        (void)QTest::qWaitFor([] { return !visibleWindows("CTLD70220").empty() &&
+                                    QApplication::activeWindow() == visibleWindows("CTLD70220")[0]; },
+                        5000);
+        activeWhileWaiting = QApplication::activeWindow();
+        button(selector, "Exit")->click();
+      });
+  CTLD70200("P", 0, "", qvtest::fixture("x12/two_sets_834.x12").string(), "", ViewerOutputMode::Interactive);
+  EXPECT_TRUE(script.done());
+  std::vector<QWidget*> browsers = visibleWindows("CTLD70220");
+  ASSERT_EQ(browsers.size(), 1u);
+  EXPECT_EQ(secondAt, firstAt);
+  EXPECT_EQ(activeWhileWaiting, browsers[0]);
+}
+
 }  // namespace
 }  // namespace qv

@@ -42,7 +42,7 @@ class ClaimDataWindow : public QWidget {
     call_.sharedTable = table_;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("CTLD70203");
-    setWindowTitle(QStringLiteral(" Claim Data "));
+    setWindowTitle(titleNamingFile(" Claim Data ", call_.file, "claim " + std::to_string(call_.claim)));
     auto* layout = new QVBoxLayout(this);
     lines_ = new QTreeWidget(this);
     lines_->setObjectName("Claim Data");

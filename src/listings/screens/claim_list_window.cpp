@@ -24,6 +24,7 @@
 #include "viewer/screens/viewer_screens.h"
 #include "x12/ack_notes.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv::listings {
 
@@ -36,6 +37,17 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, std::move(onClick));
   return b;
+}
+
+// "set " and the control number (ST02) of the table's first set, which
+// tells apart the lists of the sets of one file.
+std::string setNumberPart(const SegmentTable& table) {
+  for (std::size_t k = 1; k <= table.rowCount(); ++k)
+    if (table.id(k) == "ST") {
+      const std::string number(SegmentView(table.text(k), table.delimiters().element).elementOrBlankTail(2));
+      return number.empty() ? std::string() : "set " + number;
+    }
+  return {};
 }
 
 class ClaimListWindow : public QWidget {
@@ -52,7 +64,8 @@ class ClaimListWindow : public QWidget {
     const std::string st01 = groupValue(*table_, "ST", 1, GroupValue::SetType);
     const std::string version = groupValue(*table_, "ISA", 1, GroupValue::InterchangeVersion);
     claimType_ = claimTypeOf(*table_, call_.claimStarts, call_.userFields);
-    setWindowTitle(kit::toQt("View X12 " + st01 + " Version " + version + " " + claimType_));
+    setWindowTitle(titleNamingFile("View X12 " + st01 + " Version " + version + " " + claimType_, call_.file,
+                                   setNumberPart(*table_)));
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

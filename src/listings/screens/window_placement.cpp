@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/text.h"
 
 namespace qv::listings {
 
@@ -15,6 +16,15 @@ void placeNewWindow(QWidget* window, int width, int height, QWidget* opener) {
   window->resize(width, height);
   if (!opener) opener = QApplication::activeWindow();
   kit::cascadeFrom(window, opener == window ? nullptr : opener);
+}
+
+QString titleNamingFile(const std::string& caption, const std::filesystem::path& file, const std::string& part) {
+  QString title = kit::toQt(caption);
+  if (file.empty() && part.empty()) return title;
+  title += QString::fromUtf8(" \u2014 ");
+  title += kit::pathToQt(file.filename().string());
+  if (!part.empty()) title += (file.empty() ? QString() : QStringLiteral(", ")) + kit::toQt(part);
+  return title;
 }
 
 void closeOnEscape(QWidget* window) {

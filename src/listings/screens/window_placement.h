@@ -2,6 +2,10 @@
 // that was active when it was opened.
 #pragma once
 
+#include <QString>
+#include <filesystem>
+#include <string>
+
 class QTreeWidget;
 class QWidget;
 
@@ -11,6 +15,11 @@ namespace qv::listings {
 // right of its opener (the active window when none is given; centred on
 // the screen when there is none either).
 void placeNewWindow(QWidget* window, int width, int height, QWidget* opener = nullptr);
+
+// A window's title that tells several open windows apart: the window's
+// own caption first, then " — ", the file's name and, when given, the part
+// shown ("set 0002", "claim 3").
+QString titleNamingFile(const std::string& caption, const std::filesystem::path& file, const std::string& part = {});
 
 // Escape closes the window, as it closes the dialogs.
 void closeOnEscape(QWidget* window);

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,4 +179,36 @@ TEST(QtText, Windows1252CrossesTheWidgetBoundary) {
   const QString shown = qv::kit::toQt(bytes);
   EXPECT_EQ(shown, QString::fromUtf8("Taxpayer\u2019s \u20ac 5"));
   EXPECT_EQ(qv::kit::fromQt(shown), bytes);
+}
+
+// A window opened from the main window cascades from it but below its menu
+// and tool bar, and comes to the front with the focus. Runs offscreen and,
+// under scripts/with-window-manager.sh, on a real window manager.
+TEST(QtKit, NewWindowsKeepTheMainWindowsBarsInSightAndComeToTheFront) {
+  FrameWindow main("ownd", "Main", 1, 30, 1, 100);
+  main.toolBar()->setObjectName("bar");
+  main.addToolButton("btnExit", "Exit", "Exit", QIcon(), [] {});
+  main.move(0, 0);
+  setDialogParent(&main);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const int barsBottom = mainWindowBarsBottom();
+  EXPECT_GT(barsBottom, main.frameGeometry().top() + 32);  // a step down would cover the bars
+
+  QWidget other;
+  other.resize(300, 200);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  QWidget opened;
+  opened.resize(300, 200);
+  cascadeFrom(&opened, &main);
+  opened.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+  EXPECT_GE(opened.frameGeometry().top(), barsBottom - 1);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&opened)) << "the new window did not get the focus";
+  EXPECT_EQ(QApplication::activeWindow(), &opened);
+  setDialogParent(nullptr);
 }

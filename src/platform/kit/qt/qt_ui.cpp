@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -50,8 +51,35 @@ void reportLaunchFailuresInAlerts(const std::string& hint) {
 
 void stopReportingLaunchFailures() { setLaunchFailureReport({}); }
 
+namespace {
+
+// Keeps a box centred on the window it concerns once it is shown: some
+// window managers place a new dialog by their own rule first.
+class CentreOnParentWhenShown : public QObject {
+ public:
+  explicit CentreOnParentWhenShown(QWidget* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { centre(); });
+    return false;
+  }
+
+ private:
+  void centre() {
+    QWidget* parent = box_->parentWidget() ? box_->parentWidget()->window() : nullptr;
+    if (!parent || !parent->isVisible()) return;
+    box_->move(parent->geometry().center() - QPoint(box_->width() / 2, box_->height() / 2));
+  }
+  QWidget* box_;
+};
+
+void centreOnParent(QWidget* box) { box->installEventFilter(new CentreOnParentWhenShown(box)); }
+
+}  // namespace
+
 void QtUi::alert(const std::string& text, const std::string& title) {
-  QMessageBox::warning(dialogParent(), toQt(title), toQt(text));
+  QMessageBox box(QMessageBox::Warning, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
+  centreOnParent(&box);
+  box.exec();
 }
 
 bool QtUi::askYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
@@ -105,6 +133,7 @@ std::optional<std::string> QtUi::askText(const std::string& title, const std::st
 
 void QtUi::notice(const std::string& title, const std::string& text, int milliseconds) {
   QMessageBox box(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
+  centreOnParent(&box);
   QTimer::singleShot(std::max(0, milliseconds), &box, &QMessageBox::accept);
   box.exec();
 }
@@ -113,6 +142,7 @@ void QtUi::noticeInPassing(const std::string& title, const std::string& text, in
   auto* box = new QMessageBox(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
+  centreOnParent(box);
   QTimer::singleShot(std::max(0, milliseconds), box, &QMessageBox::accept);
   box->show();
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QTest>
 #include <QTimer>
@@ -39,8 +41,11 @@ TEST_F(WindowFixture, TitleGeometryAndStatusBar) {
   EXPECT_EQ(w.objectName(), "ownd");
   EXPECT_EQ(w.windowTitle(), "Quorvane");
   EXPECT_EQ(qv::mainWindow(), &w);
-  EXPECT_EQ(w.width(), 950);
-  EXPECT_EQ(w.height(), 464);
+  // The Part's size, made to fit a smaller screen (800 x 600 offscreen).
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(w.width(), std::min(950, area.width()));
+  EXPECT_EQ(w.height(), std::min(464, area.height()));
+  EXPECT_TRUE(area.contains(w.geometry())) << w.x() << "," << w.y();
   EXPECT_NE(w.statusLabel()->text().indexOf(QString::number(qv::currentYear())), -1);
 
   ctx.productCode = "V7K2P999";

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QFontInfo>
 #include <QLabel>
@@ -211,4 +214,29 @@ TEST(QtKit, NewWindowsKeepTheMainWindowsBarsInSightAndComeToTheFront) {
   EXPECT_TRUE(QTest::qWaitForWindowActive(&opened)) << "the new window did not get the focus";
   EXPECT_EQ(QApplication::activeWindow(), &opened);
   setDialogParent(nullptr);
+}
+
+// An empty drop-down opens as a menu that says so (never an invisible popup
+// that takes the next click), and the status bar shows its own text again
+// after a button's or a menu's prompt.
+TEST(QtKit, EmptyDropDownSaysSoAndTheStatusTextComesBack) {
+  FrameWindow main("ownd", "Main", 1, 30, 1, 100);
+  main.setStatusText("Product notice");
+  auto* drop = new QMenu(&main);
+  QToolButton* button = main.addToolButton("btnList", "List", "Open a recent file", QIcon(), [] {}, drop,
+                                           [](QMenu* m) { m->clear(); });
+  main.show();
+  QMetaObject::invokeMethod(drop, "aboutToShow");
+  ASSERT_EQ(drop->actions().size(), 1);
+  EXPECT_EQ(drop->actions()[0]->text().toStdString(), "(empty)");
+  EXPECT_FALSE(drop->actions()[0]->isEnabled());
+
+  QStatusTipEvent tip(QStringLiteral("Open a recent file"));
+  QApplication::sendEvent(button, &tip);
+  EXPECT_EQ(main.statusBar()->currentMessage().toStdString(), "Open a recent file");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE(main.statusLabel()->isVisible());
+  EXPECT_EQ(main.statusLabel()->text().toStdString(), "Product notice");
 }

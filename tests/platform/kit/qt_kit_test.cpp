@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/kit/qt/text.h"
@@ -239,4 +240,19 @@ TEST(QtKit, EmptyDropDownSaysSoAndTheStatusTextComesBack) {
   EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
   EXPECT_TRUE(main.statusLabel()->isVisible());
   EXPECT_EQ(main.statusLabel()->text().toStdString(), "Product notice");
+}
+
+// The run meter shows a whole file name, however deep its folder: the line
+// wraps at its "/"s and the dialog grows to hold it and the status line.
+TEST(QtKit, MeterShowsAWholeLongFileName) {
+  const std::string path =
+      "/home/billing/clearinghouse/incoming/2026/december/week-50/batch-000123/PROFESSIONAL_CLAIMS_837P_LARGE.x12";
+  std::unique_ptr<QDialog> d(buildMeterDialog(nullptr, "Please Stand By..", path, "File 3 of 8"));
+  auto* title = d->findChild<QLabel*>("otitle");
+  auto* status = d->findChild<QLabel*>("omdisp");
+  EXPECT_EQ(title->text().remove(QChar(0x200B)).toStdString(), path);
+  EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+  EXPECT_GT(title->height(), title->fontMetrics().height() + 4);  // more than one line
+  EXPECT_GE(status->y(), title->y() + title->height());
+  EXPECT_LE(status->y() + status->height(), d->height());
 }

@@ -151,6 +151,32 @@ void QtUi::setClipboardText(const std::string& text) {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(toQt(text));
 }
 
+namespace {
+
+// A message or status text that may wrap inside a long path too: a line may
+// break after each "/" (a zero-width space is put there), so a whole file
+// name is shown however deep its folder.
+QString wrappableText(const std::string& text) {
+  QString shown = toQt(text);
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  return shown;
+}
+
+// Makes the message and the status line as high as their wrapped text and
+// the meter dialog tall enough to show both whole.
+void fitMeterLines(QDialog* d) {
+  auto* title = d->findChild<QLabel*>("otitle");
+  auto* status = d->findChild<QLabel*>("omdisp");
+  if (!title || !status) return;
+  const int lineHeight = title->fontMetrics().height() + 4;
+  for (QLabel* l : {title, status}) l->resize(l->width(), std::max(lineHeight, l->heightForWidth(l->width())));
+  status->move(status->x(), title->y() + title->height());
+  const int needed = status->y() + status->height() + 8;
+  if (needed > d->height()) d->setFixedHeight(needed);
+}
+
+}  // namespace
+
 QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std::string& message,
                           const std::string& statusText) {
   auto* d = KitDialog::sized(parent, "o702mtr", caption, 4, 1.5);
@@ -179,6 +205,9 @@ QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std
   }
   title->move(title->x(), std::max(title->y(), complete->y() + complete->height()));
   status->move(status->x(), std::max(status->y(), title->y() + lineHeight));
+  title->setText(wrappableText(message));
+  status->setText(wrappableText(statusText));
+  fitMeterLines(d);
   return d;
 }
 
@@ -217,7 +246,8 @@ void QtUi::setMeterStatus(MeterId id, const std::string& text) {
   QDialog* d = meterDialog(id);
   if (!d) return;
   if (auto* status = d->findChild<QLabel*>("omdisp")) {
-    status->setText(toQt(text));
+    status->setText(wrappableText(text));
+    fitMeterLines(d);
     letTheWindowsPaint();
   }
 }

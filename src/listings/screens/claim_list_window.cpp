@@ -39,17 +39,6 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
   return b;
 }
 
-// "set " and the control number (ST02) of the table's first set, which
-// tells apart the lists of the sets of one file.
-std::string setNumberPart(const SegmentTable& table) {
-  for (std::size_t k = 1; k <= table.rowCount(); ++k)
-    if (table.id(k) == "ST") {
-      const std::string number(SegmentView(table.text(k), table.delimiters().element).elementOrBlankTail(2));
-      return number.empty() ? std::string() : "set " + number;
-    }
-  return {};
-}
-
 class ClaimListWindow : public QWidget {
  public:
   ClaimListWindow(const ClaimListCall& call, ClaimList list)
@@ -65,7 +54,7 @@ class ClaimListWindow : public QWidget {
     const std::string version = groupValue(*table_, "ISA", 1, GroupValue::InterchangeVersion);
     claimType_ = claimTypeOf(*table_, call_.claimStarts, call_.userFields);
     setWindowTitle(titleNamingFile("View X12 " + st01 + " Version " + version + " " + claimType_, call_.file,
-                                   setNumberPart(*table_)));
+                                   setPartOf(*table_)));
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

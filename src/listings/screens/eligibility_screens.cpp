@@ -11,6 +11,7 @@
 #include "listings/screens/status_screens.h"
 #include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
+#include "listings/screens/window_placement.h"
 #include "x12/segment_access.h"
 
 namespace qv::listings {
@@ -45,6 +46,7 @@ QWidget* openEligibilityWindow(const ListingCall& call) {
   const EligibilityRows rows = eligibilityRows(*table, set);
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
   QWidget* window = newListingWindow("oKVT70212", "View X12 " + st01, 600, 400, QApplication::activeWindow());
+  window->setWindowTitle(titleNamingFile("View X12 " + st01, call.set.file, setPartOf(*table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(

@@ -6,6 +6,7 @@
 
 #include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
+#include "listings/screens/window_placement.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
@@ -16,6 +17,7 @@ namespace qv::listings {
 QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
   const RemittanceListing listing = buildRemittanceListing(*source.table);
   QWidget* window = newListingWindow("oKVT70207", listingCaption(*source.table), 600, 400, opener);
+  window->setWindowTitle(titleNamingFile(listingCaption(*source.table), source.file, setPartOf(*source.table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(window, layout, kListingColumnTitle);

@@ -11,6 +11,7 @@
 
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/text.h"
+#include "x12/segment_view.h"
 
 namespace qv::listings {
 
@@ -27,6 +28,15 @@ QString titleNamingFile(const std::string& caption, const std::filesystem::path&
   title += kit::pathToQt(file.filename().string());
   if (!part.empty()) title += (file.empty() ? QString() : QStringLiteral(", ")) + kit::toQt(part);
   return title;
+}
+
+std::string setPartOf(const SegmentTable& table) {
+  for (std::size_t k = 1; k <= table.rowCount(); ++k)
+    if (table.id(k) == "ST") {
+      const std::string number(SegmentView(table.text(k), table.delimiters().element).elementOrBlankTail(2));
+      return number.empty() ? std::string() : "set " + number;
+    }
+  return {};
 }
 
 void closeOnEscape(QWidget* window) {

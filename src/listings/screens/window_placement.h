@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "x12/segment_table.h"
+
 class QTreeWidget;
 class QWidget;
 
@@ -20,6 +22,10 @@ void placeNewWindow(QWidget* window, int width, int height, QWidget* opener = nu
 // own caption first, then " — ", the file's name and, when given, the part
 // shown ("set 0002", "claim 3").
 QString titleNamingFile(const std::string& caption, const std::filesystem::path& file, const std::string& part = {});
+
+// "set " and the control number (ST02) of the table's first set, which
+// tells apart the windows of the sets of one file; "" without one.
+std::string setPartOf(const SegmentTable& table);
 
 // Escape closes the window, as it closes the dialogs.
 void closeOnEscape(QWidget* window);

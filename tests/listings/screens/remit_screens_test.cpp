@@ -67,7 +67,7 @@ TEST(RemitScreens, ViewX12FileOpensTheListingDetailAndEob) {
   EXPECT_EQ(qv::viewX12File("", 0, "", file, file.parent_path(), qv::ViewerOutputMode::Interactive), "");
   QWidget* listing = topLevel("oKVT70207");
   expectOwnWindow(listing);
-  EXPECT_EQ(listing->windowTitle().toStdString(), "View X12 835 Version 00501");
+  EXPECT_EQ(listing->windowTitle().toStdString(), "View X12 835 Version 00501 \u2014 edge.835, set 0001");
   const auto rows = lines(listing, qv::listings::kListingColumnTitle);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[3], "4                                 40.00      0.00       0.00");

@@ -52,6 +52,7 @@ class ClaimDataWindow : public QWidget {
     lines_->setUniformRowHeights(true);
     lines_->setFont(kit::standardQFont(1));
     layout->addWidget(lines_, 1);
+    lines_->setFocus();
 
     const bool extended = showsOutputButtons(call_.mode);
     const bool interactive = state().RunMode == 0;

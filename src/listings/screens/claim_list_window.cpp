@@ -83,6 +83,7 @@ class ClaimListWindow : public QWidget {
     // Enter and a double-click open the claim, as "Select" does.
     QObject::connect(lines_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { select(); });
     layout->addWidget(lines_, 1);
+    lines_->setFocus();  // the keys go to the list when the window opens
 
     summary_ = new QLabel(this);
     summary_->setObjectName("osummary");

@@ -67,6 +67,8 @@ QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::st
     if (QTreeWidgetItem* item = list->currentItem()) QApplication::clipboard()->setText(item->text(0));
   });
   layout->addWidget(list, 1);
+  // The keys (Enter, the arrows) go to the first list when the window opens.
+  if (!window->focusWidget()) list->setFocus();
   return list;
 }
 

@@ -51,8 +51,10 @@ TEST(ListingKeys, EnterOpensTheCurrentEntryAndEscapeClosesOneWindow) {
     auto* lines = listing->findChild<QTreeWidget*>(c.list);
     ASSERT_NE(lines, nullptr);
     lines->setCurrentItem(lines->topLevelItem(1));
-    lines->setFocus();
-    QTest::keyClick(lines, Qt::Key_Return);
+    // The window opens with the keys going to its list.
+    activate(listing);
+    ASSERT_EQ(QApplication::focusWidget(), lines);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QWidget* detail = topLevel(c.detail);
     ASSERT_NE(detail, nullptr) << "Enter did not open the entry";
     EXPECT_EQ(QApplication::topLevelWidgets().count(detail), 1);

@@ -14,7 +14,7 @@ PACKAGES=(
   postgresql odbc-postgresql
   libcurl4-openssl-dev libsodium-dev
   python3 python3-dbfread libdbd-xbase-perl
-  poppler-utils xdg-utils xvfb xauth
+  poppler-utils xdg-utils xvfb xauth openbox
   printer-driver-cups-pdf cups-client
   nodejs
 )

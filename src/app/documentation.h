@@ -34,4 +34,9 @@ bool openDocumentation(const std::string& productCode);
 // (the program that opens documents) and CODELISTS (the code-text folder).
 void applyLauncherSettings();
 
+// What the user can do when no program opens a file, said under the Alert
+// that tells of it.
+inline constexpr const char* kOpenerHint =
+    "Install a program for this kind of file, or name one with OPENWITH= in the [SYSTEM] section of v7.ini.";
+
 }  // namespace qv

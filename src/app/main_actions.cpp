@@ -23,10 +23,14 @@ namespace qv {
 
 namespace {
 
-// The viewer hub in its interactive mode, as every main-window entry opens it.
-void openViewerHub(const std::string& productCode, const std::filesystem::path& file,
-                   const std::filesystem::path& startFolder, const std::filesystem::path& workingFolder) {
-  viewX12File(productCode, 0, "", file, startFolder, ViewerOutputMode::InteractiveWithOutputs, workingFolder);
+// The viewer hub in its interactive mode, as every main-window entry opens
+// it. Returns the file that opened (empty when none did).
+std::string openViewerHub(const std::string& productCode, const std::filesystem::path& file,
+                          const std::filesystem::path& startFolder, const std::filesystem::path& workingFolder) {
+  std::filesystem::path opened;
+  viewX12FileAndTell(productCode, file, startFolder, ViewerOutputMode::InteractiveWithOutputs, workingFolder,
+                     opened);
+  return opened.string();
 }
 
 // The examples and sample-project windows in the variant the main menu
@@ -52,8 +56,10 @@ std::string pickAndViewX12File(const std::string& productCode, const std::string
                                const std::string& workingFolder, const std::string& startFolder) {
   std::string file = fileName;
   if (file.empty()) file = ui().pickOpenFile("Select X12 File", workingFolder, "*.*");
-  if (!file.empty()) openViewerHub(productCode, file, startFolder, workingFolder);
-  return file;
+  if (file.empty()) return file;
+  // The file shown, which may be another one the viewer asked for in place
+  // of a missing one; empty when nothing opened.
+  return openViewerHub(productCode, file, startFolder, workingFolder);
 }
 
 void openRecentDropDownItem(const std::string& productCode, const std::string& workingFolder,

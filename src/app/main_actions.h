@@ -27,7 +27,8 @@ ShellContext makeShellContext(const CommandLine& commandLine);
 // The X12 viewer file picker: when fileName is empty asks for a file
 // ("Select X12 File", mask "*.*", starting in the working folder); when a
 // name is then present opens the viewer hub on it interactively. Returns
-// the file name, empty when the dialog was cancelled.
+// the file that opened (the viewer may have asked for another in place of
+// a missing one), empty when none did.
 std::string pickAndViewX12File(const std::string& productCode, const std::string& fileName,
                                const std::string& workingFolder, const std::string& startFolder);
 

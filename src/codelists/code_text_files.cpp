@@ -226,4 +226,17 @@ CodeTextFileStatus codeTextFileStatus(std::string_view fileName) {
   return fileLocked(s, fileName).status;
 }
 
+std::string missingCodeTextsHint(std::initializer_list<std::string_view> fileNames) {
+  std::string missing;
+  for (std::string_view name : fileNames) {
+    const CodeTextFileStatus status = codeTextFileStatus(name);
+    if (status.loaded && status.entries > 0) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += name;
+  }
+  if (missing.empty()) return {};
+  return "Codes are shown without their texts: " + missing + " not found in " + codeListFolder().string() +
+         ". Put the code-list files there, or name their folder with CODELISTS= in the [SYSTEM] section of v7.ini.";
+}
+
 }  // namespace qv

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,12 @@ struct CodeTextFileStatus {
 };
 // Reads the file when it was not read yet and tells how that went.
 CodeTextFileStatus codeTextFileStatus(std::string_view fileName);
+
+// What a screen that shows codes of the given lists says once, where the
+// codes appear, when some of their texts are missing: which files were not
+// found (or hold no text) in which folder, and that CODELISTS= in the
+// [SYSTEM] section of v7.ini names the folder. "" when every list has texts.
+std::string missingCodeTextsHint(std::initializer_list<std::string_view> fileNames);
 
 // The parsing step on its own: CSV bytes (UTF-8) to code -> Windows-1252
 // text. A first record "code,text" is the header and left out; the first

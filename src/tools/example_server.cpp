@@ -51,7 +51,16 @@ DownloadResult downloadWithMeter(const std::string& address,
   return result;
 }
 
-void showDownloadError(const std::string& reason) { ui().alert("Error: oHttp:open(): " + reason); }
+// Where the user sets the mode's server, as the messages name it.
+std::string serverSetting(ExamplesMode mode) {
+  return std::string(serverKey(mode)) + " in the " + kExamplesSettingsSection + " section of " + kSettingsFileName;
+}
+
+// A download that failed: what was asked for, why, and what to check.
+void showDownloadError(ExamplesMode mode, const std::string& address, const std::string& reason) {
+  ui().alert("Could not download " + address + ": " + reason + ".\nCheck the network connection and the server set with " +
+             serverSetting(mode) + ".");
+}
 
 // The full address of a path on the mode's server, or nullopt after telling
 // the user that no server is set.
@@ -64,8 +73,7 @@ std::optional<std::string> addressOf(ExamplesMode mode, const std::string& path)
 
 bool examplesServerIsSet(ExamplesMode mode) {
   if (!examplesServerAddress(mode).empty()) return true;
-  showDownloadError(std::string("no examples server is set (") + serverKey(mode) + " in the " +
-                    kExamplesSettingsSection + " section of " + kSettingsFileName + ")");
+  ui().alert("No examples server is set: name one with " + serverSetting(mode) + ".");
   return false;
 }
 
@@ -81,7 +89,7 @@ bool fetchExampleFile(ExamplesMode mode, const std::string& path, const fs::path
   if (!address) return false;
   const DownloadResult result = downloadWithMeter(
       *address, [&](const DownloadLimits& limits) { return downloadToFile(*address, localFile, limits); }, {});
-  if (!result.ok) showDownloadError(result.error);
+  if (!result.ok) showDownloadError(mode, *address, result.error);
   return result.ok;
 }
 
@@ -95,7 +103,7 @@ std::optional<std::string> fetchExampleText(ExamplesMode mode, const std::string
   const DownloadResult result = downloadWithMeter(
       *address, [&](const DownloadLimits& limits) { return downloadToMemory(*address, body, limits); }, listLimits);
   if (!result.ok) {
-    showDownloadError(result.error);
+    showDownloadError(mode, *address, result.error);
     return std::nullopt;
   }
   return body;

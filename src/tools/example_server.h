@@ -27,7 +27,8 @@ bool examplesServerIsSet(ExamplesMode mode);
 
 // Fetches server + "/" + path into localFile. Failures (no server set, no
 // connection, a status other than 2xx, a size or time limit) are shown as
-// "Error: oHttp:open(): " + the reason and leave localFile as it was.
+// "Could not download " + the address + ": " + the reason, with what to
+// check, and leave localFile as it was.
 bool fetchExampleFile(ExamplesMode mode, const std::string& path, const std::filesystem::path& localFile);
 
 // Fetches server + "/" + path as text (manifest.xml, projects.xml);

@@ -109,6 +109,7 @@ class HubRun {
     X12FileCheck check;
     if (std::optional<std::string> stop = readAndCheck(bytes, check)) return *stop;
     if (!load(std::move(bytes), check)) return {};
+    opened_ = file_;
     takeSetsApartOrTogether();
     if (reportFormatOf(mode_)) return renderReport();
     showParts();
@@ -357,6 +358,9 @@ class HubRun {
   std::size_t sets_ = 0;
   bool separateSets_ = false;
   std::string result_;
+
+ public:
+  std::filesystem::path opened_;  // the file read and shown; empty when none
 };
 
 }  // namespace
@@ -366,6 +370,15 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
                         ViewerOutputMode mode, const std::filesystem::path& workingFolder, bool silent,
                         const ParseRequest* request) {
   return HubRun(productCode, passValue, passFlag, startFolder, mode, workingFolder, silent, request).run(x12File);
+}
+
+std::string viewX12FileAndTell(const std::string& productCode, const std::filesystem::path& x12File,
+                               const std::filesystem::path& startFolder, ViewerOutputMode mode,
+                               const std::filesystem::path& workingFolder, std::filesystem::path& opened) {
+  HubRun run(productCode, 0, "", startFolder, mode, workingFolder, false, nullptr);
+  std::string result = run.run(x12File);
+  opened = run.opened_;
+  return result;
 }
 
 }  // namespace qv

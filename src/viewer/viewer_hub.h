@@ -22,6 +22,13 @@ std::string viewX12File(const std::string& productCode, double passValue, const 
                         const std::filesystem::path& x12File, const std::filesystem::path& startFolder,
                         ViewerOutputMode mode, const std::filesystem::path& workingFolder = {}, bool silent = false,
                         const ParseRequest* request = nullptr);
+// As viewX12File in the interactive mode; opened receives the file that was
+// read and shown (the one given, or the one the user picked in its place),
+// and stays empty when no file opened: cancelled, missing, declined or
+// unreadable. Recent-file lists keep only such files.
+std::string viewX12FileAndTell(const std::string& productCode, const std::filesystem::path& x12File,
+                               const std::filesystem::path& startFolder, ViewerOutputMode mode,
+                               const std::filesystem::path& workingFolder, std::filesystem::path& opened);
 
 // What the hub learns of a file before loading it.
 struct X12FileCheck {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/ini/profile.h"
 #include "platform/kit/launcher.h"
+#include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
 #include "app/documentation.h"
 #include "app/entry_points.h"
@@ -41,24 +44,52 @@ TEST_F(ActionsFixture, ViewX12FileCancelledAddsNothingAndForgetsTheLastFile) {
 }
 
 TEST_F(ActionsFixture, ViewX12FileChosenIsShownListedAndRemembered) {
-  const std::string file = (dir / "claims.x12").string();
+  const std::string file = qvtest::fixture("x12/two_sets_834.x12").string();
   ui.answerText(file);
+  ui.answerNo();  // the sets together
   qv::toolbarViewX12File(ctx);
   EXPECT_EQ(ctx.lastFileViewed, file);
   EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
-  // The viewer asks again for a file that does not exist (cancelled here).
-  ASSERT_EQ(ui.promptsOf("open").size(), 2u);
   EXPECT_TRUE(ui.promptsOf("alert").empty());
-  // The tool bar's Database Parser then starts from that file.
-  qv::toolbarDatabaseParser(ctx);
-  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+}
+
+// The recent lists keep only files that opened: a missing file the user
+// then gives up on, or a file that is not X12 and is not read, is not
+// listed and is not the last file viewed.
+TEST_F(ActionsFixture, FilesThatDidNotOpenAreNotListed) {
+  qvtest::writeFile(dir / "notes.txt", "not an interchange\r\n");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void()> answers;
+  } cases[] = {
+      {"missing", (dir / "gone.x12").string(), [&] { ui.answerCancel(); }},  // the viewer asks again
+      {"not X12", (dir / "notes.txt").string(), [&] { ui.answerNo(); }},     // do not try to read it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool menu : {false, true}) {
+      ctx.lastFileViewed = "old.x12";
+      ui.answerText(c.file);
+      c.answers();
+      if (menu)
+        qv::menuViewX12File(ctx);
+      else
+        qv::toolbarViewX12File(ctx);
+      EXPECT_FALSE(std::filesystem::exists(mru()));
+      if (!menu) {
+        EXPECT_EQ(ctx.lastFileViewed, "");
+      }
+    }
+  }
 }
 
 TEST_F(ActionsFixture, MenuViewerItemAddsToTheListFirst) {
+  const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
   qv::profileSet(mru(), "Viewer-Files", "1", "older.x12");
-  ui.answerText("new.x12");
+  ui.answerText(file);
   qv::menuViewX12File(ctx);
-  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), "new.x12");
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
   EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "2"), "older.x12");
 }
 
@@ -201,4 +232,21 @@ TEST_F(ActionsFixture, ViewerEntriesOpenTheHubInModeTwo) {
   const std::string expected = "2 none " + dir.path().string();
   EXPECT_EQ(seen, std::vector<std::string>(4, expected));
   qv::state().RunMode = 0;
+}
+
+// "View Parse Log" with no program to open text files: the opener starts
+// and fails, and an Alert names the file, the reason and what to do.
+TEST_F(ActionsFixture, AFailedOpenerIsToldInAnAlertNamingTheFileAndTheReason) {
+  qvtest::writeFile(dir / "parse.log", "run\r\n");
+  qv::setOpenerProgram("false");
+  qv::kit::reportLaunchFailuresInAlerts(qv::kOpenerHint);
+  qv::menuViewParseLog(ctx);
+  const bool told = QTest::qWaitFor([&] { return !ui.promptsOf("alert").empty(); }, 30000);
+  qv::kit::stopReportingLaunchFailures();
+  qv::setOpenerProgram("");
+  ASSERT_TRUE(told);
+  const std::string text = ui.promptsOf("alert")[0].text;
+  EXPECT_NE(text.find((dir / "parse.log").string() + " could not be opened: "), std::string::npos) << text;
+  EXPECT_NE(text.find("reported a failure"), std::string::npos) << text;
+  EXPECT_NE(text.find("OPENWITH="), std::string::npos) << text;
 }

@@ -138,3 +138,18 @@ TEST(CodeTextFiles, SharedListsAreReadWhole) {
 }
 
 }  // namespace
+
+// A screen showing codes says which texts are missing, where they were
+// looked for and which setting names the folder; nothing when all are there.
+TEST(CodeTextFiles, HintNamesTheMissingListsTheFolderAndTheSetting) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "carc.csv", "code,text\r\n45,Charge exceeds fee schedule\r\n");
+  qvtest::writeFile(dir / "rarc.csv", "code,text\r\n");  // a header and no text
+  qv::setCodeListFolder(dir.path());
+  const std::string hint = qv::missingCodeTextsHint({qv::kReasonCodeFile, qv::kRemarkCodeFile});
+  EXPECT_EQ(hint, "Codes are shown without their texts: rarc.csv not found in " + dir.path().string() +
+                      ". Put the code-list files there, or name their folder with CODELISTS= in the [SYSTEM] "
+                      "section of v7.ini.");
+  EXPECT_EQ(qv::missingCodeTextsHint({qv::kReasonCodeFile}), "");
+  qvtest::useNoCodeLists();
+}

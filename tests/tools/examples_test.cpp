@@ -223,7 +223,8 @@ TEST_F(ExampleInstall, FilesMissingOnTheServerAreToldAndNotSaved) {
   const auto texts = alerts();
   ASSERT_EQ(texts.size(), 3u);  // source, map and schema each
   for (const std::string& text : texts) {
-    EXPECT_EQ(text.rfind("Error: oHttp:open(): ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Could not download http", 0), 0u) << text;
+    EXPECT_NE(text.find("DATABASESERVER= in the [EXAMPLES] section of v7.ini"), std::string::npos) << text;
     EXPECT_NE(text.find("404"), std::string::npos) << text;
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "qadbt2"));
@@ -261,8 +262,8 @@ TEST_F(ExampleInstall, TheManifestComesFromTheModesServer) {
   // The conversion server is not set: one message says which setting names it.
   EXPECT_FALSE(qv::downloadExamplesManifest(ExamplesMode::Conversion));
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(alerts()[0], "Error: oHttp:open(): no examples server is set (CONVERSIONSERVER= in the [EXAMPLES] "
-                         "section of v7.ini)");
+  EXPECT_EQ(alerts()[0], "No examples server is set: name one with CONVERSIONSERVER= in the [EXAMPLES] section "
+                         "of v7.ini.");
 }
 
 TEST_F(ExampleInstall, WithoutAServerAnInstallSaysSoOnceAndCreatesNothing) {

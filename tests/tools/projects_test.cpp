@@ -142,7 +142,8 @@ TEST_F(ProjectDownload, WithoutACommandFileOnlyTheDescriptionArrives) {
   ui_.answerYes();
   EXPECT_FALSE(qv::downloadSampleProject("Mid", projects_, folder_, ExamplesMode::Database));
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(alerts()[0].rfind("Error: oHttp:open(): HTTP status 404", 0), 0u) << alerts()[0];
+  EXPECT_EQ(alerts()[0].rfind("Could not download http", 0), 0u) << alerts()[0];
+  EXPECT_NE(alerts()[0].find("/cmd.xml: HTTP status 404"), std::string::npos) << alerts()[0];
   EXPECT_EQ(qvtest::readFile(folder_ / "project3/desc.txt"), "No command file");
   EXPECT_FALSE(fs::exists(folder_ / "project3/cmd.xml"));
   EXPECT_TRUE(qv::localSampleProjects(folder_).projects.empty());

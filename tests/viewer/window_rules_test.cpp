@@ -197,5 +197,70 @@ TEST_F(WindowRules, LongValuesCanBeReadWhole) {
   EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), whole);
 }
 
+// Enter and a double-click open the chosen set, as "Select Set" does.
+TEST_F(WindowRules, EnterAndDoubleClickInASelectorOpenTheChosenEntry) {
+  using Choose = std::function<void(QTreeWidget*)>;
+  const std::pair<const char*, Choose> ways[] = {
+      {"Enter", [](QTreeWidget* list) { QTest::keyClick(list, Qt::Key_Return); }},
+      {"double-click", [](QTreeWidget* list) {
+         const QRect at = list->visualItemRect(list->currentItem());
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+       }}};
+  for (const auto& [how, choose] : ways) {
+    SCOPED_TRACE(how);
+    closeAll();
+    sui.answerYes();  // the sets one by one
+    ModalScript script;
+    script
+        .then("CTLD70224",
+              [choose = choose](QWidget* selector) {
+                auto* list = selector->findChild<QTreeWidget*>("Batch Sets");
+                ASSERT_NE(list, nullptr);
+                list->setCurrentItem(list->topLevelItem(1));
+                list->setFocus();
+                choose(list);
+                if (selector->isVisible()) button(selector, "Exit")->click();  // nothing was chosen
+              })
+        .then("CTLD70224", [](QWidget* selector) { button(selector, "Exit")->click(); });
+    CTLD70200("P", 0, "", qvtest::fixture("x12/two_sets_834.x12").string(), "", ViewerOutputMode::Interactive);
+    std::vector<QWidget*> browsers = visibleWindows("CTLD70220");
+    ASSERT_EQ(browsers.size(), 1u);
+    auto* lines = browsers[0]->findChild<QAbstractItemView*>("Line Data");
+    const QModelIndexList hits =
+        lines->model()->match(lines->model()->index(0, 0), Qt::DisplayRole, "ROE*RICHARD", 1, Qt::MatchContains);
+    EXPECT_EQ(hits.size(), 1) << "the second set was not the one opened";
+  }
+}
+
+// After "Select Set" the selector comes back where it stood, and the window
+// just opened stays in front of it with the focus instead of being buried.
+TEST_F(WindowRules, ASelectorShownAgainNeverBuriesWhatItOpened) {
+  sui.answerYes();  // the sets one by one
+  QPoint firstAt, secondAt;
+  QWidget* activeWhileWaiting = nullptr;
+  ModalScript script;
+  script
+      .then("CTLD70224",
+            [&](QWidget* selector) {
+              firstAt = selector->pos();
+              button(selector, "Select Set")->click();
+            })
+      .then("CTLD70224", [&](QWidget* selector) {
+        secondAt = selector->pos();
+        (void)QTest::qWaitFor([] { return !visibleWindows("CTLD70220").empty() &&
+                                    QApplication::activeWindow() == visibleWindows("CTLD70220")[0]; },
+                        5000);
+        activeWhileWaiting = QApplication::activeWindow();
+        button(selector, "Exit")->click();
+      });
+  CTLD70200("P", 0, "", qvtest::fixture("x12/two_sets_834.x12").string(), "", ViewerOutputMode::Interactive);
+  EXPECT_TRUE(script.done());
+  std::vector<QWidget*> browsers = visibleWindows("CTLD70220");
+  ASSERT_EQ(browsers.size(), 1u);
+  EXPECT_EQ(secondAt, firstAt);
+  EXPECT_EQ(activeWhileWaiting, browsers[0]);
+}
+
 }  // namespace
 }  // namespace qv

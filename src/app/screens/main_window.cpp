@@ -1,11 +1,15 @@
 #include "app/screens/main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QtGlobal>
@@ -179,6 +183,14 @@ MainWindow::MainWindow(const ShellContext& ctx)
   kit::setDialogParent(this);
   setWindowIcon(programIcon());
   setMenuBar(buildMainMenuBar(this, ctx_));
+  // Alt+F and F10 open the "Functions" menu from the keyboard.
+  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    QObject::connect(shortcut, &QShortcut::activated, this, [this] {
+      if (auto* functions = menuBar()->findChild<QMenu*>("menuFunctions"))
+        menuBar()->setActiveAction(functions->menuAction());
+    });
+  }
 
   toolBar(80, 50, 32);
   auto dropDown = [this](const char* section) {
@@ -210,6 +222,29 @@ MainWindow::MainWindow(const ShellContext& ctx)
 MainWindow::~MainWindow() {
   if (currentMainWindow() == this) currentMainWindow() = nullptr;
   kit::setDialogParent(nullptr);
+}
+
+bool closeOtherWindows(const QWidget* keep) {
+  // Top-level windows in the order Qt lists them; a window closed here may
+  // delete others (its own children), so each is looked up again by a
+  // guarded pointer before it is closed.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != keep && w->isVisible() && !qobject_cast<QMenu*>(w)) windows.emplace_back(w);
+  for (const QPointer<QWidget>& w : windows)
+    if (w && w->isVisible() && !w->close()) return false;
+  return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!closeOtherWindows(this)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // The program ends with the main window even while a window that
+  // ignores the quit-on-last-window rule is still around.
+  QCoreApplication::quit();
 }
 
 QDialog* buildAboutBox(QWidget* parent, const std::string& productCode, const std::string& baseFolder,
@@ -382,7 +417,10 @@ int runProgram(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(true);
   kit::QtUi qtUi;
   UiScope scope(qtUi);
-  return runStartup(commandLine);
+  kit::reportLaunchFailuresInAlerts(kOpenerHint);
+  const int status = runStartup(commandLine);
+  kit::stopReportingLaunchFailures();
+  return status;
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 class QMenu;
 class QMenuBar;
 class QDialog;
+class QWidget;
 
 namespace qv {
 
@@ -23,9 +24,20 @@ class MainWindow : public kit::FrameWindow {
 
   ShellContext& context() { return ctx_; }
 
+ protected:
+  // Closing the main window ("Exit", "Quit Application", the close box)
+  // ends the program: every other window it opened is closed first; a
+  // window that refuses to close (work it would lose) keeps the program
+  // running with the main window still open.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   ShellContext ctx_;
 };
+
+// Closes every visible top-level window but keep (menus aside); false when
+// one of them refuses to close, and the rest stay as they are.
+bool closeOtherWindows(const QWidget* keep);
 
 // The main window while it lives (the module value MainWindow), else nullptr.
 MainWindow* mainWindow();

@@ -292,6 +292,23 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
       "Interchange Acknowledgement Note :  " + acknowledgementSetValue(table, AckSetValue::InterchangeNoteText),
   };
 
+  // A file of several TA1s (an interchange acknowledgement for each of
+  // several interchanges) shows the four interchange lines of every TA1 in
+  // the order of the file, not only those of the last.
+  std::vector<std::size_t> ta1Rows;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k)
+    if (table.id(k) == "TA1") ta1Rows.push_back(k);
+  if (ta1Rows.size() > 1) {
+    out.header.resize(out.header.size() - 4);
+    for (std::size_t row : ta1Rows) {
+      out.header.push_back("Interchange Acknowledgment Control Number :  " + elementOr(table, row, 1));
+      out.header.push_back("Interchange Acknowledgement Date-Time :  " + elementOr(table, row, 2) + " " +
+                           elementOr(table, row, 3));
+      out.header.push_back("Interchange Acknowledgement Code : " + interchangeAcknowledgementText(elementOr(table, row, 4)));
+      out.header.push_back("Interchange Acknowledgement Note :  " + interchangeNoteText(elementOr(table, row, 5)));
+    }
+  }
+
   if (acknowledgementItemCount(table) == 0) {
     out.errors.push_back("");
   } else {

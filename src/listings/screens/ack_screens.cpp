@@ -10,6 +10,7 @@
 #include "listings/acks/ack_view.h"
 #include "listings/screens/status_screens.h"
 #include "listings/screens/listing_window_parts.h"
+#include "listings/screens/window_placement.h"
 #include "x12/segment_access.h"
 
 namespace qv::listings {
@@ -18,6 +19,7 @@ QWidget* openAcknowledgementWindow(const ListingCall& call) {
   const SharedSegmentTable& table = call.set.sharedTable;
   const AcknowledgementLines lines = buildAcknowledgementLines(*table);
   QWidget* window = newListingWindow("oKVT70208", "997/999 Acknowledgement", 600, 400, QApplication::activeWindow());
+  window->setWindowTitle(titleNamingFile("997/999 Acknowledgement", call.set.file, setPartOf(*table)));
   auto* layout = new QVBoxLayout(window);
   // The count first, then the interchange lines, then the group and set lines.
   addListingLabel(window, layout, "oErrorCount", lines.countLine);

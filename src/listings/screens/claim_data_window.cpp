@@ -42,7 +42,7 @@ class ClaimDataWindow : public QWidget {
     call_.sharedTable = table_;
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("CTLD70203");
-    setWindowTitle(QStringLiteral(" Claim Data "));
+    setWindowTitle(titleNamingFile(" Claim Data ", call_.file, "claim " + std::to_string(call_.claim)));
     auto* layout = new QVBoxLayout(this);
     lines_ = new QTreeWidget(this);
     lines_->setObjectName("Claim Data");
@@ -52,6 +52,7 @@ class ClaimDataWindow : public QWidget {
     lines_->setUniformRowHeights(true);
     lines_->setFont(kit::standardQFont(1));
     layout->addWidget(lines_, 1);
+    lines_->setFocus();
 
     const bool extended = showsOutputButtons(call_.mode);
     const bool interactive = state().RunMode == 0;
@@ -76,6 +77,7 @@ class ClaimDataWindow : public QWidget {
     }
     redraw();
     placeNewWindow(this, 600, 400, opener);
+    closeOnEscape(this);
   }
 
  protected:

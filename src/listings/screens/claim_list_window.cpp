@@ -24,6 +24,7 @@
 #include "viewer/screens/viewer_screens.h"
 #include "x12/ack_notes.h"
 #include "x12/segment_access.h"
+#include "x12/segment_view.h"
 
 namespace qv::listings {
 
@@ -52,7 +53,8 @@ class ClaimListWindow : public QWidget {
     const std::string st01 = groupValue(*table_, "ST", 1, GroupValue::SetType);
     const std::string version = groupValue(*table_, "ISA", 1, GroupValue::InterchangeVersion);
     claimType_ = claimTypeOf(*table_, call_.claimStarts, call_.userFields);
-    setWindowTitle(kit::toQt("View X12 " + st01 + " Version " + version + " " + claimType_));
+    setWindowTitle(titleNamingFile("View X12 " + st01 + " Version " + version + " " + claimType_, call_.file,
+                                   setPartOf(*table_)));
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -78,8 +80,10 @@ class ClaimListWindow : public QWidget {
       current_ = static_cast<std::size_t>(lines_->indexOfTopLevelItem(item)) + 1;
       atTop_ = false;
     });
-    QObject::connect(lines_, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) { select(); });
+    // Enter and a double-click open the claim, as "Select" does.
+    QObject::connect(lines_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { select(); });
     layout->addWidget(lines_, 1);
+    lines_->setFocus();  // the keys go to the list when the window opens
 
     summary_ = new QLabel(this);
     summary_->setObjectName("osummary");
@@ -106,6 +110,7 @@ class ClaimListWindow : public QWidget {
     layout->addLayout(lower);
     redraw();
     placeNewWindow(this, 600, 400);
+    closeOnEscape(this);
   }
 
  protected:

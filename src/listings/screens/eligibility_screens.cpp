@@ -9,7 +9,9 @@
 #include "listings/common/listing_services.h"
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/screens/status_screens.h"
+#include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
+#include "listings/screens/window_placement.h"
 #include "x12/segment_access.h"
 
 namespace qv::listings {
@@ -23,6 +25,7 @@ QWidget* openEligibilityDetail(const SharedTable& table, const ClaimStartIndex& 
   QTreeWidget* list = addListingLines(window, layout, "Eligibility Data Detail");
   const std::vector<std::string> lines = eligibilityDetailLines(*table, starts, item, set);
   setListingLines(list, lines);
+  addCodeTextHint(window, layout, {kServiceTypeFile, kInsuranceTypeFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   addListingButton(window, row, "Print", [lines, window] {
     printListingLines(lines, "Eligibility");
@@ -43,6 +46,7 @@ QWidget* openEligibilityWindow(const ListingCall& call) {
   const EligibilityRows rows = eligibilityRows(*table, set);
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
   QWidget* window = newListingWindow("oKVT70212", "View X12 " + st01, 600, 400, QApplication::activeWindow());
+  window->setWindowTitle(titleNamingFile("View X12 " + st01, call.set.file, setPartOf(*table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(

@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "base/not_available.h"
+#include "codelists/code_text_files.h"
 #include "listings/common/claim_list_services.h"
+#include "listings/screens/window_placement.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -28,6 +30,7 @@ QWidget* newListingWindow(const std::string& name, const std::string& caption, i
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->resize(width, height);
   kit::cascadeFrom(window, opener);
+  closeOnEscape(window);
   return window;
 }
 
@@ -64,6 +67,8 @@ QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::st
     if (QTreeWidgetItem* item = list->currentItem()) QApplication::clipboard()->setText(item->text(0));
   });
   layout->addWidget(list, 1);
+  // The keys (Enter, the arrows) go to the first list when the window opens.
+  if (!window->focusWidget()) list->setFocus();
   return list;
 }
 
@@ -88,6 +93,11 @@ QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string&
   label->setWordWrap(true);
   layout->addWidget(label);
   return label;
+}
+
+void addCodeTextHint(QWidget* window, QVBoxLayout* layout, std::initializer_list<std::string_view> codeLists) {
+  const std::string hint = missingCodeTextsHint(codeLists);
+  if (!hint.empty()) addListingLabel(window, layout, "oCodeTextHint", hint);
 }
 
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table) {

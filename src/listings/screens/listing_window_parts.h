@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ void setListingLines(QTreeWidget* list, const std::vector<std::string>& lines);
 // The current line's number (from 1); 0 when none.
 std::size_t currentListingLine(QTreeWidget* list);
 QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string& name, const std::string& text);
+// Says once, under the lines of a window that shows codes of these lists,
+// that their texts are missing and where they come from; nothing when every
+// list has its texts.
+void addCodeTextHint(QWidget* window, QVBoxLayout* layout, std::initializer_list<std::string_view> codeLists);
 // The raw segment browser over the table.
 void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmentTable& table);
 // The line report of all the lines, finished, when this build has one.

@@ -4,7 +4,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
+#include "listings/screens/window_placement.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
@@ -15,6 +17,7 @@ namespace qv::listings {
 QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
   const RemittanceListing listing = buildRemittanceListing(*source.table);
   QWidget* window = newListingWindow("oKVT70207", listingCaption(*source.table), 600, 400, opener);
+  window->setWindowTitle(titleNamingFile(listingCaption(*source.table), source.file, setPartOf(*source.table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(window, layout, kListingColumnTitle);
@@ -70,6 +73,7 @@ QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, Q
   QTreeWidget* list = addListingLines(window, layout, "Remittance Data Detail");
   auto view = std::make_shared<RemitDetailView>(RemitDetailView::Claim);
   setListingLines(list, remittanceDetailLines(source.claim(claim), *view));
+  addCodeTextHint(window, layout, {kReasonCodeFile, kRemarkCodeFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   addListingButton(window, row, "Change View", [source, claim, view, list] {
     *view = otherView(*view);

@@ -11,7 +11,9 @@
 #include "base/settings.h"
 #include "platform/kit/ui.h"
 #include "listings/screens/status_screens.h"
+#include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
+#include "listings/screens/window_placement.h"
 #include "listings/statuses/status_fields.h"
 #include "listings/statuses/status_listing.h"
 #include "x12/segment_access.h"
@@ -27,6 +29,7 @@ QWidget* openClaimStatusDetail(const SharedTable& table, const ClaimStartIndex& 
   QTreeWidget* list = addListingLines(window, layout, "Claim Data");
   const std::vector<std::string> lines = claimStatusDetailLines(*table, starts, item, lists);
   setListingLines(list, lines);
+  addCodeTextHint(window, layout, {kEntityIdentifierFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   // Print keeps the detail open.
   addListingButton(window, row, "Print", [lines] { printListingLines(lines, "X12 277 Response Data"); });
@@ -59,6 +62,7 @@ QWidget* openClaimStatusWindow(const ListingCall& call) {
   const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::Set);
   const std::string st01 = groupValue(*table, "ST", 1, GroupValue::SetType);
   QWidget* window = newListingWindow("oKVT70210", "View X12 " + st01, 600, 400, QApplication::activeWindow());
+  window->setWindowTitle(titleNamingFile("View X12 " + st01, call.set.file, setPartOf(*table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(window, layout, "Response");

@@ -2,6 +2,12 @@
 // that was active when it was opened.
 #pragma once
 
+#include <QString>
+#include <filesystem>
+#include <string>
+
+#include "x12/segment_table.h"
+
 class QTreeWidget;
 class QWidget;
 
@@ -11,6 +17,18 @@ namespace qv::listings {
 // right of its opener (the active window when none is given; centred on
 // the screen when there is none either).
 void placeNewWindow(QWidget* window, int width, int height, QWidget* opener = nullptr);
+
+// A window's title that tells several open windows apart: the window's
+// own caption first, then " — ", the file's name and, when given, the part
+// shown ("set 0002", "claim 3").
+QString titleNamingFile(const std::string& caption, const std::filesystem::path& file, const std::string& part = {});
+
+// "set " and the control number (ST02) of the table's first set, which
+// tells apart the windows of the sets of one file; "" without one.
+std::string setPartOf(const SegmentTable& table);
+
+// Escape closes the window, as it closes the dialogs.
+void closeOnEscape(QWidget* window);
 
 // Makes the one column of a list as wide as its longest line and at least
 // as wide as the list, so that lines are never cut (the list scrolls

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -14,7 +16,32 @@ namespace qv {
 
 namespace {
 
-bool spawnDetached(const std::vector<std::string>& argv, std::string& error) {
+std::mutex& reportLock() {
+  static std::mutex m;
+  return m;
+}
+
+LaunchFailureReport& failureReport() {
+  static LaunchFailureReport report;
+  return report;
+}
+
+void reportLateFailure(const std::string& target, const std::string& reason) {
+  LaunchFailureReport report;
+  {
+    std::lock_guard<std::mutex> lock(reportLock());
+    report = failureReport();
+  }
+  if (report)
+    report(target, reason);
+  else
+    std::fprintf(stderr, "%s could not be opened: %s\n", target.c_str(), reason.c_str());
+}
+
+// Starts argv and returns at once; onFailure, when given, is called from the
+// thread that reaps the child when the child ends with a failure status.
+bool spawnDetached(const std::vector<std::string>& argv, std::string& error,
+                   std::function<void(int status)> onFailure) {
   if (argv.empty() || argv[0].empty()) {
     error = "no program to start";
     return false;
@@ -30,16 +57,21 @@ bool spawnDetached(const std::vector<std::string>& argv, std::string& error) {
     return false;
   }
   // Reap the child when it ends so it leaves no zombie; the caller goes on.
-  std::thread([pid] {
+  std::thread([pid, onFailure = std::move(onFailure)] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!onFailure) return;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) onFailure(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) onFailure(128 + WTERMSIG(status));
   }).detach();
   return true;
 }
 
+bool spawnProgram(const std::vector<std::string>& argv, std::string& error) { return spawnDetached(argv, error, {}); }
+
 SpawnFunction& spawner() {
-  static SpawnFunction current = spawnDetached;
+  static SpawnFunction current = spawnProgram;
   return current;
 }
 
@@ -57,31 +89,48 @@ bool launchProgram(const std::vector<std::string>& argv, std::string* error) {
   return ok;
 }
 
-bool launch(const std::string& target, std::string* error) {
-  return launchProgram({openerProgram(), target}, error);
-}
 
 namespace {
 
 bool usingTheRealSpawner() {
   using Real = bool (*)(const std::vector<std::string>&, std::string&);
   const Real* real = spawner().target<Real>();
-  return real && *real == spawnDetached;
+  return real && *real == spawnProgram;
 }
 
-// What xdg-open's exit statuses mean.
+// What xdg-open's exit statuses mean, in the user's words; the opener and
+// its status follow in brackets for whoever looks further.
 std::string openerFailure(const std::string& program, int status) {
   std::string why;
   switch (status) {
     case 2: why = "the file does not exist"; break;
-    case 3: why = "no program was found to open it"; break;
-    case 4: why = "the program that opens it failed"; break;
-    default: why = "it could not be opened"; break;
+    case 3: why = "no program was found to open this kind of file"; break;
+    case 4: why = "the program that opens this kind of file could not be started"; break;
+    default: why = "the program that opens it reported a failure"; break;
   }
-  return program + " ended with status " + std::to_string(status) + ": " + why;
+  return why + " (" + program + " ended with status " + std::to_string(status) + ")";
 }
 
 }  // namespace
+
+bool launch(const std::string& target, std::string* error) {
+  if (!usingTheRealSpawner()) return launchProgram({openerProgram(), target}, error);  // tests record instead
+  // The opener hands the file on and ends, or fails moments later (no
+  // program for this kind of file): that failure is reported when it comes,
+  // without holding up the caller.
+  const std::string program = openerProgram();
+  std::string reason;
+  const bool started = spawnDetached({program, target}, reason, [program, target](int status) {
+    reportLateFailure(target, openerFailure(program, status));
+  });
+  if (!started && error) *error = reason;
+  return started;
+}
+
+void setLaunchFailureReport(LaunchFailureReport report) {
+  std::lock_guard<std::mutex> lock(reportLock());
+  failureReport() = std::move(report);
+}
 
 bool launchAndConfirm(const std::string& target, std::string* error) {
   if (!usingTheRealSpawner()) return launch(target, error);  // tests record instead
@@ -121,7 +170,7 @@ std::string openerProgram() { return opener().empty() ? std::string("xdg-open") 
 
 SpawnFunction setSpawnFunction(SpawnFunction spawn) {
   SpawnFunction previous = spawner();
-  spawner() = spawn ? std::move(spawn) : SpawnFunction(spawnDetached);
+  spawner() = spawn ? std::move(spawn) : SpawnFunction(spawnProgram);
   return previous;
 }
 

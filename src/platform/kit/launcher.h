@@ -19,7 +19,9 @@ namespace qv {
 using SpawnFunction = std::function<bool(const std::vector<std::string>& argv, std::string& error)>;
 
 // Opens target (a file path or an address) in the opener program: the one
-// set by setOpenerProgram, else "xdg-open".
+// set by setOpenerProgram, else "xdg-open". False when the opener cannot be
+// started; when it starts and then fails, the launch failure report hears
+// of it.
 bool launch(const std::string& target, std::string* error = nullptr);
 
 // As launch, and waits a few seconds for the opener to end: an opener that
@@ -27,6 +29,14 @@ bool launch(const std::string& target, std::string* error = nullptr);
 // is a failure too, with the reason in error. An opener still running after
 // the wait counts as started.
 bool launchAndConfirm(const std::string& target, std::string* error = nullptr);
+
+// Hears of an opener that started but then failed (xdg-open finding no
+// program for the file, or a program that could not start): target is the
+// file or address, reason says why. It is called on the thread that waited
+// for the opener, never the caller's; without one the failure goes to
+// standard error.
+using LaunchFailureReport = std::function<void(const std::string& target, const std::string& reason)>;
+void setLaunchFailureReport(LaunchFailureReport report);
 
 // Starts a program with its arguments (argv[0] is the program).
 bool launchProgram(const std::vector<std::string>& argv, std::string* error = nullptr);

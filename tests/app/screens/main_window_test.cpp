@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QCloseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -35,8 +41,11 @@ TEST_F(WindowFixture, TitleGeometryAndStatusBar) {
   EXPECT_EQ(w.objectName(), "ownd");
   EXPECT_EQ(w.windowTitle(), "Quorvane");
   EXPECT_EQ(qv::mainWindow(), &w);
-  EXPECT_EQ(w.width(), 950);
-  EXPECT_EQ(w.height(), 464);
+  // The Part's size, made to fit a smaller screen (800 x 600 offscreen).
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(w.width(), std::min(950, area.width()));
+  EXPECT_EQ(w.height(), std::min(464, area.height()));
+  EXPECT_TRUE(area.contains(w.geometry())) << w.x() << "," << w.y();
   EXPECT_NE(w.statusLabel()->text().indexOf(QString::number(qv::currentYear())), -1);
 
   ctx.productCode = "V7K2P999";
@@ -115,14 +124,15 @@ TEST_F(WindowFixture, ViewX12FileButtonFillsTheDropDown) {
   ui.answerCancel();
   view->click();
   EXPECT_FALSE(std::filesystem::exists(mru()));
-  ui.answerText("claims.x12");
+  const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
+  ui.answerText(file);
   view->click();
-  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), "claims.x12");
-  EXPECT_EQ(w.context().lastFileViewed, "claims.x12");
+  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
+  EXPECT_EQ(w.context().lastFileViewed, file);
   QMenu* drop = view->menu();
   QMetaObject::invokeMethod(drop, "aboutToShow");
   ASSERT_EQ(drop->actions().size(), 1);
-  EXPECT_EQ(drop->actions()[0]->text(), "claims.x12");
+  EXPECT_EQ(drop->actions()[0]->text().toStdString(), file);
   EXPECT_EQ(drop->actions()[0]->data().toInt(), 1);
 }
 
@@ -155,4 +165,82 @@ TEST_F(WindowFixture, AboutBoxLines) {
   // Lines of one block do not overlap.
   EXPECT_GE(box->findChild<QLabel*>("oversion")->y(),
             box->findChild<QLabel*>("omodel")->y() + QFontMetrics(box->findChild<QLabel*>("omodel")->font()).height());
+}
+
+namespace {
+
+// A window with work it would lose: it refuses to close.
+struct RefusingWindow : QWidget {
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+std::vector<QWidget*> visibleWindows() {
+  std::vector<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !qobject_cast<QMenu*>(w)) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(WindowFixture, ExitClosesEveryWindowTheProgramOpenedAndEndsIt) {
+  const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
+  qv::MainWindow w(ctx);
+  w.show();
+  ui.answerText(file);
+  qv::toolbarViewX12File(w.context());
+  auto extra = std::make_unique<QDialog>();  // a window opened without a parent
+  extra->show();
+  ASSERT_GE(visibleWindows().size(), 3u) << "the claim list did not open";
+
+  for (const char* how : {"btnExit", "miQuit"}) {
+    SCOPED_TRACE(how);
+    w.show();
+    extra->show();
+    bool quitAsked = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &w, [&] { quitAsked = true; });
+    // The event loop must end because of the exit, not because of the guard.
+    QTimer::singleShot(0, &w, [&] {
+      if (auto* b = w.findChild<QToolButton*>(how)) b->click();
+      else w.menuBar()->findChild<QAction*>(how)->trigger();
+    });
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] { guardFired = true; qApp->exit(1); });
+    guard.start(10000);
+    QApplication::exec();
+    EXPECT_FALSE(guardFired);
+    EXPECT_TRUE(quitAsked);
+    EXPECT_TRUE(visibleWindows().empty()) << visibleWindows().front()->objectName().toStdString();
+  }
+}
+
+TEST_F(WindowFixture, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
+  qv::MainWindow w(ctx);
+  w.show();
+  RefusingWindow busy;
+  busy.show();
+  QDialog other;
+  other.show();
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(busy.isVisible());
+}
+
+TEST_F(WindowFixture, AltFAndF10OpenTheFunctionsMenu) {
+  qv::MainWindow w(ctx);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QMenu* functions = functionsMenu(w);
+  for (auto [key, modifiers] : {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
+    SCOPED_TRACE(key);
+    QTest::keyClick(&w, key, modifiers);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return functions->isVisible(); }, 2000));
+    functions->hide();
+    w.menuBar()->setActiveAction(nullptr);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  }
 }

@@ -141,6 +141,21 @@ TEST(MessageView, TitleAndLines) {
   EXPECT_EQ(messageTitleLine(none), "      ");
 }
 
+// A file of TA1s only: every TA1 is listed, the first included.
+TEST(AcknowledgementView, EveryTa1OfTheFileIsListed) {
+  const SegmentTable t = qvtest::loadX12Text(
+      "ISA*00*          *00*          *ZZ*SENDERID       *ZZ*RECEIVER       *011101*0659*U*00401*000000001*0*P*^~"
+      "TA1*0659*20110922*0512*A~TA1*0660*20110922*0513*R*022~IEA*0*000000001~");
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  ASSERT_EQ(lines.header.size(), 12u);
+  EXPECT_EQ(lines.header[4], "Interchange Acknowledgment Control Number :  0659");
+  EXPECT_EQ(lines.header[5], "Interchange Acknowledgement Date-Time :  20110922 0512");
+  EXPECT_EQ(lines.header[8], "Interchange Acknowledgment Control Number :  0660");
+  EXPECT_EQ(lines.header[9], "Interchange Acknowledgement Date-Time :  20110922 0513");
+  EXPECT_EQ(lines.header[10].rfind("Interchange Acknowledgement Code : ", 0), 0u);
+  EXPECT_NE(lines.header[6], lines.header[10]);  // accepted, then rejected
+}
+
 }  // namespace
 
 namespace {

@@ -73,7 +73,8 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
               dir.path(), true);
   QWidget* list = topLevel("CTLD70206");
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->windowTitle().toStdString(), "View X12 837 Version 5010 PROFESSIONAL");
+  // The title names the file and the set, so that several lists can be told apart.
+  EXPECT_EQ(list->windowTitle().toStdString(), "View X12 837 Version 5010 PROFESSIONAL \u2014 837p_list.x12, set 0001");
   EXPECT_FALSE(list->isModal());
   EXPECT_EQ(list->windowModality(), Qt::NonModal);
   EXPECT_EQ(list->size(), QSize(600, 400));
@@ -99,7 +100,7 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
   list->findChild<QPushButton*>("Select")->click();
   QWidget* data = topLevel("CTLD70203");
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(data->windowTitle().toStdString(), " Claim Data ");
+  EXPECT_EQ(data->windowTitle().toStdString(), " Claim Data  \u2014 837p_list.x12, claim 1");
   EXPECT_FALSE(data->isModal());
   EXPECT_NE(data->pos(), list->pos());
   EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "Print", "Exit"}));

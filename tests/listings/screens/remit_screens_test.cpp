@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "../../codelists/code_list_folder.h"
 #include "../../remits/remit_fixture.h"
 #include "../../viewer/modal_script.h"
 #include "app/screens/register_screens.h"
@@ -66,7 +67,7 @@ TEST(RemitScreens, ViewX12FileOpensTheListingDetailAndEob) {
   EXPECT_EQ(qv::viewX12File("", 0, "", file, file.parent_path(), qv::ViewerOutputMode::Interactive), "");
   QWidget* listing = topLevel("oKVT70207");
   expectOwnWindow(listing);
-  EXPECT_EQ(listing->windowTitle().toStdString(), "View X12 835 Version 00501");
+  EXPECT_EQ(listing->windowTitle().toStdString(), "View X12 835 Version 00501 \u2014 edge.835, set 0001");
   const auto rows = lines(listing, qv::listings::kListingColumnTitle);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[3], "4                                 40.00      0.00       0.00");
@@ -175,3 +176,39 @@ TEST(RemitScreens, ReportModesRenderWithoutAWindow) {
 }
 
 }  // namespace
+
+// The claim detail shows reason and remark codes: without their texts it
+// says once, under the lines, where the texts come from.
+TEST(RemitScreens, DetailSaysWhereCodeTextsComeFromWhenTheyAreMissing) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::registerScreens();
+  qvtest::TempDir lists;
+  qvtest::writeFile(lists / "carc.csv", "code,text\r\n45,Charge exceeds fee schedule\r\n");
+  qvtest::writeFile(lists / "rarc.csv", "code,text\r\nN1,You may appeal this decision\r\n");
+  struct Case {
+    const char* name;
+    std::filesystem::path folder;
+    bool hint;
+  } cases[] = {{"no code lists", lists / "none", true}, {"both lists", lists.path(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qv::setCodeListFolder(c.folder);
+    const auto file = qvtest::fixture("remits/edge.835");
+    qv::viewX12File("", 0, "", file, file.parent_path(), qv::ViewerOutputMode::Interactive);
+    QWidget* listing = topLevel("oKVT70207");
+    ASSERT_NE(listing, nullptr);
+    click(listing, "Select");
+    QWidget* detail = topLevel("oKVT70213");
+    ASSERT_NE(detail, nullptr);
+    auto* hint = detail->findChild<QLabel*>("oCodeTextHint");
+    EXPECT_EQ(hint != nullptr, c.hint);
+    if (hint) {
+      EXPECT_NE(hint->text().toStdString().find("carc.csv, rarc.csv not found in " + c.folder.string()),
+                std::string::npos);
+      EXPECT_NE(hint->text().indexOf("CODELISTS= in the [SYSTEM] section of v7.ini"), -1);
+    }
+    closeAll();
+  }
+  qvtest::useNoCodeLists();
+}

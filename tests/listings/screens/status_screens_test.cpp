@@ -162,7 +162,8 @@ TEST_F(StatusScreens, EverySampleListsItsItems) {
       QWidget* w = topLevel("oKVT70210");
       expectWindowRules(w, QSize(600, 400));
       if (!w) continue;
-      EXPECT_EQ(w->windowTitle().toStdString(), "View X12 " + s.st01);
+      // The Part's caption first, then the file's name.
+      EXPECT_EQ(w->windowTitle().toStdString().rfind("View X12 " + s.st01 + " \u2014 " + file.filename().string(), 0), 0u);
       auto* rows = w->findChild<QTreeWidget*>("Response");
       // Subscribers; without them (277CA) every status level.
       const std::size_t items = raw.subscriberHls > 0 ? raw.subscriberHls : raw.statusLevels;

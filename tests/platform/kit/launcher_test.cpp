@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/kit/launcher.h"
 
 TEST(Launcher, OpensWithXdgOpenOrTheConfiguredProgramAsAnArgumentVector) {
@@ -35,7 +39,7 @@ TEST(Launcher, ConfirmedLaunchReportsAnOpenerThatFails) {
   qv::setOpenerProgram("false");
   std::string error;
   EXPECT_FALSE(qv::launchAndConfirm("https://example.org/doc.htm", &error));
-  EXPECT_EQ(error, "false ended with status 1: it could not be opened");
+  EXPECT_EQ(error, "the program that opens it reported a failure (false ended with status 1)");
   qv::setOpenerProgram("true");
   EXPECT_TRUE(qv::launchAndConfirm("https://example.org/doc.htm", &error));
   qv::setOpenerProgram("no-such-opener-program");
@@ -47,4 +51,38 @@ TEST(Launcher, ConfirmedLaunchReportsAnOpenerThatFails) {
   EXPECT_TRUE(qv::launchAndConfirm("https://example.org/doc.htm"));
   ASSERT_EQ(recorder.launches().size(), 1u);
   EXPECT_EQ(recorder.launches()[0][0], "xdg-open");
+}
+
+// An opener that starts and then fails (xdg-open with no program for the
+// file) is heard of later, with the file and the reason, while the caller
+// has long gone on; one that succeeds is not reported.
+TEST(Launcher, AnOpenerThatFailsAfterStartingIsReported) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<std::string, std::string>> reports;
+  qv::setLaunchFailureReport([&](const std::string& target, const std::string& reason) {
+    std::lock_guard<std::mutex> lock(m);
+    reports.emplace_back(target, reason);
+    cv.notify_all();
+  });
+  struct Case {
+    const char* opener;
+    bool reported;
+  } cases[] = {{"true", false}, {"false", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opener);
+    qv::setOpenerProgram(c.opener);
+    std::string error;
+    EXPECT_TRUE(qv::launch("/tmp/parse.log", &error)) << error;  // it started
+  }
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(30), [&] { return !reports.empty(); });
+  }
+  qv::setOpenerProgram("");
+  qv::setLaunchFailureReport({});
+  std::lock_guard<std::mutex> lock(m);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].first, "/tmp/parse.log");
+  EXPECT_EQ(reports[0].second, "the program that opens it reported a failure (false ended with status 1)");
 }

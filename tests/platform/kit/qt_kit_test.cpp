@@ -5,7 +5,12 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +19,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/kit/qt/text.h"
@@ -177,4 +183,76 @@ TEST(QtText, Windows1252CrossesTheWidgetBoundary) {
   const QString shown = qv::kit::toQt(bytes);
   EXPECT_EQ(shown, QString::fromUtf8("Taxpayer\u2019s \u20ac 5"));
   EXPECT_EQ(qv::kit::fromQt(shown), bytes);
+}
+
+// A window opened from the main window cascades from it but below its menu
+// and tool bar, and comes to the front with the focus. Runs offscreen and,
+// under scripts/with-window-manager.sh, on a real window manager.
+TEST(QtKit, NewWindowsKeepTheMainWindowsBarsInSightAndComeToTheFront) {
+  FrameWindow main("ownd", "Main", 1, 30, 1, 100);
+  main.toolBar()->setObjectName("bar");
+  main.addToolButton("btnExit", "Exit", "Exit", QIcon(), [] {});
+  main.move(0, 0);
+  setDialogParent(&main);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  const int barsBottom = mainWindowBarsBottom();
+  EXPECT_GT(barsBottom, main.frameGeometry().top() + 32);  // a step down would cover the bars
+
+  QWidget other;
+  other.resize(300, 200);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+  QWidget opened;
+  opened.resize(300, 200);
+  cascadeFrom(&opened, &main);
+  opened.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+  EXPECT_GE(opened.frameGeometry().top(), barsBottom - 1);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&opened)) << "the new window did not get the focus";
+  EXPECT_EQ(QApplication::activeWindow(), &opened);
+  setDialogParent(nullptr);
+}
+
+// An empty drop-down opens as a menu that says so (never an invisible popup
+// that takes the next click), and the status bar shows its own text again
+// after a button's or a menu's prompt.
+TEST(QtKit, EmptyDropDownSaysSoAndTheStatusTextComesBack) {
+  FrameWindow main("ownd", "Main", 1, 30, 1, 100);
+  main.setStatusText("Product notice");
+  auto* drop = new QMenu(&main);
+  QToolButton* button = main.addToolButton("btnList", "List", "Open a recent file", QIcon(), [] {}, drop,
+                                           [](QMenu* m) { m->clear(); });
+  main.show();
+  QMetaObject::invokeMethod(drop, "aboutToShow");
+  ASSERT_EQ(drop->actions().size(), 1);
+  EXPECT_EQ(drop->actions()[0]->text().toStdString(), "(empty)");
+  EXPECT_FALSE(drop->actions()[0]->isEnabled());
+
+  QStatusTipEvent tip(QStringLiteral("Open a recent file"));
+  QApplication::sendEvent(button, &tip);
+  EXPECT_EQ(main.statusBar()->currentMessage().toStdString(), "Open a recent file");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE(main.statusLabel()->isVisible());
+  EXPECT_EQ(main.statusLabel()->text().toStdString(), "Product notice");
+}
+
+// The run meter shows a whole file name, however deep its folder: the line
+// wraps at its "/"s and the dialog grows to hold it and the status line.
+TEST(QtKit, MeterShowsAWholeLongFileName) {
+  const std::string path =
+      "/home/billing/clearinghouse/incoming/2026/december/week-50/batch-000123/PROFESSIONAL_CLAIMS_837P_LARGE.x12";
+  std::unique_ptr<QDialog> d(buildMeterDialog(nullptr, "Please Stand By..", path, "File 3 of 8"));
+  auto* title = d->findChild<QLabel*>("otitle");
+  auto* status = d->findChild<QLabel*>("omdisp");
+  EXPECT_EQ(title->text().remove(QChar(0x200B)).toStdString(), path);
+  EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+  EXPECT_GT(title->height(), title->fontMetrics().height() + 4);  // more than one line
+  EXPECT_GE(status->y(), title->y() + title->height());
+  EXPECT_LE(status->y() + status->height(), d->height());
 }

@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <limits>
 #include <vector>
 
 #include "platform/kit/qt/fonts.h"
@@ -120,14 +124,58 @@ void KitDialog::makeResizable(int minWidth, int minHeight) {
 }
 
 int KitDialog::runWithoutFreezing(QWidget* opener) {
+  cascadeFrom(this, opener);
+  return runWithoutFreezingInPlace();
+}
+
+int KitDialog::runWithoutFreezingInPlace() {
   // Window-modal to its parent only: the windows it opens have no parent
   // and take input while it waits.
   setWindowModality(Qt::WindowModal);
-  cascadeFrom(this, opener);
   return exec();
 }
 
+namespace {
+
+// Raises a window and gives it the focus each time it is shown, so a new
+// window never opens hidden behind the one that opened it.
+class ToFrontOnShow : public QObject {
+ public:
+  explicit ToFrontOnShow(QWidget* window) : QObject(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* window = static_cast<QWidget*>(watched);
+      window->raise();
+      window->activateWindow();
+    }
+    return false;
+  }
+};
+
+void comeToFrontWhenShown(QWidget* window) {
+  static const QString kName = QStringLiteral("qv_to_front");
+  if (window->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) return;
+  auto* filter = new ToFrontOnShow(window);
+  filter->setObjectName(kName);
+  window->installEventFilter(filter);
+}
+
+}  // namespace
+
+int mainWindowBarsBottom() {
+  auto* main = qobject_cast<QMainWindow*>(mainParent().data());
+  if (!main || !main->isVisible()) return std::numeric_limits<int>::min();
+  int bottom = main->frameGeometry().top();
+  if (QWidget* central = main->centralWidget())
+    return std::max(bottom, central->mapToGlobal(QPoint(0, 0)).y());
+  for (QWidget* bar : main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (bar->isVisible() && (qobject_cast<QMenuBar*>(bar) || qobject_cast<QToolBar*>(bar)))
+      bottom = std::max(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+  return bottom;
+}
+
 void cascadeFrom(QWidget* window, QWidget* opener) {
+  comeToFrontWhenShown(window);
   if (!opener) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) window->move(screen->availableGeometry().center() - QPoint(window->width() / 2, window->height() / 2));
@@ -137,9 +185,22 @@ void cascadeFrom(QWidget* window, QWidget* opener) {
   const QPoint step(32, 32);
   const QRect area = opener->screen() ? opener->screen()->availableGeometry() : QRect(0, 0, 640, 480);
   QPoint target = opener->frameGeometry().topLeft() + step;
+  // The main window's menu and tool bar stay in sight: nothing opens over
+  // them while the main window is where the window would go.
+  const int barsBottom = mainWindowBarsBottom();
+  QWidget* main = mainParent().data();
+  auto clearOfBars = [&](QPoint p) {
+    if (!main || main == window || p.y() >= barsBottom) return p;
+    const QRect mainFrame = main->frameGeometry();
+    const QRect placed(p, window->frameGeometry().size().expandedTo(window->size()));
+    if (placed.right() < mainFrame.left() || placed.left() > mainFrame.right()) return p;
+    p.setY(barsBottom);
+    return p;
+  };
   auto keepOnScreen = [&](QPoint p) {
+    p = clearOfBars(p);
     if (p.x() + window->width() > area.right()) p.setX(area.left());
-    if (p.y() + window->height() > area.bottom()) p.setY(area.top());
+    if (p.y() + window->height() > area.bottom()) p.setY(std::max(area.top(), std::min(barsBottom, area.bottom() - window->height())));
     return p;
   };
   target = keepOnScreen(target);

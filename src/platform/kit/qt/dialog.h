@@ -36,13 +36,20 @@ class KitDialog : public QDialog {
   // window it was made for (its parent); windows opened while it waits
   // stay usable. Returns the dialog's result.
   int runWithoutFreezing(QWidget* opener);
+  // As runWithoutFreezing, where the dialog stands now.
+  int runWithoutFreezingInPlace();
 };
 
 // Moves a window that is about to be shown to the cascade position below
 // and right of opener, stepping further while another visible window
-// already stands there, and keeping it on the screen. Without an opener it
-// is centred on the screen.
+// already stands there, never over the main window's menu and tool bar, and
+// keeping it on the screen. Without an opener it is centred on the screen.
+// When shown, the window comes to the front with the focus.
 void cascadeFrom(QWidget* window, QWidget* opener);
+
+// The screen row just below the main window's menu and tool bar (the lowest
+// int when there is no main window shown).
+int mainWindowBarsBottom();
 
 // How a control follows its dialog when the dialog is resized.
 enum class Follow {

@@ -1,11 +1,15 @@
 #include "platform/kit/qt/frame_window.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/kit/error_handler.h"
@@ -15,6 +19,37 @@
 
 namespace qv::kit {
 
+namespace {
+
+// The window's rectangle made to fit the screen's free area: smaller when
+// the screen is, and moved back onto it.
+QRect keptOnScreen(QRect r) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return r;
+  const QRect area = screen->availableGeometry();
+  r.setWidth(std::min(r.width(), area.width()));
+  r.setHeight(std::min(r.height(), area.height()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+  return r;
+}
+
+// The status bar shows its own text again when the pointer leaves a tool
+// button or a menu closes, whatever prompt was shown meanwhile.
+class RestoreStatusText : public QObject {
+ public:
+  RestoreStatusText(QObject* parent, QStatusBar* bar) : QObject(parent), bar_(bar) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) bar_->clearMessage();
+    return false;
+  }
+
+ private:
+  QStatusBar* bar_;
+};
+
+}  // namespace
+
 FrameWindow::FrameWindow(const std::string& name, const std::string& title, double rowFrom, double rowTo,
                          double columnFrom, double columnTo) {
   setObjectName(QString::fromStdString(name));
@@ -22,7 +57,7 @@ FrameWindow::FrameWindow(const std::string& name, const std::string& title, doub
   setFont(standardQFont(1));
   const int x = px(columnFrom * kColumn), y = px(rowFrom * kRow);
   const int w = px((columnTo - columnFrom) * kColumn), h = px((rowTo - rowFrom) * kRow);
-  setGeometry(x, y, w, h);
+  setGeometry(keptOnScreen(QRect(x, y, w, h)));
   status_ = new QLabel(this);
   status_->setObjectName("statusText");
   statusBar()->setObjectName("statusBar");
@@ -63,10 +98,17 @@ QToolButton* FrameWindow::addToolButton(const std::string& name, const std::stri
   button->setMaximumWidth(buttonWidth_ + (dropDown ? 16 : 0));
   if (onClick)
     QObject::connect(button, &QToolButton::clicked, button, [f = std::move(onClick)] { runGuarded(f); });
+  button->installEventFilter(new RestoreStatusText(button, statusBar()));
   if (dropDown) {
     button->setMenu(dropDown);
     button->setPopupMode(QToolButton::MenuButtonPopup);
-    if (fill) QObject::connect(dropDown, &QMenu::aboutToShow, dropDown, [dropDown, fill] { fill(dropDown); });
+    dropDown->installEventFilter(new RestoreStatusText(dropDown, statusBar()));
+    // An empty list still opens as a visible menu that says so, never as an
+    // invisible popup that takes the next click.
+    QObject::connect(dropDown, &QMenu::aboutToShow, dropDown, [dropDown, fill] {
+      if (fill) fill(dropDown);
+      if (dropDown->actions().isEmpty()) dropDown->addAction(QStringLiteral("(empty)"))->setEnabled(false);
+    });
   }
   bar->addWidget(button);
   return button;

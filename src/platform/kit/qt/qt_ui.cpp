@@ -1,7 +1,10 @@
 #include "platform/kit/qt/qt_ui.h"
 
+#include "platform/kit/launcher.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -36,8 +39,47 @@ QtUi::~QtUi() {
     if (dialog) dialog->deleteLater();
 }
 
+void reportLaunchFailuresInAlerts(const std::string& hint) {
+  setLaunchFailureReport([hint](const std::string& target, const std::string& reason) {
+    // Called on the thread that waited for the opener.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    const std::string text = target + " could not be opened: " + reason + "." + (hint.empty() ? "" : "\n" + hint);
+    QMetaObject::invokeMethod(app, [text] { ui().alert(text); }, Qt::QueuedConnection);
+  });
+}
+
+void stopReportingLaunchFailures() { setLaunchFailureReport({}); }
+
+namespace {
+
+// Keeps a box centred on the window it concerns once it is shown: some
+// window managers place a new dialog by their own rule first.
+class CentreOnParentWhenShown : public QObject {
+ public:
+  explicit CentreOnParentWhenShown(QWidget* box) : QObject(box), box_(box) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { centre(); });
+    return false;
+  }
+
+ private:
+  void centre() {
+    QWidget* parent = box_->parentWidget() ? box_->parentWidget()->window() : nullptr;
+    if (!parent || !parent->isVisible()) return;
+    box_->move(parent->geometry().center() - QPoint(box_->width() / 2, box_->height() / 2));
+  }
+  QWidget* box_;
+};
+
+void centreOnParent(QWidget* box) { box->installEventFilter(new CentreOnParentWhenShown(box)); }
+
+}  // namespace
+
 void QtUi::alert(const std::string& text, const std::string& title) {
-  QMessageBox::warning(dialogParent(), toQt(title), toQt(text));
+  QMessageBox box(QMessageBox::Warning, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
+  centreOnParent(&box);
+  box.exec();
 }
 
 bool QtUi::askYesNo(const std::string& title, const std::string& text, bool defaultAnswer) {
@@ -91,6 +133,7 @@ std::optional<std::string> QtUi::askText(const std::string& title, const std::st
 
 void QtUi::notice(const std::string& title, const std::string& text, int milliseconds) {
   QMessageBox box(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
+  centreOnParent(&box);
   QTimer::singleShot(std::max(0, milliseconds), &box, &QMessageBox::accept);
   box.exec();
 }
@@ -99,6 +142,7 @@ void QtUi::noticeInPassing(const std::string& title, const std::string& text, in
   auto* box = new QMessageBox(QMessageBox::Information, toQt(title), toQt(text), QMessageBox::Ok, dialogParent());
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
+  centreOnParent(box);
   QTimer::singleShot(std::max(0, milliseconds), box, &QMessageBox::accept);
   box->show();
 }
@@ -106,6 +150,32 @@ void QtUi::noticeInPassing(const std::string& title, const std::string& text, in
 void QtUi::setClipboardText(const std::string& text) {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(toQt(text));
 }
+
+namespace {
+
+// A message or status text that may wrap inside a long path too: a line may
+// break after each "/" (a zero-width space is put there), so a whole file
+// name is shown however deep its folder.
+QString wrappableText(const std::string& text) {
+  QString shown = toQt(text);
+  shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  return shown;
+}
+
+// Makes the message and the status line as high as their wrapped text and
+// the meter dialog tall enough to show both whole.
+void fitMeterLines(QDialog* d) {
+  auto* title = d->findChild<QLabel*>("otitle");
+  auto* status = d->findChild<QLabel*>("omdisp");
+  if (!title || !status) return;
+  const int lineHeight = title->fontMetrics().height() + 4;
+  for (QLabel* l : {title, status}) l->resize(l->width(), std::max(lineHeight, l->heightForWidth(l->width())));
+  status->move(status->x(), title->y() + title->height());
+  const int needed = status->y() + status->height() + 8;
+  if (needed > d->height()) d->setFixedHeight(needed);
+}
+
+}  // namespace
 
 QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std::string& message,
                           const std::string& statusText) {
@@ -135,6 +205,9 @@ QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std
   }
   title->move(title->x(), std::max(title->y(), complete->y() + complete->height()));
   status->move(status->x(), std::max(status->y(), title->y() + lineHeight));
+  title->setText(wrappableText(message));
+  status->setText(wrappableText(statusText));
+  fitMeterLines(d);
   return d;
 }
 
@@ -173,7 +246,8 @@ void QtUi::setMeterStatus(MeterId id, const std::string& text) {
   QDialog* d = meterDialog(id);
   if (!d) return;
   if (auto* status = d->findChild<QLabel*>("omdisp")) {
-    status->setText(toQt(text));
+    status->setText(wrappableText(text));
+    fitMeterLines(d);
     letTheWindowsPaint();
   }
 }

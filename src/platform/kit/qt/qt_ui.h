@@ -45,6 +45,13 @@ class QtUi : public Ui {
   MeterId nextMeter_ = 1;
 };
 
+// From now on an opener that fails after it started (no program for the
+// kind of file) is told in an Alert, shown on the GUI thread, naming the
+// file and the reason, followed by hint (what the user can do about it).
+// stopReportingLaunchFailures ends that before the application goes.
+void reportLaunchFailuresInAlerts(const std::string& hint);
+void stopReportingLaunchFailures();
+
 // Builds the progress meter dialog "o702mtr" (shown by openMeter): the
 // meter, "Percent" and "Complete", the message "otitle" and the status line
 // "omdisp".

@@ -10,7 +10,7 @@
 #include "base/settings.h"
 #include "claims/user_fields.h"
 #include "platform/ini/profile.h"
-#include "x12/viewer_settings.h"
+#include "viewer/viewer_settings.h"
 
 namespace {
 

@@ -16,9 +16,10 @@
 #include "base/state.h"
 #include "maps/map_templates.h"
 #include "maps/parser_map.h"
-#include "parse/build_tables.h"
-#include "parse/conversion_runner.h"
-#include "parse/runner.h"
+#include "parse/schema/build_tables.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/entry_points.h"
+#include "parse/run/runner.h"
 #include "platform/dbf/dbf_table.h"
 
 namespace {
@@ -132,11 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string options = kOptions[size == 0 ? 0 : data[size - 1] % std::size(kOptions)];
 
   const std::string logs[] = {
-      qv::runConversionRequest(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".",
+      qv::CTLD61103(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".",
                                qv::RunnerMode::WithoutDialog),
-      qv::runConversionRequest(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".",
+      qv::CTLD61103(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".",
                                qv::RunnerMode::WithoutDialog),
-      qv::runParseRequest(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
+      qv::CTLD61203(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
                           qv::RunnerMode::WithoutDialog, ""),
   };
   if (std::getenv("QVFUZZ_VERBOSE") != nullptr)

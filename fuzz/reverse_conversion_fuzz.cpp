@@ -13,8 +13,9 @@
 
 #include "fuzz_support.h"
 #include "base/state.h"
-#include "parse/conversion_runner.h"
-#include "parse/reverse_conversion.h"
+#include "parse/entry_points.h"
+#include "parse/run/conversion_runner.h"
+#include "parse/engine/reverse_conversion.h"
 #include "x12/delimiters.h"
 
 namespace {
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv::state() = qv::ProgramState{};
   qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
   for (const char* options : {"map=claims.cfg,ow", "map=claims.cfg,ml,ow,cr"}) {
-    (void)qv::runConversionRequest("V7K2P612", kType, kSource, "out.x12", options, ".", ".",
+    (void)qv::CTLD61103("V7K2P612", kType, kSource, "out.x12", options, ".", ".",
                                    qv::RunnerMode::WithoutDialog);
     checkWrittenInterchange("out.x12");
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "parse/build_tables.h"
-#include "parse/schema.h"
+#include "parse/schema/build_tables.h"
+#include "parse/schema/schema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();

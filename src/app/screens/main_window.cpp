@@ -382,10 +382,40 @@ int runBatchStartup(const CommandLine& classified) {
   return batchExitStatus();
 }
 
+namespace {
+
+// What "quorvane --help" prints: the two forms of the command line and the
+// exit statuses.
+constexpr const char* kUsageText =
+    "Usage:\n"
+    "  quorvane [FOLDER]         open the main window; the file dialogs start in FOLDER\n"
+    "  quorvane SOURCE SCHEMA    parse SOURCE (an X12 file or a folder of them) into the\n"
+    "                            tables of the database schema SCHEMA, without any dialog;\n"
+    "                            messages go to standard error and to parse.log\n"
+    "  quorvane --help           this text\n"
+    "  quorvane --version        the product and its version\n"
+    "Exit status:\n"
+    "  0  the run succeeded\n"
+    "  1  the run failed (see parse.log)\n"
+    "  2  the function is not available in this build, or the main window\n"
+    "     cannot be shown (no display)\n";
+
+}  // namespace
+
 int runProgram(int argc, char** argv) {
   installTerminateHandler();
   std::vector<std::string> words;
   for (int i = 1; i < argc && i <= 4; ++i) words.emplace_back(argv[i]);
+  // The two questions a user asks before anything else; neither needs a
+  // display or starts a window.
+  if (words.size() == 1 && (words[0] == "-h" || words[0] == "--help")) {
+    std::fputs(kUsageText, stdout);
+    return 0;
+  }
+  if (words.size() == 1 && words[0] == "--version") {
+    std::printf("%s%s\n", productTitle(kProductCode).c_str(), kVersion);
+    return 0;
+  }
   const CommandLine commandLine = classifyCommandLine(words, currentFolderText());
   const bool batch = commandLine.batch;
   // Without a display (no X11 or Wayland) the program runs on the
@@ -395,7 +425,8 @@ int runProgram(int argc, char** argv) {
     return !v || !*v;
   };
   const bool noDisplay = unset("DISPLAY") && unset("WAYLAND_DISPLAY");
-  if (unset("QT_QPA_PLATFORM") && noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool platformChosen = !unset("QT_QPA_PLATFORM");  // e.g. offscreen, chosen on purpose
+  if (!platformChosen && noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Two words whose second names no file ask for the main window; without a
   // display nobody could ever close it, so say why nothing runs instead of
   // waiting for ever.
@@ -404,6 +435,14 @@ int runProgram(int argc, char** argv) {
                  "Alert: Database schema \"%s\" not found; no batch run, and without a display "
                  "the main window cannot be shown.\n",
                  words[1].c_str());
+    return 2;
+  }
+  // Any other start opens the main window, which nobody could see or close
+  // without a display: say so instead of running unseen for ever.
+  if (!batch && noDisplay && !platformChosen && unset("QUORVANE_QUIT_AFTER_START")) {
+    std::fputs("quorvane: no display is set (DISPLAY or WAYLAND_DISPLAY), so the main window cannot be "
+               "shown. A batch run needs none: quorvane SOURCE SCHEMA (see quorvane --help).\n",
+               stderr);
     return 2;
   }
   if (batch) {

@@ -219,6 +219,8 @@ namespace {
 void expectPrintedOnTheQueue(const std::function<void()>& printRun, const std::string& shotName) {
   const char* out = std::getenv("QV_PRINT_OUT");
   const char* spool = std::getenv("QV_PRINT_SPOOL");
+  // The queue is shared with the other test programs' real-queue tests.
+  qvtest::QueueLock queue(out);
   PageRecorder recorder;
   {
     RecordingPrinter recording(recorder);

@@ -30,11 +30,11 @@ bool FileRecordSink::destinationExists() const {
   return fs::exists(destinationPath(), ec);
 }
 
+// Written through a temporary file renamed into place: a symbolic link in
+// the output's place is replaced, never followed to overwrite its target.
 bool FileRecordSink::createDestination(std::string_view text) {
-  std::ofstream out(destinationPath(), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return static_cast<bool>(out);
+  std::error_code ec;
+  return replaceFile(destinationPath(), text, ec);
 }
 
 void FileRecordSink::fail(const std::string& message) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "parse/records/record_output.h"
+#include "platform/files/files.h"
 
 namespace qv {
 
@@ -23,11 +24,7 @@ bool reopenXmlDocument(const fs::path& path, std::string_view header) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec) return false;
-  if (size == 0) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    return static_cast<bool>(out);
-  }
+  if (size == 0) return replaceFile(path, header, ec);
   const std::uintmax_t tail = size < 4096 ? size : 4096;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

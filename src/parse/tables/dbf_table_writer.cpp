@@ -42,16 +42,43 @@ std::unique_ptr<DbfTable> openDbfWaiting(const fs::path& file, DbfStatus& status
   }
 }
 
+// What the table had to say about itself (a cut unfinished end, an index
+// rebuilt or made again) goes into the run's log.
+void logDbfNotices(DbfTable& dbf, std::string& log) {
+  for (const std::string& notice : dbf.takeNotices()) log += "** " + notice + kCrLf;
+}
+
+// True when the table holds the key. A seek that failed (an index that
+// could not be read nor rebuilt) is not "absent": adding the record then
+// could store a claim twice, so the lookup fails instead.
+bool dbfHoldsKey(DbfTable& dbf, const std::string& key, const std::string& label, std::string& log, bool& failed) {
+  const std::string errorBefore = dbf.lastError();
+  const bool found = dbf.seek(key);
+  logDbfNotices(dbf, log);
+  failed = !found && dbf.lastError() != errorBefore;
+  if (failed) log += "<ERROR> " + label + " Lookup failed, record not written : " + dbf.lastError() + kCrLf;
+  return found;
+}
+
 // Opens the index file beside the table: the kind the options name, else
 // whichever index file exists. An index that another run still holds is
 // waited for like the table.
 void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexKind kindChosen, std::string& log) {
   if (dbf.hasIndex()) return;  // a structural CDX came with the table
   const std::string base = dbfIndexBase(schema);
-  auto tryOpen = [&](IndexKind kind, const char* extension) {
+  // An index the options name that has gone (deleted since Build Tables
+  // made it) is made again from the table, with a notice, rather than
+  // replaced by a scan of the keys.
+  auto tryOpen = [&](IndexKind kind, const char* extension, bool named) {
     std::error_code ec;
     const fs::path file = resolveUserPath(base + extension);
-    if (!fs::exists(file, ec)) return false;
+    if (!fs::exists(file, ec)) {
+      const std::string keyField(trimBlanks(schema.keyField));
+      if (!named || keyField.empty()) return false;
+      if (dbf.openOrRecreateIndex(kind, file, keyField)) return true;
+      log += "** Index not opened : " + file.string() + " " + dbf.lastError() + kCrLf;
+      return false;
+    }
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
       if (dbf.openIndex(kind, file)) return true;
@@ -65,13 +92,13 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
   };
   switch (kindChosen) {
     case TableOptions::IndexKind::IndexNtx:
-      tryOpen(IndexKind::Ntx, ".ntx");
+      tryOpen(IndexKind::Ntx, ".ntx", true);
       break;
     case TableOptions::IndexKind::IndexCdx:
-      tryOpen(IndexKind::Cdx, ".cdx");
+      tryOpen(IndexKind::Cdx, ".cdx", true);
       break;
     default:
-      if (!tryOpen(IndexKind::Ntx, ".ntx")) tryOpen(IndexKind::Cdx, ".cdx");
+      if (!tryOpen(IndexKind::Ntx, ".ntx", false)) tryOpen(IndexKind::Cdx, ".cdx", false);
       break;
   }
 }
@@ -114,6 +141,7 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
       shared->table.reset();
     } else {
       openDbfIndex(*shared->table, *t.schema, t.choice.indexKind, log);
+      logDbfNotices(*shared->table, log);
     }
   }
   if (!shared->table) {
@@ -160,7 +188,15 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     if (auto remembered = rememberedDecision(key, lineNumber, tableIndex)) {
       add = *remembered;
     } else {
-      add = t.file->keysInMemory ? !t.file->keys.contains(rightTrimmedView(stored)) : !dbf.seek(stored);
+      bool lookupFailed = false;
+      add = t.file->keysInMemory ? !t.file->keys.contains(rightTrimmedView(stored))
+                                 : !dbfHoldsKey(dbf, stored, t.label, log, lookupFailed);
+      if (lookupFailed) {
+        t.state = TableState::Unusable;
+        ++t.notWritten;
+        ++counts_.refused;
+        return false;
+      }
     }
   }
   rememberDecision(key, lineNumber, tableIndex, add);

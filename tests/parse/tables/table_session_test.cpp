@@ -449,6 +449,26 @@ TEST(CleanOutputs, CsvValueWithAQuoteReadsBackWhole) {
   EXPECT_TRUE(contains(folder.read("out.csv"), "\r\nICLM002,MBR10002,JOHNSON,900,")) << folder.read("out.csv");
 }
 
+// An output name that is a symbolic link (to a file of the user's, or to
+// a name not there yet) never has its target written: the run writes its
+// own file or fails, and the target stays as it was.
+TEST(CleanOutputs, OutputsAreNeverWrittenThroughASymbolicLink) {
+  for (const char* type : {"X12,CSV", "X12,XML"}) {
+    TablesFolder folder;
+    fs::create_directory(folder / "elsewhere");
+    writeFile(folder / "elsewhere/precious.txt", "keep");
+    fs::create_symlink(folder / "elsewhere/precious.txt", folder / "linked.out");
+    fs::create_symlink(folder / "elsewhere/new.out", folder / "dangling.out");
+    runToFile(type, "linked.out");
+    runToFile(type, "dangling.out");
+    EXPECT_EQ(folder.read("elsewhere/precious.txt"), "keep") << type;
+    EXPECT_FALSE(fs::exists(folder / "elsewhere/new.out")) << type;
+    // The dangling name became the run's own file.
+    EXPECT_FALSE(fs::is_symlink(folder / "dangling.out")) << type;
+    EXPECT_TRUE(contains(folder.read("dangling.out"), "ICLM001")) << type;
+  }
+}
+
 TEST(CleanOutputs, XmlWithAControlByteIsWellFormed) {
   TablesFolder folder;
   replaceInFile(folder / "claims.837i", "NM1*IL*1*DOE*", std::string("NM1*IL*1*D\x01O\x1f") + "E*");

@@ -282,3 +282,33 @@ TEST(RecordWriter, PostgreSqlGetsTheSameRows) {
   EXPECT_EQ(text, kClaimRows) << log;
   conn->dropTable("ICLAIMSQL");
 }
+
+// A LOOKUP table whose index no longer describes it: restored from a backup
+// beside the newer index, or with the index deleted. The run stores each
+// claim once and its log says what was done to the index.
+TEST(RecordWriter, AStaleOrMissingIndexIsRebuiltAndTheLogSaysSo) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  struct Case {
+    const char* name;
+    bool restoreEmptyTable;  // else the index is deleted
+    const char* logged;
+  };
+  for (const Case c : {Case{"table restored from a backup", true, "rebuilt"},
+                       Case{"index deleted", false, "was missing: recreated"}}) {
+    TablesFolder folder;
+    buildTables("claims.dbs", 2);
+    fs::copy_file(folder / "ICLAIMS.dbf", folder / "empty.dbf");
+    parse("claims.837i", "claims.dbs");
+    ASSERT_EQ(dbfRows(folder / "ICLAIMS.dbf"), kClaimRows) << c.name;
+    if (c.restoreEmptyTable)
+      fs::copy_file(folder / "empty.dbf", folder / "ICLAIMS.dbf", fs::copy_options::overwrite_existing);
+    else
+      fs::remove(folder / "ICLAIMS.ntx");
+    const std::string log = parse("claims.837i", "claims.dbs");
+    EXPECT_TRUE(contains(log, "** Index ")) << c.name << "\n" << log;
+    EXPECT_TRUE(contains(log, c.logged)) << c.name << "\n" << log;
+    // Every claim once: none skipped by the stale index, none added twice.
+    EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"), kClaimRows) << c.name << "\n" << log;
+    EXPECT_TRUE(fs::exists(folder / "ICLAIMS.ntx")) << c.name;
+  }
+}

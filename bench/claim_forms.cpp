@@ -28,13 +28,13 @@
 #include "platform/kit/scripted_ui.h"
 #include "viewer/viewer_hub.h"
 
-#include "screen_bench.h"
+#include "print_bench_support.h"
 
 namespace fs = std::filesystem;
-using qvbench::Clock;
-using qvbench::peakKilobytes;
-using qvbench::secondsSince;
-using qvbench::topLevel;
+using bench::Clock;
+using bench::peakKilobytes;
+using bench::secondsSince;
+using bench::topLevel;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/files/files.h"
+#include "x12/exact_decimal.h"
 #include "x12/segment_view.h"
 
 namespace qv::remits {
@@ -195,32 +196,9 @@ int leadingNumber(std::string_view text) {
 }
 
 void DecimalSum::add(std::string_view value) {
-  value = trimBlanks(value);
-  bool negative = false;
-  if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
-    negative = value.front() == '-';
-    value.remove_prefix(1);
-  }
-  long long whole = 0, fraction = 0;
-  int decimals = 0;
-  bool point = false;
-  for (const char c : value) {
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    if (!point) {
-      if (whole < 1000000000000LL) whole = whole * 10 + (c - '0');
-    } else if (decimals < kScale) {
-      fraction = fraction * 10 + (c - '0');
-      ++decimals;
-    }
-  }
-  for (int d = decimals; d < kScale; ++d) fraction *= 10;
-  long long units = whole * 1000000LL + fraction;
-  units_ += negative ? -units : units;
-  decimals_ = std::max(decimals_, decimals);
+  const ExactDecimal amount = readExactDecimal(value);
+  units_ += amount.millionths;
+  decimals_ = std::max(decimals_, amount.decimals);
 }
 
 std::string DecimalSum::text() const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "x12/exact_decimal.h"
 #include "x12/segment_view.h"
 
 namespace qv {
@@ -83,33 +84,7 @@ bool endsClaim(std::string_view id) {
 
 // An exact decimal in millionths, enough for any X12 amount: amounts are
 // never added in binary floating point.
-long long decimalUnits(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  long long whole = 0, fraction = 0;
-  int decimals = 0;
-  bool point = false;
-  for (const char c : text) {
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') break;
-    if (!point) {
-      if (whole < 1000000000000LL) whole = whole * 10 + (c - '0');
-    } else if (decimals < 6) {
-      fraction = fraction * 10 + (c - '0');
-      ++decimals;
-    }
-  }
-  for (int d = decimals; d < 6; ++d) fraction *= 10;
-  const long long units = whole * 1000000LL + fraction;
-  return negative ? -units : units;
-}
+long long decimalUnits(std::string_view text) { return readExactDecimal(text).millionths; }
 
 // The shortest decimal text of an amount: "30", "12.5", "-2.25".
 std::string decimalText(long long units) {

@@ -1,0 +1,21 @@
+// X12 decimal amounts read exactly: money is added in whole millionths,
+// never in binary floating point.
+#pragma once
+
+#include <string_view>
+
+namespace qv {
+
+struct ExactDecimal {
+  long long millionths = 0;  // the value times 1,000,000
+  int decimals = 0;          // how many decimals the text had (at most 6 are kept)
+};
+
+// Reads an amount such as "-12.5" or "100.": blanks and tabs before it and
+// a sign are taken; reading stops at the first byte that is neither a digit
+// nor the first point, so "" and "abc" read as 0. Decimals past the sixth
+// are dropped, and the whole part stops growing past 10^12 instead of
+// overflowing.
+ExactDecimal readExactDecimal(std::string_view text);
+
+}  // namespace qv

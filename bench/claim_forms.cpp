@@ -34,27 +34,24 @@ namespace fs = std::filesystem;
 using bench::Clock;
 using bench::peakKilobytes;
 using bench::secondsSince;
-using bench::topLevel;
+using bench::buttonOf;
+using bench::openClaimList;
+using bench::benchInput;
+using bench::wcFloorSeconds;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const fs::path root = QV_SOURCE_DIR;
-  const std::string megabytes = std::getenv("QV_BENCH_MB") ? std::getenv("QV_BENCH_MB") : "4.6";
-  fs::path file = argc > 1 ? fs::absolute(argv[1]) : fs::path("/tmp/qv-bench-forms.837p");
   const bool generated = argc <= 1;
-  if (generated && !fs::exists(file)) {
-    const std::string command =
-        "python3 '" + (root / "bench/gen_837p.py").string() + "' '" + file.string() + "' " + megabytes;
-    if (std::system(command.c_str()) != 0) return 1;
-  }
+  const fs::path input = benchInput(argc, argv, "/tmp/qv-bench-forms.837p", "4.6");
+  if (input.empty()) return 1;
+  const fs::path file = fs::absolute(input);  // the run changes into its own folder below
   const fs::path work = "/tmp/qv-bench-forms";
   fs::create_directories(work);
   fs::current_path(work);
   fs::remove(work / "test.pdf");
 
-  auto start = Clock::now();
-  if (std::system(("wc -l '" + file.string() + "' >/dev/null").c_str()) != 0) return 1;
-  const double wcSeconds = secondsSince(start);
+  const double wcSeconds = wcFloorSeconds(file);
+  if (wcSeconds < 0) return 1;
 
   QApplication app(argc, argv);
   qv::ScriptedUi ui;
@@ -63,24 +60,19 @@ int main(int argc, char** argv) {
   qv::listings::registerFormatChooser({});  // the chooser's answer comes from the script
   qv::LaunchRecorder launches;               // test.pdf is not opened in a viewer
 
-  start = Clock::now();
-  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Test);
-  QApplication::processEvents();
-  const double openSeconds = secondsSince(start);
-  QWidget* list = topLevel("CTLD70206");
+  double openSeconds = 0;
+  QWidget* list = openClaimList(file, qv::ViewerOutputMode::Test, openSeconds);
   if (!list) {
     std::fprintf(stderr, "the claim list did not open\n");
     return 1;
   }
-  QPushButton* forms = nullptr;
-  for (QPushButton* b : list->findChildren<QPushButton*>())
-    if (b->text() == "CMS-1500") forms = b;
+  QPushButton* forms = buttonOf(list, "CMS-1500");
   if (!forms) {
     std::fprintf(stderr, "no CMS-1500 button\n");
     return 1;
   }
   ui.answerChoice(1);  // "PDF"
-  start = Clock::now();
+  auto start = Clock::now();
   forms->click();
   const double pdfSeconds = secondsSince(start);
   const auto pdfBytes = fs::exists(work / "test.pdf") ? fs::file_size(work / "test.pdf") : 0;

@@ -50,15 +50,9 @@ std::string remittanceOf(int claims) {
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const fs::path root = QV_SOURCE_DIR;
-  const std::string megabytes = std::getenv("QV_BENCH_MB") ? std::getenv("QV_BENCH_MB") : "100";
-  fs::path file = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/qv-bench-dump.837p");
   const bool generated = argc <= 1;
-  if (generated && !fs::exists(file)) {
-    const std::string command =
-        "python3 '" + (root / "bench/gen_837p.py").string() + "' '" + file.string() + "' " + megabytes;
-    if (std::system(command.c_str()) != 0) return 1;
-  }
+  const fs::path file = benchInput(argc, argv, "/tmp/qv-bench-dump.837p", "100");
+  if (file.empty()) return 1;
   const fs::path out = "/tmp/qv-bench-dump.txt";
   const fs::path pdf = "/tmp/qv-bench-sheets.pdf";
   fs::remove(out);
@@ -66,20 +60,16 @@ int main(int argc, char** argv) {
   // The floor: wc -l over the same file, in the same run (read once before,
   // so both find it in the page cache).
   if (std::system(("cat '" + file.string() + "' >/dev/null").c_str()) != 0) return 1;
-  auto start = Clock::now();
-  if (std::system(("wc -l '" + file.string() + "' >/dev/null").c_str()) != 0) return 1;
-  const double wcSeconds = secondsSince(start);
+  const double wcSeconds = wcFloorSeconds(file);
+  if (wcSeconds < 0) return 1;
 
   QApplication app(argc, argv);
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);
   qv::registerScreens();
 
-  start = Clock::now();
-  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
-  QApplication::processEvents();
-  const double openSeconds = secondsSince(start);
-  QWidget* list = topLevel("CTLD70206");
+  double openSeconds = 0;
+  QWidget* list = openClaimList(file, qv::ViewerOutputMode::Interactive, openSeconds);
   if (!list || !press(list, "View Data")) {
     std::fprintf(stderr, "the claim list did not open\n");
     return 1;
@@ -91,7 +81,7 @@ int main(int argc, char** argv) {
   }
   ui.answerChoice(1);
   ui.answerText(out.string());
-  start = Clock::now();
+  auto start = Clock::now();
   press(browser, "Print");
   const double printSeconds = secondsSince(start);
   const auto bytes = fs::exists(out) ? fs::file_size(out) : 0;

@@ -30,43 +30,32 @@ using namespace bench;
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const fs::path root = QV_SOURCE_DIR;
-  const std::string megabytes = std::getenv("QV_BENCH_MB") ? std::getenv("QV_BENCH_MB") : "100";
-  fs::path file = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/qv-bench-print.837p");
   const bool generated = argc <= 1;
-  if (generated && !fs::exists(file)) {
-    const std::string command = "python3 '" + (root / "bench/gen_837p.py").string() + "' '" + file.string() + "' " + megabytes;
-    if (std::system(command.c_str()) != 0) return 1;
-  }
+  const fs::path file = benchInput(argc, argv, "/tmp/qv-bench-print.837p", "100");
+  if (file.empty()) return 1;
   const fs::path out = "/tmp/qv-bench-print.txt";
   const fs::path pdf = "/tmp/qv-bench-print.pdf";
   fs::remove(out);
 
   // The floor: wc -l over the same file, in the same run.
-  auto start = Clock::now();
-  if (std::system(("wc -l '" + file.string() + "' >/dev/null").c_str()) != 0) return 1;
-  const double wcSeconds = secondsSince(start);
+  const double wcSeconds = wcFloorSeconds(file);
+  if (wcSeconds < 0) return 1;
 
   QApplication app(argc, argv);
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);
   qv::registerScreens();
 
-  start = Clock::now();
-  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
-  QApplication::processEvents();
-  const double openSeconds = secondsSince(start);
-  QWidget* list = topLevel("CTLD70206");
+  double openSeconds = 0;
+  QWidget* list = openClaimList(file, qv::ViewerOutputMode::Interactive, openSeconds);
   if (!list) {
     std::fprintf(stderr, "the claim list did not open\n");
     return 1;
   }
-  QPushButton* print = nullptr;
-  for (QPushButton* b : list->findChildren<QPushButton*>())
-    if (b->text() == "Print") print = b;
+  QPushButton* print = buttonOf(list, "Print");
   ui.answerChoice(1);
   ui.answerText(out.string());
-  start = Clock::now();
+  auto start = Clock::now();
   print->click();
   const double printSeconds = secondsSince(start);
   const auto bytes = fs::exists(out) ? fs::file_size(out) : 0;

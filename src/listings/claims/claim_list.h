@@ -25,10 +25,6 @@ namespace qv::listings {
 
 class PdfDocument;
 
-// The writer run that produces the acknowledgement files (".997"); it has
-// no name among the hub's modes because only batch callers ask for it.
-inline constexpr ViewerOutputMode kWrite997Files = ViewerOutputMode::Write997Files;
-
 // Everything the claim list is handed by the hub (or a batch caller).
 struct ClaimListCall {
   std::string productCode;

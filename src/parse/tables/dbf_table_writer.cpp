@@ -178,6 +178,14 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     return false;
   }
   DbfTable& dbf = *t.dbf;
+  // The first failed lookup or write ends writing to this table: what
+  // follows would land behind a gap. The record is counted as not written.
+  auto failTable = [&] {
+    t.state = TableState::Unusable;
+    ++t.notWritten;
+    ++counts_.refused;
+    return false;
+  };
   bool ok = true;
   const std::size_t tableIndex = static_cast<std::size_t>(t.number - 1);
   const std::size_t cutBefore = counts_.cutKeys;
@@ -191,12 +199,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
       bool lookupFailed = false;
       add = t.file->keysInMemory ? !t.file->keys.contains(rightTrimmedView(stored))
                                  : !dbfHoldsKey(dbf, stored, t.label, log, lookupFailed);
-      if (lookupFailed) {
-        t.state = TableState::Unusable;
-        ++t.notWritten;
-        ++counts_.refused;
-        return false;
-      }
+      if (lookupFailed) return failTable();
     }
   }
   rememberDecision(key, lineNumber, tableIndex, add);
@@ -207,12 +210,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
   if (!dbf.appendBlank()) {
     log += t.label + " Error Unable to Add Record Key=" + key + kCrLf;
     log += "** " + dbf.lastError() + kCrLf;
-    // The first failed write ends writing to this table: what follows
-    // would land behind a gap.
-    t.state = TableState::Unusable;
-    ++t.notWritten;
-    ++counts_.refused;
-    return false;
+    return failTable();
   }
   log.append(t.label).append(" Added Record Key=").append(key).append(" Record Number ");
   log.append(std::to_string(dbf.recNo())).append(kCrLf);
@@ -225,10 +223,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     if (value.empty()) continue;
     if (!dbf.put(static_cast<int>(k) + 1, value)) {
       log += "** " + dbf.lastError() + kCrLf;
-      t.state = TableState::Unusable;
-      ++t.notWritten;
-      ++counts_.refused;
-      return false;
+      return failTable();
     }
   }
   if (t.file->keysInMemory) t.file->keys.insert(rightTrimmed(stored));

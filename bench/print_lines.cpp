@@ -60,6 +60,39 @@ int main(int argc, char** argv) {
   const double printSeconds = secondsSince(start);
   const auto bytes = fs::exists(out) ? fs::file_size(out) : 0;
 
+  // "Printer": from the click to the preview shown and answering events.
+  ui.answerChoice(0);
+  start = Clock::now();
+  print->click();
+  QApplication::processEvents();
+  const double previewSeconds = secondsSince(start);
+  qv::print::PrintPreview* preview = qv::print::lastPrintPreview();
+  const bool previewShown = preview && preview->isVisible();
+  const int drawnAtOpen = preview ? preview->pagesDrawn() : 0;
+  // Going to the last page draws only the pages then in view.
+  start = Clock::now();
+  if (preview) preview->showPage(preview->pageCount());
+  QApplication::processEvents();
+  const double lastPageSeconds = secondsSince(start);
+
+  // "Save as PDF" from the preview: the pages are drawn on a worker while
+  // the window answers; the longest wait between two event rounds is the
+  // longest the user would wait for it.
+  const fs::path previewPdf = "/tmp/qv-bench-preview.pdf";
+  double savedSeconds = 0;
+  double longestGap = 0;
+  if (preview) {
+    start = Clock::now();
+    preview->saveAsPdf(previewPdf);
+    auto round = Clock::now();
+    while (preview->busy()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      longestGap = std::max(longestGap, secondsSince(round));
+      round = Clock::now();
+    }
+    savedSeconds = secondsSince(start);
+  }
+
   // The same lines as PDF pages (the claim list's report, portrait).
   std::vector<std::string> lines;
   {
@@ -85,11 +118,19 @@ int main(int argc, char** argv) {
               static_cast<std::uintmax_t>(bytes), printSeconds / wcSeconds);
   std::printf("open + Print    %8.3f s  (%.2f x wc -l)\n", openSeconds + printSeconds,
               (openSeconds + printSeconds) / wcSeconds);
+  std::printf("Printer preview %8.3f s  %s (%.2f x wc -l)\n", previewSeconds, previewShown ? "shown" : "NOT shown",
+              previewSeconds / wcSeconds);
+  std::printf("  pages drawn at open %d; last page shown in %.3f s\n", drawnAtOpen, lastPageSeconds);
+  std::printf("Save as PDF     %8.3f s  from the preview, %.1f MB; longest event wait %.3f s\n", savedSeconds,
+              fs::exists(previewPdf) ? static_cast<double>(fs::file_size(previewPdf)) / 1e6 : 0.0, longestGap);
   std::printf("PDF pages       %8.3f s  %d pages, %.0f pages/s, %.1f MB\n", pdfSeconds, pages, pages / pdfSeconds,
               fs::exists(pdf) ? static_cast<double>(fs::file_size(pdf)) / 1e6 : 0.0);
   std::printf("peak memory     %ld MB\n", peakKilobytes() / 1024);
   fs::remove(out);
   fs::remove(pdf);
+  std::fflush(stdout);
+  if (fs::exists(previewPdf)) (void)std::system(("pdfinfo '" + previewPdf.string() + "' 2>/dev/null | grep Pages").c_str());
+  fs::remove(previewPdf);
   if (generated) fs::remove(file);
   return bytes > 0 ? 0 : 1;
 }

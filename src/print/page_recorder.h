@@ -46,6 +46,9 @@ class PageRecorder : public PageSink {
 
   const std::string& documentName() const { return documentName_; }
   const std::vector<RecordedPage>& pages() const { return pages_; }
+  // Hands the pages over, leaving none behind (a sink that keeps them for
+  // longer than the run).
+  std::vector<RecordedPage> takePages() { return std::move(pages_); }
   bool ended() const { return ended_; }
   bool discarded() const { return discarded_; }
 

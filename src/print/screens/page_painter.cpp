@@ -27,57 +27,50 @@ QPageLayout::Orientation qtOrientation(PageOrientation orientation) {
 // (column 138 and 15 characters) across.
 double widestColumn(PageOrientation orientation) { return orientation == PageOrientation::Portrait ? 82 : 153; }
 
+}  // namespace
+
+double paperWidthInches(PageOrientation orientation) { return orientation == PageOrientation::Portrait ? 8.5 : 11; }
+double paperHeightInches(PageOrientation orientation) { return orientation == PageOrientation::Portrait ? 11 : 8.5; }
+
+PagePainter::PagePainter(QPaintDevice* metrics) : metrics_(metrics) {}
+
 // A Qt font for a print font: the family through fontconfig, sized so that
 // its cell (ascent and descent) is the font's height, and spaced so that
 // every character advances by exactly the font's width.
-class FontCache {
- public:
-  explicit FontCache(QPaintDevice* device) : device_(device) {}
+const QFont& PagePainter::font(const PrintFont& wanted) {
+  const auto key = std::make_tuple(wanted.family, wanted.height, wanted.width, wanted.bold);
+  auto found = fonts_.find(key);
+  if (found != fonts_.end()) return found->second;
+  QFont font(QString::fromStdString(wanted.family));
+  // The claim forms also print in Arial, Times New Roman and the sans
+  // serif font; the hint lets fontconfig find a face of the same kind.
+  const bool courier = wanted.family.starts_with("Courier");
+  const bool serif = wanted.family.starts_with("Times");
+  font.setStyleHint(courier ? QFont::TypeWriter : serif ? QFont::Serif : QFont::SansSerif);
+  font.setFixedPitch(courier);
+  font.setBold(wanted.bold);
+  font.setKerning(false);
+  const int start = std::max(1, static_cast<int>(wanted.height));
+  font.setPixelSize(start);
+  const double cell = QFontMetricsF(font, metrics_).height();
+  if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(start * wanted.height / cell)));
+  const double advance = QFontMetricsF(font, metrics_).horizontalAdvance(QLatin1Char('0'));
+  // A percentage of the advance: an absolute spacing is taken in screen
+  // pixels, not in the device's.
+  if (wanted.width > 0 && advance > 0) font.setLetterSpacing(QFont::PercentageSpacing, 100.0 * wanted.width / advance);
+  return fonts_.emplace(key, font).first->second;
+}
 
-  const QFont& font(const PrintFont& wanted) {
-    const Key key{wanted.family, wanted.height, wanted.width, wanted.bold};
-    auto found = fonts_.find(key);
-    if (found != fonts_.end()) return found->second;
-    QFont font(QString::fromStdString(wanted.family));
-    // The claim forms also print in Arial, Times New Roman and the sans
-    // serif font; the hint lets fontconfig find a face of the same kind.
-    const bool courier = wanted.family.starts_with("Courier");
-    const bool serif = wanted.family.starts_with("Times");
-    font.setStyleHint(courier ? QFont::TypeWriter : serif ? QFont::Serif : QFont::SansSerif);
-    font.setFixedPitch(courier);
-    font.setBold(wanted.bold);
-    font.setKerning(false);
-    const int start = std::max(1, static_cast<int>(wanted.height));
-    font.setPixelSize(start);
-    const double cell = QFontMetricsF(font, device_).height();
-    if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(start * wanted.height / cell)));
-    const double advance = QFontMetricsF(font, device_).horizontalAdvance(QLatin1Char('0'));
-    // A percentage of the advance: an absolute spacing is taken in screen
-    // pixels, not in the device's.
-    if (wanted.width > 0 && advance > 0) font.setLetterSpacing(QFont::PercentageSpacing, 100.0 * wanted.width / advance);
-    return fonts_.emplace(key, font).first->second;
-  }
+const QImage& PagePainter::picture(const std::string& file) {
+  auto found = pictures_.find(file);
+  if (found == pictures_.end()) found = pictures_.emplace(file, QImage(kit::pathToQt(file))).first;
+  return found->second;
+}
 
- private:
-  struct Key {
-    std::string family;
-    double height;
-    double width;
-    bool bold;
-    bool operator<(const Key& o) const {
-      return std::tie(family, height, width, bold) < std::tie(o.family, o.height, o.width, o.bold);
-    }
-  };
-  QPaintDevice* device_;
-  std::map<Key, QFont> fonts_;
-};
-
-void paintPage(QPainter& painter, FontCache& fonts, const QPagedPaintDevice& device, const RecordedPage& page) {
+void PagePainter::paint(QPainter& painter, const RecordedPage& page, double dotsPerInch) {
   const PrintGrid& grid = page.grid;
-  const double dpi = device.logicalDpiX();
-  const QRectF paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
-  const double origin = kPageOriginInches * dpi;
-  const double usable = paper.width() - 2 * origin;
+  const double origin = kPageOriginInches * dotsPerInch;
+  const double usable = paperWidthInches(grid.orientation) * dotsPerInch - 2 * origin;
   // A text longer than the page's width (a long file name in a header, an
   // acknowledgement text) would run off the paper: the page is scaled
   // down until its widest line fits.
@@ -96,20 +89,18 @@ void paintPage(QPainter& painter, FontCache& fonts, const QPagedPaintDevice& dev
       const QRectF target(columnToDevice(grid, item.cells.left), rowToDevice(grid, item.cells.top),
                           columnToDevice(grid, item.cells.right - item.cells.left),
                           rowToDevice(grid, item.cells.bottom - item.cells.top));
-      const QImage picture(kit::pathToQt(item.text));
-      if (!picture.isNull()) painter.drawImage(target, picture);
+      const QImage& image = picture(item.text);
+      if (!image.isNull()) painter.drawImage(target, image);
       continue;
     }
-    const QFont& font = fonts.font(item.font);
-    painter.setFont(font);
-    const double ascent = QFontMetricsF(font, painter.device()).ascent();
+    const QFont& textFont = font(item.font);
+    painter.setFont(textFont);
+    const double ascent = QFontMetricsF(textFont, metrics_).ascent();
     painter.drawText(QPointF(columnToDevice(grid, item.column), rowToDevice(grid, item.row) + ascent),
                      kit::toQt(item.text));
   }
   painter.restore();
 }
-
-}  // namespace
 
 void preparePrinter(QPrinter& printer, PageOrientation orientation) {
   printer.setResolution(kPrintResolution);
@@ -118,8 +109,15 @@ void preparePrinter(QPrinter& printer, PageOrientation orientation) {
   printer.setPageOrientation(qtOrientation(orientation));
 }
 
-bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error) {
-  const PageOrientation first = pages.empty() ? PageOrientation::Portrait : pages.front().grid.orientation;
+bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error,
+                std::optional<PageSpan> span, const PaintProgress& progress) {
+  std::size_t from = 0;
+  std::size_t to = pages.empty() ? 0 : pages.size() - 1;
+  if (span) {
+    from = std::min(span->first, to);
+    to = std::clamp(span->last, from, to);
+  }
+  const PageOrientation first = pages.empty() ? PageOrientation::Portrait : pages[from].grid.orientation;
   device.setPageSize(QPageSize(QPageSize::Letter));
   device.setPageOrientation(qtOrientation(first));
   QPainter painter;
@@ -127,9 +125,10 @@ bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& page
     error = "the page cannot be painted";
     return false;
   }
-  FontCache fonts(&device);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (i > 0) {
+  PagePainter pagePainter(&device);
+  const double dotsPerInch = device.logicalDpiX();
+  for (std::size_t i = from; !pages.empty() && i <= to; ++i) {
+    if (i > from) {
       device.setPageOrientation(qtOrientation(pages[i].grid.orientation));
       if (!device.newPage()) {
         error = "a new page cannot be begun";
@@ -137,7 +136,14 @@ bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& page
         return false;
       }
     }
-    paintPage(painter, fonts, device, pages[i]);
+    pagePainter.paint(painter, pages[i], dotsPerInch);
+    if (progress && !progress(i - from + 1)) {
+      error = "the printing was stopped";
+      // A printer job stopped half way is withdrawn, not sent.
+      if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
+      painter.end();
+      return false;
+    }
   }
   if (!painter.end()) {
     error = "the pages could not be finished";

@@ -12,12 +12,21 @@
 // columns.
 #pragma once
 
+#include <QFont>
+#include <QImage>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "print/page_recorder.h"
 
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
 class QPrinter;
 
 namespace qv::print {
@@ -34,9 +43,47 @@ inline constexpr int kPrintResolution = 2400;
 // in inches.
 inline constexpr double kPageOriginInches = 0.125;
 
+// Paints recorded pages one at a time, keeping the fonts and pictures it
+// made for the next page. One painter serves one thread.
+class PagePainter {
+ public:
+  // Texts are sized by the metrics of this device (a printer or PDF writer
+  // at the print resolution), whatever the page is painted on.
+  explicit PagePainter(QPaintDevice* metrics);
+  PagePainter(const PagePainter&) = delete;
+  PagePainter& operator=(const PagePainter&) = delete;
+
+  // Paints the page with its paper's top left corner at the painter's
+  // origin, in units of dotsPerInch an inch.
+  void paint(QPainter& painter, const RecordedPage& page, double dotsPerInch);
+
+ private:
+  const QFont& font(const PrintFont& wanted);
+  const QImage& picture(const std::string& file);
+
+  QPaintDevice* metrics_;
+  std::map<std::tuple<std::string, double, double, bool>, QFont> fonts_;
+  std::map<std::string, QImage> pictures_;
+};
+
+// The pages first to last (0-based, both included) of a document.
+struct PageSpan {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// Told after each page painted how many are done; false stops the run.
+using PaintProgress = std::function<bool(std::size_t done)>;
+
 // Paints the pages on the device (the first page's orientation is set
-// before painting starts). False with a reason when Qt cannot paint on it.
-bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error);
+// before painting starts): all of them, or those of span. False with a
+// reason when Qt cannot paint on it or progress stopped the run.
+bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error,
+                std::optional<PageSpan> span = std::nullopt, const PaintProgress& progress = {});
+
+// The paper's width in inches for a page of this orientation (Letter).
+double paperWidthInches(PageOrientation orientation);
+double paperHeightInches(PageOrientation orientation);
 
 // Sets a printer up for a run: Letter, the orientation given, the whole
 // paper addressable, the print resolution.

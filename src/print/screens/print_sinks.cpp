@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -15,14 +14,14 @@ namespace qv::print {
 
 namespace {
 
-QPointer<QPrintPreviewDialog>& lastPreview() {
-  static QPointer<QPrintPreviewDialog> preview;
+QPointer<PrintPreview>& lastPreview() {
+  static QPointer<PrintPreview> preview;
   return preview;
 }
 
 }  // namespace
 
-QPrintPreviewDialog* lastPrintPreview() { return lastPreview(); }
+PrintPreview* lastPrintPreview() { return lastPreview(); }
 
 PrinterPreviewSink::PrinterPreviewSink() : PageRecorder(kPrintResolution, kPrintResolution) {
   printerName_ = QPrinterInfo::defaultPrinter().printerName().toStdString();
@@ -30,9 +29,8 @@ PrinterPreviewSink::PrinterPreviewSink() : PageRecorder(kPrintResolution, kPrint
 
 bool PrinterPreviewSink::endDocument(std::string& error) {
   PageRecorder::endDocument(error);
-  // The printer and the pages belong to the preview from now on: the
-  // preview paints them again whenever it needs to (zoom, page set-up,
-  // printing).
+  // The printer and the pages belong to the preview from now on: it draws
+  // the pages in view, and prints or saves them all when asked.
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   const PageOrientation orientation = pages().empty() ? PageOrientation::Portrait : pages().front().grid.orientation;
   preparePrinter(*printer, orientation);
@@ -41,17 +39,11 @@ bool PrinterPreviewSink::endDocument(std::string& error) {
     error = "the printer cannot be used";
     return false;
   }
-  auto pages = std::make_shared<const std::vector<RecordedPage>>(this->pages());
+  auto pages = std::make_shared<const std::vector<RecordedPage>>(takePages());
   QWidget* opener = QApplication::activeWindow();
-  auto* preview = new QPrintPreviewDialog(printer.get(), nullptr);
-  preview->setObjectName(QStringLiteral("PrintPreview"));
+  auto* preview = new PrintPreview(printer, pages, documentName());
   preview->setAttribute(Qt::WA_DeleteOnClose);
   preview->setWindowModality(Qt::NonModal);
-  preview->setWindowTitle(kit::toQt(documentName()));
-  QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [printer, pages](QPrinter* target) {
-    std::string paintError;
-    paintPages(*target, *pages, paintError);
-  });
   preview->resize(900, 760);
   kit::cascadeFrom(preview, opener);
   preview->show();
@@ -65,7 +57,12 @@ PdfFileSink::PdfFileSink(std::filesystem::path file)
 
 bool PdfFileSink::endDocument(std::string& error) {
   PageRecorder::endDocument(error);
-  const QString name = kit::pathToQt(file_.string());
+  return writePdfFile(file_, documentName(), pages(), error);
+}
+
+bool writePdfFile(const std::filesystem::path& file, const std::string& title, const std::vector<RecordedPage>& pages,
+                  std::string& error, const PaintProgress& progress) {
+  const QString name = kit::pathToQt(file.string());
   {
     QFile probe(name);
     if (!probe.open(QIODevice::WriteOnly)) {
@@ -73,12 +70,18 @@ bool PdfFileSink::endDocument(std::string& error) {
       return false;
     }
   }
-  QPdfWriter writer(name);
-  writer.setResolution(kPrintResolution);
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-  writer.setTitle(kit::toQt(documentName()));
-  writer.setCreator(QStringLiteral("Quorvane"));
-  return paintPages(writer, pages(), error);
+  bool painted = false;
+  {
+    QPdfWriter writer(name);
+    writer.setResolution(kPrintResolution);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setTitle(kit::toQt(title));
+    writer.setCreator(QStringLiteral("Quorvane"));
+    painted = paintPages(writer, pages, error, std::nullopt, progress);
+  }
+  // A run stopped half way leaves no half file behind.
+  if (!painted) QFile::remove(name);
+  return painted;
 }
 
 }  // namespace qv::print

@@ -4,32 +4,31 @@
 #pragma once
 
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "print/page_recorder.h"
-
-
+#include "print/screens/page_painter.h"
+#include "print/screens/print_preview.h"
 
 namespace qv::print {
 
 // The default printer (Qt's PDF output when the system names none). The
-// document ends in a non-modal preview window, cascaded from the window
-// that was active, which lives until the user closes it.
+// document ends in a non-modal preview window (print_preview.h), cascaded
+// from the window that was active, which lives until the user closes it.
 class PrinterPreviewSink : public PageRecorder {
  public:
   PrinterPreviewSink();
   bool endDocument(std::string& error) override;
   // The preview the document ended in (tests).
-  QPrintPreviewDialog* preview() const { return preview_; }
+  PrintPreview* preview() const { return preview_; }
   // The default printer's name ("" when there is none).
   const std::string& printerName() const { return printerName_; }
 
  private:
   std::string printerName_;
-  QPointer<QPrintPreviewDialog> preview_;
+  QPointer<PrintPreview> preview_;
 };
 
 // A PDF file of Letter pages.
@@ -42,7 +41,12 @@ class PdfFileSink : public PageRecorder {
   std::filesystem::path file_;
 };
 
+// Writes the pages to a PDF file of Letter pages named title; false with
+// the reason when the file cannot be written. progress as paintPages.
+bool writePdfFile(const std::filesystem::path& file, const std::string& title, const std::vector<RecordedPage>& pages,
+                  std::string& error, const PaintProgress& progress = {});
+
 // The preview last opened by a printer sink (tests look at it).
-QPrintPreviewDialog* lastPrintPreview();
+PrintPreview* lastPrintPreview();
 
 }  // namespace qv::print

@@ -4,8 +4,6 @@
 // character in.
 #include <gtest/gtest.h>
 
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <chrono>
 #include <cmath>
@@ -61,12 +59,12 @@ TEST(FormQueue, Cms1500OfASampleOnARealQueue) {
   ASSERT_FALSE(recorder.pages().empty());
   print::registerPrintScreens();
   EXPECT_EQ(forms::CTL702PRTI(f.call(), 1, n), "");
-  QPrintPreviewDialog* preview = print::lastPrintPreview();
+  print::PrintPreview* preview = print::lastPrintPreview();
   ASSERT_NE(preview, nullptr);
-  auto* widget = preview->findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(widget, nullptr);
   const auto before = filesIn(out, "");
-  widget->print();
+  std::string error;
+  ASSERT_TRUE(preview->print());
+  ASSERT_TRUE(preview->waitUntilDone(error)) << error;
   std::vector<fs::path> after;
   for (int i = 0; i < 300 && after.size() <= before.size(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

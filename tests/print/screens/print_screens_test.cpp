@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -205,18 +203,15 @@ TEST_F(PrintFromListings, ClaimListPrintOpensThePreviewOrWritesTheFile) {
 
   ui.answerChoice(0);
   click(list, "Print");
-  QPrintPreviewDialog* preview = lastPrintPreview();
+  PrintPreview* preview = lastPrintPreview();
   ASSERT_NE(preview, nullptr);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_FALSE(preview->isModal());
   EXPECT_EQ(preview->windowTitle().toStdString(), "Preview X12 837 Claim Data.");
   EXPECT_NE(preview->pos(), list->pos());
-  auto* widget = preview->findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(widget, nullptr);
-  widget->updatePreview();
   QApplication::processEvents();
-  EXPECT_EQ(widget->pageCount(), 1);
-  EXPECT_EQ(widget->orientation(), QPageLayout::Portrait);
+  EXPECT_EQ(preview->pageCount(), 1);
+  EXPECT_EQ(preview->orientation(), QPageLayout::Portrait);
   EXPECT_EQ(ui.promptsOf("notice").at(0).text, "Printing X12 837 Claim Data ....");
 
   ui.answerChoice(1);
@@ -308,14 +303,16 @@ TEST_F(PrintFromListings, ClaimListPrintedOnARealQueue) {
   registerPrintScreens();
   ui.answerChoice(0);
   click(list, "Print");
-  QPrintPreviewDialog* preview = lastPrintPreview();
+  PrintPreview* preview = lastPrintPreview();
   ASSERT_NE(preview, nullptr);
-  auto* widget = preview->findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(widget, nullptr);
   EXPECT_EQ(preview->printer()->printerName().toStdString(), "QvPdf");
   EXPECT_EQ(preview->printer()->outputFormat(), QPrinter::NativeFormat);
 
-  const fs::path written = printAndWaitForPdf(out, "Preview X12 837 Claim Data.", [widget] { widget->print(); });
+  const fs::path written = printAndWaitForPdf(out, "Preview X12 837 Claim Data.", [preview] {
+    std::string error;
+    EXPECT_TRUE(preview->print());
+    EXPECT_TRUE(preview->waitUntilDone(error)) << error;
+  });
   ASSERT_FALSE(written.empty()) << "CUPS-PDF wrote no file";
   const std::string info = run("pdfinfo '" + written.string() + "'");
   ASSERT_FALSE(recorder.pages().empty());
@@ -349,7 +346,7 @@ TEST_F(PrintFromListings, PreviewOpensWithoutAPrinter) {
   ASSERT_NE(list, nullptr);
   ui.answerChoice(0);
   click(list, "Print");
-  QPrintPreviewDialog* preview = lastPrintPreview();
+  PrintPreview* preview = lastPrintPreview();
   ASSERT_NE(preview, nullptr);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_EQ(preview->printer()->pageLayout().pageSize().id(), QPageSize::Letter);

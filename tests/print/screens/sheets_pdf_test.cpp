@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <chrono>
 #include <iterator>
@@ -229,13 +227,15 @@ void expectPrintedOnTheQueue(const std::function<void()>& printRun, const std::s
   ASSERT_FALSE(recorder.pages().empty());
   registerPrintScreens();
   printRun();
-  QPrintPreviewDialog* preview = lastPrintPreview();
+  PrintPreview* preview = lastPrintPreview();
   ASSERT_NE(preview, nullptr);
-  auto* widget = preview->findChild<QPrintPreviewWidget*>();
-  ASSERT_NE(widget, nullptr);
   EXPECT_EQ(preview->printer()->printerName().toStdString(), "QvPdf");
 
-  const fs::path written = printAndWaitForPdf(out, recorder.documentName(), [widget] { widget->print(); });
+  const fs::path written = printAndWaitForPdf(out, recorder.documentName(), [preview] {
+    std::string error;
+    EXPECT_TRUE(preview->print());
+    EXPECT_TRUE(preview->waitUntilDone(error)) << error;
+  });
   ASSERT_FALSE(written.empty()) << "CUPS-PDF wrote no file";
   const std::string info = run("pdfinfo '" + written.string() + "'");
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +" + std::to_string(recorder.pages().size()) + "\n"))) << info;

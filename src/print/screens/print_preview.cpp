@@ -1,0 +1,497 @@
+#include "print/screens/print_preview.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <list>
+#include <thread>
+
+#include "platform/kit/qt/text.h"
+#include "platform/kit/ui.h"
+#include "print/screens/print_sinks.h"
+
+namespace qv::print {
+
+namespace {
+
+// Screen pixels around and between the pages.
+constexpr int kGap = 12;
+// Pages drawn for the screen kept for the next paint.
+constexpr std::size_t kKeptPages = 12;
+constexpr double kSmallestZoom = 0.1;
+constexpr double kLargestZoom = 8.0;
+
+// Qt's own icons of its print preview, when its library carries them.
+QIcon previewIcon(const char* name) {
+  const QString file = QStringLiteral(":/qt-project.org/dialogs/qprintpreviewdialog/images/%1-24.png").arg(name);
+  return QFile::exists(file) ? QIcon(file) : QIcon();
+}
+
+}  // namespace
+
+// The pages one under the other on a grey ground; only those in view are
+// drawn, each once for its size and kept for a while.
+class PageView : public QAbstractScrollArea {
+ public:
+  enum class Fit { None, Width, Page };
+
+  PageView(std::shared_ptr<const std::vector<RecordedPage>> pages, QPaintDevice* metrics, QWidget* parent)
+      : QAbstractScrollArea(parent), pages_(std::move(pages)), painter_(metrics) {
+    setObjectName(QStringLiteral("Pages"));
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  std::function<void()> changed;
+
+  int pageCount() const { return static_cast<int>(pages_->size()); }
+  int pagesDrawn() const { return drawn_; }
+  double zoom() const { return zoom_; }
+  Fit fit() const { return fit_; }
+
+  void setFit(Fit fit) {
+    fit_ = fit;
+    layOut();
+  }
+  void setZoom(double zoom) {
+    fit_ = Fit::None;
+    applyZoom(zoom);
+  }
+
+  // The page (0-based) standing across the middle of the view.
+  int currentPage() const {
+    if (pages_->empty()) return 0;
+    const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
+    const auto after = std::upper_bound(tops_.begin(), tops_.end(), middle);
+    return std::max(0, static_cast<int>(after - tops_.begin()) - 1);
+  }
+
+  void showPage(int page) {
+    if (pages_->empty()) return;
+    page = std::clamp(page, 0, pageCount() - 1);
+    verticalScrollBar()->setValue(tops_[static_cast<std::size_t>(page)] - kGap);
+    viewport()->update();
+    if (changed) changed();
+  }
+
+  void layOut() {
+    // The page at the top of the view stays there, as far into it as it was.
+    std::size_t anchor = 0;
+    double into = 0;
+    if (!tops_.empty()) {
+      const int top = verticalScrollBar()->value() + kGap;
+      anchor = static_cast<std::size_t>(
+          std::max<std::ptrdiff_t>(0, std::upper_bound(tops_.begin(), tops_.end(), top) - tops_.begin() - 1));
+      into = static_cast<double>(top - tops_[anchor]) / std::max(1, pixelSize(anchor).height());
+    }
+    if (fit_ != Fit::None) applyFit();
+    tops_.clear();
+    tops_.reserve(pages_->size());
+    int y = kGap;
+    widest_ = 0;
+    for (std::size_t i = 0; i < pages_->size(); ++i) {
+      tops_.push_back(y);
+      const QSize size = pixelSize(i);
+      y += size.height() + kGap;
+      widest_ = std::max(widest_, size.width());
+    }
+    height_ = y;
+    kept_.clear();
+    updateBars();
+    if (!pages_->empty())
+      verticalScrollBar()->setValue(tops_[anchor] - kGap +
+                                    static_cast<int>(std::lround(into * pixelSize(anchor).height())));
+    viewport()->update();
+    if (changed) changed();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter screen(viewport());
+    screen.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
+    if (pages_->empty()) return;
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int left = pageLeftOffset() - horizontalScrollBar()->value();
+    const auto first = std::upper_bound(tops_.begin(), tops_.end(), top) - tops_.begin();
+    for (auto i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first - 1));
+         i < tops_.size() && tops_[i] < bottom; ++i) {
+      const QSize size = pixelSize(i);
+      if (tops_[i] + size.height() < top) continue;
+      const int x = left + (widest_ - size.width()) / 2;
+      const QRect place(x, tops_[i] - top, size.width(), size.height());
+      screen.fillRect(place.translated(3, 3), palette().color(QPalette::Shadow));
+      screen.drawImage(place.topLeft(), drawn(i));
+    }
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QAbstractScrollArea::resizeEvent(event);
+    if (fit_ != Fit::None)
+      layOut();
+    else
+      updateBars();
+  }
+
+  void scrollContentsBy(int, int) override {
+    viewport()->update();
+    if (changed) changed();
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    if (event->modifiers() & Qt::ControlModifier) {
+      setZoom(zoom_ * (event->angleDelta().y() > 0 ? 1.25 : 0.8));
+      event->accept();
+      return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+  }
+
+ private:
+  // Screen pixels an inch at zoom 1: the screen's own.
+  double screenDotsPerInch() const { return std::max(1, logicalDpiX()); }
+
+  QSize pixelSize(std::size_t page) const {
+    const PageOrientation orientation = (*pages_)[page].grid.orientation;
+    const double inch = screenDotsPerInch() * zoom_;
+    return {static_cast<int>(std::lround(paperWidthInches(orientation) * inch)),
+            static_cast<int>(std::lround(paperHeightInches(orientation) * inch))};
+  }
+
+  int pageLeftOffset() const { return std::max(kGap, (viewport()->width() - widest_) / 2); }
+
+  void applyZoom(double zoom) {
+    zoom_ = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+    layOut();
+  }
+
+  void applyFit() {
+    if (pages_->empty()) return;
+    double widestInches = 0;
+    double tallestInches = 0;
+    for (const RecordedPage& page : *pages_) {
+      widestInches = std::max(widestInches, paperWidthInches(page.grid.orientation));
+      tallestInches = std::max(tallestInches, paperHeightInches(page.grid.orientation));
+    }
+    // Room for the vertical bar, which a long document always shows.
+    const double width = viewport()->width() - 2 * kGap - (verticalScrollBar()->isVisible() ? 0 : 16);
+    double zoom = width / (widestInches * screenDotsPerInch());
+    if (fit_ == Fit::Page) zoom = std::min(zoom, (viewport()->height() - 2 * kGap) / (tallestInches * screenDotsPerInch()));
+    zoom_ = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+  }
+
+  void updateBars() {
+    verticalScrollBar()->setRange(0, std::max(0, height_ - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(std::max(1, viewport()->height() / 20));
+    horizontalScrollBar()->setRange(0, std::max(0, widest_ + 2 * kGap - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+  }
+
+  // The page drawn at the present size, from the kept ones when it is there.
+  const QImage& drawn(std::size_t page) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->first == page) {
+        kept_.splice(kept_.begin(), kept_, it);
+        return kept_.front().second;
+      }
+    const QSize size = pixelSize(page);
+    const double ratio = devicePixelRatioF();
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+      QPainter paper(&image);
+      paper.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+      const double scale = screenDotsPerInch() * zoom_ / kPrintResolution;
+      paper.scale(scale, scale);
+      painter_.paint(paper, (*pages_)[page], kPrintResolution);
+    }
+    ++drawn_;
+    kept_.emplace_front(page, std::move(image));
+    if (kept_.size() > kKeptPages) kept_.pop_back();
+    return kept_.front().second;
+  }
+
+  std::shared_ptr<const std::vector<RecordedPage>> pages_;
+  PagePainter painter_;
+  Fit fit_ = Fit::Width;
+  double zoom_ = 1.0;
+  std::vector<int> tops_;
+  int widest_ = 0;
+  int height_ = 0;
+  std::list<std::pair<std::size_t, QImage>> kept_;
+  int drawn_ = 0;
+};
+
+// A print or PDF run on its worker thread. The worker writes done as it
+// goes and error and ok before finished; the window reads them.
+struct PrintPreview::Run {
+  std::thread worker;
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> finished{false};
+  bool ok = false;
+  std::string error;
+  std::size_t total = 0;
+  std::string what;
+  MeterId meter = 0;
+  QTimer* timer = nullptr;
+
+  void join() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+PrintPreview::PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<const std::vector<RecordedPage>> pages,
+                           const std::string& title, QWidget* parent)
+    : QDialog(parent), printer_(std::move(printer)), pages_(std::move(pages)), title_(title) {
+  setObjectName(QStringLiteral("PrintPreview"));
+  setWindowTitle(kit::toQt(title));
+  setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("PreviewTools"));
+  layout->addWidget(bar);
+  view_ = new PageView(pages_, printer_.get(), this);
+  layout->addWidget(view_, 1);
+
+  auto add = [&](const char* icon, const QString& text, auto slot) {
+    QAction* action = bar->addAction(previewIcon(icon), text);
+    action->setObjectName(text);
+    QObject::connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  QAction* fitWidth = add("fit-width", QStringLiteral("Fit width"), [this] { view_->setFit(PageView::Fit::Width); });
+  QAction* fitPage = add("fit-page", QStringLiteral("Fit page"), [this] { view_->setFit(PageView::Fit::Page); });
+  fitWidth->setCheckable(true);
+  fitPage->setCheckable(true);
+  add("zoom-out", QStringLiteral("Zoom out"), [this] { view_->setZoom(view_->zoom() / 1.25); });
+  zoomShown_ = new QLabel(this);
+  zoomShown_->setObjectName(QStringLiteral("Zoom"));
+  zoomShown_->setMinimumWidth(zoomShown_->fontMetrics().horizontalAdvance(QStringLiteral(" 000% ")));
+  zoomShown_->setAlignment(Qt::AlignCenter);
+  bar->addWidget(zoomShown_);
+  add("zoom-in", QStringLiteral("Zoom in"), [this] { view_->setZoom(view_->zoom() * 1.25); });
+  bar->addSeparator();
+  add("go-first", QStringLiteral("First page"), [this] { showPage(1); });
+  add("go-previous", QStringLiteral("Previous page"), [this] { showPage(currentPage() - 1); });
+  pageNumber_ = new QLineEdit(this);
+  pageNumber_->setObjectName(QStringLiteral("Page"));
+  pageNumber_->setAlignment(Qt::AlignRight);
+  pageNumber_->setValidator(new QIntValidator(1, std::max(1, pageCount()), pageNumber_));
+  pageNumber_->setMaximumWidth(pageNumber_->fontMetrics().horizontalAdvance(QString::number(pageCount()) + "000"));
+  bar->addWidget(pageNumber_);
+  auto* ofPages = new QLabel(QStringLiteral(" / %1 ").arg(pageCount()), this);
+  ofPages->setObjectName(QStringLiteral("Pages"));
+  bar->addWidget(ofPages);
+  QObject::connect(pageNumber_, &QLineEdit::editingFinished, this, [this] { showPage(pageNumber_->text().toInt()); });
+  add("go-next", QStringLiteral("Next page"), [this] { showPage(currentPage() + 1); });
+  add("go-last", QStringLiteral("Last page"), [this] { showPage(pageCount()); });
+  bar->addSeparator();
+  runActions_.push_back(add("print", QStringLiteral("Print"), [this] { askAndPrint(); }));
+  runActions_.push_back(bar->addAction(QStringLiteral("Save as PDF")));
+  runActions_.back()->setObjectName(QStringLiteral("Save as PDF"));
+  QObject::connect(runActions_.back(), &QAction::triggered, this, [this] { askAndSave(); });
+
+  view_->changed = [this, fitWidth, fitPage] {
+    fitWidth->setChecked(view_->fit() == PageView::Fit::Width);
+    fitPage->setChecked(view_->fit() == PageView::Fit::Page);
+    zoomShown_->setText(QStringLiteral("%1%").arg(std::lround(view_->zoom() * 100)));
+    if (!pageNumber_->hasFocus()) pageNumber_->setText(QString::number(currentPage()));
+  };
+  view_->layOut();
+  view_->setFocus();
+  // A run still going when the program ends is stopped, not cut off.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    if (!run_) return;
+    run_->stop = true;
+    run_->join();
+  });
+}
+
+PrintPreview::~PrintPreview() {
+  if (run_) {
+    run_->stop = true;
+    run_->join();
+    ui().closeMeter(run_->meter);
+  }
+}
+
+int PrintPreview::pageCount() const { return static_cast<int>(pages_->size()); }
+int PrintPreview::currentPage() const { return pages_->empty() ? 0 : view_->currentPage() + 1; }
+void PrintPreview::showPage(int page) { view_->showPage(page - 1); }
+int PrintPreview::pagesDrawn() const { return view_->pagesDrawn(); }
+
+QPageLayout::Orientation PrintPreview::orientation() const {
+  if (pages_->empty()) return QPageLayout::Portrait;
+  const auto& page = (*pages_)[static_cast<std::size_t>(currentPage() - 1)];
+  return page.grid.orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+}
+
+bool PrintPreview::busy() const { return run_ != nullptr; }
+
+bool PrintPreview::print() {
+  PageSpan span{0, pages_->empty() ? 0 : pages_->size() - 1};
+  if (printer_->printRange() == QPrinter::PageRange && printer_->fromPage() > 0) {
+    span.first = static_cast<std::size_t>(printer_->fromPage() - 1);
+    span.last = static_cast<std::size_t>(std::max(printer_->fromPage(), printer_->toPage()) - 1);
+  } else if (printer_->printRange() == QPrinter::CurrentPage && !pages_->empty()) {
+    span.first = span.last = static_cast<std::size_t>(currentPage() - 1);
+  }
+  span.last = std::min(span.last, pages_->empty() ? 0 : pages_->size() - 1);
+  span.first = std::min(span.first, span.last);
+  const std::size_t total = pages_->empty() ? 0 : span.last - span.first + 1;
+  return startRun(total, "Printing", [printer = printer_, pages = pages_, span](const PaintProgress& progress,
+                                                                                 std::string& error) {
+    return paintPages(*printer, *pages, error, span, progress);
+  });
+}
+
+bool PrintPreview::saveAsPdf(const std::filesystem::path& file) {
+  return startRun(pages_->size(), "Saving", [file, pages = pages_, title = title_](const PaintProgress& progress,
+                                                                                  std::string& error) {
+    return writePdfFile(file, title, *pages, error, progress);
+  });
+}
+
+bool PrintPreview::startRun(std::size_t pageTotal, const std::string& what,
+                            std::function<bool(const PaintProgress&, std::string&)> work) {
+  if (run_) return false;
+  auto run = std::make_shared<Run>();
+  run->total = pageTotal;
+  run->what = what;
+  run->meter = ui().openMeter(what, what + " " + title_, "Page 0 of " + std::to_string(pageTotal));
+  run_ = run;
+  setBusy(true);
+  run->worker = std::thread([run, work = std::move(work)] {
+    const PaintProgress progress = [run](std::size_t done) {
+      run->done = done;
+      return !run->stop.load();
+    };
+    std::string error;
+    const bool ok = work(progress, error);
+    run->ok = ok;
+    run->error = error;
+    run->finished = true;
+  });
+  // The meter follows the worker from here; the window answers meanwhile.
+  run->timer = new QTimer(this);
+  QObject::connect(run->timer, &QTimer::timeout, this, [this] {
+    if (!run_) return;
+    const std::size_t done = run_->done;
+    ui().setMeterValue(run_->meter, run_->total ? 100.0 * static_cast<double>(done) / static_cast<double>(run_->total) : 100.0);
+    ui().setMeterStatus(run_->meter, "Page " + std::to_string(done) + " of " + std::to_string(run_->total));
+    if (run_->finished) runEnded();
+  });
+  run->timer->start(50);
+  return true;
+}
+
+void PrintPreview::runEnded() {
+  std::shared_ptr<Run> run = std::move(run_);
+  run->join();
+  run->timer->stop();
+  run->timer->deleteLater();
+  ui().closeMeter(run->meter);
+  setBusy(false);
+  lastRunError_ = run->ok ? "" : run->error;
+  if (!run->ok && !run->stop)
+    ui().alert((run->what == "Printing" ? title_ + " could not be printed: " : title_ + " could not be saved: ") +
+               run->error + ".");
+}
+
+bool PrintPreview::waitUntilDone(std::string& error) {
+  while (run_) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (run_ && run_->finished) runEnded();
+  }
+  error = lastRunError_;
+  return error.empty();
+}
+
+void PrintPreview::setBusy(bool busy) {
+  for (QAction* action : runActions_) action->setEnabled(!busy);
+}
+
+void PrintPreview::askAndPrint() {
+  if (run_) return;
+  if (printer_->outputFormat() != QPrinter::NativeFormat) {
+    askAndSave();
+    return;
+  }
+  QPrintDialog dialog(printer_.get(), this);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setMinMax(1, std::max(1, pageCount()));
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (printer_->outputFormat() != QPrinter::NativeFormat && !printer_->outputFileName().isEmpty()) {
+    // "Print to File" in the dialog: the file it named, as a PDF.
+    saveAsPdf(printer_->outputFileName().toStdString());
+    return;
+  }
+  print();
+}
+
+void PrintPreview::askAndSave() {
+  if (run_) return;
+  std::string suggested = title_;
+  std::replace_if(suggested.begin(), suggested.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '_');
+  while (!suggested.empty() && (suggested.back() == '.' || suggested.back() == ' ')) suggested.pop_back();
+  const std::string file = ui().pickSaveFile("Save as PDF", "", "*.pdf", suggested + ".pdf");
+  if (file.empty()) return;
+  saveAsPdf(file);
+}
+
+void PrintPreview::closeEvent(QCloseEvent* event) {
+  // The pages are being printed: the window stays until they are sent.
+  if (run_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void PrintPreview::reject() {
+  if (run_) return;
+  QDialog::reject();
+}
+
+void PrintPreview::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Home:
+      showPage(1);
+      return;
+    case Qt::Key_End:
+      showPage(pageCount());
+      return;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+      // The page number box takes Enter; the window does not close on it.
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+}  // namespace qv::print

@@ -1,0 +1,139 @@
+// The print preview over a long report: it opens drawing only the pages in
+// view, moves to any page drawing only that one, and prints or saves every
+// page (or the range the printer names) on a worker while it stays open.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kit/scripted_ui.h"
+#include "print/line_report.h"
+#include "print/print_test_support.h"
+#include "print/screens/page_painter.h"
+#include "print/screens/pdf_check.h"
+#include "print/screens/print_preview.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::print;
+using namespace qvtest;
+
+constexpr const char* kTitle = "Preview Long Report.";
+
+// The recorded pages of a report of n lines (51 lines a portrait page).
+std::shared_ptr<const std::vector<RecordedPage>> reportPages(int lines) {
+  static std::vector<std::string> text;
+  text = qvtest::numberedLines(lines);
+  PageRecorder recorder(kPrintResolution, kPrintResolution);
+  writeLineReportPages(recorder, {&text, text.size(), "Long Report", PageOrientation::Portrait, true, std::nullopt});
+  return std::make_shared<const std::vector<RecordedPage>>(recorder.takePages());
+}
+
+struct Opened {
+  std::shared_ptr<QPrinter> printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  std::unique_ptr<PrintPreview> preview;
+  explicit Opened(std::shared_ptr<const std::vector<RecordedPage>> pages) {
+    preparePrinter(*printer, PageOrientation::Portrait);
+    preview = std::make_unique<PrintPreview>(printer, std::move(pages), kTitle);
+    preview->resize(900, 760);
+    preview->show();
+    QApplication::processEvents();
+  }
+};
+
+QAction* action(PrintPreview& preview, const char* name) { return preview.findChild<QAction*>(name); }
+
+// The page numbers a PDF's pages print in their headers ("Page : n").
+std::vector<int> printedPageNumbers(const std::filesystem::path& pdf) {
+  std::vector<int> numbers;
+  for (const std::string& page : pdfPageWords(pdf)) {
+    const auto at = page.find("Page : ");
+    numbers.push_back(at == std::string::npos ? -1 : std::atoi(page.c_str() + at + 7));
+  }
+  return numbers;
+}
+
+TEST(PrintPreview, ALongReportOpensDrawingOnlyThePagesInView) {
+  auto pages = reportPages(150000);
+  const int count = static_cast<int>(pages->size());
+  ASSERT_GT(count, 2800);
+  Opened opened(pages);
+  PrintPreview& preview = *opened.preview;
+  EXPECT_EQ(preview.pageCount(), count);
+  EXPECT_EQ(preview.currentPage(), 1);
+  EXPECT_GE(preview.pagesDrawn(), 1);
+  EXPECT_LE(preview.pagesDrawn(), 3);
+
+  const int before = preview.pagesDrawn();
+  preview.showPage(count);
+  QApplication::processEvents();
+  EXPECT_EQ(preview.currentPage(), count);
+  EXPECT_LE(preview.pagesDrawn() - before, 3);
+  // Zooming keeps the page in view.
+  action(preview, "Zoom in")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(preview.currentPage(), count);
+  action(preview, "Fit page")->trigger();
+  action(preview, "First page")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(preview.currentPage(), 1);
+  EXPECT_LE(preview.pagesDrawn(), 12);
+}
+
+// "Save as PDF" writes every page while the window stays open and keeps its
+// run buttons off; a printer set to a page range gets those pages only.
+TEST(PrintPreview, SavesEveryPageAndPrintsTheRangeAsked) {
+  if (!haveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  ScriptedUi ui;
+  UiScope scope(ui);
+  qvtest::TempDir dir;
+  Opened opened(reportPages(2000));
+  PrintPreview& preview = *opened.preview;
+  const int count = preview.pageCount();
+  ASSERT_GT(count, 30);
+
+  ui.answerText((dir / "all.pdf").string());
+  action(preview, "Save as PDF")->trigger();
+  EXPECT_TRUE(preview.busy());
+  EXPECT_FALSE(action(preview, "Print")->isEnabled());
+  preview.close();
+  EXPECT_TRUE(preview.isVisible());
+  std::string error;
+  EXPECT_TRUE(preview.waitUntilDone(error)) << error;
+  EXPECT_TRUE(action(preview, "Print")->isEnabled());
+  std::vector<int> all(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i)] = i + 1;
+  EXPECT_EQ(printedPageNumbers(dir / "all.pdf"), all);
+  EXPECT_NE(pdfPageWords(dir / "all.pdf").back().find("End of Long Report."), std::string::npos);
+  EXPECT_EQ(ui.promptsOf("alert").size(), 0u);
+
+  // A file printer (the print dialog's "Print to File") with the last three
+  // pages.
+  opened.printer->setOutputFormat(QPrinter::PdfFormat);
+  opened.printer->setOutputFileName(QString::fromStdString((dir / "range.pdf").string()));
+  opened.printer->setPrintRange(QPrinter::PageRange);
+  opened.printer->setFromTo(count - 2, count);
+  ASSERT_TRUE(preview.print());
+  EXPECT_TRUE(preview.waitUntilDone(error)) << error;
+  EXPECT_EQ(printedPageNumbers(dir / "range.pdf"), (std::vector<int>{count - 2, count - 1, count}));
+}
+
+TEST(PrintPreview, AFileThatCannotBeWrittenGivesAnAlert) {
+  ScriptedUi ui;
+  UiScope scope(ui);
+  Opened opened(reportPages(60));
+  ASSERT_TRUE(opened.preview->saveAsPdf("/nonexistent-folder/x.pdf"));
+  std::string error;
+  EXPECT_FALSE(opened.preview->waitUntilDone(error));
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].text.rfind(std::string(kTitle) + " could not be saved: ", 0), 0u)
+      << ui.promptsOf("alert")[0].text;
+}
+
+}  // namespace

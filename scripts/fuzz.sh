@@ -73,13 +73,18 @@ seeds_of() {
     codelist) fixtures_named -name '*.csv' ;;
     csv_to_x12) fixtures_named -name '*.csv' -path '*/reverse/*' ;;
     xml_to_x12) fixtures_named -name '*.xml' ;;
+    hl7) fixtures_named -iname '*.hl7' ;;
+    deidentify | compare | file_info) x12_fixtures | head -40; samples_of 837 835 ;;
+    export_map) fixtures_named \( -iname 'v7*.csv' -o -iname 'v7*.xml' \) -path '*/export/*' ;;
+    claim_forms) x12_fixtures | grep -i '837\|claim\|form'; samples_of 837 ;;
   esac
   if [ -d "$ROOT/fuzz/seeds/$1" ]; then find "$ROOT/fuzz/seeds/$1" -type f; fi
 }
 
 dictionary_of() {
   case "$1" in
-    x12_load | parse_engine | claims_837 | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini)
+    x12_load | parse_engine | claims_837 | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
+      deidentify | compare | file_info | claim_forms)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
 }

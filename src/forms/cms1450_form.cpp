@@ -51,12 +51,17 @@ long long scaledDecimal(std::string_view text, int scale) {
 }
 
 // Cents as 11 characters with two decimals (right-aligned; longer values
-// keep all their digits).
-std::string centsField(long long cents) {
-  const long long magnitude = cents < 0 ? -cents : cents;
-  std::string decimals = std::to_string(magnitude % 100);
-  if (decimals.size() < 2) decimals.insert(0, "0");
-  std::string text = (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + decimals;
+// keep all their digits). Wide enough for a line total of the largest
+// amount and units read.
+std::string centsField(__int128 cents) {
+  unsigned __int128 magnitude = cents < 0 ? static_cast<unsigned __int128>(-cents) : static_cast<unsigned __int128>(cents);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string text = (cents < 0 ? "-" : "") + digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
   if (text.size() < 11) text.insert(0, 11 - text.size(), ' ');
   return text;
 }
@@ -75,8 +80,9 @@ std::string formAmount(std::string_view amount) { return centsField(scaledDecima
 std::string revenueLineTotal(std::string_view amount, std::string_view units) {
   // Units to three decimals: cents × thousandths / 1000, rounded half away
   // from zero.
-  const long long product = scaledDecimal(amount, 2) * scaledDecimal(units, 3);
-  const long long cents = (product >= 0 ? product + 500 : product - 500) / 1000;
+  // In 128 bits: the product of a large amount and large units passes 64.
+  const __int128 product = static_cast<__int128>(scaledDecimal(amount, 2)) * scaledDecimal(units, 3);
+  const __int128 cents = (product >= 0 ? product + 500 : product - 500) / 1000;
   std::string text = centsField(cents);
   text[text.size() - 3] = ' ';
   return text;

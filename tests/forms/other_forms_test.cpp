@@ -69,6 +69,9 @@ TEST(Cms1450, LineTotalsInExactDecimals) {
       {"12.5", "2", "      25 00"},    {"100", "1", "     100 00"},  {"10", "1.5", "      15 00"},
       {"0.1", "3", "       0 30"},    {"-5", "2", "     -10 00"},  {"", "2", "       0 00"},
       {"12345678.99", "1", "12345678 99"},
+      // Past 64 bits on the way: amount and units near the largest read.
+      {"99999999.99", "99999999.999", "9999999998900000 00"},
+      {"-99999999.99", "99999999.999", "-9999999998900000 00"},
   };
   for (const auto& [amount, units, total] : cases) EXPECT_EQ(revenueLineTotal(amount, units), total) << amount;
   EXPECT_EQ(formAmount("12.5"), "      12.50");

@@ -235,9 +235,11 @@ void installMappingToolWindow() {
   setMappingToolWindow([](const MappingToolRequest& request) {
     QWidget* opener = kit::dialogParent();
     auto* window = new MappingToolWindow(opener, request);
-    window->showModeless();
-    // A new window cascades from the one that opened it.
-    if (opener) window->move(opener->pos() + QPoint(24, 24));
+    window->setModal(false);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A new window cascades from the one that opened it, kept on the screen.
+    kit::cascadeFrom(window, opener);
+    window->show();
   });
 }
 

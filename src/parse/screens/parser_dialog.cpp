@@ -35,7 +35,9 @@ namespace {
 constexpr double kTreeUnitX = 9.0 / 4;
 
 std::string folderOf(const std::string& file) {
-  const std::string parent = resolveUserPath(file).parent_path().string();
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(resolveUserPath(file), ec);
+  const std::string parent = (ec ? resolveUserPath(file) : absolute).parent_path().string();
   return parent.empty() ? "." : parent;
 }
 

@@ -9,7 +9,12 @@
 //           with the program's screens registered, the Qt meter, up to the
 //           first screen painted.
 //
-// Run by hand: bench_viewer_load [file]. Two single runs print "seconds
+// Run by hand: bench_viewer_load [file]. bench_viewer_load merge FILE (a
+// file of several sets in one interchange, e.g. from gen_837p.py) answers
+// "No" to the several-sets question and prints, from the answer on: the
+// seconds to the meter's first paint, the longest time the windows went
+// unpainted, the seconds to the claim list painted, the peak memory, and
+// the memory still held after every window was closed. Two single runs print "seconds
 // peak-KB": bench_viewer_load noisa FILE (a file that is not X12: refused
 // from its start) and bench_viewer_load export FILE (every interchange in
 // turn, as the batch export takes them). With a file, that file is used and
@@ -20,7 +25,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +37,7 @@
 
 #include "app/screens/register_screens.h"
 #include "child_runs.h"
+#include "platform/kit/qt/application.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "viewer/viewer_hub.h"
 #include "x12/delimiters.h"
@@ -174,6 +182,80 @@ int runScreen(const fs::path& file, int argc, char** argv) {
   return 0;
 }
 
+// The desktop Ui that answers "No" to the several-sets question and notes
+// when the meter is painted after it.
+class MergeBenchUi : public qv::kit::QtUi {
+ public:
+  Clock::time_point answered{};
+  double toFirstMeter = -1, longestUnpainted = 0;
+  bool askYesNo(const std::string&, const std::string&, bool) override {
+    answered = last_ = Clock::now();
+    return false;
+  }
+  qv::MeterId openMeter(const std::string& caption, const std::string& message,
+                        const std::string& statusText) override {
+    const qv::MeterId id = QtUi::openMeter(caption, message, statusText);
+    painted();
+    return id;
+  }
+  void setMeterValue(qv::MeterId id, double percent) override {
+    QtUi::setMeterValue(id, percent);
+    painted();
+  }
+  void painted() {
+    if (answered == Clock::time_point{}) return;
+    const auto now = Clock::now();
+    if (toFirstMeter < 0) toFirstMeter = std::chrono::duration<double>(now - answered).count();
+    longestUnpainted = std::max(longestUnpainted, std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+  }
+
+ private:
+  Clock::time_point last_{};
+};
+
+// Resident memory now, in kilobytes.
+long residentKilobytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int runMerge(const fs::path& file, int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qv::kit::KitApplication app(argc, argv);
+  MergeBenchUi desktop;
+  qv::UiScope scope(desktop);
+  qv::registerScreens();
+  const long baseline = residentKilobytes();
+  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
+  QApplication::processEvents();  // the claim list painted
+  desktop.painted();
+  const double toList = std::chrono::duration<double>(Clock::now() - desktop.answered).count();
+  const long peak = peakKilobytes();
+  int windows = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) windows += w->isVisible() ? 1 : 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+  // The program's own application trims the heap a moment after a window
+  // is deleted.
+  QTimer::singleShot(400, [] { QApplication::quit(); });
+  QApplication::exec();
+  const long afterClose = residentKilobytes();
+  std::printf("merge: answer to first meter %.3f s, longest unpainted %.3f s, answer to list %.3f s, "
+              "peak %.1f MB, after closing %d window(s) %.1f MB resident (%.1f MB before the file)\n",
+              desktop.toFirstMeter, desktop.longestUnpainted, toList, static_cast<double>(peak) / 1024, windows,
+              static_cast<double>(afterClose) / 1024,
+              static_cast<double>(baseline) / 1024);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +264,7 @@ int main(int argc, char** argv) {
     if (mode == "wc") return bench::runWc(argv[2]);
     if (mode == "table") return runTable(argv[2]);
     if (mode == "screen") return runScreen(argv[2], argc, argv);
+    if (mode == "merge") return runMerge(argv[2], argc, argv);
     if (mode == "noisa" || mode == "export") return runHubOnly(argv[2], mode == "export", argc, argv);
   }
   fs::path file;

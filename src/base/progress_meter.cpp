@@ -47,6 +47,12 @@ void setProgressStatus(const std::string& text) {
   ui().setMeterStatus(meter().lastOpened, text);
 }
 
+void presetProgressStatus(const std::string& text) {
+  if (metersOff()) return;
+  meter().statusText = text;
+  if (meter().lastOpened != 0) ui().setMeterStatus(meter().lastOpened, text);
+}
+
 void forceProgressMeter(double percent) { moveMeter(percent); }
 
 const ProgressMeterState& progressMeterState() { return meter(); }

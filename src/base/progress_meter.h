@@ -26,6 +26,10 @@ void closeProgressMeter(ProgressMeter dialog);
 void setProgressMeter(double percent);
 // Sets the status-line text of the meter opened last.
 void setProgressStatus(const std::string& text);
+// Sets the status-line text that the next meter opens with (the status
+// text is kept between meters), and the open meter's; nothing while meters
+// are off. A run over several files names the file it is at this way.
+void presetProgressStatus(const std::string& text);
 // Sets the meter like setProgressMeter, also while meters are off.
 void forceProgressMeter(double percent);
 

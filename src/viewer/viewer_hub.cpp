@@ -111,6 +111,7 @@ class HubRun {
     if (!load(std::move(bytes), check)) return {};
     opened_ = file_;
     takeSetsApartOrTogether();
+    loaded_.reset();
     if (reportFormatOf(mode_)) return renderReport();
     showParts();
     return result_;
@@ -191,6 +192,7 @@ class HubRun {
       ui().alert(file_.string() + " ends inside a segment: its last segment has no segment terminator. "
                  "The file may be truncated.");
     whole_ = loaded;
+    loaded_ = loaded;
     table_ = whole_;
     claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
     interchanges_ = countRows(*table_, RowKind::Interchange);
@@ -212,8 +214,27 @@ class HubRun {
                        setScreenFor(firstSt01(*whole_)) != nullptr;
     runMode_->change(kRunModeParsing);
     if (!merge) return;
-    table_ = std::make_shared<const SegmentTable>(mergeSets(*whole_, sets_));
+    mergeTheSets();
+  }
+
+  // The merge of a large file takes seconds: it goes with the meter, which
+  // lets the windows paint (the answered question leaves the screen before
+  // the work starts). Only a report still shows the whole file after the
+  // merge; otherwise the loaded table itself becomes the merge, so a file's
+  // rows are held once.
+  void mergeTheSets() {
+    ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Merging the sets of " + file_.string());
+    auto progress = [](int percent) { setProgressMeter(percent); };
+    if (reportFormatOf(mode_) || !loaded_ || loaded_.use_count() > 3) {
+      SegmentTable merged = *whole_;
+      mergeSetsInPlace(merged, sets_, progress);
+      table_ = std::make_shared<const SegmentTable>(std::move(merged));
+    } else {
+      mergeSetsInPlace(*loaded_, sets_, progress);
+      table_ = whole_ = loaded_;
+    }
     claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
+    closeProgressMeter(meter);
   }
 
   // The call a set's entry gets for a part of the file.
@@ -352,6 +373,9 @@ class HubRun {
 
   std::filesystem::path file_;
   SharedSegmentTable whole_;   // the whole file, as every browser shows it
+  // The table as loaded, writable until the sets are taken apart or merged
+  // (whole_ and table_ share it).
+  std::shared_ptr<SegmentTable> loaded_;
   SharedSegmentTable table_;   // the whole file, or the merge of its sets
   ClaimStartIndex claimStarts_;
   std::size_t interchanges_ = 0;

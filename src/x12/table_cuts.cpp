@@ -1,5 +1,7 @@
 #include "x12/table_cuts.h"
 
+#include <algorithm>
+
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
 #include "x12/segment_view.h"
@@ -83,34 +85,54 @@ SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n) {
   return part;
 }
 
-SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets) {
-  if (numberOfSets < 2) return table;
-  SegmentTable merged = table.emptyCopy();
+void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::function<void(int)>& progress) {
+  if (numberOfSets < 2) return;
+  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  const std::size_t count = rows.size();
   bool seenSt = false, seenSe = false;
   bool newSet = false;      // an ST row lay between the last claim row and this one
   int lastSourceClaim = 0;  // column 8 of the last copied claim row
   int counter = 0;
-  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
-    const PackedSegmentRow& row = table.packedRow(k);
+  std::size_t kept = 0;     // rows kept so far: they fill the front of rows
+  const std::size_t step = std::max<std::size_t>(count / 100, 1);
+  for (std::size_t k = 1; k <= count; ++k) {
+    if (progress && k % step == 0) progress(static_cast<int>(k * 100 / count));
+    // Row k is read before anything is written at or after it: kept < k.
+    PackedSegmentRow row = rows[k - 1];
     const std::string_view id = table.id(k);
     if (id == "ST") {
       if (seenSt) newSet = true;
       seenSt = true;
     }
     if (!seenSe && id == "SE") seenSe = true;
-    bool claimRow = row.setClaim > 0;
-    if (seenSe && !claimRow) continue;
-    PackedSegmentRow copy = row;
+    const bool claimRow = row.setClaim > 0;
     if (claimRow) {
       // A new claim starts when column 8 changes, and also at the first claim
       // of a later set even when it carries the same number as the last one.
       if (counter == 0 || row.setClaim != lastSourceClaim || newSet) ++counter;
       lastSourceClaim = row.setClaim;
       newSet = false;
-      copy.setClaim = counter;
+      row.setClaim = counter;
+    } else if (seenSe) {
+      // The claim numbering never reaches a table's last row, so the IEA
+      // that ends the interchange carries no claim number: it closes the
+      // last set's claim as the SE and GE before it do.
+      const bool closingIea = k == count && id == "IEA" && counter > 0 && kept > 0;
+      if (!closingIea) continue;
+      const PackedSegmentRow& before = rows[kept - 1];
+      row.setClaim = before.setClaim;
+      row.fileClaim = before.fileClaim;
+      row.interchangeClaim = before.interchangeClaim;
     }
-    merged.appendPackedRow(copy);
+    rows[kept++] = row;
   }
+  rows.resize(kept);
+  if (progress) progress(100);
+}
+
+SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets) {
+  SegmentTable merged = table;
+  mergeSetsInPlace(merged, numberOfSets);
   return merged;
 }
 

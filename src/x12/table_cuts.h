@@ -1,10 +1,11 @@
 // Cutting a loaded SegmentTable into parts: one interchange, one transaction
 // set with an envelope, or the sets of one interchange merged into one. The
 // results are new tables over the same buffer, delimiters and error notes;
-// the source table is not changed.
+// the source table is not changed (except by mergeSetsInPlace).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,16 @@ SegmentTable interchangeTable(const SegmentTable& table, std::size_t n, const st
 SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n);
 
 // The sets of one interchange merged into one: the rows up to the first SE,
-// then only the rows that carry a claim number. Column 8 is renumbered so
-// that the claims of all sets run 1, 2, 3, ...; columns 10 and 11 are kept.
-// With fewer than two sets the table is returned as it is.
+// then only the rows that carry a claim number, and the IEA that closes
+// the interchange. Column 8 is renumbered so that the claims of all sets
+// run 1, 2, 3, ...; columns 10 and 11 are kept. With fewer than two sets
+// the table is returned as it is.
 SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets);
+// The same merge done in the table itself, for a caller that no longer
+// needs the table's whole form: no second table is made. progress hears
+// the percent of rows walked.
+void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets,
+                      const std::function<void(int)>& progress = {});
 
 // The items of the interchange selector: "ST01  ISA13  ST03" of every
 // interchange; {"Error"} when the table has no ISA row.

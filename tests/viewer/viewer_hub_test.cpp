@@ -59,13 +59,21 @@ TEST(ViewerHub, NoToSeparateSetsHandsTheClaimScreenTheMergedSets) {
   CTLD70200("P", 0, "", fx("two_sets.x12"), "", ViewerOutputMode::Interactive);
   registerSetScreen("837", nullptr);
   // One ST: the second set's ST and header rows are left out, its claim rows
-  // follow the first set's SE; both claims are numbered through.
+  // follow the first set's SE; both claims are numbered through, and the
+  // IEA closes the merged interchange.
   EXPECT_EQ(std::count(ids.begin(), ids.end(), "ST"), 1);
-  ASSERT_EQ(ids.size(), 20u);
+  ASSERT_EQ(ids.size(), 21u);
   EXPECT_EQ(ids[11], "SE");
   EXPECT_EQ(ids[12], "HL");
+  EXPECT_EQ(ids[19], "GE");
+  EXPECT_EQ(ids[20], "IEA");
   EXPECT_EQ(claims, 2u);
   EXPECT_TRUE(shared);
+  // The merge went with a meter of its own, after the question.
+  bool mergeMeter = false;
+  for (const auto& e : sui.meterEvents())
+    mergeMeter = mergeMeter || (e.op == "open" && e.text.find("Merging the sets of ") != std::string::npos);
+  EXPECT_TRUE(mergeMeter);
   state().RunMode = 0;
 }
 

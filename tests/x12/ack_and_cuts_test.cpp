@@ -168,12 +168,23 @@ TEST(TableCuts, MergeNumbersTheClaimsOfAllSets) {
   SegmentTable t = loadFixture("two_sets.x12");
   SegmentTable merged = CTL70200AH(t, 2);
   EXPECT_EQ(ids(merged), (std::vector<std::string>{"ISA", "GS", "ST", "BHT", "NM1", "HL", "NM1", "HL", "SBR", "NM1",
-                                                   "CLM", "SE", "HL", "NM1", "HL", "SBR", "NM1", "CLM", "SE", "GE"}));
+                                                   "CLM", "SE", "HL", "NM1", "HL", "SBR", "NM1", "CLM", "SE", "GE",
+                                                   "IEA"}));
   // Both sets number their one claim 1; the merged table numbers them 1 and 2.
   EXPECT_EQ(column(merged, 8), (std::vector<std::string>{"", "", "", "", "", "1", "1", "1", "1", "1", "1", "1", "2",
-                                                         "2", "2", "2", "2", "2", "2", "2"}));
+                                                         "2", "2", "2", "2", "2", "2", "2", "2"}));
   EXPECT_EQ(merged.column(13, 10), "2");
   EXPECT_EQ(CTL70200AH(t, 1).rowCount(), t.rowCount());
+  // Merged in place, the table becomes the same merge, the walk reported to
+  // its end.
+  SegmentTable inPlace = t;
+  std::vector<int> percents;
+  mergeSetsInPlace(inPlace, 2, [&](int p) { percents.push_back(p); });
+  EXPECT_EQ(ids(inPlace), ids(merged));
+  EXPECT_EQ(column(inPlace, 8), column(merged, 8));
+  EXPECT_EQ(column(inPlace, 10), column(merged, 10));
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), 100);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,24 @@
 #include "viewer/screen_registry.h"
 
 namespace qv::listings {
+
+namespace {
+
+// Fits a list's column to its widest line, or to the list when that is
+// wider, whenever the list is resized.
+class RefitOnResize : public QObject {
+ public:
+  explicit RefitOnResize(QTreeWidget* list) : QObject(list), list_(list) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) fitListColumn(list_);
+    return false;
+  }
+
+ private:
+  QTreeWidget* list_;
+};
+
+}  // namespace
 
 QWidget* newListingWindow(const std::string& name, const std::string& caption, int width, int height,
                           QWidget* opener) {
@@ -56,9 +75,9 @@ QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::st
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
   // Whole lines stay readable: the column is as wide as its longest line
-  // and the list scrolls sideways.
-  list->header()->setStretchLastSection(false);
-  list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // and the list scrolls sideways. The view would size the column from the
+  // first thousand lines only, so setListingLines measures every line, and
+  // the column is fitted again when the list is resized.
   list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list->setFont(kit::standardQFont(1));
@@ -66,6 +85,8 @@ QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::st
   QObject::connect(copy, &QShortcut::activated, list, [list] {
     if (QTreeWidgetItem* item = list->currentItem()) QApplication::clipboard()->setText(item->text(0));
   });
+  list->viewport()->installEventFilter(new RefitOnResize(list));
+  fitListColumn(list);
   layout->addWidget(list, 1);
   // The keys (Enter, the arrows) go to the first list when the window opens.
   if (!window->focusWidget()) list->setFocus();
@@ -77,6 +98,7 @@ void setListingLines(QTreeWidget* list, const std::vector<std::string>& lines) {
   QList<QTreeWidgetItem*> items;
   for (const std::string& line : lines) items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(line)}));
   list->addTopLevelItems(items);
+  fitListColumn(list);
   if (!items.isEmpty()) list->setCurrentItem(items.front());
 }
 

@@ -8,12 +8,15 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "maps/map_generator.h"
 #include "maps/map_review.h"
+#include "maps/screens/map_prompts.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/qt/controls.h"
+#include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
 
@@ -145,9 +148,33 @@ void MappingToolWindow::review() {
 }
 
 void MappingToolWindow::generate() {
-  setSelectedFile(generateParserMap(request_.industryType, request_.workingFolder));
+  std::string saved;
+  {
+    // The questions concern the tool: they stand over it, and when they are
+    // answered the tool is the window in front again (not the dialog that
+    // opened it). On the desktop they are the generator's own dialogs.
+    kit::ConcernedWindow concerned(this);
+    std::optional<MapPromptUi> prompts;
+    if (dynamic_cast<kit::QtUi*>(&ui())) prompts.emplace(ui());
+    std::optional<UiScope> scope;
+    if (prompts) scope.emplace(*prompts);
+    saved = generateParserMap(request_.industryType, request_.workingFolder);
+  }
+  raise();
+  activateWindow();
+  setSelectedFile(saved);
   mapFiles_ = listMapFiles(request_.workingFolder, mapFiles_);
   showMapFiles();
+  // The review shows the map just made; nothing when none was saved.
+  std::error_code ec;
+  reviewLines_.clear();
+  if (std::filesystem::is_regular_file(saved, ec)) {
+    reviewLines_ = reviewMapLines(saved, reviewLines_);
+    const std::string name = std::filesystem::path(saved).filename().string();
+    for (std::size_t i = 0; i < mapFiles_.size(); ++i)
+      if (mapFiles_[i] == name) fileGrid_->setCurrentIndex(fileModel_->index(static_cast<int>(i), 0));
+  }
+  showReviewLines();
 }
 
 void MappingToolWindow::showMapFiles() {
@@ -208,9 +235,11 @@ void installMappingToolWindow() {
   setMappingToolWindow([](const MappingToolRequest& request) {
     QWidget* opener = kit::dialogParent();
     auto* window = new MappingToolWindow(opener, request);
-    window->showModeless();
-    // A new window cascades from the one that opened it.
-    if (opener) window->move(opener->pos() + QPoint(24, 24));
+    window->setModal(false);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A new window cascades from the one that opened it, kept on the screen.
+    kit::cascadeFrom(window, opener);
+    window->show();
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +17,13 @@
 
 #include "base/identity.h"
 #include "base/not_available.h"
+#include "base/progress_meter.h"
 #include "base/state.h"
 #include "parse/engine/engine.h"
 #include "parse/logs/engine_log.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/run/run_plan.h"
+#include "parse/run/run_summary.h"
 #include "parse/schema/table_options.h"
 #include "parse/sinks/table_sink.h"
 #include "parse/tables/table_session.h"
@@ -236,10 +239,24 @@ void addEngineFailures(const PlannedFile& file, const ParseEngineResult& result,
     failures.add(file.source + (kind == RunKind::Tables ? " : the parse failed" : " : the conversion failed"));
 }
 
-// Every file of the plan through the engine.
-void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures) {
+// What the files of a tables run did, for the summary.
+void tallyTablesFile(const ParseEngineResult& result, RunSummary& summary) {
+  ++summary.filesParsed;
+  summary.recordsAdded += result.tableCounts.added;
+  summary.recordsNotWritten += result.tableCounts.refused + result.tableCounts.unopened;
+  summary.keysCut += result.tableCounts.cutKeys;
+}
+
+// Every file of the plan through the engine. A run over several files
+// names the one it is at on the meter's status line ("file 3 of 8").
+void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures,
+                     RunSummary& summary) {
   bool gathering = false;  // OUTFILE= has been written by an earlier file: later files add to it
+  const std::string statusBefore = progressMeterState().statusText;
+  const bool countFiles = plan.files.size() > 1;
+  std::size_t index = 0;
   for (const PlannedFile& file : plan.files) {
+    if (countFiles) presetProgressStatus(runMeterFileStatus(++index, plan.files.size()));
     const bool admitted = plan.kind == RunKind::Tables ? admitTablesFile(file, log, failures)
                                                        : admitConversionFile(plan, file, gathering, log, failures);
     if (admitted) {
@@ -254,9 +271,11 @@ void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& lo
       runEngineWork(plan, [&] { result = runParseEngine(args); });
       if (!plan.outFile.empty()) gathering = true;
       addEngineFailures(file, result, plan.kind, failures);
+      if (plan.kind == RunKind::Tables) tallyTablesFile(result, summary);
     }
     if (plan.kind == RunKind::Conversion) log.append(logClock() + " \r\n");
   }
+  if (countFiles) presetProgressStatus(statusBefore);
 }
 
 // Closing the tables (a last commit, a last write) can still fail: its
@@ -278,13 +297,15 @@ void finishTableSessions(const RunPlan& plan, RunTableSessions& sessions, RunLog
 }
 
 // The plan executed: its files, then its table sessions finished.
-void executePlan(const RunPlan& plan, RunLog& log, RunFailures& failures) {
+void executePlan(const RunPlan& plan, RunLog& log, RunFailures& failures, RunSummary& summary) {
+  summary.filesListed = plan.files.size();
   if (!writesTables(plan.type) && !plan.runnable) return;
   if (plan.kind == RunKind::Tables) state().parseFileIndex = 0;
   // The run's tables are opened once for all its files, not per file.
   RunTableSessions sessions;
-  if (plan.runnable) runPlannedFiles(plan, sessions, log, failures);
+  if (plan.runnable) runPlannedFiles(plan, sessions, log, failures, summary);
   finishTableSessions(plan, sessions, log, failures);
+  summary.tablesFailed = sessions.tablesLosingRecords();
 }
 
 // The failures of a run that no dialog shows come in one alert; the run
@@ -293,6 +314,8 @@ void reportFailures(const RunPlan& plan, const RunFailures& failures) {
   if (failures.empty()) return;
   markRunFailed(1);
   if (plan.mode != RunnerMode::WithoutDialog) return;
+  // A dialog run tells its failures in its summary.
+  if (plan.kind == RunKind::Tables && plan.fromDialog && runSummaryScreenInstalled()) return;
   std::string text;
   for (const std::string& f : failures.texts) text += shortenedForLog(f, kAlertLineBytes) + "\n";
   ui().alert(text);
@@ -303,12 +326,26 @@ std::string runTablesRequest(const RunRequest& request) {
   log.append(parseLogHeader(request.productCode));
   RunFailures failures;
   const RunPlan plan = planTablesRun(request, log, failures);
+  // Leaving the dialog with "Exit" runs nothing, and the last run's log
+  // stays for the user to read.
+  if (plan.fromDialog && !writesTables(plan.type)) return log.takeKept();
+  const auto started = std::chrono::steady_clock::now();
   log.open(resolveUserPath(plan.logFile));
-  executePlan(plan, log, failures);
+  RunSummary summary;
+  executePlan(plan, log, failures, summary);
   std::error_code ec;
   if (!log.close(ec))
     failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
   reportFailures(plan, failures);
+  if (plan.fromDialog) {
+    summary.productCode = plan.productCode;
+    summary.source = std::string(trimBlanks(plan.request.source));
+    summary.logFile = plan.logFile;
+    summary.failures = failures.texts;
+    summary.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    finishDialogRun(summary);
+  }
   return log.takeKept();
 }
 
@@ -317,7 +354,8 @@ std::string runConversionRun(const RunRequest& request) {
   log.append(conversionLogHeader(request.productCode));
   RunFailures failures;
   const RunPlan plan = planConversionRun(request, log, failures);
-  executePlan(plan, log, failures);
+  RunSummary unused;
+  executePlan(plan, log, failures, unused);
   log.append(conversionLogFooter());
   std::error_code ec;
   if (!replaceFile(resolveUserPath(plan.logFile), log.text() + '\x1a', ec))

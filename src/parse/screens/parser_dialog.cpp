@@ -17,8 +17,10 @@
 #include "parse/schema/build_tables.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/layout.h"
+#include "parse/screens/run_summary_window.h"
 #include "parse/screens/schema_screens.h"
 #include "platform/files/files.h"
+#include "platform/ini/profile.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -33,7 +35,9 @@ namespace {
 constexpr double kTreeUnitX = 9.0 / 4;
 
 std::string folderOf(const std::string& file) {
-  const std::string parent = resolveUserPath(file).parent_path().string();
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(resolveUserPath(file), ec);
+  const std::string parent = (ec ? resolveUserPath(file) : absolute).parent_path().string();
   return parent.empty() ? "." : parent;
 }
 
@@ -41,6 +45,26 @@ std::string currentFolder() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
 }
+
+// The schema of the last run begun in the dialog is kept beside the recent
+// lists, so the next dialog offers it.
+constexpr const char* kLastSchemaSection = "Database-Schema";
+
+}  // namespace
+
+std::string lastUsedSchema(const std::string& productCode) {
+  const std::string schema = profileGet(recentListPath(productCode), kLastSchemaSection, "1");
+  std::error_code ec;
+  if (schema.empty() || !std::filesystem::is_regular_file(resolveUserPath(schema), ec)) return {};
+  return schema;
+}
+
+void rememberUsedSchema(const std::string& productCode, const std::string& schema) {
+  if (trimBlanks(schema).empty()) return;
+  profileSet(recentListPath(productCode), kLastSchemaSection, "1", std::string(trimBlanks(schema)));
+}
+
+namespace {
 
 }  // namespace
 
@@ -59,6 +83,10 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
       productCode_(std::move(productCode)),
       mappingFolder_(currentFolder()),
       request_(std::move(request)) {
+  if (trimBlanks(schema_).empty()) {
+    schema_ = lastUsedSchema(productCode_);
+    if (!schema_.empty()) mappingFolder_ = folderOf(schema_);
+  }
   const kit::UnitRect size = kit::dialogSize(1.4, 1.5);
   const QSize startingSize(kit::px(size.width), kit::px(size.height));
   setFixedSize(startingSize);
@@ -92,6 +120,8 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   statusArea->setWidget(status_);
   QPushButton* beginButton = kit::addButton(this, "oBegin", "Begin", {0, 10, 3, 1.2}, [this] { begin(); });
+  // Enter in the fields begins the run; it never leaves the dialog.
+  beginButton->setDefault(true);
   tree_ = kit::addTree(this, "oSchemaTree", {});
   tree_->setFont(kit::standardQFont(4));
   QPushButton* selectSchema =
@@ -169,6 +199,7 @@ void ParserDialog::begin() {
   request_.source = kit::fromQt(source_->text());
   request_.type = requestTypeKey(RequestType::X12ToTables);
   request_.options = composeParserOptions(request_, std::string(trimBlanks(kit::fromQt(options_->text()))), schema_);
+  rememberUsedSchema(productCode_, schema_);
   finished_ = true;
   accept();
 }
@@ -195,18 +226,15 @@ void ParserDialog::reject() {
 }
 
 void ParserDialog::chooseFile() {
+  // The recent list takes the source when it has run (finishDialogRun).
   const std::string file = ui().pickOpenFile("Select X12 File", workingFolder_, "*.*");
   if (file.empty()) return;
-  RecentFileList list(productCode_, kDatabaseFilesSection);
-  addToRecentList(list, file);
   source_->setText(kit::toQt(file));
 }
 
 void ParserDialog::chooseFolder() {
   const std::string folder(trimBlanks(ui().pickFolder("Source Folder", workingFolder_)));
   if (folder.empty()) return;
-  RecentFileList list(productCode_, kDatabaseFilesSection);
-  addToRecentList(list, folder);
   source_->setText(kit::toQt(folder));
 }
 
@@ -271,6 +299,7 @@ void installParserDialog() {
                                    door.productCode, door.mode);
   });
   installDialogRunWork();
+  installRunSummaryWindow();
 }
 
 }  // namespace qv

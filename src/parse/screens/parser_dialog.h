@@ -53,6 +53,10 @@ void openSchemaTable(const std::string& table, const std::vector<SchemaOutlineRo
 // True when a Build Tables result tells a failure: it is not the complete
 // text, a table failed, or none was created.
 bool buildResultFailed(const std::string& result);
+// The schema of the last run begun in the dialog, when that file is still
+// there (else empty); rememberUsedSchema keeps it (beside the recent lists).
+std::string lastUsedSchema(const std::string& productCode);
+void rememberUsedSchema(const std::string& productCode, const std::string& schema);
 // "YES" gives "NO", anything else "YES".
 std::string toggleYesNo(const std::string& value);
 std::string parserHookD();

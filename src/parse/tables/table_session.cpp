@@ -166,6 +166,8 @@ void TableWriterSession::beginFile() { impl_->beginFile(); }
 
 void TableWriterSession::logLosses(std::string& log) { impl_->logLosses(log); }
 
+std::size_t TableWriterSession::tablesLosingRecords() const { return impl_->tablesLosingRecords(); }
+
 bool TableWriterSession::finish(std::string& log) {
   if (finished_) return !counts_.lostRecords();
   finished_ = true;
@@ -197,6 +199,7 @@ bool RunTableSessions::finishOpenSession(std::string& log) {
   const TableWriteCounts before = session_->counts();
   session_->finish(log);
   const bool ok = !session_->counts().since(before).lostRecords();
+  tablesLosingRecordsBefore_ += session_->tablesLosingRecords();
   session_.reset();
   if (!ok) ok_ = false;
   return ok;
@@ -205,6 +208,10 @@ bool RunTableSessions::finishOpenSession(std::string& log) {
 bool RunTableSessions::finish(std::string& log) {
   finishOpenSession(log);
   return ok_;
+}
+
+std::size_t RunTableSessions::tablesLosingRecords() const {
+  return tablesLosingRecordsBefore_ + (session_ ? session_->tablesLosingRecords() : 0);
 }
 
 }  // namespace qv

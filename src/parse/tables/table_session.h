@@ -61,6 +61,8 @@ class TableWriterSession {
   bool finish(std::string& log);
 
   const TableWriteCounts& counts() const { return counts_; }
+  // The tables that left at least one record unwritten in this session.
+  std::size_t tablesLosingRecords() const;
 
   // How long a DBF table that another run holds is waited for.
   static constexpr int kLockWaitSeconds = 300;
@@ -111,6 +113,9 @@ class RunTableSessions {
   // gets the lines of what went wrong. False when records were lost that no
   // file's end had reported.
   bool finish(std::string& log);
+  // The tables that left records unwritten, over every session of the run
+  // (a table counted once per session that held it).
+  std::size_t tablesLosingRecords() const;
 
  private:
   bool finishOpenSession(std::string& log);
@@ -118,6 +123,7 @@ class RunTableSessions {
   bool mlFlag_ = false;
   std::unique_ptr<TableWriterSession> session_;
   bool ok_ = true;  // sessions finished so far lost nothing new
+  std::size_t tablesLosingRecordsBefore_ = 0;  // of the sessions finished so far
 };
 
 }  // namespace qv

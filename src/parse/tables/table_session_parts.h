@@ -218,6 +218,11 @@ class TableWriterSession::Impl {
   bool flush(std::string& log);
   void beginFile();
   void logLosses(std::string& log);
+  std::size_t tablesLosingRecords() const {
+    std::size_t n = 0;
+    for (const Table& t : tables_) n += t.notWritten > 0;
+    return n;
+  }
   bool finish(std::string& log);
 
  private:

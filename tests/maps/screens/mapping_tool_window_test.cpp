@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -15,6 +18,7 @@
 #include "maps/mapping_tool.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "platform/kit/launcher.h"
+#include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 
@@ -210,3 +214,69 @@ TEST(MappingToolEntry, HandsTheRequestToTheRegisteredWindow) {
 }
 
 }  // namespace
+
+// On the desktop the generator asks with its own dialogs: choosers of
+// buttons, the count as a whole number with "Continue", Save Map with the
+// whole path readable, every title whole. After Generate the review shows
+// the new map, and the tool is in front again.
+TEST_F(MappingToolWindowTest, GenerateAsksWithReadableDialogsAndReviewsTheNewMap) {
+  qvtest::writeFile(dir / "a.cfg", kClaimMap);
+  qv::MappingToolWindow* w = open(dir.path());
+  ASSERT_NE(w, nullptr);
+  click(w, "oReview");  // a.cfg is in the review pane before the generation
+  ASSERT_EQ(rows(w, "oRowFileData").at(0), "MAPNAME=claims");
+  qv::kit::QtUi desktop;
+  qv::UiScope desktopScope(desktop);
+  const std::string saved = (dir / "276.cfg").string();
+  struct Seen {
+    std::vector<std::string> titles;
+    std::string number, numberButton, savePath;
+    bool titlesWhole = true, pathWhole = false;
+  } seen;
+  QTimer driver;
+  driver.setInterval(10);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    const QString title = d->windowTitle();
+    seen.titles.push_back(title.toStdString());
+    if (!d->inherits("QMessageBox") && d->width() < QFontMetrics(QApplication::font()).horizontalAdvance(title) + 60)
+      seen.titlesWhole = false;
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+      box->button(title == "WARNING" ? QMessageBox::Yes : QMessageBox::No)->click();
+    } else if (d->objectName() == "oMapChooser") {
+      d->findChild<QPushButton*>(title.startsWith("Generate") ? "oChoice2" : "oChoice0")->click();
+    } else if (d->objectName() == "oMapNumber") {
+      seen.number = d->findChild<QSpinBox*>("oNumber")->text().toStdString();
+      seen.numberButton = d->findChild<QPushButton*>("oContinue")->text().toStdString();
+      d->findChild<QPushButton*>("oContinue")->click();
+    } else if (d->objectName() == "oMapText") {
+      auto* field = d->findChild<QLineEdit*>("oText");
+      field->setText(QString::fromStdString(saved));
+      seen.savePath = field->text().toStdString();
+      seen.pathWhole = field->width() >= field->fontMetrics().horizontalAdvance(field->text());
+      d->findChild<QPushButton*>("oContinue")->click();
+    }
+  });
+  driver.start();
+  click(w, "oGenerate");
+  driver.stop();
+
+  EXPECT_EQ(seen.titles, (std::vector<std::string>{"WARNING", "Generate X12N Configuration",
+                                                   "Select x12 Version Mapping Option", "Number of Service Lines",
+                                                   "Service Line Include", "Save Map"}));
+  EXPECT_TRUE(seen.titlesWhole);
+  EXPECT_EQ(seen.number, "10");
+  EXPECT_EQ(seen.numberButton, "Continue");
+  EXPECT_EQ(seen.savePath, saved);
+  EXPECT_TRUE(seen.pathWhole);
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  // The review shows the new map, not the one reviewed before.
+  ASSERT_FALSE(w->reviewLines().empty());
+  const std::vector<std::string> shown = rows(w, "oRowFileData");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(qvtest::readFile(saved).find(shown[0]), std::string::npos) << shown[0];
+  EXPECT_EQ(rows(w, "oConfigurationFiles").at(
+                static_cast<std::size_t>(control<QTableView>(w, "oConfigurationFiles")->currentIndex().row())),
+            "276.cfg");
+}

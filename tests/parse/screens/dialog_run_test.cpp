@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
@@ -18,10 +19,14 @@
 #include <thread>
 
 #include "../tables/tables_helpers.h"
+#include "base/progress_meter.h"
 #include "base/state.h"
 #include "parse/run/runner.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
+#include "parse/screens/run_summary_window.h"
+#include "platform/ini/profile.h"
+#include "platform/kit/launcher.h"
 #include "parse/sinks/table_sink.h"
 #include "parse/tables/table_session.h"
 #include "platform/kit/scripted_ui.h"
@@ -78,8 +83,17 @@ struct StateGuard {
     qv::state() = saved;
     qv::setParserDialog(nullptr);
     qv::setDialogRunWork(nullptr);
+    qv::setRunSummaryScreen(nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "oRunSummary") delete w;
   }
 };
+
+QWidget* runSummaryWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "oRunSummary" && w->isVisible()) return w;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -274,4 +288,99 @@ TEST(DialogRun, BuildResultsThatTellAFailure) {
       {"Database schema not found : a.dbs", true},
   };
   for (const auto& [text, failed] : cases) EXPECT_EQ(qv::buildResultFailed(text), failed) << text;
+}
+
+// When a dialog run ends, a window tells what it did: the files, the
+// records added (the second file's claims are found by LOOKUP, not added
+// again), the losses and the time, with "View Parse Log". The meter named
+// the file it was at, the folder joined the recent list.
+TEST(DialogRun, AFinishedRunShowsWhatItDidAndOpensItsLog) {
+  qvtest::TablesFolder folder;
+  StateGuard guard;
+  qv::CTL61201("claims.dbs");
+  fs::create_directories(folder / "in");
+  for (const char* name : {"a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
+  qv::setParserDialog(&beginWithSchema);
+  qv::installDialogRunWork();
+  qv::installRunSummaryWindow();
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::LaunchRecorder launches;
+  const std::string log =
+      qv::CTLD61203("V7K2P612", "", "in", "", "", ".", ".", qv::RunnerMode::WithDialog, "claims.dbs");
+  EXPECT_EQ(qv::state().exitStatus, 0) << log;
+
+  QWidget* summary = runSummaryWindow();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_FALSE(summary->isModal());
+  EXPECT_TRUE(summary->windowTitle().endsWith(QString::fromUtf8("in \u2014 Run Finished")))
+      << summary->windowTitle().toStdString();
+  const std::string figures = summary->findChild<QLabel*>("oRunFigures")->text().toStdString();
+  for (const char* line : {"Source : in\n", "Files parsed : 2 of 2\n", "Records added : 4\n",
+                           "Records not written : 0\n", "Tables failed : 0\n", "Elapsed time : ",
+                           "Log : parse.log"})
+    EXPECT_NE(figures.find(line), std::string::npos) << line << "\n" << figures;
+  EXPECT_EQ(summary->findChild<QWidget*>("oRunFailures"), nullptr);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+
+  summary->findChild<QPushButton*>("oViewParseLog")->click();
+  ASSERT_EQ(launches.launches().size(), 1u);
+  EXPECT_EQ(launches.launches()[0].back(), fs::absolute(folder / "parse.log").string());
+
+  // The meter said which file of the folder it was at, and forgot it after.
+  std::vector<std::string> opened;
+  for (const auto& e : ui.meterEvents())
+    if (e.op == "open") opened.push_back(e.text.substr(e.text.rfind('|') + 1));
+  EXPECT_EQ(opened, (std::vector<std::string>{"file 1 of 2", "file 2 of 2"}));
+  EXPECT_EQ(qv::progressMeterState().statusText, "");
+
+  EXPECT_EQ(qv::profileGet(folder / "V7K2P612.mru", "Database-Files", "1"), "in");
+  summary->findChild<QPushButton*>("oOK")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(runSummaryWindow(), nullptr);
+}
+
+// A run that failed says so in its summary (not in a second alert), and a
+// source that never ran stays out of the recent list.
+TEST(DialogRun, AFailedRunListsItsFailuresInTheSummary) {
+  qvtest::TablesFolder folder;
+  StateGuard guard;
+  qv::setParserDialog(&beginWithSchema);
+  qv::installRunSummaryWindow();
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::CTLD61203("V7K2P612", "", "missing.x12", "", "", ".", ".", qv::RunnerMode::WithDialog, "claims.dbs");
+  EXPECT_NE(qv::state().exitStatus, 0);
+  QWidget* summary = runSummaryWindow();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->windowTitle().endsWith("Run Failed")) << summary->windowTitle().toStdString();
+  EXPECT_NE(summary->findChild<QLabel*>("oRunFigures")->text().toStdString().find("Files parsed : 0 of 0"),
+            std::string::npos);
+  auto* failures = summary->findChild<QPlainTextEdit*>("oRunFailures");
+  ASSERT_NE(failures, nullptr);
+  EXPECT_NE(failures->toPlainText().toStdString().find("Source file or folder not found : missing.x12"),
+            std::string::npos);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  EXPECT_EQ(qv::profileGet(folder / "V7K2P612.mru", "Database-Files", "1"), "");
+}
+
+TEST(RunSummaryText, FiguresAndTimes) {
+  qv::RunSummary summary;
+  summary.source = "in";
+  summary.logFile = "run1.log";
+  summary.filesListed = 8;
+  summary.filesParsed = 3;
+  summary.recordsAdded = 1200;
+  summary.recordsNotWritten = 2;
+  summary.keysCut = 1;
+  summary.tablesFailed = 1;
+  summary.elapsed = std::chrono::milliseconds(125'400);
+  EXPECT_EQ(qv::runSummaryLines(summary),
+            (std::vector<std::string>{"Source : in", "Files parsed : 3 of 8", "Records added : 1200",
+                                      "Records not written : 2", "Record keys cut : 1", "Tables failed : 1",
+                                      "Elapsed time : 2 min 05 s", "Log : run1.log"}));
+  EXPECT_TRUE(summary.failed());
+  summary.elapsed = std::chrono::milliseconds(440);
+  EXPECT_EQ(qv::runSummaryLines(summary)[6], "Elapsed time : 0.4 s");
+  EXPECT_EQ(qv::runMeterFileStatus(3, 8), "file 3 of 8");
 }

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "base/state.h"
 #include "maps/mapping_tool.h"
+#include "parse/run/run_summary.h"
 #include "parse/run/runner.h"
 #include "parse/screens/entry_points.h"
 #include "parse/screens/parser_dialog.h"
@@ -33,6 +35,7 @@ struct ParserDialogTest : ::testing::Test {
   }
   void TearDown() override {
     qv::setParserDialog(nullptr);
+    qv::setRunSummaryScreen(nullptr);
     qv::state().exitStatus = 0;
   }
   std::unique_ptr<qv::ParserDialog> dialog(const std::string& schema, const std::string& source = "") {
@@ -91,19 +94,59 @@ TEST_F(ParserDialogTest, OutlineRowsCarryTheBlockValues) {
   EXPECT_EQ(qv::CTLD61201A("NO"), "YES");
 }
 
-TEST_F(ParserDialogTest, FileAndFolderAddToTheDatabaseFilesList) {
+// A file or folder picked is only put in the field: the "Database-Files"
+// list takes a source when a run has parsed it (see DialogRun).
+TEST_F(ParserDialogTest, FileAndFolderFillTheSourceWithoutListingIt) {
   auto d = dialog("claims.dbs");
   ui.answerText("in/a.x12");
   click(*d, "oFile");
+  EXPECT_EQ(d->findChild<QLineEdit*>("oSource")->text(), "in/a.x12");
   ui.answerText("  in  ");
   click(*d, "oFolder");
   ui.answerCancel();
   click(*d, "oFile");
   EXPECT_EQ(ui.promptsOf("open")[0].title, "Select X12 File");
   EXPECT_EQ(ui.promptsOf("folder")[0].title, "Source Folder");
-  EXPECT_EQ(qv::profileGet(dir / "V7K2P612.mru", "Database-Files", "1"), "in");
-  EXPECT_EQ(qv::profileGet(dir / "V7K2P612.mru", "Database-Files", "2"), "in/a.x12");
   EXPECT_EQ(d->findChild<QLineEdit*>("oSource")->text(), "in");
+  EXPECT_EQ(qv::profileGet(dir / "V7K2P612.mru", "Database-Files", "1"), "");
+}
+
+// Enter in a field begins the run, as "Begin" does; it never leaves the
+// dialog with the run dropped.
+TEST_F(ParserDialogTest, EnterInTheFieldsBegins) {
+  qvtest::writeFile(dir / "one.x12", "");
+  for (const char* field : {"oOptions", "oSource"}) {
+    QTimer::singleShot(0, [field] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(w->findChild<QPushButton*>("oBegin")->isDefault());
+      auto* edit = w->findChild<QLineEdit*>(field);
+      edit->setFocus();
+      edit->setText(std::string(field) == "oOptions" ? "DEBUG" : "one.x12");
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const std::string log = qv::CTLD61203(kCode, "", "one.x12", "", "", dir.path().string(), "/start",
+                                          qv::RunnerMode::WithDialog, "claims.dbs");
+    EXPECT_NE(log.find("The source is a file."), std::string::npos) << field << log;
+  }
+}
+
+// The schema a run was begun with is offered by the next dialog opened
+// without one, as long as that file is there.
+TEST_F(ParserDialogTest, TheSchemaLastUsedIsOffered) {
+  EXPECT_EQ(status(*dialog("")), "You will need to Generate a Schema.");
+  qvtest::writeFile(dir / "sub/other.dbs", qvtest::readFile(dir / "claims.dbs"));
+  auto used = dialog((dir / "sub/other.dbs").string(), "x.x12");
+  used->begin();
+  auto next = dialog("");
+  EXPECT_EQ(next->schema(), (dir / "sub/other.dbs").string());
+  EXPECT_EQ(next->mappingFolder(), (dir / "sub").string());
+  EXPECT_EQ(status(*next), (dir / "sub/other.dbs").string() + " Ready");
+  EXPECT_EQ(tree(*next), (std::vector<std::string>{"Tables", "  CLAIMS", "  LINES"}));
+  // A schema given by the caller wins; a schema since removed is not offered.
+  EXPECT_EQ(dialog("claims.dbs")->schema(), "claims.dbs");
+  std::filesystem::remove(dir / "sub/other.dbs");
+  EXPECT_EQ(dialog("")->schema(), "");
 }
 
 TEST_F(ParserDialogTest, BeginComposesTheSchemaOptionAndRuns) {
@@ -133,21 +176,24 @@ TEST_F(ParserDialogTest, BeginComposesTheSchemaOptionAndRuns) {
   EXPECT_EQ(blank->request().options, "SCHEMA=claims.dbs");
 }
 
+// Leaving the dialog runs nothing and keeps the log of the last run.
 TEST_F(ParserDialogTest, ExitAndTheCloseBoxRunNothing) {
-  for (const char* how : {"exit", "close"}) {
-    std::filesystem::remove(dir / "parse.log");
+  for (const char* how : {"exit", "close", "escape"}) {
+    qvtest::writeFile(dir / "parse.log", "the last run's log");
     QTimer::singleShot(0, [how] {
       QWidget* w = QApplication::activeModalWidget();
       ASSERT_NE(w, nullptr);
       if (std::string(how) == "exit")
         w->findChild<QPushButton*>("oExit")->click();
+      else if (std::string(how) == "escape")
+        QTest::keyClick(w, Qt::Key_Escape);
       else
         w->close();
     });
     const std::string log =
         qv::CTLD61203(kCode, "X12,ODBC", "claims.dbs", "", "", dir.path().string(), "/start", qv::RunnerMode::WithDialog, "claims.dbs");
     EXPECT_EQ(log.find("The source is"), std::string::npos) << how << log;
-    EXPECT_TRUE(std::filesystem::exists(dir / "parse.log")) << how;
+    EXPECT_EQ(qvtest::readFile(dir / "parse.log"), "the last run's log") << how;
   }
 }
 

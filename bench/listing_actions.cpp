@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -32,12 +33,16 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Wall time, with the process's processor time beside it: on a machine
+// shared with other work the wall time of a run varies far more.
 template <typename F>
 double timed(const char* what, F&& f) {
   const auto start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
   f();
   const double s = secondsSince(start);
-  std::printf("%-44s %8.3f s\n", what, s);
+  const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  std::printf("%-44s %8.3f s  (cpu %.3f s)\n", what, s, cpu);
   return s;
 }
 

@@ -7,25 +7,36 @@
 namespace qv::claims {
 namespace {
 
+// Ids are two or three letters: compared here without a library call,
+// which cost more than the comparison in the scans below.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool isOneOf(std::string_view id, std::initializer_list<std::string_view> ids) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
+  for (std::string_view one : ids)
+    if (sameText(id, one)) return true;
+  return false;
 }
 
 // Whether a row with this id ends the search for `target`.
 bool endsSearch(std::string_view id, const Step& target, std::string_view anchorId, StopRule rule) {
-  if (id == target.id) return false;
+  if (sameText(id, target.id)) return false;
   switch (rule) {
     case StopRule::RangeEnd:
       return false;
     case StopRule::NextAnchor:
-      return id == anchorId;
+      return sameText(id, anchorId);
     case StopRule::LineEnd:
       return isOneOf(id, {"LX", "CLM", "HL", "SE"});
     case StopRule::EntityEnd:
       // An entity's own segments (N3, N4, DMG, REF, PER ...) end where the
       // next entity or loop starts; an entity searched after a loop's head
       // (the NM1*PR after an SBR or OI) may pass other entities on the way.
-      if (target.id == "NM1") return isOneOf(id, {"HL", "CLM", "LX", "SBR", "SE"});
+      if (sameText(target.id, "NM1")) return isOneOf(id, {"HL", "CLM", "LX", "SBR", "SE"});
       return isOneOf(id, {"NM1", "HL", "CLM", "LX", "SBR", "OI", "SE"});
   }
   return false;
@@ -47,6 +58,32 @@ bool qualifierFits(std::string_view text, const Step& step, const Delimiters& d)
 
 std::size_t lastScannableRow(const SegmentTable& table) { return table.rowCount() == 0 ? 0 : table.rowCount() - 1; }
 
+// The memo of the innermost ClaimRowMemo alive on this thread.
+thread_local const ClaimRowMemo* activeMemo = nullptr;
+
+const ClaimRowMemo* memoOf(const SegmentTable& table) {
+  return activeMemo && activeMemo->table == &table ? activeMemo : nullptr;
+}
+
+const ClaimRowMemo* memoOf(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  const ClaimRowMemo* memo = memoOf(table);
+  return memo && memo->starts == &starts && memo->claim == claim ? memo : nullptr;
+}
+
+// A first block longer than this (a file without HLs) is not kept.
+constexpr std::size_t kMostHeaderRowsKept = 4096;
+
+void keepRows(const SegmentTable& table, RowRange range, ClaimRowMemo::Window& window) {
+  if (range.empty()) return;
+  window.first = range.first;
+  window.ids.reserve(range.end - range.first);
+  window.texts.reserve(range.end - range.first);
+  for (std::size_t k = range.first; k < range.end; ++k) {
+    window.ids.push_back(table.id(k));
+    window.texts.push_back(rowText(table, k));
+  }
+}
+
 std::size_t claimStartRow(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   if (claim < 1 || starts.count() == 0) return 0;
   const std::size_t n = std::min(static_cast<std::size_t>(claim), starts.count());
@@ -65,12 +102,39 @@ long leadingNumber(std::string_view text) {
 }
 
 std::string_view rowText(const SegmentTable& table, std::size_t k) {
+  if (const ClaimRowMemo* memo = memoOf(table)) {
+    if (memo->claimWindow.holds(k)) return memo->claimWindow.texts[k - memo->claimWindow.first];
+    if (memo->headerWindow.holds(k)) return memo->headerWindow.texts[k - memo->headerWindow.first];
+  }
   std::string_view text = table.text(k);
   const std::size_t start = text.find_first_not_of("\r\n \t");
   return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
+std::string_view rowId(const SegmentTable& table, std::size_t k) {
+  if (const ClaimRowMemo* memo = memoOf(table)) {
+    if (memo->claimWindow.holds(k)) return memo->claimWindow.ids[k - memo->claimWindow.first];
+    if (memo->headerWindow.holds(k)) return memo->headerWindow.ids[k - memo->headerWindow.first];
+  }
+  return table.id(k);
+}
+
+ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_)
+    : table(&table_), starts(&starts_), claim(claim_), previous_(activeMemo) {
+  activeMemo = nullptr;  // the ranges are found by the plain scans
+  ranges.claim = claimRows(table_, starts_, claim_);
+  ranges.subscriber = subscriberRows(table_, starts_, claim_);
+  ranges.header = headerRows(table_, 2);
+  ranges.billingGroup = billingGroupRows(table_, starts_, claim_);
+  keepRows(table_, ranges.claim, claimWindow);
+  if (ranges.header.end - ranges.header.first <= kMostHeaderRowsKept) keepRows(table_, ranges.header, headerWindow);
+  activeMemo = this;
+}
+
+ClaimRowMemo::~ClaimRowMemo() { activeMemo = previous_; }
+
 RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  if (const ClaimRowMemo* memo = memoOf(table, starts, claim)) return memo->ranges.claim;
   const std::size_t first = claimStartRow(table, starts, claim);
   if (first == 0) return {};
   const int number = table.packedRow(first).setClaim;
@@ -81,11 +145,12 @@ RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int
 }
 
 RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  if (const ClaimRowMemo* memo = memoOf(table, starts, claim)) return memo->ranges.subscriber;
   const RowRange claimRange = claimRows(table, starts, claim);
   const Delimiters& d = table.delimiters();
   const Step subscriberHl{"HL", "22", 1, QualifierMatch::Code, 3};
   for (std::size_t k = claimRange.first; k < claimRange.end; ++k)
-    if (table.id(k) == "HL" && qualifierFits(rowText(table, k), subscriberHl, d)) return {k, claimRange.end};
+    if (rowId(table, k) == "HL" && qualifierFits(rowText(table, k), subscriberHl, d)) return {k, claimRange.end};
   return {};
 }
 
@@ -95,13 +160,13 @@ RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& start
   std::size_t clm = unit.end;
   int seen = 0;
   for (std::size_t k = unit.first; k < unit.end; ++k)
-    if (table.id(k) == "CLM" && ++seen == std::max(occurrence, 1)) {
+    if (rowId(table, k) == "CLM" && ++seen == std::max(occurrence, 1)) {
       clm = k;
       break;
     }
   const Step patientHl{"HL", "23", 1, QualifierMatch::Code, 3};
   for (std::size_t k = clm; k-- > unit.first;) {
-    if (table.id(k) != "HL") continue;
+    if (rowId(table, k) != "HL") continue;
     if (!qualifierFits(rowText(table, k), patientHl, table.delimiters())) return {};
     return {k, clm};
   }
@@ -109,14 +174,16 @@ RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& start
 }
 
 RowRange headerRows(const SegmentTable& table, int hlLimit) {
+  if (const ClaimRowMemo* memo = memoOf(table); memo && hlLimit == 2) return memo->ranges.header;
   const std::size_t last = lastScannableRow(table);
   int hlSeen = 0;
   for (std::size_t k = 1; k <= last; ++k)
-    if (table.id(k) == "HL" && ++hlSeen >= hlLimit) return {1, k};
+    if (rowId(table, k) == "HL" && ++hlSeen >= hlLimit) return {1, k};
   return {1, last + 1};
 }
 
 RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
+  if (const ClaimRowMemo* memo = memoOf(table, starts, claim)) return memo->ranges.billingGroup;
   const std::size_t start = claimStartRow(table, starts, claim);
   if (start == 0) return {};
   // The HL*20 count never falls from one row to the next, so the group's
@@ -168,11 +235,11 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
   std::size_t step = 0;
   int matches = 0;
   for (std::size_t k = range.first; k < range.end; ++k) {
-    const std::string_view id = table.id(k);
-    if (id == "CLM") {
+    const std::string_view id = rowId(table, k);
+    if (sameText(id, "CLM")) {
       ++clmSeen;
       inClmLoop = true;
-    } else if (id == "HL") {
+    } else if (sameText(id, "HL")) {
       inClmLoop = false;
     }
     const bool inWantedClm = clmSeen == occurrence && inClmLoop;
@@ -182,7 +249,7 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
     if (!visible) continue;
     const Step& wanted = *steps[step];
     if (step > 0 && endsSearch(id, wanted, query.anchor.id, query.stops)) return 0;
-    if (id != wanted.id || !qualifierFits(rowText(table, k), wanted, d)) continue;
+    if (!sameText(id, wanted.id) || !qualifierFits(rowText(table, k), wanted, d)) continue;
     if (++matches < wanted.match) continue;
     if (++step == stepCount) return k;
     matches = 0;
@@ -205,14 +272,14 @@ std::string lookupValue(const SegmentTable& table, RowRange range, int occurrenc
 int clmCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   const RowRange r = claimRows(table, starts, claim);
   int n = 0;
-  for (std::size_t k = r.first; k < r.end; ++k) n += table.id(k) == "CLM" ? 1 : 0;
+  for (std::size_t k = r.first; k < r.end; ++k) n += rowId(table, k) == "CLM" ? 1 : 0;
   return n;
 }
 
 int serviceLineCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   const RowRange r = claimRows(table, starts, claim);
   int n = 0;
-  for (std::size_t k = r.first; k < r.end; ++k) n += isOneOf(table.id(k), {"SV1", "SV2", "SV3"}) ? 1 : 0;
+  for (std::size_t k = r.first; k < r.end; ++k) n += isOneOf(rowId(table, k), {"SV1", "SV2", "SV3"}) ? 1 : 0;
   return n;
 }
 

@@ -5,13 +5,15 @@
 // by id and qualifier, and up to two segments that follow it ("the N3 after
 // the NM1*85 after the HL"). What differs between lookups is data: which
 // rows are seen, how a qualifier compares, which rows end a search. The
-// resolvers describe their lookups with these types; nothing is cached.
+// resolvers describe their lookups with these types. Nothing is cached
+// unless a caller keeps a ClaimRowMemo of the claim alive.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "x12/segment_table.h"
 
@@ -35,6 +37,42 @@ struct RowRange {
 
 // The text of row k without the line breaks that may precede its id.
 std::string_view rowText(const SegmentTable& table, std::size_t k);
+// The id of row k (as SegmentTable::id), read from the memo below when one
+// holds the row.
+std::string_view rowId(const SegmentTable& table, std::size_t k);
+
+// A memo of one claim for the hundreds of lookups a claim screen or report
+// makes of it: while one lives on a thread, the scans read the ids and
+// texts of the claim's rows and of the first block from it instead of
+// cutting them again, and the claim's ranges below are found once. Every
+// answer is the same with or without it; it only holds views into the
+// table, which must outlive it. Memos nest (the inner one answers).
+class ClaimRowMemo {
+ public:
+  ClaimRowMemo(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+  ~ClaimRowMemo();
+  ClaimRowMemo(const ClaimRowMemo&) = delete;
+  ClaimRowMemo& operator=(const ClaimRowMemo&) = delete;
+
+  struct Window {  // rows [first, first + ids.size())
+    std::size_t first = 0;
+    std::vector<std::string_view> ids;
+    std::vector<std::string_view> texts;
+    bool holds(std::size_t k) const { return k - first < ids.size(); }
+  };
+  struct Ranges {
+    RowRange claim, subscriber, header, billingGroup;
+  };
+
+  const SegmentTable* table = nullptr;
+  const ClaimStartIndex* starts = nullptr;
+  int claim = 0;
+  Window claimWindow, headerWindow;
+  Ranges ranges;
+
+ private:
+  const ClaimRowMemo* previous_ = nullptr;
+};
 
 // The rows of a claim: from its start row while column 8 keeps the start
 // row's claim number, never the table's last row. A claim number above the

@@ -245,6 +245,11 @@ std::string claimFieldValue(const RemitClaim& claim, std::string_view name) {
     if (findRow(table, rows, {"MOA"}) != 0) return "O";
     return findRow(table, rows, {"MIA"}) != 0 ? "I" : "N";
   }
+  return claimRowsFieldValue(table, rows, name);
+}
+
+std::string claimRowsFieldValue(const SegmentTable& table, Rows rows, std::string_view name) {
+  if (rows.empty()) return {};
   const Entry* e = matchEntry(kClaimEntries, name);
   return e ? entryValue(table, rows, *e) : std::string();
 }

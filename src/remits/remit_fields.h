@@ -30,6 +30,11 @@ namespace qv::remits {
 // A claim-level value of the claim (CLP, claim CAS, names, references,
 // amounts, MOA and MIA).
 std::string claimFieldValue(const RemitClaim& claim, std::string_view name);
+// A value of the claim's own segments (CLP, names, references, dates,
+// amounts, MOA, MIA: the names that need neither the claim-level CAS run
+// nor the claim's status) read from the rows given, a CLP and the rows
+// after it, for a walk over the CLPs of a table.
+std::string claimRowsFieldValue(const SegmentTable& table, Rows rows, std::string_view name);
 
 // A set-level value: payment (BPR, TRN), receiver, payer, payee and the
 // provider adjustments (PLB), searched over the table from startRow.

@@ -151,3 +151,36 @@ TEST(ClaimOwnData, BillingProviderOfTheClaimsGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A claim's memo only spares scans: every value reads the same with the
+// claim's own memo alive, with another claim's memo alive (a screen's memo
+// never answers for another claim), and with none.
+TEST(ClaimRowMemo, AnswersAreTheSameWithOrWithoutIt) {
+  const qvtest::LoadedClaims f("837p_dependents.x12");
+  struct Case {
+    int claim, occurrence;
+    const char* name;
+  } cases[] = {
+      {1, 1, "PATFNAME"},  {1, 1, "SUBREL"},   {1, 1, "HIERARCHIALCLAIMBILLINGPROVIDERNAME"},
+      {2, 1, "PATFNAME"},  {2, 2, "PATFNAME"}, {2, 2, "PATDOB"},
+      {2, 2, "CLAIMID"},   {2, 2, "SUBFNAME"}, {3, 1, "PRIORAUTHORIZATIONNUMBER"},
+      {3, 2, "CLAIMID"},   {3, 1, "HIERARCHIALCLAIMBILLINGPROVIDERCITY"},
+      {3, 1, "BILLINGPROVIDERNAME"}, {3, 1, "SUBMITTERNAME"}, {3, 2, "CLAIMAMT"},
+  };
+  for (const Case& c : cases) {
+    const std::string plain = qv::claims::fieldValue(f.claim(c.claim, c.occurrence), c.name, {});
+    {
+      const qv::claims::ClaimRowMemo own(f.table, f.starts, c.claim);
+      EXPECT_EQ(qv::claims::fieldValue(f.claim(c.claim, c.occurrence), c.name, {}), plain)
+          << "own memo " << c.claim << "." << c.occurrence << " " << c.name;
+    }
+    const qv::claims::ClaimRowMemo other(f.table, f.starts, c.claim == 1 ? 3 : 1);
+    EXPECT_EQ(qv::claims::fieldValue(f.claim(c.claim, c.occurrence), c.name, {}), plain)
+        << "other claim's memo " << c.claim << "." << c.occurrence << " " << c.name;
+  }
+  EXPECT_EQ(qv::claims::fieldValue(f.claim(2, 2), "PATFNAME", {}), "BEN");
+}
+
+}  // namespace

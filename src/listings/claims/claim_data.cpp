@@ -37,6 +37,7 @@ ClaimTextView nextClaimTextView(ClaimTextView view) {
 std::vector<std::string> claimDataLines(const claims::ClaimRef& claim, ClaimTextView view,
                                         const claims::UserExportFields& userFields) {
   std::vector<std::string> lines;
+  const claims::ClaimRowMemo memo(claim.table, claim.starts, claim.claim);
   renderClaimText(lines, claim, view, userFields);
   if (lines.empty()) lines.emplace_back();
   return lines;

@@ -15,21 +15,31 @@ void LineWriter::line(std::string text) {
   replacedFirst_ = true;
 }
 
-std::string ClaimFields::claimValue(std::string_view name) const {
-  return claims::claimFieldValue(claim_, name, userFields_);
+std::string ClaimFields::remembered(char getter, int occurrence, std::string_view name) const {
+  std::string key(1, getter);
+  key += std::to_string(occurrence);
+  key += ':';
+  key += name;
+  if (const auto found = answers_->find(key); found != answers_->end()) return found->second;
+  const claims::ClaimRef at{claim_.table, claim_.starts, claim_.claim, occurrence};
+  std::string value = getter == 'H' ? claims::headerFieldValue(at, name, userFields_)
+                                    : claims::claimFieldValue(at, name, userFields_);
+  answers_->emplace(std::move(key), value);
+  return value;
 }
+
+std::string ClaimFields::claimValue(std::string_view name) const { return remembered('C', claim_.occurrence, name); }
 
 std::string ClaimFields::claimValueAt(int occurrence, std::string_view name) const {
-  const claims::ClaimRef at{claim_.table, claim_.starts, claim_.claim, occurrence};
-  return claims::claimFieldValue(at, name, userFields_);
+  return remembered('C', occurrence, name);
 }
 
-std::string ClaimFields::headerValue(std::string_view name) const {
-  return claims::headerFieldValue(claim_, name, userFields_);
-}
+std::string ClaimFields::headerValue(std::string_view name) const { return remembered('H', claim_.occurrence, name); }
 
 ClaimFields ClaimFields::atOccurrence(int occurrence) const {
-  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_);
+  ClaimFields other({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_);
+  other.answers_ = answers_;
+  return other;
 }
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }

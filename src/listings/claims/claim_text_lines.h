@@ -7,8 +7,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "claims/claim_scan.h"
@@ -31,7 +33,9 @@ class LineWriter {
 };
 
 // Reads the values of one claim: claim-level names at an occurrence,
-// header-level names without one.
+// header-level names without one. A view asks many names more than once
+// (a row's value, its test, its label): each answer is read once and kept
+// while this object (and the copies made of it) lives.
 class ClaimFields {
  public:
   ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields)
@@ -51,8 +55,13 @@ class ClaimFields {
   ClaimFields atOccurrence(int occurrence) const;
 
  private:
+  // Answers by getter ('C' claim, 'H' header), occurrence and name.
+  using Answers = std::unordered_map<std::string, std::string>;
+  std::string remembered(char getter, int occurrence, std::string_view name) const;
+
   claims::ClaimRef claim_;
   const claims::UserExportFields& userFields_;
+  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
 };
 
 // Whether a row is shown, tested on the row's value (or on its test field).

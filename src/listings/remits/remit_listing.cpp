@@ -29,13 +29,39 @@ long long centsOf(std::string_view value) {
   return sum.cents();
 }
 
-// "FIRST  M. LAST" for the patient, "FIRST  M.LAST" for the insured.
-std::string listingName(const SegmentTable& table, std::size_t k, bool patient) {
-  const std::string last = remits::elementOf(table, k, 3), first = remits::elementOf(table, k, 4),
-                    middle = remits::elementOf(table, k, 5);
+// "FIRST  M. LAST" for the patient, "FIRST  M.LAST" for the insured: the
+// names of the claim's NM1*QC or NM1*IL as the 835 dictionary reads them.
+std::string listingName(const SegmentTable& table, remits::Rows claim, bool patient) {
+  const std::string_view person = patient ? "PAT" : "SUB";
+  auto value = [&](std::string_view ending) {
+    return remits::claimRowsFieldValue(table, claim, std::string(person) + std::string(ending));
+  };
+  const std::string last = value("LNAME"), first = value("FNAME"), middle = value("MI");
   std::string name = first + " ";
   if (!trimBlanks(middle).empty()) name += " " + middle + (patient ? ". " : ".");
   return name + last;
+}
+
+// The row of one claim: its name (the insured when the claim names one,
+// else the patient, else blanks) and its charge, payment and patient
+// responsibility.
+std::string listingRow(const SegmentTable& table, remits::Rows claim, RemittanceListing& listing) {
+  const std::string charge = remits::claimRowsFieldValue(table, claim, "CLAIMTOTALCHARGE"),
+                    paid = remits::claimRowsFieldValue(table, claim, "CLAIMTOTALPAID"),
+                    responsibility = remits::claimRowsFieldValue(table, claim, "PATRESPONSIBLE");
+  std::string amounts = money(charge);
+  padTo(amounts, 11);
+  amounts += money(paid);
+  padTo(amounts, 22);
+  amounts += money(responsibility);
+  listing.billedCents += centsOf(charge);
+  listing.paidCents += centsOf(paid);
+  listing.responsibilityCents += centsOf(responsibility);
+  std::string name(32, ' ');
+  if (remits::findRow(table, claim, {"NM1", "IL"}) != 0) name = listingName(table, claim, false);
+  else if (remits::findRow(table, claim, {"NM1", "QC"}) != 0) name = listingName(table, claim, true);
+  padTo(name, 32);
+  return name + amounts;
 }
 
 std::string lowerCase(std::string_view text) {
@@ -48,35 +74,15 @@ std::string lowerCase(std::string_view text) {
 
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
-  std::string amounts;
-  bool namedInsured = false;  // the row already shows the insured
+  // A claim's rows run from its CLP to the next CLP (a claim that names
+  // nobody still gets its row).
+  std::size_t clp = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    const std::string id = remits::elementOf(table, k, 0);
-    if (id == "CLP") {
-      const std::string charge = remits::elementOf(table, k, 3), paid = remits::elementOf(table, k, 4),
-                        responsibility = remits::elementOf(table, k, 5);
-      amounts = money(charge);
-      padTo(amounts, 11);
-      amounts += money(paid);
-      padTo(amounts, 22);
-      amounts += money(responsibility);
-      listing.billedCents += centsOf(charge);
-      listing.paidCents += centsOf(paid);
-      listing.responsibilityCents += centsOf(responsibility);
-      // A claim that names nobody still gets its row.
-      listing.rows.push_back(std::string(32, ' ') + amounts);
-      namedInsured = false;
-    } else if (id == "NM1" && !listing.rows.empty()) {
-      const std::string who = remits::elementOf(table, k, 1);
-      if (who != "QC" && who != "IL") continue;
-      // The insured is shown when the claim names one, whichever NM1 comes first.
-      if (who == "QC" && namedInsured) continue;
-      namedInsured = who == "IL";
-      std::string name = listingName(table, k, who == "QC");
-      padTo(name, 32);
-      listing.rows.back() = name + amounts;
-    }
+    if (remits::elementOf(table, k, 0) != "CLP") continue;
+    if (clp != 0) listing.rows.push_back(listingRow(table, {clp, k}, listing));
+    clp = k;
   }
+  if (clp != 0) listing.rows.push_back(listingRow(table, {clp, table.rowCount()}, listing));
   listing.claims = listing.rows.size();
   // An 835 without claims (a payment of provider adjustments only) lists
   // each PLB: provider, period and its adjustment amounts added up.

@@ -37,8 +37,10 @@ struct RemittanceListing {
   std::size_t rowCount() const { return rows.size(); }
 };
 
-// Walks the table: a CLP starts a row (a blank name and its amounts); an
-// NM1*QC or NM1*IL after it puts that person's name in front.
+// Walks the table: each CLP with the rows up to the next CLP is one row,
+// its amounts (CLAIMTOTALCHARGE, CLAIMTOTALPAID, PATRESPONSIBLE) and name
+// read through the 835 dictionary: the insured (SUB...) when the claim has
+// an NM1*IL, else the patient (PAT...) of its NM1*QC, else blanks.
 RemittanceListing buildRemittanceListing(const SegmentTable& table);
 
 // "<n> claim(s)  Billed = $<billed>   Paid = $<paid>"

@@ -226,7 +226,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
       return failTable();
     }
   }
-  if (t.file->keysInMemory) t.file->keys.insert(rightTrimmed(stored));
+  if (t.file->keysInMemory) t.file->keys.insert(rightTrimmedView(stored));
   ++counts_.added;
   return ok;
 }

@@ -81,7 +81,7 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
     }
     // Room for the keys a large file adds, so the set is not rebuilt as it grows.
     t.storedKeys.reserve(static_cast<std::size_t>(all->recordCount()) + kKeysExpectedPerRun);
-    for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmed(all->get(keyField)));
+    for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmedView(all->get(keyField)));
     t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
   }
   t.state = TableState::Open;
@@ -208,7 +208,7 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
     ++counts_.refused;
     counts_.added -= std::min<std::size_t>(counts_.added, 1);
     if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-      if (auto at = t.storedKeys.find(rightTrimmedView(row.stored)); at != t.storedKeys.end()) t.storedKeys.erase(at);
+      t.storedKeys.erase(rightTrimmedView(row.stored));
     }
     ok = false;
   }
@@ -328,7 +328,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
   auto noteAdded = [&] {
     ++t.rowCount;
     ++counts_.added;
-    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmed(stored));
+    if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmedView(stored));
     log.append("Added Record Key=").append(key).append(" Record Number ");
     log.append(std::to_string(t.rowCount)).append(kCrLf);
   };

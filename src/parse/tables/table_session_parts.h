@@ -20,12 +20,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "parse/records/record_columns.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/table_options.h"
+#include "parse/tables/key_set.h"
 #include "parse/tables/table_session.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
@@ -62,12 +62,6 @@ inline std::string_view rightTrimmedView(std::string_view text) {
   return text;
 }
 
-// A set of stored keys that is asked with a view: a look-up builds no string.
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-};
-using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
 
 inline std::string rightTrimmed(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

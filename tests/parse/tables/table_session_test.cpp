@@ -183,6 +183,72 @@ TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
             "ACLM001\nACLM002\nBCLM001\nBCLM002\n");
 }
 
+TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
+  // Two runs with one claim in common and one each of their own start while
+  // a third party keeps the table from being written, so both have read the
+  // table's keys before either stores a row: each claim must still be
+  // stored once. The runs take turns; the second says it waited.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  if (!haveProgram()) GTEST_SKIP() << "program missing";
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    const std::string here = folder.path().string();
+    const bool postgres = std::string(engine.name) == "PostgreSQL";
+    std::string schema = postgres ? postgresSchema(folder, "TWORUNS") : folder.read("claims.dbs");
+    if (!postgres) schema.replace(schema.find("DSN=claims.db"), 13, "DSN=" + here + "/claims.db");
+    // The SQL table alone: a DBF table first in the schema would make the
+    // runs take turns by its own lock.
+    schema = "837I=" + here + "/837i.cfg\r\n" + schema.substr(schema.find("[database]", schema.find("Database 2")));
+    const std::string table = postgres ? "TWORUNS" : "ICLAIMSQL";
+    writeFile(folder / "shared.dbs", schema);
+    buildTables("shared.dbs", 1);
+    for (const char* run : {"a", "b"}) {
+      fs::create_directories(folder / run);
+      std::string claims = folder.read("claims.837i");
+      if (run[0] == 'b') claims.replace(claims.find("CLM*ICLM002*"), 12, "CLM*BCLM002*");
+      writeFile(folder / run / "claims.x12", claims);
+    }
+    qv::SqlError error;
+    auto third = postgres ? qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)
+                          : qv::SqlConnection::open("Driver={SQLite3};Database=" + here + "/claims.db;", error);
+    ASSERT_TRUE(third) << error.text;
+    ASSERT_TRUE(third->begin());
+    ASSERT_TRUE(postgres ? third->execute("LOCK TABLE \"TWORUNS\" IN EXCLUSIVE MODE")
+                         : third->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('THIRD01')"))
+        << third->lastError().text;
+    const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
+    auto start = [&](const char* run) {
+      return "(cd '" + (folder / run).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " +
+             "XDG_RUNTIME_DIR='" + here + "' '" + program.string() + "' claims.x12 ../shared.dbs >/dev/null 2>&1; " +
+             "echo " + run + "=$?)";
+    };
+    std::future<std::string> runs =
+        std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(third->commit()) << third->lastError().text;
+    const std::string statuses = runs.get();
+    EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+    const std::string logA = readFile(folder / "a" / "parse.log"), logB = readFile(folder / "b" / "parse.log");
+    EXPECT_EQ(countOf(logA + logB, "Table in use by another run, waiting up to 300 seconds : " + table), 1)
+        << logA << logB;
+    EXPECT_EQ(countOf(logA + logB, "Added Record Key="), 3) << logA << logB;
+    std::string stored;
+    if (postgres) {
+      stored = postgresColumn("TWORUNS", "CLAIMID");
+      dropPostgresTable("TWORUNS");
+    } else {
+      stored = sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID");
+    }
+    EXPECT_EQ(stored, postgres ? "BCLM002\nICLM001\nICLM002\n" : "BCLM002\nICLM001\nICLM002\nTHIRD01\n")
+        << logA << logB;
+  }
+}
+
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
   TablesFolder folder;

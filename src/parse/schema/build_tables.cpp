@@ -68,13 +68,20 @@ bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& col
   }
   const fs::path file = resolveUserPath(dbfTableFile(table));
   const std::string base = dbfIndexBase(table);
+  std::vector<FieldInfo> fields;
+  for (std::size_t k = 0; k < columns.size(); ++k) fields.push_back({columns[k], 'C', widths[k], 0});
+  // Fields that make no table are found before the old table is erased:
+  // the table and its records stay as they were.
+  if (const std::string problem = DbfTable::fieldsProblem(fields, file.string()); !problem.empty()) {
+    log += "Unable to Create Table : " + table.table + kCrLf;
+    log += "** " + problem + " (the existing table is kept)" + kCrLf;
+    return false;
+  }
   std::error_code ec;
   fs::remove(file, ec);
   fs::remove(resolveUserPath(base + ".ntx"), ec);
   fs::remove(resolveUserPath(base + ".cdx"), ec);
   logCutNameCollisions(columns, log);
-  std::vector<FieldInfo> fields;
-  for (std::size_t k = 0; k < columns.size(); ++k) fields.push_back({columns[k], 'C', widths[k], 0});
   DbfStatus status;
   std::unique_ptr<DbfTable> dbf = fields.empty() ? nullptr : DbfTable::create(file, fields, status);
   if (!dbf) {
@@ -115,6 +122,20 @@ SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>&
     return SqlBuild::NoConnection;
   }
   SqlConnection& conn = *sqlConnection(handle);
+  // Every name is checked before the table is dropped: a name the CREATE
+  // would refuse must not leave the data source without the table and its
+  // rows.
+  std::string refused = conn.checkName(table.table, SqlNameKind::Table);
+  if (refused.empty() && columns.empty()) refused = "Table " + table.table + " has no columns";
+  for (std::size_t k = 0; k < columns.size() && refused.empty(); ++k)
+    refused = conn.checkName(columns[k], SqlNameKind::Column);
+  if (!refused.empty()) {
+    log += "Unable to Create Table : " + table.table + kCrLf;
+    log += "** " + refused + " (the existing table is kept)" + kCrLf;
+    log += sqlDisconnect(handle) ? "Disconnect OK" : "Disconnect Error";
+    log += kCrLf;
+    return SqlBuild::NotCreated;
+  }
   log += std::string("Drop Table : ") + (conn.dropTable(table.table) ? "True" : "False") + kCrLf;
   std::vector<SqlColumn> sqlColumns;
   long long capacity = 0;

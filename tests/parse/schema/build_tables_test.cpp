@@ -92,6 +92,49 @@ TEST(BuildTables, FailedTablesAreNotCounted) {
   EXPECT_EQ(qv::CTL61201("missing.dbs"), "Build Tables Complete.\r\nSchema Used missing.dbs.\r\n0  Tables Created.");
 }
 
+TEST(BuildTables, ANameOrFieldThatMakesNoTableLeavesTheExistingTableAndItsRows) {
+  // Built once and filled, then built again from a schema whose table the
+  // build must refuse: the old table and its row are still there.
+  if (!haveSqlite3() || !haveDbfread()) GTEST_SKIP() << "sqlite3 or dbfread missing";
+  struct Case {
+    const char* name;
+    const char* good;  // the table block that builds
+    const char* bad;   // the same table with a name or width the build refuses
+  } cases[] = {
+      {"SQL column name", "TABLE=KEPT\r\nDRIVER=SQLite3\r\nDSN=kept.db\r\nFIELD=CLAIMID\r\n",
+       "TABLE=KEPT\r\nDRIVER=SQLite3\r\nDSN=kept.db\r\nFIELD=CLAIMID\r\nFIELD=SUB-ID\r\n"},
+      {"DBF field width", "837I=837i.cfg\r\nTABLE=KEPT\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n",
+       "837I=wide.cfg\r\nTABLE=KEPT\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TablesFolder folder;
+    writeFile(folder / "wide.cfg", "FIELD=CLAIMID,70000,CLM,,,1\r\n");
+    writeFile(folder / "good.dbs", c.good);
+    writeFile(folder / "bad.dbs", c.bad);
+    ASSERT_TRUE(contains(qv::CTL61201("good.dbs"), "1  Tables Created.")) << folder.read("build.log");
+    const bool sql = contains(c.good, "SQLite3");
+    if (sql) {
+      ASSERT_EQ(sqliteRows(folder / "kept.db", "INSERT INTO KEPT VALUES ('OLD001')"), "");
+    } else {
+      qv::DbfStatus status;
+      auto table = qv::DbfTable::open(folder / "KEPT.dbf", status);
+      ASSERT_TRUE(table) << status.message;
+      table->appendBlank();
+      table->put("CLAIMID", "OLD001");
+      table->close();
+    }
+    EXPECT_EQ(qv::CTL61201("bad.dbs"),
+              "Build Tables Complete.\r\nSchema Used bad.dbs.\r\n0  Tables Created.\r\n1  Tables failed: see build.log.");
+    const std::string log = folder.read("build.log");
+    EXPECT_TRUE(contains(log, "Unable to Create Table : KEPT\r\n** ")) << log;
+    EXPECT_TRUE(contains(log, " (the existing table is kept)\r\n")) << log;
+    EXPECT_FALSE(contains(log, "Drop Table")) << log;
+    EXPECT_EQ(sql ? sqliteRows(folder / "kept.db", "SELECT CLAIMID FROM KEPT") : dbfRows(folder / "KEPT.dbf"),
+              "OLD001\n");
+  }
+}
+
 TEST(BuildTables, ColumnWidthsComeFromTheMapOfTheFirstType) {
   TablesFolder folder;
   std::vector<std::string> maps(12);

@@ -105,9 +105,14 @@ bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& col
 
 enum class SqlBuild { Created, NotCreated, NoConnection };
 
-SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>& columns,
+SqlBuild buildSqlTable(const SchemaTable& table, int tableNumber, const std::vector<std::string>& columns,
                        const std::vector<int>& widths, const TableOptions& choice,
                        std::string& log, std::string& result) {
+  if (const std::string refused = tableDriverRefusal(table, tableNumber); !refused.empty()) {
+    log += "Connection :" + rightAligned(0, 10) + kCrLf;
+    result = "Unable connect to server - Error:(0)" + refused + kCrLf;
+    return SqlBuild::NoConnection;
+  }
   std::string passwordError;
   const std::optional<std::string> password = tablePassword(table, passwordError);
   int handle = 0;
@@ -261,7 +266,7 @@ std::string buildSchemaTables(const std::filesystem::path& schemaFile) {
       if (buildDbfTable(table, columns, widths, choice, log)) ++created;
       continue;
     }
-    switch (buildSqlTable(table, columns, widths, choice, log, result)) {
+    switch (buildSqlTable(table, n, columns, widths, choice, log, result)) {
       case SqlBuild::Created: ++created; break;
       case SqlBuild::NotCreated: break;
       case SqlBuild::NoConnection: break;  // result is set: the build stops

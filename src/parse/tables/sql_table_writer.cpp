@@ -55,6 +55,16 @@ bool holdSqlTableWaiting(SqlConnection& conn, const std::string& table, const st
 }  // namespace
 
 void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
+  if (const std::string refused = tableDriverRefusal(*t.schema, t.number); !refused.empty()) {
+    // Nothing can connect; the refusal stands for the connection.
+    auto& link = links_["\x01driver:" + t.label];
+    if (!link) {
+      link = std::make_unique<SqlLink>();
+      link->connectError = "Unable connect to server - Error:(0)" + refused + kCrLf;
+    }
+    t.link = link.get();
+    return;
+  }
   std::string passwordError;
   const std::optional<std::string> password = tablePassword(*t.schema, passwordError);
   if (!password) {

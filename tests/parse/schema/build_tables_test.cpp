@@ -63,7 +63,7 @@ TEST(BuildTables, TwoDbfTablesAndOneSqliteTable) {
 TEST(BuildTables, BadDriverStopsTheBuildAndStillWritesTheLog) {
   TablesFolder folder;
   writeFile(folder / "bad.dbs",
-            "TABLE=FIRST\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
+            "TABLE=FIRST\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
             "TABLE=BAD\r\nDRIVER=No Such Driver\r\nDSN=x\r\nPASSWORD=hushhush\r\nFIELD=A\r\n"
             "TABLE=NEVER\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n");
   const std::string result = qv::CTL61201("bad.dbs");
@@ -75,6 +75,21 @@ TEST(BuildTables, BadDriverStopsTheBuildAndStillWritesTheLog) {
   EXPECT_FALSE(contains(log, "NEVER"));
   EXPECT_TRUE(fs::exists(folder / "FIRST.dbf"));
   EXPECT_FALSE(fs::exists(folder / "NEVER.dbf"));
+}
+
+TEST(BuildTables, ADriverNamedByALibraryPathIsRefusedNamingTheSchemaLine) {
+  // Build Tables and a run both refuse it before anything is loaded, and
+  // say which table and which line of the schema to mend.
+  TablesFolder folder;
+  writeFile(folder / "evil.dbs",
+            "[transactions]\r\n837I=837i.cfg\r\n[database]\r\nTABLE=FIRST\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n"
+            "[database]\r\nTABLE=EVIL\r\nTRANSACTIONTYPE=837I\r\nDRIVER=./evil.so\r\nDSN=x\r\nFIELD=CLAIMID\r\n");
+  const std::string line = "Schema table 2 (EVIL), line \"DRIVER=./evil.so\" : The ODBC driver \"./evil.so\" is refused";
+  const std::string result = qv::CTL61201("evil.dbs");
+  EXPECT_TRUE(result.starts_with("Unable connect to server - Error:(0)" + line)) << result;
+  const std::string log = qv::CTLD61203("V7K2P612", "X12,ODBC", "claims.837i", "", "SCHEMA=evil.dbs", ".", ".",
+                                        qv::RunnerMode::WithoutDialog, "");
+  EXPECT_TRUE(contains(log, "Unable connect to server - Error:(0)" + line)) << log;
 }
 
 TEST(BuildTables, FailedTablesAreNotCounted) {

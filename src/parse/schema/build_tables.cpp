@@ -68,13 +68,20 @@ bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& col
   }
   const fs::path file = resolveUserPath(dbfTableFile(table));
   const std::string base = dbfIndexBase(table);
+  std::vector<FieldInfo> fields;
+  for (std::size_t k = 0; k < columns.size(); ++k) fields.push_back({columns[k], 'C', widths[k], 0});
+  // Fields that make no table are found before the old table is erased:
+  // the table and its records stay as they were.
+  if (const std::string problem = DbfTable::fieldsProblem(fields, file.string()); !problem.empty()) {
+    log += "Unable to Create Table : " + table.table + kCrLf;
+    log += "** " + problem + " (the existing table is kept)" + kCrLf;
+    return false;
+  }
   std::error_code ec;
   fs::remove(file, ec);
   fs::remove(resolveUserPath(base + ".ntx"), ec);
   fs::remove(resolveUserPath(base + ".cdx"), ec);
   logCutNameCollisions(columns, log);
-  std::vector<FieldInfo> fields;
-  for (std::size_t k = 0; k < columns.size(); ++k) fields.push_back({columns[k], 'C', widths[k], 0});
   DbfStatus status;
   std::unique_ptr<DbfTable> dbf = fields.empty() ? nullptr : DbfTable::create(file, fields, status);
   if (!dbf) {
@@ -98,9 +105,14 @@ bool buildDbfTable(const SchemaTable& table, const std::vector<std::string>& col
 
 enum class SqlBuild { Created, NotCreated, NoConnection };
 
-SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>& columns,
+SqlBuild buildSqlTable(const SchemaTable& table, int tableNumber, const std::vector<std::string>& columns,
                        const std::vector<int>& widths, const TableOptions& choice,
                        std::string& log, std::string& result) {
+  if (const std::string refused = tableDriverRefusal(table, tableNumber); !refused.empty()) {
+    log += "Connection :" + rightAligned(0, 10) + kCrLf;
+    result = "Unable connect to server - Error:(0)" + refused + kCrLf;
+    return SqlBuild::NoConnection;
+  }
   std::string passwordError;
   const std::optional<std::string> password = tablePassword(table, passwordError);
   int handle = 0;
@@ -115,6 +127,20 @@ SqlBuild buildSqlTable(const SchemaTable& table, const std::vector<std::string>&
     return SqlBuild::NoConnection;
   }
   SqlConnection& conn = *sqlConnection(handle);
+  // Every name is checked before the table is dropped: a name the CREATE
+  // would refuse must not leave the data source without the table and its
+  // rows.
+  std::string refused = conn.checkName(table.table, SqlNameKind::Table);
+  if (refused.empty() && columns.empty()) refused = "Table " + table.table + " has no columns";
+  for (std::size_t k = 0; k < columns.size() && refused.empty(); ++k)
+    refused = conn.checkName(columns[k], SqlNameKind::Column);
+  if (!refused.empty()) {
+    log += "Unable to Create Table : " + table.table + kCrLf;
+    log += "** " + refused + " (the existing table is kept)" + kCrLf;
+    log += sqlDisconnect(handle) ? "Disconnect OK" : "Disconnect Error";
+    log += kCrLf;
+    return SqlBuild::NotCreated;
+  }
   log += std::string("Drop Table : ") + (conn.dropTable(table.table) ? "True" : "False") + kCrLf;
   std::vector<SqlColumn> sqlColumns;
   long long capacity = 0;
@@ -240,7 +266,7 @@ std::string buildSchemaTables(const std::filesystem::path& schemaFile) {
       if (buildDbfTable(table, columns, widths, choice, log)) ++created;
       continue;
     }
-    switch (buildSqlTable(table, columns, widths, choice, log, result)) {
+    switch (buildSqlTable(table, n, columns, widths, choice, log, result)) {
       case SqlBuild::Created: ++created; break;
       case SqlBuild::NotCreated: break;
       case SqlBuild::NoConnection: break;  // result is set: the build stops

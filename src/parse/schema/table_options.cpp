@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/files/files.h"
+#include "platform/odbc/connection_string.h"
 #include "platform/odbc/secret.h"
 
 namespace qv {
@@ -60,6 +61,13 @@ std::optional<std::string> tablePassword(const SchemaTable& table, std::string& 
   std::string plain;
   if (!decryptSecret(table.password, plain, error)) return std::nullopt;
   return plain;
+}
+
+std::string tableDriverRefusal(const SchemaTable& table, int tableNumber) {
+  const std::string why = driverRefusal(table.driver);
+  if (why.empty()) return {};
+  return "Schema table " + std::to_string(tableNumber) + " (" + table.table + "), line \"DRIVER=" + table.driver +
+         "\" : " + why;
 }
 
 std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {

@@ -53,6 +53,11 @@ std::string dbfIndexBase(const SchemaTable& table);
 // the value) when a protected value cannot be decrypted.
 std::optional<std::string> tablePassword(const SchemaTable& table, std::string& error);
 
+// Why the table's DRIVER= value must not reach the driver manager (a path
+// to a library, a driver not registered), naming the schema line and its
+// table; "" when it may.
+std::string tableDriverRefusal(const SchemaTable& table, int tableNumber);
+
 // The connection string of a table in a form:
 //   Conn0: Server (host[:port]), Driver, UID, PWD, Database = DSN
 //   Conn1: Driver, DSN, UID, PWD

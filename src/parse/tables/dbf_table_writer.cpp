@@ -184,6 +184,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     t.state = TableState::Unusable;
     ++t.notWritten;
     ++counts_.refused;
+    if (dbf.writeFailed()) countRecordsNotStored(*t.file, log);
     return false;
   };
   bool ok = true;
@@ -214,6 +215,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
   }
   log.append(t.label).append(" Added Record Key=").append(key).append(" Record Number ");
   log.append(std::to_string(dbf.recNo())).append(kCrLf);
+  t.file->lastAdded = dbf.recNo();
   if (!t.plan || !t.plan->fits(table)) t.plan.emplace(table, t.columns);
   const auto& sources = t.plan->sources(table, lineNumber);
   const int fieldCount = dbf.fieldCount();
@@ -229,6 +231,39 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
   if (t.file->keysInMemory) t.file->keys.insert(rightTrimmedView(stored));
   ++counts_.added;
   return ok;
+}
+
+// After a failed write the table holds only the records its header counts
+// (the rest was cut), so the records logged as added after those were not
+// stored: they are counted as refused and the log says which, so that the
+// summary and the exit status count every record missing from the table.
+// A failure that lost no record (an index page not written) says that the
+// table is whole and its index is made again when it is next opened.
+void TableWriterSession::Impl::countRecordsNotStored(DbfFile& file, std::string& log) {
+  if (file.flushFailed) return;
+  // The table refuses every later write: the next records for it are
+  // counted as not written instead of being tried one by one.
+  file.flushFailed = true;
+  Table* first = nullptr;
+  for (Table& t : tables_) {
+    if (t.file != &file) continue;
+    t.state = TableState::Unusable;
+    if (!first) first = &t;
+  }
+  log += "<ERROR> " + file.label + " Error " + file.table->lastError() + kCrLf;
+  const int64_t stored = file.table->recordCount();
+  if (file.lastAdded <= stored) {
+    log += "** " + file.label + " holds every record added; its index is made again from the table when next opened" +
+           kCrLf;
+    return;
+  }
+  const auto lost = static_cast<std::size_t>(file.lastAdded - stored);
+  log += "<ERROR> " + file.label + " : " + std::to_string(lost) + " record(s) logged as added were not stored (Record Number " +
+         std::to_string(stored + 1) + " to " + std::to_string(file.lastAdded) + ")" + kCrLf;
+  file.lastAdded = stored;
+  if (first) first->notWritten += lost;
+  counts_.refused += lost;
+  counts_.added -= std::min(counts_.added, lost);
 }
 
 }  // namespace qv

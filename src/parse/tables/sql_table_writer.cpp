@@ -3,6 +3,9 @@
 // prepared INSERT (multi-row on engines reached over the network), commits
 // every few thousand records and a failed transaction written again row by
 // row so that only the rows at fault are lost.
+#include <chrono>
+#include <thread>
+
 #include "parse/logs/engine_log.h"
 #include "parse/tables/table_session_parts.h"
 
@@ -10,7 +13,58 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Holds the table against the other runs before its keys are read, waiting
+// (up to the session's limit, with a line when the wait starts and one when
+// it ends) while another run holds it: two runs then take turns, and the
+// second reads the keys the first stored instead of storing them again.
+// False, with the reason in whyNot, when the table was not held.
+bool holdSqlTableWaiting(SqlConnection& conn, const std::string& table, const std::string& label,
+                         const std::string& password, std::string& log, std::string& whyNot) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  bool waited = false;
+  for (;;) {
+    const RunHold hold = conn.holdTableForRun(table);
+    if (hold == RunHold::Held || hold == RunHold::NotSupported) {
+      if (waited) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+        log += label + " Table free after waiting " + std::to_string(seconds) + " seconds : " + table + kCrLf;
+      }
+      return true;
+    }
+    if (hold == RunHold::Failed) {
+      whyNot = "<ERROR> " + label + " Unable to hold the table against other runs : " +
+               scrubPasswords(conn.lastError().text, password) + kCrLf;
+      return false;
+    }
+    if (!waited) {
+      log += label + " Table in use by another run, waiting up to " +
+             std::to_string(TableWriterSession::kLockWaitSeconds) + " seconds : " + table + kCrLf;
+      waited = true;
+    }
+    if (Clock::now() - start >= std::chrono::seconds(TableWriterSession::kLockWaitSeconds)) {
+      whyNot = "<ERROR> " + label + " Unable to open " + table + " : still in use by another run" + kCrLf;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace
+
 void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
+  if (const std::string refused = tableDriverRefusal(*t.schema, t.number); !refused.empty()) {
+    // Nothing can connect; the refusal stands for the connection.
+    auto& link = links_["\x01driver:" + t.label];
+    if (!link) {
+      link = std::make_unique<SqlLink>();
+      link->connectError = "Unable connect to server - Error:(0)" + refused + kCrLf;
+    }
+    t.link = link.get();
+    return;
+  }
   std::string passwordError;
   const std::optional<std::string> password = tablePassword(*t.schema, passwordError);
   if (!password) {
@@ -43,6 +97,12 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   t.link = link.get();
   if (!t.link->conn) return;
   SqlConnection& conn = *t.link->conn;
+  if (!holdSqlTableWaiting(conn, t.schema->table, t.label, t.link->password, log, t.whyNotOpen)) {
+    recoverTransaction(*t.link);  // a refused statement may have spoilt the open transaction
+    tellWhyNotOpen(t, log);
+    t.state = TableState::Unusable;
+    return;
+  }
 
   // The table's declared column widths, its row count and, for LOOKUP, the
   // key lookup: once per run.

@@ -79,14 +79,8 @@ bool TableWriterSession::Impl::flush(std::string& log) {
     (void)path;
     if (!file->table || file->flushFailed) continue;
     if (!file->table->flush()) {
-      log += "<ERROR> " + file->label + " Error " + file->table->lastError() + kCrLf;
-      ++counts_.refused;
+      countRecordsNotStored(*file, log);
       ok = false;
-      // The table refuses every later write: the next records for it are
-      // counted as not written instead of being tried one by one.
-      file->flushFailed = true;
-      for (Table& t : tables_)
-        if (t.file == file.get()) t.state = TableState::Unusable;
     }
   }
   if (TableSessionObserver* observer = observerSlot()) observer->flushed();

@@ -117,6 +117,7 @@ struct DbfFile {
   bool flushFailed = false;   // logged once; its tables take no more records
   bool keysInMemory = false;  // LOOKUP without an index: the stored keys, read once
   KeySet keys;
+  int64_t lastAdded = 0;      // the highest record number logged as added
 };
 
 // The observer a test installed, or null.
@@ -242,6 +243,7 @@ class TableWriterSession::Impl {
 
   void openDbf(Table& t, std::string& log);
   bool writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
+  void countRecordsNotStored(DbfFile& file, std::string& log);
   void openSql(Table& t, std::string& log);
   SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void planSqlRow(Table& t, const ParserFieldTable& table);

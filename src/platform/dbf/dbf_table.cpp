@@ -86,39 +86,55 @@ bool formatTypedValue(const FieldInfo& f, std::string_view value, std::string& o
 
 }  // namespace
 
+namespace {
+
+// The field as the table stores it (name upper-cased and cut to 10 bytes,
+// fixed widths of D and L); false when its type and width make no field.
+bool normalizedField(FieldInfo& f) {
+  f.name = toUpper(std::string_view(f.name).substr(0, std::min(f.name.find('\0'), size_t(10))));
+  f.type = char(std::toupper(static_cast<unsigned char>(f.type)));
+  switch (f.type) {
+    case 'C': f.decimals = 0; return f.width >= 1 && f.width <= 65535;
+    case 'N': return f.width >= 1 && f.width <= 19 && f.decimals >= 0 && f.decimals < std::max(1, f.width - 1);
+    case 'D': f.width = 8; f.decimals = 0; return true;
+    case 'L': f.width = 1; f.decimals = 0; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string DbfTable::fieldsProblem(const std::vector<FieldInfo>& fields, const std::string& name) {
+  if (fields.empty() || fields.size() > size_t(kDbfMaxFields))
+    return "A table needs 1 to " + std::to_string(kDbfMaxFields) + " fields: " + name;
+  uint64_t recordLength = 1;
+  for (const FieldInfo& given : fields) {
+    FieldInfo f = given;
+    if (!normalizedField(f))
+      return "Bad field " + f.name + " (type " + std::string(1, f.type) + ", width " + std::to_string(f.width) +
+             ") for table " + name;
+    recordLength += uint64_t(f.width);
+  }
+  if (recordLength > 65535)
+    return "Record of " + std::to_string(recordLength) + " bytes is too long for a DBF table: " + name;
+  return {};
+}
+
 std::unique_ptr<DbfTable> DbfTable::create(const std::filesystem::path& file, const std::vector<FieldInfo>& fields,
                                            DbfStatus& status) {
   const std::string name = file.string();
-  if (fields.empty() || fields.size() > size_t(kDbfMaxFields)) {
-    status.set(DbfError::Invalid, "A table needs 1 to " + std::to_string(kDbfMaxFields) + " fields: " + name);
+  if (std::string problem = fieldsProblem(fields, name); !problem.empty()) {
+    status.set(DbfError::Invalid, std::move(problem));
     return nullptr;
   }
   std::unique_ptr<DbfTable> table(new DbfTable());
   uint64_t recordLength = 1;
   for (const FieldInfo& given : fields) {
     FieldInfo f = given;
-    f.name = toUpper(std::string_view(f.name).substr(0, std::min(f.name.find('\0'), size_t(10))));
-    f.type = char(std::toupper(static_cast<unsigned char>(f.type)));
-    bool ok = false;
-    switch (f.type) {
-      case 'C': ok = f.width >= 1 && f.width <= 65535; f.decimals = 0; break;
-      case 'N': ok = f.width >= 1 && f.width <= 19 && f.decimals >= 0 && f.decimals < std::max(1, f.width - 1); break;
-      case 'D': ok = true; f.width = 8; f.decimals = 0; break;
-      case 'L': ok = true; f.width = 1; f.decimals = 0; break;
-      default: ok = false;
-    }
-    if (!ok) {
-      status.set(DbfError::Invalid, "Bad field " + f.name + " (type " + std::string(1, f.type) + ", width " +
-                                        std::to_string(f.width) + ") for table " + name);
-      return nullptr;
-    }
+    normalizedField(f);
     table->offsets_.push_back(uint32_t(recordLength));
     recordLength += uint64_t(f.width);
     table->fields_.push_back(std::move(f));
-  }
-  if (recordLength > 65535) {
-    status.set(DbfError::Invalid, "Record of " + std::to_string(recordLength) + " bytes is too long for a DBF table: " + name);
-    return nullptr;
   }
   if (!table->file_.open(file, BinaryFile::Mode::CreateTruncate, false, status, "Table")) return nullptr;
   table->recordLength_ = uint32_t(recordLength);

@@ -60,6 +60,10 @@ constexpr int kDbfMaxFields = 1024;
 
 class DbfTable final : public WorkArea {
  public:
+  // Why these fields make no table ("" when they do): what create() checks
+  // before it touches a file, for a caller that must know before it erases
+  // the table it replaces. name only goes into the message.
+  static std::string fieldsProblem(const std::vector<FieldInfo>& fields, const std::string& name);
   // Creates (replacing an existing file) an empty table from an in-memory
   // field list and opens it exclusively.
   static std::unique_ptr<DbfTable> create(const std::filesystem::path& file, const std::vector<FieldInfo>& fields,

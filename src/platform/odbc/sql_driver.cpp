@@ -248,7 +248,10 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
   if (c->quote_ == "\"" && sqlite) c->quote_ = "`";
   c->maxTable_ = getInfoShort(hdbc, SQL_MAX_TABLE_NAME_LEN);
   c->maxColumn_ = getInfoShort(hdbc, SQL_MAX_COLUMN_NAME_LEN);
-  if (sqlite) c->openDirect(connectionString);
+  if (sqlite) {
+    c->sqliteFile_ = connectionStringValue(connectionString, "Database");
+    c->openDirect(connectionString);
+  }
   return c;
 }
 
@@ -277,6 +280,7 @@ void SqlConnection::directFail(int code) {
 
 SqlConnection::~SqlConnection() {
   if (inTransaction_) rollback();
+  releaseRunHolds();
   if (direct_) sqlite3_close_v2(direct_);
   if (!hdbc_) return;
   SQLDisconnect(hdbc_);

@@ -44,6 +44,14 @@ struct SqlColumn {
 
 enum class KeyLookup { Found, NotFound, Failed };
 
+// Whether a connection could hold a table against the other runs.
+enum class RunHold {
+  Held,           // this connection holds it until it disconnects
+  HeldElsewhere,  // another connection (another run) holds it: try again later
+  NotSupported,   // the engine offers no lock that outlives a transaction
+  Failed,         // the engine refused the request (lastError())
+};
+
 class SqlConnection;
 
 // A prepared statement. Values are bound as character data; run() may be
@@ -123,6 +131,14 @@ class SqlConnection {
   bool rollback();
   bool inTransaction() const { return inTransaction_; }
 
+  // Holds a table against every other connection that asks for it the same
+  // way (another run of this program) until this connection ends: the
+  // runs that write one table then take turns instead of each trusting
+  // the keys it read at its start. A lock outside the table's rows, so
+  // commits do not let it go: an advisory lock on PostgreSQL, a named lock
+  // on MySQL, a lock byte on an SQLite file.
+  RunHold holdTableForRun(std::string_view table);
+
   // Names of the tables and views of the data source.
   std::optional<std::vector<std::string>> tables();
 
@@ -152,6 +168,7 @@ class SqlConnection {
   std::unique_ptr<SqlStatement> prepareDirect(std::string_view sql);
   bool openDirect(std::string_view connectionString);
   void directFail(int code);
+  void releaseRunHolds();
 
   void* hdbc_ = nullptr;
   // SQLite files are also opened directly: the SQLite ODBC driver compiles
@@ -160,6 +177,8 @@ class SqlConnection {
   // the transactions around them go through this connection; queries stay
   // on the ODBC one.
   ::sqlite3* direct_ = nullptr;
+  std::string sqliteFile_;  // the database file an SQLite connection string names
+  std::vector<std::string> heldTables_;  // run holds on an SQLite file, let go at the end
   std::string password_;  // only to scrub driver messages
   std::string quote_;
   int maxTable_ = 0, maxColumn_ = 0;  // 0: not reported

@@ -63,7 +63,7 @@ TEST(BuildTables, TwoDbfTablesAndOneSqliteTable) {
 TEST(BuildTables, BadDriverStopsTheBuildAndStillWritesTheLog) {
   TablesFolder folder;
   writeFile(folder / "bad.dbs",
-            "TABLE=FIRST\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
+            "TABLE=FIRST\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n"
             "TABLE=BAD\r\nDRIVER=No Such Driver\r\nDSN=x\r\nPASSWORD=hushhush\r\nFIELD=A\r\n"
             "TABLE=NEVER\r\nDRIVER=DBFNTX\r\nFIELD=A\r\n");
   const std::string result = qv::CTL61201("bad.dbs");
@@ -75,6 +75,21 @@ TEST(BuildTables, BadDriverStopsTheBuildAndStillWritesTheLog) {
   EXPECT_FALSE(contains(log, "NEVER"));
   EXPECT_TRUE(fs::exists(folder / "FIRST.dbf"));
   EXPECT_FALSE(fs::exists(folder / "NEVER.dbf"));
+}
+
+TEST(BuildTables, ADriverNamedByALibraryPathIsRefusedNamingTheSchemaLine) {
+  // Build Tables and a run both refuse it before anything is loaded, and
+  // say which table and which line of the schema to mend.
+  TablesFolder folder;
+  writeFile(folder / "evil.dbs",
+            "[transactions]\r\n837I=837i.cfg\r\n[database]\r\nTABLE=FIRST\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n"
+            "[database]\r\nTABLE=EVIL\r\nTRANSACTIONTYPE=837I\r\nDRIVER=./evil.so\r\nDSN=x\r\nFIELD=CLAIMID\r\n");
+  const std::string line = "Schema table 2 (EVIL), line \"DRIVER=./evil.so\" : The ODBC driver \"./evil.so\" is refused";
+  const std::string result = qv::CTL61201("evil.dbs");
+  EXPECT_TRUE(result.starts_with("Unable connect to server - Error:(0)" + line)) << result;
+  const std::string log = qv::CTLD61203("V7K2P612", "X12,ODBC", "claims.837i", "", "SCHEMA=evil.dbs", ".", ".",
+                                        qv::RunnerMode::WithoutDialog, "");
+  EXPECT_TRUE(contains(log, "Unable connect to server - Error:(0)" + line)) << log;
 }
 
 TEST(BuildTables, FailedTablesAreNotCounted) {
@@ -90,6 +105,49 @@ TEST(BuildTables, FailedTablesAreNotCounted) {
   EXPECT_TRUE(contains(log, "Unable to Create Table : bad name\r\n** ")) << log;
   // A missing schema builds nothing.
   EXPECT_EQ(qv::CTL61201("missing.dbs"), "Build Tables Complete.\r\nSchema Used missing.dbs.\r\n0  Tables Created.");
+}
+
+TEST(BuildTables, ANameOrFieldThatMakesNoTableLeavesTheExistingTableAndItsRows) {
+  // Built once and filled, then built again from a schema whose table the
+  // build must refuse: the old table and its row are still there.
+  if (!haveSqlite3() || !haveDbfread()) GTEST_SKIP() << "sqlite3 or dbfread missing";
+  struct Case {
+    const char* name;
+    const char* good;  // the table block that builds
+    const char* bad;   // the same table with a name or width the build refuses
+  } cases[] = {
+      {"SQL column name", "TABLE=KEPT\r\nDRIVER=SQLite3\r\nDSN=kept.db\r\nFIELD=CLAIMID\r\n",
+       "TABLE=KEPT\r\nDRIVER=SQLite3\r\nDSN=kept.db\r\nFIELD=CLAIMID\r\nFIELD=SUB-ID\r\n"},
+      {"DBF field width", "837I=837i.cfg\r\nTABLE=KEPT\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n",
+       "837I=wide.cfg\r\nTABLE=KEPT\r\nTRANSACTIONTYPE=837I\r\nDRIVER=DBFNTX\r\nFIELD=CLAIMID\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TablesFolder folder;
+    writeFile(folder / "wide.cfg", "FIELD=CLAIMID,70000,CLM,,,1\r\n");
+    writeFile(folder / "good.dbs", c.good);
+    writeFile(folder / "bad.dbs", c.bad);
+    ASSERT_TRUE(contains(qv::CTL61201("good.dbs"), "1  Tables Created.")) << folder.read("build.log");
+    const bool sql = contains(c.good, "SQLite3");
+    if (sql) {
+      ASSERT_EQ(sqliteRows(folder / "kept.db", "INSERT INTO KEPT VALUES ('OLD001')"), "");
+    } else {
+      qv::DbfStatus status;
+      auto table = qv::DbfTable::open(folder / "KEPT.dbf", status);
+      ASSERT_TRUE(table) << status.message;
+      table->appendBlank();
+      table->put("CLAIMID", "OLD001");
+      table->close();
+    }
+    EXPECT_EQ(qv::CTL61201("bad.dbs"),
+              "Build Tables Complete.\r\nSchema Used bad.dbs.\r\n0  Tables Created.\r\n1  Tables failed: see build.log.");
+    const std::string log = folder.read("build.log");
+    EXPECT_TRUE(contains(log, "Unable to Create Table : KEPT\r\n** ")) << log;
+    EXPECT_TRUE(contains(log, " (the existing table is kept)\r\n")) << log;
+    EXPECT_FALSE(contains(log, "Drop Table")) << log;
+    EXPECT_EQ(sql ? sqliteRows(folder / "kept.db", "SELECT CLAIMID FROM KEPT") : dbfRows(folder / "KEPT.dbf"),
+              "OLD001\n");
+  }
 }
 
 TEST(BuildTables, ColumnWidthsComeFromTheMapOfTheFirstType) {

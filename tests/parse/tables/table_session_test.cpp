@@ -3,7 +3,11 @@
 // to their column with the alert lines, and no record lost without a log
 // line and a failing exit status. Also the clean CSV and XML outputs.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -181,6 +185,72 @@ TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
   for (const char* id : {"ACLM001|", "ACLM002|", "BCLM001|", "BCLM002|"}) EXPECT_EQ(countOf(rows, id), 1) << rows;
   EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"),
             "ACLM001\nACLM002\nBCLM001\nBCLM002\n");
+}
+
+TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
+  // Two runs with one claim in common and one each of their own start while
+  // a third party keeps the table from being written, so both have read the
+  // table's keys before either stores a row: each claim must still be
+  // stored once. The runs take turns; the second says it waited.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  if (!haveProgram()) GTEST_SKIP() << "program missing";
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    const std::string here = folder.path().string();
+    const bool postgres = std::string(engine.name) == "PostgreSQL";
+    std::string schema = postgres ? postgresSchema(folder, "TWORUNS") : folder.read("claims.dbs");
+    if (!postgres) schema.replace(schema.find("DSN=claims.db"), 13, "DSN=" + here + "/claims.db");
+    // The SQL table alone: a DBF table first in the schema would make the
+    // runs take turns by its own lock.
+    schema = "837I=" + here + "/837i.cfg\r\n" + schema.substr(schema.find("[database]", schema.find("Database 2")));
+    const std::string table = postgres ? "TWORUNS" : "ICLAIMSQL";
+    writeFile(folder / "shared.dbs", schema);
+    buildTables("shared.dbs", 1);
+    for (const char* run : {"a", "b"}) {
+      fs::create_directories(folder / run);
+      std::string claims = folder.read("claims.837i");
+      if (run[0] == 'b') claims.replace(claims.find("CLM*ICLM002*"), 12, "CLM*BCLM002*");
+      writeFile(folder / run / "claims.x12", claims);
+    }
+    qv::SqlError error;
+    auto third = postgres ? qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)
+                          : qv::SqlConnection::open("Driver={SQLite3};Database=" + here + "/claims.db;", error);
+    ASSERT_TRUE(third) << error.text;
+    ASSERT_TRUE(third->begin());
+    ASSERT_TRUE(postgres ? third->execute("LOCK TABLE \"TWORUNS\" IN EXCLUSIVE MODE")
+                         : third->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('THIRD01')"))
+        << third->lastError().text;
+    const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
+    auto start = [&](const char* run) {
+      return "(cd '" + (folder / run).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " +
+             "XDG_RUNTIME_DIR='" + here + "' '" + program.string() + "' claims.x12 ../shared.dbs >/dev/null 2>&1; " +
+             "echo " + run + "=$?)";
+    };
+    std::future<std::string> runs =
+        std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(third->commit()) << third->lastError().text;
+    const std::string statuses = runs.get();
+    EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+    const std::string logA = readFile(folder / "a" / "parse.log"), logB = readFile(folder / "b" / "parse.log");
+    EXPECT_EQ(countOf(logA + logB, "Table in use by another run, waiting up to 300 seconds : " + table), 1)
+        << logA << logB;
+    EXPECT_EQ(countOf(logA + logB, "Added Record Key="), 3) << logA << logB;
+    std::string stored;
+    if (postgres) {
+      stored = postgresColumn("TWORUNS", "CLAIMID");
+      dropPostgresTable("TWORUNS");
+    } else {
+      stored = sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID");
+    }
+    EXPECT_EQ(stored, postgres ? "BCLM002\nICLM001\nICLM002\n" : "BCLM002\nICLM001\nICLM002\nTHIRD01\n")
+        << logA << logB;
+  }
 }
 
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
@@ -362,6 +432,71 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
     EXPECT_FALSE(contains(stored, "MBR700\n"));
     EXPECT_TRUE(contains(stored, "MBR1500\n"));
   }
+}
+
+TEST(TableSession, AFileSizeLimitCountsEveryRecordLoggedAsAddedThatIsNotInTheTable) {
+  // 1,200 claims of 1,053-byte records: the first megabyte of records
+  // reaches the file, the rest meets the file-size limit. Every record
+  // logged as added but missing from the table is counted, in the lines and
+  // the summary.
+  constexpr int kClaims = 1200;
+  constexpr rlim_t kLimit = 1152 * 1024;
+  TablesFolder folder;
+  replaceInFile(folder / "837i.cfg", "FIELD=SUBLNAME,5,", "FIELD=SUBLNAME,1000,");
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
+      "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
+      "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
+  int segments = 3;
+  for (int n = 1; n <= kClaims; ++n) {
+    x12 += "HL*" + std::to_string(n + 1) + "*1*22*0~NM1*IL*1*DOE*JANE****MI*MBR" + std::to_string(n) + "~CLM*F" +
+           std::to_string(n) + "*" + std::to_string(n) + "***11:A:1**A*Y*Y~";
+    segments += 3;
+  }
+  x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
+  writeFile(folder / "many.837i", x12);
+  const std::string schema = folder.read("claims.dbs");
+  writeFile(folder / "dbf.dbs", schema.substr(0, schema.find("************************** Database 2")));
+  buildTables("dbf.dbs", 1);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);  // as the program does at start
+    rlimit limit{kLimit, kLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string log = parse("many.837i", "dbf.dbs");
+    for (std::size_t at = 0; at < log.size();) {
+      const ssize_t put = write(pipeFds[1], log.data() + at, log.size() - at);
+      if (put <= 0) break;
+      at += static_cast<std::size_t>(put);
+    }
+    _exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string log;
+  char buffer[65536];
+  for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) log.append(buffer, std::size_t(got));
+  ::close(pipeFds[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "the limit killed the run";
+  // The records the table holds: the count in its header (bytes 4 to 7).
+  const std::string table = readFile(folder / "ICLAIMS.dbf");
+  ASSERT_GE(table.size(), 8u);
+  const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(table[std::size_t(i)])); };
+  const int stored = static_cast<int>(byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24);
+  ASSERT_GT(stored, 0) << log.substr(log.size() - std::min<std::size_t>(log.size(), 3000));
+  ASSERT_LT(stored, kClaims);
+  const std::string lost = std::to_string(kClaims - stored);
+  const std::string tail = log.substr(log.size() - std::min<std::size_t>(log.size(), 3000));
+  EXPECT_TRUE(contains(log, "<ERROR> Table 1 - ICLAIMS : " + lost + " record(s) logged as added were not stored " +
+                                "(Record Number " + std::to_string(stored + 1) + " to " + std::to_string(kClaims) +
+                                ")\r\n"))
+      << tail;
+  EXPECT_TRUE(contains(log, "<ERROR> Table 1 - ICLAIMS : " + lost + " record(s) not written\r\n")) << tail;
+  EXPECT_TRUE(contains(log, "<ERROR> Records not written to the tables : " + lost + " refused")) << tail;
 }
 
 TEST(TableSession, AMissingDbfTableIsLoggedAndFailsTheRun) {

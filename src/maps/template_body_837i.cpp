@@ -284,7 +284,7 @@ FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID
     @end
   @end
 @end
-@q 1=BH 2=ABH 3=BH
+@q 1=BH 2=BH 3=BH
 @if OccurrenceCodeCount = 1
   @for n 1 12
     FIELD=OCCURRENCECODE{nn},12,HI,{q},2,{n},2,SUBID
@@ -298,7 +298,7 @@ FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID
     @end
   @end
 @end
-@q 1=BE 2=ABE 3=BE
+@q 1=BE 2=BE 3=BE
 @if ValueCodeCount = 1
   @for n 1 10
     FIELD=VALUECODE{nn},12,HI,{q},2,{n},2,SUBID
@@ -314,7 +314,7 @@ FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID
     @end
   @end
 @end
-@q 1=BG 2=ABG 3=BG
+@q 1=BG 2=BG 3=BG
 @if ConditionCodeCount = 1
   @for n 1 12
     FIELD=CONDITIONCODE{nn},12,HI,{q},2,{n},2,SUBID
@@ -326,7 +326,7 @@ FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID
     @end
   @end
 @end
-@q 1=TC 2=ATC 3=TC
+@q 1=TC 2=TC 3=TC
 @if TreatmentCodeCount = 1
   @for n 1 12
     FIELD=TREATMENTCODE{nn},12,HI,{q},2,{n},2,SUBID
@@ -339,7 +339,7 @@ FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID
   @end
 @end
 @option 2 3
-  @q 1=BJ 2=ABJ 3=BJ
+  @q 1=BJ 2=ABJ:BJ 3=BJ
   @if AdmittingDiagnosisCount = 1
     @for n 1 12
       FIELD=ADMITTINGDX{nn},7,HI,{q},2,{n},2,SUBID
@@ -353,7 +353,7 @@ FIELD=PRINCIPLEPROCHCFA,7,HI,BP,2,1,2,SUBID
   @end
 @end
 @option 2 3
-  @q 1=PR 2=APR 3=PR
+  @q 1=PR 2=APR:PR 3=PR
   @if VisitReasonCount = 1
     @for n 1 12
       FIELD=VISITREASONDX{nn},7,HI,{q},2,{n},2,SUBID

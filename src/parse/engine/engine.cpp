@@ -223,9 +223,11 @@ std::string EngineCall::selectMap() {
     log("X12 Version/Transaction NOT Detected  ");
   } else {
     std::string name;
+    SetMapChoice guideChoice;
     if (blank(args_.schemaFile)) {
       detectGuideCode(resolveUserPath(source), debug_);
-      name = mapForGuide(firstSet());
+      guideChoice = mapForSet(firstSet());
+      name = guideChoice.map;
     }
     const bool fromGuide = !name.empty();
     mapChoice_ = fromGuide ? MapChoice::Guide : MapChoice::Schema;
@@ -237,6 +239,9 @@ std::string EngineCall::selectMap() {
     }
     if (fromGuide) {
       log("Map File Set C to " + name);
+      if (!guideChoice.decidedBy.empty())
+        log("Map File chosen by the transaction set's " + guideChoice.decidedBy + ", not by GS08 " + firstSet().gs08 +
+            (guideChoice.groupMap.empty() ? std::string() : " (" + guideChoice.groupMap + ")") + " : " + name);
     } else {
       log("Map File Set B to " + name);
       log("Source file =" + source);
@@ -441,9 +446,12 @@ std::string setTypeName(const GuideIdentifiers& ids) {
 std::string EngineCall::mapKeyOfSet(const GuideIdentifiers& ids) const {
   switch (mapChoice_) {
     case MapChoice::Guide: {
-      GuideIdentifiers withoutBht = ids;
-      withoutBht.bht02.clear();
-      return toUpper(mapForGuide(withoutBht));
+      // What ST tells at the set's start; the BHT and REF*87 that follow
+      // are not known yet, so they count for no set.
+      GuideIdentifiers atSetStart = ids;
+      atSetStart.bht02.clear();
+      atSetStart.ref87.clear();
+      return toUpper(mapForSet(atSetStart).map);
     }
     case MapChoice::Schema: return schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, ids);
     case MapChoice::Argument: break;
@@ -555,7 +563,7 @@ void EngineCall::openOutput() {
 // reported; the first set chose the map, so it is always read.
 void EngineCall::filterSets(RecordAssembler& assembler, WalkFacts& facts) {
   assembler.setSetFilter([this, &facts](const SetIdentity& set) -> std::string {
-    const GuideIdentifiers ids{set.gs08, set.st01, set.st03, std::string()};
+    const GuideIdentifiers ids{set.gs08, set.st01, set.st03, std::string(), std::string()};
     const std::string key = mapKeyOfSet(ids);
     if (!facts.firstSetSeen) {
       facts.firstSetSeen = true;

@@ -80,6 +80,7 @@ ParseEngineResult runParseEngine(const ParseEngineArgs& args);
 // The identifiers of the first functional group and set of a file.
 struct GuideIdentifiers {
   std::string gs08, st01, st03, bht02;
+  std::string ref87;  // REF*87 right after BHT: the guide of a 4010 837, which has no ST03
 };
 
 // The GS08 text of the first functional group within the first 1,001
@@ -93,10 +94,19 @@ std::string mapOfGuideCode(std::string_view gs08);
 // of GS08 (version and guide) with request and response told apart by ST01
 // (276/277, 270/271) and, for 278, by BHT02.
 std::string mapForGuide(const GuideIdentifiers& ids);
+// The map a set needs, and whether its own header chose it: ST03 (or, in a
+// 4010 837, REF*87) names the guide, and ST01 the transaction; when either
+// disagrees with the map that GS08 names, the set decides.
+struct SetMapChoice {
+  std::string map;
+  std::string groupMap;  // the map GS08 names (empty when none)
+  std::string decidedBy; // what in the set chose another map than GS08 ("ST03 005010X223A2"); empty when GS08 did
+};
+SetMapChoice mapForSet(const GuideIdentifiers& ids);
 // The 837 type of an implementation guide ("837I" for X223/X096, "837P"
 // for X222/X098, "837D" for X224/X097), from ST03 or else GS08.
 std::string claimTypeOfGuide(const GuideIdentifiers& ids);
-// GS08, ST01, ST03 and BHT02 of the file's first group and set.
+// GS08, ST01, ST03, BHT02 and REF*87 of the file's first group and set.
 GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source);
 // The same from the file's first interchange, already found.
 GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source, const InterchangeStart& start);

@@ -141,6 +141,48 @@ std::string mapForGuide(const GuideIdentifiers& ids) {
   return std::string(kGuideTable[rows[0]].map);
 }
 
+namespace {
+
+// The transaction set a map of the guide table reads ("837I.cfg" -> 837).
+std::string_view setOfGuideMap(std::string_view map) { return map.substr(0, std::min<std::size_t>(3, map.size())); }
+
+// The map of a transaction set known by ST01 alone; an 837 needs its guide
+// to tell the three claim types apart.
+std::string mapOfSetId(const std::string& st01, const std::string& bht02) {
+  if (st01 == "278") return bht02 == "11" ? "278b.cfg" : "278a.cfg";
+  for (const auto& row : kGuideTable)
+    if (st01 != "837" && setOfGuideMap(row.map) == st01) return std::string(row.map);
+  return {};
+}
+
+}  // namespace
+
+SetMapChoice mapForSet(const GuideIdentifiers& ids) {
+  SetMapChoice choice;
+  choice.groupMap = mapForGuide(ids);
+  choice.map = choice.groupMap;
+  const bool byVersion = !ids.st03.empty();
+  const std::string& setGuide = byVersion ? ids.st03 : ids.ref87;
+  if (!setGuide.empty()) {
+    GuideIdentifiers own = ids;
+    own.gs08 = setGuide;
+    const std::string setMap = mapForGuide(own);
+    if (!setMap.empty() && setMap != choice.groupMap) {
+      choice.map = setMap;
+      choice.decidedBy = (byVersion ? "ST03 " : "REF*87 ") + setGuide;
+      return choice;
+    }
+  }
+  if (!choice.groupMap.empty() && setOfGuideMap(choice.groupMap) != ids.st01) {
+    const std::string setMap = mapOfSetId(ids.st01, ids.bht02);
+    if (!setMap.empty()) {
+      choice.map = setMap;
+      choice.decidedBy = "ST01 " + ids.st01;
+    }
+  }
+  return choice;
+}
+
 std::string claimTypeOfGuide(const GuideIdentifiers& ids) {
   for (const std::string* text : {&ids.st03, &ids.gs08}) {
     if (text->size() < 10) continue;
@@ -172,7 +214,13 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source, const InterchangeS
     view.reset(segment.text, {reader.delimiters().element, '\0', '\0'});
     const std::string id = trimmedPiece(view.elementOrBlankTail(0));
     if (haveSt) {
-      if (id == "BHT") ids.bht02 = trimmedPiece(view.elementOrBlankTail(2));
+      // The set's header: BHT, then in a 4010 837 the REF*87 naming its guide.
+      if (id == "BHT" && ids.bht02.empty()) {
+        ids.bht02 = trimmedPiece(view.elementOrBlankTail(2));
+        continue;
+      }
+      if (id == "REF" && trimmedPiece(view.elementOrBlankTail(1)) == "87")
+        ids.ref87 = trimmedPiece(view.elementOrBlankTail(2));
       break;
     }
     if (id == "GS" && ids.gs08.empty()) ids.gs08 = trimmedPiece(view.elementOrBlankTail(8));

@@ -24,7 +24,12 @@ std::string trimmed(std::string_view text) { return std::string(trimBlanks(text)
 
 RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, SegmentMatcher& matcher,
                                  FinishedRecordSink& sink)
-    : table_(table), keys_(keys), matcher_(matcher), sink_(sink), keepRecent_(matcher.usesPreviousSegments()) {
+    : table_(table),
+      keys_(keys),
+      matcher_(matcher),
+      sink_(sink),
+      keepRecent_(matcher.usesPreviousSegments()),
+      documentRecords_(!keys.segmentIdOf(KeyRole::Document).empty()) {
   keepAtSetEnd_.assign(table_.rows.size(), 0);
   for (std::size_t i = 0; i < table_.rows.size(); ++i) {
     const auto& row = table_.rows[i];
@@ -33,6 +38,12 @@ RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, S
     if (segment == "GS") gsRows_.push_back(i);
     keepAtSetEnd_[i] = segment == "ISA" || segment == "GS" || row.levelNumber() == 5 || row.levelNumber() == 6;
     if (!trimBlanks(row.serviceLineNumber).empty()) mapLines_ = std::max(mapLines_, row.serviceLineNumberValue());
+  }
+  if (documentRecords_) {
+    clearedByOutput_.resize(table_.rows.size());
+    for (std::size_t i = 0; i < table_.rows.size(); ++i)
+      clearedByOutput_[i] = table_.rows[i].levelNumber() == 0 || table_.rows[i].levelNumber() == 4;
+    matcher_.noteFilledRows(&filledRows_);
   }
   std::size_t longestKey = 0;
   for (const auto& list : keys_.lists) longestKey = std::max(longestKey, list.size());
@@ -68,6 +79,9 @@ void RecordAssembler::endSet() {
     if (!keepAtSetEnd_[i]) table_.rows[i].value.clear();
   hasData_ = false;
   state_ = RecordState::Closed;
+  documentOpen_ = false;
+  loopDepth_ = 0;
+  filledRows_.clear();
 }
 
 void RecordAssembler::noteSegment(const SegmentView& segment, std::string_view id) {
@@ -145,10 +159,105 @@ void RecordAssembler::followKeys(const SegmentView& segment, std::string_view id
   }
 }
 
+void RecordAssembler::clearFilledAfter(std::size_t mark) {
+  for (std::size_t i = mark; i < filledRows_.size(); ++i)
+    table_.rows[static_cast<std::size_t>(filledRows_[i])].value.clear();
+  filledRows_.resize(std::min(mark, filledRows_.size()));
+}
+
+// The list made anew from the values the table holds (at a set's start and
+// after a header group cleared its level).
+void RecordAssembler::refillList() {
+  filledRows_.clear();
+  for (std::size_t i = 0; i < table_.rows.size(); ++i)
+    if (!isBlankValue(table_.rows[i].value)) filledRows_.push_back(static_cast<int>(i));
+}
+
+void RecordAssembler::openDocument() {
+  documentMark_ = filledRows_.size();
+  keptCount_ = 0;
+  for (int row : filledRows_) {
+    if (!clearedByOutput_[static_cast<std::size_t>(row)] || table_.rows[static_cast<std::size_t>(row)].value.empty()) continue;
+    if (keptAtDocument_.size() <= keptCount_) keptAtDocument_.emplace_back();
+    auto& kept = keptAtDocument_[keptCount_++];
+    kept.first = row;
+    kept.second = table_.rows[static_cast<std::size_t>(row)].value;
+  }
+  documentOpen_ = true;
+  line_ = 0;
+}
+
+void RecordAssembler::closeDocument() {
+  if (!documentOpen_) return;
+  output();
+  // Back to the values the document found: the loops above it go on.
+  clearFilledAfter(documentMark_);
+  for (std::size_t k = 0; k < keptCount_; ++k)
+    table_.rows[static_cast<std::size_t>(keptAtDocument_[k].first)].value.swap(keptAtDocument_[k].second);
+  documentOpen_ = false;
+  line_ = 0;
+}
+
+void RecordAssembler::endLoopsFrom(std::size_t depth) {
+  if (depth >= loopDepth_) return;
+  clearFilledAfter(loops_[depth].mark);
+  loopDepth_ = depth;
+}
+
+void RecordAssembler::enterLoop(std::string_view levelCode) {
+  // A level code already open: that loop and those inside it end, and their
+  // values go.
+  std::size_t k = 0;
+  while (k < loopDepth_ && loops_[k].levelCode != levelCode) ++k;
+  endLoopsFrom(k);
+  if (loops_.size() <= loopDepth_) loops_.emplace_back();
+  OpenLoop& loop = loops_[loopDepth_++];
+  loop.levelCode.assign(levelCode);
+  loop.mark = filledRows_.size();
+}
+
+void RecordAssembler::takeByDocument(const SegmentView& segment, std::string_view id) {
+  if (id == "ST") refillList();
+  if (mayFire(KeyRole::Header, id) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
+    // A new header group: every loop of the one before ends.
+    closeDocument();
+    endLoopsFrom(0);
+    clearLevelValues(table_, 2);
+    refillList();
+  }
+  if (id == "HL") {
+    closeDocument();
+    enterLoop(trimBlanks(segment.element(3)));
+  }
+  if (mayFire(KeyRole::Trailer, id) && keySegmentIdMatches(keys_.of(KeyRole::Trailer), id)) closeDocument();
+  if (mayFire(KeyRole::Document, id) && keySegmentIdMatches(keys_.of(KeyRole::Document), id)) {
+    closeDocument();
+    openDocument();
+  }
+  if (documentOpen_ && mayFire(KeyRole::Line, id) && keySegmentIdMatches(keys_.of(KeyRole::Line), id)) {
+    ++line_;
+    largestLineCount_ = std::max(largestLineCount_, line_);
+    if (mapLines_ > 0 && line_ > mapLines_) ++linesBeyondMap_;
+  }
+  applySegment(segment, documentOpen_ ? line_ : 0);
+  if (id == "ST") {
+    line_ = 0;
+    insideSet_ = true;
+    loopDepth_ = 0;
+  } else if (id == "SE") {
+    closeDocument();
+    endSet();
+  }
+}
+
 void RecordAssembler::take(const SegmentView& segment) {
   const std::string_view id = segment.id();
   noteSegment(segment, id);
   if (!takeEnvelope(segment, id)) return;
+  if (documentRecords_) {
+    takeByDocument(segment, id);
+    return;
+  }
   followKeys(segment, id);
   switch (state_) {
     case RecordState::Open:
@@ -174,6 +283,10 @@ void RecordAssembler::take(const SegmentView& segment) {
 }
 
 void RecordAssembler::finish() {
+  if (documentRecords_) {
+    if (insideSet_ && !skippingSet_ && documentOpen_) output();
+    return;
+  }
   if (insideSet_ && !skippingSet_ && anyFieldHasValue(table_)) output();
 }
 

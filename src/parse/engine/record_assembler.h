@@ -25,7 +25,7 @@ namespace qv {
 enum class KeyRole {
   Header,    // KEYHEADERFIELD: a new header group (billing provider); outputs an open record, clears level 2
   Record,    // KEYFIELD: opens a record; a second one while a record is open outputs it
-  Document,  // KEYDOCFIELD: traced only
+  Document,  // KEYDOCFIELD: each one starts a record of its own (the claim), keeping the loops above it
   Line,      // KEYLINEFIELD: counts the service lines of the open record
   Trailer,   // KEYTRAILERFIELD: outputs the open record
 };
@@ -107,6 +107,18 @@ class RecordAssembler {
   void noteSegment(const SegmentView& segment, std::string_view id);
   bool takeEnvelope(const SegmentView& segment, std::string_view id);
   void followKeys(const SegmentView& segment, std::string_view id);
+  // A map with a document key (KEYDOCFIELD=CLM) makes each document-key
+  // segment a record of its own: it carries the values of the loops above
+  // it (billing provider, subscriber, patient) and only its own lines. The
+  // HL loops say which values belong to which loop: an HL of a level code
+  // already open ends that loop and every loop inside it.
+  void takeByDocument(const SegmentView& segment, std::string_view id);
+  void openDocument();
+  void closeDocument();
+  void enterLoop(std::string_view levelCode);
+  void endLoopsFrom(std::size_t depth);
+  void clearFilledAfter(std::size_t mark);
+  void refillList();
 
   ParserFieldTable& table_;
   const MapKeys& keys_;
@@ -132,6 +144,25 @@ class RecordAssembler {
   long long firstBadAt_ = 0;
   std::string groupGuide_;  // GS08 of the current functional group
   std::map<std::string, long long> skipped_;
+
+  // Document records. The matcher notes each row it fills in filledRows_,
+  // in order, so that a loop or a document ends by clearing what was
+  // filled after it began (a mark is a length of that list). The output
+  // clears level 0 and 4, so those values of the loops above the document
+  // are kept aside while it is written and put back after.
+  const bool documentRecords_;
+  bool documentOpen_ = false;
+  std::vector<int> filledRows_;
+  std::size_t documentMark_ = 0;
+  std::vector<std::pair<int, std::string>> keptAtDocument_;
+  std::size_t keptCount_ = 0;  // entries of keptAtDocument_ in use (the others keep their buffers)
+  std::vector<char> clearedByOutput_;
+  struct OpenLoop {
+    std::string levelCode;
+    std::size_t mark = 0;
+  };
+  std::vector<OpenLoop> loops_;  // the first loopDepth_ are open
+  std::size_t loopDepth_ = 0;
 
   std::vector<char> keepAtSetEnd_;  // interchange and group values and the file names
   std::vector<std::size_t> isaRows_, gsRows_;

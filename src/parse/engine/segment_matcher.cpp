@@ -299,7 +299,9 @@ void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const Rec
 }
 
 void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) {
-  const RowFacts& f = facts_[static_cast<std::size_t>(&row - table_.rows.data())];
+  const auto index = &row - table_.rows.data();
+  const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+  if (filledRows_) filledRows_->push_back(static_cast<int>(index));
   // A short segment's blank last element also stands for the elements it
   // left out, and a component is cut from that element as from any other.
   const std::string_view element = segment.elementOrBlankTail(f.elementPosition);

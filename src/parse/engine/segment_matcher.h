@@ -109,6 +109,8 @@ class SegmentMatcher {
   void setTrace(std::string* debugText, int* traceCount, int traceLimit);
 
   void rebuildIndex();
+  // When set, the index of every row that takes a value is appended.
+  void noteFilledRows(std::vector<int>* rows) { filledRows_ = rows; }
 
  private:
   // The rows whose segment begins with an id, and per service line number
@@ -148,6 +150,7 @@ class SegmentMatcher {
   std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
   std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1
   std::vector<std::vector<int>> toggleRows_;  // rows whose name the toggle name begins with
+  std::vector<int>* filledRows_ = nullptr;
   std::string* debugText_ = nullptr;
   int* traceCount_ = nullptr;
   int traceLimit_ = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "base/entry_points.h"
 #include "engine_helpers.h"
@@ -43,7 +44,49 @@ TEST(MapSelection, GuidesWithOtherAddendaFindTheirMap) {
       {"004010X098", "837", "", "837p.cfg"},   {"005010X999A1", "837", "", ""},
       {"5010", "835", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(qv::mapForGuide({c.gs08, c.st01, "", c.bht02}), c.map) << c.gs08 << " " << c.st01;
+  for (const Case& c : cases) EXPECT_EQ(qv::mapForGuide({c.gs08, c.st01, "", c.bht02, ""}), c.map) << c.gs08 << " " << c.st01;
+}
+
+// The set's own header decides when it disagrees with GS08: ST03 names
+// the guide (in a 4010 837, REF*87 after BHT), ST01 the transaction.
+TEST(MapSelection, SetHeaderDecidesWhenItDisagreesWithGs08) {
+  struct Case {
+    const char *gs08, *st01, *st03, *bht02, *ref87, *map, *decidedBy;
+  };
+  const Case cases[] = {
+      {"005010X222", "837", "005010X223", "", "", "837I.cfg", "ST03 005010X223"},
+      {"005010X279", "276", "005010X212", "", "", "276.cfg", "ST03 005010X212"},
+      {"005010X279", "278", "005010X217", "13", "", "278a.cfg", "ST03 005010X217"},
+      {"005010X279", "278", "005010X217", "11", "", "278b.cfg", "ST03 005010X217"},
+      {"004010X096A1", "837", "", "", "004010X097", "837d.cfg", "REF*87 004010X097"},
+      {"005010X279", "276", "", "", "", "276.cfg", "ST01 276"},
+      // Set and group agree, or the set names no guide the table knows.
+      {"005010X222A1", "837", "005010X222A1", "", "", "837p.cfg", ""},
+      {"004010X096A1", "837", "", "", "999999X999X9", "837I.cfg", ""},
+      {"004010X092A1", "271", "005010X279A1", "", "", "271.cfg", ""},
+      {"005010X221A1", "835", "", "", "", "835.cfg", ""},
+      {"5010", "835", "", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const qv::SetMapChoice choice = qv::mapForSet({c.gs08, c.st01, c.st03, c.bht02, c.ref87});
+    EXPECT_EQ(choice.map, c.map) << c.gs08 << " " << c.st01 << " " << c.st03;
+    EXPECT_EQ(choice.decidedBy, c.decidedBy) << c.gs08 << " " << c.st01 << " " << c.st03;
+  }
+}
+
+TEST(MapSelection, RunSaysWhenTheSetChoseTheMap) {
+  EngineFolder folder;
+  // The group says professional, the set says institutional.
+  const std::string text = folder.read("claims.837");
+  ASSERT_TRUE(contains(text, "ST*837*0001*005010X222A1~"));
+  qvtest::writeFile(folder.path() / "set.837",
+                    std::regex_replace(text, std::regex("ST\\*837\\*0001\\*005010X222A1"), "ST*837*0001*005010X223A2"));
+  qvtest::writeFile(folder.path() / "837I.cfg", "KEYFIELD=CLM\r\nFIELD=CLAIMID,20,CLM,,,1\r\n");
+  auto result = qv::runParseEngine(engineArgs("set.837", "", "X12,CSV", "", "out.csv"));
+  EXPECT_TRUE(contains(result.log, " - Map File Set C to 837I.cfg\r\n")) << result.log;
+  EXPECT_TRUE(contains(result.log, "Map File chosen by the transaction set's ST03 005010X223A2, not by GS08 005010X222A1 "
+                                   "(837p.cfg) : 837I.cfg\r\n"))
+      << result.log;
 }
 
 TEST(MapSelection, DetectedMapIsUsedWithoutMapArgument) {

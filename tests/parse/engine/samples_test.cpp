@@ -81,3 +81,33 @@ TEST(Samples, RecordsPerClaimAndErrorsForMalformedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Samples whose group names another guide than their set: the set's map is
+// chosen, and the log says so.
+TEST(Samples, SetHeaderChoosesTheMapOverGs08) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
+  const std::string inteligenz = "Inteligenz_X12Parser/tests/OopFactory.X12.";
+  const std::string parsing = inteligenz + "Tests.Unit/Parsing/_SampleEdiFiles/INS/";
+  const std::pair<std::string, std::string> cases[] = {
+      {inteligenz + "Hipaa.Tests.Unit/Claims/TestData/InstitutionalClaim5010.txt", "837I.cfg"},
+      {parsing + "_837I/_5010/Spec_3.1.2_TwoClaimsForTheSameProvider.txt", "837I.cfg"},
+      {parsing + "_276/_5010/Example1_IG.txt", "276.cfg"},
+      {parsing + "_278/_5010/Example_3_1_1_Request.txt", "278a.cfg"},
+      {parsing + "_278/_5010/Example_3_1_2_Response.txt", "278b.cfg"},
+      {parsing + "_837D/_4010/Spec_4.1.1_PatientIsNotSubscriber.txt", "837d.cfg"},
+  };
+  for (const auto& [file, map] : cases) {
+    SCOPED_TRACE(file);
+    const fs::path source = qvtest::sharedDir() / "samples/x12" / file;
+    if (!fs::exists(source)) continue;
+    qvtest::TempDir dir;
+    qvtest::CurrentDir cwd(dir.path());
+    auto result = qv::runParseEngine(qvtest::engineArgs(source.string(), "", "X12,CSV", "", "out.csv"));
+    EXPECT_NE(result.log.find(" - Map File Set C to " + map + "\r\n"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Map File chosen by the transaction set's "), std::string::npos) << result.log;
+  }
+}
+
+}  // namespace

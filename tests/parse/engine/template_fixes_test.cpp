@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map_records.h"
+#include "maps/default_map.h"
 #include "maps/map_templates.h"
 #include "parse/engine/engine.h"
 #include "test_support.h"
@@ -152,6 +153,56 @@ std::vector<FixCase> fixCases() {
                        {"member indicator is INS01", 1, "MEMIND", "N"},
                        {"member city waits for the member indicator", 1, "MEMCITY", "SHELBYVILLE"},
                        {"member state", 1, "MEMST", "IN"},
+                   }});
+  // The default maps on what 5010 files hold.
+  auto defaults = [](qv::TransactionIndex transaction) {
+    return qv::defaultMapAnswers(transaction, qv::VersionOption::Version5010);
+  };
+  cases.push_back({"837I code qualifiers", defaults(T::Institutional837), "837i_codes.x12",
+                   {
+                       {"the principal diagnosis keeps all seven characters", 0, "PRINCIPALDX", "S72001A"},
+                       {"occurrence codes are BH", 0, "OCCURRENCECODE01", "11"},
+                       {"occurrence date", 0, "OCCURRENCEDATE01", "20231230"},
+                       {"value codes are BE", 0, "VALUECODE01", "80"},
+                       {"value amount is component 5", 0, "VALUEAMOUNT01", "3"},
+                       {"condition codes are BG", 0, "CONDITIONCODE01", "01"},
+                       {"treatment codes are TC", 0, "TREATMENTCODE01", "AB"},
+                   }});
+  cases.push_back({"271 ids and a dependent without one", defaults(T::EligibilityResponse271),
+                   "271_ids_and_dependent.x12",
+                   {
+                       {"NM1*PR's id is NM109 (NM108 is PI)", 0, "PAYERID", "842610001"},
+                       {"NM1*1P's id is NM109, not its qualifier", 0, "PROVIDERID", "PROV77"},
+                       {"a dependent NM1*03 without an id", 0, "DEPLNAME", "JONES"},
+                       {"a dependent NM1*03 without an id", 0, "DEPFNAME", "KIM"},
+                       {"the dependent's DMG waits for its name", 0, "DEPDOB", "20100101"},
+                       {"the primary care provider of line 2", 0, "PCPID2", "PCP88"},
+                   }});
+  cases.push_back({"270 dependent NM1*03", defaults(T::EligibilityInquiry270), "270_dependent_03.x12",
+                   {
+                       {"NM1*03 element 3", 0, "DEPLNAME", "JONES"},
+                       {"NM1*03 element 4", 0, "DEPFNAME", "KIM"},
+                       {"the dependent's DMG", 0, "DEPDOB", "20100101"},
+                   }});
+  cases.push_back({"835 header values and claim adjustments", defaults(T::Remittance835),
+                   "835_header_and_adjustments.x12",
+                   {
+                       {"N103 is the payee's id qualifier", 0, "PAYEEADIDQUAL", "XX"},
+                       {"N104 is the payee's id", 0, "PAYEEID", "1234567893"},
+                       {"a line's CAS is no claim adjustment", 0, "CLMADJCODE1CO", ""},
+                       {"a line's CAS is no claim adjustment", 0, "CLMADJAMT1CO", ""},
+                       {"the line's own adjustment", 0, "PROCBILLEDAMT01", "100"},
+                       {"a claim's own CAS before its lines", 1, "CLMADJCODE1PR", "1"},
+                       {"a claim's own CAS before its lines", 1, "CLMADJAMT1PR", "10"},
+                       {"the production date on every claim", 1, "PRODDATE", "20240301"},
+                       {"the receiver id on every claim", 1, "RECEIVERID", "RECV01"},
+                   }});
+  cases.push_back({"277 payer on every claim", defaults(T::ClaimStatusResponse277), "277_two_claims.x12",
+                   {
+                       {"first claim", 0, "PAYERNAME", "PLAN CO"},
+                       {"second claim", 1, "PAYERNAME", "PLAN CO"},
+                       {"second claim", 1, "PAYERID", "842610001"},
+                       {"second claim's own subscriber", 1, "SUBLNAME", "ROE"},
                    }});
   return cases;
 }

@@ -240,16 +240,18 @@ TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "samples/professional.837p", dir / "professional.837p");
   const std::string map = qv::createDefaultMap("837p.cfg");
   ASSERT_FALSE(map.empty());
-  // The control numbers a user adds to the map; without them the envelope
-  // is warned about and a strict reader refuses it.
-  qvtest::writeFile(dir / map, read(map) + "ISA13=5\r\nGS1=HC\r\nGS6=5\r\nST2=0005\r\n");
+  // The sender and receiver a user adds to the map (without them nothing is
+  // written); the control numbers are made.
+  std::string mapText = read(map);
+  if (!mapText.empty() && mapText.back() == '\x1a') mapText.pop_back();
+  qvtest::writeFile(dir / map, mapText + "ISA06=CLINIC\r\nISA08=PAYER\r\n");
   convert("X12,CSV", "professional.837p", "map=" + map, "csv");
   const std::string log = convert("CSV,X12", "csv/professional.csv", "map=" + map, "x12");
   const std::string x12 = read("x12/professional.x12");
   ASSERT_FALSE(x12.empty()) << log;
   EXPECT_NE(x12.find("~SV1*HC:99213*110*UN*1~"), std::string::npos) << x12;
   EXPECT_NE(x12.find("~SV1*HC:81002*75*UN*1~"), std::string::npos) << x12;
-  EXPECT_NE(x12.find("~ST*837*0005~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~ST*837*0001*005010X222A1~"), std::string::npos) << x12;
   const std::optional<StrictRead> strict = strictX12Read(dir / "x12/professional.x12");
   if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";
   EXPECT_TRUE(strict->ok) << strict->output << "\n" << x12;
@@ -463,16 +465,48 @@ TEST_F(ReverseFolder, BadSourcesGiveClearErrors) {
   }
 }
 
-TEST_F(ReverseFolder, EmptyControlNumbersAreWarnedAbout) {
+// Without control numbers in the map or the source they are made: ISA13
+// of nine digits (the time and the run's sequence), GS06 the same number,
+// ST02 "0001", matched by the trailers. Without a sender or receiver id
+// the conversion fails naming them and writes nothing; the [X12] section
+// of v7.ini can give them.
+TEST_F(ReverseFolder, MissingEnvelopeValuesAreMadeOrRefused) {
   std::string map = read("claims.cfg");
-  for (const char* key : {"ISA13=17\r\n", "GS6=17\r\n", "ST2=0001\r\n"}) map.erase(map.find(key), std::string(key).size());
+  for (const char* key : {"ISA13=17\r\n", "GS6=17\r\n", "ST2=0001\r\n", "GS1=HC\r\n", "GS2=SENDER\r\n",
+                          "GS3=RECEIVER\r\n", "GS8=005010X222A1\r\n"})
+    map.erase(map.find(key), std::string(key).size());
   qvtest::writeFile(dir / "bare.cfg", map);
-  const std::string log = convert("CSV,X12", "claims.csv", "map=bare.cfg");
-  for (const char* id : {"ISA13", "GS06", "ST02"})
-    EXPECT_NE(log.find(std::string(" - WARNING : Envelope control number is empty : ") + id), std::string::npos) << log;
-  const std::string x12 = read("out/claims.x12");
-  EXPECT_NE(x12.find("*00501*         *1*T*:~"), std::string::npos);
-  EXPECT_NE(x12.find("~IEA*1*         ~"), std::string::npos);
+  std::string log = convert("CSV,X12", "claims.csv", "map=bare.cfg");
+  EXPECT_EQ(log.find("WARNING : Envelope control number is empty"), std::string::npos) << log;
+  std::string x12 = read("out/claims.x12");
+  ASSERT_GE(x12.size(), 106u) << log;
+  const std::string isa13 = x12.substr(90, 9);
+  EXPECT_EQ(isa13.substr(0, 6), "050600") << x12;
+  EXPECT_EQ(isa13.find_first_not_of("0123456789"), std::string::npos) << isa13;
+  const std::string gs06 = isa13.substr(isa13.find_first_not_of('0'));
+  EXPECT_NE(x12.find("~GS*HC*SENDER*RECEIVER*20260304*0506*" + gs06 + "*X*005010X222A1~ST*837*0001*005010X222A1~"),
+            std::string::npos)
+      << x12;
+  EXPECT_NE(x12.find("~SE*18*0001~GE*1*" + gs06 + "~IEA*1*" + isa13 + "~"), std::string::npos) << x12;
+  EXPECT_NE(log.find("Envelope value made : ISA13 = " + isa13), std::string::npos) << log;
+  expectStrictReaderAccepts(dir / "out/claims.x12", "837 16\n");
+
+  for (const char* key : {"ISA06=SENDER\r\n", "ISA08=RECEIVER\r\n"}) map.erase(map.find(key), std::string(key).size());
+  qvtest::writeFile(dir / "bare.cfg", map);
+  fs::remove(dir / "out/claims.x12");
+  log = convert("CSV,X12", "claims.csv", "map=bare.cfg");
+  EXPECT_NE(log.find("<ERROR> The X12 envelope cannot be built; missing : ISA06 (sender id"), std::string::npos) << log;
+  EXPECT_NE(log.find("ISA08 (receiver id"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir / "out/claims.x12"));
+  EXPECT_EQ(qv::state().exitStatus, 1);
+  qv::state().exitStatus = 0;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);  // no staged file left
+
+  qvtest::writeFile(dir / "v7.ini", "[X12]\r\nISA06=INISENDER\r\nISA08=INIRECEIVER\r\nCOMMAND=0\r\n");
+  log = convert("CSV,X12", "claims.csv", "map=bare.cfg,ow");
+  x12 = read("out/claims.x12");
+  EXPECT_NE(x12.find("*ZZ*INISENDER      *ZZ*INIRECEIVER    *"), std::string::npos) << log << x12;
+  EXPECT_NE(x12.find("~GS*HC*INISENDER*INIRECEIVER*"), std::string::npos) << x12;
 }
 
 }  // namespace

@@ -447,6 +447,116 @@ TEST(Readers, XmlEntitiesBatchAndErrors) {
   EXPECT_FALSE(qv::readXmlRecords("<EXPORTDATA><CLAIM><ID", table).error.empty());
 }
 
+// Bad CSV is an error naming the line, never a claim made of a header or a
+// swallowed record; a byte order mark is no part of the first value.
+TEST(Readers, CsvBomHeaderByNameAndBadQuotes) {
+  const qv::ParserFieldTable table = qv::placeMapFields(
+      mapOf("FIELD=CLAIMID,10,X,,,,,,,,,Claim Id\r\nFIELD=CLAIMAMT,10,X\r\nFIELD=SUBID,10,X\r\n"));
+  struct Case {
+    std::string csv;
+    std::vector<std::vector<std::string>> records;  // values of CLAIMID, CLAIMAMT, SUBID
+    std::string error;                              // the start of the error, or empty
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBF" "C1,10,M1\r\n", {{"C1", "10", "M1"}}, ""},
+      {"\xEF\xBB\xBF" "CLAIMID,CLAIMAMT,SUBID\r\nC1,10,M1\r\n", {{"C1", "10", "M1"}}, ""},
+      // A header in another order, by name or caption, is read by name.
+      {"subid,Claim Id,CLAIMAMT\r\nM1,C1,10\r\n", {{"C1", "10", "M1"}}, ""},
+      {"SUBID,CLAIMID\r\nM1,C1\r\n", {{"C1", "", "M1"}}, ""},
+      {"CLAIMID,AMOUNT\r\nC1,10\r\n", {}, "<ERROR> CSV header line names columns that are not fields of the map : AMOUNT"},
+      {"C1,\"10,M1\r\nC2,20,M2\r\n", {}, "<ERROR> CSV quote not closed : the quoted value that begins on line 1"},
+      {"C1,10,M1\r\nC2,\"20,M2\r\nC3,\"30\",M3\r\n", {},
+       "<ERROR> CSV quote not closed : text follows the closing quote of the value that begins on line 2"},
+      {"\"two\r\nlines\",1,2\r\nC3,\"x\r\n", {}, "<ERROR> CSV quote not closed : the quoted value that begins on line 3"},
+  };
+  for (const Case& c : cases) {
+    const qv::SourceRecords read = qv::readCsvRecords(c.csv, table);
+    EXPECT_EQ(read.error.substr(0, c.error.size()), c.error) << c.csv;
+    if (c.error.empty()) {
+      EXPECT_TRUE(read.error.empty()) << read.error;
+    }
+    ASSERT_EQ(read.records.size(), c.records.size()) << c.csv;
+    for (std::size_t r = 0; r < c.records.size(); ++r) {
+      std::vector<std::string> values(3);
+      for (const auto& [row, value] : read.records[r].values) values[row] = value;
+      EXPECT_EQ(values, c.records[r]) << c.csv;
+    }
+  }
+}
+
+// XML that is not well formed gives no records and an error naming the
+// line; CDATA is decoded; control bytes are refused with the element named.
+TEST(Readers, XmlWellFormedCdataAndControlBytes) {
+  const qv::ParserFieldTable table = qv::placeMapFields(mapOf("FIELD=NAME,10,X\r\nFIELD=ID,10,X\r\n"));
+  struct Case {
+    std::string xml, error, name;
+  };
+  const std::vector<Case> cases = {
+      {"<EXPORTDATA><CLAIM><NAME><![CDATA[A & <B>]]></NAME><ID>1</ID></CLAIM></EXPORTDATA>", "", "A & <B>"},
+      {"<EXPORTDATA>\n<CLAIM><NAME>A</NAME\n<ID>1</ID></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 2 : tag without its \">\"", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A</ID></CLAIM></EXPORTDATA>", "<ERROR> XML not well formed, line 1 : </ID> closes <NAME>",
+       ""},
+      {"<EXPORTDATA><CLAIM><NAME>A\x01" "B</NAME></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 1 : control byte 0x01 in element NAME", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A&#2;</NAME></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 1 : control character &#2; in element NAME", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A & B</NAME></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 1 : \"&\" that starts no known entity in element NAME", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A</NAME></CLAIM>", "<ERROR> XML EXPORTDATA element not closed", ""},
+  };
+  for (const Case& c : cases) {
+    const qv::SourceRecords read = qv::readXmlRecords(c.xml, table);
+    EXPECT_EQ(read.error, c.error) << c.xml;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(read.records.empty()) << c.xml;
+      continue;
+    }
+    ASSERT_EQ(read.records.size(), 1u) << c.xml;
+    EXPECT_EQ(read.records[0].values[0].second, c.name) << c.xml;
+  }
+}
+
+// A malformed XML source and a CSV whose quote swallows later records write
+// no X12 at all, and the run fails.
+TEST_F(ReverseFolder, MalformedSourcesWriteNothing) {
+  struct Case {
+    std::string type, file, text, error;
+  } cases[] = {
+      {"XML,X12", "tag.xml", "<EXPORTDATA><CLAIM><CLAIMID>C1</CLAIMID><SUBID>M1</SUBID></CLAIM>\r\n<CLAIM><CLAIMID>C2</CLAIMID\r\n</CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 2 : tag without its \">\""},
+      {"CSV,X12", "quote.csv", "C1,ROE,M1,10\r\nC2,\"DOE,M2,20\r\nC3,LEE,M3,30\r\n",
+       "<ERROR> CSV quote not closed : the quoted value that begins on line 2"},
+  };
+  for (const Case& c : cases) {
+    qvtest::writeFile(dir / c.file, c.text);
+    const std::string log = convert(c.type, c.file, "map=claims.cfg");
+    EXPECT_NE(log.find(c.error), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "out" / (c.file.substr(0, c.file.find('.')) + ".x12"))) << c.file;
+    EXPECT_EQ(qv::state().exitStatus, 1);
+    qv::state().exitStatus = 0;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);
+}
+
+// ML on an XML source whose lines all carry their line-1 names: every line
+// becomes its own LX and SV1.
+TEST_F(ReverseFolder, MultiLineXmlUnderLineOneNames) {
+  qvtest::writeFile(dir / "same.xml",
+                    "<EXPORTDATA><CLAIM><CLAIMID>C7</CLAIMID><SUBLNAME>ROE</SUBLNAME><SUBID>M7</SUBID>"
+                    "<CLAIMAMT>150</CLAIMAMT><LINELEVEL><PROC1>99211</PROC1><CHG1>40</CHG1><PROC1>99212</PROC1>"
+                    "<CHG1>50</CHG1><PROC1>99213</PROC1><CHG1>60</CHG1></LINELEVEL></CLAIM></EXPORTDATA>");
+  std::string map = read("claims.cfg");
+  for (const char* line : {"FIELD=PROC02,10,SV1,,,1,2,CLAIMID,,,2\r\n", "FIELD=CHG02,10,SV1,,,2,,CLAIMID,,,2\r\n"})
+    map.erase(map.find(line), std::string(line).size());
+  qvtest::writeFile(dir / "ml.cfg", map);
+  const std::string log = convert("XML,X12", "same.xml", "map=ml.cfg,ml");
+  const std::string x12 = read("out/same.x12");
+  EXPECT_NE(x12.find("LX*1~SV1*HC:99211*40*UN*1~LX*2~SV1*HC:99212*50*UN*1~LX*3~SV1*HC:99213*60*UN*1~"),
+            std::string::npos)
+      << log << x12;
+}
+
 TEST_F(ReverseFolder, BadSourcesGiveClearErrors) {
   struct Case {
     std::string type, file, text, error;

@@ -249,8 +249,8 @@ TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
   const std::string log = convert("CSV,X12", "csv/professional.csv", "map=" + map, "x12");
   const std::string x12 = read("x12/professional.x12");
   ASSERT_FALSE(x12.empty()) << log;
-  EXPECT_NE(x12.find("~SV1*HC:99213*110*UN*1~"), std::string::npos) << x12;
-  EXPECT_NE(x12.find("~SV1*HC:81002*75*UN*1~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~CLM*PCLM1001*185***11:B:1*Y*A*Y*Y~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~LX*1~SV1*HC:99213*110*UN*1***1~LX*2~SV1*HC:81002*75*UN*1***1~"), std::string::npos) << x12;
   EXPECT_NE(x12.find("~ST*837*0001*005010X222A1~"), std::string::npos) << x12;
   const std::optional<StrictRead> strict = strictX12Read(dir / "x12/professional.x12");
   if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";

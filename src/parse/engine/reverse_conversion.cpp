@@ -1,12 +1,17 @@
 #include "parse/engine/reverse_conversion.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
 
+#include <unistd.h>
+
+#include "base/settings.h"
 #include "parse/logs/engine_log.h"
 #include "parse/logs/engine_ui.h"
 #include "parse/records/record_output.h"
@@ -266,70 +271,6 @@ std::vector<std::size_t> namedRows(const ParserFieldTable& table) {
   return rows;
 }
 
-// Cuts CSV text into lines of values (RFC 4180 quoting).
-std::vector<std::vector<std::string>> csvLines(std::string_view text) {
-  std::vector<std::vector<std::string>> lines;
-  std::vector<std::string> line;
-  std::string value;
-  bool lineHasText = false;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  auto endLine = [&] {
-    line.push_back(std::move(value));
-    value.clear();
-    lines.push_back(std::move(line));
-    line.clear();
-    lineHasText = false;
-  };
-  while (i < n) {
-    const char c = text[i];
-    if (c == '"' && value.empty()) {
-      // A quoted value: up to the quote that is not doubled.
-      ++i;
-      while (i < n) {
-        if (text[i] == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            value += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        value += text[i++];
-      }
-      lineHasText = true;
-      continue;
-    }
-    if (c == ',') {
-      line.push_back(std::move(value));
-      value.clear();
-      lineHasText = true;
-      ++i;
-    } else if (c == '\r' || c == '\n') {
-      endLine();
-      i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? std::size_t{2} : std::size_t{1};
-    } else {
-      value += c;
-      lineHasText = true;
-      ++i;
-    }
-  }
-  if (lineHasText || !value.empty()) endLine();
-  return lines;
-}
-
-bool blankLine(const std::vector<std::string>& values) {
-  return std::all_of(values.begin(), values.end(), [](const std::string& v) { return blank(v); });
-}
-
-std::string_view xmlName(std::string_view tag) {
-  std::size_t end = 0;
-  while (end < tag.size() && tag[end] != ' ' && tag[end] != '\t' && tag[end] != '\r' && tag[end] != '\n' &&
-         tag[end] != '/')
-    ++end;
-  return tag.substr(0, end);
-}
 
 }  // namespace
 
@@ -416,6 +357,104 @@ void cleanEnvelopeValues(EnvelopeValues& values, const X12OutputSeparators& sepa
   }
 }
 
+EnvelopeSettings envelopeSettingsOfIni() {
+  const SettingsFile ini = SettingsFile::load(".");
+  EnvelopeSettings out;
+  auto take = [&](std::string_view key) {
+    return std::string(trimBlanks(ini.value("[X12]", key, SectionEnd::Command0Only).value_or(std::string())));
+  };
+  out.isa06 = take("ISA06=");
+  out.isa08 = take("ISA08=");
+  out.gs02 = take("GS2=");
+  out.gs03 = take("GS3=");
+  return out;
+}
+
+std::string generatedControlNumber(const std::tm& now, unsigned sequence) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d%02d%02d%03u", now.tm_hour % 100, now.tm_min % 100, now.tm_sec % 100,
+                sequence % 1000);
+  return digits;
+}
+
+std::string functionalIdOf(std::string_view setId) {
+  static constexpr std::pair<std::string_view, std::string_view> kIds[] = {
+      {"837", "HC"}, {"835", "HP"}, {"270", "HS"}, {"271", "HB"}, {"276", "HR"}, {"277", "HN"},
+      {"278", "HI"}, {"834", "BE"}, {"820", "RA"}, {"832", "SC"}, {"997", "FA"}, {"999", "FA"}};
+  for (const auto& [set, id] : kIds)
+    if (set == setId) return std::string(id);
+  return {};
+}
+
+std::string implementationGuideOf(const ParserMap& map) {
+  struct Guide {
+    std::string_view type, v5010, v4010;
+  };
+  static constexpr Guide kGuides[] = {
+      {"837P", "005010X222A1", "004010X098A1"}, {"837I", "005010X223A2", "004010X096A1"},
+      {"837D", "005010X224A2", "004010X097A1"}, {"835", "005010X221A1", "004010X091A1"},
+      {"270", "005010X279A1", "004010X092A1"},  {"271", "005010X279A1", "004010X092A1"},
+      {"276", "005010X212", "004010X093A1"},    {"277", "005010X212", "004010X093A1"},
+      {"278", "005010X217", "004010X094A1"},    {"834", "005010X220A1", "004010X095A1"},
+      {"820", "005010X218", "004010X061A1"}};
+  const std::string type = upperTrimmed(map.transactionType);
+  const std::string version(trimBlanks(map.version));
+  for (const Guide& g : kGuides) {
+    if (g.type != type) continue;
+    if (version.rfind("5010", 0) == 0) return std::string(g.v5010);
+    if (version.rfind("4010", 0) == 0) return std::string(g.v4010);
+  }
+  return {};
+}
+
+EnvelopeValues envelopeOfRecord(const SourceRecord& record, const ParserFieldTable& table) {
+  EnvelopeValues out;
+  for (const auto& [row, value] : record.values) {
+    if (blank(value) || row >= table.rows.size()) continue;
+    const std::string name = upperTrimmed(table.rows[row].fieldName);
+    for (const EnvelopeSlot& slot : kEnvelopeSlots)
+      if (name == slot.tag || name == slot.segmentTag) {
+        const std::string v(trimBlanks(value));
+        out.*(slot.member) = slot.width ? fitted(v, slot.width) : v;
+      }
+  }
+  return out;
+}
+
+std::vector<std::string> completeEnvelope(EnvelopeValues& v, const ParserMap& map, const EnvelopeSettings& settings,
+                                          const std::string& controlNumber, std::vector<std::string>* notes) {
+  auto made = [&](std::string& value, std::string text, std::string_view id, std::size_t width = 0) {
+    if (text.empty()) return;
+    value = width ? fitted(std::move(text), width) : std::move(text);
+    if (notes) notes->push_back(std::string(id) + " = " + std::string(trimBlanks(value)));
+  };
+  if (blank(v.isa06)) made(v.isa06, settings.isa06, "ISA06", 15);
+  if (blank(v.isa08)) made(v.isa08, settings.isa08, "ISA08", 15);
+  if (blank(v.isa13) || !allDigits(trimBlanks(v.isa13))) made(v.isa13, controlNumber, "ISA13", 9);
+  if (blank(v.gs01)) made(v.gs01, functionalIdOf(setIdOf(map)), "GS01");
+  if (blank(v.gs02)) made(v.gs02, !settings.gs02.empty() ? settings.gs02 : std::string(trimBlanks(v.isa06)), "GS02");
+  if (blank(v.gs03)) made(v.gs03, !settings.gs03.empty() ? settings.gs03 : std::string(trimBlanks(v.isa08)), "GS03");
+  if (blank(v.gs06)) {
+    const std::size_t first = controlNumber.find_first_not_of('0');
+    made(v.gs06, first == std::string::npos ? std::string("1") : controlNumber.substr(first), "GS06");
+  }
+  if (blank(v.st02)) made(v.st02, "0001", "ST02");
+  if (blank(v.gs08)) made(v.gs08, !blank(v.st03) ? std::string(trimBlanks(v.st03)) : implementationGuideOf(map), "GS08");
+  if (trimBlanks(map.version).size() < 3 && blank(v.isa12) && trimBlanks(v.gs08).size() >= 5)
+    v.isa12 = std::string(trimBlanks(v.gs08)).substr(0, 5);
+  const std::string isa12 = blank(v.isa12) ? interchangeVersionOf(map) : v.isa12;
+  if (blank(v.st03) && isa12 == "00501") made(v.st03, std::string(trimBlanks(v.gs08)), "ST03");
+
+  std::vector<std::string> missing;
+  if (setIdOf(map).size() != 3) missing.push_back("ST01 (X12TRANSACTIONTYPE= of the map)");
+  if (blank(v.isa06)) missing.push_back("ISA06 (sender id: ISA06= in the map or in [X12] of v7.ini)");
+  if (blank(v.isa08)) missing.push_back("ISA08 (receiver id: ISA08= in the map or in [X12] of v7.ini)");
+  if (blank(v.gs01)) missing.push_back("GS01 (functional id: GS1= in the map)");
+  if (blank(v.gs08)) missing.push_back("GS08 (version: GS8= or VERSION= in the map)");
+  if (isa12 == "00000") missing.push_back("ISA12 (version: VERSION= in the map)");
+  return missing;
+}
+
 std::string envelopeHeaderText(const EnvelopeValues& v, const ParserMap& map, bool lineBreaks,
                                const X12OutputSeparators& s, const std::tm& now) {
   const std::string yy = twoDigitsOf(now.tm_year % 100);
@@ -425,7 +464,7 @@ std::string envelopeHeaderText(const EnvelopeValues& v, const ParserMap& map, bo
   // The ISA keeps every element, blanks included: its width is fixed.
   std::string isa = "ISA";
   for (const std::string& e : {std::string("00"), std::string(10, ' '), v.isa03, v.isa04, v.isa05, v.isa06, v.isa07,
-                               v.isa08, yy + mmdd, hhmm, v.isa11, interchangeVersionOf(map), v.isa13,
+                               v.isa08, yy + mmdd, hhmm, v.isa11, blank(v.isa12) ? interchangeVersionOf(map) : v.isa12, v.isa13,
                                std::string("1"), v.isa15, std::string(1, s.subElement)}) {
     isa += s.element;
     isa += e;
@@ -444,29 +483,189 @@ std::string envelopeTrailerText(const EnvelopeValues& v, long long templateSegme
 
 // ---- Readers -------------------------------------------------------------------
 
-SourceRecords readCsvRecords(std::string_view text, const ParserFieldTable& table) {
-  SourceRecords out;
-  if (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
-  const std::vector<std::size_t> rows = namedRows(table);
-  bool first = true;
-  for (std::vector<std::string>& values : csvLines(text)) {
-    if (blankLine(values)) continue;
-    if (first) {
-      first = false;
-      // The HO header: every column is the caption of its field.
-      bool header = values.size() <= rows.size();
-      for (std::size_t k = 0; header && k < values.size(); ++k)
-        header = equalsIgnoreCase(trimBlanks(values[k]), trimBlanks(fieldCaption(table.rows[rows[k]])));
-      if (header) {
-        out.headerSkipped = true;
+// The CSV source: a block reader, the line cutter (RFC 4180 quoting) and
+// the column plan of the first line.
+struct CsvRecordSource::State {
+  static constexpr std::size_t kBlock = 1 << 20;
+  static constexpr int kEnd = -1;
+
+  std::istream* in = nullptr;
+  std::string block;     // the stream's current block
+  std::string_view data;  // what is being read: the block or the whole text
+  std::size_t at = 0;
+  std::uint64_t consumed = 0;  // bytes of earlier blocks
+  std::size_t line = 1;        // physical line of the next byte
+  std::string error;
+
+  const ParserFieldTable& table;
+  std::vector<std::size_t> columns;  // field-table row of each column
+  bool planned = false, header = false;
+
+  State(std::istream* stream, std::string_view text, const ParserFieldTable& t) : in(stream), data(text), table(t) {
+    if (in) refill();
+    if (data.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+  }
+
+  bool refill() {
+    if (!in || !*in) return false;
+    consumed += data.size();
+    block.resize(kBlock);
+    in->read(block.data(), static_cast<std::streamsize>(kBlock));
+    block.resize(static_cast<std::size_t>(in->gcount()));
+    data = block;
+    at = 0;
+    return !data.empty();
+  }
+  int peek() {
+    if (at == data.size() && !refill()) return kEnd;
+    const auto c = static_cast<unsigned char>(data[at]);
+    // The 0x1A byte that ends a file written whole is no data.
+    if (c == 0x1A && at + 1 == data.size() && (!in || in->peek() == std::char_traits<char>::eof())) return kEnd;
+    return c;
+  }
+  int get() {
+    const int c = peek();
+    if (c != kEnd) ++at;
+    return c;
+  }
+  void lineEnd(int c) {
+    if (c == '\r' && peek() == '\n') get();
+    ++line;
+  }
+
+  // One line of values; false at the end of the data or after an error.
+  bool nextLine(std::vector<std::string>& values) {
+    values.clear();
+    std::string value;
+    bool any = false;
+    for (;;) {
+      int c = get();
+      if (c == kEnd) {
+        if (!any && value.empty()) return false;
+        values.push_back(std::move(value));
+        return true;
+      }
+      if (c == '"' && value.empty()) {
+        const std::size_t opened = line;
+        for (;;) {
+          c = get();
+          if (c == kEnd) {
+            error = "<ERROR> CSV quote not closed : the quoted value that begins on line " + std::to_string(opened) +
+                    " runs to the end of the file";
+            return false;
+          }
+          if (c == '"') {
+            if (peek() != '"') break;
+            get();
+          } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
+            ++line;
+          }
+          value += static_cast<char>(c);
+        }
+        if (const int after = peek(); after != ',' && after != '\r' && after != '\n' && after != kEnd) {
+          error = "<ERROR> CSV quote not closed : text follows the closing quote of the value that begins on line " +
+                  std::to_string(opened);
+          return false;
+        }
+        any = true;
         continue;
       }
+      if (c == ',') {
+        values.push_back(std::move(value));
+        value.clear();
+        any = true;
+      } else if (c == '\r' || c == '\n') {
+        lineEnd(c);
+        values.push_back(std::move(value));
+        return true;
+      } else {
+        value += static_cast<char>(c);
+        any = true;
+      }
     }
-    SourceRecord record;
-    for (std::size_t k = 0; k < rows.size(); ++k)
-      record.values.emplace_back(rows[k], k < values.size() ? std::move(values[k]) : std::string());
-    out.records.push_back(std::move(record));
   }
+
+  // The first line decides the columns: a header names them, else column k
+  // is the k-th named row. False (with the error) for a header that names
+  // a column the table lacks.
+  bool planColumns(const std::vector<std::string>& first) {
+    planned = true;
+    std::unordered_map<std::string, std::size_t> byName;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      if (blank(table.rows[i].fieldName)) continue;
+      byName.emplace(upperTrimmed(table.rows[i].fieldName), i);
+      byName.emplace(upperTrimmed(fieldCaption(table.rows[i])), i);
+    }
+    std::size_t named = 0, matched = 0;
+    std::vector<std::size_t> byHeader;
+    std::vector<std::string> unknown;
+    for (const std::string& v : first) {
+      if (blank(v)) {
+        byHeader.push_back(table.rows.size());
+        continue;
+      }
+      ++named;
+      const auto it = byName.find(upperTrimmed(v));
+      if (it != byName.end()) ++matched;
+      else unknown.push_back(std::string(trimBlanks(v)));
+      byHeader.push_back(it == byName.end() ? table.rows.size() : it->second);
+    }
+    if (matched > 0 && matched * 2 >= named) {
+      if (!unknown.empty()) {
+        std::string names;
+        for (const std::string& u : unknown) names += (names.empty() ? "" : ", ") + u;
+        error = "<ERROR> CSV header line names columns that are not fields of the map : " + names;
+        return false;
+      }
+      header = true;
+      columns = std::move(byHeader);
+      return true;
+    }
+    columns = namedRows(table);
+    return true;
+  }
+
+  bool next(SourceRecord& record) {
+    std::vector<std::string> values;
+    for (;;) {
+      if (!nextLine(values)) return false;
+      if (std::all_of(values.begin(), values.end(), [](const std::string& v) { return blank(v); })) continue;
+      if (!planned) {
+        if (!planColumns(values)) return false;
+        if (header) continue;
+      }
+      break;
+    }
+    record.values.clear();
+    if (header) {
+      for (std::size_t k = 0; k < columns.size() && k < values.size(); ++k)
+        if (columns[k] < table.rows.size()) record.values.emplace_back(columns[k], std::move(values[k]));
+    } else {
+      for (std::size_t k = 0; k < columns.size(); ++k)
+        record.values.emplace_back(columns[k], k < values.size() ? std::move(values[k]) : std::string());
+    }
+    return true;
+  }
+};
+
+CsvRecordSource::CsvRecordSource(std::istream& in, const ParserFieldTable& table)
+    : state_(std::make_unique<State>(&in, std::string_view(), table)) {}
+CsvRecordSource::CsvRecordSource(std::string_view text, const ParserFieldTable& table)
+    : state_(std::make_unique<State>(nullptr, text, table)) {}
+CsvRecordSource::~CsvRecordSource() = default;
+bool CsvRecordSource::next(SourceRecord& record) { return state_->next(record); }
+const std::string& CsvRecordSource::error() const { return state_->error; }
+bool CsvRecordSource::headerSkipped() const { return state_->header; }
+std::uint64_t CsvRecordSource::bytesRead() const { return state_->consumed + state_->at; }
+
+SourceRecords readCsvRecords(std::string_view text, const ParserFieldTable& table) {
+  SourceRecords out;
+  CsvRecordSource source(text, table);
+  SourceRecord record;
+  while (source.next(record)) out.records.push_back(std::move(record));
+  out.error = source.error();
+  out.headerSkipped = source.headerSkipped();
+  if (!out.error.empty()) out.records.clear();
   return out;
 }
 
@@ -507,69 +706,225 @@ std::string decodeXmlEntities(std::string_view text) {
   return out;
 }
 
-SourceRecords readXmlRecords(std::string_view text, const ParserFieldTable& table) {
-  SourceRecords out;
-  std::unordered_map<std::string, std::size_t> rowOf;
-  for (std::size_t i = 0; i < table.rows.size(); ++i) rowOf.emplace(upperTrimmed(table.rows[i].fieldName), i);
-  std::vector<bool> envelopeSet(16, false);
+namespace {
 
-  bool inClaim = false;
-  SourceRecord record;
-  std::size_t contentStart = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t open = text.find('<', i);
-    if (open == std::string_view::npos) break;
-    if (text.compare(open, 4, "<!--") == 0) {
-      const std::size_t end = text.find("-->", open + 4);
-      if (end == std::string_view::npos) break;
-      i = end + 3;
-      continue;
-    }
-    const std::size_t close = text.find('>', open + 1);
-    if (close == std::string_view::npos) {
-      out.error = "<ERROR> XML tag not closed at byte " + std::to_string(open + 1);
-      break;
-    }
-    const std::string_view tag = text.substr(open + 1, close - open - 1);
-    i = close + 1;
-    if (tag.empty() || tag.front() == '?' || tag.front() == '!') continue;
-    const bool closing = tag.front() == '/';
-    const bool selfClosing = !closing && tag.back() == '/';
-    const std::string name = toUpper(xmlName(closing ? tag.substr(1) : tag));
-    if (!closing && !selfClosing) {
-      if (name == "CLAIM") {
-        inClaim = true;
-        record = SourceRecord();
+// A byte XML 1.0 does not allow in a document: every one below 0x20 but
+// TAB, LF and CR.
+bool forbiddenXmlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+bool xmlNameByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.' || c == ':' || u >= 0x80;
+}
+
+// Reads the XML document element by element, checking that it is well
+// formed, and hands out the CLAIM records and the envelope values.
+class XmlRecordReader {
+ public:
+  XmlRecordReader(std::string_view text, const ParserFieldTable& table) : text_(text), table_(table) {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) rowOf_.emplace(upperTrimmed(table.rows[i].fieldName), i);
+  }
+
+  // The next CLAIM; false at the end or after an error.
+  bool next(SourceRecord& record) {
+    while (error_.empty()) {
+      const std::size_t open = text_.find('<', at_);
+      if (open == std::string_view::npos) {
+        if (!blank(text_.substr(at_)) && !stack_.empty()) addText(text_.substr(at_));
+        at_ = text_.size();
+        finishDocument();
+        return false;
       }
-      contentStart = i;
-      continue;
+      addText(text_.substr(at_, open - at_));
+      if (!error_.empty()) return false;
+      if (tag(open, record)) return true;
     }
-    if (name == "CLAIM") {
-      if (inClaim) out.records.push_back(std::move(record));
-      inClaim = false;
-      continue;
-    }
-    if (name == "EXPORTDATA" || name == "LINELEVEL" || name == "BATCH") continue;
-    std::string content;
-    if (closing && contentStart <= open)
-      for (char c : text.substr(contentStart, open - contentStart))
-        if (c != '\r' && c != '\n') content += c;
-    content = decodeXmlEntities(content);
-    if (inClaim) {
-      const auto it = rowOf.find(name);
-      if (it != rowOf.end()) record.values.emplace_back(it->second, std::move(content));
-    } else {
-      for (int n = 1; n <= 16; ++n) {
-        if (envelopeSet[static_cast<std::size_t>(n - 1)]) continue;
-        if (name != envelopeTagName(n, false) && name != envelopeTagName(n, true)) continue;
-        envelopeSet[static_cast<std::size_t>(n - 1)] = true;
-        const EnvelopeSlot& slot = kEnvelopeSlots[n - 1];
-        out.envelope.*(slot.member) = slot.width ? fitted(content, slot.width) : content;
+    return false;
+  }
+  const std::string& error() const { return error_; }
+  const EnvelopeValues& envelope() const { return envelope_; }
+
+ private:
+  std::size_t lineAt(std::size_t offset) const {
+    return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  }
+  void fail(std::size_t offset, const std::string& what) {
+    if (error_.empty()) error_ = "<ERROR> XML not well formed, line " + std::to_string(lineAt(offset)) + " : " + what;
+  }
+  std::string elementName() const { return stack_.empty() ? std::string("(document)") : stack_.back(); }
+
+  // Text between tags: decoded into the open element's content.
+  void addText(std::string_view raw) {
+    if (raw.empty()) return;
+    const std::size_t offset = static_cast<std::size_t>(raw.data() - text_.data());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (forbiddenXmlByte(raw[i])) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02X", static_cast<unsigned char>(raw[i]));
+        fail(offset + i, "control byte 0x" + std::string(code) + " in element " + elementName());
+        return;
       }
+      if (raw[i] == '&') {
+        // decodeXmlEntities leaves an entity it does not know as it stands.
+        const std::size_t semi = raw.find(';', i);
+        const std::string decoded =
+            semi == std::string_view::npos || semi - i > 10 ? std::string() : decodeXmlEntities(raw.substr(i, semi - i + 1));
+        if (decoded.size() != 1) {
+          fail(offset + i, "\"&\" that starts no known entity in element " + elementName());
+          return;
+        }
+        if (forbiddenXmlByte(decoded[0])) {
+          fail(offset + i, "control character " + std::string(raw.substr(i, semi - i + 1)) + " in element " +
+                               elementName());
+          return;
+        }
+        content_ += decoded;
+        i = semi;
+        continue;
+      }
+      if (raw[i] != '\r' && raw[i] != '\n') content_ += raw[i];
     }
   }
-  if (inClaim && out.error.empty()) out.error = "<ERROR> XML CLAIM element not closed";
+
+  // The markup at open; true when it closed a CLAIM (record filled).
+  bool tag(std::size_t open, SourceRecord& record) {
+    const std::string_view rest = text_.substr(open);
+    auto skipTo = [&](std::string_view end, const char* what) {
+      const std::size_t close = text_.find(end, open);
+      if (close == std::string_view::npos) {
+        fail(open, std::string(what) + " not closed");
+        at_ = text_.size();
+        return;
+      }
+      at_ = close + end.size();
+    };
+    if (rest.substr(0, 4) == "<!--") return skipTo("-->", "comment"), false;
+    if (rest.substr(0, 9) == "<![CDATA[") {
+      const std::size_t close = text_.find("]]>", open + 9);
+      if (close == std::string_view::npos) return fail(open, "CDATA section not closed"), false;
+      const std::string_view data = text_.substr(open + 9, close - open - 9);
+      for (std::size_t i = 0; i < data.size(); ++i)
+        if (forbiddenXmlByte(data[i])) return fail(open + 9 + i, "control byte in element " + elementName()), false;
+      content_.append(data);
+      at_ = close + 3;
+      return false;
+    }
+    if (rest.substr(0, 2) == "<?") return skipTo("?>", "processing instruction"), false;
+    if (rest.substr(0, 2) == "<!") return skipTo(">", "declaration"), false;
+
+    const std::size_t close = text_.find('>', open + 1);
+    const std::size_t nextOpen = text_.find('<', open + 1);
+    if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close))
+      return fail(open, "tag without its \">\""), false;
+    std::string_view inside = text_.substr(open + 1, close - open - 1);
+    at_ = close + 1;
+    const bool closing = !inside.empty() && inside.front() == '/';
+    const bool selfClosing = !closing && !inside.empty() && inside.back() == '/';
+    if (closing) inside.remove_prefix(1);
+    if (selfClosing) inside.remove_suffix(1);
+    std::size_t nameEnd = 0;
+    while (nameEnd < inside.size() && xmlNameByte(inside[nameEnd])) ++nameEnd;
+    const std::string name = toUpper(inside.substr(0, nameEnd));
+    if (name.empty() || (nameEnd < inside.size() && inside[nameEnd] != ' ' && inside[nameEnd] != '\t' &&
+                         inside[nameEnd] != '\r' && inside[nameEnd] != '\n'))
+      return fail(open, "bad tag <" + std::string(inside.substr(0, 40)) + ">"), false;
+    if (closing && nameEnd < inside.size() && !blank(inside.substr(nameEnd)))
+      return fail(open, "bad closing tag </" + std::string(inside) + ">"), false;
+
+    if (!closing) {
+      if (!hasChild_.empty()) hasChild_.back() = true;
+      stack_.push_back(name);
+      hasChild_.push_back(false);
+      content_.clear();
+      if (name == "CLAIM") startClaim();
+      if (!selfClosing) return false;
+    }
+    if (stack_.empty() || stack_.back() != name)
+      return fail(open, "</" + name + "> closes " + (stack_.empty() ? std::string("nothing") : "<" + stack_.back() + ">")),
+             false;
+    stack_.pop_back();
+    const bool leaf = !hasChild_.back();
+    hasChild_.pop_back();
+    if (name == "CLAIM") {
+      inClaim_ = false;
+      record = std::move(record_);
+      record_ = SourceRecord();
+      content_.clear();
+      return true;
+    }
+    if (leaf) value(name);
+    content_.clear();
+    return false;
+  }
+
+  void startClaim() {
+    inClaim_ = true;
+    record_ = SourceRecord();
+    occurrences_.clear();
+  }
+
+  // A leaf element's content: a field of the claim, or an envelope value.
+  void value(const std::string& name) {
+    if (name == "EXPORTDATA" || name == "LINELEVEL" || name == "BATCH") return;
+    if (inClaim_) {
+      const auto it = rowOf_.find(name);
+      if (it == rowOf_.end()) return;
+      std::size_t row = it->second;
+      // A line field repeated under its line-1 name belongs to the next line.
+      const int seen = ++occurrences_[name];
+      if (seen > 1 && table_.rows[row].serviceLineNumberValue() == 1 && name.back() == '1') {
+        const auto later = rowOf_.find(name.substr(0, name.size() - 1) + std::to_string(seen));
+        if (later != rowOf_.end()) row = later->second;
+      }
+      record_.values.emplace_back(row, content_);
+      return;
+    }
+    for (int n = 1; n <= 16; ++n) {
+      if (envelopeSet_[static_cast<std::size_t>(n - 1)]) continue;
+      if (name != envelopeTagName(n, false) && name != envelopeTagName(n, true)) continue;
+      envelopeSet_[static_cast<std::size_t>(n - 1)] = true;
+      const EnvelopeSlot& slot = kEnvelopeSlots[n - 1];
+      envelope_.*(slot.member) = slot.width ? fitted(content_, slot.width) : content_;
+    }
+  }
+
+  void finishDocument() {
+    if (stack_.empty()) return;
+    const bool claimOpen = std::find(stack_.begin(), stack_.end(), "CLAIM") != stack_.end();
+    if (error_.empty())
+      error_ = "<ERROR> XML " + (claimOpen ? std::string("CLAIM") : stack_.back()) + " element not closed";
+  }
+
+  std::string_view text_;
+  const ParserFieldTable& table_;
+  std::unordered_map<std::string, std::size_t> rowOf_;
+  std::size_t at_ = 0;
+  std::vector<std::string> stack_;
+  std::vector<bool> hasChild_;  // per open element: an element opened inside it
+  std::string content_;
+  bool inClaim_ = false;
+  SourceRecord record_;
+  std::unordered_map<std::string, int> occurrences_;
+  EnvelopeValues envelope_;
+  std::array<bool, 16> envelopeSet_{};
+  std::string error_;
+};
+
+}  // namespace
+
+SourceRecords readXmlRecords(std::string_view text, const ParserFieldTable& table) {
+  SourceRecords out;
+  XmlRecordReader reader(text, table);
+  SourceRecord record;
+  while (reader.next(record)) out.records.push_back(std::move(record));
+  out.error = reader.error();
+  out.envelope = reader.envelope();
+  if (!out.error.empty()) out.records.clear();
   return out;
 }
 
@@ -659,91 +1014,141 @@ struct ConversionLog {
   }
 };
 
-// The source's records read into the field table's rows (ML: the line block
-// repeated for the most lines one LINELEVEL block holds); nullopt after an
-// error line.
-std::optional<SourceRecords> readConversionSource(const ParseEngineArgs& args, ParserFieldTable& table,
-                                                  ConversionLog& log) {
-  const ParseRequest& request = args.request;
-  const bool fromXml = args.type == RequestType::XmlToX12;
-  const fs::path source = resolveUserPath(std::string(trimBlanks(request.source)));
-  std::error_code ec;
-  if (blank(request.source) || !fs::is_regular_file(source, ec)) {
-    log.error("<ERROR> Source File NOT Present : " + request.source);
-    return std::nullopt;
+// The records of the source, one at a time: CSV read block by block from
+// the file, XML checked whole first (so that a malformed document writes
+// nothing) and then read claim by claim.
+class ConversionSource {
+ public:
+  virtual ~ConversionSource() = default;
+  virtual bool next(SourceRecord& record) = 0;
+  virtual const std::string& error() const = 0;
+  // Per cent of the source read.
+  virtual int percent() const = 0;
+};
+
+class CsvConversionSource final : public ConversionSource {
+ public:
+  CsvConversionSource(const fs::path& path, const ParserFieldTable& table)
+      : in_(path, std::ios::binary), source_(in_, table) {
+    std::error_code ec;
+    size_ = fs::file_size(path, ec);
   }
-  std::string text;
-  if (!readWholeFile(source, text, ec)) {
-    log.error("<ERROR> Source File could not be read : " + request.source + " (" + ec.message() + ")");
-    return std::nullopt;
+  bool next(SourceRecord& record) override { return source_.next(record); }
+  const std::string& error() const override { return source_.error(); }
+  int percent() const override {
+    return size_ ? static_cast<int>(std::min<std::uint64_t>(100, source_.bytesRead() * 100 / size_)) : 100;
   }
-  if (blank(request.destination)) {
-    log.error("<ERROR> No destination file for the X12 output");
-    return std::nullopt;
+  bool headerSkipped() const { return source_.headerSkipped(); }
+  bool opened() const { return in_.is_open(); }
+
+ private:
+  std::ifstream in_;
+  CsvRecordSource source_;
+  std::uint64_t size_ = 0;
+};
+
+class XmlConversionSource final : public ConversionSource {
+ public:
+  XmlConversionSource(std::string text, const ParserFieldTable& table)
+      : text_(std::move(text)), reader_(text_, table) {
+    // The first pass checks the document and counts its claims.
+    XmlRecordReader check(text_, table);
+    SourceRecord record;
+    while (check.next(record)) ++count_;
+    error_ = check.error();
+    envelope_ = check.envelope();
   }
-  if (fromXml && args.options.multiLine)
-    if (const int lines = largestLineLevelCount(text); lines > 1) table = repeatLineBlock(table, lines);
-  SourceRecords read = fromXml ? readXmlRecords(text, table) : readCsvRecords(text, table);
-  if (!read.error.empty()) {
-    log.error(read.error + " : " + request.source);
-    return std::nullopt;
+  bool next(SourceRecord& record) override {
+    if (!error_.empty() || !reader_.next(record)) return false;
+    ++read_;
+    return true;
   }
-  if (read.headerSkipped) log.line("CSV header line skipped : " + request.source);
-  log.line(std::string(fromXml ? "Total XML Record Count=" : "Total CSV Record Count=") +
-           std::to_string(read.records.size()));
-  if (read.records.empty()) {
-    log.error("<ERROR> No records to convert : " + request.source);
-    return std::nullopt;
+  const std::string& error() const override { return error_; }
+  int percent() const override { return count_ ? static_cast<int>(read_ * 100 / count_) : 100; }
+  std::size_t count() const { return count_; }
+  const EnvelopeValues& envelope() const { return envelope_; }
+
+ private:
+  std::string text_;
+  XmlRecordReader reader_;
+  std::size_t count_ = 0, read_ = 0;
+  std::string error_;
+  EnvelopeValues envelope_;
+};
+
+// The X12 output, written to a temporary file beside the destination and
+// moved into place (or added to it, with the merge flag) only when the
+// whole interchange was written: a failed conversion leaves nothing.
+class StagedOutput {
+ public:
+  explicit StagedOutput(fs::path destination) : destination_(std::move(destination)) {
+    static unsigned serial = 0;
+    staged_ = destination_;
+    staged_ += ".part" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    out_.open(staged_, std::ios::binary | std::ios::trunc);
   }
-  return read;
+  ~StagedOutput() { discard(); }
+  StagedOutput(const StagedOutput&) = delete;
+  StagedOutput& operator=(const StagedOutput&) = delete;
+
+  bool ok() const { return static_cast<bool>(out_); }
+  void write(std::string_view text) { out_.write(text.data(), static_cast<std::streamsize>(text.size())); }
+  void discard() {
+    if (out_.is_open()) out_.close();
+    std::error_code ec;
+    if (!staged_.empty()) fs::remove(staged_, ec);
+    staged_.clear();
+  }
+  bool commit(bool merge, std::error_code& ec) {
+    out_.close();
+    if (out_.fail()) {
+      ec = std::make_error_code(std::errc::io_error);
+      return false;
+    }
+    if (merge && fs::exists(destination_, ec)) {
+      std::ifstream in(staged_, std::ios::binary);
+      std::ofstream to(destination_, std::ios::binary | std::ios::app);
+      to << in.rdbuf();
+      to.close();
+      if (!to) ec = std::make_error_code(std::errc::io_error);
+      if (ec) return false;
+      discard();
+      return true;
+    }
+    fs::rename(staged_, destination_, ec);
+    if (ec) return false;
+    staged_.clear();
+    return true;
+  }
+
+ private:
+  fs::path destination_, staged_;
+  std::ofstream out_;
+};
+
+unsigned nextControlSequence() {
+  static unsigned sequence = 0;
+  return ++sequence;
 }
 
-// The interchange text: the envelope around one expansion of the map's
-// templates per record, the meter moving as the records go.
-std::string interchangeOfRecords(const ParserMap& map, ParserFieldTable& table, SourceRecords& read,
-                                 const ParseEngineArgs& args, TemplateCounters& counters,
-                                 std::vector<CleanedValue>& cleaned, ConversionLog& log) {
-  X12OutputSeparators separators;
-  if (interchangeVersionOf(map) != "00501") separators.repetition = '\0';
-  std::vector<std::string> warnings;
-  EnvelopeValues envelope = resolveEnvelope(read.envelope, map, &warnings);
-  for (const std::string& w : warnings) log.line(w);
-  // A repetition separator other than "^" (given by the map or the XML) is
-  // still a separator: values must not hold it. One that is another
-  // separator, a line break or a blank cannot serve and is replaced below.
-  const auto usableRepetition = [&](char c) {
-    return c != separators.terminator && c != separators.element && c != separators.subElement && c != '\r' &&
-           c != '\n' && c != ' ';
-  };
-  if (separators.repetition && envelope.isa11 != "^" && !envelope.isa11.empty() && usableRepetition(envelope.isa11[0]))
-    separators.repetition = envelope.isa11[0];
-  cleanEnvelopeValues(envelope, separators, &cleaned);
-
-  const bool lineBreaks = args.segmentLineBreaks;
-  std::string out = envelopeHeaderText(envelope, map, lineBreaks, separators, envelopeNow());
-  std::vector<std::size_t> levelZero;
-  for (std::size_t r = 0; r < table.rows.size(); ++r)
-    if (table.rows[r].levelNumber() == 0) levelZero.push_back(r);
-
-  engine_ui::meterOpen(args.meterMode, "Creating X12 files ", "Please Stand By..");
-  int lastPercent = -1;
-  // One expander for the file: its name index stays valid while the
-  // values change from record to record.
-  TemplateExpander expander(map.segments, table, separators, lineBreaks, counters, &cleaned);
-  const std::size_t count = read.records.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    for (auto& [row, value] : read.records[k].values) table.rows[row].value = std::move(value);
-    out += expander.record(k + 1, count);
-    for (std::size_t r : levelZero) table.rows[r].value.clear();
-    const int percent = static_cast<int>((k + 1) * 100 / count);
-    if (percent != lastPercent) {
-      lastPercent = percent;
-      engine_ui::meterSet(args.meterMode, percent);
-    }
+// The envelope of the conversion: given values (XML BATCH block, CSV
+// envelope columns) before the map's settings, then the settings and made
+// control numbers. Empty optional after an error naming what is missing.
+std::optional<EnvelopeValues> conversionEnvelope(const ParserMap& map, const EnvelopeValues& given,
+                                                 const std::string& source, ConversionLog& log) {
+  EnvelopeValues envelope = resolveEnvelope(given, map);
+  std::vector<std::string> notes;
+  const std::vector<std::string> missing =
+      completeEnvelope(envelope, map, envelopeSettingsOfIni(), generatedControlNumber(envelopeNow(), nextControlSequence()),
+                       &notes);
+  for (const std::string& n : notes) log.line("Envelope value made : " + n);
+  if (!missing.empty()) {
+    std::string names;
+    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+    log.error("<ERROR> The X12 envelope cannot be built; missing : " + names + " ; nothing written : " + source);
+    return std::nullopt;
   }
-  out += envelopeTrailerText(envelope, counters.segments, lineBreaks, separators);
-  engine_ui::meterClose(args.meterMode);
-  return out;
+  return envelope;
 }
 
 }  // namespace
@@ -751,24 +1156,123 @@ std::string interchangeOfRecords(const ParserMap& map, ParserFieldTable& table, 
 void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const ParseEngineArgs& args,
                          ParseEngineResult& result) {
   ConversionLog log{result};
-  std::optional<SourceRecords> read = readConversionSource(args, table, log);
-  if (!read) return;
-  TemplateCounters counters;
+  const ParseRequest& request = args.request;
+  const bool fromXml = args.type == RequestType::XmlToX12;
+  const fs::path sourcePath = resolveUserPath(std::string(trimBlanks(request.source)));
+  std::error_code ec;
+  if (blank(request.source) || !fs::is_regular_file(sourcePath, ec)) {
+    log.error("<ERROR> Source File NOT Present : " + request.source);
+    return;
+  }
+  if (blank(request.destination)) {
+    log.error("<ERROR> No destination file for the X12 output");
+    return;
+  }
+
+  // The source, and the values given for the envelope.
+  std::unique_ptr<ConversionSource> source;
+  EnvelopeValues given;
+  SourceRecord current;
+  bool any = false;
+  if (fromXml) {
+    std::string text;
+    if (!readWholeFile(sourcePath, text, ec)) {
+      log.error("<ERROR> Source File could not be read : " + request.source + " (" + ec.message() + ")");
+      return;
+    }
+    if (args.options.multiLine)
+      if (const int lines = largestLineLevelCount(text); lines > 1) table = repeatLineBlock(table, lines);
+    auto xml = std::make_unique<XmlConversionSource>(std::move(text), table);
+    given = xml->envelope();
+    if (xml->error().empty()) log.line("Total XML Record Count=" + std::to_string(xml->count()));
+    source = std::move(xml);
+    any = source->next(current);
+  } else {
+    auto csv = std::make_unique<CsvConversionSource>(sourcePath, table);
+    if (!csv->opened()) {
+      log.error("<ERROR> Source File could not be read : " + request.source);
+      return;
+    }
+    any = csv->next(current);
+    if (csv->headerSkipped()) log.line("CSV header line skipped : " + request.source);
+    if (any) given = envelopeOfRecord(current, table);
+    source = std::move(csv);
+  }
+  if (!source->error().empty()) {
+    log.error(source->error() + " : " + request.source);
+    return;
+  }
+  if (!any) {
+    log.error("<ERROR> No records to convert : " + request.source);
+    return;
+  }
+
+  X12OutputSeparators separators;
+  std::optional<EnvelopeValues> envelope = conversionEnvelope(map, given, request.source, log);
+  if (!envelope) return;
+  const std::string version = blank(envelope->isa12) ? interchangeVersionOf(map) : envelope->isa12;
+  if (version != "00501") separators.repetition = '\0';
+  // A repetition separator other than "^" (given by the map or the XML) is
+  // still a separator: values must not hold it. One that is another
+  // separator, a line break or a blank cannot serve and is replaced below.
+  const auto usableRepetition = [&](char c) {
+    return c != separators.terminator && c != separators.element && c != separators.subElement && c != '\r' &&
+           c != '\n' && c != ' ';
+  };
+  if (separators.repetition && envelope->isa11 != "^" && !envelope->isa11.empty() && usableRepetition(envelope->isa11[0]))
+    separators.repetition = envelope->isa11[0];
   std::vector<CleanedValue> cleaned;
-  const std::string out = interchangeOfRecords(map, table, *read, args, counters, cleaned, log);
+  cleanEnvelopeValues(*envelope, separators, &cleaned);
+
+  const fs::path destination = resolveUserPath(std::string(trimBlanks(request.destination)));
+  StagedOutput out(destination);
+  if (!out.ok()) {
+    log.error("<ERROR> X12 file could not be written : " + request.destination);
+    return;
+  }
+  const bool lineBreaks = args.segmentLineBreaks;
+  out.write(envelopeHeaderText(*envelope, map, lineBreaks, separators, envelopeNow()));
+  std::vector<std::size_t> levelZero;
+  for (std::size_t r = 0; r < table.rows.size(); ++r)
+    if (table.rows[r].levelNumber() == 0) levelZero.push_back(r);
+
+  engine_ui::meterOpen(args.meterMode, "Creating X12 files ", "Please Stand By..");
+  int lastPercent = -1;
+  // One expander for the file: its name index stays valid while the
+  // values change from record to record. The record after the current one
+  // is read first, so that the last record (level 4) is known.
+  TemplateCounters counters;
+  TemplateExpander expander(map.segments, table, separators, lineBreaks, counters, &cleaned);
+  std::size_t count = 0;
+  SourceRecord following;
+  for (;;) {
+    const bool more = source->next(following);
+    if (!source->error().empty()) break;
+    ++count;
+    for (auto& [row, value] : current.values) table.rows[row].value = std::move(value);
+    out.write(expander.record(count, more ? count + 1 : count));
+    for (std::size_t r : levelZero) table.rows[r].value.clear();
+    if (const int percent = source->percent(); percent != lastPercent) {
+      lastPercent = percent;
+      engine_ui::meterSet(args.meterMode, percent);
+    }
+    if (!more) break;
+    std::swap(current, following);
+  }
+  engine_ui::meterClose(args.meterMode);
+  if (!source->error().empty()) {
+    log.error(source->error() + " ; nothing written : " + request.source);
+    return;
+  }
+  if (!fromXml) log.line("Total CSV Record Count=" + std::to_string(count));
+  out.write(envelopeTrailerText(*envelope, counters.segments, lineBreaks, separators));
   for (const CleanedValue& c : cleaned)
     log.line("Value cleaned of a separator or terminator : " + c.field + " = " + c.value);
-
-  const ParseRequest& request = args.request;
-  std::error_code ec;
-  const fs::path destination = resolveUserPath(std::string(trimBlanks(request.destination)));
-  const bool merge = args.merge && fs::exists(destination, ec);
-  const bool written = merge ? appendToFile(destination, out, ec) : replaceFile(destination, out, ec);
-  if (!written) {
+  if (!out.commit(args.merge, ec)) {
     log.error("<ERROR> X12 file could not be written : " + request.destination + " (" + ec.message() + ")");
     return;
   }
-  result.records = read->records.size();
+  result.records = count;
   log.line("X12 file written : " + request.destination + " (" + std::to_string(result.records) + " records, " +
            std::to_string(counters.segments + 2) + " segments in the set)");
 }

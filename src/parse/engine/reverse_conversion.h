@@ -11,7 +11,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <istream>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +41,9 @@ struct X12OutputSeparators {
 struct EnvelopeValues {
   std::string isa03, isa04, isa05, isa06, isa07, isa08, isa11, isa13, isa15;
   std::string gs01, gs02, gs03, gs06, gs08, st02, st03;
+  // ISA12 when the map's VERSION= cannot give it (taken from GS08); empty:
+  // the map's version.
+  std::string isa12;
 };
 
 // The envelope's date and time. Tests fix it; otherwise it is the local time.
@@ -60,6 +66,38 @@ std::string setIdOf(const ParserMap& map);
 // Warnings (empty control numbers) are appended to warnings when given.
 EnvelopeValues resolveEnvelope(const EnvelopeValues& given, const ParserMap& map,
                                std::vector<std::string>* warnings = nullptr);
+// The sender and receiver ids of the [X12] section of v7.ini, used when
+// neither the source nor the map gives them.
+struct EnvelopeSettings {
+  std::string isa06, isa08, gs02, gs03;
+};
+EnvelopeSettings envelopeSettingsOfIni();
+
+// A control number made for an interchange that has none: nine digits, the
+// time of day (hhmmss) and three digits of the run's sequence.
+std::string generatedControlNumber(const std::tm& now, unsigned sequence);
+
+// GS01 of a set id ("837" gives "HC", "835" "HP"); empty when not known.
+std::string functionalIdOf(std::string_view setId);
+// The implementation guide of a map's X12TRANSACTIONTYPE= and VERSION=
+// ("837P" and "5010" give "005010X222A1"); empty when not known.
+std::string implementationGuideOf(const ParserMap& map);
+
+// Completes resolved values into a valid envelope: blank control numbers
+// are generated (ISA13 from controlNumber, GS06 the same number, ST02
+// "0001"), GS01 from the set id, GS02/GS03 from the settings or ISA06/ISA08,
+// sender and receiver from the settings, GS08 and ST03 from the map's
+// guide, ISA12 from GS08 when the map has no version. Each value made is
+// noted in notes ("ISA13 = 123456001"). Returns what is still missing (the
+// envelope element and what it is), empty when the envelope is complete.
+std::vector<std::string> completeEnvelope(EnvelopeValues& values, const ParserMap& map,
+                                          const EnvelopeSettings& settings, const std::string& controlNumber,
+                                          std::vector<std::string>* notes = nullptr);
+
+// Envelope values a CSV record carries in columns named as envelope tags
+// ("SENDERID" or "ISA06" and so on); blank where it has none.
+EnvelopeValues envelopeOfRecord(const struct SourceRecord& record, const ParserFieldTable& table);
+
 // A value that held a separator or terminator, cleaned before writing.
 struct CleanedValue {
   std::string field;
@@ -100,16 +138,51 @@ struct SourceRecords {
   std::string error;            // not empty: the source could not be read
 };
 
-// Reads CSV as our CSV output writes it: values separated by commas, a value
-// in double quotes may hold commas, line ends and doubled quotes (RFC 4180).
-// Lines end at CR LF, CR or LF; a last line without a line end counts; blank
-// lines are skipped; a first line made of the fields' captions (the HO
-// header) is not a record. Column k goes to the k-th named row.
+// CSV records pulled one at a time from a stream (or a text), so that a
+// file of any size is read in blocks. Values are separated by commas; a
+// value in double quotes may hold commas, line ends and doubled quotes
+// (RFC 4180). Lines end at CR LF, CR or LF; a last line without a line end
+// counts; blank lines are skipped; a leading UTF-8 byte order mark and a
+// final 0x1A byte are dropped.
+//
+// The first line is a header when at least half of its values name fields
+// of the table (by name or caption, case ignored): then column k goes to
+// the field it names, and a header naming a column the table lacks is an
+// error. Otherwise column k goes to the k-th named row.
+//
+// A quote that is never closed, or text right after a closing quote, is an
+// error naming the line where the quoted value began.
+class CsvRecordSource {
+ public:
+  CsvRecordSource(std::istream& in, const ParserFieldTable& table);
+  CsvRecordSource(std::string_view text, const ParserFieldTable& table);
+  ~CsvRecordSource();
+  CsvRecordSource(const CsvRecordSource&) = delete;
+  CsvRecordSource& operator=(const CsvRecordSource&) = delete;
+
+  // The next record; false at the end or after an error.
+  bool next(SourceRecord& record);
+  const std::string& error() const;
+  bool headerSkipped() const;
+  // Bytes of the source read so far.
+  std::uint64_t bytesRead() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Every record of a CSV text (CsvRecordSource).
 SourceRecords readCsvRecords(std::string_view text, const ParserFieldTable& table);
 
 // Reads XML as our XML output writes it: CLAIM elements holding one element
-// per field, stored in the row of that name (case ignored); the entities our
-// output writes are decoded; a BATCH block gives the envelope values.
+// per field, stored in the row of that name (case ignored); entities and
+// CDATA sections are decoded; a BATCH block gives the envelope values. A
+// line field repeated under its line-1 name (PROC1, CHG1, PROC1, CHG1) fills
+// line 2 and on when the table has those lines. The document must be well
+// formed: a tag without its ">", a close that does not match its open, an
+// unknown entity or a control byte is an error naming the line (and the
+// element), and then no record is given.
 SourceRecords readXmlRecords(std::string_view text, const ParserFieldTable& table);
 
 // The most service lines one LINELEVEL block of an XML source holds: per

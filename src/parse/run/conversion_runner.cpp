@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "base/identity.h"
@@ -384,11 +385,31 @@ void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const C
     return;
   }
   if (opts.overwrite && !opts.outFile.empty()) erase(opts.outFile);
+  // Names cut at their first "." can meet ("a.one.837" and "a.two.837" both
+  // give "a.csv"): a later file never takes an output an earlier file of
+  // this run writes; it gets its name with the last extension changed, and
+  // a number when that is taken too.
+  std::set<std::string> taken;
+  auto keyOf = [](const std::string& path) { return toUpper(resolveUserPath(path).lexically_normal().string()); };
+  auto freeOutputOf = [&](const std::string& name) {
+    std::string output = outputOf(name);
+    if (!opts.outFile.empty() || !taken.count(keyOf(output))) return output;
+    const std::string extension = kind.key.size() > 4 ? lowerCased(kind.key.substr(4, 3)) : std::string();
+    const std::string whole = opts.retainExtension ? name : withExtension(name, extension, false);
+    output = joinFolder(folder, whole);
+    const std::size_t dot = whole.rfind('.');
+    for (int n = 2; taken.count(keyOf(output)); ++n)
+      output = joinFolder(folder, dot == std::string::npos ? whole + "_" + std::to_string(n)
+                                                           : whole.substr(0, dot) + "_" + std::to_string(n) +
+                                                                 whole.substr(dot));
+    log.event("Output name already used in this run : " + outputOf(name) + " ; written as : " + output);
+    return output;
+  };
   for (const std::string& name : folderFileNames(sourceText)) {
     const std::string file = joinFolder(sourceText, name);
     if (readsX12(kind.type) && !beginsWithIsa(resolveUserPath(file))) continue;
     log.event(" -  Dir/ File: " + file);
-    const std::string output = outputOf(name);
+    const std::string output = freeOutputOf(name);
     if (opts.outFile.empty()) {
       if (opts.overwrite && !sameFile(output, file)) erase(output);
       std::error_code ec;
@@ -399,6 +420,7 @@ void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const C
     }
     log.event("Reading File : " + file);
     log.event("Writing File : " + output);
+    taken.insert(keyOf(output));
     plan.files.push_back({file, output});
   }
 }

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "parse/records/record_output.h"
 #include "platform/files/files.h"
@@ -39,6 +41,53 @@ bool reopenXmlDocument(const fs::path& path, std::string_view header) {
   return !ec;
 }
 
+// The envelope of the X12 source as a BATCH block, so that the XML can be
+// turned back into X12 with the same sender, receiver, version and control
+// numbers. Empty when the source does not begin with an ISA.
+std::string envelopeBatchOf(const fs::path& source) {
+  std::ifstream in(source, std::ios::binary);
+  std::string head(65536, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t isa = head.find("ISA");
+  if (isa == std::string::npos || head.find_first_not_of(" \t\r\n") != isa || head.size() < isa + 106) return {};
+  const char element = head[isa + 3];
+  const char terminator = head[isa + 105];
+  std::vector<std::vector<std::string>> segments;  // ISA, GS, ST as found
+  std::size_t at = isa;
+  while (at < head.size() && segments.size() < 3) {
+    const std::size_t end = head.find(terminator, at);
+    if (end == std::string::npos) break;
+    std::string_view text(head.data() + at, end - at);
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n' || text.front() == ' ')) text.remove_prefix(1);
+    std::vector<std::string> elements;
+    for (std::size_t from = 0;;) {
+      const std::size_t sep = text.find(element, from);
+      elements.emplace_back(trimBlanks(text.substr(from, sep == std::string_view::npos ? sep : sep - from)));
+      if (sep == std::string_view::npos) break;
+      from = sep + 1;
+    }
+    const std::string_view id = elements.front();
+    if ((segments.empty() && id == "ISA") || (segments.size() == 1 && id == "GS") || (segments.size() == 2 && id == "ST"))
+      segments.push_back(std::move(elements));
+    at = end + 1;
+  }
+  if (segments.size() < 3) return {};
+  auto of = [&](std::size_t segment, std::size_t n) {
+    return n < segments[segment].size() ? segments[segment][n] : std::string();
+  };
+  static constexpr struct {
+    std::size_t segment, element;
+    std::string_view tag;
+  } kValues[] = {{0, 5, "ISA05"}, {0, 6, "ISA06"}, {0, 7, "ISA07"}, {0, 8, "ISA08"}, {0, 11, "ISA11"},
+                 {0, 13, "ISA13"}, {0, 15, "ISA15"}, {1, 1, "GS01"},   {1, 2, "GS02"},   {1, 3, "GS03"},
+                 {1, 6, "GS06"},  {1, 8, "GS08"},  {2, 2, "ST02"},  {2, 3, "ST03"}};
+  std::string block = "<BATCH>\r\n";
+  for (const auto& v : kValues)
+    block += "<" + std::string(v.tag) + ">" + escapeXmlText(of(v.segment, v.element)) + "</" + std::string(v.tag) + ">\r\n";
+  return block + "</BATCH>\r\n";
+}
+
 }  // namespace
 
 void XmlSink::open(const ParserFieldTable&, std::string&, std::string* debugText) {
@@ -48,7 +97,8 @@ void XmlSink::open(const ParserFieldTable&, std::string&, std::string* debugText
       fail("<ERROR> Destination file could not be written : " + destination);
     return;
   }
-  if (!createDestination(xmlHeader())) fail("<ERROR> Destination file could not be created : " + destination);
+  if (!createDestination(xmlHeader() + envelopeBatchOf(resolveUserPath(choice_.request.source))))
+    fail("<ERROR> Destination file could not be created : " + destination);
   if (debugText) *debugText += "-  Destination XML File Created = " + destination + "\r\n";
 }
 
@@ -100,8 +150,9 @@ void XmlSink::writeRecord(const ParserFieldTable& table) {
   });
 }
 
-// One CLAIM element per service line: every named field, with a value only
-// where the field is the line's own.
+// One CLAIM element per service line: every named field, with the values
+// of the line and of the claim (fields of no line), so that each line can
+// be tied to its claim; other lines' fields are empty.
 void XmlSink::writeLineRecords(ParserFieldTable& table, int count) {
   std::string text;
   for (int n = 1; n <= count; ++n) {
@@ -109,7 +160,7 @@ void XmlSink::writeLineRecords(ParserFieldTable& table, int count) {
     for (const auto& row : table.rows) {
       if (!fieldHasName(row)) continue;
       text += '<' + row.fieldName + '>';
-      if (rowBelongsToLine(row, n)) text += escapeXmlText(row.value);
+      if (rowBelongsToLine(row, n) || trimBlanks(row.serviceLineNumber).empty()) text += escapeXmlText(row.value);
       text += "</" + row.fieldName + ">\r\n";
     }
     text += "</CLAIM>\r\n";

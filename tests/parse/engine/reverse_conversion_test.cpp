@@ -240,16 +240,18 @@ TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "samples/professional.837p", dir / "professional.837p");
   const std::string map = qv::createDefaultMap("837p.cfg");
   ASSERT_FALSE(map.empty());
-  // The control numbers a user adds to the map; without them the envelope
-  // is warned about and a strict reader refuses it.
-  qvtest::writeFile(dir / map, read(map) + "ISA13=5\r\nGS1=HC\r\nGS6=5\r\nST2=0005\r\n");
+  // The sender and receiver a user adds to the map (without them nothing is
+  // written); the control numbers are made.
+  std::string mapText = read(map);
+  if (!mapText.empty() && mapText.back() == '\x1a') mapText.pop_back();
+  qvtest::writeFile(dir / map, mapText + "ISA06=CLINIC\r\nISA08=PAYER\r\n");
   convert("X12,CSV", "professional.837p", "map=" + map, "csv");
   const std::string log = convert("CSV,X12", "csv/professional.csv", "map=" + map, "x12");
   const std::string x12 = read("x12/professional.x12");
   ASSERT_FALSE(x12.empty()) << log;
-  EXPECT_NE(x12.find("~SV1*HC:99213*110*UN*1~"), std::string::npos) << x12;
-  EXPECT_NE(x12.find("~SV1*HC:81002*75*UN*1~"), std::string::npos) << x12;
-  EXPECT_NE(x12.find("~ST*837*0005~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~CLM*PCLM1001*185***11:B:1*Y*A*Y*Y~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~LX*1~SV1*HC:99213*110*UN*1***1~LX*2~SV1*HC:81002*75*UN*1***1~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~ST*837*0001*005010X222A1~"), std::string::npos) << x12;
   const std::optional<StrictRead> strict = strictX12Read(dir / "x12/professional.x12");
   if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";
   EXPECT_TRUE(strict->ok) << strict->output << "\n" << x12;
@@ -445,6 +447,116 @@ TEST(Readers, XmlEntitiesBatchAndErrors) {
   EXPECT_FALSE(qv::readXmlRecords("<EXPORTDATA><CLAIM><ID", table).error.empty());
 }
 
+// Bad CSV is an error naming the line, never a claim made of a header or a
+// swallowed record; a byte order mark is no part of the first value.
+TEST(Readers, CsvBomHeaderByNameAndBadQuotes) {
+  const qv::ParserFieldTable table = qv::placeMapFields(
+      mapOf("FIELD=CLAIMID,10,X,,,,,,,,,Claim Id\r\nFIELD=CLAIMAMT,10,X\r\nFIELD=SUBID,10,X\r\n"));
+  struct Case {
+    std::string csv;
+    std::vector<std::vector<std::string>> records;  // values of CLAIMID, CLAIMAMT, SUBID
+    std::string error;                              // the start of the error, or empty
+  };
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBF" "C1,10,M1\r\n", {{"C1", "10", "M1"}}, ""},
+      {"\xEF\xBB\xBF" "CLAIMID,CLAIMAMT,SUBID\r\nC1,10,M1\r\n", {{"C1", "10", "M1"}}, ""},
+      // A header in another order, by name or caption, is read by name.
+      {"subid,Claim Id,CLAIMAMT\r\nM1,C1,10\r\n", {{"C1", "10", "M1"}}, ""},
+      {"SUBID,CLAIMID\r\nM1,C1\r\n", {{"C1", "", "M1"}}, ""},
+      {"CLAIMID,AMOUNT\r\nC1,10\r\n", {}, "<ERROR> CSV header line names columns that are not fields of the map : AMOUNT"},
+      {"C1,\"10,M1\r\nC2,20,M2\r\n", {}, "<ERROR> CSV quote not closed : the quoted value that begins on line 1"},
+      {"C1,10,M1\r\nC2,\"20,M2\r\nC3,\"30\",M3\r\n", {},
+       "<ERROR> CSV quote not closed : text follows the closing quote of the value that begins on line 2"},
+      {"\"two\r\nlines\",1,2\r\nC3,\"x\r\n", {}, "<ERROR> CSV quote not closed : the quoted value that begins on line 3"},
+  };
+  for (const Case& c : cases) {
+    const qv::SourceRecords read = qv::readCsvRecords(c.csv, table);
+    EXPECT_EQ(read.error.substr(0, c.error.size()), c.error) << c.csv;
+    if (c.error.empty()) {
+      EXPECT_TRUE(read.error.empty()) << read.error;
+    }
+    ASSERT_EQ(read.records.size(), c.records.size()) << c.csv;
+    for (std::size_t r = 0; r < c.records.size(); ++r) {
+      std::vector<std::string> values(3);
+      for (const auto& [row, value] : read.records[r].values) values[row] = value;
+      EXPECT_EQ(values, c.records[r]) << c.csv;
+    }
+  }
+}
+
+// XML that is not well formed gives no records and an error naming the
+// line; CDATA is decoded; control bytes are refused with the element named.
+TEST(Readers, XmlWellFormedCdataAndControlBytes) {
+  const qv::ParserFieldTable table = qv::placeMapFields(mapOf("FIELD=NAME,10,X\r\nFIELD=ID,10,X\r\n"));
+  struct Case {
+    std::string xml, error, name;
+  };
+  const std::vector<Case> cases = {
+      {"<EXPORTDATA><CLAIM><NAME><![CDATA[A & <B>]]></NAME><ID>1</ID></CLAIM></EXPORTDATA>", "", "A & <B>"},
+      {"<EXPORTDATA>\n<CLAIM><NAME>A</NAME\n<ID>1</ID></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 2 : tag without its \">\"", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A</ID></CLAIM></EXPORTDATA>", "<ERROR> XML not well formed, line 1 : </ID> closes <NAME>",
+       ""},
+      {"<EXPORTDATA><CLAIM><NAME>A\x01" "B</NAME></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 1 : control byte 0x01 in element NAME", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A&#2;</NAME></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 1 : control character &#2; in element NAME", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A & B</NAME></CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 1 : \"&\" that starts no known entity in element NAME", ""},
+      {"<EXPORTDATA><CLAIM><NAME>A</NAME></CLAIM>", "<ERROR> XML EXPORTDATA element not closed", ""},
+  };
+  for (const Case& c : cases) {
+    const qv::SourceRecords read = qv::readXmlRecords(c.xml, table);
+    EXPECT_EQ(read.error, c.error) << c.xml;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(read.records.empty()) << c.xml;
+      continue;
+    }
+    ASSERT_EQ(read.records.size(), 1u) << c.xml;
+    EXPECT_EQ(read.records[0].values[0].second, c.name) << c.xml;
+  }
+}
+
+// A malformed XML source and a CSV whose quote swallows later records write
+// no X12 at all, and the run fails.
+TEST_F(ReverseFolder, MalformedSourcesWriteNothing) {
+  struct Case {
+    std::string type, file, text, error;
+  } cases[] = {
+      {"XML,X12", "tag.xml", "<EXPORTDATA><CLAIM><CLAIMID>C1</CLAIMID><SUBID>M1</SUBID></CLAIM>\r\n<CLAIM><CLAIMID>C2</CLAIMID\r\n</CLAIM></EXPORTDATA>",
+       "<ERROR> XML not well formed, line 2 : tag without its \">\""},
+      {"CSV,X12", "quote.csv", "C1,ROE,M1,10\r\nC2,\"DOE,M2,20\r\nC3,LEE,M3,30\r\n",
+       "<ERROR> CSV quote not closed : the quoted value that begins on line 2"},
+  };
+  for (const Case& c : cases) {
+    qvtest::writeFile(dir / c.file, c.text);
+    const std::string log = convert(c.type, c.file, "map=claims.cfg");
+    EXPECT_NE(log.find(c.error), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(dir / "out" / (c.file.substr(0, c.file.find('.')) + ".x12"))) << c.file;
+    EXPECT_EQ(qv::state().exitStatus, 1);
+    qv::state().exitStatus = 0;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);
+}
+
+// ML on an XML source whose lines all carry their line-1 names: every line
+// becomes its own LX and SV1.
+TEST_F(ReverseFolder, MultiLineXmlUnderLineOneNames) {
+  qvtest::writeFile(dir / "same.xml",
+                    "<EXPORTDATA><CLAIM><CLAIMID>C7</CLAIMID><SUBLNAME>ROE</SUBLNAME><SUBID>M7</SUBID>"
+                    "<CLAIMAMT>150</CLAIMAMT><LINELEVEL><PROC1>99211</PROC1><CHG1>40</CHG1><PROC1>99212</PROC1>"
+                    "<CHG1>50</CHG1><PROC1>99213</PROC1><CHG1>60</CHG1></LINELEVEL></CLAIM></EXPORTDATA>");
+  std::string map = read("claims.cfg");
+  for (const char* line : {"FIELD=PROC02,10,SV1,,,1,2,CLAIMID,,,2\r\n", "FIELD=CHG02,10,SV1,,,2,,CLAIMID,,,2\r\n"})
+    map.erase(map.find(line), std::string(line).size());
+  qvtest::writeFile(dir / "ml.cfg", map);
+  const std::string log = convert("XML,X12", "same.xml", "map=ml.cfg,ml");
+  const std::string x12 = read("out/same.x12");
+  EXPECT_NE(x12.find("LX*1~SV1*HC:99211*40*UN*1~LX*2~SV1*HC:99212*50*UN*1~LX*3~SV1*HC:99213*60*UN*1~"),
+            std::string::npos)
+      << log << x12;
+}
+
 TEST_F(ReverseFolder, BadSourcesGiveClearErrors) {
   struct Case {
     std::string type, file, text, error;
@@ -463,16 +575,48 @@ TEST_F(ReverseFolder, BadSourcesGiveClearErrors) {
   }
 }
 
-TEST_F(ReverseFolder, EmptyControlNumbersAreWarnedAbout) {
+// Without control numbers in the map or the source they are made: ISA13
+// of nine digits (the time and the run's sequence), GS06 the same number,
+// ST02 "0001", matched by the trailers. Without a sender or receiver id
+// the conversion fails naming them and writes nothing; the [X12] section
+// of v7.ini can give them.
+TEST_F(ReverseFolder, MissingEnvelopeValuesAreMadeOrRefused) {
   std::string map = read("claims.cfg");
-  for (const char* key : {"ISA13=17\r\n", "GS6=17\r\n", "ST2=0001\r\n"}) map.erase(map.find(key), std::string(key).size());
+  for (const char* key : {"ISA13=17\r\n", "GS6=17\r\n", "ST2=0001\r\n", "GS1=HC\r\n", "GS2=SENDER\r\n",
+                          "GS3=RECEIVER\r\n", "GS8=005010X222A1\r\n"})
+    map.erase(map.find(key), std::string(key).size());
   qvtest::writeFile(dir / "bare.cfg", map);
-  const std::string log = convert("CSV,X12", "claims.csv", "map=bare.cfg");
-  for (const char* id : {"ISA13", "GS06", "ST02"})
-    EXPECT_NE(log.find(std::string(" - WARNING : Envelope control number is empty : ") + id), std::string::npos) << log;
-  const std::string x12 = read("out/claims.x12");
-  EXPECT_NE(x12.find("*00501*         *1*T*:~"), std::string::npos);
-  EXPECT_NE(x12.find("~IEA*1*         ~"), std::string::npos);
+  std::string log = convert("CSV,X12", "claims.csv", "map=bare.cfg");
+  EXPECT_EQ(log.find("WARNING : Envelope control number is empty"), std::string::npos) << log;
+  std::string x12 = read("out/claims.x12");
+  ASSERT_GE(x12.size(), 106u) << log;
+  const std::string isa13 = x12.substr(90, 9);
+  EXPECT_EQ(isa13.substr(0, 6), "050600") << x12;
+  EXPECT_EQ(isa13.find_first_not_of("0123456789"), std::string::npos) << isa13;
+  const std::string gs06 = isa13.substr(isa13.find_first_not_of('0'));
+  EXPECT_NE(x12.find("~GS*HC*SENDER*RECEIVER*20260304*0506*" + gs06 + "*X*005010X222A1~ST*837*0001*005010X222A1~"),
+            std::string::npos)
+      << x12;
+  EXPECT_NE(x12.find("~SE*18*0001~GE*1*" + gs06 + "~IEA*1*" + isa13 + "~"), std::string::npos) << x12;
+  EXPECT_NE(log.find("Envelope value made : ISA13 = " + isa13), std::string::npos) << log;
+  expectStrictReaderAccepts(dir / "out/claims.x12", "837 16\n");
+
+  for (const char* key : {"ISA06=SENDER\r\n", "ISA08=RECEIVER\r\n"}) map.erase(map.find(key), std::string(key).size());
+  qvtest::writeFile(dir / "bare.cfg", map);
+  fs::remove(dir / "out/claims.x12");
+  log = convert("CSV,X12", "claims.csv", "map=bare.cfg");
+  EXPECT_NE(log.find("<ERROR> The X12 envelope cannot be built; missing : ISA06 (sender id"), std::string::npos) << log;
+  EXPECT_NE(log.find("ISA08 (receiver id"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir / "out/claims.x12"));
+  EXPECT_EQ(qv::state().exitStatus, 1);
+  qv::state().exitStatus = 0;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);  // no staged file left
+
+  qvtest::writeFile(dir / "v7.ini", "[X12]\r\nISA06=INISENDER\r\nISA08=INIRECEIVER\r\nCOMMAND=0\r\n");
+  log = convert("CSV,X12", "claims.csv", "map=bare.cfg,ow");
+  x12 = read("out/claims.x12");
+  EXPECT_NE(x12.find("*ZZ*INISENDER      *ZZ*INIRECEIVER    *"), std::string::npos) << log << x12;
+  EXPECT_NE(x12.find("~GS*HC*INISENDER*INIRECEIVER*"), std::string::npos) << x12;
 }
 
 }  // namespace

@@ -197,6 +197,28 @@ TEST_F(ConversionRun, OneOutfileForAFolderKeepsEveryFile) {
   EXPECT_TRUE(ui.promptsOf("yesno").empty());
 }
 
+// Names cut at their first "." meet: with OW the second file must not erase
+// or replace the first one's output; it gets its whole name instead.
+TEST_F(ConversionRun, FilesSharingAStemKeepTheirOwnOutputs) {
+  fs::create_directory(dir / "in");
+  const std::string second = std::regex_replace(sample, std::regex("PCLM1002"), "PCLM2002");
+  qvtest::writeFile(dir / "in/demo.one.837", sample);
+  qvtest::writeFile(dir / "in/demo.two.B.837", second);
+  qvtest::writeFile(dir / "in/demo.two.B.csv", "not x12");  // a name the fallback must not take blindly
+  const std::string log = run("X12,CSV", "in", "out", "map=837p.cfg,ow");
+  EXPECT_EQ(count(log, "Writing File : "), 2) << log;
+  EXPECT_NE(read("out/demo.csv").find("PCLM1002"), std::string::npos);
+  EXPECT_NE(read("out/demo.two.B.csv").find("PCLM2002"), std::string::npos) << log;
+  EXPECT_TRUE(has(log, "Output name already used in this run : out/demo.csv ; written as : out/demo.two.B.csv")) << log;
+  // A third file meeting both names gets a number.
+  qvtest::writeFile(dir / "in/demo.two.B.x12x", second);
+  fs::remove_all(dir / "out");
+  const std::string again = run("X12,CSV", "in", "out", "map=837p.cfg,ow");
+  EXPECT_EQ(count(again, "Writing File : "), 3) << again;
+  EXPECT_TRUE(fs::exists(dir / "out/demo.csv") && fs::exists(dir / "out/demo.two.B.csv")) << again;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 3) << again;
+}
+
 TEST_F(ConversionRun, DestinationFolderIsCreatedOrRefused) {
   std::string log = run("X12,CSV", "B.X12", "new/deeper", "map=837p.cfg");
   EXPECT_TRUE(has(log, " - Destination Folder Created.\r\n"));

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -154,6 +155,12 @@ bool dispatch(ExportRun& run, Writer writer) {
 }
 
 }  // namespace
+
+SegmentTable firstRows(const SegmentTable& table, std::size_t n) {
+  SegmentTable part = table.emptyCopy();
+  for (std::size_t k = 1; k <= std::min(n, table.rowCount()); ++k) part.appendPackedRow(table.packedRow(k));
+  return part;
+}
 
 std::string csvCleaned(std::string value) {
   for (char& c : value)

@@ -53,6 +53,9 @@ std::string exportSeparator(const std::filesystem::path& folder);
 std::string csvCleaned(std::string value);
 std::string xmlCleaned(std::string value);
 
+// A table of the first n rows of another, over the same buffer.
+SegmentTable firstRows(const SegmentTable& table, std::size_t n);
+
 // The XML declaration and envelope opening, each ended by CR LF.
 std::string xmlDeclaration(const std::string& encoding);
 

@@ -64,4 +64,15 @@ std::string CTL702MAPD(const std::string& cList, const std::string& cName, int n
 }
 int CTL702MAPE() { return askGeneratorType(); }
 
+void CTL70204G(const ExportRequest& request) { runExport(request); }
+void CTL70204Y(const std::string& productCode) { beginExportLog(productCode, std::filesystem::current_path()); }
+void CTL70204Z(const std::string& productCode) { endExportLog(productCode, std::filesystem::current_path()); }
+std::string CTL70204Q(const std::string& settingsText, const std::string& flags) { ExportSwitches s; s.letters = flags; s.letters.resize(kSwitchCount, 'A'); return readExportSwitches(settingsText, s).letters; }
+std::string CTL70204R(const std::string& settingsText, int item, const std::string& current) { return item < 1 || item > 11 ? current : readExportSetting(settingsText, static_cast<ExportSettingItem>(item), current); }
+std::string CTL70204P(const std::string& value) { return csvCleaned(value); }
+std::string CTL70204T(const std::string& value) { return xmlCleaned(value); }
+SegmentTable CTL70204O(const SegmentTable& table, std::size_t n) { return firstRows(table, n); }
+void CTL66216A(const ExportRequest&) {}
+void CTL65401A(const ExportRequest&) {}
+
 }  // namespace qv::exporting

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "export/export_engine.h"
 #include "export/export_map.h"
+#include "export/export_options.h"
 #include "export/field_catalogue.h"
 #include "export/field_selection.h"
 #include "export/map_generator.h"
@@ -73,5 +75,26 @@ int CTL702MAPC();
 std::string CTL702MAPD(const std::string& cList, const std::string& cName, int nForm);
 // CTL702MAPE: "Select Transaction Type" (askGeneratorType).
 int CTL702MAPE();
+
+// CTL70204G: one export run (runExport).
+void CTL70204G(const ExportRequest& request);
+// CTL70204Y: "temp.log" begun for an interactive run (beginExportLog).
+void CTL70204Y(const std::string& productCode);
+// CTL70204Z: "export.log" written from the run's logs (endExportLog).
+void CTL70204Z(const std::string& productCode);
+// CTL70204Q: the switch letters of a settings text (readExportSwitches).
+std::string CTL70204Q(const std::string& settingsText, const std::string& flags);
+// CTL70204R: the value of item 1 to 11 of a settings text (readExportSetting).
+std::string CTL70204R(const std::string& settingsText, int item, const std::string& current);
+// CTL70204P: a value cleaned for CSV (csvCleaned).
+std::string CTL70204P(const std::string& value);
+// CTL70204T: a value cleaned for XML (xmlCleaned).
+std::string CTL70204T(const std::string& value);
+// CTL70204O: a table of the first n rows of another (firstRows).
+SegmentTable CTL70204O(const SegmentTable& table, std::size_t n);
+// CTL66216A: the "F" format's writer; writes nothing.
+void CTL66216A(const ExportRequest& request);
+// CTL65401A: the 837 flat layout; writes nothing.
+void CTL65401A(const ExportRequest& request);
 
 }  // namespace qv::exporting

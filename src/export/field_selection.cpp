@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/not_available.h"
+#include "export/export_engine.h"
 #include "export/map_generator.h"
 #include "export/print_layout.h"
 #include "listings/common/report_formatter.h"
@@ -81,9 +82,30 @@ std::string exportFormatLetter(ExportFormat format) {
     case ExportFormat::Dbf: return "C";
     case ExportFormat::Odbc: return "D";
     case ExportFormat::X835: return "E";
+    case ExportFormat::CompactXml: return "ZZB";
+    case ExportFormat::Nothing: return "F";
     case ExportFormat::None: break;
   }
   return {};
+}
+
+ExportFormat exportFormatOfLetter(std::string_view letter) {
+  if (letter.starts_with("ZZB")) return ExportFormat::CompactXml;
+  if (letter.starts_with("A")) return ExportFormat::Csv;
+  if (letter.starts_with("B")) return ExportFormat::Xml;
+  if (letter.starts_with("C")) return ExportFormat::Dbf;
+  if (letter.starts_with("D")) return ExportFormat::Odbc;
+  if (letter.starts_with("E")) return ExportFormat::X835;
+  if (letter.starts_with("F")) return ExportFormat::Nothing;
+  return ExportFormat::None;
+}
+
+ExportSetType exportSetTypeOf(std::string_view setType) {
+  if (setType.starts_with("837")) return ExportSetType::Claims837;
+  if (setType.starts_with("277")) return ExportSetType::Statuses277;
+  if (setType.starts_with("271")) return ExportSetType::Eligibility271;
+  if (setType.starts_with("835")) return ExportSetType::Remittances835;
+  return ExportSetType::Other;
 }
 
 ExportFormat exportFormatOfRequestType(std::string_view type) {
@@ -218,6 +240,32 @@ std::vector<std::string> printSelection(const FieldSelection& state, PrintLayout
   const PrintLayoutSource source{state.call.table.get(), &starts,           state.call.setType,
                                  &state.catalogue,       &state.selection,  state.call.numbering};
   return printLayoutPage(source, function);
+}
+
+std::filesystem::path exportFolderOf(const FieldSelectionCall& call) { return mapFolderOf(call); }
+
+void runSelectionExport(const FieldSelection& state, ClaimNumbering numbering) {
+  const FieldSelectionCall& call = state.call;
+  ExportRequest request;
+  request.format = state.format;
+  request.x12File = call.file;
+  request.startFolder = call.fileFolder;
+  request.table = call.table;
+  request.functionCode = call.functionCode;
+  request.setType = call.setType;
+  request.fields = state.selection;
+  request.numbering = numbering;
+  if (call.request) request.request = *call.request;
+  request.headerFlag = state.headerFlag;
+  request.folder = mapFolderOf(call);
+  request.claimType = state.claimType;
+  if (request.batch()) {
+    runExport(request);
+    return;
+  }
+  beginExportLog(call.productCode, request.folder);
+  runExport(request);
+  endExportLog(call.productCode, request.folder);
 }
 
 void registerFieldSelectionWindow(FieldSelectionWindow window) { registered().window = std::move(window); }

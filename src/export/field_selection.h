@@ -22,6 +22,7 @@
 
 #include "base/parse_request.h"
 #include "export/export_map.h"
+#include "export/export_request.h"
 #include "export/field_catalogue.h"
 #include "export/print_layout.h"
 #include "viewer/output_mode.h"
@@ -34,21 +35,6 @@ enum class FieldSelectionMode {
   Export = 1,       // the fields of an export, "Begin"
   PrintLayout = 2,  // the fields of a printed listing, "Fields", "Totals", "Print"
 };
-
-// The export's output, chosen in the format chooser or taken from the
-// request's type.
-enum class ExportFormat {
-  None,  // print layout, or a request type that names none
-  Csv,   // "A"
-  Xml,   // "B"
-  Dbf,   // "C"
-  Odbc,  // "D"
-  X835,  // "E"
-};
-// "A" to "E", "" for None.
-std::string exportFormatLetter(ExportFormat format);
-// The format a request's type names ("CSV...", "XML...", "DBF...", "ODBC...", "835...").
-ExportFormat exportFormatOfRequestType(std::string_view type);
 
 // What a screen hands the field selection.
 struct FieldSelectionCall {
@@ -149,6 +135,14 @@ void registerExportEngine(ExportEngine engine);
 // The map generator behind "Generate Map" (the export's own by default).
 using MapGenerator = std::function<void(const std::filesystem::path& folder)>;
 void registerMapGenerator(MapGenerator generator);
+
+// The export engine of this build: the state's selection, format and
+// header flag handed to runExport; an interactive run is wrapped in the
+// export log ("temp.log" begun, "export.log" written).
+void runSelectionExport(const FieldSelection& state, ClaimNumbering numbering);
+// The folder of maps, settings and logs of a call (the current folder
+// unless the call names one).
+std::filesystem::path exportFolderOf(const FieldSelectionCall& call);
 
 // The titles.
 inline constexpr const char* kPrintFieldSelectTitle = "Print Field Select";

@@ -104,6 +104,7 @@ FieldSelectionCall fieldSelectionCallOf(const listings::ClaimListCall& list) {
 }
 
 void registerExportScreens() {
+  registerExportEngine(runSelectionExport);
   registerFieldSelectionWindow([](std::shared_ptr<FieldSelection> state) {
     if (onDesktop()) showFieldSelectionDialog(std::move(state));
   });

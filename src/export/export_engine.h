@@ -1,0 +1,62 @@
+// The export engine: one run turns the claim units of one loaded 837, 835,
+// 277 or 271 into one output (CSV, XML, compact XML; the flat layouts with
+// option FL), one record per claim unit, with the values of the field list.
+//
+//   ExportRequest request{...};       // format, table, fields, folder
+//   ExportOutcome o = runExport(request);
+//
+// A run reads v7.ini and separate.dat of the request's folder, names the
+// output (the file dialog, or slots 3 and 5 of a batch request), asks
+// before replacing a file (interactive runs only), writes through the
+// writer of the type and format, and keeps its run text in "temp.log" and
+// its trace in v7debug.log of that folder. beginExportLog and endExportLog
+// wrap an interactive "Begin" and fold the run texts into "export.log".
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "export/export_options.h"
+#include "export/export_request.h"
+
+namespace qv::exporting {
+
+struct ExportOutcome {
+  std::filesystem::path output;  // "" when the run wrote nothing
+  std::size_t claimUnits = 0;
+  std::size_t recordsWritten = 0;
+  bool written = false;
+};
+ExportOutcome runExport(const ExportRequest& request);
+
+// The run text's and debug trace's file names.
+inline constexpr const char* kTempLog = "temp.log";
+inline constexpr const char* kExportLog = "export.log";
+inline constexpr const char* kDebugLog = "v7debug.log";
+inline constexpr const char* kMapLog = "v7map.log";
+inline constexpr const char* kSeparatorFile = "separate.dat";
+inline constexpr const char* kSettingsFile = "v7.ini";
+
+// "temp.log" started afresh (v7debug.log erased) with the log's header.
+void beginExportLog(const std::string& productCode, const std::filesystem::path& folder);
+// "export.log" made of "temp.log", the map log and the debug log, which
+// are erased.
+void endExportLog(const std::string& productCode, const std::filesystem::path& folder);
+
+// The field separator of CSV outputs: a comma, or the whole content of
+// separate.dat in the folder (its trailing CR and LF dropped).
+std::string exportSeparator(const std::filesystem::path& folder);
+
+// The cleanings of values: CSV turns commas into blanks; XML turns "&",
+// "<", ">", a double quote, "*" and control bytes into blanks.
+std::string csvCleaned(std::string value);
+std::string xmlCleaned(std::string value);
+
+// A table of the first n rows of another, over the same buffer.
+SegmentTable firstRows(const SegmentTable& table, std::size_t n);
+
+// The XML declaration and envelope opening, each ended by CR LF.
+std::string xmlDeclaration(const std::string& encoding);
+
+}  // namespace qv::exporting

@@ -1,0 +1,56 @@
+// One export run as its writers see it: the request, the options and
+// settings read at its start, the output and the texts it collects.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "export/export_options.h"
+#include "export/export_request.h"
+#include "export/export_values.h"
+
+namespace qv::exporting {
+
+struct ExportRun {
+  const ExportRequest& request;
+  ExportOptions options;
+  ExportSettings settings;
+  std::string separator = ",";
+  std::string headerFlag;
+  std::filesystem::path output;
+  std::string runText;
+  std::string trace;
+  std::size_t recordsWritten = 0;
+
+  bool header() const { return headerFlag.starts_with("HO"); }
+};
+
+// The output file of a writer: created empty or appended to, written record
+// by record through one open stream, closed once.
+class ExportFile {
+ public:
+  enum class Mode { Create, Append };
+  // False (and the user told) when the file cannot be opened.
+  bool open(const std::filesystem::path& path, Mode mode);
+  void write(std::string_view bytes) { stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+  // False (and the user told) when a write failed.
+  bool close();
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream stream_;
+};
+
+// The writers. Each returns false when it wrote no file.
+bool writeCsv(ExportRun& run, ExportValues& values);
+bool writeXml(ExportRun& run, ExportValues& values);
+bool writeCompactXml(ExportRun& run, ExportValues& values);
+bool writeFlatCsv(ExportRun& run);
+bool writeFlatXml(ExportRun& run);
+
+// The meter moved to unit of count.
+void moveMeter(std::size_t done, std::size_t count);
+
+}  // namespace qv::exporting

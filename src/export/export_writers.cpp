@@ -1,0 +1,261 @@
+// The CSV, XML and compact XML writers: one line (or <CLAIM> element) per
+// record, the values cleaned by where they come from, every record written
+// as soon as it is finished.
+#include <algorithm>
+
+#include "base/progress_meter.h"
+#include "export/export_engine.h"
+#include "export/export_run.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+#include "remits/claim_filter.h"
+
+namespace qv::exporting {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string trimmed(const std::string& s) { return std::string(trimBlanks(s)); }
+
+// A value as the CSV line holds it (commas to blanks, plus the type's own
+// cleaning by origin).
+std::string csvText(ExportSetType type, FieldValue v) {
+  switch (type) {
+    case ExportSetType::Remittances835:
+      if (v.origin == ValueOrigin::Header) v.text = xmlCleaned(std::move(v.text));
+      break;
+    case ExportSetType::Eligibility271:
+      if (v.origin == ValueOrigin::Claim) v.text = xmlCleaned(std::move(v.text));
+      else v.text = trimmed(v.text);
+      break;
+    case ExportSetType::Statuses277:
+      if (trimBlanks(v.text).empty()) v.text.clear();
+      break;
+    default: break;
+  }
+  return csvCleaned(std::move(v.text));
+}
+
+// At most `limit` items of n for the 835, 277 and 271 outputs; the 837
+// writes all.
+std::size_t fieldLimit(const ExportRun& run, ExportSetType type, std::size_t n) {
+  if (type == ExportSetType::Claims837) return n;
+  const long limit = std::max(0L, run.settings.maxFieldCount);
+  return std::min(n, static_cast<std::size_t>(limit));
+}
+
+// Items joined by the separator; when items were cut off a separator
+// follows the last one written.
+void joinLimited(std::string& line, const std::vector<std::string>& items, std::size_t limit,
+                 const std::string& separator) {
+  for (std::size_t i = 0; i < limit; ++i) {
+    if (i) line += separator;
+    line += items[i];
+  }
+  if (limit < items.size() && limit > 0) line += separator;
+}
+
+std::string element(const std::string& name, const std::string& content) {
+  return "<" + name + ">" + content + "</" + name + ">";
+}
+
+std::string runTypeLines(const ExportRun& run, std::size_t units) {
+  return " File Type = " + run.request.setType + " " + kCrLf + " Claim Count = " + std::to_string(units) + kCrLf;
+}
+
+// MF: the XML output exists and ends with its envelope: the envelope's end
+// is cut so that new records go inside it. False when there is no
+// envelope to continue (the file is then written afresh).
+bool reopenEnvelope(const std::filesystem::path& path) {
+  std::string text;
+  std::error_code ec;
+  if (!isRegularFile(path) || !readWholeFile(path, text, ec, false)) return false;
+  const std::string closing = "</EXPORTDATA>";
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ' || text[end - 1] == '\x1a'))
+    --end;
+  if (end < closing.size() || text.compare(end - closing.size(), closing.size(), closing) != 0) return false;
+  std::filesystem::resize_file(path, end - closing.size(), ec);
+  return !ec;
+}
+
+}  // namespace
+
+bool ExportFile::open(const std::filesystem::path& path, Mode mode) {
+  path_ = path;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    ui().alert(path.string() + " cannot be written: it is a symbolic link.");
+    return false;
+  }
+  stream_.open(path, std::ios::binary | (mode == Mode::Append ? std::ios::app : std::ios::trunc));
+  if (!stream_) {
+    ui().alert(path.string() + " cannot be written.");
+    return false;
+  }
+  return true;
+}
+
+bool ExportFile::close() {
+  stream_.flush();
+  const bool ok = static_cast<bool>(stream_);
+  stream_.close();
+  if (!ok) ui().alert(path_.string() + " could not be written completely.");
+  return ok;
+}
+
+void moveMeter(std::size_t done, std::size_t count) {
+  // The meter moves per percent, not per record: a big file has a
+  // hundred thousand claims.
+  if (count == 0) return;
+  const std::size_t step = std::max<std::size_t>(1, count / 100);
+  if (done % step == 0 || done == count) setProgressMeter(100.0 * static_cast<double>(done) / static_cast<double>(count));
+}
+
+bool writeCsv(ExportRun& run, ExportValues& values) {
+  const ExportSetType type = values.type();
+  const ExportMap& fields = run.request.fields;
+  const bool mayAppend = type == ExportSetType::Claims837 || type == ExportSetType::Eligibility271 ||
+                         type == ExportSetType::Remittances835;
+  ExportFile out;
+  const bool append = mayAppend && run.options.mergeFile && isRegularFile(run.output);
+  if (!out.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
+  const std::size_t limit = fieldLimit(run, type, fields.size());
+  std::string line;
+  std::vector<std::string> items(fields.size());
+  if (run.header()) {
+    joinLimited(line, fields, limit, run.separator);
+    line += kCrLf;
+    out.write(line);
+  }
+  const std::size_t units = values.unitCount();
+  const bool remits = type == ExportSetType::Remittances835;
+  const remits::ClaimFilter& filter = run.options.filter;
+  bool lastPassed = true;
+  std::size_t written = 0;
+  for (std::size_t unit = 1; unit <= units; ++unit) {
+    if (remits && filter.active()) {
+      lastPassed = remits::claimPassesFilter(filter, values.remitClaim(unit), values.remitSet(unit));
+      if (!lastPassed) continue;
+    }
+    if (remits && run.options.serviceLines) {
+      const std::size_t lines = std::max<std::size_t>(1, values.serviceLineCount(unit));
+      for (std::size_t s = 1; s <= lines; ++s) {
+        for (std::size_t i = 0; i < limit; ++i)
+          items[i] = csvText(type, values.serviceLineValue(unit, static_cast<int>(s), i));
+        line.clear();
+        joinLimited(line, items, limit, run.separator);
+        line += kCrLf;
+        out.write(line);
+        ++run.recordsWritten;
+      }
+      ++written;
+    } else {
+      const std::size_t records = values.recordCount(unit);
+      for (std::size_t record = 1; record <= records; ++record) {
+        for (std::size_t i = 0; i < limit; ++i) items[i] = csvText(type, values.value(unit, record, i));
+        line.clear();
+        joinLimited(line, items, limit, run.separator);
+        line += kCrLf;
+        out.write(line);
+        ++run.recordsWritten;
+      }
+      ++written;
+    }
+    moveMeter(unit, units);
+  }
+  if (!out.close()) return false;
+  if (type == ExportSetType::Claims837 || remits) run.runText += runTypeLines(run, units);
+  if (remits && filter.active() && lastPassed && !run.options.serviceLines)
+    run.runText += " Filter Field = " + filter.field + kCrLf + " Filter Equal = " + filter.value + kCrLf +
+                   " Filter Recorcd Count = " + std::to_string(written) + kCrLf;
+  return true;
+}
+
+bool writeXml(ExportRun& run, ExportValues& values) {
+  const ExportSetType type = values.type();
+  const ExportMap& fields = run.request.fields;
+  ExportFile out;
+  const bool append = type == ExportSetType::Eligibility271 && run.options.mergeFile && reopenEnvelope(run.output);
+  if (!out.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
+  if (!append) out.write(xmlDeclaration(run.settings.xmlEncoding));
+  const bool dropEmpty = run.settings.switches.on(ExportSwitch::XmlDropEmptyFields);
+  const std::size_t units = values.unitCount();
+  std::string record;
+  for (std::size_t unit = 1; unit <= units; ++unit) {
+    const std::size_t records = values.recordCount(unit);
+    for (std::size_t r = 1; r <= records; ++r) {
+      record = std::string("<CLAIM>") + kCrLf;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& name = fields[i];
+        if (name.empty()) {
+          if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
+          break;                                            // 277, 271, 835: it ends the list
+        }
+        FieldValue v = values.value(unit, r, i);
+        switch (type) {
+          case ExportSetType::Claims837: {
+            std::string text = csvCleaned(xmlCleaned(std::move(v.text)));
+            if (dropEmpty && trimBlanks(text).empty()) break;
+            record += element(name, text) + kCrLf;
+            break;
+          }
+          case ExportSetType::Statuses277:
+          case ExportSetType::Eligibility271: {
+            std::string content;
+            if (!trimBlanks(v.text).empty()) {
+              if (v.origin == ValueOrigin::Claim) content = xmlCleaned(std::move(v.text)) + kCrLf;
+              else if (v.origin == ValueOrigin::Header) content = xmlCleaned(trimmed(v.text)) + kCrLf;
+              else content = xmlCleaned(trimmed(v.text));  // a 271 benefit: no line end
+            }
+            record += element(name, content) + kCrLf;
+            break;
+          }
+          case ExportSetType::Remittances835:
+            record += element(name, xmlCleaned(std::move(v.text)) + kCrLf) + kCrLf;
+            break;
+          case ExportSetType::Other: break;
+        }
+      }
+      record += std::string("</CLAIM>") + kCrLf;
+      out.write(record);
+      ++run.recordsWritten;
+    }
+    moveMeter(unit, units);
+  }
+  out.write("</EXPORTDATA>");
+  if (!out.close()) return false;
+  run.runText += runTypeLines(run, units);
+  return true;
+}
+
+bool writeCompactXml(ExportRun& run, ExportValues& values) {
+  const ExportMap& fields = run.request.fields;
+  ExportFile out;
+  if (!out.open(run.output, ExportFile::Mode::Create)) return false;
+  std::string declaration = xmlDeclaration(run.settings.xmlEncoding);
+  declaration.erase(std::remove_if(declaration.begin(), declaration.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                    declaration.end());
+  out.write(declaration);
+  const std::size_t units = values.unitCount();
+  std::string unitText;
+  for (std::size_t unit = 1; unit <= units; ++unit) {
+    unitText.clear();
+    const std::size_t records = values.recordCount(unit);
+    for (std::size_t r = 1; r <= records; ++r) {
+      unitText += "<CLAIM>";
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].empty()) continue;
+        unitText += element(fields[i], xmlCleaned(values.value(unit, r, i, ValueUse::WithoutRunValue).text));
+      }
+      unitText += "</CLAIM>";
+      ++run.recordsWritten;
+    }
+    out.write(unitText);
+    moveMeter(unit, units);
+  }
+  out.write("</EXPORTDATA>");
+  return out.close();
+}
+
+}  // namespace qv::exporting

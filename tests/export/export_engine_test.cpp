@@ -1,0 +1,245 @@
+// The export engine: its options and settings, the run's naming and logs,
+// and the CSV, XML, compact and flat writers over small hand-made sets.
+// Expected bytes are written from the fixtures by hand.
+#include "export/export_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "base/state.h"
+#include "export/export_options.h"
+#include "listings/listing_fixture.h"
+#include "platform/kit/scripted_ui.h"
+#include "test_support.h"
+
+namespace qv::exporting {
+namespace {
+
+using qvtest::TempDir;
+
+TEST(ExportOptionsScan, TokensMapAndFilter) {
+  ExportOptions o = scanExportOptions("HOSL");
+  EXPECT_TRUE(o.header);
+  EXPECT_TRUE(o.serviceLines);
+
+  // The map name is taken whole up to its comma; SL inside it is no token.
+  o = scanExportOptions("MAP=SLmap.csv ,HO");
+  EXPECT_EQ(o.mapFile, "SLmap.csv");
+  EXPECT_FALSE(o.serviceLines);
+  EXPECT_TRUE(o.header);
+
+  o = scanExportOptions("filter=ClaimStatusCode,1,MO");
+  EXPECT_EQ(o.filter.field, "CLAIMSTATUSCODE");
+  EXPECT_EQ(o.filter.value, "1");
+  EXPECT_TRUE(o.metersOff);
+
+  o = scanExportOptions("ic,ow,FL,MF,MN,PO,SO,DEBUG=ON,XX");
+  EXPECT_TRUE(o.flat);
+  EXPECT_TRUE(o.mergeFile);
+  EXPECT_TRUE(o.mergeName);
+  EXPECT_TRUE(o.debug);
+  EXPECT_FALSE(o.header);
+}
+
+TEST(ExportSettingsRead, SwitchesValuesAndBillingProviders) {
+  // One NM1*85: positions 5 and 6; none or two: 1 to 4.
+  EXPECT_EQ(billingProviderSwitches(1).letters, "AAAABBAAAAAAAAAA");
+  EXPECT_EQ(billingProviderSwitches(2).letters, "BBBBAAAAAAAAAAAA");
+  EXPECT_EQ(billingProviderSwitches(0).letters, "BBBBAAAAAAAAAAAA");
+
+  const std::string ini = "[EXPORT]\r\n  xml=dropemptyfields \r\nxmlencoding=\r\ndebug=on\n\r\nMaxFieldCount=3";
+  const ExportSettings s = readExportSettings(ini, billingProviderSwitches(1));
+  EXPECT_EQ(s.switches.letters, "AAAABBAAAABBAAAA");
+  EXPECT_TRUE(s.switches.on(ExportSwitch::XmlDropEmptyFields));
+  EXPECT_EQ(s.maxFieldCount, 3);
+  EXPECT_EQ(s.dbfFieldCount, 255);
+  EXPECT_EQ(s.xmlEncoding, "ISO-8859-1");  // the key alone keeps the default
+  EXPECT_EQ(readExportSetting("dbffieldcount=12x\r", ExportSettingItem::DbfFieldCount, "255"), "12x");
+  EXPECT_EQ(readExportSettings("dbffieldcount=\r", {}).dbfFieldCount, 255);
+}
+
+TEST(ExportCleaning, CommasAndMarkup) {
+  EXPECT_EQ(csvCleaned("A,B"), "A B");
+  EXPECT_EQ(xmlCleaned("A&B<C>\"D\"*E\tF\x01"), "A B C  D  E F ");
+}
+
+// A run over a fixture with a scripted user, in a folder of its own.
+struct ExportTestRun {
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope{ui};
+  SharedSegmentTable table;
+  ExportRequest request;
+
+  ExportTestRun(const std::string& setType, SegmentTable loaded, ExportFormat format, ExportMap fields) {
+    table = std::make_shared<const SegmentTable>(std::move(loaded));
+    request.format = format;
+    request.x12File = "in.x12";
+    request.table = table;
+    request.functionCode = ViewerOutputMode::Export;
+    request.setType = setType;
+    request.fields = std::move(fields);
+    request.folder = dir.path();
+    request.request.slot3 = dir.path().string();
+    request.request.destination = "out";
+  }
+  std::string output(const std::string& extension) const { return qvtest::readFile(dir / ("out." + extension)); }
+  std::string log(const std::string& name) const { return qvtest::readFile(dir / name); }
+};
+
+SegmentTable claims837() { return qvtest::loadX12Text(qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"))); }
+SegmentTable remits835() { return qvtest::loadX12Text(qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12"))); }
+
+TEST(ExportCsv, ClaimsWithHeaderSeparatorAndRunText) {
+  ExportTestRun run("837", claims837(), ExportFormat::Csv, {"CLAIMID", "CLAIMAMT", "BILLINGPROVIDERNAME"});
+  run.request.request.options = "HO";
+  const ExportOutcome o = runExport(run.request);
+  EXPECT_TRUE(o.written);
+  EXPECT_EQ(run.output("csv"),
+            "CLAIMID,CLAIMAMT,BILLINGPROVIDERNAME\r\n"
+            "PCN0001,150.00,EXAMPLE FAMILY CLINIC\r\n"
+            "PCN0002,80.00,EXAMPLE FAMILY CLINIC\r\n");
+  EXPECT_EQ(run.log("temp.log"), " File Type = 837 \r\n Claim Count = 2\r\n File Loaded in.x12\r\n File Created " +
+                                     (run.dir / "out.csv").string() + "\r\n");
+
+  // separate.dat with a tab (its line end dropped); the run value of an
+  // unknown header name stands last.
+  qvtest::writeFile(run.dir / "separate.dat", "\t\r\n");
+  run.request.fields = {"CLAIMID", "", "SOURCEFILE"};
+  run.request.request.options = "";
+  run.request.request.source = "a,b.x12";
+  runExport(run.request);
+  EXPECT_EQ(run.output("csv"), "PCN0001\t\ta b.x12\r\nPCN0002\t\ta b.x12\r\n");
+}
+
+TEST(ExportCsv, RemittanceServiceLinesFilterAndFieldLimit) {
+  ExportTestRun run("835", remits835(), ExportFormat::Csv, {"CLAIMPATCTL", "PROCEDURECODE", "PAYERNAME"});
+  run.request.request.options = "SL,HO";
+  runExport(run.request);
+  EXPECT_EQ(run.output("csv"),
+            "CLAIMPATCTL,PROCEDURECODE,PAYERNAME\r\n"
+            "PCN0077,99214,EXAMPLE HEALTH PLAN\r\n"
+            "PCN0078,99212,EXAMPLE HEALTH PLAN\r\n");
+
+  // maxfieldcount=3 on a last line without line end: two names cut off,
+  // a separator after the last one written.
+  qvtest::writeFile(run.dir / "v7.ini", "[X]\r\nMAXFIELDCOUNT=2");
+  run.request.request.options = "HO,FILTER=CLAIMPATCTL,PCN0078,";
+  runExport(run.request);
+  // Claim rows read the service values of line 0: a plain name is blank.
+  EXPECT_EQ(run.output("csv"), "CLAIMPATCTL,PROCEDURECODE,\r\nPCN0078,,\r\n");
+  EXPECT_NE(run.log("temp.log").find(" Filter Field = CLAIMPATCTL\r\n Filter Equal = PCN0078\r\n"
+                                     " Filter Recorcd Count = 1\r\n"),
+            std::string::npos);
+}
+
+TEST(ExportXml, ClaimsDropEmptyCompactAndRemittance) {
+  ExportTestRun run("837", claims837(), ExportFormat::Xml, {"CLAIMID", "", "ADMISSIONDATETIME"});
+  runExport(run.request);
+  EXPECT_EQ(run.output("xml"),
+            "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
+            "<CLAIM>\r\n<CLAIMID>PCN0001</CLAIMID>\r\n<ADMISSIONDATETIME></ADMISSIONDATETIME>\r\n</CLAIM>\r\n"
+            "<CLAIM>\r\n<CLAIMID>PCN0002</CLAIMID>\r\n<ADMISSIONDATETIME></ADMISSIONDATETIME>\r\n</CLAIM>\r\n"
+            "</EXPORTDATA>");
+
+  qvtest::writeFile(run.dir / "v7.ini", "xml=dropemptyfields\r\nxmlencoding=UTF-8\r\n");
+  run.request.fields = {"ADMISSIONDATETIME"};
+  runExport(run.request);
+  EXPECT_EQ(run.output("xml"),
+            "<?xml version=\"1.0\"  encoding=\"UTF-8\"?>\r\n<EXPORTDATA>\r\n"
+            "<CLAIM>\r\n</CLAIM>\r\n<CLAIM>\r\n</CLAIM>\r\n</EXPORTDATA>");
+
+  // Compact: one line, every field, no run value.
+  run.request.format = ExportFormat::CompactXml;
+  run.request.fields = {"CLAIMID", "SOURCEFILE"};
+  runExport(run.request);
+  EXPECT_EQ(qvtest::readFile(run.dir / "out"),
+            "<?xml version=\"1.0\"  encoding=\"UTF-8\"?><EXPORTDATA>"
+            "<CLAIM><CLAIMID>PCN0001</CLAIMID><SOURCEFILE></SOURCEFILE></CLAIM>"
+            "<CLAIM><CLAIMID>PCN0002</CLAIMID><SOURCEFILE></SOURCEFILE></CLAIM></EXPORTDATA>");
+
+  ExportTestRun remit("835", remits835(), ExportFormat::Xml, {"CLAIMPATCTL", "NOSUCHFIELD", "", "PAYERNAME"});
+  runExport(remit.request);
+  EXPECT_EQ(remit.output("xml"),
+            "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
+            "<CLAIM>\r\n<CLAIMPATCTL>PCN0077\r\n</CLAIMPATCTL>\r\n<NOSUCHFIELD>\r\n</NOSUCHFIELD>\r\n</CLAIM>\r\n"
+            "<CLAIM>\r\n<CLAIMPATCTL>PCN0078\r\n</CLAIMPATCTL>\r\n<NOSUCHFIELD>\r\n</NOSUCHFIELD>\r\n</CLAIM>\r\n"
+            "</EXPORTDATA>");
+}
+
+TEST(ExportStatuses, XmlValueWithLineEndAndFlatCsvHeaderOnly) {
+  const std::string set =
+      "ST*277*0001*005010X212~BHT*0010*08*X*20240101*1200*DG~HL*1**20*1~NM1*PR*2*PAYER~HL*2*1*21*1~"
+      "NM1*41*2*CLINIC~HL*3*2*19*1~NM1*1P*2*CLINIC~HL*4*3*22*0~NM1*IL*1*DOE*JOHN~TRN*2*TRACE1~"
+      "STC*A1:20*20240101~SE*13*0001~";
+  ExportTestRun run("277", qvtest::loadSet(set), ExportFormat::Xml, {"NOSUCHFIELD"});
+  runExport(run.request);
+  EXPECT_EQ(run.output("xml"),
+            "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
+            "<CLAIM>\r\n<NOSUCHFIELD></NOSUCHFIELD>\r\n</CLAIM>\r\n</EXPORTDATA>");
+
+  run.request.format = ExportFormat::Csv;
+  run.request.request.options = "FL,HO";
+  runExport(run.request);
+  const std::string flat = run.output("csv");
+  EXPECT_EQ(std::count(flat.begin(), flat.end(), '\n'), 1);  // the header line only
+  EXPECT_TRUE(flat.ends_with(",\r\n"));
+}
+
+TEST(ExportRunNaming, OverwriteNoKeepsFileAndLogsTheRun) {
+  ExportTestRun run("837", claims837(), ExportFormat::Csv, {"CLAIMID"});
+  run.request.functionCode = ViewerOutputMode::Interactive;
+  const std::filesystem::path target = run.dir / "mine.csv";
+  qvtest::writeFile(target, "old");
+  run.ui.answerText(target.string());
+  run.ui.answerNo();
+  const ExportOutcome o = runExport(run.request);
+  EXPECT_FALSE(o.written);
+  EXPECT_EQ(qvtest::readFile(target), "old");
+  ASSERT_EQ(run.ui.promptsOf("yesno").size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("yesno")[0].title, "Overwite File?");
+  EXPECT_EQ(run.ui.promptsOf("yesno")[0].text, target.string() + " already exists. Overwrite it?");
+  EXPECT_EQ(run.log("temp.log"), " File Loaded in.x12\r\n File Created " + target.string() + "\r\n");
+
+  // The batch output lies in slot 3's folder; MN names it slot 3 / slot 5
+  // without extension, MF slot 3 itself.
+  run.request.functionCode = ViewerOutputMode::Export;
+  run.request.request.options = "MN";
+  EXPECT_EQ(runExport(run.request).output, run.dir / "out");
+  run.request.request.slot3 = (run.dir / "all.csv").string();
+  run.request.request.options = "MF";
+  EXPECT_EQ(runExport(run.request).output, run.dir / "all.csv");
+  runExport(run.request);  // the 837 CSV appends with MF
+  EXPECT_EQ(qvtest::readFile(run.dir / "all.csv"), "PCN0001\r\nPCN0002\r\nPCN0001\r\nPCN0002\r\n");
+}
+
+TEST(ExportRunNaming, FormatWithoutWriterWritesNothing) {
+  ExportTestRun run("837", claims837(), ExportFormat::Nothing, {"CLAIMID"});
+  const ExportOutcome o = runExport(run.request);
+  EXPECT_FALSE(o.written);
+  EXPECT_EQ(run.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(run.log("temp.log"), " File Loaded in.x12\r\n");
+}
+
+TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {
+  TempDir dir;
+  qvtest::writeFile(dir / "v7debug.log", "old trace");
+  beginExportLog("P1", dir.path());
+  EXPECT_FALSE(std::filesystem::exists(dir / "v7debug.log"));
+  const std::string begun = qvtest::readFile(dir / "temp.log");
+  EXPECT_TRUE(begun.starts_with("Vexa Software Model P1 X12 Export Log\r\nStarted "));
+  EXPECT_NE(begun.find("\r\nParser Version Number :  1.25C-31\r\n   Sub Version Number :  1.25C-31\r\n"
+                       "     Operating System : "),
+            std::string::npos);
+  qvtest::writeFile(dir / "v7map.log", "map lines");
+  endExportLog("P1", dir.path());
+  const std::string log = qvtest::readFile(dir / "export.log");
+  EXPECT_TRUE(log.starts_with("Vexa Software Model P1 X12 Export Log\r\n" + begun + "Ended   "));
+  EXPECT_NE(log.find("Current Operating Directory:\r\n   " + dir.path().string() + "\r\n\r\n\r\nMap Log Data.\r\n"
+                     "map lines\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "temp.log"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "v7map.log"));
+}
+
+}  // namespace
+}  // namespace qv::exporting

@@ -13,5 +13,6 @@ std::string CTL70207X(const RemitClaim& claim, int s, const SegmentFind& find) {
 std::string CTL70207W(const SegmentTable& table, std::size_t startRow, const SegmentFind& find) { return findValue(table, tableRows(table, startRow), find); }
 std::size_t CTL70207AM(const SegmentTable& table, std::size_t startRow, std::string_view id, int n) { return nthRowOfId(table, tableRows(table, startRow), id, n); }
 std::string CTL70207G(const SegmentTable& table, std::size_t row, int element, int component) { return elementOf(table, row, element, component); }
+int CTL70204AA(int mode, std::string_view filterValue, std::string_view fieldValue) { return (mode == 1 ? isOperatorFilter(filterValue) : operatorFilterPasses(filterValue, fieldValue)) ? 1 : 0; }
 
 }  // namespace qv::remits

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "remits/claim_filter.h"
 #include "remits/remit_fields.h"
 #include "remits/remit_scan.h"
 
@@ -34,5 +35,9 @@ std::string CTL70207W(const SegmentTable& table, std::size_t startRow, const Seg
 std::size_t CTL70207AM(const SegmentTable& table, std::size_t startRow, std::string_view id, int n);
 // Element (id 0) of a row, or its component c.
 std::string CTL70207G(const SegmentTable& table, std::size_t row, int element, int component);
+
+// Filter operator: mode 1 answers 1 when the filter value is an operator
+// ("#", ">" or "<"); mode 2 answers 1 when the field value passes it.
+int CTL70204AA(int mode, std::string_view filterValue, std::string_view fieldValue);
 
 }  // namespace qv::remits

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "base/file_names.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "remits/remit_fields.h"
@@ -47,16 +48,6 @@ bool writeInterchange(const std::filesystem::path& file, const std::string& text
 
 }  // namespace
 
-std::string safeFileStem(std::string_view name) {
-  std::string out;
-  for (const char c : trimBlanks(name)) {
-    const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
-    out += keep ? c : '_';
-  }
-  while (!out.empty() && out.front() == '.') out.erase(0, 1);
-  return out;
-}
-
 std::string writeBatch835Files(const RemittanceSource& source, const ParseRequest& request) {
   const SegmentTable& table = *source.table;
   const BatchOptions options = readBatchOptions(request.options);
@@ -68,14 +59,14 @@ std::string writeBatch835Files(const RemittanceSource& source, const ParseReques
     const MeterId meter = ui().openMeter("Please Stand By..", "Creating 835 files ", "");
     for (int k = 1; k <= claims; ++k) {
       ui().setMeterValue(meter, 100.0 * k / claims);
-      std::string stem = safeFileStem(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
+      std::string stem = safeFileName(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
       if (stem.empty()) stem = "Claim" + std::to_string(k);
       const std::string text = copyClaimAsInterchange(table, source.numbering, k);
       if (!text.empty()) writeInterchange(folder / (stem + ".835"), text, run);
     }
     ui().closeMeter(meter);
   } else {
-    const std::filesystem::path file = folder / (safeFileStem(request.destination) + ".835");
+    const std::filesystem::path file = folder / (safeFileName(request.destination) + ".835");
     std::error_code ec;
     if (!request.source.empty() && std::filesystem::equivalent(file, resolveUserPath(request.source), ec)) {
       run += "Error: Can not copy " + file.string() + " file onto itself\r\n";

@@ -21,8 +21,4 @@ namespace qv::listings {
 // written to temp.log.
 std::string writeBatch835Files(const RemittanceSource& source, const ParseRequest& request);
 
-// A name taken from data made safe to use as a file name: letters, digits,
-// '-', '_' and '.' kept, anything else '_'; no leading dots; "" stays "".
-std::string safeFileStem(std::string_view name);
-
 }  // namespace qv::listings

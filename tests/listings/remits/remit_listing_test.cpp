@@ -13,6 +13,7 @@
 #include "listings/remits/remit_listing.h"
 #include "platform/files/files.h"
 #include "platform/kit/scripted_ui.h"
+#include "base/file_names.h"
 
 namespace {
 
@@ -241,9 +242,9 @@ TEST(RemitBatch, OneFileRefusesToOverwriteOrCopyOntoItself) {
 }
 
 TEST(RemitBatch, ClaimIdsBecomeSafeFileNames) {
-  EXPECT_EQ(safeFileStem("../../etc/passwd"), "_.._etc_passwd");
-  EXPECT_EQ(safeFileStem(" PCN 7/A "), "PCN_7_A");
-  EXPECT_EQ(safeFileStem(""), "");
+  EXPECT_EQ(qv::safeFileName("../../etc/passwd"), "_._.._etc_passwd");
+  EXPECT_EQ(qv::safeFileName(" PCN 7/A "), "PCN_7_A");
+  EXPECT_EQ(qv::safeFileName(""), "");
 }
 
 }  // namespace

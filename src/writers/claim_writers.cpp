@@ -50,7 +50,7 @@ bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 std::vector<int> selectedClaims(const ClaimSelection& claims) {
   std::vector<int> out;
   if (claims.claim > 0) {
-    out.push_back(claims.claim);
+    if (claims.claim <= claims.claimCount) out.push_back(claims.claim);
     return out;
   }
   for (int k = 1; k <= claims.claimCount; ++k) out.push_back(k);
@@ -185,6 +185,8 @@ std::string requestNameFragment(const SegmentTable& table, const ClaimStartIndex
 
 std::string copyClaimAs837Interchange(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   if (claim == 0) return copyClaimAsInterchange(table, ClaimNumbering::File, 0);
+  // The getters read the last claim for a number past it; a copy has none.
+  if (claim < 0 || static_cast<std::size_t>(claim) > starts.count()) return {};
   const claims::RowRange unit = claims::subscriberRows(table, starts, claim);
   if (unit.empty()) return {};
   const char separator = table.delimiters().element;

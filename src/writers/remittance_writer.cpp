@@ -79,16 +79,18 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
     ++segments;
   };
   // The payment: the codes of the set's BPR (not their texts), its amount
-  // and date.
-  const std::size_t start = claims.starts.count() > 1 ? claims.starts.starts[1] : 1;
-  auto header = [&](std::string_view name) { return remits::headerFieldValue(claims.table, start, name); };
+  // and date; the set of the first claim written.
+  const int first = claims.claim > 0 ? claims.claim : 1;
+  const int last = claims.claim > 0 ? claims.claim : claims.claimCount;
+  const remits::RemitSets sets(claims.table);
+  const remits::RemitSetRows set = sets.of({claims.table, claims.starts, claims.numbering, first});
+  const SegmentTable& setTable = set.tableFor(claims.table);
+  auto header = [&](std::string_view name) { return remits::headerFieldValue(claims.table, set, name); };
   std::size_t bpr = 0;
-  for (std::size_t k = start; k >= 1 && bpr == 0; --k)
-    if (remits::rowText(claims.table, k).starts_with(std::string("BPR") + s.element)) bpr = k;
-  for (std::size_t k = start; k < claims.table.rowCount() && bpr == 0; ++k)
-    if (remits::rowText(claims.table, k).starts_with(std::string("BPR") + s.element)) bpr = k;
-  std::vector<std::string> payment = {"BPR", remits::elementOf(claims.table, bpr, 1), header("TRANSTOTALPAYAMT"),
-                                      remits::elementOf(claims.table, bpr, 3), remits::elementOf(claims.table, bpr, 4)};
+  for (std::size_t k = set.rows.first; k < set.rows.end && bpr == 0; ++k)
+    if (remits::rowText(setTable, k).starts_with(std::string("BPR") + s.element)) bpr = k;
+  std::vector<std::string> payment = {"BPR", remits::elementOf(setTable, bpr, 1), header("TRANSTOTALPAYAMT"),
+                                      remits::elementOf(setTable, bpr, 3), remits::elementOf(setTable, bpr, 4)};
   if (const std::string date = header("TRANSDATE"); !date.empty()) {
     payment.resize(16);
     payment.push_back(date);
@@ -97,9 +99,6 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
   add(std::move(payment));
   add({"TRN"});
 
-  const int first = claims.claim > 0 ? claims.claim : 1;
-  const int last = claims.claim > 0 ? claims.claim : claims.claimCount;
-  const remits::RemitSets sets(claims.table);
   int written = 0;
   for (int k = first; k <= last; ++k) {
     meter.at(k, claims.claimCount);

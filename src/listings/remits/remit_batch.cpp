@@ -6,7 +6,9 @@
 #include "base/file_names.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
+#include "remits/claim_filter.h"
 #include "remits/remit_fields.h"
+#include "writers/remittance_writer.h"
 #include "x12/claim_copy.h"
 
 namespace qv::listings {
@@ -53,12 +55,21 @@ std::string writeBatch835Files(const RemittanceSource& source, const ParseReques
   const BatchOptions options = readBatchOptions(request.options);
   const int claims = static_cast<int>(buildRemittanceListing(table).claimCount());
   const std::filesystem::path folder = destinationFolder(request);
+  // FILTER= chooses the claims, by the same test as the 835 export and the
+  // filtered 835 writer.
+  const remits::ClaimFilter filter = writers::readRemittanceWriterFilter(request.options);
+  const remits::RemitSets sets(table);
+  auto passes = [&](int k) {
+    return !filter.active() || remits::claimPassesFilter(filter, source.claim(k), sets.of(source.claim(k)));
+  };
   std::string run = " File Type = 835 \r\n Claim Count = " + std::to_string(claims) + "\r\n";
+  if (filter.active()) run += " Filter Field = " + filter.field + "\r\n Filter Equal = " + filter.value + "\r\n";
   if (options.individualClaims) {
     run += " Individual Claims = ON \r\n";
     const MeterId meter = ui().openMeter("Please Stand By..", "Creating 835 files ", "");
     for (int k = 1; k <= claims; ++k) {
       ui().setMeterValue(meter, 100.0 * k / claims);
+      if (!passes(k)) continue;
       std::string stem = safeFileName(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
       if (stem.empty()) stem = "Claim" + std::to_string(k);
       const std::string text = copyClaimAsInterchange(table, source.numbering, k);
@@ -73,7 +84,10 @@ std::string writeBatch835Files(const RemittanceSource& source, const ParseReques
     } else if (std::filesystem::exists(file, ec) && !options.overwrite) {
       run += "Error: " + file.string() + " File Exists\r\n";
     } else {
-      writeInterchange(file, copyClaimAsInterchange(table, source.numbering, 0), run);
+      writeInterchange(file,
+                       filter.active() ? copyChosenClaimsAsInterchange(table, source.numbering, passes)
+                                       : copyClaimAsInterchange(table, source.numbering, 0),
+                       run);
     }
   }
   std::error_code ec;

@@ -1,5 +1,6 @@
 #include "x12/claim_copy.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,11 +62,24 @@ class InterchangeText {
   int setSegments_ = 0;
 };
 
-std::string copyWholeTable(const SegmentTable& table) {
+bool endsClaim(std::string_view id) {
+  for (std::string_view stop : {"CLP", "LX", "TS3", "TS2", "PLB", "SE", "GE", "IEA", "ST"})
+    if (id == stop) return true;
+  return false;
+}
+
+// Every row of the table with each SE recounted, leaving out the rows of
+// the claims that keep refuses (from the CLP to the end of the claim).
+std::string copyChosenRows(const SegmentTable& table, ClaimNumbering numbering, const std::function<bool(int)>& keep) {
   InterchangeText out(table.delimiters());
   std::string control;
+  int skipping = 0;  // the claim whose rows are being left out
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     const std::string_view id = cleanId(table, k);
+    const int claim = numberOf(table.packedRow(k), numbering);
+    if (id == "CLP") skipping = keep && !keep(claim) ? claim : 0;
+    else if (skipping != 0 && (endsClaim(id) || claim != skipping)) skipping = 0;
+    if (skipping != 0) continue;
     if (id == "ST") control = elementText(table, k, 2);
     if (id == "SE") {
       out.closeSet(control);
@@ -74,12 +88,6 @@ std::string copyWholeTable(const SegmentTable& table) {
     out.write(cleanText(table, k), id);
   }
   return out.take();
-}
-
-bool endsClaim(std::string_view id) {
-  for (std::string_view stop : {"CLP", "LX", "TS3", "TS2", "PLB", "SE", "GE", "IEA", "ST"})
-    if (id == stop) return true;
-  return false;
 }
 
 // An exact decimal in millionths, enough for any X12 amount: amounts are
@@ -271,7 +279,7 @@ std::string copyClaimRows(const SegmentTable& table, std::size_t first, std::siz
 }  // namespace
 
 std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim) {
-  if (claim == 0) return copyWholeTable(table);
+  if (claim == 0) return copyChosenRows(table, numbering, nullptr);
   const std::size_t last = table.rowCount();
   std::size_t first = 0;
   for (std::size_t k = 1; k < last && first == 0; ++k)
@@ -304,6 +312,11 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
     }
   }
   return copyClaimRows(table, first, end);
+}
+
+std::string copyChosenClaimsAsInterchange(const SegmentTable& table, ClaimNumbering numbering,
+                                          const std::function<bool(int claim)>& keep) {
+  return copyChosenRows(table, numbering, keep);
 }
 
 }  // namespace qv

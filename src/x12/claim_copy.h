@@ -14,6 +14,7 @@
 // terminator, without line breaks; nothing is escaped.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "x12/segment_table.h"
@@ -24,5 +25,11 @@ namespace qv {
 // every row of the table with each SE recounted. "" when the claim has no
 // rows.
 std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim);
+
+// Every row of the table with each SE recounted, without the rows of the
+// claims (CLP to the end of the claim) for which keep answers false. The
+// set's own BPR and PLB rows are copied as they stand.
+std::string copyChosenClaimsAsInterchange(const SegmentTable& table, ClaimNumbering numbering,
+                                          const std::function<bool(int claim)>& keep);
 
 }  // namespace qv

@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -46,6 +50,25 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+namespace {
+fs::path nodeX12() { return fs::path(QV_BINARY_DIR) / "test-tools/node_modules/node-x12"; }
+}  // namespace
+
+bool haveStrictX12Reader() {
+  return std::system("node --version >/dev/null 2>&1") == 0 && fs::exists(nodeX12() / "package.json");
+}
+
+std::pair<bool, std::string> strictX12Read(const fs::path& file) {
+  const std::string command = "node '" + (fs::path(QV_SOURCE_DIR) / "tests/support/x12_strict_read.js").string() +
+                              "' '" + nodeX12().string() + "' '" + file.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (pipe && fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get())) out += buffer.data();
+  const int status = pipe ? pclose(pipe.release()) : -1;
+  return {status == 0, out};
 }
 
 CurrentDir::CurrentDir(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace qvtest {
 
@@ -14,6 +15,13 @@ std::filesystem::path fixture(const std::string& relative);
 std::filesystem::path sharedDir();
 // True when the shared X12 sample folder is present.
 bool haveSharedSamples();
+
+// The independent strict X12 reader (node-x12, installed by
+// scripts/install-test-tools.sh): whether it is there, and its verdict on a
+// file with its output (control numbers and counts of every envelope, see
+// tests/support/x12_strict_read.js).
+bool haveStrictX12Reader();
+std::pair<bool, std::string> strictX12Read(const std::filesystem::path& file);
 
 // Reads a whole file as bytes; an empty string when it cannot be read.
 std::string readFile(const std::filesystem::path& path);

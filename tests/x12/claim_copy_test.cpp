@@ -28,26 +28,11 @@ qv::SegmentTable loadFixture(const std::string& name) {
   return t;
 }
 
-std::filesystem::path nodeX12() { return std::filesystem::path(QV_BINARY_DIR) / "test-tools/node_modules/node-x12"; }
-
-// Runs the strict reader; its output, and whether it accepted the file.
-std::pair<bool, std::string> strictRead(const std::filesystem::path& file) {
-  const std::string command = "node '" + (std::filesystem::path(QV_SOURCE_DIR) / "tests/support/x12_strict_read.js").string() +
-                              "' '" + nodeX12().string() + "' '" + file.string() + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (pipe && fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get())) out += buffer.data();
-  const int status = pipe ? pclose(pipe.release()) : -1;
-  return {status == 0, out};
-}
-
-bool haveStrictReader() {
-  return std::system("node --version >/dev/null 2>&1") == 0 && std::filesystem::exists(nodeX12() / "package.json");
-}
+using qvtest::haveStrictX12Reader;
+using qvtest::strictX12Read;
 
 TEST(ClaimCopy, EachClaimIsAValidInterchange) {
-  if (!haveStrictReader()) GTEST_SKIP() << "node or node-x12 missing (scripts/install-test-tools.sh)";
+  if (!haveStrictX12Reader()) GTEST_SKIP() << "node or node-x12 missing (scripts/install-test-tools.sh)";
   const qv::SegmentTable table = loadFixture("edge.835");
   qvtest::TempDir dir;
   const char* const patientControl[] = {"PCN001", "PCN002", "PCN003", "PCN004"};
@@ -55,7 +40,7 @@ TEST(ClaimCopy, EachClaimIsAValidInterchange) {
     const std::string text = qv::copyClaimAsInterchange(table, qv::ClaimNumbering::File, claim);
     const std::filesystem::path file = dir / ("claim" + std::to_string(claim) + ".835");
     qvtest::writeFile(file, text);
-    const auto [ok, out] = strictRead(file);
+    const auto [ok, out] = strictX12Read(file);
     ASSERT_TRUE(ok) << "claim " << claim << ": " << out << "\n" << text;
     // Control numbers of the copied header, one group and one set.
     EXPECT_NE(out.find("ISA13=201\nIEA=1,201\nGS06=201\nGE=1,201\nST02=0001\n"), std::string::npos) << out;
@@ -246,7 +231,7 @@ namespace {
 // The balanced copies of several payments, and of a merged table, are read
 // by the independent strict reader too.
 TEST(ClaimCopy, CopiesOfSeveralPaymentsAreValidInterchanges) {
-  if (!haveStrictReader()) GTEST_SKIP() << "node or node-x12 missing (scripts/install-test-tools.sh)";
+  if (!haveStrictX12Reader()) GTEST_SKIP() << "node or node-x12 missing (scripts/install-test-tools.sh)";
   const qv::SegmentTable table = loadFixture("two_payments.835");
   const qv::SegmentTable merged = qv::mergeSets(table, 2);
   qvtest::TempDir dir;
@@ -259,7 +244,7 @@ TEST(ClaimCopy, CopiesOfSeveralPaymentsAreValidInterchanges) {
       ASSERT_FALSE(text.empty()) << claim;
       const std::filesystem::path file = dir / ("copy" + std::to_string(claim) + ".835");
       qvtest::writeFile(file, text);
-      const auto [ok, out] = strictRead(file);
+      const auto [ok, out] = strictX12Read(file);
       EXPECT_TRUE(ok) << "claim " << claim << ": " << out << "\n" << text;
     }
 }

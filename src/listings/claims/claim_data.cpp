@@ -87,6 +87,7 @@ ClaimWriterCall writerCallOf(const ClaimDataCall& call, int occurrence) {
   w.claimCount = call.claimCount;
   w.passFlag = call.passFlag;
   w.workingFolder = call.workingFolder;
+  w.userFields = &call.userFields;
   return w;
 }
 

@@ -7,6 +7,8 @@
 // list lines without a window.
 #pragma once
 
+#include "base/file_names.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -145,9 +147,6 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf);
 // safe name, or "Claim" + k, plus the extension.
 std::string claimFileName(const SegmentTable& table, const ClaimStartIndex& starts, int k,
                           std::string_view extension, const claims::UserExportFields& userFields);
-// A name taken from data reduced to a plain file name: letters, digits,
-// "-", "_" and "." kept, every other byte "_", no leading point; "" stays "".
-std::string safeFileName(std::string_view name);
 
 // "Create 276": claim 0 writes one file per claim in the folder after one
 // overwrite question; claim k > 0 asks for the file.

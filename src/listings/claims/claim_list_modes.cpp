@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/file_names.h"
 #include "base/progress_meter.h"
 #include "base/textfile.h"
 #include "claims/claim_fields.h"
@@ -164,7 +165,24 @@ ClaimWriterCall writerCall(const ClaimListCall& call, int claim) {
   w.claimCount = claimCountOf(*call.table);
   w.passFlag = call.passFlag;
   w.workingFolder = call.workingFolder;
+  w.userFields = &call.userFields;
   return w;
+}
+
+// One file for all claims written by one writer call (claim 0).
+std::string writeWholeFile(const ClaimListCall& call, ClaimWriterOutput output, const std::filesystem::path& file,
+                           const std::string& message, bool overwrite) {
+  SkippedFiles skipped;
+  std::string text;
+  {
+    WriterMeter meter(message);
+    text = writeClaimText(output, writerCall(call, 0));
+    meter.claimDone(1, 1);
+  }
+  if (text.empty()) skipped.nothingToWrite(file);
+  else if (mayWrite(file, overwrite, skipped)) writeOutput(file, text, FileEnd::EndOfFileByte, skipped);
+  skipped.report();
+  return text;
 }
 
 // One file per claim: the claim data text of the output plus CR LF.
@@ -240,8 +258,10 @@ std::string runWriter(const ClaimListCall& call) {
     case ViewerOutputMode::WriteClaims276:
       if (options.filePerClaim)
         return writePerClaimFiles(call, ClaimDataOutput::Claim276, ".276", "Creating 276 files ", true);
-      return writeCombinedFile(call, {ClaimDataOutput::Claim276InBatch, {}, {}, false, false},
-                               destinationFolder(call) / "Claims.276", "Creating 276 files ", true);
+      // One request holding every claim: one interchange, one control
+      // number.
+      return writeWholeFile(call, ClaimWriterOutput::Claim276, destinationFolder(call) / "Claims.276",
+                            "Creating 276 files ", true);
     case ViewerOutputMode::WriteClaims835:
       if (options.filePerClaim)
         return writePerClaimFiles(call, ClaimDataOutput::Claim835, ".835", "Creating 835 files ", options.overwrite);
@@ -258,9 +278,9 @@ std::string runWriter(const ClaimListCall& call) {
           call, {ClaimDataOutput::Ack997InBatch, ClaimWriterOutput::Ack997Header, ClaimWriterOutput::Ack997Trailer},
           singleOutputFile(call, ".997"), "Creating 997 files ", options.overwrite);
     case ViewerOutputMode::WriteHl7Message:
-      return writeCombinedFile(
-          call, {ClaimDataOutput::Hl7InBatch, ClaimWriterOutput::Hl7Header, ClaimWriterOutput::Hl7Trailer},
-          singleOutputFile(call, ".hl7"), "Creating HL7 files ", options.overwrite);
+      // One message of every claim, numbered 1 to n.
+      return writeWholeFile(call, ClaimWriterOutput::Hl7Message, singleOutputFile(call, ".hl7"),
+                            "Creating message files ", options.overwrite);
     default:
       return "";
   }
@@ -311,16 +331,6 @@ std::string claimsHtml(const ClaimListCall& call) {
 }
 
 }  // namespace
-
-std::string safeFileName(std::string_view name) {
-  std::string safe;
-  for (char c : trimBlanks(name)) {
-    const auto u = static_cast<unsigned char>(c);
-    safe += (std::isalnum(u) || c == '-' || c == '_' || c == '.') ? c : '_';
-  }
-  while (!safe.empty() && safe.front() == '.') safe.front() = '_';
-  return safe;
-}
 
 std::string claimFileName(const SegmentTable& table, const ClaimStartIndex& starts, int k,
                           std::string_view extension, const claims::UserExportFields& userFields) {

@@ -2,8 +2,9 @@
 // layer: their windows (Qt screens), and the claim forms, the export, the
 // line printer and the X12/HL7 writers that other parts of the program
 // provide. Each is registered at start-up; one that nobody registered
-// answers "Not available in this build." (base/slot.h; a writer that is
-// missing yields no text, without the notice).
+// answers "Not available in this build." (base/slot.h). The X12 writers
+// are called directly (writers/); their slot only lets a test put a
+// recorder in their place.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/slot.h"
+#include "claims/user_fields.h"
 #include "x12/segment_table.h"
 
 namespace qv::listings {
@@ -24,11 +26,11 @@ struct ClaimDataCall;
 
 // Which text a claim writer is asked for.
 enum class ClaimWriterOutput {
-  Claim837,         // one claim as an 837 interchange (its own file)
+  Claim837,         // one claim (0: all) as an 837 interchange (its own file)
   SingleClaim837,   // "Create 837" of the claim data dialog
-  Claim276,         // one claim as a 276 interchange (its own file)
+  Claim276,         // one claim (0: all) as a 276 interchange (its own file)
   Claim276InBatch,  // one claim's part of a 276 file holding every claim
-  Hl7Message,       // one claim as an HL7 file
+  Hl7Message,       // the MSH/PID message of one claim (0: all)
   Hl7InBatch,       // one claim's part of an HL7 file holding every claim
   Hl7Header,        // the opening part of an HL7 file
   Hl7Trailer,       // the closing part of an HL7 file
@@ -41,8 +43,9 @@ enum class ClaimWriterOutput {
 struct ClaimWriterCall {
   const SegmentTable* table = nullptr;
   const ClaimStartIndex* claimStarts = nullptr;
-  int claim = 0;  // 0 for headers and trailers
+  int claim = 0;  // 0 for headers and trailers, and for all claims
   int occurrence = 1;
+  const claims::UserExportFields* userFields = nullptr;
   int claimCount = 0;
   std::string passFlag;
   std::filesystem::path workingFolder;
@@ -59,7 +62,7 @@ struct ClaimListServices {
   // The windows.
   Slot<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
   Slot<void(const ClaimDataCall&, std::vector<std::string> lines)> openClaimDataWindow;
-  // The X12 and HL7 writers; "" when they have nothing to write.
+  // In place of the X12 writers (tests); empty: the writers themselves.
   Slot<std::string(ClaimWriterOutput, const ClaimWriterCall&)> writeClaim;
   // The line report ("Send to:" the printer, a file or the clipboard): the
   // lines, how many to output, a title, the orientation, and whether to
@@ -80,7 +83,8 @@ struct ClaimListServices {
 void registerClaimListServices(ClaimListServices services);
 ClaimListServices& claimListServices();
 
-// The writer's text, "" when no writer is registered.
+// The writer's text ("" when it has nothing to write): the X12 writers'
+// (writers/), or the registered writeClaim's.
 std::string writeClaimText(ClaimWriterOutput output, const ClaimWriterCall& call);
 
 }  // namespace qv::listings

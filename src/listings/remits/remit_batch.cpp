@@ -3,9 +3,12 @@
 #include <cctype>
 #include <sstream>
 
+#include "base/file_names.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
+#include "remits/claim_filter.h"
 #include "remits/remit_fields.h"
+#include "writers/remittance_writer.h"
 #include "x12/claim_copy.h"
 
 namespace qv::listings {
@@ -47,42 +50,44 @@ bool writeInterchange(const std::filesystem::path& file, const std::string& text
 
 }  // namespace
 
-std::string safeFileStem(std::string_view name) {
-  std::string out;
-  for (const char c : trimBlanks(name)) {
-    const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
-    out += keep ? c : '_';
-  }
-  while (!out.empty() && out.front() == '.') out.erase(0, 1);
-  return out;
-}
-
 std::string writeBatch835Files(const RemittanceSource& source, const ParseRequest& request) {
   const SegmentTable& table = *source.table;
   const BatchOptions options = readBatchOptions(request.options);
   const int claims = static_cast<int>(buildRemittanceListing(table).claimCount());
   const std::filesystem::path folder = destinationFolder(request);
+  // FILTER= chooses the claims, by the same test as the 835 export and the
+  // filtered 835 writer.
+  const remits::ClaimFilter filter = writers::readRemittanceWriterFilter(request.options);
+  const remits::RemitSets sets(table);
+  auto passes = [&](int k) {
+    return !filter.active() || remits::claimPassesFilter(filter, source.claim(k), sets.of(source.claim(k)));
+  };
   std::string run = " File Type = 835 \r\n Claim Count = " + std::to_string(claims) + "\r\n";
+  if (filter.active()) run += " Filter Field = " + filter.field + "\r\n Filter Equal = " + filter.value + "\r\n";
   if (options.individualClaims) {
     run += " Individual Claims = ON \r\n";
     const MeterId meter = ui().openMeter("Please Stand By..", "Creating 835 files ", "");
     for (int k = 1; k <= claims; ++k) {
       ui().setMeterValue(meter, 100.0 * k / claims);
-      std::string stem = safeFileStem(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
+      if (!passes(k)) continue;
+      std::string stem = safeFileName(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
       if (stem.empty()) stem = "Claim" + std::to_string(k);
       const std::string text = copyClaimAsInterchange(table, source.numbering, k);
       if (!text.empty()) writeInterchange(folder / (stem + ".835"), text, run);
     }
     ui().closeMeter(meter);
   } else {
-    const std::filesystem::path file = folder / (safeFileStem(request.destination) + ".835");
+    const std::filesystem::path file = folder / (safeFileName(request.destination) + ".835");
     std::error_code ec;
     if (!request.source.empty() && std::filesystem::equivalent(file, resolveUserPath(request.source), ec)) {
       run += "Error: Can not copy " + file.string() + " file onto itself\r\n";
     } else if (std::filesystem::exists(file, ec) && !options.overwrite) {
       run += "Error: " + file.string() + " File Exists\r\n";
     } else {
-      writeInterchange(file, copyClaimAsInterchange(table, source.numbering, 0), run);
+      writeInterchange(file,
+                       filter.active() ? copyChosenClaimsAsInterchange(table, source.numbering, passes)
+                                       : copyClaimAsInterchange(table, source.numbering, 0),
+                       run);
     }
   }
   std::error_code ec;

@@ -11,7 +11,8 @@
 
 namespace qv::listings {
 
-// Reads the request: options (slot 4: IC individual claims, OW overwrite),
+// Reads the request: options (slot 4: IC individual claims, OW overwrite,
+// FILTER=field,value, which chooses the claims written),
 // the destination folder (slot 3) and the output name (slot 5, ".835"
 // added), the source file (slot 2). Each claim is written as an
 // interchange of its own (the row copy of "Create 835"); all claims as a
@@ -20,9 +21,5 @@ namespace qv::listings {
 // kept inside the destination folder. Returns the run text, which is also
 // written to temp.log.
 std::string writeBatch835Files(const RemittanceSource& source, const ParseRequest& request);
-
-// A name taken from data made safe to use as a file name: letters, digits,
-// '-', '_' and '.' kept, anything else '_'; no leading dots; "" stays "".
-std::string safeFileStem(std::string_view name);
 
 }  // namespace qv::listings

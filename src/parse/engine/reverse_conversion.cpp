@@ -25,11 +25,6 @@ namespace {
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
-EnvelopeClock& clockSlot() {
-  static EnvelopeClock clock;
-  return clock;
-}
-
 std::string twoDigitsOf(int value) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "%02d", value % 100);
@@ -276,16 +271,6 @@ std::vector<std::size_t> namedRows(const ParserFieldTable& table) {
 
 // ---- Envelope ------------------------------------------------------------------
 
-void setEnvelopeClock(EnvelopeClock clock) { clockSlot() = std::move(clock); }
-
-std::tm envelopeNow() {
-  if (clockSlot()) return clockSlot()();
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
 std::string interchangeVersionOf(const ParserMap& map) {
   const std::string version(trimBlanks(map.version));
   return version.size() < 3 ? std::string("00000") : "00" + version.substr(0, 3);
@@ -455,30 +440,23 @@ std::vector<std::string> completeEnvelope(EnvelopeValues& v, const ParserMap& ma
   return missing;
 }
 
+namespace {
+
+EnvelopeHeader headerOf(const EnvelopeValues& v, const ParserMap& map) {
+  return {v.isa03, v.isa04, v.isa05, v.isa06, v.isa07, v.isa08, v.isa11, blank(v.isa12) ? interchangeVersionOf(map) : v.isa12, v.isa13, v.isa15,
+          v.gs01,  v.gs02,  v.gs03,  v.gs06,  v.gs08,  setIdOf(map), v.st02, v.st03};
+}
+
+}  // namespace
+
 std::string envelopeHeaderText(const EnvelopeValues& v, const ParserMap& map, bool lineBreaks,
                                const X12OutputSeparators& s, const std::tm& now) {
-  const std::string yy = twoDigitsOf(now.tm_year % 100);
-  const std::string mmdd = twoDigitsOf(now.tm_mon + 1) + twoDigitsOf(now.tm_mday);
-  const std::string hhmm = twoDigitsOf(now.tm_hour) + twoDigitsOf(now.tm_min);
-  const std::string ccyy = std::to_string(now.tm_year + 1900);
-  // The ISA keeps every element, blanks included: its width is fixed.
-  std::string isa = "ISA";
-  for (const std::string& e : {std::string("00"), std::string(10, ' '), v.isa03, v.isa04, v.isa05, v.isa06, v.isa07,
-                               v.isa08, yy + mmdd, hhmm, v.isa11, blank(v.isa12) ? interchangeVersionOf(map) : v.isa12, v.isa13,
-                               std::string("1"), v.isa15, std::string(1, s.subElement)}) {
-    isa += s.element;
-    isa += e;
-  }
-  isa += s.terminator;
-  if (lineBreaks) isa += "\r\n";
-  return isa + joinedSegment({"GS", v.gs01, v.gs02, v.gs03, ccyy + mmdd, hhmm, v.gs06, "X", v.gs08}, s, lineBreaks) +
-         joinedSegment({"ST", setIdOf(map), v.st02, v.st03}, s, lineBreaks);
+  return envelopeHeaderSegments(headerOf(v, map), s, lineBreaks, now);
 }
 
 std::string envelopeTrailerText(const EnvelopeValues& v, long long templateSegments, bool lineBreaks,
                                 const X12OutputSeparators& s) {
-  return joinedSegment({"SE", std::to_string(templateSegments + 2), v.st02}, s, lineBreaks) +
-         joinedSegment({"GE", "1", v.gs06}, s, lineBreaks) + joinedSegment({"IEA", "1", v.isa13}, s, lineBreaks);
+  return envelopeTrailerSegments(templateSegments + 2, headerOf(v, ParserMap{}), s, lineBreaks);
 }
 
 // ---- Readers -------------------------------------------------------------------

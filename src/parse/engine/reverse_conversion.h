@@ -24,16 +24,9 @@
 #include "maps/parser_field_table.h"
 #include "maps/parser_map.h"
 #include "parse/engine/engine.h"
+#include "x12/envelope.h"
 
 namespace qv {
-
-// The separators of the X12 written here: fixed for this direction.
-struct X12OutputSeparators {
-  char terminator = '~';
-  char element = '*';
-  char subElement = ':';
-  char repetition = '^';  // ISA11 of a 00501 interchange
-};
 
 // ---- Envelope ----------------------------------------------------------------
 
@@ -46,11 +39,8 @@ struct EnvelopeValues {
   std::string isa12;
 };
 
-// The envelope's date and time. Tests fix it; otherwise it is the local time.
-using EnvelopeClock = std::function<std::tm()>;
-// Installs a clock (an empty function restores the local time).
-void setEnvelopeClock(EnvelopeClock clock);
-std::tm envelopeNow();
+// The clock (setEnvelopeClock, envelopeNow) and the separators
+// (X12OutputSeparators) are the x12 envelope's (x12/envelope.h).
 
 // ISA12 from the map's VERSION= ("5010" gives "00501"; "00000" when the
 // value has fewer than three characters).

@@ -127,8 +127,9 @@ TEST(ClaimData, WriterOutputsGoToTheirWriters) {
       {ClaimWriterOutput::Claim837, 2}, {ClaimWriterOutput::Claim276, 2}, {ClaimWriterOutput::Claim276InBatch, 2},
       {ClaimWriterOutput::Hl7Message, 2}, {ClaimWriterOutput::Hl7InBatch, 2}};
   EXPECT_EQ(gCalls, expected);
+  // Without a recorder the X12 writers answer: the claim's own 837.
   registerClaimListServices({});
-  EXPECT_EQ(showClaimData(f.call(1, ClaimDataOutput::Claim837)), "");
+  EXPECT_EQ(showClaimData(f.call(1, ClaimDataOutput::Claim837)).substr(0, 4), "ISA*");
   // The window without a registered screen tells the user.
   EXPECT_EQ(showClaimData(f.call(1, ClaimDataOutput::Window)), "");
   EXPECT_EQ(ui.promptsOf("alert").at(0).text, "Not available in this build.");

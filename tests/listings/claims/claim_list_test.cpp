@@ -272,17 +272,22 @@ TEST(ClaimList, WriterRunsWriteWhatTheWritersGiveAndTellWhatWasSkipped) {
   EXPECT_EQ(ui.meterEvents().front().text, "Please Stand By..|Creating 837 files |");
   EXPECT_EQ(ui.meterEvents().back().op, "close");
 
-  // 111 without IC: one file holding every claim's part.
+  // 111 without IC: one request of every claim (one writer call, claim 0),
+  // so the file is one interchange with one control number.
   call.mode = static_cast<ViewerOutputMode>(111);
   showClaimList(call);
-  EXPECT_EQ(qvtest::readFile(dir / "Claims.276"), "TEXT 1@2~\r\nTEXT 2@1~\r\n\x1A");
+  EXPECT_EQ(qvtest::readFile(dir / "Claims.276"), "TEXT 0@1~\x1A");
 
-  // 114: header, the claims, trailer, in the file named by the source.
+  // 114: one message of every claim, in the file named by the source.
   call.mode = ViewerOutputMode::WriterLast;
   call.request.source = (dir / "claims.in.x12").string();
   call.request.slot3.clear();
   showClaimList(call);
-  EXPECT_EQ(qvtest::readFile(dir / "claims.hl7"), "MSH|HEADERTEXT 1@2~\r\nTEXT 2@1~\r\nTRAILER\x1A");
+  EXPECT_EQ(qvtest::readFile(dir / "claims.hl7"), "TEXT 0@1~\x1A");
+  std::string lastMeter;
+  for (const auto& event : ui.meterEvents())
+    if (event.op == "open") lastMeter = event.text;
+  EXPECT_EQ(lastMeter, "Please Stand By..|Creating message files |");
 }
 
 TEST(ClaimList, RunsWhoseWriterYieldsNothingWriteNoFile) {

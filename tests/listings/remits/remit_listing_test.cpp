@@ -13,6 +13,7 @@
 #include "listings/remits/remit_listing.h"
 #include "platform/files/files.h"
 #include "platform/kit/scripted_ui.h"
+#include "base/file_names.h"
 
 namespace {
 
@@ -220,6 +221,42 @@ TEST(RemitBatch, IndividualClaimFilesAndTheRunText) {
   }
 }
 
+// FILTER= chooses the claims of both forms; the one file stays a valid
+// interchange with its SE recounted.
+TEST(RemitBatch, TheFilterChoosesTheClaimsWritten) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here(dir.path());
+  std::filesystem::create_directory(dir / "out");
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("edge.835");  // statuses 19, 21, 22 and 4
+  RemittanceSource source = makeRemittanceSource(r.table, r.starts, "edge.835", dir.path());
+  qv::ParseRequest request;
+  request.options = "IC,FILTER=CLAIMSTATUSCODE,2,";
+  request.slot3 = (dir / "out").string();
+  const std::string run = writeBatch835Files(source, request);
+  EXPECT_NE(run.find(" Filter Field = CLAIMSTATUSCODE\r\n Filter Equal = 2\r\n"), std::string::npos) << run;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "PCN001.835"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "PCN002.835"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "PCN003.835"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "PCN004.835"));
+
+  request.options = "OW,FILTER=CLAIMSTATUSCODE,2,";
+  request.destination = "chosen";
+  writeBatch835Files(source, request);
+  const std::string text = qvtest::readFile(dir / "out" / "chosen.835");
+  EXPECT_EQ(text.find("CLP*PCN001*"), std::string::npos);
+  EXPECT_EQ(text.find("CLP*PCN004*"), std::string::npos);
+  // ST, BPR .. N4 (11), LX, the 12 rows of PCN002 and the 9 of PCN003, both
+  // PLBs and SE.
+  EXPECT_NE(text.find("~SE*36*0001~"), std::string::npos) << text;
+  if (qvtest::haveStrictX12Reader()) {
+    const auto [ok, out] = qvtest::strictX12Read(dir / "out" / "chosen.835");
+    EXPECT_TRUE(ok) << out;
+    EXPECT_NE(out.find("SE=36,0001\nCLP=PCN002,PCN003\n"), std::string::npos) << out;
+  }
+}
+
 TEST(RemitBatch, OneFileRefusesToOverwriteOrCopyOntoItself) {
   qvtest::TempDir dir;
   qvtest::CurrentDir here(dir.path());
@@ -241,9 +278,9 @@ TEST(RemitBatch, OneFileRefusesToOverwriteOrCopyOntoItself) {
 }
 
 TEST(RemitBatch, ClaimIdsBecomeSafeFileNames) {
-  EXPECT_EQ(safeFileStem("../../etc/passwd"), "_.._etc_passwd");
-  EXPECT_EQ(safeFileStem(" PCN 7/A "), "PCN_7_A");
-  EXPECT_EQ(safeFileStem(""), "");
+  EXPECT_EQ(qv::safeFileName("../../etc/passwd"), "_._.._etc_passwd");
+  EXPECT_EQ(qv::safeFileName(" PCN 7/A "), "PCN_7_A");
+  EXPECT_EQ(qv::safeFileName(""), "");
 }
 
 }  // namespace

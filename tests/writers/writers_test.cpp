@@ -1,0 +1,202 @@
+// The X12 writers against goldens written by hand (a fixed clock, the
+// small fixtures of tests/fixtures/writers), the [X12] settings and their
+// refusals, and every output read back by the independent strict reader.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/settings.h"
+#include "platform/kit/scripted_ui.h"
+#include "remits/remit_scan.h"
+#include "test_support.h"
+#include "writers/entry_points.h"
+#include "x12/delimiters.h"
+#include "x12/envelope.h"
+#include "x12/segment_table.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::writers;
+
+struct Loaded {
+  SegmentTable table;
+  ClaimStartIndex starts;
+};
+
+Loaded load(const std::string& name, ClaimNumbering numbering = ClaimNumbering::Set) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("writers/" + name));
+  const InterchangeStart start = locateInterchange(bytes);
+  Loaded out;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(out.table, std::move(bytes), count, start.delimiters, standardLoopList(),
+                   start.isaOffset.value_or(0));
+  out.starts = findClaimStarts(out.table, numbering);
+  return out;
+}
+
+// A golden stored one segment a line, as the writer's one line.
+std::string golden(const std::string& name) {
+  std::stringstream lines(qvtest::readFile(qvtest::fixture("writers/" + name)));
+  std::string out, line;
+  while (std::getline(lines, line)) out += line;
+  return out;
+}
+
+// 2024-03-05 09:07 for every envelope of the test.
+class FixedClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setEnvelopeClock([] {
+      std::tm t{};
+      t.tm_year = 124;
+      t.tm_mon = 2;
+      t.tm_mday = 5;
+      t.tm_hour = 9;
+      t.tm_min = 7;
+      return t;
+    });
+  }
+  void TearDown() override { setEnvelopeClock({}); }
+  ScriptedUi ui;
+  UiScope scope{ui};
+  const claims::UserExportFields noUserFields{};
+  const SettingsFile noSettings{};
+};
+
+using ClaimWriters = FixedClock;
+using RemittanceWriter = FixedClock;
+
+void expectStrictlyValid(const std::string& text, const std::string& controlNumbers) {
+  if (!qvtest::haveStrictX12Reader()) return;
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "out.x12", text);
+  const auto [ok, out] = qvtest::strictX12Read(dir / "out.x12");
+  ASSERT_TRUE(ok) << out << "\n" << text;
+  EXPECT_NE(out.find(controlNumbers), std::string::npos) << out;
+}
+
+TEST_F(ClaimWriters, RequestsOfAllClaimsAndOfOneClaimOfTheSecondProvider) {
+  const Loaded f = load("two_providers.837");
+  const std::string all = claimStatusRequest({f.table, f.starts, 3, 0, noUserFields}, noSettings);
+  EXPECT_EQ(all, golden("two_providers.all.276.txt"));
+  expectStrictlyValid(all, "ISA13=1\nIEA=1,1\nGS06=1001\nGE=1,1001\nST02=101\nSE=31,101\n");
+  // One claim of the second provider names its own payer and provider.
+  const std::string third = claimStatusRequest({f.table, f.starts, 3, 3, noUserFields}, noSettings);
+  EXPECT_EQ(third, golden("two_providers.claim3.276.txt"));
+  expectStrictlyValid(third, "SE=16,101\n");
+}
+
+TEST_F(ClaimWriters, SingleClaimCopiesCarryTheirOwnProviderLoop) {
+  const Loaded f = load("two_providers.837");
+  struct Case {
+    int claim;
+    const char* golden;
+  };
+  for (const Case& c : {Case{2, "two_providers.claim2.837.txt"}, Case{3, "two_providers.claim3.837.txt"}}) {
+    // Kind 2 (no settings) and "Create 837" give the same copy.
+    const std::string copy = claimFile837({f.table, f.starts, 3, c.claim, noUserFields}, noSettings);
+    EXPECT_EQ(copy, golden(c.golden)) << c.claim;
+    EXPECT_EQ(CTL702CONVF(f.table, f.starts, ClaimNumbering::Set, c.claim), copy);
+    expectStrictlyValid(copy, "ISA13=777\nIEA=1,777\nGS06=77\nGE=1,77\nST02=0101\nSE=21,0101\n");
+  }
+  // All claims: every row, the SE recounted, the group and interchange
+  // closed once.
+  const std::string whole = claimFile837({f.table, f.starts, 3, 0, noUserFields}, noSettings);
+  EXPECT_EQ(whole, golden("two_providers.all.837.txt"));
+  expectStrictlyValid(whole, "SE=47,0101\n");
+  EXPECT_EQ(claimFile837({f.table, f.starts, 3, 4, noUserFields}, noSettings), "");
+}
+
+TEST_F(ClaimWriters, KindOneWritesTheRequestFormUnderAn837Envelope) {
+  const Loaded f = load("two_providers.837");
+  const SettingsFile kindOne = SettingsFile::fromBytes("[X12]\r\nCONVERSIONTYPE=1\r\n");
+  const std::string text = claimFile837({f.table, f.starts, 3, 3, noUserFields}, kindOne);
+  std::string expected = golden("two_providers.claim3.276.txt");
+  expected.replace(expected.find("GS*HR"), 5, "GS*HC");
+  expected.replace(expected.find("005010X212"), 10, "005010X222A2");
+  expected.replace(expected.find("ST*276"), 6, "ST*837");
+  EXPECT_EQ(text, expected);
+  expectStrictlyValid(text, "SE=16,101\n");
+  // 0, empty or a word behave as kind 2.
+  for (const char* value : {"0", "", "ONE"}) {
+    const SettingsFile kind = SettingsFile::fromBytes(std::string("[X12]\r\nCONVERSIONTYPE=") + value + "\r\n");
+    EXPECT_EQ(conversionTypeOf(kind), ConversionType::RowCopy) << value;
+  }
+}
+
+TEST_F(ClaimWriters, X12SettingsFillTheEnvelope) {
+  const Loaded f = load("two_providers.837");
+  const SettingsFile settings = SettingsFile::fromBytes(qvtest::readFile(qvtest::fixture("writers/settings_x12.ini")));
+  EXPECT_EQ(x12Setting(X12Key::Isa06, settings), "MYSENDER");
+  EXPECT_EQ(x12Setting(X12Key::Isa13, settings), "42");  // the first line wins
+  EXPECT_EQ(x12Setting(X12Key::St2, settings), "");      // another section's line
+  EXPECT_EQ(x12Setting(0, settings), "");
+  EXPECT_EQ(x12KeyName(65), "PER08.1.1000A=");
+  EXPECT_EQ(x12KeyName(57), "SEGMENTDELIMITER=");
+  const std::string text = claimStatusRequest({f.table, f.starts, 3, 1, noUserFields}, settings);
+  // ISA06 padded to 15, ISA13 zero-padded, a two-letter ISA15 not used.
+  EXPECT_EQ(text.substr(0, 106),
+            "ISA*00*          *00*          *ZZ*MYSENDER       *ZZ*RECEIVER01     *240305*0907*^*00501*000000042*1*P*:~");
+  EXPECT_NE(text.find("~GS*HR*SENDAPP*RECVAPP*20240305*0907*55*X*005010X212~ST*276*101~"), std::string::npos);
+  EXPECT_NE(text.find("~GE*1*55~IEA*1*000000042~"), std::string::npos);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+}
+
+TEST_F(ClaimWriters, AnX12ValueThatCannotBeWrittenIsRefused) {
+  const Loaded f = load("two_providers.837");
+  struct Case {
+    const char* line;
+    const char* named;
+  };
+  for (const Case& c : {Case{"ISA06=A*B", "ISA06="}, Case{"ISA08=1234567890123456", "ISA08="},
+                        Case{"GS6=1~2", "GS6="}, Case{"ISA13=1234567890", "ISA13="}, Case{"ISA15=:", "ISA15="},
+                        Case{"ST2=A^B", "ST2="}}) {
+    ScriptedUi local;
+    UiScope localScope{local};
+    const SettingsFile settings = SettingsFile::fromBytes(std::string("[X12]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(claimStatusRequest({f.table, f.starts, 3, 0, noUserFields}, settings), "") << c.line;
+    ASSERT_EQ(local.promptsOf("alert").size(), 1u) << c.line;
+    EXPECT_NE(local.promptsOf("alert")[0].text.find(c.named), std::string::npos) << local.promptsOf("alert")[0].text;
+  }
+}
+
+TEST_F(ClaimWriters, MessageAndFragment) {
+  const Loaded f = load("two_providers.837");
+  EXPECT_EQ(claimMessage({f.table, f.starts, 3, 0, noUserFields}), "MSH~*:\r\nPID*1\r\n~PID*2\r\n~PID*3\r\n~");
+  EXPECT_EQ(claimMessage({f.table, f.starts, 3, 2, noUserFields}), "MSH~*:\r\nPID*1\r\n~");
+  EXPECT_EQ(CTL702CONVC(), "");
+  EXPECT_EQ(CTL702AMAP(f.table, f.starts),
+            "NM1*PR*2******PI" "NM1*41*2*SUBMITTER CO*****46*SUB01" "NM1*1P*2*FIRST CLINIC*****XX*1111111111"
+            "DMG*D8" "NM1*QC*1******MI" "TRN*1" "AMT*T3" "DTP*232*RD8*-");
+}
+
+TEST_F(RemittanceWriter, FilterChoosesTheClaims) {
+  const Loaded f = load("three_claims.835");
+  auto run = [&](const std::string& options) {
+    return filteredRemittance({f.table, f.starts, ClaimNumbering::Set, 3, 0}, readRemittanceWriterFilter(options),
+                              noSettings);
+  };
+  const std::string status1 = run("SL,FILTER=claimstatuscode,1,OW");
+  EXPECT_EQ(status1, golden("three_claims.status1.835.txt"));
+  expectStrictlyValid(status1, "ISA13=1\nIEA=1,1\nGS06=1001\nGE=1,1001\nST02=101\nSE=13,101\nCLP=C001,C002\n");
+  // No claim passes: BPR, TRN and the trailer still.
+  const std::string none = run("FILTER=CLAIMSTATUSCODE,9,");
+  EXPECT_NE(none.find("~ST*835*101~BPR*I*350*C*CHK************20240201~TRN~SE*4*101~"), std::string::npos) << none;
+  expectStrictlyValid(none, "SE=4,101\nCLP=\n");
+  struct Case {
+    const char* options;
+    const char* clps;
+  };
+  for (const Case& c : {Case{"FILTER=CLAIMSTATUSCODE,#1:1:2,", "CLP=C003\n"},
+                        Case{"FILTER=CLAIMSTATUSCODE,>2,", "CLP=C001,C002\n"},
+                        Case{"FILTER=CLAIMSTATUSCODE,<1,", "CLP=C002,C003\n"}, Case{"IC,OW", "CLP=C001,C002,C003\n"}})
+    expectStrictlyValid(run(c.options), c.clps);
+  // One claim alone, without the meter.
+  const std::string second =
+      filteredRemittance({f.table, f.starts, ClaimNumbering::Set, 3, 2}, readRemittanceWriterFilter(""), noSettings);
+  EXPECT_NE(second.find("~LX*1~CLP*C002*19*"), std::string::npos) << second;
+  EXPECT_EQ(second.find("C001"), std::string::npos);
+}
+
+}  // namespace

@@ -223,7 +223,8 @@ class HubRun {
   // merge; otherwise the loaded table itself becomes the merge, so a file's
   // rows are held once.
   void mergeTheSets() {
-    ProgressMeter meter = openProgressMeter(0, "Please Wait..", "Merging the sets of " + file_.string());
+    // The whole file name is in the message, which wraps; a caption is cut.
+    ProgressMeter meter = openProgressMeter(0, "Merging the sets of " + file_.string(), "Please Wait..");
     auto progress = [](int percent) { setProgressMeter(percent); };
     if (reportFormatOf(mode_) || !loaded_ || loaded_.use_count() > 3) {
       SegmentTable merged = *whole_;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <chrono>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QTimer>
@@ -18,6 +22,7 @@
 #include "maps/mapping_tool.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "platform/kit/launcher.h"
+#include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -221,7 +226,17 @@ TEST(MappingToolEntry, HandsTheRequestToTheRegisteredWindow) {
 // the new map, and the tool is in front again.
 TEST_F(MappingToolWindowTest, GenerateAsksWithReadableDialogsAndReviewsTheNewMap) {
   qvtest::writeFile(dir / "a.cfg", kClaimMap);
+  // Opened, as the Database Parser opens it, from a modal dialog.
+  QDialog parser;
+  parser.setObjectName("o61201");
+  parser.resize(430, 340);
+  parser.setModal(true);
+  parser.show();
+  parser.activateWindow();
+  QApplication::processEvents();
+  qv::kit::setDialogParent(&parser);
   qv::MappingToolWindow* w = open(dir.path());
+  qv::kit::setDialogParent(nullptr);
   ASSERT_NE(w, nullptr);
   click(w, "oReview");  // a.cfg is in the review pane before the generation
   ASSERT_EQ(rows(w, "oRowFileData").at(0), "MAPNAME=claims");
@@ -279,4 +294,12 @@ TEST_F(MappingToolWindowTest, GenerateAsksWithReadableDialogsAndReviewsTheNewMap
   EXPECT_EQ(rows(w, "oConfigurationFiles").at(
                 static_cast<std::size_t>(control<QTableView>(w, "oConfigurationFiles")->currentIndex().row())),
             "276.cfg");
+  // On a desktop with a window manager the tool is in front again, with the
+  // focus, and wholly on the screen.
+  if (QGuiApplication::platformName() == "xcb") {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!w->isActiveWindow() && std::chrono::steady_clock::now() < giveUp) QApplication::processEvents();
+    EXPECT_TRUE(w->isActiveWindow());
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry())) << w->frameGeometry().x();
+  }
 }

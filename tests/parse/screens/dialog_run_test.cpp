@@ -89,6 +89,15 @@ struct StateGuard {
   }
 };
 
+// The schema's tables built, a folder "in" of two copies of the claims
+// file, and "Begin" standing for the dialog.
+void prepareFolderRun(const qvtest::TablesFolder& folder) {
+  qv::CTL61201("claims.dbs");
+  fs::create_directories(folder / "in");
+  for (const char* name : {"a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
+  qv::setParserDialog(&beginWithSchema);
+}
+
 QWidget* runSummaryWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "oRunSummary" && w->isVisible()) return w;
@@ -224,10 +233,7 @@ TEST(DialogRun, BeginRunsTheEngineOffTheGuiThreadWithTheSameLogAndStatus) {
 TEST(DialogRun, AFolderRunHoldsItsTablesAcrossFilesAndClosesThemOffTheGuiThread) {
   qvtest::TablesFolder folder;
   StateGuard guard;
-  qv::CTL61201("claims.dbs");
-  fs::create_directories(folder / "in");
-  for (const char* name : {"a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
-  qv::setParserDialog(&beginWithSchema);
+  prepareFolderRun(folder);
   // Where the table work runs: the tables are opened once, flushed after
   // each file and closed at the end, never on the GUI thread.
   struct Watch : qv::TableSessionObserver {
@@ -297,10 +303,7 @@ TEST(DialogRun, BuildResultsThatTellAFailure) {
 TEST(DialogRun, AFinishedRunShowsWhatItDidAndOpensItsLog) {
   qvtest::TablesFolder folder;
   StateGuard guard;
-  qv::CTL61201("claims.dbs");
-  fs::create_directories(folder / "in");
-  for (const char* name : {"a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
-  qv::setParserDialog(&beginWithSchema);
+  prepareFolderRun(folder);
   qv::installDialogRunWork();
   qv::installRunSummaryWindow();
   qv::ScriptedUi ui;

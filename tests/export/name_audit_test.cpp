@@ -21,13 +21,10 @@
 namespace qv::exporting {
 namespace {
 
-TEST(NameAudit, Every837NameResolvesOrIsReviewed) {
-  qvtest::TempDir dir;
-  std::set<std::string> names;
-  for (const char* claimType : {"DENTAL", "PROFESSIONAL", "INSTITUTIONAL"})
-    for (const std::string& name : namesOf(fullCatalogue({"837", claimType, false, dir.path()}))) names.insert(name);
-  for (const std::string& name : professionalDefaultMap()) names.insert(name);
-  for (GeneratorType type : {GeneratorType::I837, GeneratorType::P837, GeneratorType::D837}) {
+// Adds the names the generator writes for each type, every question
+// answered Yes and every count 2.
+void addGeneratorNames(std::set<std::string>& names, std::initializer_list<GeneratorType> types) {
+  for (GeneratorType type : types) {
     ScriptedUi ui;
     UiScope scope(ui);
     for (int i = 0; i < 40; ++i) ui.answerYes();
@@ -35,22 +32,6 @@ TEST(NameAudit, Every837NameResolvesOrIsReviewed) {
     for (const std::string& name : readXmlMap(generatorFieldLines(type))) names.insert(name);
   }
   registerGeneratorDialogs({});
-  // Reviewed: names the catalogues, the default map and the generator
-  // offer as they always did, for which no 837 value is defined (the
-  // adjudication ids, the dental units, links and pricing of the generator,
-  // the institutional line pricing, the submitter's last name).
-  const char* reviewed[] = {"ADJUDID",  "DADJUDID",  "DDXLINK",   "DPRICEAMT",     "DPRICEREF",
-                            "DUNITS",   "IPRICEAMT", "IPRICEREF", "SUBMITTERLNAME"};
-  std::string unresolved;
-  for (const std::string& name : names) {
-    if (claims::keyGroupOf(name) != claims::ClaimFieldGroup::Unknown) continue;
-    const bool known = std::any_of(std::begin(reviewed), std::end(reviewed), [&](const char* stem) {
-      return name.starts_with(stem) && name.find_first_not_of("0123456789", std::string_view(stem).size()) ==
-                                           std::string::npos;
-    });
-    if (!known) unresolved += name + " ";
-  }
-  EXPECT_EQ(unresolved, "");
 }
 
 // The names one set type's catalogue (full and short), default map and
@@ -63,14 +44,7 @@ std::set<std::string> offeredNames(const char* setType, std::initializer_list<Ge
     for (const std::string& name : namesOf(catalogue)) names.insert(name);
     for (const std::string& name : defaultExportMap(setType, "", &catalogue)) names.insert(name);
   }
-  for (GeneratorType type : generators) {
-    ScriptedUi ui;
-    UiScope scope(ui);
-    for (int i = 0; i < 40; ++i) ui.answerYes();
-    registerGeneratorDialogs({{}, [](const std::string&, const std::string&) { return std::string("2"); }, {}});
-    for (const std::string& name : readXmlMap(generatorFieldLines(type))) names.insert(name);
-  }
-  registerGeneratorDialogs({});
+  addGeneratorNames(names, generators);
   names.erase("");
   return names;
 }
@@ -90,6 +64,24 @@ std::string unresolvedNames(const std::set<std::string>& names, Knows knows,
     if (!known) unresolved += name + " ";
   }
   return unresolved;
+}
+
+TEST(NameAudit, Every837NameResolvesOrIsReviewed) {
+  qvtest::TempDir dir;
+  std::set<std::string> names;
+  for (const char* claimType : {"DENTAL", "PROFESSIONAL", "INSTITUTIONAL"})
+    for (const std::string& name : namesOf(fullCatalogue({"837", claimType, false, dir.path()}))) names.insert(name);
+  for (const std::string& name : professionalDefaultMap()) names.insert(name);
+  addGeneratorNames(names, {GeneratorType::I837, GeneratorType::P837, GeneratorType::D837});
+  // Reviewed: names the catalogues, the default map and the generator
+  // offer as they always did, for which no 837 value is defined (the
+  // adjudication ids, the dental units, links and pricing of the generator,
+  // the institutional line pricing, the submitter's last name).
+  EXPECT_EQ(unresolvedNames(
+                names, [](const std::string& n) { return claims::keyGroupOf(n) != claims::ClaimFieldGroup::Unknown; },
+                {"ADJUDID", "DADJUDID", "DDXLINK", "DPRICEAMT", "DPRICEREF", "DUNITS", "IPRICEAMT", "IPRICEREF",
+                 "SUBMITTERLNAME"}),
+            "");
 }
 
 // Reviewed, 835: catalogue names whose segment is not plain (the claim's

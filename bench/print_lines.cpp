@@ -2,8 +2,11 @@
 // program's screens: a generated 837P (some 100 MB; QV_BENCH_MB sets the
 // size) opened with "View X12 File", "Print" pressed on the claim list and
 // "Send to:" answered "File" (a scripted Ui), the text file written. Beside
-// it, in the same run, the floor: `wc -l` over the 837. Then the same
-// report's pages drawn into a PDF file (pages per second).
+// it, in the same run, the floor: `wc -l` over the 837. Then "Printer":
+// the time from the click to the preview shown and answering events, the
+// pages it drew, the last page shown, and "Save as PDF" from it with the
+// longest wait between two event rounds meanwhile. Last, the same report's
+// pages drawn into a PDF file (pages per second).
 //
 // Run by hand: bench_print_lines [file.837]. Without a file one is
 // generated with bench/gen_837p.py under /tmp and removed at the end. Uses

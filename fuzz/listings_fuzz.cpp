@@ -110,9 +110,9 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
   const qv::SegmentTable& t = *table;
   const qv::ViewerFieldLists lists;
-  const std::vector<std::string>& statusNames = qvfuzz::fieldNamesInSource("src/listings/status_fields.cpp");
+  const std::vector<std::string>& statusNames = qvfuzz::fieldNamesInSource("src/listings/statuses/status_fields.cpp");
   const std::vector<std::string>& eligibilityNames =
-      qvfuzz::fieldNamesInSource("src/listings/eligibility_fields.cpp");
+      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp");
 
   // 277 claim status.
   const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::Set);

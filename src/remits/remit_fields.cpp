@@ -166,6 +166,26 @@ constexpr Entry kClaimEntries[] = {
     {"MIAREMARK3", "MIA", "", 21},
     {"MIAREMARK4", "MIA", "", 22},
     {"MIACAPEXCPAMT", "MIA", "", 23},
+    // The export catalogue's short names for the same values (after every
+    // name above, so none of them answers for a longer name).
+    {"MRIN", "REF", "EA", 2},
+    {"GRPPOLNO", "REF", "1L", 2},
+    {"MEMIDNO", "REF", "1W", 2},
+    {"REPCLMREFNO", "REF", "9A", 2},
+    {"ADJREPCLMNO", "REF", "9C", 2},
+    {"EIN", "REF", "A6", 2},
+    {"AUTHNUM", "REF", "BB", 2},
+    {"COCCODE", "REF", "CE", 2},
+    {"ORIGINALREFNO", "REF", "F8", 2},
+    {"PRIORAUTHNUM", "REF", "G1", 2},
+    {"BENIDNUM", "REF", "G3", 2},
+    {"INSPOLNUM", "REF", "IG", 2},
+    {"EXPIRATIONDATE", "DTM", "036", 2},
+    {"RECEIVEDDATE", "DTM", "050", 2},
+    {"PATNAMESUFIX", "NM1", "QC", 7},
+    {"SUBNAMESUFIX", "NM1", "IL", 7},
+    {"PAYABLEAMOUNT", "MOA", "", 2},
+    {"DRGAMOUNT", "MIA", "", 4},
 };
 
 // The claim fields that PRIMARY, SECONDARY and TERTIARY may stand before.
@@ -547,6 +567,26 @@ constexpr Entry kLineEntries[] = {
     {"PROCTAXAMT", "AMT", "T", 2},
     {"PROCTOTALBEFORETAXESAMT", "AMT", "T2", 2},
     {"PROCCOADJAMT", "CAS", "CO", 3},
+    // The export catalogue's names for the same values, and the payment
+    // mandate categories 1 to 5 (A to E) it lists.
+    {"LINECHARGEAMT", "SVC", "", 2},
+    {"LINEPAYAMT", "SVC", "", 3},
+    {"REVENUECODE", "SVC", "", 4},
+    {"LINEQTY", "SVC", "", 5},
+    {"PROCPERDAYLIMIT", "AMT", "DY", 2},
+    {"PROCNETBILLED", "AMT", "NE", 2},
+    {"PROCTAX", "AMT", "T", 2},
+    {"PROCTOTBT", "AMT", "T2", 2},
+    {"PROCFMMPMCAMTA", "AMT", "ZK", 2},
+    {"PROCFMMPMCAMTB", "AMT", "ZL", 2},
+    {"PROCFMMPMCAMTC", "AMT", "ZM", 2},
+    {"PROCFMMPMCAMTD", "AMT", "ZN", 2},
+    {"PROCFMMPMCAMTE", "AMT", "ZO", 2},
+    {"PROCFMMPMCQTYA", "QTY", "ZK", 2},
+    {"PROCFMMPMCQTYB", "QTY", "ZL", 2},
+    {"PROCFMMPMCQTYC", "QTY", "ZM", 2},
+    {"PROCFMMPMCQTYD", "QTY", "ZN", 2},
+    {"PROCFMMPMCQTYE", "QTY", "ZO", 2},
 };
 
 // The patient-responsibility adjustments by reason code.
@@ -554,8 +594,12 @@ struct ResponsibilityField {
   std::string_view name;
   std::string_view reason;  // "" any reason other than 1, 2 and 3
 };
-constexpr ResponsibilityField kResponsibilityFields[] = {
-    {"PROCDEDUCTAMT", "1"}, {"PROCCOINSAMT", "2"}, {"PROCCOPAYAMT", "3"}, {"PROCPROTHERAMT", ""}};
+// PROCPROTHERAM, as the map generator spells it, is the same value.
+constexpr ResponsibilityField kResponsibilityFields[] = {{"PROCDEDUCTAMT", "1"},
+                                                         {"PROCCOINSAMT", "2"},
+                                                         {"PROCCOPAYAMT", "3"},
+                                                         {"PROCPROTHERAMT", ""},
+                                                         {"PROCPROTHERAM", ""}};
 
 // The amount of the line's first CAS*PR whose first pair names the reason,
 // else of the first whose second pair does, and so on to the sixth. For the other patient responsibility: the
@@ -710,6 +754,49 @@ bool isServiceLineExportName(std::string_view name) {
       "PROCEDUREMODC",           "PROCEDUREMODD", "PROCEDURECODE",   "DATEOFSERVICE", "SERVICEDATEFROM",
       "SERVICEDATETO",           "PROCPRIORAUTHNUMBER", "PROCADJGRPCODE", "PROCADJCODE"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// ---- Names the getters know -------------------------------------------------------
+// Each follows its getter's order of tests over the same tables, without a
+// table to read.
+
+bool knowsClaimFieldName(std::string_view name) {
+  for (const AdjustmentField& f : kAdjustmentFields)
+    if (matchesKey(name, f.name)) return true;
+  for (std::string_view base : {"XCLMADJAMT", "XCLMADJQTY"})
+    if (matchesKey(name, base)) return true;
+  for (const PayerOrder& order : kPayerOrders) {
+    if (!matchesKey(name, order.prefix)) continue;
+    const std::string_view field = name.substr(order.prefix.size());
+    return std::any_of(std::begin(kPayerOrderFields), std::end(kPayerOrderFields),
+                       [&](std::string_view f) { return matchesKey(field, f); });
+  }
+  return matchesKey(name, "MOAMIATYPE") || matchEntry(kClaimEntries, name) != nullptr;
+}
+
+bool knowsHeaderFieldName(std::string_view name) {
+  if (matchesKey(name, "PROVADJREFID") || matchesKey(name, "PROVADJPERIOD")) return true;
+  for (std::string_view base : {"PROVADJREASONCODE", "PROVADJREASONID", "PROVADJAMT"}) {
+    if (!matchesKey(name, base) || name.size() == base.size()) continue;
+    const char pair = name[base.size()];
+    if ((pair >= 'A' && pair <= 'F') || (pair >= '1' && pair <= '6')) return true;
+  }
+  return matchEntry(kHeaderEntries, name) != nullptr;
+}
+
+bool knowsServiceFieldName(std::string_view name) {
+  if (matchEntry(kLineEntries, name)) return true;
+  for (const ResponsibilityField& f : kResponsibilityFields)
+    if (matchesKey(name, f.name)) return true;
+  for (const ComponentField& f : kProcedureFields)
+    if (matchesKey(name, f.name)) return true;
+  if (matchEntry(kLineReferenceEntries, name)) return true;
+  for (std::string_view base :
+       {"PROCADJGRPCODE", "PROCADJCODE", "PROCADJAMT", "PROCADJQTY", "XPROCADJAMT", "XPROCADJQTY"})
+    if (matchesKey(name, base)) return true;
+  for (std::string_view base : {"PROCCODELISTQUALIFIER", "PROCREMARKCODE"})
+    if (matchesKey(name, base)) return suffixAfter(name, base) != 0;
+  return false;
 }
 
 }  // namespace qv::remits

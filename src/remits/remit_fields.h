@@ -97,6 +97,17 @@ std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, in
 // that has the field.
 std::string serviceLineMatch(const RemitClaim& claim, std::string_view name, std::string_view wanted);
 
+// Whether the claim, header or service getter above answers a name from
+// its own entries (the value may still be empty for a given claim); a name
+// none of them knows always gives "". The export's name audit checks the
+// 835 catalogue against these.
+bool knowsClaimFieldName(std::string_view name);
+bool knowsHeaderFieldName(std::string_view name);
+bool knowsServiceFieldName(std::string_view name);
+inline bool knowsRemitFieldName(std::string_view name) {
+  return knowsClaimFieldName(name) || knowsHeaderFieldName(name) || knowsServiceFieldName(name);
+}
+
 // True for the service-line names the export engine writes one row per
 // service line for (whole names only).
 bool isServiceLineExportName(std::string_view name);

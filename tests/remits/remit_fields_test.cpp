@@ -180,6 +180,60 @@ TEST(RemitServiceMatch, PassesOverLinesWithoutTheField) {
   EXPECT_EQ(qv::remits::serviceLineMatch(r.claim(2), "PROCREVENUECODE", ""), "");
 }
 
+// The export catalogue's names (and the map generator's PROCPROTHERAM) read
+// the values the getters give under their own names, and the audit's
+// predicates know every getter's names.
+TEST(RemitCatalogueNames, ReadTheValuesOfTheGettersNames) {
+  const qvtest::LoadedRemits r("edge.835");
+  const std::pair<const char*, const char*> claimNames[] = {
+      {"MRIN", "MEDICALRECORDIDNUMBER"},   {"GRPPOLNO", "GROUPPOLICYNUMBER"},
+      {"MEMIDNO", "MEMBERIDNUMBER"},       {"REPCLMREFNO", "REPRICECLAIMREFNUMBER"},
+      {"ADJREPCLMNO", "ADJREPRICECLAIMREFNUMBER"}, {"EIN", "EMPLOYEEIDNUMBER"},
+      {"AUTHNUM", "AUTHORIZATIONNUMBER"},  {"COCCODE", "CLASSCONTRACTCODE"},
+      {"ORIGINALREFNO", "ORIGINALREFNUMBER"}, {"PRIORAUTHNUM", "PRIORAUTHORIZATIONMUMBER"},
+      {"BENIDNUM", "BENEFITIDNUMBER"},     {"INSPOLNUM", "INSURANCEPOLICYNUMBER"},
+      {"EXPIRATIONDATE", "CLAIMDATEEXP"},  {"RECEIVEDDATE", "CLAIMDATEREC"},
+      {"PAYABLEAMOUNT", "MOAMOUNTPAYABLE"}, {"DRGAMOUNT", "MIADRGAMT"}};
+  const std::pair<const char*, const char*> lineNames[] = {
+      {"LINECHARGEAMT", "PROCBILLEDAMT"}, {"LINEPAYAMT", "PROCPAYAMT"},     {"REVENUECODE", "PROCREVENUECODE"},
+      {"LINEQTY", "PROCUNITSPAID"},       {"PROCPERDAYLIMIT", "PROCPERDAYLIMITAMT"},
+      {"PROCNETBILLED", "PROCNETBILLEDAMT"}, {"PROCTAX", "PROCTAXAMT"},    {"PROCTOTBT", "PROCTOTALBEFORETAXESAMT"},
+      {"PROCPROTHERAM", "PROCPROTHERAMT"}};
+  for (int k = 1; k <= 4; ++k) {
+    for (const auto& [catalogue, getter] : claimNames) {
+      EXPECT_EQ(claimFieldValue(r.claim(k), catalogue), claimFieldValue(r.claim(k), getter)) << k << " " << catalogue;
+      EXPECT_TRUE(qv::remits::knowsClaimFieldName(catalogue) && qv::remits::knowsClaimFieldName(getter)) << catalogue;
+    }
+    for (const auto& [catalogue, getter] : lineNames)
+      for (int line = 1; line <= 3; ++line) {
+        const std::string n = "0" + std::to_string(line);
+        EXPECT_EQ(serviceFieldValue(r.claim(k), catalogue + n, 0), serviceFieldValue(r.claim(k), getter + n, 0))
+            << k << " " << catalogue << n;
+        EXPECT_TRUE(qv::remits::knowsServiceFieldName(catalogue + n)) << catalogue;
+      }
+  }
+  EXPECT_EQ(claimFieldValue(r.claim(1), "RECEIVEDDATE"), "20240120");
+  EXPECT_EQ(serviceFieldValue(r.claim(1), "LINECHARGEAMT01", 0), "100");
+  EXPECT_EQ(serviceFieldValue(r.claim(3), "PROCPROTHERAM3", 1), "4.00");
+
+  // Name suffixes and the payment mandate categories, which edge.835 lacks.
+  const qv::SegmentTable t = qvtest::loadRemitBytes(
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*PAYER01*SUBMITTER01*20240201*0900*201*X*005010X221A1~ST*835*0001~BPR*I*5*C*CHK~TRN*1*C1*1~"
+      "N1*PR*PLAN~N1*PE*CLINIC*XX*1~LX*1~CLP*P1*1*10*5**12*PC1~NM1*QC*1*DOE*JOHN****MI*M1~"
+      "NM1*IL*1*DOE*JANE***III*MI*M2~SVC*HC:99213*10*5**1~AMT*ZK*1.25~QTY*ZO*2~SE*12*0001~GE*1*201~"
+      "IEA*1*000000201~");
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::File);
+  const qv::remits::RemitClaim claim{t, starts, qv::ClaimNumbering::File, 1};
+  EXPECT_EQ(claimFieldValue(claim, "SUBNAMESUFIX"), "III");
+  EXPECT_EQ(claimFieldValue(claim, "PATNAMESUFIX"), "");
+  EXPECT_EQ(serviceFieldValue(claim, "PROCFMMPMCAMTA01", 0), "1.25");
+  EXPECT_EQ(serviceFieldValue(claim, "PROCFMMPMCQTYE01", 0), "2");
+  EXPECT_EQ(serviceFieldValue(claim, "PROCFMMPMCAMTB01", 0), "");
+  EXPECT_FALSE(qv::remits::knowsRemitFieldName("NOSUCHFIELD"));
+  EXPECT_FALSE(qv::remits::knowsRemitFieldName("PRIMARYNOSUCHFIELD"));
+}
+
 TEST(RemitServiceFieldNames, WholeNamesOnly) {
   EXPECT_TRUE(qv::remits::CTL70207AO("PROCEDURECODE"));
   EXPECT_TRUE(qv::remits::CTL70207AO("ICLAIMPATCTLSEQSERVLINE"));

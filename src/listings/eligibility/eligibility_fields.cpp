@@ -55,6 +55,11 @@ constexpr FieldEntry kItemFields[] = {
     {"DEPLNAME", "", "NM1", "03", 3},
     {"DEPFNAME", "", "NM1", "03", 4},
     {"DEPMI", "", "NM1", "03", 5},
+    {"DEPADDR1", "03", "N3", "", 1},
+    {"DEPADDR2", "03", "N3", "", 2},
+    {"DEPCITY", "03", "N4", "", 1},
+    {"DEPST", "03", "N4", "", 2},
+    {"DEPZIP", "03", "N4", "", 3},
     {"REQVALRESPONSECODE", "", "AAA", "", 1},
     {"REQVALREJECTREASONDESC", "", "AAA", "", 3, Read::CodeText, codelist::kRejectReason},
     {"REQVALREJECTREASONCODE", "", "AAA", "", 3},
@@ -230,6 +235,19 @@ std::string eligibilityNumberedBenefitField(const SegmentTable& table, const Cla
   const std::size_t k = trailingNumber(name, &stem);
   if (k == 0) return {};
   return eligibilityBenefitField(table, starts, item, stem, k, numbering);
+}
+
+bool knowsEligibilityFieldName(std::string_view name) {
+  for (const FieldEntry& f : kItemFields)
+    if (name.starts_with(f.name)) return true;
+  for (std::string_view receiver :
+       {"LINE", "INFORMATIONRECEIVERNAME", "INFORMATIONRECEIVERIDTYPECODE", "INFORMATIONRECEIVERIDCODE",
+        "INFORMATIONRECEIVERIDTYPEDESC", "REQVALREJECTREASONCODE", "REQVALREJECTREASONDESC"})
+    if (name.starts_with(receiver)) return true;
+  // A number behind a benefit name only picks the EB.
+  for (const BenefitEntry& f : kBenefitFields)
+    if (name.starts_with(f.name)) return true;
+  return false;
 }
 
 std::size_t eligibilityItemCount(const SegmentTable& table, std::string_view id) {

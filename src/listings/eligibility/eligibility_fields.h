@@ -43,6 +43,11 @@ std::string eligibilityNumberedBenefitField(const SegmentTable& table, const Cla
                                             std::size_t item, std::string_view name,
                                             ClaimNumbering numbering = ClaimNumbering::Set);
 
+// Whether the item, receiver or benefit getters above (the benefit fields
+// with or without a number behind) answer the name from their entries; a
+// name none knows always gives "".
+bool knowsEligibilityFieldName(std::string_view name);
+
 // The number of rows whose id begins with `id` and whose HL03 is "22".
 std::size_t eligibilityItemCount(const SegmentTable& table, std::string_view id = "HL");
 // The number of EB rows carrying item n.

@@ -162,6 +162,17 @@ constexpr FieldEntry kFields[] = {
     {"CLAIMSTATUSCODE2", "", "", "STC", "", 1, Read::Component, 2},
     {"CLAIMSTATUS3", "", "", "STC", "", 1, Read::EntityText, 3},
     {"CLAIMSTATUSCODE3", "", "", "STC", "", 1, Read::Component, 3},
+    // Names of the export catalogue and the map generator for values read
+    // above or beside them: the catalogue's DATERECEIVEIVED and
+    // PATNAMEUFIX, the generator's CLAIMPAYMENTMETHODCOD, and the name
+    // prefixes and suffixes and the patient's id.
+    {"DATERECEIVEIVED", "", "", "DTP", "050", 3, Read::DateOf},
+    {"CLAIMPAYMENTMETHODCOD", "", "", "STC", "", 7},
+    {"SUBNAMEPREFIX", "", "", "NM1", "IL", 6},
+    {"SUBNAMESUFIX", "", "", "NM1", "IL", 7},
+    {"PATNAMEPREFIX", "", "", "NM1", "QC", 6},
+    {"PATNAMEUFIX", "", "", "NM1", "QC", 7},
+    {"PATIDCODE", "", "", "NM1", "QC", 9},
 };
 
 std::string padded(std::string text, std::size_t width) {
@@ -290,6 +301,16 @@ std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartI
   if (stem.starts_with("SERVICELINEAMT")) return std::string(v.element(2));
   if (stem.starts_with("SERVICELINECODE")) return std::string(v.component(1, 2));
   return {};
+}
+
+bool knowsClaimStatusFieldName(std::string_view name) {
+  for (const FieldEntry& f : kFields)
+    if (name.starts_with(f.name)) return true;
+  std::string_view stem;
+  if (trailingNumber(name, &stem) == 0) return false;
+  for (std::string_view line : {"SERVICELINEREVENUECODE", "SERVICELINEPAYAMT", "SERVICELINEAMT", "SERVICELINECODE"})
+    if (stem.starts_with(line)) return true;
+  return false;
 }
 
 std::size_t claimStatusItemCount(const SegmentTable& table) {

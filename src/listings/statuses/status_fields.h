@@ -31,6 +31,11 @@ std::string claimStatusField(const SegmentTable& table, std::size_t item, std::s
 std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
                                     std::string_view name);
 
+// Whether claimStatusField or claimStatusServiceField answers the name from
+// its entries (the value may still be empty for an item); a name neither
+// knows always gives "".
+bool knowsClaimStatusFieldName(std::string_view name);
+
 // The number of items: HL rows with HL03 "22" among rows 1..rowCount-1, or
 // the status levels of a set without them.
 std::size_t claimStatusItemCount(const SegmentTable& table);

@@ -52,8 +52,8 @@ class PageView : public QAbstractScrollArea {
  public:
   enum class Fit { None, Width, Page };
 
-  PageView(std::shared_ptr<const std::vector<RecordedPage>> pages, QPaintDevice* metrics, QWidget* parent)
-      : QAbstractScrollArea(parent), pages_(std::move(pages)), painter_(metrics) {
+  explicit PageView(std::shared_ptr<const std::vector<RecordedPage>> pages, QWidget* parent)
+      : QAbstractScrollArea(parent), pages_(std::move(pages)), metrics_(printResolutionImage()), painter_(&metrics_) {
     setObjectName(QStringLiteral("Pages"));
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -230,7 +230,18 @@ class PageView : public QAbstractScrollArea {
     return kept_.front().second;
   }
 
+  // Texts are sized on an image of the print resolution, not on the
+  // printer, which a print run may be painting on from its worker.
+  static QImage printResolutionImage() {
+    QImage image(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(kPrintResolution / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+  }
+
   std::shared_ptr<const std::vector<RecordedPage>> pages_;
+  QImage metrics_;
   PagePainter painter_;
   Fit fit_ = Fit::Width;
   double zoom_ = 1.0;
@@ -272,7 +283,7 @@ PrintPreview::PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<co
   auto* bar = new QToolBar(this);
   bar->setObjectName(QStringLiteral("PreviewTools"));
   layout->addWidget(bar);
-  view_ = new PageView(pages_, printer_.get(), this);
+  view_ = new PageView(pages_, this);
   layout->addWidget(view_, 1);
 
   auto add = [&](const char* icon, const QString& text, auto slot) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "listings/listing_fixture.h"
@@ -79,6 +80,25 @@ TEST(Eligibility, SubscriberIdLabelsAndDependent) {
   EXPECT_EQ(second[5], "     ROE B. TIM");
   const Lines third = eligibilityDetailLines(t, starts, 3, EligibilitySet::Response);
   EXPECT_EQ(third[3], "          ID : 123456789");
+}
+
+// The dependent's address is the N3 and N4 after the dependent's NM1, never
+// the subscriber's.
+TEST(Eligibility, DependentAddress) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*271*0001*005010X279A1~HL*1**20*1~NM1*PR*2*PAYER*****PI*999~HL*2*1*21*1~NM1*1P*1*SMITH~"
+      "HL*3*2*22*1~NM1*IL*1*ROE*ANN****MI*M1~N3*1 MAIN ST*APT 2~N4*TOWN*CA*90210~"
+      "HL*4*3*23*0~NM1*03*1*ROE*TIM~N3*9 ELM RD~N4*CITY*NV*89501~EB*1~"
+      "HL*5*2*22*1~NM1*IL*1*POE*AL****MI*M2~N3*5 OAK ST~HL*6*5*23*0~NM1*03*1*POE*BO~EB*1~SE*19*0001~");
+  const ClaimStartIndex starts = findClaimStarts(t, ClaimNumbering::Set);
+  const std::tuple<std::size_t, const char*, const char*> cases[] = {
+      {1, "DEPADDR1", "9 ELM RD"}, {1, "DEPADDR2", ""}, {1, "DEPCITY", "CITY"}, {1, "DEPST", "NV"},
+      {1, "DEPZIP", "89501"},      {1, "SUBADDR2", "APT 2"}, {2, "DEPADDR1", ""}, {2, "SUBADDR1", "5 OAK ST"},
+  };
+  for (const auto& [item, name, want] : cases) EXPECT_EQ(eligibilityField(t, starts, item, name), want) << item << name;
+  for (const char* name : {"DEPZIP", "INFORMATIONRECEIVERNAME", "BENEFIT3", "SUBFNAME"})
+    EXPECT_TRUE(knowsEligibilityFieldName(name)) << name;
+  EXPECT_FALSE(knowsEligibilityFieldName("NOSUCHFIELD"));
 }
 
 // The k-th EB answers for itself: what it lacks is empty.

@@ -51,8 +51,34 @@ TEST(ClaimStatus, FieldsOfEachItem) {
       {2, "CLAIMCHECKNUMBER", ""},
       {2, "NOSUCHFIELD", ""},
       {3, "SUBLNAME", ""},
+      // The export catalogue's and the map generator's spellings.
+      {1, "CLAIMPAYMENTMETHODCOD", "CHK"},
+      {1, "SUBNAMEPREFIX", ""},
+      {1, "SUBNAMESUFIX", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(claimStatusField(t, c.item, c.name), c.want) << c.item << " " << c.name;
+}
+
+// The catalogue's DATERECEIVEIVED reads the received date as DATERECEIVED
+// does; the name prefixes and suffixes and the patient's id are NM106,
+// NM107 and NM109.
+TEST(ClaimStatus, CatalogueSpellingsReadTheirValues) {
+  const SegmentTable t = qvtest::loadSet(
+      "ST*277*0001*005010X212~BHT*0010*08*1*20210101*1200*DG~HL*1**20*1~NM1*PR*2*PAYER*****PI*12345~"
+      "HL*2*1*21*1~NM1*41*2*CLINIC*****46*111~HL*3*2*19*1~NM1*1P*2*PROVIDER*****XX*1234567893~"
+      "HL*4*3*22*1~NM1*IL*1*DOE*JOHN*Q*MR*SR*MI*M123~HL*5*4*23~NM1*QC*1*DOE*JIM*T*MSTR*JR*MI*P77~TRN*2*T1~"
+      "STC*F1:65*20210105**100*100~DTP*050*D8*20210103~SE*14*0001~");
+  ASSERT_EQ(claimStatusItemCount(t), 1u);
+  EXPECT_EQ(claimStatusField(t, 1, "DATERECEIVEIVED"), claimStatusField(t, 1, "DATERECEIVED"));
+  EXPECT_EQ(claimStatusField(t, 1, "DATERECEIVEIVED"), "01/03/2021");
+  EXPECT_EQ(claimStatusField(t, 1, "SUBNAMEPREFIX"), "MR");
+  EXPECT_EQ(claimStatusField(t, 1, "SUBNAMESUFIX"), "SR");
+  EXPECT_EQ(claimStatusField(t, 1, "PATNAMEPREFIX"), "MSTR");
+  EXPECT_EQ(claimStatusField(t, 1, "PATNAMEUFIX"), "JR");
+  EXPECT_EQ(claimStatusField(t, 1, "PATIDCODE"), "P77");
+  for (const char* name : {"DATERECEIVEIVED", "PATNAMEUFIX", "SERVICELINEAMT2", "CLAIMSTATUS1"})
+    EXPECT_TRUE(knowsClaimStatusFieldName(name)) << name;
+  for (const char* name : {"SERVICELINEAMT", "NOSUCHFIELD"}) EXPECT_FALSE(knowsClaimStatusFieldName(name)) << name;
 }
 
 TEST(ClaimStatus, CodeTextsAndForms) {

@@ -27,10 +27,22 @@ std::string resolve(ClaimFieldGroup group, const ClaimRef& claim, std::string_vi
   return resolveEntityField(group, claim, name);
 }
 
+// The name in upper case: the name itself when it has no lower-case
+// letter (as every caller's names), else the copy kept in `store`.
+std::string_view upperName(std::string_view name, std::string& store) {
+  for (char c : name)
+    if (c >= 'a' && c <= 'z') {
+      store = toUpper(name);
+      return store;
+    }
+  return name;
+}
+
 }  // namespace
 
 std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
-  const std::string upper = toUpper(name);
+  std::string store;
+  const std::string_view upper = upperName(name, store);
   const ClaimFieldGroup group = fieldGroupOf(upper, userFields);
   if (group == ClaimFieldGroup::Unknown) return headerUserFieldValue(claim.table, upper, userFields);
   if (!answeredByHeaderGetter(group)) return {};
@@ -41,7 +53,8 @@ std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const
 
 std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
   if (claim.claim < 1) return {};
-  const std::string upper = toUpper(name);
+  std::string store;
+  const std::string_view upper = upperName(name, store);
   const ClaimFieldGroup group = fieldGroupOf(upper, userFields);
   if (group == ClaimFieldGroup::UserClaimField)
     return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);

@@ -227,6 +227,11 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
   for (const Step& s : query.then)
     if (!s.id.empty() && s.match > 0) steps[stepCount++] = &s;
 
+  // The claim's memo holds the rows when the range lies within its claim.
+  const ClaimRowMemo* memo = memoOf(table);
+  const ClaimRowMemo::Window* window =
+      memo && memo->claimWindow.holds(range.first) && memo->claimWindow.holds(range.end - 1) ? &memo->claimWindow
+                                                                                             : nullptr;
   // A CLM's loop runs to the next CLM or the next HL: rows of the next
   // subscriber or billing provider that a claim unit may carry after its
   // last CLM belong to no CLM.
@@ -235,7 +240,7 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
   std::size_t step = 0;
   int matches = 0;
   for (std::size_t k = range.first; k < range.end; ++k) {
-    const std::string_view id = rowId(table, k);
+    const std::string_view id = window ? window->ids[k - window->first] : rowId(table, k);
     if (sameText(id, "CLM")) {
       ++clmSeen;
       inClmLoop = true;
@@ -249,7 +254,9 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
     if (!visible) continue;
     const Step& wanted = *steps[step];
     if (step > 0 && endsSearch(id, wanted, query.anchor.id, query.stops)) return 0;
-    if (!sameText(id, wanted.id) || !qualifierFits(rowText(table, k), wanted, d)) continue;
+    if (!sameText(id, wanted.id) ||
+        !qualifierFits(window ? window->texts[k - window->first] : rowText(table, k), wanted, d))
+      continue;
     if (++matches < wanted.match) continue;
     if (++step == stepCount) return k;
     matches = 0;

@@ -69,9 +69,11 @@ std::uint8_t tagIndex(std::string_view tag) { return LoopTagTexts::instance().in
 // The id of a segment text: the text before its first element separator
 // without surrounding blanks, tabs, CR and LF; "" without a separator.
 std::string_view idOfText(std::string_view text, char separator) {
-  // Ids are two or three letters: the separator is found within a few bytes.
-  const std::size_t at = text.find(separator);
-  if (at == std::string_view::npos) return {};
+  // Ids are two or three letters: the separator is found within a few
+  // bytes, sooner by a plain loop than by a library call.
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != separator) ++at;
+  if (at == text.size()) return {};
   return trimLineSpace(text.substr(0, at));
 }
 

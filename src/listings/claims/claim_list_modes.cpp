@@ -303,6 +303,7 @@ std::string claimsHtml(const ClaimListCall& call) {
   // Every CLM of every claim unit, as the list's total counts them.
   long long sum = 0;
   for (int k = 1; k <= n; ++k) {
+    const claims::ClaimRowMemo memo(table, call.claimStarts, k);
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     for (int j = 1; j <= clms; ++j)
       sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
@@ -311,6 +312,7 @@ std::string claimsHtml(const ClaimListCall& call) {
                      " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
                      defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
   for (int k = 1; k <= n; ++k) {
+    const claims::ClaimRowMemo memo(table, call.claimStarts, k);
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     const claims::ClaimRef ref{table, call.claimStarts, k, clms};
     auto field = [&](std::string_view name) { return escapeHtml(claims::claimFieldValue(ref, name, call.userFields)); };

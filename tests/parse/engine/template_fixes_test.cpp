@@ -197,6 +197,18 @@ std::vector<FixCase> fixCases() {
                        {"the production date on every claim", 1, "PRODDATE", "20240301"},
                        {"the receiver id on every claim", 1, "RECEIVERID", "RECV01"},
                    }});
+  // The billing provider's loops come before any subscriber: nothing there
+  // waits for a subscriber id, and every claim of the provider carries them.
+  cases.push_back({"837D billing provider", defaults(T::Dental837), "../claim_records/837d.x12",
+                   {
+                       {"NM1*85 of the billing provider loop", 0, "BILLINGPROVIDERNAME", "CLINIC ONE"},
+                       {"the provider's last claim", 5, "BILLINGPROVIDERNAME", "CLINIC ONE"},
+                   }});
+  cases.push_back({"837P pay-to provider", defaults(T::Professional837), "../claim_records/837p.x12",
+                   {
+                       {"NM1*87 of the billing provider loop", 0, "PAYTOPROVIDERNAME", "PAYTO OFFICE"},
+                       {"the provider's last claim", 5, "PAYTOPROVIDERID", "2222222222"},
+                   }});
   cases.push_back({"277 payer on every claim", defaults(T::ClaimStatusResponse277), "277_two_claims.x12",
                    {
                        {"first claim", 0, "PAYERNAME", "PLAN CO"},

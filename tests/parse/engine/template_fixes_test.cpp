@@ -167,6 +167,9 @@ std::vector<FixCase> fixCases() {
                        {"value amount is component 5", 0, "VALUEAMOUNT01", "3"},
                        {"condition codes are BG", 0, "CONDITIONCODE01", "01"},
                        {"treatment codes are TC", 0, "TREATMENTCODE01", "AB"},
+                       {"the billing provider's own address", 0, "BILLINGPROVIDERADDR1", "1 MAIN STREET"},
+                       {"a 5010 pay-to address has no name", 0, "PAYTOPROVIDERADDR1", "PO BOX 9"},
+                       {"a 5010 pay-to address has no name", 0, "PAYTOPROVIDERCITY", "CHICAGO"},
                    }});
   cases.push_back({"271 ids and a dependent without one", defaults(T::EligibilityResponse271),
                    "271_ids_and_dependent.x12",

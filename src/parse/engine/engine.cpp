@@ -687,8 +687,10 @@ void EngineCall::walkX12() {
   // ML: repeat the line-1 block for the largest number of lines.
   if (args_.options.multiLine) {
     const Delimiters& d = interchangeStart().delimiters;
+    // With a document key each claim is a record: its lines are counted.
+    const KeyRole recordStart = keys_.segmentIdOf(KeyRole::Document).empty() ? KeyRole::Record : KeyRole::Document;
     const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
-                                           keys_.of(KeyRole::Record), keys_.of(KeyRole::Line));
+                                           keys_.of(recordStart), keys_.of(KeyRole::Line));
     if (count > 0) table_ = repeatLineBlock(table_, count);
   }
   traceWalkStart();

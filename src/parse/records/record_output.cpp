@@ -143,6 +143,7 @@ TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const 
   d.refused = after(refused, earlier.refused);
   d.unopened = after(unopened, earlier.unopened);
   d.cutKeys = after(cutKeys, earlier.cutKeys);
+  d.cutValues = after(cutValues, earlier.cutValues);
   return d;
 }
 

@@ -38,6 +38,7 @@ struct TableWriteCounts {
   std::size_t refused = 0;   // rows a table refused (failed append, insert or commit)
   std::size_t unopened = 0;  // rows for a table that is missing or could not be opened
   std::size_t cutKeys = 0;   // record keys longer than the column that stores them
+  std::size_t cutValues = 0; // other values longer than their column, stored cut
   bool lostRecords() const { return refused + unopened + cutKeys > 0; }
   // What was counted after the earlier counts were taken (a file's share of
   // a run's counts).

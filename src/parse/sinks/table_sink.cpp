@@ -79,6 +79,10 @@ void TableSink::finish(std::string& log) {
     failed_ = true;
     error_ = "<ERROR> Record could not be written to the tables";
   }
+  if (c.cutValues > 0 && !failed_) {
+    failed_ = true;
+    error_ = "<ERROR> " + std::to_string(c.cutValues) + " value(s) were cut to the width of their table column";
+  }
   if (c.lostRecords())
     error_ = "<ERROR> Records not written to the tables : " + std::to_string(c.refused) + " refused, " +
              std::to_string(c.unopened) + " for tables not found or not opened, " + std::to_string(c.cutKeys) +

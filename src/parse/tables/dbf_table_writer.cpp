@@ -153,6 +153,7 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
   t.keyColumn = std::string(trimBlanks(t.schema->keyField));
   int keyField = t.keyColumn.empty() ? 1 : t.dbf->fieldNumber(t.keyColumn);
   if (keyField <= 0) keyField = 1;
+  t.keyFieldNumber = keyField;
   if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
   if (t.dbf->fieldCount() > 0) {
     t.keyWidth = t.dbf->hasIndex() ? t.dbf->index()->keySize() : static_cast<std::size_t>(t.dbf->field(keyField).width);
@@ -223,6 +224,14 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     if (!sources[k]) continue;
     const std::string& value = table.rows[*sources[k]].value;
     if (value.empty()) continue;
+    // A character field keeps what fits; the cut is told and counted (the
+    // key's own cut was counted with the key).
+    const FieldInfo& field = dbf.field(static_cast<int>(k) + 1);
+    if (field.type == 'C' && value.size() > static_cast<std::size_t>(field.width) &&
+        static_cast<int>(k) + 1 != t.keyFieldNumber) {
+      log += truncationAlert(table.rows[*sources[k]].fieldName, static_cast<std::size_t>(field.width), value.size());
+      ++counts_.cutValues;
+    }
     if (!dbf.put(static_cast<int>(k) + 1, value)) {
       log += "** " + dbf.lastError() + kCrLf;
       return failTable();

@@ -348,7 +348,10 @@ std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const 
     if (value.size() > c.width) {
       log += truncationAlert(field.fieldName, c.width, value.size());
       value = value.substr(0, c.width);
-      if (c.isKey) keyAlerted = true;
+      if (c.isKey)
+        keyAlerted = true;
+      else
+        ++counts_.cutValues;
     }
     values.emplace_back(value);
   }

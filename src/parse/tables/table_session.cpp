@@ -109,6 +109,10 @@ void TableWriterSession::Impl::logLosses(std::string& log) {
     log += "<ERROR> " + std::to_string(counts_.cutKeys - cutKeysLogged_) +
            " record key(s) longer than their key column were cut (see the ALERT lines)" + kCrLf;
   cutKeysLogged_ = counts_.cutKeys;
+  if (counts_.cutValues > cutValuesLogged_)
+    log += "<ERROR> " + std::to_string(counts_.cutValues - cutValuesLogged_) +
+           " value(s) longer than their column were cut (see the ALERT lines)" + kCrLf;
+  cutValuesLogged_ = counts_.cutValues;
 }
 
 bool TableWriterSession::Impl::finish(std::string& log) {

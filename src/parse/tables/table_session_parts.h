@@ -145,6 +145,7 @@ struct TableWriterSession::Table {
   bool whyToldInFile = false;
   std::string keyColumn;
   std::size_t keyWidth = 0;  // 0: the key is not cut
+  int keyFieldNumber = 0;    // DBF: the key's field (its cut is counted as a cut key)
 
   // DBF
   DbfFile* file = nullptr;
@@ -277,6 +278,7 @@ class TableWriterSession::Impl {
   std::map<std::filesystem::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
   LineDecisions decisions_;
   std::size_t cutKeysLogged_ = 0;
+  std::size_t cutValuesLogged_ = 0;
 };
 
 }  // namespace qv

@@ -186,3 +186,51 @@ TEST(ClaimRecords, SampleWithSixClaimsGivesSixRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per-line output: each claim's lines are written with that claim's values,
+// and the lines of one claim never reach the next.
+TEST(ClaimRecords, PerLineOutputKeepsEachClaimsLinesApart) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qvtest::writeFile(dir / "lines.cfg",
+                    "KEYHEADERFIELD=HL,,,20\r\nKEYFIELD=HL,,,22\r\nKEYDOCFIELD=CLM\r\nKEYLINEFIELD=SV1\r\n"
+                    "FIELD=SUBID,16,NM1,IL,2,9\r\nFIELD=PATLNAME,32,NM1,QC,2,3\r\n"
+                    "FIELD=CLAIMID,20,CLM,,,1,,SUBID\r\n"
+                    "FIELD=PROC1,10,SV1,,,1,2,SUBID,,,1\r\nFIELD=PROC2,10,SV1,,,1,2,SUBID,,,2\r\n");
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/claim_records/837p.x12")));
+  auto result = qv::runParseEngine(qvtest::engineArgs("in.x12", "lines.cfg", "X12,CSV", "SL", "out.csv"));
+  EXPECT_TRUE(result.ok) << result.log;
+  EXPECT_EQ(qvtest::readFile(dir / "out.csv"),
+            "SA1,,CP1,99211\r\n"
+            "SA1,,CP1,99212\r\n"
+            "SA1,,CP2,99213\r\n"
+            "SB1,PATX,CP3,99214\r\n"
+            "SB1,PATX,CP4,99215\r\n"
+            "SB1,PATY,CP5,99216\r\n"
+            "SC1,,CP6,99217\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// ML repeats the line block for the most lines of one claim (two in the
+// fixture), not of one subscriber (three).
+TEST(ClaimRecords, MultiLineCountsTheLinesOfOneClaim) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  qvtest::writeFile(dir / "lines.cfg",
+                    "KEYHEADERFIELD=HL,,,20\r\nKEYFIELD=HL,,,22\r\nKEYDOCFIELD=CLM\r\nKEYLINEFIELD=SV1\r\n"
+                    "FIELD=SUBID,16,NM1,IL,2,9\r\nFIELD=CLAIMID,20,CLM,,,1,,SUBID\r\n"
+                    "FIELD=PROC1,10,SV1,,,1,2,SUBID,,,1\r\n");
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/claim_records/837p.x12")));
+  auto result = qv::runParseEngine(qvtest::engineArgs("in.x12", "lines.cfg", "X12,XML", "ML", "out.xml"));
+  EXPECT_TRUE(result.ok) << result.log;
+  const std::string xml = qvtest::readFile(dir / "out.xml");
+  EXPECT_NE(xml.find("<PROC2>99212</PROC2>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<PROC3>"), std::string::npos) << xml;
+}
+
+}  // namespace

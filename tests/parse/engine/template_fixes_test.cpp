@@ -167,6 +167,9 @@ std::vector<FixCase> fixCases() {
                        {"value amount is component 5", 0, "VALUEAMOUNT01", "3"},
                        {"condition codes are BG", 0, "CONDITIONCODE01", "01"},
                        {"treatment codes are TC", 0, "TREATMENTCODE01", "AB"},
+                       {"the billing provider's own address", 0, "BILLINGPROVIDERADDR1", "1 MAIN STREET"},
+                       {"a 5010 pay-to address has no name", 0, "PAYTOPROVIDERADDR1", "PO BOX 9"},
+                       {"a 5010 pay-to address has no name", 0, "PAYTOPROVIDERCITY", "CHICAGO"},
                    }});
   cases.push_back({"271 ids and a dependent without one", defaults(T::EligibilityResponse271),
                    "271_ids_and_dependent.x12",
@@ -196,6 +199,18 @@ std::vector<FixCase> fixCases() {
                        {"a claim's own CAS before its lines", 1, "CLMADJAMT1PR", "10"},
                        {"the production date on every claim", 1, "PRODDATE", "20240301"},
                        {"the receiver id on every claim", 1, "RECEIVERID", "RECV01"},
+                   }});
+  // The billing provider's loops come before any subscriber: nothing there
+  // waits for a subscriber id, and every claim of the provider carries them.
+  cases.push_back({"837D billing provider", defaults(T::Dental837), "../claim_records/837d.x12",
+                   {
+                       {"NM1*85 of the billing provider loop", 0, "BILLINGPROVIDERNAME", "CLINIC ONE"},
+                       {"the provider's last claim", 5, "BILLINGPROVIDERNAME", "CLINIC ONE"},
+                   }});
+  cases.push_back({"837P pay-to provider", defaults(T::Professional837), "../claim_records/837p.x12",
+                   {
+                       {"NM1*87 of the billing provider loop", 0, "PAYTOPROVIDERNAME", "PAYTO OFFICE"},
+                       {"the provider's last claim", 5, "PAYTOPROVIDERID", "2222222222"},
                    }});
   cases.push_back({"277 payer on every claim", defaults(T::ClaimStatusResponse277), "277_two_claims.x12",
                    {

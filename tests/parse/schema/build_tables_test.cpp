@@ -44,7 +44,7 @@ TEST(BuildTables, TwoDbfTablesAndOneSqliteTable) {
   ASSERT_TRUE(one) << status.message;
   EXPECT_EQ(one->fieldCount(), 3);
   EXPECT_EQ(one->field(1).width, 12);
-  EXPECT_EQ(one->field(2).width, 5);
+  EXPECT_EQ(one->field(2).width, 7);
   EXPECT_EQ(one->recordCount(), 0);
   one->close();
   EXPECT_TRUE(fs::exists(folder / "BTONE.ntx"));

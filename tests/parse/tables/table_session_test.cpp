@@ -135,7 +135,7 @@ TEST(TableSession, ASecondRunWaitsForTheTableAnotherRunHoldsAndBothComplete) {
   EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"),
             "OTHER01|||||\n"
             "ICLM001|MBR10001|DOE|1250|0300|400\n"
-            "ICLM002|MBR10002|JOHNS|900|0320|300\n")
+            "ICLM002|MBR10002|JOHNSON|900|0320|300\n")
       << log;
 }
 
@@ -264,7 +264,7 @@ TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
   // run's own lock.
   const std::string log = parse("claims.837i", "twice.dbs");
   EXPECT_FALSE(contains(log, "waiting")) << log;
-  EXPECT_EQ(dbfRows(folder / "ONEFILE.dbf"), "ICLM001|DOE\nICLM001|DOE\nICLM002|JOHNS\nICLM002|JOHNS\n") << log;
+  EXPECT_EQ(dbfRows(folder / "ONEFILE.dbf"), "ICLM001|DOE\nICLM001|DOE\nICLM002|JOHNSON\nICLM002|JOHNSON\n") << log;
 }
 
 TEST(TableSession, LookupComparesKeysAsStoredAndACutKeyFailsTheRun) {

@@ -22,15 +22,15 @@ namespace {
 
 const char* kClaimRows =
     "ICLM001|MBR10001|DOE|1250|0300|400\n"
-    "ICLM002|MBR10002|JOHNS|900|0320|300\n";
+    "ICLM002|MBR10002|JOHNSON|900|0320|300\n";
 
 const char* kLineRows =
     "ICLM001|MBR10001|DOE|1250|0300|400\n"
     "ICLM001|MBR10001|DOE|1250|0450|600\n"
     "ICLM001|MBR10001|DOE|1250|0250|250\n"
-    "ICLM002|MBR10002|JOHNS|900|0320|300\n"
-    "ICLM002|MBR10002|JOHNS|900|0636|100\n"
-    "ICLM002|MBR10002|JOHNS|900|0730|500\n";
+    "ICLM002|MBR10002|JOHNSON|900|0320|300\n"
+    "ICLM002|MBR10002|JOHNSON|900|0636|100\n"
+    "ICLM002|MBR10002|JOHNSON|900|0730|500\n";
 
 const char* kSqlColumns = "CLAIMID,SUBID,SUBLNAME,CLAIMAMT,REVCODE1,CHARGE1";
 
@@ -55,8 +55,7 @@ TEST(RecordWriter, ClaimsGoIntoDbfAndSqliteAndLookupAddsNothingTheSecondTime) {
   EXPECT_EQ(sqliteRows(folder / "claims.db", std::string("SELECT ") + kSqlColumns + " FROM ICLAIMSQL ORDER BY rowid"),
             kClaimRows)
       << log;
-  // The SQL path cuts the 7-character name to the map width 5 and says so.
-  EXPECT_TRUE(contains(log, "** ALERT:(Truncated Data)- Field SUBLNAME\r\n** Field Width=5 Data Width=7\r\n")) << log;
+  EXPECT_FALSE(contains(log, "ALERT")) << log;
   EXPECT_TRUE(contains(log, "Table 1 - ICLAIMS Added Record Key=ICLM001 Record Number 1\r\n")) << log;
   EXPECT_TRUE(contains(log, "Added Record Key=ICLM002 Record Number 2\r\n")) << log;
   EXPECT_TRUE(contains(log, "xindex(0) Select Field=CLAIMID  Data=ICLM001\r\n")) << log;
@@ -65,6 +64,29 @@ TEST(RecordWriter, ClaimsGoIntoDbfAndSqliteAndLookupAddsNothingTheSecondTime) {
   EXPECT_FALSE(contains(again, "Added Record")) << again;
   EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"), kClaimRows);
   EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT COUNT(*) FROM ICLAIMSQL"), "2\n");
+}
+
+// A value longer than its column is stored cut in DBF and SQL tables alike:
+// an ALERT line per cut value, a count, and the run fails.
+TEST(RecordWriter, ValuesCutToTheirColumnAreToldCountedAndFailTheRun) {
+  if (!haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "python3-dbfread or sqlite3 missing";
+  TablesFolder folder;
+  std::string map = folder.read("837i.cfg");
+  const std::string wide = "FIELD=SUBLNAME,7,";
+  map.replace(map.find(wide), wide.size(), "FIELD=SUBLNAME,5,");
+  writeFile(folder / "837i.cfg", map);
+  buildTables("claims.dbs", 2);
+  const std::string log = parse("claims.837i", "claims.dbs");
+  const char* cutRows =
+      "ICLM001|MBR10001|DOE|1250|0300|400\n"
+      "ICLM002|MBR10002|JOHNS|900|0320|300\n";
+  EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"), cutRows) << log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", std::string("SELECT ") + kSqlColumns + " FROM ICLAIMSQL ORDER BY rowid"),
+            cutRows);
+  // One cut per table: the DBF and the SQL table each tell theirs.
+  EXPECT_EQ(countOf(log, "** ALERT:(Truncated Data)- Field SUBLNAME\r\n** Field Width=5 Data Width=7\r\n"), 2) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> 2 value(s) longer than their column were cut (see the ALERT lines)")) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> 2 value(s) were cut to the width of their table column")) << log;
 }
 
 TEST(RecordWriter, PerLineRecordsCarryEachLinesOwnValues) {

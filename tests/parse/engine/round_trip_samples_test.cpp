@@ -216,6 +216,12 @@ TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
       const std::vector<std::string> inSource = missingMandatoryElements(source);
       for (const std::string& e : missingMandatoryElements(written))
         EXPECT_NE(std::find(inSource.begin(), inSource.end(), e), inSource.end()) << e << " is empty in the output";
+      // NM102 is the entity type: a person (1) or not (2), never the entity's code.
+      for (const auto& segment : written)
+        if (segment[0] == "NM1") {
+          const std::string type = element(segment, 2);
+          EXPECT_TRUE(type == "1" || type == "2") << "NM1*" << element(segment, 1) << " has NM102 " << type;
+        }
       const std::optional<StrictRead> strict = strictX12Read(output);
       if (strict) {
         EXPECT_TRUE(strict->ok) << strict->output;

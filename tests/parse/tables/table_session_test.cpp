@@ -442,7 +442,7 @@ TEST(TableSession, AFileSizeLimitCountsEveryRecordLoggedAsAddedThatIsNotInTheTab
   constexpr int kClaims = 1200;
   constexpr rlim_t kLimit = 1152 * 1024;
   TablesFolder folder;
-  replaceInFile(folder / "837i.cfg", "FIELD=SUBLNAME,5,", "FIELD=SUBLNAME,1000,");
+  replaceInFile(folder / "837i.cfg", "FIELD=SUBLNAME,7,", "FIELD=SUBLNAME,1000,");
   std::string x12 =
       "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
       "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"

@@ -100,14 +100,15 @@ TEST(WriterSamples, Every837WritesItsRequestAndClaimCopies) {
     ASSERT_FALSE(request.empty()) << s.path;
     EXPECT_EQ(countSegments(request, "TRN"), claims) << s.path;
     expectStrict(s, request, s.path + " 276");
-    for (const int k : {1, claims}) {
+    // Every claim's copy holds its claim; the first and last are read back.
+    for (int k = 1; k <= claims; ++k) {
       const std::string copy = writers::copyClaimAs837Interchange(f.table, f.starts, k);
       ASSERT_FALSE(copy.empty()) << s.path << " claim " << k;
+      EXPECT_NE(copy.find(std::string("CLM") + copy[3]), std::string::npos) << s.path << " claim " << k;
+      if (k != 1 && k != claims) continue;
       if (s.strictReadable) {
         EXPECT_EQ(countSegments(copy, "ISA"), 1) << s.path;
       }
-      EXPECT_NE(copy.find(std::string("CLM") + copy[3]), std::string::npos) << s.path << " claim " << k;
-      // One billing provider loop, the one the claim hangs under.
       expectStrict(s, copy, s.path + " claim " + std::to_string(k));
     }
   }

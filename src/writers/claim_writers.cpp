@@ -71,6 +71,11 @@ RequestProvider requestProviderOf(const ClaimValues& values) {
   return p;
 }
 
+void addRequestProvider(SegmentList& out, const RequestProvider& provider) {
+  out.add({"NM1", "1P", "2", provider.name, "", "", "", "", provider.idCode.starts_with("XX") ? "XX" : "SV",
+           provider.id});
+}
+
 // The payer, submitter and billing provider parts of the request, the
 // first claim's values (steps 2 to 4), each part an HL and an NM1.
 void addRequestParties(SegmentList& out, const ClaimValues& first, bool withHl) {
@@ -80,14 +85,13 @@ void addRequestParties(SegmentList& out, const ClaimValues& first, bool withHl) 
   if (withHl) out.add({"HL", "2", "1", "21", "1"});
   out.add({"NM1", "41", "2", first.header("SUBMITTERNAME"), "", "", "", "", "46", first.header("SUBMITTERID")});
   if (withHl) out.add({"HL", "3", "2", "19", "1"});
-  out.add({"NM1", "1P", "2", provider.name, "", "", "", "", provider.idCode.starts_with("XX") ? "XX" : "SV",
-           provider.id});
+  addRequestProvider(out, provider);
 }
 
 // One claim's part of the request (step 5); hl is its HL number, 0 for
-// none.
-void addRequestClaim(SegmentList& out, const ClaimValues& claim, int hl) {
-  if (hl > 0) out.add({"HL", std::to_string(hl), "3", "22", "0"});
+// none, under the provider HL parent.
+void addRequestClaim(SegmentList& out, const ClaimValues& claim, int hl, int parent = 3) {
+  if (hl > 0) out.add({"HL", std::to_string(hl), std::to_string(parent), "22", "0"});
   out.add({"DMG", "D8", claim.claim("SUBDOB"), claim.claim("SUBSEX")});
   out.add({"NM1", "QC", "1", claim.claim("SUBLNAME"), claim.claim("SUBFNAME"), claim.claim("SUBMI"), "", "", "MI",
            claim.claim("SUBID")});
@@ -111,8 +115,22 @@ std::string requestForm(const ClaimSelection& claims, const EnvelopeKind& kind, 
   SegmentList body(envelope->separators);
   body.add({"BHT", "0010", "13", "", envelopeDateTimeOf(now).ccyymmdd});
   addRequestParties(body, ClaimValues(claims, selected.front()), true);
-  int hl = 4;
-  for (const int k : selected) addRequestClaim(body, ClaimValues(claims, k), hl++);
+  // Each subscriber hangs under its own billing provider: the first
+  // claim's is HL 3; a claim of another provider opens a provider HL of its
+  // own under the submitter (a file of one provider has HL 3 only).
+  RequestProvider provider = requestProviderOf(ClaimValues(claims, selected.front()));
+  int hl = 4, providerHl = 3;
+  for (const int k : selected) {
+    const ClaimValues values(claims, k);
+    const RequestProvider own = requestProviderOf(values);
+    if (own.name != provider.name || own.id != provider.id) {
+      provider = own;
+      providerHl = hl++;
+      body.add({"HL", std::to_string(providerHl), "2", "19", "1"});
+      addRequestProvider(body, provider);
+    }
+    addRequestClaim(body, values, hl++, providerHl);
+  }
   return envelopeHeaderSegments(envelope->header, envelope->separators, false, now) + body.text() +
          envelopeTrailerSegments(body.count() + 2, envelope->header, envelope->separators, false);
 }

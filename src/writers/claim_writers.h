@@ -27,7 +27,9 @@ struct ClaimSelection {
 // The 276 request: envelope (set 276, GS01 "HR", guide 005010X212), BHT,
 // the payer, submitter and billing provider HLs (1 to 3), then per claim a
 // subscriber HL under 3 with DMG, NM1*QC, TRN, REF*BLT (with a place of
-// service), REF*EA (with a record number), AMT*T3 and DTP*232.
+// service), REF*EA (with a record number), AMT*T3 and DTP*232. A claim of
+// another billing provider than the one before it first opens an HL of that
+// provider under the submitter, and hangs under it.
 std::string claimStatusRequest(const ClaimSelection& claims, const SettingsFile& settings);
 
 // The 837 by the [X12] CONVERSIONTYPE: 1 the request form under an 837

@@ -50,8 +50,9 @@ class InterchangeText {
     ++setSegments_;
     out_ += "SE" + sep() + std::to_string(setSegments_) + sep() + std::string(controlNumber) + d_.terminator;
   }
-  void writeTrailer(std::string_view id, std::string_view controlNumber) {
-    out_ += std::string(id) + sep() + "1" + sep() + std::string(controlNumber) + d_.terminator;
+  void writeTrailer(std::string_view id, std::string_view controlNumber) { writeTrailer(id, "1", controlNumber); }
+  void writeTrailer(std::string_view id, std::string_view count, std::string_view controlNumber) {
+    out_ += std::string(id) + sep() + std::string(count) + sep() + std::string(controlNumber) + d_.terminator;
   }
   std::string take() { return std::move(out_); }
 
@@ -72,7 +73,8 @@ bool endsClaim(std::string_view id) {
 // the claims that keep refuses (from the CLP to the end of the claim).
 std::string copyChosenRows(const SegmentTable& table, ClaimNumbering numbering, const std::function<bool(int)>& keep) {
   InterchangeText out(table.delimiters());
-  std::string control;
+  std::string control, groupControl, interchangeControl;
+  int setsInGroup = 0, groupsInInterchange = 0;
   int skipping = 0;  // the claim whose rows are being left out
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     const std::string_view id = cleanId(table, k);
@@ -80,9 +82,31 @@ std::string copyChosenRows(const SegmentTable& table, ClaimNumbering numbering, 
     if (id == "CLP") skipping = keep && !keep(claim) ? claim : 0;
     else if (skipping != 0 && (endsClaim(id) || claim != skipping)) skipping = 0;
     if (skipping != 0) continue;
-    if (id == "ST") control = elementText(table, k, 2);
+    if (id == "ST") {
+      control = elementText(table, k, 2);
+      ++setsInGroup;
+    }
+    if (id == "GS") {
+      groupControl = elementText(table, k, 6);
+      setsInGroup = 0;
+      ++groupsInInterchange;
+    }
+    if (id == "ISA") {
+      interchangeControl = elementText(table, k, 13);
+      groupsInInterchange = 0;
+    }
+    // Each set, group and interchange closed with its own counts and the
+    // control numbers of the copied ST, GS and ISA.
     if (id == "SE") {
       out.closeSet(control);
+      continue;
+    }
+    if (id == "GE") {
+      out.writeTrailer("GE", std::to_string(setsInGroup), groupControl);
+      continue;
+    }
+    if (id == "IEA") {
+      out.writeTrailer("IEA", std::to_string(groupsInInterchange), interchangeControl);
       continue;
     }
     out.write(cleanText(table, k), id);

@@ -22,11 +22,12 @@
 namespace qv {
 
 // The interchange text of claim `claim` under the numbering; claim 0 copies
-// every row of the table with each SE recounted. "" when the claim has no
-// rows.
+// every row with each SE, GE and IEA written again from its own counts and
+// the copied ST02, GS06 and ISA13 (a source whose trailers disagree gives a
+// valid copy). "" when the claim has no rows.
 std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering numbering, int claim);
 
-// Every row of the table with each SE recounted, without the rows of the
+// The same copy of every row, without the rows of the
 // claims (CLP to the end of the claim) for which keep answers false. The
 // set's own BPR and PLB rows are copied as they stand.
 std::string copyChosenClaimsAsInterchange(const SegmentTable& table, ClaimNumbering numbering,

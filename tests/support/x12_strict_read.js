@@ -5,8 +5,10 @@
 // Usage: node x12_strict_read.js <node-x12 module folder> <file>
 const { X12Parser } = require(process.argv[2]);
 const fs = require('fs');
-const ic = new X12Parser(true).parse(fs.readFileSync(process.argv[3], 'latin1'));
+const parsed = new X12Parser(true).parse(fs.readFileSync(process.argv[3], 'latin1'));
 const out = [];
+// A file of several interchanges reads as a list of them.
+for (const ic of Array.isArray(parsed) ? parsed : [parsed]) {
 out.push('ISA13=' + ic.header.valueOf(13));
 out.push('IEA=' + ic.trailer.elements.map((e) => e.value).join(','));
 for (const g of ic.functionalGroups) {
@@ -17,5 +19,6 @@ for (const g of ic.functionalGroups) {
     out.push('SE=' + t.trailer.elements.map((e) => e.value).join(','));
     out.push('CLP=' + t.segments.filter((s) => s.tag === 'CLP').map((s) => s.valueOf(1)).join(','));
   }
+}
 }
 console.log(out.join('\n'));

@@ -76,11 +76,12 @@ void expectStrictlyValid(const std::string& text, const std::string& controlNumb
   EXPECT_NE(out.find(controlNumbers), std::string::npos) << out;
 }
 
+// All claims: the third claim hangs under its own provider (HL 6).
 TEST_F(ClaimWriters, RequestsOfAllClaimsAndOfOneClaimOfTheSecondProvider) {
   const Loaded f = load("two_providers.837");
   const std::string all = claimStatusRequest({f.table, f.starts, 3, 0, noUserFields}, noSettings);
   EXPECT_EQ(all, golden("two_providers.all.276.txt"));
-  expectStrictlyValid(all, "ISA13=1\nIEA=1,1\nGS06=1001\nGE=1,1001\nST02=101\nSE=31,101\n");
+  expectStrictlyValid(all, "ISA13=1\nIEA=1,1\nGS06=1001\nGE=1,1001\nST02=101\nSE=33,101\n");
   // One claim of the second provider names its own payer and provider.
   const std::string third = claimStatusRequest({f.table, f.starts, 3, 3, noUserFields}, noSettings);
   EXPECT_EQ(third, golden("two_providers.claim3.276.txt"));

@@ -1,6 +1,7 @@
 #include "listings/remits/remit_batch.h"
 
 #include <cctype>
+#include <optional>
 #include <sstream>
 
 #include "base/file_names.h"
@@ -58,9 +59,11 @@ std::string writeBatch835Files(const RemittanceSource& source, const ParseReques
   // FILTER= chooses the claims, by the same test as the 835 export and the
   // filtered 835 writer.
   const remits::ClaimFilter filter = writers::readRemittanceWriterFilter(request.options);
-  const remits::RemitSets sets(table);
+  // The sets are found only for a filter, which reads their header values.
+  std::optional<remits::RemitSets> sets;
+  if (filter.active()) sets.emplace(table);
   auto passes = [&](int k) {
-    return !filter.active() || remits::claimPassesFilter(filter, source.claim(k), sets.of(source.claim(k)));
+    return !filter.active() || remits::claimPassesFilter(filter, source.claim(k), sets->of(source.claim(k)));
   };
   std::string run = " File Type = 835 \r\n Claim Count = " + std::to_string(claims) + "\r\n";
   if (filter.active()) run += " Filter Field = " + filter.field + "\r\n Filter Equal = " + filter.value + "\r\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <cstdio>
 #include <cstdlib>
@@ -426,9 +427,14 @@ EnvelopeValues envelopeOfRecord(const SourceRecord& record, const ParserFieldTab
   EnvelopeValues out;
   for (const auto& [row, value] : record.values) {
     if (blank(value) || row >= table.rows.size()) continue;
+    // A column is an envelope value when it is named as the envelope
+    // element ("ISA06") or is read from the envelope ("SENDERID" read from
+    // ISA06); a field such as the 835's RECEIVERID (REF*EV) is not.
     const std::string name = upperTrimmed(table.rows[row].fieldName);
+    const std::string segment = upperTrimmed(table.rows[row].segment);
+    const bool fromEnvelope = segment == "ISA" || segment == "GS" || segment == "ST";
     for (const EnvelopeSlot& slot : kEnvelopeSlots)
-      if (name == slot.tag || name == slot.segmentTag) {
+      if (name == slot.segmentTag || (fromEnvelope && name == slot.tag)) {
         const std::string v(trimBlanks(value));
         out.*(slot.member) = slot.width ? fitted(v, slot.width) : v;
       }
@@ -1252,12 +1258,20 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   // A repetition separator other than "^" (given by the map or the XML) is
   // still a separator: values must not hold it. One that is another
   // separator, a line break or a blank cannot serve and is replaced below.
+  // A letter or digit (an ISA11 "U" copied into a 00501 envelope) would
+  // blank every such character of the values: "^" serves instead.
   const auto usableRepetition = [&](char c) {
     return c != separators.terminator && c != separators.element && c != separators.subElement && c != '\r' &&
-           c != '\n' && c != ' ';
+           c != '\n' && c != ' ' && !std::isalnum(static_cast<unsigned char>(c));
   };
-  if (separators.repetition && envelope->isa11 != "^" && !envelope->isa11.empty() && usableRepetition(envelope->isa11[0]))
-    separators.repetition = envelope->isa11[0];
+  if (separators.repetition && envelope->isa11 != "^" && !envelope->isa11.empty()) {
+    if (usableRepetition(envelope->isa11[0])) {
+      separators.repetition = envelope->isa11[0];
+    } else if (std::isalnum(static_cast<unsigned char>(envelope->isa11[0]))) {
+      log.line("Envelope value made : ISA11 = ^ (was " + envelope->isa11 + ")");
+      envelope->isa11 = "^";
+    }
+  }
   std::vector<CleanedValue> cleaned;
   cleanEnvelopeValues(*envelope, separators, &cleaned);
 

@@ -539,6 +539,20 @@ TEST_F(ReverseFolder, MalformedSourcesWriteNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);
 }
 
+// A map with envelope columns: the CSV's own values make the envelope.
+TEST_F(ReverseFolder, CsvEnvelopeColumnsComeBeforeTheMap) {
+  std::string map = read("claims.cfg");
+  map.insert(map.find("FIELD=CLAIMID"), "FIELD=SENDERID,15,ISA,,,6,,,,1\r\nFIELD=ISA13,9,ISA,,,13,,,,1\r\n");
+  qvtest::writeFile(dir / "env.cfg", map);
+  qvtest::writeFile(dir / "env.csv", "SENDERID,ISA13,CLAIMID,SUBLNAME,SUBID,CLAIMAMT\r\nCSVSENDER,555,C1,ROE,M1,10\r\n");
+  const std::string log = convert("CSV,X12", "env.csv", "map=env.cfg");
+  const std::string x12 = read("out/env.x12");
+  EXPECT_NE(x12.find("*ZZ*CSVSENDER      *ZZ*RECEIVER       *"), std::string::npos) << log << x12;
+  EXPECT_NE(x12.find("*000000555*"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~IEA*1*000000555~"), std::string::npos) << x12;
+  expectStrictReaderAccepts(dir / "out/env.x12", "837 7\n");
+}
+
 // ML on an XML source whose lines all carry their line-1 names: every line
 // becomes its own LX and SV1.
 TEST_F(ReverseFolder, MultiLineXmlUnderLineOneNames) {

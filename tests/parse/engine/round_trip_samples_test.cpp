@@ -216,6 +216,14 @@ TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
       const std::vector<std::string> inSource = missingMandatoryElements(source);
       for (const std::string& e : missingMandatoryElements(written))
         EXPECT_NE(std::find(inSource.begin(), inSource.end(), e), inSource.end()) << e << " is empty in the output";
+      // Through XML the envelope comes back as the source held it; through
+      // CSV (no envelope columns in the default maps) from the settings.
+      const bool viaXml = std::string(kind) == "XML";
+      EXPECT_EQ(element(written[0], 6), viaXml ? element(source[0], 6) : "OFFICE         ");
+      EXPECT_EQ(element(written[0], 8), viaXml ? element(source[0], 8) : "PAYER          ");
+      if (viaXml) {
+        EXPECT_EQ(element(written[0], 13), element(source[0], 13));
+      }
       const std::optional<StrictRead> strict = strictX12Read(output);
       if (strict) {
         EXPECT_TRUE(strict->ok) << strict->output;

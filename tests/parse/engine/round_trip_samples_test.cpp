@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSamples = "/work/shared/samples/x12";
+const fs::path kSamples = qvtest::sharedDir() / "samples" / "x12";
 
 // The segments of an X12 text, split with the delimiters of its ISA.
 std::vector<std::vector<std::string>> segmentsOf(std::string text) {
@@ -171,7 +171,7 @@ std::vector<Sample> samples() {
 }
 
 TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
-  if (!fs::exists(kSamples / "INDEX.tsv")) GTEST_SKIP() << "no sample folder";
+  if (!qvtest::haveSharedSamples() || !fs::exists(kSamples / "INDEX.tsv")) GTEST_SKIP() << "no sample folder";
   qvtest::TempDir dir;
   qvtest::CurrentDir cd{dir.path()};
   qv::ScriptedUi ui;
@@ -231,7 +231,7 @@ TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
       qv::state().exitStatus = 0;
     }
   }
-  EXPECT_GT(n, 20);
+  EXPECT_GE(n, 30);  // the well-formed 837P and 835 samples of the index
 }
 
 }  // namespace

@@ -539,6 +539,19 @@ TEST_F(ReverseFolder, MalformedSourcesWriteNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);
 }
 
+// A 5010 source whose ISA11 is a letter ("U", as in 4010) must not turn
+// that letter into a separator blanked out of every value.
+TEST_F(ReverseFolder, LetterAsRepetitionSeparatorIsReplaced) {
+  qvtest::writeFile(dir / "u.xml",
+                    "<EXPORTDATA><BATCH><ISA11>U</ISA11></BATCH><CLAIM><CLAIMID>CU1</CLAIMID><SUBLNAME>RUIZ</SUBLNAME>"
+                    "<SUBID>MU1</SUBID><CLAIMAMT>10</CLAIMAMT></CLAIM></EXPORTDATA>");
+  const std::string log = convert("XML,X12", "u.xml", "map=claims.cfg");
+  const std::string x12 = read("out/u.x12");
+  EXPECT_EQ(x12.substr(81, 3), "*^*") << x12;
+  EXPECT_NE(x12.find("NM1*IL*1*RUIZ*****MI*MU1~"), std::string::npos) << x12;
+  EXPECT_NE(log.find("Envelope value made : ISA11 = ^ (was U)"), std::string::npos) << log;
+}
+
 // A map with envelope columns: the CSV's own values make the envelope.
 TEST_F(ReverseFolder, CsvEnvelopeColumnsComeBeforeTheMap) {
   std::string map = read("claims.cfg");

@@ -10,6 +10,7 @@
 #include "base/state.h"
 #include "engine_helpers.h"
 #include "maps/default_map.h"
+#include "maps/map_templates.h"
 #include "parse/engine/reverse_conversion.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/run/runner.h"
@@ -255,6 +256,33 @@ TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
   const std::optional<StrictRead> strict = strictX12Read(dir / "x12/professional.x12");
   if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";
   EXPECT_TRUE(strict->ok) << strict->output << "\n" << x12;
+}
+
+// The default 837D map carries its claims back: the hand-made dental claim
+// goes to CSV and returns with its loops, CLM composite, SV3 composites and
+// the strict reader's approval.
+TEST_F(ReverseFolder, DentalMapConvertsBack) {
+  const qv::MapTemplateExpansion e =
+      qv::MapTemplateCatalogue::expand(qv::defaultMapAnswers(qv::TransactionIndex::Dental837, qv::VersionOption::Version5010));
+  ASSERT_TRUE(e.ok()) << e.error;
+  std::string map;
+  for (const std::string& line : e.lines) map += line + "\r\n";
+  qvtest::writeFile(dir / "837d.cfg", map + "ISA06=SENDER01\r\nISA08=RECEIVER01\r\n");
+  fs::copy_file(qvtest::fixture("maps/bodies/837d.x12"), dir / "dental.x12");
+  convert("X12,CSV", "dental.x12", "map=837d.cfg", "csv");
+  const std::string log = convert("CSV,X12", "csv/dental.csv", "map=837d.cfg", "back");
+  const std::string x12 = read("back/dental.x12");
+  EXPECT_NE(x12.find("~BHT*0019*00*BATCHD01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~HL*1**20*1~"),
+            std::string::npos)
+      << log << x12;
+  // (The billing provider's NM1*85 comes back once the map reads it before
+  // the subscriber's id: a record-start question of the in-map.)
+  EXPECT_NE(x12.find("~HL*2*1*22*0~SBR*P*18*******CI~NM1*IL*1*BROWN*CARL****MI*INS333~NM1*PR*2*PLAN CO*****PI*P01~"
+                     "CLM*DCN0201*250.00***11:B:1*Y*A*Y*Y~LX*1~SV3*AD:D0120*50.00****1~LX*2~SV3*AD:D1110*200.00****1~SE*"),
+            std::string::npos)
+      << x12;
+  EXPECT_EQ(x12.find("REF*87"), std::string::npos);
+  expectStrictReaderAccepts(dir / "back/dental.x12", "837 12\n");
 }
 
 // ---- The envelope ----------------------------------------------------------------

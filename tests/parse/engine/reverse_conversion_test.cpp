@@ -580,6 +580,25 @@ TEST_F(ReverseFolder, LetterAsRepetitionSeparatorIsReplaced) {
   EXPECT_NE(log.find("Envelope value made : ISA11 = ^ (was U)"), std::string::npos) << log;
 }
 
+// Two CSV files into one OUTFILE: the second interchange is added after the
+// first, each with its own made control number.
+TEST_F(ReverseFolder, OutfileGathersOneInterchangePerFile) {
+  std::string map = read("claims.cfg");
+  for (const char* key : {"ISA13=17\r\n", "GS6=17\r\n"}) map.erase(map.find(key), std::string(key).size());
+  qvtest::writeFile(dir / "bare.cfg", map);
+  fs::create_directory(dir / "in");
+  fs::copy_file(dir / "claims.csv", dir / "in/a.csv");
+  fs::copy_file(dir / "claims.csv", dir / "in/b.csv");
+  const std::string log = convert("CSV,X12", "in", "map=bare.cfg,ow,outfile=all.x12");
+  const std::string all = read("all.x12");
+  ASSERT_EQ(all.find("ISA*", 1) == std::string::npos, false) << log << all;
+  const std::size_t second = all.find("ISA*", 1);
+  EXPECT_EQ(all.find("ISA*", second + 1), std::string::npos);
+  EXPECT_NE(all.substr(90, 9), all.substr(second + 90, 9)) << all;
+  EXPECT_NE(all.find("~IEA*1*" + all.substr(90, 9) + "~ISA*"), std::string::npos) << all;
+  EXPECT_TRUE(all.size() > second && all.substr(all.size() - 17) == "~IEA*1*" + all.substr(second + 90, 9) + "~") << all;
+}
+
 // A map with envelope columns: the CSV's own values make the envelope.
 TEST_F(ReverseFolder, CsvEnvelopeColumnsComeBeforeTheMap) {
   std::string map = read("claims.cfg");

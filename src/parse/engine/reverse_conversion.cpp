@@ -170,7 +170,11 @@ class TemplateExpander {
   std::optional<std::vector<std::string>> elements(const SegmentTemplate& t, int line) {
     const std::string id(trimBlanks(t.segmentId()));
     if (id.empty()) return std::nullopt;
-    const std::string required = t.requiredField();
+    // The required field may be written "$NAME" as in the element slots.
+    std::string required = t.requiredField();
+    if (const std::size_t dollar = required.find_first_not_of(" \t");
+        dollar != std::string::npos && required[dollar] == '$')
+      required.erase(0, dollar + 1);
     if (!blank(required) && blank(index_.value(required, line))) return std::nullopt;
 
     // The counters move only when the segment is written, so a dropped

@@ -285,6 +285,33 @@ TEST_F(ReverseFolder, DentalMapConvertsBack) {
   expectStrictReaderAccepts(dir / "back/dental.x12", "837 12\n");
 }
 
+// The default 837I map carries its claims back the same way.
+TEST_F(ReverseFolder, InstitutionalMapConvertsBack) {
+  const std::string map = qv::createDefaultMap("005010X223A2.cfg");
+  ASSERT_FALSE(map.empty());
+  std::string mapText = read(map);
+  if (!mapText.empty() && mapText.back() == '\x1a') mapText.pop_back();
+  qvtest::writeFile(dir / map, mapText + "ISA06=SENDER01\r\nISA08=RECEIVER01\r\n");
+  fs::copy_file(qvtest::fixture("maps/bodies/837i.x12"), dir / "inst.x12");
+  convert("X12,CSV", "inst.x12", "map=" + map, "csv");
+  const std::string log = convert("CSV,X12", "csv/inst.csv", "map=" + map, "back");
+  const std::string x12 = read("back/inst.x12");
+  EXPECT_NE(x12.find("~BHT*0019*00*BATCHI01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~"
+                     "NM1*40*2*PLAN CO*****46*P01~HL*1**20*1~NM1*85*2*GENERAL HOSPITAL*****XX*1112223330~"
+                     "N3*1 HOSPITAL WAY~N4*AUSTIN*TX*78701~HL*2*1*22*0~SBR*P*18*******MC~"
+                     "NM1*IL*1*SMITH*ANNA****MI*INS111~NM1*PR*2*PLAN CO*****PI*P01~CLM*ICN0001*500.00***13:A:1**A*Y*Y~"),
+            std::string::npos)
+      << log << x12;
+  EXPECT_NE(x12.find("~LX*1~SV2*0300*HC:80053*200.00*UN*1~DTP*472*D8*20240215~LX*2~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~HI*ABK:I10~"), std::string::npos) << x12;
+  EXPECT_EQ(x12.find("REF*87"), std::string::npos);
+  EXPECT_EQ(x12.find("PRV*BI*ZZ"), std::string::npos);
+  const std::optional<StrictRead> strict = strictX12Read(dir / "back/inst.x12");
+  if (strict) {
+    EXPECT_TRUE(strict->ok) << strict->output;
+  }
+}
+
 // ---- The envelope ----------------------------------------------------------------
 
 qv::ParserMap mapOf(const std::string& text) { return qv::parseMap(text).map; }
@@ -370,6 +397,8 @@ TEST(Templates, ElementRules) {
       {"SEGMENT=2,NM1,PR,2,$NAME", 0, "NM1*PR*2*ACME"},
       {"SEGMENT=2,NM1:EMPTY,PR,2,$NAME", 0, "(none)"},         // required field blank
       {"SEGMENT=2,NM1:NAME,PR,2,$NAME", 0, "NM1*PR*2*ACME"},
+      {"SEGMENT=2,NM1:$NAME,PR,2,$NAME", 0, "NM1*PR*2*ACME"},      // required field written as "$NAME"
+      {"SEGMENT=2,NM1:$EMPTY,PR,2,$NAME", 0, "(none)"},
       {"SEGMENT=3,SV1:PROC,%HC;$PROC;$MOD,$AMT", 1, "SV1*HC:99213:25"},  // PROC1, MOD01; no AMT1
       {"SEGMENT=3,SV1:PROC,%HC;$PROC;$MOD,$AMT", 2, "(none)"},
       {"SEGMENT=2,HI,%$EMPTY;$EMPTY", 0, "(none)"},            // an empty composite is no element

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <cstdio>
 #include <cstdlib>
@@ -99,20 +100,35 @@ class FieldIndex {
   bool known(std::string_view name) const { return !blank(name) && row(name) != nullptr; }
   // The value of NAME; on a service line NAME + n, then NAME + two-digit n.
   std::string value(std::string_view name, int line) const {
-    if (line <= 0) {
-      const ParserFieldTableRow* r = row(name);
-      return r ? r->value : std::string();
-    }
-    const std::string stem(trimBlanks(name));
-    if (const ParserFieldTableRow* r = row(stem + std::to_string(line))) return r->value;
-    if (line < 10)
-      if (const ParserFieldTableRow* r = row(stem + twoDigitsOf(line))) return r->value;
-    return {};
+    const ParserFieldTableRow* r = rowOf(name, line);
+    return r ? r->value : std::string();
   }
 
  private:
+  // The row a template name stands for on a line, looked up once per name
+  // and line: a template is expanded for every record of the file.
+  const ParserFieldTableRow* rowOf(std::string_view name, int line) const {
+    std::string key(name);
+    key += '\x1f';
+    key += static_cast<char>(line & 0xff);
+    key += static_cast<char>((line >> 8) & 0xff);
+    const auto cached = resolved_.find(key);
+    if (cached != resolved_.end()) return cached->second;
+    const ParserFieldTableRow* r = nullptr;
+    if (line <= 0) {
+      r = row(name);
+    } else {
+      const std::string stem(trimBlanks(name));
+      r = row(stem + std::to_string(line));
+      if (!r && line < 10) r = row(stem + twoDigitsOf(line));
+    }
+    resolved_.emplace(std::move(key), r);
+    return r;
+  }
+
   const ParserFieldTable& table_;
   std::unordered_map<std::string, std::size_t> rows_;
+  mutable std::unordered_map<std::string, const ParserFieldTableRow*> resolved_;
 };
 
 // Builds the segments of the templates for one record.
@@ -149,7 +165,11 @@ class TemplateExpander {
   std::optional<std::vector<std::string>> elements(const SegmentTemplate& t, int line) {
     const std::string id(trimBlanks(t.segmentId()));
     if (id.empty()) return std::nullopt;
-    const std::string required = t.requiredField();
+    // The required field may be written "$NAME" as in the element slots.
+    std::string required = t.requiredField();
+    if (const std::size_t dollar = required.find_first_not_of(" \t");
+        dollar != std::string::npos && required[dollar] == '$')
+      required.erase(0, dollar + 1);
     if (!blank(required) && blank(index_.value(required, line))) return std::nullopt;
 
     // The counters move only when the segment is written, so a dropped
@@ -396,9 +416,14 @@ EnvelopeValues envelopeOfRecord(const SourceRecord& record, const ParserFieldTab
   EnvelopeValues out;
   for (const auto& [row, value] : record.values) {
     if (blank(value) || row >= table.rows.size()) continue;
+    // A column is an envelope value when it is named as the envelope
+    // element ("ISA06") or is read from the envelope ("SENDERID" read from
+    // ISA06); a field such as the 835's RECEIVERID (REF*EV) is not.
     const std::string name = upperTrimmed(table.rows[row].fieldName);
+    const std::string segment = upperTrimmed(table.rows[row].segment);
+    const bool fromEnvelope = segment == "ISA" || segment == "GS" || segment == "ST";
     for (const EnvelopeSlot& slot : kEnvelopeSlots)
-      if (name == slot.tag || name == slot.segmentTag) {
+      if (name == slot.segmentTag || (fromEnvelope && name == slot.tag)) {
         const std::string v(trimBlanks(value));
         out.*(slot.member) = slot.width ? fitted(v, slot.width) : v;
       }
@@ -511,19 +536,29 @@ struct CsvRecordSource::State {
     ++line;
   }
 
-  // One line of values; false at the end of the data or after an error.
-  bool nextLine(std::vector<std::string>& values) {
-    values.clear();
-    std::string value;
+  // One line of values into the first `count` entries of values (their
+  // strings reused from line to line); false at the end of the data or
+  // after an error.
+  bool nextLine(std::vector<std::string>& values, std::size_t& count) {
+    count = 0;
+    auto field = [&]() -> std::string& {
+      if (count == values.size()) values.emplace_back();
+      std::string& v = values[count++];
+      v.clear();
+      return v;
+    };
+    std::string* value = &field();
     bool any = false;
     for (;;) {
       int c = get();
       if (c == kEnd) {
-        if (!any && value.empty()) return false;
-        values.push_back(std::move(value));
+        if (!any && value->empty()) {
+          count = 0;
+          return false;
+        }
         return true;
       }
-      if (c == '"' && value.empty()) {
+      if (c == '"' && value->empty()) {
         const std::size_t opened = line;
         for (;;) {
           c = get();
@@ -538,7 +573,7 @@ struct CsvRecordSource::State {
           } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
             ++line;
           }
-          value += static_cast<char>(c);
+          *value += static_cast<char>(c);
         }
         if (const int after = peek(); after != ',' && after != '\r' && after != '\n' && after != kEnd) {
           error = "<ERROR> CSV quote not closed : text follows the closing quote of the value that begins on line " +
@@ -549,15 +584,16 @@ struct CsvRecordSource::State {
         continue;
       }
       if (c == ',') {
-        values.push_back(std::move(value));
-        value.clear();
+        value = &field();
         any = true;
       } else if (c == '\r' || c == '\n') {
         lineEnd(c);
-        values.push_back(std::move(value));
         return true;
       } else {
-        value += static_cast<char>(c);
+        // A run of plain bytes is taken from the block at once.
+        const std::size_t from = at - 1;
+        while (at < data.size() && data[at] != ',' && data[at] != '\r' && data[at] != '\n' && data[at] != '\x1a') ++at;
+        value->append(data.substr(from, at - from));
         any = true;
       }
     }
@@ -604,26 +640,37 @@ struct CsvRecordSource::State {
   }
 
   bool next(SourceRecord& record) {
-    std::vector<std::string> values;
     for (;;) {
-      if (!nextLine(values)) return false;
-      if (std::all_of(values.begin(), values.end(), [](const std::string& v) { return blank(v); })) continue;
+      if (!nextLine(lineValues, lineCount)) return false;
+      if (std::all_of(lineValues.begin(), lineValues.begin() + static_cast<std::ptrdiff_t>(lineCount),
+                      [](const std::string& v) { return blank(v); }))
+        continue;
       if (!planned) {
-        if (!planColumns(values)) return false;
+        if (!planColumns(std::vector<std::string>(lineValues.begin(), lineValues.begin() + static_cast<std::ptrdiff_t>(lineCount)))) return false;
         if (header) continue;
       }
       break;
     }
-    record.values.clear();
+    // The record's strings are assigned, not replaced, so that their room
+    // is used again by the next record.
+    std::size_t n = 0;
+    auto put = [&](std::size_t row, const std::string& text) {
+      if (n == record.values.size()) record.values.emplace_back();
+      record.values[n].first = row;
+      record.values[n++].second.assign(text);
+    };
+    static const std::string kEmpty;
     if (header) {
-      for (std::size_t k = 0; k < columns.size() && k < values.size(); ++k)
-        if (columns[k] < table.rows.size()) record.values.emplace_back(columns[k], std::move(values[k]));
+      for (std::size_t k = 0; k < columns.size() && k < lineCount; ++k)
+        if (columns[k] < table.rows.size()) put(columns[k], lineValues[k]);
     } else {
-      for (std::size_t k = 0; k < columns.size(); ++k)
-        record.values.emplace_back(columns[k], k < values.size() ? std::move(values[k]) : std::string());
+      for (std::size_t k = 0; k < columns.size(); ++k) put(columns[k], k < lineCount ? lineValues[k] : kEmpty);
     }
+    record.values.resize(n);
     return true;
   }
+  std::vector<std::string> lineValues;  // the current line's values (lineCount of them)
+  std::size_t lineCount = 0;
 };
 
 CsvRecordSource::CsvRecordSource(std::istream& in, const ParserFieldTable& table)
@@ -1193,12 +1240,20 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   // A repetition separator other than "^" (given by the map or the XML) is
   // still a separator: values must not hold it. One that is another
   // separator, a line break or a blank cannot serve and is replaced below.
+  // A letter or digit (an ISA11 "U" copied into a 00501 envelope) would
+  // blank every such character of the values: "^" serves instead.
   const auto usableRepetition = [&](char c) {
     return c != separators.terminator && c != separators.element && c != separators.subElement && c != '\r' &&
-           c != '\n' && c != ' ';
+           c != '\n' && c != ' ' && !std::isalnum(static_cast<unsigned char>(c));
   };
-  if (separators.repetition && envelope->isa11 != "^" && !envelope->isa11.empty() && usableRepetition(envelope->isa11[0]))
-    separators.repetition = envelope->isa11[0];
+  if (separators.repetition && envelope->isa11 != "^" && !envelope->isa11.empty()) {
+    if (usableRepetition(envelope->isa11[0])) {
+      separators.repetition = envelope->isa11[0];
+    } else if (std::isalnum(static_cast<unsigned char>(envelope->isa11[0]))) {
+      log.line("Envelope value made : ISA11 = ^ (was " + envelope->isa11 + ")");
+      envelope->isa11 = "^";
+    }
+  }
   std::vector<CleanedValue> cleaned;
   cleanEnvelopeValues(*envelope, separators, &cleaned);
 
@@ -1227,7 +1282,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
     const bool more = source->next(following);
     if (!source->error().empty()) break;
     ++count;
-    for (auto& [row, value] : current.values) table.rows[row].value = std::move(value);
+    for (const auto& [row, value] : current.values) table.rows[row].value.assign(value);
     out.write(expander.record(count, more ? count + 1 : count));
     for (std::size_t r : levelZero) table.rows[r].value.clear();
     if (const int percent = source->percent(); percent != lastPercent) {

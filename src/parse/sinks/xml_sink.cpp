@@ -49,8 +49,9 @@ std::string envelopeBatchOf(const fs::path& source) {
   std::string head(65536, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
-  const std::size_t isa = head.find("ISA");
-  if (isa == std::string::npos || head.find_first_not_of(" \t\r\n") != isa || head.size() < isa + 106) return {};
+  const std::size_t start = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte order mark
+  const std::size_t isa = head.find("ISA", start);
+  if (isa == std::string::npos || head.find_first_not_of(" \t\r\n", start) != isa || head.size() < isa + 106) return {};
   const char element = head[isa + 3];
   const char terminator = head[isa + 105];
   std::vector<std::vector<std::string>> segments;  // ISA, GS, ST as found

@@ -10,6 +10,7 @@
 #include "base/state.h"
 #include "engine_helpers.h"
 #include "maps/default_map.h"
+#include "maps/map_templates.h"
 #include "parse/engine/reverse_conversion.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/run/runner.h"
@@ -257,6 +258,60 @@ TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
   EXPECT_TRUE(strict->ok) << strict->output << "\n" << x12;
 }
 
+// The default 837D map carries its claims back: the hand-made dental claim
+// goes to CSV and returns with its loops, CLM composite, SV3 composites and
+// the strict reader's approval.
+TEST_F(ReverseFolder, DentalMapConvertsBack) {
+  const qv::MapTemplateExpansion e =
+      qv::MapTemplateCatalogue::expand(qv::defaultMapAnswers(qv::TransactionIndex::Dental837, qv::VersionOption::Version5010));
+  ASSERT_TRUE(e.ok()) << e.error;
+  std::string map;
+  for (const std::string& line : e.lines) map += line + "\r\n";
+  qvtest::writeFile(dir / "837d.cfg", map + "ISA06=SENDER01\r\nISA08=RECEIVER01\r\n");
+  fs::copy_file(qvtest::fixture("maps/bodies/837d.x12"), dir / "dental.x12");
+  convert("X12,CSV", "dental.x12", "map=837d.cfg", "csv");
+  const std::string log = convert("CSV,X12", "csv/dental.csv", "map=837d.cfg", "back");
+  const std::string x12 = read("back/dental.x12");
+  EXPECT_NE(x12.find("~BHT*0019*00*BATCHD01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~HL*1**20*1~"),
+            std::string::npos)
+      << log << x12;
+  // (The billing provider's NM1*85 comes back once the map reads it before
+  // the subscriber's id: a record-start question of the in-map.)
+  EXPECT_NE(x12.find("~HL*2*1*22*0~SBR*P*18*******CI~NM1*IL*1*BROWN*CARL****MI*INS333~NM1*PR*2*PLAN CO*****PI*P01~"
+                     "CLM*DCN0201*250.00***11:B:1*Y*A*Y*Y~LX*1~SV3*AD:D0120*50.00****1~LX*2~SV3*AD:D1110*200.00****1~SE*"),
+            std::string::npos)
+      << x12;
+  EXPECT_EQ(x12.find("REF*87"), std::string::npos);
+  expectStrictReaderAccepts(dir / "back/dental.x12", "837 12\n");
+}
+
+// The default 837I map carries its claims back the same way.
+TEST_F(ReverseFolder, InstitutionalMapConvertsBack) {
+  const std::string map = qv::createDefaultMap("005010X223A2.cfg");
+  ASSERT_FALSE(map.empty());
+  std::string mapText = read(map);
+  if (!mapText.empty() && mapText.back() == '\x1a') mapText.pop_back();
+  qvtest::writeFile(dir / map, mapText + "ISA06=SENDER01\r\nISA08=RECEIVER01\r\n");
+  fs::copy_file(qvtest::fixture("maps/bodies/837i.x12"), dir / "inst.x12");
+  convert("X12,CSV", "inst.x12", "map=" + map, "csv");
+  const std::string log = convert("CSV,X12", "csv/inst.csv", "map=" + map, "back");
+  const std::string x12 = read("back/inst.x12");
+  EXPECT_NE(x12.find("~BHT*0019*00*BATCHI01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~"
+                     "NM1*40*2*PLAN CO*****46*P01~HL*1**20*1~NM1*85*2*GENERAL HOSPITAL*****XX*1112223330~"
+                     "N3*1 HOSPITAL WAY~N4*AUSTIN*TX*78701~HL*2*1*22*0~SBR*P*18*******MC~"
+                     "NM1*IL*1*SMITH*ANNA****MI*INS111~NM1*PR*2*PLAN CO*****PI*P01~CLM*ICN0001*500.00***13:A:1**A*Y*Y~"),
+            std::string::npos)
+      << log << x12;
+  EXPECT_NE(x12.find("~LX*1~SV2*0300*HC:80053*200.00*UN*1~DTP*472*D8*20240215~LX*2~"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~HI*ABK:I10~"), std::string::npos) << x12;
+  EXPECT_EQ(x12.find("REF*87"), std::string::npos);
+  EXPECT_EQ(x12.find("PRV*BI*ZZ"), std::string::npos);
+  const std::optional<StrictRead> strict = strictX12Read(dir / "back/inst.x12");
+  if (strict) {
+    EXPECT_TRUE(strict->ok) << strict->output;
+  }
+}
+
 // ---- The envelope ----------------------------------------------------------------
 
 qv::ParserMap mapOf(const std::string& text) { return qv::parseMap(text).map; }
@@ -342,6 +397,8 @@ TEST(Templates, ElementRules) {
       {"SEGMENT=2,NM1,PR,2,$NAME", 0, "NM1*PR*2*ACME"},
       {"SEGMENT=2,NM1:EMPTY,PR,2,$NAME", 0, "(none)"},         // required field blank
       {"SEGMENT=2,NM1:NAME,PR,2,$NAME", 0, "NM1*PR*2*ACME"},
+      {"SEGMENT=2,NM1:$NAME,PR,2,$NAME", 0, "NM1*PR*2*ACME"},      // required field written as "$NAME"
+      {"SEGMENT=2,NM1:$EMPTY,PR,2,$NAME", 0, "(none)"},
       {"SEGMENT=3,SV1:PROC,%HC;$PROC;$MOD,$AMT", 1, "SV1*HC:99213:25"},  // PROC1, MOD01; no AMT1
       {"SEGMENT=3,SV1:PROC,%HC;$PROC;$MOD,$AMT", 2, "(none)"},
       {"SEGMENT=2,HI,%$EMPTY;$EMPTY", 0, "(none)"},            // an empty composite is no element
@@ -537,6 +594,52 @@ TEST_F(ReverseFolder, MalformedSourcesWriteNothing) {
     qv::state().exitStatus = 0;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 0);
+}
+
+// A 5010 source whose ISA11 is a letter ("U", as in 4010) must not turn
+// that letter into a separator blanked out of every value.
+TEST_F(ReverseFolder, LetterAsRepetitionSeparatorIsReplaced) {
+  qvtest::writeFile(dir / "u.xml",
+                    "<EXPORTDATA><BATCH><ISA11>U</ISA11></BATCH><CLAIM><CLAIMID>CU1</CLAIMID><SUBLNAME>RUIZ</SUBLNAME>"
+                    "<SUBID>MU1</SUBID><CLAIMAMT>10</CLAIMAMT></CLAIM></EXPORTDATA>");
+  const std::string log = convert("XML,X12", "u.xml", "map=claims.cfg");
+  const std::string x12 = read("out/u.x12");
+  EXPECT_EQ(x12.substr(81, 3), "*^*") << x12;
+  EXPECT_NE(x12.find("NM1*IL*1*RUIZ*****MI*MU1~"), std::string::npos) << x12;
+  EXPECT_NE(log.find("Envelope value made : ISA11 = ^ (was U)"), std::string::npos) << log;
+}
+
+// Two CSV files into one OUTFILE: the second interchange is added after the
+// first, each with its own made control number.
+TEST_F(ReverseFolder, OutfileGathersOneInterchangePerFile) {
+  std::string map = read("claims.cfg");
+  for (const char* key : {"ISA13=17\r\n", "GS6=17\r\n"}) map.erase(map.find(key), std::string(key).size());
+  qvtest::writeFile(dir / "bare.cfg", map);
+  fs::create_directory(dir / "in");
+  fs::copy_file(dir / "claims.csv", dir / "in/a.csv");
+  fs::copy_file(dir / "claims.csv", dir / "in/b.csv");
+  const std::string log = convert("CSV,X12", "in", "map=bare.cfg,ow,outfile=all.x12");
+  const std::string all = read("all.x12");
+  ASSERT_EQ(all.find("ISA*", 1) == std::string::npos, false) << log << all;
+  const std::size_t second = all.find("ISA*", 1);
+  EXPECT_EQ(all.find("ISA*", second + 1), std::string::npos);
+  EXPECT_NE(all.substr(90, 9), all.substr(second + 90, 9)) << all;
+  EXPECT_NE(all.find("~IEA*1*" + all.substr(90, 9) + "~ISA*"), std::string::npos) << all;
+  EXPECT_TRUE(all.size() > second && all.substr(all.size() - 17) == "~IEA*1*" + all.substr(second + 90, 9) + "~") << all;
+}
+
+// A map with envelope columns: the CSV's own values make the envelope.
+TEST_F(ReverseFolder, CsvEnvelopeColumnsComeBeforeTheMap) {
+  std::string map = read("claims.cfg");
+  map.insert(map.find("FIELD=CLAIMID"), "FIELD=SENDERID,15,ISA,,,6,,,,1\r\nFIELD=ISA13,9,ISA,,,13,,,,1\r\n");
+  qvtest::writeFile(dir / "env.cfg", map);
+  qvtest::writeFile(dir / "env.csv", "SENDERID,ISA13,CLAIMID,SUBLNAME,SUBID,CLAIMAMT\r\nCSVSENDER,555,C1,ROE,M1,10\r\n");
+  const std::string log = convert("CSV,X12", "env.csv", "map=env.cfg");
+  const std::string x12 = read("out/env.x12");
+  EXPECT_NE(x12.find("*ZZ*CSVSENDER      *ZZ*RECEIVER       *"), std::string::npos) << log << x12;
+  EXPECT_NE(x12.find("*000000555*"), std::string::npos) << x12;
+  EXPECT_NE(x12.find("~IEA*1*000000555~"), std::string::npos) << x12;
+  expectStrictReaderAccepts(dir / "out/env.x12", "837 7\n");
 }
 
 // ML on an XML source whose lines all carry their line-1 names: every line

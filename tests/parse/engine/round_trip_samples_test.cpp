@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSamples = "/work/shared/samples/x12";
+const fs::path kSamples = qvtest::sharedDir() / "samples" / "x12";
 
 // The segments of an X12 text, split with the delimiters of its ISA.
 std::vector<std::vector<std::string>> segmentsOf(std::string text) {
@@ -157,9 +157,6 @@ std::vector<Sample> samples() {
     for (std::string c; std::getline(in, c, '\t');) columns.push_back(c);
     if (columns.size() < 13 || (columns[3] != "837P" && columns[3] != "835")) continue;
     if (columns[12].find("MALFORMED") != std::string::npos) continue;
-    // Two claims of one subscriber become one record with the default map's
-    // record key: mended in the maps' record starts, not here.
-    if (columns[0].find("x12_complex.txt") != std::string::npos) continue;
     Sample s;
     s.path = kSamples / columns[0];
     s.remit = columns[3] == "835";
@@ -171,7 +168,7 @@ std::vector<Sample> samples() {
 }
 
 TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
-  if (!fs::exists(kSamples / "INDEX.tsv")) GTEST_SKIP() << "no sample folder";
+  if (!qvtest::haveSharedSamples() || !fs::exists(kSamples / "INDEX.tsv")) GTEST_SKIP() << "no sample folder";
   qvtest::TempDir dir;
   qvtest::CurrentDir cd{dir.path()};
   qv::ScriptedUi ui;
@@ -222,6 +219,14 @@ TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
           const std::string type = element(segment, 2);
           EXPECT_TRUE(type == "1" || type == "2") << "NM1*" << element(segment, 1) << " has NM102 " << type;
         }
+      // Through XML the envelope comes back as the source held it; through
+      // CSV (no envelope columns in the default maps) from the settings.
+      const bool viaXml = std::string(kind) == "XML";
+      EXPECT_EQ(element(written[0], 6), viaXml ? element(source[0], 6) : "OFFICE         ");
+      EXPECT_EQ(element(written[0], 8), viaXml ? element(source[0], 8) : "PAYER          ");
+      if (viaXml) {
+        EXPECT_EQ(element(written[0], 13), element(source[0], 13));
+      }
       const std::optional<StrictRead> strict = strictX12Read(output);
       if (strict) {
         EXPECT_TRUE(strict->ok) << strict->output;
@@ -229,7 +234,7 @@ TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
       qv::state().exitStatus = 0;
     }
   }
-  EXPECT_GT(n, 20);
+  EXPECT_GE(n, 30);  // the well-formed 837P and 835 samples of the index
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/screens/register_screens.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
+#include "tools/projects.h"
 #include "viewer/viewer_hub.h"
 
 namespace qv {
@@ -56,6 +57,27 @@ TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvAndOneXml) {
   EXPECT_EQ(count(xml, "<EXPORTDATA>"), 1u);
   EXPECT_EQ(count(xml, "<CLAIM>"), 3u);
   EXPECT_TRUE(xml.ends_with("</CLAIM>\r\n</EXPORTDATA>"));
+}
+
+// A sample project whose TYPE is CSV runs the claim export (before, the
+// conversion runner took it as an X12 to CSV conversion).
+TEST(ExportBatch, ASampleProjectOfTypeCsvExportsItsClaims) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  registerScreens();
+  ScriptedUi ui;
+  UiScope scope(ui);
+  const std::filesystem::path project = dir / "qadb/project1";
+  qvtest::writeFile(project / "in.835", qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12")));
+  qvtest::writeFile(project / "cmd.xml",
+                    "<TYPE>CSV</TYPE><SOURCE>in.835</SOURCE><DESTINATION>claims</DESTINATION><OPTIONS>HO</OPTIONS>");
+  EXPECT_TRUE(runSampleProject("Project 1", dir / "qadb", "QV", ExamplesMode::Database));
+  ASSERT_TRUE(std::filesystem::exists(project / "claims.csv"));
+  const std::string csv = qvtest::readFile(project / "claims.csv");
+  EXPECT_EQ(count(csv, "\r\n"), 3u);
+  EXPECT_NE(csv.find("PCN0077"), std::string::npos);
+  EXPECT_NE(csv.find("PCN0078"), std::string::npos);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class ExportFile {
 bool writeCsv(ExportRun& run, ExportValues& values);
 bool writeXml(ExportRun& run, ExportValues& values);
 bool writeCompactXml(ExportRun& run, ExportValues& values);
+bool writeDbf(ExportRun& run, ExportValues& values);
 bool writeFlatCsv(ExportRun& run);
 bool writeFlatXml(ExportRun& run);
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/state.h"
 #include "export/export_options.h"
 #include "listings/listing_fixture.h"
@@ -218,6 +221,55 @@ TEST(ExportRunNaming, FormatWithoutWriterWritesNothing) {
   EXPECT_FALSE(o.written);
   EXPECT_EQ(run.ui.promptsOf("alert").size(), 1u);
   EXPECT_EQ(run.log("temp.log"), " File Loaded in.x12\r\n");
+}
+
+// The structure and rows of a DBF table as dbfread sees them: "NAME:width"
+// per field, then "value|value" per row.
+std::string dbfreadDump(const std::filesystem::path& table) {
+  const std::filesystem::path script = table.parent_path() / "dump.py";
+  qvtest::writeFile(script,
+                    "import sys, dbfread\n"
+                    "t = dbfread.DBF(sys.argv[1], encoding='latin-1')\n"
+                    "print(' '.join('%s:%d' % (f.name, f.length) for f in t.fields))\n"
+                    "for r in t: print('|'.join(str(v).rstrip() for v in r.values()))\n");
+  std::string out;
+  FILE* pipe = popen(("/usr/bin/python3 '" + script.string() + "' '" + table.string() + "' 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(ExportDbf, ColumnsByCatalogueWidthRowsAndTheDigitRule) {
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbfread";
+  ExportTestRun run("837", claims837(), ExportFormat::Dbf, {"CLAIMID", "CLAIMAMT", "", "NOSUCHNAME"});
+  run.request.claimType = "PROFESSIONAL";
+  const ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  EXPECT_EQ(o.output, run.dir / "out.dbf");
+  EXPECT_EQ(dbfreadDump(o.output),
+            "F_000001:20 F_000002:16 F_000003:12 F_000004:12\n"
+            "PCN0001|150.00||\n"
+            "PCN0002|80.00||\n");
+  // No work tables are left in the working folder.
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "temp.dbf"));
+
+  // An 835 table named with a digit first is "a_..."; a second run finds it
+  // there and writes nothing. PAYERNAME has no 835 catalogue row: 12 wide,
+  // and the cut values are counted in the run text.
+  ExportTestRun remit("835", remits835(), ExportFormat::Dbf, {"CLAIMPATCTL", "PAYERNAME"});
+  remit.request.request.destination = "1claims";
+  const ExportOutcome first = runExport(remit.request);
+  EXPECT_EQ(first.output, remit.dir / "a_1claims.dbf");
+  EXPECT_EQ(dbfreadDump(first.output),
+            "F_000001:20 F_000002:12\n"
+            "PCN0077|EXAMPLE HEAL\n"
+            "PCN0078|EXAMPLE HEAL\n");
+  EXPECT_NE(remit.log("temp.log").find(" Values Cut To Their Column = 2\r\n"), std::string::npos);
+  EXPECT_FALSE(runExport(remit.request).written);
+  ASSERT_EQ(remit.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(remit.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
 }
 
 TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {

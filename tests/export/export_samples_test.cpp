@@ -1,4 +1,4 @@
-// Every real 837, 835, 277 and 271 sample exports to CSV and XML with its
+// Every real 837, 835, 277 and 271 sample exports to CSV, XML and DBF with its
 // type's whole catalogue as the field list, one record per CLM, CLP or
 // subscriber item, counted here from the file's own bytes.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "export/export_engine.h"
 #include "export/field_catalogue.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
@@ -106,11 +107,18 @@ TEST(ExportSamples, EverySetExportsOneRecordPerClaimUnit) {
     request.request.slot3 = dir.path().string();
     request.request.destination = "out";
     request.request.options = "HO";
-    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Xml}) {
+    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Xml, ExportFormat::Dbf}) {
       request.format = format;
       const ExportOutcome o = runExport(request);
       ASSERT_TRUE(o.written);
       EXPECT_EQ(o.recordsWritten, expected);
+      if (format == ExportFormat::Dbf) {
+        DbfStatus status;
+        const auto dbf = DbfTable::openReadOnly(o.output, status);
+        ASSERT_TRUE(dbf) << status.message;
+        EXPECT_EQ(static_cast<std::size_t>(dbf->recordCount()), expected);
+        continue;
+      }
       const std::string out = qvtest::readFile(o.output);
       if (format == ExportFormat::Csv) EXPECT_EQ(count(out, "\r\n"), expected + 1);
       else EXPECT_EQ(count(out, "<CLAIM>"), expected);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 
@@ -98,13 +99,14 @@ bool BatchOutput::join() {
   if (!joins() || parts_.empty()) return true;
   std::vector<Part> joined;
   for (const Part& p : parts_)
-    if (!(p.kind == PartKind::Set && setsKeptApart_)) joined.push_back(p);
+    if (!(p.kind == PartKind::Set && setsKeptApart_ && type_ != BatchOutputType::Dbf)) joined.push_back(p);
   parts_.clear();
   if (joined.empty()) return true;
   switch (type_) {
     case BatchOutputType::Csv: return joinCsv(joined);
     case BatchOutputType::Xml: return joinXml(joined);
-    default: return true;  // DBF parts stay until their table joining is built
+    case BatchOutputType::Dbf: return joinDbf(joined);
+    default: return true;
   }
 }
 
@@ -132,6 +134,50 @@ bool BatchOutput::joinCsv(const std::vector<Part>& parts) {
   std::error_code ec;
   if (!replaceFile(joinedFile(), text, ec)) {
     ui().alert("Error CSV Multi ST Create");
+    return false;
+  }
+  for (const Part& p : parts) std::filesystem::remove(p.file, ec);
+  return true;
+}
+
+bool BatchOutput::joinDbf(const std::vector<Part>& parts) {
+  const std::filesystem::path joinedPath = joinedFile();
+  std::error_code ec;
+  std::size_t first = 0;
+  // The first part becomes the joined table when there is none yet.
+  if (!isRegularFile(joinedPath)) {
+    std::filesystem::copy_file(parts[0].file, joinedPath, ec);
+    if (ec) {
+      ui().alert(joinedPath.string() + " cannot be created: " + ec.message());
+      return false;
+    }
+    first = 1;
+  }
+  DbfStatus status;
+  std::unique_ptr<DbfTable> joined = DbfTable::open(joinedPath, status);
+  if (!joined || !status.ok()) {
+    ui().alert(joinedPath.string() + " cannot be opened: " + status.message);
+    return false;
+  }
+  for (std::size_t i = first; i < parts.size(); ++i) {
+    DbfStatus partStatus;
+    std::unique_ptr<DbfTable> part = DbfTable::openReadOnly(parts[i].file, partStatus);
+    if (!part || !partStatus.ok()) {
+      ui().alert(parts[i].file.string() + " cannot be opened: " + partStatus.message);
+      return false;
+    }
+    const int columns = std::min(part->fieldCount(), joined->fieldCount());
+    for (part->goTop(); !part->eof(); part->skip()) {
+      if (!joined->appendBlank()) break;
+      for (int c = 1; c <= columns; ++c) joined->put(c, part->get(c));
+    }
+    part->close();
+  }
+  const bool ok = !joined->writeFailed() && joined->flush();
+  const std::string error = joined->lastError();
+  joined->close();
+  if (!ok) {
+    ui().alert(joinedPath.string() + " could not be written completely: " + error);
     return false;
   }
   for (const Part& p : parts) std::filesystem::remove(p.file, ec);

@@ -12,8 +12,9 @@
 //   batch.join();                         // out.csv, the parts erased
 //
 // CSV parts are appended trimmed, each part's header line dropped after
-// the first; XML parts are put inside one <EXPORTDATA> envelope. Parts of
-// sets stay apart when MERGEST=OFF is set. The joined file lies beside the
+// the first; XML parts are put inside one <EXPORTDATA> envelope; DBF parts'
+// records are appended to the joined table. Parts of sets stay apart when
+// MERGEST=OFF is set (DBF parts are joined whatever it says). The joined file lies beside the
 // parts, in the destination folder of the request.
 #pragma once
 
@@ -61,6 +62,7 @@ class BatchOutput {
   std::string extension() const;
   bool joinCsv(const std::vector<Part>& parts);
   bool joinXml(const std::vector<Part>& parts);
+  bool joinDbf(const std::vector<Part>& parts);
 
   ParseRequest request_;
   BatchOutputType type_ = BatchOutputType::None;

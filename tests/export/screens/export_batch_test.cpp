@@ -1,9 +1,10 @@
-// A batch export (mode 109 with a request of type CSV or XML) through the
+// A batch export (mode 109 with a request of type CSV, XML or DBF) through the
 // viewer hub: each interchange of the file is exported under its part name
 // and the parts are joined into the request's base name.
 #include <gtest/gtest.h>
 
 #include "app/screens/register_screens.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "tools/projects.h"
@@ -18,7 +19,7 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvAndOneXml) {
+TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvXmlAndDbf) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
   registerScreens();
@@ -57,6 +58,15 @@ TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvAndOneXml) {
   EXPECT_EQ(count(xml, "<EXPORTDATA>"), 1u);
   EXPECT_EQ(count(xml, "<CLAIM>"), 3u);
   EXPECT_TRUE(xml.ends_with("</CLAIM>\r\n</EXPORTDATA>"));
+
+  request.type = "DBF";
+  viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
+  DbfStatus status;
+  const auto dbf = DbfTable::openReadOnly(dir / "all.dbf", status);
+  ASSERT_TRUE(dbf) << status.message;
+  EXPECT_EQ(dbf->recordCount(), 3);
+  EXPECT_FALSE(std::filesystem::exists(dir / "all_ISA2.dbf"));
+  EXPECT_TRUE(ui.promptsOf("alert").size() == 1u);  // only the File Exists above
 }
 
 // A sample project whose TYPE is CSV runs the claim export (before, the

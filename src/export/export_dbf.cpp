@@ -2,6 +2,8 @@
 // the catalogue widths (12 for a name the catalogue lacks). The structure
 // is built in memory; no work table is left in the working folder.
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cctype>
 #include <cstdio>
 
@@ -11,6 +13,8 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
+#include "remits/remit_scan.h"
+#include "x12/segment_view.h"
 
 namespace qv::exporting {
 namespace {
@@ -133,6 +137,125 @@ bool writeDbf(ExportRun& run, ExportValues& values) {
   }
   run.runText += " File Type = " + run.request.setType + " " + kCrLf + " Claim Count = " + std::to_string(units) + kCrLf;
   if (cut > 0) run.runText += " Values Cut To Their Column = " + std::to_string(cut) + kCrLf;
+  return true;
+}
+
+namespace {
+
+bool isAdjustmentGroup(std::string_view g) { return g == "CO" || g == "CR" || g == "OA" || g == "PI" || g == "PR"; }
+
+template <std::size_t N>
+int indexIn(const std::array<std::string_view, N>& list, std::string_view q) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (list[i] == q) return static_cast<int>(i);
+  return -1;
+}
+
+constexpr std::array<std::string_view, 13> kRefSingles = {"1L", "1W", "9A", "9C", "A6", "BB", "CE",
+                                                          "EA", "F8", "G1", "G3", "IG", "SY"};
+constexpr std::array<std::string_view, 8> kRefPairs = {"1A", "1B", "1C", "1D", "1G", "1H", "D3", "G2"};
+constexpr std::array<std::string_view, 4> kDates = {"036", "050", "232", "233"};
+
+}  // namespace
+
+bool writeFlatDbf(ExportRun& run) {
+  const SegmentTable& table = *run.request.table;
+  std::filesystem::path output = run.output;
+  const std::string base = output.filename().string();
+  if (!base.empty() && std::isdigit(static_cast<unsigned char>(base.front()))) {
+    output = output.parent_path() / ("a_" + base);
+    if (isRegularFile(output)) {
+      ui().alert("DBF File Name Error. DBF file name cannot begin with a number.");
+      return false;
+    }
+  }
+  run.output = output;
+  const FieldCatalogue catalogue =
+      fullCatalogue({run.request.setType, run.request.claimType, false, run.request.folder});
+  std::vector<FieldInfo> fields;
+  const auto limit = static_cast<std::size_t>(std::clamp<long>(run.settings.dbfFieldCount, 0, kDbfMaxFields));
+  for (std::size_t i = 0; i < catalogue.size() && fields.size() < limit; ++i)
+    fields.push_back({dbfExportFieldName(fields.size() + 1), 'C', columnWidth(catalogue[i].width), 0});
+  DbfStatus status;
+  std::unique_ptr<DbfTable> out = DbfTable::create(output, fields, status);
+  if (!out || !status.ok()) {
+    ui().alert(output.string() + " cannot be written: " + status.message);
+    return false;
+  }
+  const int columns = out->fieldCount();
+  bool rowOpen = false, failed = false;
+  // Stores a value into a column of the row appended last; columns past the
+  // table's are not written.
+  auto put = [&](int column, std::string_view value) {
+    if (!rowOpen || column < 1 || column > columns) return;
+    if (!out->put(column, csvCleaned(std::string(value)))) failed = true;
+  };
+  SegmentView s;
+  const SegmentSeparators separators{table.delimiters().element, table.delimiters().subElement, '\0'};
+  const std::size_t rows = table.rowCount();
+  for (std::size_t k = 1; k < rows && !failed; ++k) {
+    s.reset(remits::rowText(table, k), separators);
+    const std::string_view id = s.id();
+    if (id == "CLP") {
+      if (!out->appendBlank()) {
+        failed = true;
+        break;
+      }
+      rowOpen = true;
+      ++run.recordsWritten;
+      put(1, s.element(1));
+      put(2, s.element(2));
+      for (int e = 4; e <= 10; ++e) put(e, s.element(e));
+    } else if (id == "CAS") {
+      if (isAdjustmentGroup(s.element(1))) put(11, s.element(1));
+      for (int e = 2; e <= 19; ++e)
+        if (!s.element(e).empty()) put(10 + e, s.element(e));
+    } else if (id == "NM1") {
+      const std::string_view q = s.element(1);
+      const int first = q == "QC" ? 30 : q == "IL" ? 36 : 0;
+      if (first) {
+        int c = first;
+        for (int e : {4, 3, 5, 7, 9, 8}) put(c++, s.element(e));
+      } else if (q == "82") {
+        put(42, s.element(9));
+        put(43, s.element(8));
+      } else if (q == "TT") {
+        put(44, s.element(3));
+        put(45, s.element(9));
+        put(46, s.element(8));
+      }
+    } else if (id == "MIA") {
+      put(47, s.element(1));
+      put(48, s.element(4));
+    } else if (id == "MOA") {
+      for (int e = 1; e <= 3; ++e) put(48 + e, s.element(e));
+    } else if (id == "REF") {
+      if (const int i = indexIn(kRefSingles, s.element(1)); i >= 0) {
+        put(52 + i, s.element(2));
+      } else if (indexIn(kRefPairs, s.element(1)) >= 0) {
+        put(65, s.element(2));
+        put(66, s.element(1));
+      }
+    } else if (id == "DTM") {
+      if (const int i = indexIn(kDates, s.element(1)); i >= 0) put(67 + i, s.element(2));
+    } else if (id == "AMT") {
+      put(71, s.element(2));
+      put(72, s.element(1));
+    } else if (id == "QTY") {
+      put(73, s.element(2));
+      put(74, s.element(1));
+    } else if (id == "SVC") {
+      for (int c = 1; c <= 6; ++c) put(74 + c, s.component(1, c));
+    }
+    if (rows > 100 && k % (rows / 100) == 0) moveMeter(k, rows);
+  }
+  const std::string error = out->lastError();
+  const bool ok = !failed && !out->writeFailed() && out->flush();
+  out->close();
+  if (!ok) {
+    ui().alert(output.string() + " could not be written completely: " + error);
+    return false;
+  }
   return true;
 }
 

@@ -122,7 +122,7 @@ Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
       if (flat) return remitOrStatus ? Writer::FlatXml : Writer::Nothing;
       return Writer::Xml;
     case ExportFormat::CompactXml: return type == ExportSetType::Claims837 ? Writer::CompactXml : Writer::Nothing;
-    case ExportFormat::Dbf: return flat ? Writer::FlatDbf : Writer::Dbf;
+    case ExportFormat::Dbf: return flat && remitOrStatus ? Writer::FlatDbf : Writer::Dbf;
     case ExportFormat::Odbc: return Writer::Odbc;
     default: return Writer::Nothing;
   }
@@ -148,7 +148,7 @@ bool dispatch(ExportRun& run, Writer writer) {
       ExportValues values(run.request);
       return writeDbf(run, values);
     }
-    case Writer::FlatDbf:
+    case Writer::FlatDbf: return writeFlatDbf(run);
     case Writer::Odbc:
       reportNotAvailable();
       return false;

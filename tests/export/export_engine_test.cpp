@@ -272,6 +272,32 @@ TEST(ExportDbf, ColumnsByCatalogueWidthRowsAndTheDigitRule) {
   EXPECT_EQ(remit.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
 }
 
+// The flat layout: a row per CLP, each segment kind in fixed columns; a
+// later CAS of the claim overwrites the columns of the earlier one.
+TEST(ExportDbf, FlatRowsPerClpWithFixedColumns) {
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbfread";
+  ExportTestRun run("835", remits835(), ExportFormat::Dbf, {"CLAIMPATCTL"});
+  run.request.request.options = "FL";
+  const ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  const std::filesystem::path script = run.dir / "cols.py";
+  qvtest::writeFile(script,
+                    "import sys, dbfread\n"
+                    "for r in dbfread.DBF(sys.argv[1], encoding='latin-1'):\n"
+                    "  print('|'.join(r['F_%06d' % c].rstrip() for c in (1, 2, 3, 4, 11, 12, 13, 30, 31, 34, 35, 75, 76)))\n");
+  std::string out;
+  FILE* pipe = popen(("/usr/bin/python3 '" + script.string() + "' '" + o.output.string() + "' 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  if (pipe) pclose(pipe);
+  // Columns take the widths of the catalogue rows at their positions:
+  // column 4 holds CLP04 (paid), column 31 sits on PATMI (1 wide), so NM103
+  // keeps its first letter.
+  EXPECT_EQ(out,
+            "PCN0077|1||70.00|PR|3|20.00|JANE|D|MEM654321|MI|HC|99214\n"
+            "PCN0078|1||80.00||||MARY|R|MEM777|MI|HC|99212\n");
+}
+
 TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {
   TempDir dir;
   qvtest::writeFile(dir / "v7debug.log", "old trace");

@@ -69,6 +69,27 @@ TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvXmlAndDbf) {
   EXPECT_TRUE(ui.promptsOf("alert").size() == 1u);  // only the File Exists above
 }
 
+// An 837 of one interchange in mode 109: the claim list hands the request
+// to the export, which writes the base name itself (no parts).
+TEST(ExportBatch, ClaimListOfOneInterchangeWritesTheBaseName) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  registerScreens();
+  ScriptedUi ui;
+  UiScope scope(ui);
+  const std::filesystem::path file = qvtest::fixture("x12/837p_two_claims.x12");
+  ParseRequest request;
+  request.type = "CSV";
+  request.source = file.string();
+  request.slot3 = dir.path().string();
+  request.destination = "claims";
+  viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
+  const std::string csv = qvtest::readFile(dir / "claims.csv");
+  EXPECT_EQ(count(csv, "\r\n"), 2u);  // two CLMs, no header
+  EXPECT_TRUE(csv.starts_with("DOE,JOHN,A,"));
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+}
+
 // A sample project whose TYPE is CSV runs the claim export (before, the
 // conversion runner took it as an X12 to CSV conversion).
 TEST(ExportBatch, ASampleProjectOfTypeCsvExportsItsClaims) {

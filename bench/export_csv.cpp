@@ -33,6 +33,12 @@ int main(int argc, char** argv) {
   if (file.empty()) return 1;
   const fs::path out = "/tmp/qv-bench-export.csv";
   fs::remove(out);
+  // The export's logs (temp.log, export.log, v7map.log) go to the current
+  // folder: a scratch folder, not the caller's.
+  const fs::path input = fs::absolute(file);
+  const fs::path work = "/tmp/qv-bench-export-work";
+  fs::create_directories(work);
+  fs::current_path(work);
 
   const double wcSeconds = wcFloorSeconds(file);
   if (wcSeconds < 0) return 1;
@@ -51,7 +57,7 @@ int main(int argc, char** argv) {
 
   double openSeconds = 0;
   ui.answerNo();  // the sets shown together, in one claim list
-  QWidget* list = openClaimList(file, qv::ViewerOutputMode::InteractiveWithOutputs, openSeconds);
+  QWidget* list = openClaimList(input, qv::ViewerOutputMode::InteractiveWithOutputs, openSeconds);
   if (!list || !buttonOf(list, "Export")) {
     std::fprintf(stderr, "the claim list did not open\n");
     return 1;
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
   qv::exporting::beginExport(*selection);
   const double exportSeconds = secondsSince(start);
   const auto bytes = fs::exists(out) ? fs::file_size(out) : 0;
-  const double megabytes = static_cast<double>(fs::file_size(file)) / 1e6;
+  const double megabytes = static_cast<double>(fs::file_size(input)) / 1e6;
   start = Clock::now();
   std::system(("wc -l '" + out.string() + "'").c_str());
 
@@ -83,6 +89,7 @@ int main(int argc, char** argv) {
               static_cast<std::uintmax_t>(bytes), megabytes / exportSeconds, exportSeconds / wcSeconds);
   std::printf("peak memory     %ld MB\n", peakKilobytes() / 1024);
   fs::remove(out);
-  if (generated) fs::remove(file);
+  fs::remove_all(work);
+  if (generated) fs::remove(input);
   return bytes > 0 ? 0 : 1;
 }

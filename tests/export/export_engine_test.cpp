@@ -174,11 +174,13 @@ TEST(ExportStatuses, XmlValueWithLineEndAndFlatCsvHeaderOnly) {
       "ST*277*0001*005010X212~BHT*0010*08*X*20240101*1200*DG~HL*1**20*1~NM1*PR*2*PAYER~HL*2*1*21*1~"
       "NM1*41*2*CLINIC~HL*3*2*19*1~NM1*1P*2*CLINIC~HL*4*3*22*0~NM1*IL*1*DOE*JOHN~TRN*2*TRACE1~"
       "STC*A1:20*20240101~SE*13*0001~";
-  ExportTestRun run("277", qvtest::loadSet(set), ExportFormat::Xml, {"NOSUCHFIELD"});
+  // A value stands with its line end between the tags; a blank one alone.
+  ExportTestRun run("277", qvtest::loadSet(set), ExportFormat::Xml, {"SUBLNAME", "NOSUCHFIELD"});
   runExport(run.request);
   EXPECT_EQ(run.output("xml"),
             "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
-            "<CLAIM>\r\n<NOSUCHFIELD></NOSUCHFIELD>\r\n</CLAIM>\r\n</EXPORTDATA>");
+            "<CLAIM>\r\n<SUBLNAME>DOE\r\n</SUBLNAME>\r\n<NOSUCHFIELD></NOSUCHFIELD>\r\n</CLAIM>\r\n"
+            "</EXPORTDATA>");
 
   run.request.format = ExportFormat::Csv;
   run.request.request.options = "FL,HO";

@@ -110,7 +110,7 @@ class MetersScope {
 };
 
 // Which writer a type and format go to; Nothing for those without one.
-enum class Writer { Csv, Xml, CompactXml, FlatCsv, FlatXml, Dbf, Odbc, Nothing };
+enum class Writer { Csv, Xml, CompactXml, FlatCsv, FlatXml, Dbf, FlatDbf, Odbc, Nothing };
 
 Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
   const bool remitOrStatus = type != ExportSetType::Claims837;
@@ -122,7 +122,7 @@ Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
       if (flat) return remitOrStatus ? Writer::FlatXml : Writer::Nothing;
       return Writer::Xml;
     case ExportFormat::CompactXml: return type == ExportSetType::Claims837 ? Writer::CompactXml : Writer::Nothing;
-    case ExportFormat::Dbf: return Writer::Dbf;
+    case ExportFormat::Dbf: return flat && remitOrStatus ? Writer::FlatDbf : Writer::Dbf;
     case ExportFormat::Odbc: return Writer::Odbc;
     default: return Writer::Nothing;
   }
@@ -144,7 +144,11 @@ bool dispatch(ExportRun& run, Writer writer) {
     }
     case Writer::FlatCsv: return writeFlatCsv(run);
     case Writer::FlatXml: return writeFlatXml(run);
-    case Writer::Dbf:
+    case Writer::Dbf: {
+      ExportValues values(run.request);
+      return writeDbf(run, values);
+    }
+    case Writer::FlatDbf: return writeFlatDbf(run);
     case Writer::Odbc:
       reportNotAvailable();
       return false;
@@ -247,6 +251,7 @@ ExportOutcome runExport(const ExportRequest& request) {
     setProgressStatus("");
     closeProgressMeter(meter);
     run.runText = std::move(writerRun.runText);
+    run.output = writerRun.output;  // the DBF writer may have prefixed the name
     run.trace = std::move(writerRun.trace);
     outcome.recordsWritten = writerRun.recordsWritten;
   }

@@ -53,6 +53,10 @@ std::string exportSeparator(const std::filesystem::path& folder);
 std::string csvCleaned(std::string value);
 std::string xmlCleaned(std::string value);
 
+// The name of the n-th column of an exported DBF table: "F_" and n in
+// six digits (F_000001).
+std::string dbfExportFieldName(std::size_t n);
+
 // A table of the first n rows of another, over the same buffer.
 SegmentTable firstRows(const SegmentTable& table, std::size_t n);
 

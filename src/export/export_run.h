@@ -47,7 +47,9 @@ class ExportFile {
 bool writeCsv(ExportRun& run, ExportValues& values);
 bool writeXml(ExportRun& run, ExportValues& values);
 bool writeCompactXml(ExportRun& run, ExportValues& values);
+bool writeDbf(ExportRun& run, ExportValues& values);
 bool writeFlatCsv(ExportRun& run);
+bool writeFlatDbf(ExportRun& run);
 bool writeFlatXml(ExportRun& run);
 
 // The meter moved to unit of count.

@@ -2,6 +2,9 @@
 // record, the values cleaned by where they come from, every record written
 // as soon as it is finished.
 #include <algorithm>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "base/progress_meter.h"
 #include "export/export_engine.h"
@@ -79,6 +82,52 @@ bool reopenEnvelope(const std::filesystem::path& path) {
   return !ec;
 }
 
+// The CSV lines of units [first, last] of an 837 (one per CLM).
+std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
+                             std::size_t limit, std::string& text) {
+  std::vector<std::string> items(limit);
+  std::size_t records = 0;
+  for (std::size_t unit = first; unit <= last; ++unit) {
+    const std::size_t count = values.recordCount(unit);
+    for (std::size_t record = 1; record <= count; ++record) {
+      for (std::size_t i = 0; i < limit; ++i) items[i] = csvText(ExportSetType::Claims837, values.value(unit, record, i));
+      joinLimited(text, items, limit, run.separator);
+      text += kCrLf;
+      ++records;
+    }
+  }
+  return records;
+}
+
+// PERF: an 837 claim's values are independent of every other claim's, and
+// its getters only read the shared table, so blocks of claims are rendered
+// by several threads, each with its own values (and caches), and written
+// in file order by this one. The meter moves between rounds.
+void writeClaimLinesInParallel(ExportRun& run, ExportFile& out, std::size_t units, std::size_t limit) {
+  constexpr std::size_t kBlock = 256;
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::unique_ptr<ExportValues>> workers;
+  for (std::size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<ExportValues>(run.request));
+  std::vector<std::string> texts(threads);
+  for (std::size_t first = 1; first <= units; first += kBlock * threads) {
+    std::vector<std::future<std::size_t>> done;
+    for (std::size_t t = 0; t < threads; ++t) {
+      const std::size_t from = first + t * kBlock;
+      if (from > units) break;
+      const std::size_t to = std::min(units, from + kBlock - 1);
+      texts[t].clear();
+      done.push_back(std::async(std::launch::async, [&, t, from, to] {
+        return renderClaimLines(run, *workers[t], from, to, limit, texts[t]);
+      }));
+    }
+    for (std::size_t t = 0; t < done.size(); ++t) {
+      run.recordsWritten += done[t].get();
+      out.write(texts[t]);
+    }
+    moveMeter(std::min(units, first + kBlock * threads - 1), units);
+  }
+}
+
 }  // namespace
 
 bool ExportFile::open(const std::filesystem::path& path, Mode mode) {
@@ -133,6 +182,12 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
   const remits::ClaimFilter& filter = run.options.filter;
   bool lastPassed = true;
   std::size_t written = 0;
+  if (type == ExportSetType::Claims837) {
+    writeClaimLinesInParallel(run, out, units, limit);
+    if (!out.close()) return false;
+    run.runText += runTypeLines(run, units);
+    return true;
+  }
   for (std::size_t unit = 1; unit <= units; ++unit) {
     if (remits && filter.active()) {
       lastPassed = remits::claimPassesFilter(filter, values.remitClaim(unit), values.remitSet(unit));

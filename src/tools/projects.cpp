@@ -269,7 +269,9 @@ bool downloadSampleProject(std::string_view text, const std::vector<AvailablePro
 }
 
 bool projectTypeIsConversion(std::string_view type) {
-  return !trimBlanks(type).empty() && !writesTables(requestTypeOf(type));
+  // The export types ("CSV", "XML", "DBF", "ODBC") go to the runner, which
+  // hands them to the claim export.
+  return !trimBlanks(type).empty() && !writesTables(requestTypeOf(type)) && !isExportRequestType(type);
 }
 
 bool runSampleProject(std::string_view text, const fs::path& projectsFolder, const std::string& productCode,

@@ -1,5 +1,7 @@
 #include "viewer/viewer_hub.h"
 
+#include "viewer/batch_output.h"
+
 #include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"
 #include "x12/delimiters.h"
@@ -90,7 +92,8 @@ class HubRun {
         request_(request),
         settings_(SettingsFile::load(".")),
         lists_(readViewerFieldLists(settings_)),
-        options_(readRequestOptions(request ? *request : ParseRequest{})) {}
+        options_(readRequestOptions(request ? *request : ParseRequest{})),
+        batch_(request, mode, viewerSetting(ViewerSetting::SetsKeptApart, settings_) == "1") {}
 
   std::string run(const std::filesystem::path& x12File) {
     // RunMode holds the hub's state while it works (0 interactive, 1 after
@@ -239,7 +242,9 @@ class HubRun {
   }
 
   // The call a set's entry gets for a part of the file.
-  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts) const {
+  // A batch pass writes its part file under the part's name.
+  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts,
+                        const std::string& partName = {}) const {
     SetScreenCall call;
     call.table = part.get();
     call.sharedTable = part;
@@ -248,6 +253,7 @@ class HubRun {
     call.startFolder = startFolder_;
     call.mode = mode_;
     if (request_) call.request = *request_;
+    if (call.request && !partName.empty()) call.request->destination = partName;
     call.workingFolder = workFolder_;
     call.productCode = productCode_;
     call.passValue = passValue_;
@@ -278,12 +284,14 @@ class HubRun {
   // a browser shows: the part itself, or the whole file when the part is
   // the merge of its sets. Option IC keeps the browser closed, never a
   // set's screen.
-  void dispatch(const SharedSegmentTable& part, const ClaimStartIndex& starts, const SharedSegmentTable& browserPart) {
+  void dispatch(const SharedSegmentTable& part, const ClaimStartIndex& starts, const SharedSegmentTable& browserPart,
+                const std::string& partName = {}, BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) {
     if (part->rowCount() == 0) return;
     if (state().RunMode == kRunModeParsing) runMode_->change(kRunModeInteractive);
     if (mode_ != ViewerOutputMode::BrowserOnly)
       if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
-        result_ = (*screen)(setCall(part, starts));
+        result_ = (*screen)(setCall(part, starts, partName));
+        if (!partName.empty()) batch_.partWritten(partName, kind);
         return;
       }
     if (!options_.noBrowser) result_ = showSegmentBrowser(passFlag_, file_, browserPart, mode_);
@@ -317,6 +325,17 @@ class HubRun {
   // user picks each in the interactive mode, the batch modes take them in
   // turn), or the file (its sets merged) in one pass.
   void showParts() {
+    if (!batch_.mayWrite()) return;
+    showEachPart();
+    batch_.join();
+  }
+
+  // The part name of a batch pass ("" when the run joins no parts).
+  std::string partName(BatchOutput::PartKind kind, std::size_t n) const {
+    return batch_.joins() ? batch_.partName(kind, n) : std::string();
+  }
+
+  void showEachPart() {
     SelectorContext context = selectorContext();
     auto share = [](SegmentTable&& part) { return std::make_shared<const SegmentTable>(std::move(part)); };
     if (interchanges_ > 1) {
@@ -331,7 +350,7 @@ class HubRun {
         const ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
         const std::size_t setsInPart = countRows(*part, RowKind::TransactionSet);
         if (setsInPart <= 1) {
-          dispatch(part, starts, part);
+          dispatch(part, starts, part, partName(BatchOutput::PartKind::Interchange, pass));
           continue;
         }
         context.claimStarts = starts;
@@ -352,7 +371,7 @@ class HubRun {
     for (std::size_t n = 1; n <= count; ++n) {
       const auto set = std::make_shared<const SegmentTable>(selectTransactionSet(context, part, n));
       if (set->rowCount() == 0) return false;
-      dispatch(set, startsBySetType(*set), set);
+      dispatch(set, startsBySetType(*set), set, partName(BatchOutput::PartKind::Set, n), BatchOutput::PartKind::Set);
     }
     return true;
   }
@@ -368,6 +387,7 @@ class HubRun {
   const SettingsFile settings_;
   const ViewerFieldLists lists_;
   const RequestOptions options_;
+  BatchOutput batch_;
   RunModeScope* runMode_ = nullptr;  // the scope of the current run()
   const LoopList loopList_ = standardLoopList();
   CheckTable checkTable_{};

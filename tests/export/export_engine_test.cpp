@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/state.h"
 #include "export/export_options.h"
 #include "listings/listing_fixture.h"
@@ -171,11 +174,13 @@ TEST(ExportStatuses, XmlValueWithLineEndAndFlatCsvHeaderOnly) {
       "ST*277*0001*005010X212~BHT*0010*08*X*20240101*1200*DG~HL*1**20*1~NM1*PR*2*PAYER~HL*2*1*21*1~"
       "NM1*41*2*CLINIC~HL*3*2*19*1~NM1*1P*2*CLINIC~HL*4*3*22*0~NM1*IL*1*DOE*JOHN~TRN*2*TRACE1~"
       "STC*A1:20*20240101~SE*13*0001~";
-  ExportTestRun run("277", qvtest::loadSet(set), ExportFormat::Xml, {"NOSUCHFIELD"});
+  // A value stands with its line end between the tags; a blank one alone.
+  ExportTestRun run("277", qvtest::loadSet(set), ExportFormat::Xml, {"SUBLNAME", "NOSUCHFIELD"});
   runExport(run.request);
   EXPECT_EQ(run.output("xml"),
             "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n"
-            "<CLAIM>\r\n<NOSUCHFIELD></NOSUCHFIELD>\r\n</CLAIM>\r\n</EXPORTDATA>");
+            "<CLAIM>\r\n<SUBLNAME>DOE\r\n</SUBLNAME>\r\n<NOSUCHFIELD></NOSUCHFIELD>\r\n</CLAIM>\r\n"
+            "</EXPORTDATA>");
 
   run.request.format = ExportFormat::Csv;
   run.request.request.options = "FL,HO";
@@ -218,6 +223,81 @@ TEST(ExportRunNaming, FormatWithoutWriterWritesNothing) {
   EXPECT_FALSE(o.written);
   EXPECT_EQ(run.ui.promptsOf("alert").size(), 1u);
   EXPECT_EQ(run.log("temp.log"), " File Loaded in.x12\r\n");
+}
+
+// The structure and rows of a DBF table as dbfread sees them: "NAME:width"
+// per field, then "value|value" per row.
+std::string dbfreadDump(const std::filesystem::path& table) {
+  const std::filesystem::path script = table.parent_path() / "dump.py";
+  qvtest::writeFile(script,
+                    "import sys, dbfread\n"
+                    "t = dbfread.DBF(sys.argv[1], encoding='latin-1')\n"
+                    "print(' '.join('%s:%d' % (f.name, f.length) for f in t.fields))\n"
+                    "for r in t: print('|'.join(str(v).rstrip() for v in r.values()))\n");
+  std::string out;
+  FILE* pipe = popen(("/usr/bin/python3 '" + script.string() + "' '" + table.string() + "' 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(ExportDbf, ColumnsByCatalogueWidthRowsAndTheDigitRule) {
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbfread";
+  ExportTestRun run("837", claims837(), ExportFormat::Dbf, {"CLAIMID", "CLAIMAMT", "", "NOSUCHNAME"});
+  run.request.claimType = "PROFESSIONAL";
+  const ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  EXPECT_EQ(o.output, run.dir / "out.dbf");
+  EXPECT_EQ(dbfreadDump(o.output),
+            "F_000001:20 F_000002:16 F_000003:12 F_000004:12\n"
+            "PCN0001|150.00||\n"
+            "PCN0002|80.00||\n");
+  // No work tables are left in the working folder.
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "temp.dbf"));
+
+  // An 835 table named with a digit first is "a_..."; a second run finds it
+  // there and writes nothing. PAYERNAME has no 835 catalogue row: 12 wide,
+  // and the cut values are counted in the run text.
+  ExportTestRun remit("835", remits835(), ExportFormat::Dbf, {"CLAIMPATCTL", "PAYERNAME"});
+  remit.request.request.destination = "1claims";
+  const ExportOutcome first = runExport(remit.request);
+  EXPECT_EQ(first.output, remit.dir / "a_1claims.dbf");
+  EXPECT_EQ(dbfreadDump(first.output),
+            "F_000001:20 F_000002:12\n"
+            "PCN0077|EXAMPLE HEAL\n"
+            "PCN0078|EXAMPLE HEAL\n");
+  EXPECT_NE(remit.log("temp.log").find(" Values Cut To Their Column = 2\r\n"), std::string::npos);
+  EXPECT_FALSE(runExport(remit.request).written);
+  ASSERT_EQ(remit.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(remit.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
+}
+
+// The flat layout: a row per CLP, each segment kind in fixed columns; a
+// later CAS of the claim overwrites the columns of the earlier one.
+TEST(ExportDbf, FlatRowsPerClpWithFixedColumns) {
+  if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no dbfread";
+  ExportTestRun run("835", remits835(), ExportFormat::Dbf, {"CLAIMPATCTL"});
+  run.request.request.options = "FL";
+  const ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  const std::filesystem::path script = run.dir / "cols.py";
+  qvtest::writeFile(script,
+                    "import sys, dbfread\n"
+                    "for r in dbfread.DBF(sys.argv[1], encoding='latin-1'):\n"
+                    "  print('|'.join(r['F_%06d' % c].rstrip() for c in (1, 2, 3, 4, 11, 12, 13, 30, 31, 34, 35, 75, 76)))\n");
+  std::string out;
+  FILE* pipe = popen(("/usr/bin/python3 '" + script.string() + "' '" + o.output.string() + "' 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  if (pipe) pclose(pipe);
+  // Columns take the widths of the catalogue rows at their positions:
+  // column 4 holds CLP04 (paid), column 31 sits on PATMI (1 wide), so NM103
+  // keeps its first letter.
+  EXPECT_EQ(out,
+            "PCN0077|1||70.00|PR|3|20.00|JANE|D|MEM654321|MI|HC|99214\n"
+            "PCN0078|1||80.00||||MARY|R|MEM777|MI|HC|99212\n");
 }
 
 TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {

@@ -1,13 +1,15 @@
-// Every real 837, 835, 277 and 271 sample exports to CSV and XML with its
+// Every real 837, 835, 277 and 271 sample exports to CSV, XML and DBF with its
 // type's whole catalogue as the field list, one record per CLM, CLP or
 // subscriber item, counted here from the file's own bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "export/export_engine.h"
 #include "export/field_catalogue.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
@@ -83,6 +85,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 TEST(ExportSamples, EverySetExportsOneRecordPerClaimUnit) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
   int exported = 0;
+  const bool havePython = std::system("/usr/bin/python3 -c 'import xml.etree.ElementTree' >/dev/null 2>&1") == 0;
   for (const Sample& sample : samples()) {
     SCOPED_TRACE(sample.path);
     std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / sample.path);
@@ -106,14 +109,32 @@ TEST(ExportSamples, EverySetExportsOneRecordPerClaimUnit) {
     request.request.slot3 = dir.path().string();
     request.request.destination = "out";
     request.request.options = "HO";
-    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Xml}) {
+    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Xml, ExportFormat::Dbf}) {
       request.format = format;
       const ExportOutcome o = runExport(request);
       ASSERT_TRUE(o.written);
       EXPECT_EQ(o.recordsWritten, expected);
+      if (format == ExportFormat::Dbf) {
+        DbfStatus status;
+        const auto dbf = DbfTable::openReadOnly(o.output, status);
+        ASSERT_TRUE(dbf) << status.message;
+        EXPECT_EQ(static_cast<std::size_t>(dbf->recordCount()), expected);
+        continue;
+      }
       const std::string out = qvtest::readFile(o.output);
-      if (format == ExportFormat::Csv) EXPECT_EQ(count(out, "\r\n"), expected + 1);
-      else EXPECT_EQ(count(out, "<CLAIM>"), expected);
+      if (format == ExportFormat::Csv) {
+        EXPECT_EQ(count(out, "\r\n"), expected + 1);
+        continue;
+      }
+      EXPECT_EQ(count(out, "<CLAIM>"), expected);
+      // Python's XML parser reads the file and finds as many CLAIM elements.
+      if (havePython) {
+        const std::string command = "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+                                    "r = E.parse(sys.argv[1]).getroot(); "
+                                    "sys.exit(0 if r.tag == 'EXPORTDATA' and len(r.findall('CLAIM')) == " +
+                                    std::to_string(expected) + " else 1)\" '" + o.output.string() + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "python's XML parser";
+      }
     }
     EXPECT_TRUE(ui.promptsOf("alert").empty());
     ++exported;

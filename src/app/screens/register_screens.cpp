@@ -10,6 +10,7 @@
 #include "parse/screens/parser_dialog.h"
 #include "print/screens/send_to_dialog.h"
 #include "tools/dbf_viewer.h"
+#include "tools/export_requests.h"
 #include "tools/screens/examples_window.h"
 #include "tools/screens/hl7_viewer_dialogs.h"
 #include "tools/screens/settings_editor_dialog.h"
@@ -29,6 +30,7 @@ void registerScreens() {
   listings::registerListingScreens();
   print::registerPrintScreens();
   exporting::registerExportScreens();
+  installExportRequests();
   forms::registerFormScreens();
   registerFileAction(kDbfViewerAction, [](const std::filesystem::path& file) { openDbfViewer(file); });
   installHl7ViewerWindow();

@@ -116,7 +116,8 @@ std::vector<FormatButton> formatButtons(FormatButtonSet set) {
       return {{"Text", FormatChoice::A}, {"HTML", FormatChoice::B}, {"RTF", FormatChoice::C},
               {"PDF", FormatChoice::D}, {"Cancel", FormatChoice::None}};
     case FormatButtonSet::Export:
-      return {{"CSV", FormatChoice::A}, {"XML", FormatChoice::B}, {"Cancel", FormatChoice::None}};
+      // "ODBC" joins when its writer is in the build.
+      return {{"CSV", FormatChoice::A}, {"XML", FormatChoice::B}, {"DBF", FormatChoice::C}, {"Cancel", FormatChoice::None}};
     case FormatButtonSet::ClaimForm:
       return {{"Print", FormatChoice::A},
               {"PDF", FormatChoice::B},

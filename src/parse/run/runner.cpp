@@ -136,6 +136,20 @@ class ParseLogFile final : public RunLog {
 
 }  // namespace
 
+namespace {
+ExportRunFunction& exportRunSlot() {
+  static ExportRunFunction run = nullptr;
+  return run;
+}
+}  // namespace
+
+void setExportRun(ExportRunFunction run) { exportRunSlot() = run; }
+
+bool isExportRequestType(std::string_view type) {
+  const std::string upper = toUpper(trimBlanks(type));
+  return upper == "CSV" || upper == "XML" || upper == "DBF" || upper == "ODBC";
+}
+
 void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = dialog; }
 void setDialogRunWork(DialogRunWorkFunction runWork) { runWorkSlot() = runWork; }
 ParserDialogFunction parserDialog() { return dialogSlot(); }
@@ -370,6 +384,14 @@ std::string runRequest(const RunRequest& request) {
   // No raw segment browser opens while a run lasts; the viewer gets its
   // mode back afterwards.
   RunModeScope runMode(kRunModeParsing);
+  if (isExportRequestType(request.texts.type)) {
+    if (!exportRunSlot()) {
+      reportNotAvailable();
+      return {};
+    }
+    exportRunSlot()(request, request.texts);
+    return {};
+  }
   switch (request.kind) {
     case RunKind::Tables: return runTablesRequest(request);
     case RunKind::Conversion: return runConversionRun(request);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/parse_request.h"
@@ -29,6 +30,15 @@ ParserDialogFunction parserDialog();
 // keep painting and the meter moves; without one the work runs in place.
 using DialogRunWorkFunction = void (*)(const std::function<void()>& work);
 void setDialogRunWork(DialogRunWorkFunction runWork);
+
+// The claim export of a request whose type names an export output
+// ("CSV", "XML", "DBF" or "ODBC" alone): the viewer hub in its batch export
+// mode. The program installs it; without it such a request reports "Not
+// available in this build.".
+using ExportRunFunction = void (*)(const RunRequest& door, const ParseRequest& request);
+void setExportRun(ExportRunFunction run);
+// True for the export types above (blanks around them and case ignored).
+bool isExportRequestType(std::string_view type);
 
 // The request completed without the dialog: type "X12,ODBC" and the options
 // "SCHEMA=" + schema, followed by "," and the options text when that is not

@@ -235,7 +235,7 @@ TEST(ReportFormatter, ChooserButtonSets) {
     return out;
   };
   EXPECT_EQ(captions(FormatButtonSet::Report), (std::vector<std::string>{"Text", "HTML", "RTF", "PDF", "Cancel"}));
-  EXPECT_EQ(captions(FormatButtonSet::Export), (std::vector<std::string>{"CSV", "XML", "Cancel"}));
+  EXPECT_EQ(captions(FormatButtonSet::Export), (std::vector<std::string>{"CSV", "XML", "DBF", "Cancel"}));
   EXPECT_EQ(captions(FormatButtonSet::ClaimForm), (std::vector<std::string>{"Print", "PDF", "Image", "Form Control", "Cancel"}));
   EXPECT_EQ(captions(FormatButtonSet::ImageFormat), (std::vector<std::string>{"BMP", "JPG", "TIF", "Cancel"}));
   EXPECT_EQ(formatChooserSize(FormatButtonSet::Report), (std::pair{180, 260}));

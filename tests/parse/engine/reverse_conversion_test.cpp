@@ -272,17 +272,16 @@ TEST_F(ReverseFolder, DentalMapConvertsBack) {
   convert("X12,CSV", "dental.x12", "map=837d.cfg", "csv");
   const std::string log = convert("CSV,X12", "csv/dental.csv", "map=837d.cfg", "back");
   const std::string x12 = read("back/dental.x12");
-  EXPECT_NE(x12.find("~BHT*0019*00*BATCHD01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~HL*1**20*1~"),
+  EXPECT_NE(x12.find("~BHT*0019*00*BATCHD01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~HL*1**20*1~"
+                     "NM1*85*2*SMILE DENTAL*****XX*3334445550~"),
             std::string::npos)
       << log << x12;
-  // (The billing provider's NM1*85 comes back once the map reads it before
-  // the subscriber's id: a record-start question of the in-map.)
   EXPECT_NE(x12.find("~HL*2*1*22*0~SBR*P*18*******CI~NM1*IL*1*BROWN*CARL****MI*INS333~NM1*PR*2*PLAN CO*****PI*P01~"
                      "CLM*DCN0201*250.00***11:B:1*Y*A*Y*Y~LX*1~SV3*AD:D0120*50.00****1~LX*2~SV3*AD:D1110*200.00****1~SE*"),
             std::string::npos)
       << x12;
   EXPECT_EQ(x12.find("REF*87"), std::string::npos);
-  expectStrictReaderAccepts(dir / "back/dental.x12", "837 12\n");
+  expectStrictReaderAccepts(dir / "back/dental.x12", "837 13\n");
 }
 
 // The default 837I map carries its claims back the same way.

@@ -1,0 +1,25 @@
+#include "tools/export_requests.h"
+
+#include <filesystem>
+
+#include "parse/run/runner.h"
+#include "platform/files/files.h"
+#include "viewer/viewer_hub.h"
+
+namespace qv {
+
+void installExportRequests() {
+  setExportRun([](const RunRequest& door, const ParseRequest& texts) {
+    ParseRequest request = texts;
+    // A destination with a folder names the output folder and base name.
+    const std::filesystem::path destination = resolveUserPath(request.destination);
+    if (trimBlanks(request.slot3).empty() && destination.has_parent_path()) {
+      request.slot3 = destination.parent_path().string();
+      request.destination = destination.stem().string();
+    }
+    viewX12File(door.productCode, 0, "", resolveUserPath(request.source), door.startFolder, ViewerOutputMode::Export,
+                door.workingFolder, true, &request);
+  });
+}
+
+}  // namespace qv

@@ -3,6 +3,8 @@
 // to their column with the alert lines, and no record lost without a log
 // line and a failing exit status. Also the clean CSV and XML outputs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,6 +253,40 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
     EXPECT_EQ(stored, postgres ? "BCLM002\nICLM001\nICLM002\n" : "BCLM002\nICLM001\nICLM002\nTHIRD01\n")
         << logA << logB;
   }
+}
+
+TEST(TableSession, ARunInAFolderWhoseLogAnotherRunWritesKeepsBothLogsWhole) {
+  // The other run holds parse.log while this one runs: this run writes its
+  // log beside it and says where, and the other run's log is untouched. A
+  // parse.log that is a symbolic link is replaced, its target untouched.
+  if (!haveProgram() || !haveDbfread()) GTEST_SKIP() << "program or dbfread missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  const std::string otherLog = "Vexa Software Model ... the other run's log, still being written\r\n";
+  writeFile(folder / "parse.log", otherLog);
+  const int held = ::open((folder / "parse.log").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  int status = -1;
+  const std::string out = runProgram(folder, "claims.837i claims.dbs", status);
+  ::close(held);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(folder.read("parse.log"), otherLog);
+  const std::string log = folder.read("parse-2.log");
+  EXPECT_TRUE(log.starts_with("Vexa Software Model ")) << log;
+  EXPECT_TRUE(contains(log, " - parse.log is in use by another run; this run's log is ")) << log;
+  EXPECT_EQ(countOf(log, "Added Record Key="), 4) << log;
+  EXPECT_TRUE(contains(out, "parse.log is in use by another run")) << out;
+
+  // Once free, parse.log is the run's log again; a link in its place is
+  // replaced and what it pointed at keeps its bytes.
+  writeFile(folder / "users-file.txt", "keep me\n");
+  fs::remove(folder / "parse.log");
+  fs::create_symlink(folder / "users-file.txt", folder / "parse.log");
+  runProgram(folder, "claims.837i claims.dbs", status);
+  EXPECT_EQ(folder.read("users-file.txt"), "keep me\n");
+  EXPECT_FALSE(fs::is_symlink(folder / "parse.log"));
+  EXPECT_TRUE(folder.read("parse.log").starts_with("Vexa Software Model "));
 }
 
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {

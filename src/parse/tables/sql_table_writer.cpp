@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/progress_meter.h"
 #include "parse/logs/engine_log.h"
 #include "parse/tables/table_session_parts.h"
 
@@ -92,6 +93,14 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
       link->connectError += kCrLf;
     } else {
       link->conn = sqlConnection(link->handle);
+      // A wait for an SQLite file that another program holds is said in
+      // the log and on the meter, with the time it may last.
+      link->conn->setBusyReporter([this](const std::string& file, int seconds) {
+        const std::string line =
+            "** Database in use by another program, waiting up to " + std::to_string(seconds) + " seconds : " + file;
+        busyNotes_ += line + kCrLf;
+        setProgressStatus(line.substr(3));
+      });
     }
   }
   t.link = link.get();

@@ -278,6 +278,14 @@ class TableWriterSession::Impl {
   std::map<std::filesystem::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
   LineDecisions decisions_;
   std::size_t cutKeysLogged_ = 0;
+  // Lines told while a statement waited (an SQLite file another program
+  // holds), for the log of the record or flush that waited.
+  std::string busyNotes_;
+  void takeBusyNotes(std::string& log) {
+    if (busyNotes_.empty()) return;
+    log += busyNotes_;
+    busyNotes_.clear();
+  }
 };
 
 }  // namespace qv

@@ -289,6 +289,33 @@ TEST(TableSession, ARunInAFolderWhoseLogAnotherRunWritesKeepsBothLogsWhole) {
   EXPECT_TRUE(folder.read("parse.log").starts_with("Vexa Software Model "));
 }
 
+TEST(TableSession, AWaitForAnSqliteFileAnotherProgramHoldsIsSaidInTheLog) {
+  // Another program holds the database's write lock for a while: the run
+  // waits for it, says so with the time it may wait, and stores its rows.
+  if (!haveSqlite3()) GTEST_SKIP() << "sqlite3 missing";
+  TablesFolder folder;
+  const std::string schema = folder.read("claims.dbs");
+  writeFile(folder / "sql.dbs", "[transactions]\r\n837I=837i.cfg\r\n" +
+                                    schema.substr(schema.find("[database]", schema.find("Database 2"))));
+  buildTables("sql.dbs", 1);
+  qv::SqlError error;
+  auto other = qv::SqlConnection::open("Driver={SQLite3};Database=" + (folder / "claims.db").string() + ";", error);
+  ASSERT_TRUE(other) << error.text;
+  ASSERT_TRUE(other->begin());
+  ASSERT_TRUE(other->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('OTHER01')")) << other->lastError().text;
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    other->commit();
+  });
+  const std::string log = parse("claims.837i", "sql.dbs");
+  release.join();
+  EXPECT_EQ(countOf(log, "** Database in use by another program, waiting up to 100 seconds : claims.db\r\n"), 1)
+      << log;
+  EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"),
+            "ICLM001\nICLM002\nOTHER01\n");
+}
+
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
   TablesFolder folder;

@@ -316,6 +316,62 @@ TEST(TableSession, AWaitForAnSqliteFileAnotherProgramHoldsIsSaidInTheLog) {
             "ICLM001\nICLM002\nOTHER01\n");
 }
 
+TEST(TableSession, APostgreSqlConnectionLostMidRunIsOneErrorWithExactCounts) {
+  // A folder run of two files; the server ends the run's session after the
+  // first file's rows are committed. The second file's rows, logged as
+  // added while gathered for one INSERT, are counted as not stored; the
+  // log names the lost connection once and nothing is tried row by row.
+  TablesFolder folder;
+  std::string schema = postgresSchema(folder, "LOSTRUN");
+  if (schema.empty()) GTEST_SKIP() << "no test PostgreSQL server";
+  schema = "[transactions]\r\n837I=837i.cfg\r\n" + schema.substr(schema.find("[database]", schema.find("Database 2")));
+  writeFile(folder / "lost.dbs", schema);
+  buildTables("lost.dbs", 1);
+  fs::create_directories(folder / "in");
+  std::string claims = folder.read("claims.837i");
+  writeFile(folder / "in" / "1.x12", claims);
+  for (std::size_t at = claims.find("ICLM00"); at != std::string::npos; at = claims.find("ICLM00", at + 1)) claims[at] = 'J';
+  writeFile(folder / "in" / "2.x12", claims);
+  // The run's session is the one holding the table's advisory lock.
+  std::uint32_t hash = 2166136261u;
+  for (char c : std::string("LOSTRUN")) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  struct EndSessionAfterFirstFile : qv::TableSessionObserver {
+    std::uint32_t objid = 0;
+    int flushes = 0;
+    std::string error;
+    void flushed() override {
+      if (++flushes != 1) return;
+      qv::SqlError e;
+      auto admin = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), e);
+      if (!admin) {
+        error = e.text;
+        return;
+      }
+      auto ended = admin->openQuery(
+          "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND objid = " +
+              std::to_string(objid) + " AND pid <> pg_backend_pid()",
+          {}, "ended");
+      if (!ended || ended->recordCount() != 1) error = "no session ended: " + admin->lastError().text;
+    }
+  } watch;
+  watch.objid = hash;
+  qv::setTableSessionObserver(&watch);
+  const std::string log = parse("in", "lost.dbs");
+  qv::setTableSessionObserver(nullptr);
+  ASSERT_EQ(watch.error, "");
+  EXPECT_EQ(countOf(log, "<ERROR> Connection lost : "), 1) << log;
+  EXPECT_EQ(countOf(log, "Error Unable to Add Record"), 0) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> 2 record(s) logged as added were not stored (not committed when the connection "
+                            "was lost)\r\n"))
+      << log;
+  EXPECT_TRUE(contains(log, "<ERROR> Records not written to the tables : 2 refused")) << log;
+  EXPECT_EQ(postgresColumn("LOSTRUN", "CLAIMID"), "ICLM001\nICLM002\n");
+  dropPostgresTable("LOSTRUN");
+}
+
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
   if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
   TablesFolder folder;

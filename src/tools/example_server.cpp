@@ -45,6 +45,8 @@ DownloadResult downloadWithMeter(const std::string& address,
     shown = percent;
     ui().setMeterValue(meter, percent);
   };
+  // The meter's Cancel ends the transfer; nothing of it is saved.
+  limits.cancelled = ui().offerMeterCancel(meter);
   DownloadResult result;
   runDownloadWork([&] { result = download(limits); });
   ui().closeMeter(meter);

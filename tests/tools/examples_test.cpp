@@ -205,6 +205,21 @@ TEST_F(ExampleInstall, BasicDbfFetchesSourceMapAndSchemaIntoItsSubfolder) {
   EXPECT_EQ(qv::localExamplesTree(folder_, ExamplesMode::Database).nodes.at(0).text, "835 Remittance Basic DBF");
 }
 
+TEST_F(ExampleInstall, CancelOnTheMeterEndsEachDownloadAndSavesNothing) {
+  ui_.answerYes();  // set up
+  ui_.answerYes();  // create the folder
+  ui_.cancelMeters();
+  qv::performExampleAction("835 Remittance Basic DBF", ExampleStep::Install, folder_, "", ExamplesMode::Database);
+  int offered = 0;
+  for (const auto& event : ui_.meterEvents())
+    if (event.op == "cancel") ++offered;
+  EXPECT_EQ(offered, 3);
+  const auto texts = alerts();
+  ASSERT_EQ(texts.size(), 3u);
+  for (const std::string& text : texts) EXPECT_NE(text.find("cancelled"), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_empty(folder_ / "qadbt1"));
+}
+
 TEST_F(ExampleInstall, BasicAccessAlsoFetchesTheAccessDatabase) {
   fs::create_directories(folder_ / "qadbt3");
   ui_.answerYes();  // set up; the folder exists, so no second question

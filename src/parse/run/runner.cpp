@@ -4,6 +4,7 @@
 #include "parse/run/runner.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,14 +89,39 @@ class ParseLogFile final : public RunLog {
     write(pending_);
     pending_.clear();
   }
-  // Creates (empties) the file and writes what was held.
-  void open(const fs::path& file) {
-    if (opened_) return;
+  // Creates (empties) the file and writes what was held; returns the file
+  // used. The file is held (an exclusive lock) until the run ends: a second
+  // run in the same folder that finds it held writes its own log beside it,
+  // "parse-2.log" and on, so that neither run cuts or overwrites the other's
+  // log. A symbolic link in the log's place is replaced, never written
+  // through.
+  fs::path open(const fs::path& file) {
+    if (opened_) return path_;
     opened_ = true;
     path_ = file;
-    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) error_ = std::error_code(errno, std::generic_category());
+    for (int n = 1; n <= kLogNamesMost; ++n) {
+      const fs::path name =
+          n == 1 ? file : file.parent_path() / (file.stem().string() + "-" + std::to_string(n) + file.extension().string());
+      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (fd < 0 && errno == ELOOP && ::unlink(name.c_str()) == 0)
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (fd < 0) {
+        error_ = std::error_code(errno, std::generic_category());
+        break;
+      }
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);  // another run writes this one
+        continue;
+      }
+      error_.clear();
+      if (::ftruncate(fd, 0) != 0) error_ = std::error_code(errno, std::generic_category());
+      fd_ = fd;
+      path_ = name;
+      break;
+    }
+    if (fd_ < 0 && !error_) error_ = std::make_error_code(std::errc::device_or_resource_busy);
     flush();
+    return path_;
   }
   // Ends the file with its 0x1A byte; false (error set) when some text
   // could not be written.
@@ -114,6 +140,7 @@ class ParseLogFile final : public RunLog {
  private:
   static constexpr std::size_t kKeptBytes = 1u << 20;
   static constexpr std::size_t kBlockBytes = 64u << 10;
+  static constexpr int kLogNamesMost = 99;  // parse.log, parse-2.log ... parse-99.log
   void write(std::string_view text) {
     while (fd_ >= 0 && !text.empty()) {
       const ssize_t n = ::write(fd_, text.data(), text.size());
@@ -344,17 +371,23 @@ std::string runTablesRequest(const RunRequest& request) {
   // stays for the user to read.
   if (plan.fromDialog && !writesTables(plan.type)) return log.takeKept();
   const auto started = std::chrono::steady_clock::now();
-  log.open(resolveUserPath(plan.logFile));
+  const fs::path wanted = resolveUserPath(plan.logFile);
+  const fs::path used = log.open(wanted);
+  if (used != wanted) {
+    const std::string note = plan.logFile + " is in use by another run; this run's log is " + used.string();
+    log.append(engineLogLine(note));
+    ui().noticeInPassing("Parse Log", note, 3000);
+  }
   RunSummary summary;
   executePlan(plan, log, failures, summary);
   std::error_code ec;
   if (!log.close(ec))
-    failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
+    failures.add("<ERROR> The parse log could not be written : " + used.string() + " (" + ec.message() + ")");
   reportFailures(plan, failures);
   if (plan.fromDialog) {
     summary.productCode = plan.productCode;
     summary.source = std::string(trimBlanks(plan.request.source));
-    summary.logFile = plan.logFile;
+    summary.logFile = used == wanted ? plan.logFile : used.string();
     summary.failures = failures.texts;
     summary.elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

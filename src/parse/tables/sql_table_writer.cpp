@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/progress_meter.h"
 #include "parse/logs/engine_log.h"
 #include "parse/tables/table_session_parts.h"
 
@@ -52,7 +53,53 @@ bool holdSqlTableWaiting(SqlConnection& conn, const std::string& table, const st
   }
 }
 
+// True when a statement failed because the connection to the server is
+// gone (a connection exception, the server shut down or the session ended
+// by its administrator), not because of the row.
+bool connectionIsGone(const SqlError& error) {
+  if (error.state.starts_with("08") || error.state.starts_with("57P")) return true;
+  const std::string text = toUpper(error.text);
+  for (const char* sign : {"SERVER CLOSED THE CONNECTION", "NO CONNECTION TO THE SERVER", "COULD NOT SEND",
+                           "CONNECTION TO SERVER WAS LOST", "TERMINATING CONNECTION", "COMMUNICATION LINK FAILURE"})
+    if (text.find(sign) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
+
+// A connection that is gone ends the work on it: one error line naming it,
+// every row it held and had not committed (rowsInHand of them outside the
+// link's lists) counted as not written with a line correcting the "Added
+// Record" lines already given for them, and its tables closed for the rest
+// of the run so that no record is tried again one by one. False when the
+// error is not a lost connection.
+bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand,
+                                                    std::string& log) {
+  if (link.lost) return true;
+  if (!connectionIsGone(error)) return false;
+  link.lost = true;
+  std::size_t notStored = rowsInHand;
+  for (const auto& row : link.pending) ++tables_[row.table].notWritten;
+  notStored += link.pending.size();
+  link.pending.clear();
+  const std::string why = scrubPasswords(error.text, link.password);
+  for (Table& t : tables_) {
+    if (t.link != &link) continue;
+    t.notWritten += t.batch.size();
+    notStored += t.batch.size();
+    t.batch.clear();
+    t.state = TableState::Unusable;
+    t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
+    t.whyToldInFile = true;  // this file's log has the line below
+  }
+  log += "<ERROR> Connection lost : " + why + kCrLf;
+  if (notStored > 0)
+    log += "<ERROR> " + std::to_string(notStored) +
+           " record(s) logged as added were not stored (not committed when the connection was lost)" + kCrLf;
+  counts_.refused += notStored;
+  counts_.added -= std::min(counts_.added, notStored);
+  return true;
+}
 
 void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   if (const std::string refused = tableDriverRefusal(*t.schema, t.number); !refused.empty()) {
@@ -92,10 +139,24 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
       link->connectError += kCrLf;
     } else {
       link->conn = sqlConnection(link->handle);
+      // A wait for an SQLite file that another program holds is said in
+      // the log and on the meter, with the time it may last.
+      link->conn->setBusyReporter([this](const std::string& file, int seconds) {
+        const std::string line =
+            "** Database in use by another program, waiting up to " + std::to_string(seconds) + " seconds : " + file;
+        busyNotes_ += line + kCrLf;
+        setProgressStatus(line.substr(3));
+      });
     }
   }
   t.link = link.get();
   if (!t.link->conn) return;
+  if (t.link->lost) {
+    t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
+    tellWhyNotOpen(t, log);
+    t.state = TableState::Unusable;
+    return;
+  }
   SqlConnection& conn = *t.link->conn;
   if (!holdSqlTableWaiting(conn, t.schema->table, t.label, t.link->password, log, t.whyNotOpen)) {
     recoverTransaction(*t.link);  // a refused statement may have spoilt the open transaction
@@ -159,7 +220,11 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   bool ok = true;
   for (Table& t : tables_)
     if (t.link == &link && !runBatch(t, log)) ok = false;
-  if (link.conn->inTransaction() && !link.conn->commit()) {
+  if (link.lost) {
+    link.lastCommit = std::chrono::steady_clock::now();
+    return false;
+  }
+  if (link.conn->inTransaction() && !link.conn->commit() && !loseConnectionIfGone(link, link.conn->lastError(), 0, log)) {
     log += "<ERROR> Commit failed, " + std::to_string(link.pending.size()) + " record(s) not written : " +
            scrubPasswords(link.conn->lastError().text, link.password) + kCrLf;
     for (const auto& row : link.pending) ++tables_[row.table].notWritten;
@@ -167,6 +232,7 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
     counts_.added -= std::min(counts_.added, link.pending.size());
     ok = false;
   }
+  if (link.lost) ok = false;
   link.pending.clear();
   link.lastCommit = std::chrono::steady_clock::now();
   return ok;
@@ -236,6 +302,7 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
 // logged with its key and the driver's reason.
 bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
   if (t.batch.empty()) return true;
+  if (t.link->lost) return false;
   std::vector<Table::BatchRow> rows = std::move(t.batch);
   t.batch.clear();
   SqlLink& link = *t.link;
@@ -252,14 +319,23 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
         for (auto& row : rows) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
       return true;
     }
+    if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
+      t.notWritten += rows.size();
+      return false;
+    }
     recoverTransaction(link);
   }
   bool ok = true;
-  for (auto& row : rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    auto& row = rows[r];
     if (!conn.inTransaction()) conn.begin();
     if (t.insert->run(row.values)) {
       if (conn.inTransaction()) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
       continue;
+    }
+    if (loseConnectionIfGone(link, t.insert->lastError(), rows.size() - r, log)) {
+      t.notWritten += rows.size() - r;
+      return false;
     }
     log += "Error Unable to Add Record Key=" + row.key + kCrLf;
     log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
@@ -402,6 +478,11 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
   } else if (prepared && insertSqlRow(t, names, std::move(values), reason)) {
     noteAdded();
   } else {
+    if (t.link->conn && loseConnectionIfGone(*t.link, t.link->conn->lastError(), 0, log)) {
+      ++t.notWritten;
+      ++counts_.refused;
+      return SqlOutcome::Failed;
+    }
     log += "Error Unable to Add Record Key=" + key + kCrLf;
     log += "** " + reason + kCrLf;
     ++t.notWritten;

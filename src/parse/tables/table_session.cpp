@@ -65,12 +65,14 @@ RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int 
     }
     if (outcome == SqlOutcome::Failed) result.ok = false;
   }
+  takeBusyNotes(log);
   endOfCall(table, lineNumber, lineCount);
   return result;
 }
 
 bool TableWriterSession::Impl::flush(std::string& log) {
   bool ok = true;
+  const std::size_t logStart = log.size();
   for (auto& [connectionString, link] : links_) {
     (void)connectionString;
     if (!commitLink(*link, log)) ok = false;
@@ -82,6 +84,11 @@ bool TableWriterSession::Impl::flush(std::string& log) {
       countRecordsNotStored(*file, log);
       ok = false;
     }
+  }
+  // Said before what the flush logged: the wait came first.
+  if (!busyNotes_.empty()) {
+    log.insert(logStart, busyNotes_);
+    busyNotes_.clear();
   }
   if (TableSessionObserver* observer = observerSlot()) observer->flushed();
   return ok;

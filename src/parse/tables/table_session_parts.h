@@ -106,6 +106,9 @@ struct SqlLink {
   // When the last commit ended: commits are paced by time as well as by
   // rows, since each one waits for the disk.
   std::chrono::steady_clock::time_point lastCommit = std::chrono::steady_clock::now();
+  // The server went away (reported once): the rows it had not committed
+  // are counted as not written and nothing more is tried on it.
+  bool lost = false;
 };
 
 // A DBF file of the run, opened once even when several tables of the schema
@@ -260,6 +263,7 @@ class TableWriterSession::Impl {
   bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
   bool runBatch(Table& t, std::string& log);
   void recoverTransaction(SqlLink& link);
+  bool loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand, std::string& log);
   int sqlWidth(const Table& t, const std::string& column, int fieldWidth) const;
   void countUnwritten(Table& t) {
     ++t.notWritten;
@@ -279,6 +283,14 @@ class TableWriterSession::Impl {
   LineDecisions decisions_;
   std::size_t cutKeysLogged_ = 0;
   std::size_t cutValuesLogged_ = 0;
+  // Lines told while a statement waited (an SQLite file another program
+  // holds), for the log of the record or flush that waited.
+  std::string busyNotes_;
+  void takeBusyNotes(std::string& log) {
+    if (busyNotes_.empty()) return;
+    log += busyNotes_;
+    busyNotes_.clear();
+  }
 };
 
 }  // namespace qv

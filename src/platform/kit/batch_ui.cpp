@@ -1,5 +1,9 @@
 #include "platform/kit/batch_ui.h"
 
+#include <signal.h>
+
+#include <atomic>
+
 #include <iostream>
 
 namespace qv {
@@ -75,7 +79,40 @@ void BatchUi::setClipboardText(const std::string& text) {
 MeterId BatchUi::openMeter(const std::string&, const std::string&, const std::string&) {
   return nextMeter_++;
 }
-void BatchUi::closeMeter(MeterId) {}
+namespace {
+
+std::atomic<bool>& interruptAsked() {
+  static std::atomic<bool> asked{false};
+  return asked;
+}
+
+void onInterrupt(int) { interruptAsked().store(true); }
+
+struct sigaction& savedInterrupt() {
+  static struct sigaction saved {};
+  return saved;
+}
+
+}  // namespace
+
+std::function<bool()> BatchUi::offerMeterCancel(MeterId id) {
+  if (cancelMeter_ == 0) {
+    interruptAsked().store(false);
+    struct sigaction action {};
+    action.sa_handler = &onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &savedInterrupt());
+    cancelMeter_ = id;
+    report("Meter", "Press Ctrl+C to cancel");
+  }
+  return [] { return interruptAsked().load(); };
+}
+
+void BatchUi::closeMeter(MeterId id) {
+  if (id == 0 || id != cancelMeter_) return;
+  sigaction(SIGINT, &savedInterrupt(), nullptr);
+  cancelMeter_ = 0;
+}
 void BatchUi::setMeterValue(MeterId, double) {}
 void BatchUi::setMeterStatus(MeterId, const std::string&) {}
 

@@ -46,6 +46,9 @@ class BatchUi : public Ui {
   void closeMeter(MeterId id) override;
   void setMeterValue(MeterId id, double percent) override;
   void setMeterStatus(MeterId id, const std::string& text) override;
+  // Ctrl+C while the meter is open asks to cancel instead of ending the
+  // program (the meter's closing restores the program's own handling).
+  std::function<bool()> offerMeterCancel(MeterId id) override;
 
  private:
   void report(const std::string& title, const std::string& text);
@@ -54,6 +57,7 @@ class BatchUi : public Ui {
   LogSink sink_;
   int alerts_ = 0;
   MeterId nextMeter_ = 1;
+  MeterId cancelMeter_ = 0;  // the meter Ctrl+C cancels, 0: none
 };
 
 }  // namespace qv

@@ -129,4 +129,9 @@ void ScriptedUi::setMeterStatus(MeterId id, const std::string& text) {
   if (it != meters_.end() && it->second.open) it->second.status = text;
 }
 
+std::function<bool()> ScriptedUi::offerMeterCancel(MeterId id) {
+  meterEvents_.push_back({"cancel", id, 0, ""});
+  return [answer = cancelMeters_] { return answer->load(); };
+}
+
 }  // namespace qv

@@ -5,7 +5,10 @@
 // test notices when the code asked something other than expected.
 #pragma once
 
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,7 +28,8 @@ class ScriptedUi : public Ui {
     std::string text;
   };
 
-  // One recorded meter operation: "open", "close", "value", "status".
+  // One recorded meter operation: "open", "close", "value", "status",
+  // "cancel" (a Cancel offered).
   struct MeterEvent {
     std::string op;
     MeterId id = 0;
@@ -77,6 +81,10 @@ class ScriptedUi : public Ui {
   void closeMeter(MeterId id) override;
   void setMeterValue(MeterId id, double percent) override;
   void setMeterStatus(MeterId id, const std::string& text) override;
+  // Records a "cancel" meter event; the answer is what cancelMeters set.
+  std::function<bool()> offerMeterCancel(MeterId id) override;
+  // Answers every offered meter cancel with yes from now on.
+  void cancelMeters(bool cancel = true) { *cancelMeters_ = cancel; }
 
  private:
   struct Answer {
@@ -100,6 +108,7 @@ class ScriptedUi : public Ui {
 
   std::deque<Answer> answers_;
   std::vector<Prompt> prompts_;
+  std::shared_ptr<std::atomic<bool>> cancelMeters_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<MeterEvent> meterEvents_;
   std::map<MeterId, Meter> meters_;
   MeterId nextMeter_ = 1;

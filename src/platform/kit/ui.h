@@ -7,6 +7,7 @@
 // command-line runs. Core code never includes Qt; it calls qv::ui().
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,14 @@ class Ui {
   virtual void closeMeter(MeterId id) = 0;
   virtual void setMeterValue(MeterId id, double percent) = 0;
   virtual void setMeterStatus(MeterId id, const std::string& text) = 0;
+  // Lets the user cancel the work an open meter shows (a "Cancel" button;
+  // in a batch run, Ctrl+C while the meter is open). The answer tells, on
+  // any thread, whether the user asked to cancel. By default nothing is
+  // offered and the answer is always no.
+  virtual std::function<bool()> offerMeterCancel(MeterId id) {
+    (void)id;
+    return [] { return false; };
+  }
 };
 
 // The process-wide current Ui. Until setUi is called it is a BatchUi that

@@ -265,10 +265,31 @@ bool SqlConnection::openDirect(std::string_view connectionString) {
     sqlite3_close(db);
     return false;
   }
-  // As long as the ODBC driver waits for a busy database (its default).
-  sqlite3_busy_timeout(db, 100000);
+  // As long as the ODBC driver waits for a busy database: the stated
+  // Timeout=, else its default.
+  const std::string stated(trimBlanks(connectionStringValue(connectionString, "Timeout")));
+  if (!stated.empty() && std::all_of(stated.begin(), stated.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      stated.size() < 10)
+    busyTimeoutMs_ = std::stoi(stated);
+  sqlite3_busy_handler(db, &SqlConnection::onBusy, this);
   direct_ = db;
   return true;
+}
+
+// SQLite's busy handler: sleeps a little longer each try until the busy
+// timeout has passed (then the statement fails with "database is locked"),
+// telling the reporter when a wait begins.
+int SqlConnection::onBusy(void* self, int tries) {
+  auto& conn = *static_cast<SqlConnection*>(self);
+  static constexpr int kSleepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kSteps = static_cast<int>(sizeof kSleepsMs / sizeof kSleepsMs[0]);
+  if (tries == 0 && conn.busyReporter_) conn.busyReporter_(conn.sqliteFile_, (conn.busyTimeoutMs_ + 999) / 1000);
+  long long waited = 0;
+  for (int i = 0; i < tries; ++i) waited += kSleepsMs[std::min(i, kSteps - 1)];
+  const int sleep = kSleepsMs[std::min(tries, kSteps - 1)];
+  if (waited + sleep > conn.busyTimeoutMs_) return 0;
+  sqlite3_sleep(sleep);
+  return 1;
 }
 
 void SqlConnection::directFail(int code) {

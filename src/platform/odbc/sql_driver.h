@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +140,14 @@ class SqlConnection {
   // on MySQL, a lock byte on an SQLite file.
   RunHold holdTableForRun(std::string_view table);
 
+  // An SQLite file that another program holds is waited for, up to the
+  // busy timeout (the connection string's Timeout= in milliseconds, as the
+  // SQLite ODBC driver reads it, else 100 seconds). The reporter is told
+  // once per wait, when it starts, so that the run can say why it stands.
+  using BusyReporter = std::function<void(const std::string& file, int timeoutSeconds)>;
+  void setBusyReporter(BusyReporter reporter) { busyReporter_ = std::move(reporter); }
+  int busyTimeoutMilliseconds() const { return busyTimeoutMs_; }
+
   // Names of the tables and views of the data source.
   std::optional<std::vector<std::string>> tables();
 
@@ -178,6 +187,9 @@ class SqlConnection {
   // on the ODBC one.
   ::sqlite3* direct_ = nullptr;
   std::string sqliteFile_;  // the database file an SQLite connection string names
+  int busyTimeoutMs_ = 100000;
+  BusyReporter busyReporter_;
+  static int onBusy(void* self, int tries);
   std::vector<std::string> heldTables_;  // run holds on an SQLite file, let go at the end
   std::string password_;  // only to scrub driver messages
   std::string quote_;

@@ -3,6 +3,8 @@
 // to their column with the alert lines, and no record lost without a log
 // line and a failing exit status. Also the clean CSV and XML outputs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,6 +253,123 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
     EXPECT_EQ(stored, postgres ? "BCLM002\nICLM001\nICLM002\n" : "BCLM002\nICLM001\nICLM002\nTHIRD01\n")
         << logA << logB;
   }
+}
+
+TEST(TableSession, ARunInAFolderWhoseLogAnotherRunWritesKeepsBothLogsWhole) {
+  // The other run holds parse.log while this one runs: this run writes its
+  // log beside it and says where, and the other run's log is untouched. A
+  // parse.log that is a symbolic link is replaced, its target untouched.
+  if (!haveProgram() || !haveDbfread()) GTEST_SKIP() << "program or dbfread missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  const std::string otherLog = "Vexa Software Model ... the other run's log, still being written\r\n";
+  writeFile(folder / "parse.log", otherLog);
+  const int held = ::open((folder / "parse.log").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  int status = -1;
+  const std::string out = runProgram(folder, "claims.837i claims.dbs", status);
+  ::close(held);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(folder.read("parse.log"), otherLog);
+  const std::string log = folder.read("parse-2.log");
+  EXPECT_TRUE(log.starts_with("Vexa Software Model ")) << log;
+  EXPECT_TRUE(contains(log, " - parse.log is in use by another run; this run's log is ")) << log;
+  EXPECT_EQ(countOf(log, "Added Record Key="), 4) << log;
+  EXPECT_TRUE(contains(out, "parse.log is in use by another run")) << out;
+
+  // Once free, parse.log is the run's log again; a link in its place is
+  // replaced and what it pointed at keeps its bytes.
+  writeFile(folder / "users-file.txt", "keep me\n");
+  fs::remove(folder / "parse.log");
+  fs::create_symlink(folder / "users-file.txt", folder / "parse.log");
+  runProgram(folder, "claims.837i claims.dbs", status);
+  EXPECT_EQ(folder.read("users-file.txt"), "keep me\n");
+  EXPECT_FALSE(fs::is_symlink(folder / "parse.log"));
+  EXPECT_TRUE(folder.read("parse.log").starts_with("Vexa Software Model "));
+}
+
+TEST(TableSession, AWaitForAnSqliteFileAnotherProgramHoldsIsSaidInTheLog) {
+  // Another program holds the database's write lock for a while: the run
+  // waits for it, says so with the time it may wait, and stores its rows.
+  if (!haveSqlite3()) GTEST_SKIP() << "sqlite3 missing";
+  TablesFolder folder;
+  const std::string schema = folder.read("claims.dbs");
+  writeFile(folder / "sql.dbs", "[transactions]\r\n837I=837i.cfg\r\n" +
+                                    schema.substr(schema.find("[database]", schema.find("Database 2"))));
+  buildTables("sql.dbs", 1);
+  qv::SqlError error;
+  auto other = qv::SqlConnection::open("Driver={SQLite3};Database=" + (folder / "claims.db").string() + ";", error);
+  ASSERT_TRUE(other) << error.text;
+  ASSERT_TRUE(other->begin());
+  ASSERT_TRUE(other->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('OTHER01')")) << other->lastError().text;
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    other->commit();
+  });
+  const std::string log = parse("claims.837i", "sql.dbs");
+  release.join();
+  EXPECT_EQ(countOf(log, "** Database in use by another program, waiting up to 100 seconds : claims.db\r\n"), 1)
+      << log;
+  EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"),
+            "ICLM001\nICLM002\nOTHER01\n");
+}
+
+TEST(TableSession, APostgreSqlConnectionLostMidRunIsOneErrorWithExactCounts) {
+  // A folder run of two files; the server ends the run's session after the
+  // first file's rows are committed. The second file's rows, logged as
+  // added while gathered for one INSERT, are counted as not stored; the
+  // log names the lost connection once and nothing is tried row by row.
+  TablesFolder folder;
+  std::string schema = postgresSchema(folder, "LOSTRUN");
+  if (schema.empty()) GTEST_SKIP() << "no test PostgreSQL server";
+  schema = "[transactions]\r\n837I=837i.cfg\r\n" + schema.substr(schema.find("[database]", schema.find("Database 2")));
+  writeFile(folder / "lost.dbs", schema);
+  buildTables("lost.dbs", 1);
+  fs::create_directories(folder / "in");
+  std::string claims = folder.read("claims.837i");
+  writeFile(folder / "in" / "1.x12", claims);
+  for (std::size_t at = claims.find("ICLM00"); at != std::string::npos; at = claims.find("ICLM00", at + 1)) claims[at] = 'J';
+  writeFile(folder / "in" / "2.x12", claims);
+  // The run's session is the one holding the table's advisory lock.
+  std::uint32_t hash = 2166136261u;
+  for (char c : std::string("LOSTRUN")) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  struct EndSessionAfterFirstFile : qv::TableSessionObserver {
+    std::uint32_t objid = 0;
+    int flushes = 0;
+    std::string error;
+    void flushed() override {
+      if (++flushes != 1) return;
+      qv::SqlError e;
+      auto admin = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), e);
+      if (!admin) {
+        error = e.text;
+        return;
+      }
+      auto ended = admin->openQuery(
+          "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND objid = " +
+              std::to_string(objid) + " AND pid <> pg_backend_pid()",
+          {}, "ended");
+      if (!ended || ended->recordCount() != 1) error = "no session ended: " + admin->lastError().text;
+    }
+  } watch;
+  watch.objid = hash;
+  qv::setTableSessionObserver(&watch);
+  const std::string log = parse("in", "lost.dbs");
+  qv::setTableSessionObserver(nullptr);
+  ASSERT_EQ(watch.error, "");
+  EXPECT_EQ(countOf(log, "<ERROR> Connection lost : "), 1) << log;
+  EXPECT_EQ(countOf(log, "Error Unable to Add Record"), 0) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> 2 record(s) logged as added were not stored (not committed when the connection "
+                            "was lost)\r\n"))
+      << log;
+  EXPECT_TRUE(contains(log, "<ERROR> Records not written to the tables : 2 refused")) << log;
+  EXPECT_EQ(postgresColumn("LOSTRUN", "CLAIMID"), "ICLM001\nICLM002\n");
+  dropPostgresTable("LOSTRUN");
 }
 
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {

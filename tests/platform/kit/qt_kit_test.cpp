@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -163,6 +165,25 @@ TEST(QtKit, MeterDialogShowsAndMoves) {
   ui.closeMeter(id);
   EXPECT_EQ(ui.meterDialog(id), nullptr);
   ui.setMeterValue(id, 10);  // closed: nothing happens
+}
+
+TEST(QtKit, MeterCancelButtonAnswersOnAnyThread) {
+  QtUi ui;
+  qv::MeterId id = ui.openMeter("Please Wait..", "Downloading http://127.0.0.1/x", "");
+  QDialog* d = ui.meterDialog(id);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->findChild<QPushButton*>("ocancel"), nullptr);  // offered only when asked
+  const std::function<bool()> cancelled = ui.offerMeterCancel(id);
+  auto* cancel = d->findChild<QPushButton*>("ocancel");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), "Cancel");
+  EXPECT_TRUE(d->rect().contains(cancel->geometry())) << "the button lies inside the meter";
+  EXPECT_FALSE(cancelled());
+  cancel->click();
+  EXPECT_TRUE(std::async(std::launch::async, cancelled).get());
+  EXPECT_FALSE(cancel->isEnabled());
+  ui.closeMeter(id);
+  EXPECT_TRUE(cancelled());  // the answer outlives the meter
 }
 
 TEST(QtKit, MenuItemActionsRunUnderTheErrorHandler) {

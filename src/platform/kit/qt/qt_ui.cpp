@@ -10,8 +10,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
@@ -171,7 +174,12 @@ void fitMeterLines(QDialog* d) {
   const int lineHeight = title->fontMetrics().height() + 4;
   for (QLabel* l : {title, status}) l->resize(l->width(), std::max(lineHeight, l->heightForWidth(l->width())));
   status->move(status->x(), title->y() + title->height());
-  const int needed = status->y() + status->height() + 8;
+  int needed = status->y() + status->height() + 8;
+  // A Cancel button (offerMeterCancel) stands under the status line.
+  if (auto* cancel = d->findChild<QPushButton*>("ocancel")) {
+    cancel->move(cancel->x(), status->y() + status->height() + 4);
+    needed = cancel->y() + cancel->height() + 8;
+  }
   if (needed > d->height()) d->setFixedHeight(needed);
 }
 
@@ -240,6 +248,23 @@ void QtUi::setMeterValue(MeterId id, double percent) {
     bar->setValue(value);
     letTheWindowsPaint();
   }
+}
+
+std::function<bool()> QtUi::offerMeterCancel(MeterId id) {
+  auto pressed = std::make_shared<std::atomic<bool>>(false);
+  QDialog* d = meterDialog(id);
+  if (!d || d->findChild<QPushButton*>("ocancel")) return [pressed] { return pressed->load(); };
+  QPushButton* cancel = addButton(d, "ocancel", "Cancel", {5, 2, 3, 1.2, 1, kWholeColumn}, [pressed, d] {
+    pressed->store(true);
+    if (auto* button = d->findChild<QPushButton*>("ocancel")) {
+      button->setEnabled(false);
+      button->setText("Cancelling");
+    }
+  });
+  fitMeterLines(d);
+  cancel->show();
+  letTheWindowsPaint();
+  return [pressed] { return pressed->load(); };
 }
 
 void QtUi::setMeterStatus(MeterId id, const std::string& text) {

@@ -36,6 +36,8 @@ class QtUi : public Ui {
   void closeMeter(MeterId id) override;
   void setMeterValue(MeterId id, double percent) override;
   void setMeterStatus(MeterId id, const std::string& text) override;
+  // A "Cancel" button ("ocancel") under the meter's lines.
+  std::function<bool()> offerMeterCancel(MeterId id) override;
 
   // The meter dialog of an id (nullptr when it is not open).
   QDialog* meterDialog(MeterId id) const;

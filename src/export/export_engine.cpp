@@ -7,7 +7,6 @@
 #include <ctime>
 #include <sstream>
 
-#include "base/not_available.h"
 #include "base/progress_meter.h"
 #include "base/state.h"
 #include "export/export_map.h"
@@ -110,7 +109,7 @@ class MetersScope {
 };
 
 // Which writer a type and format go to; Nothing for those without one.
-enum class Writer { Csv, Xml, CompactXml, FlatCsv, FlatXml, Dbf, Odbc, Nothing };
+enum class Writer { Csv, Xml, CompactXml, FlatCsv, FlatXml, Dbf, FlatDbf, Odbc, Nothing };
 
 Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
   const bool remitOrStatus = type != ExportSetType::Claims837;
@@ -122,7 +121,9 @@ Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
       if (flat) return remitOrStatus ? Writer::FlatXml : Writer::Nothing;
       return Writer::Xml;
     case ExportFormat::CompactXml: return type == ExportSetType::Claims837 ? Writer::CompactXml : Writer::Nothing;
-    case ExportFormat::Dbf: return Writer::Dbf;
+    case ExportFormat::Dbf:
+      if (flat) return remitOrStatus ? Writer::FlatDbf : Writer::Dbf;
+      return Writer::Dbf;
     case ExportFormat::Odbc: return Writer::Odbc;
     default: return Writer::Nothing;
   }
@@ -144,10 +145,15 @@ bool dispatch(ExportRun& run, Writer writer) {
     }
     case Writer::FlatCsv: return writeFlatCsv(run);
     case Writer::FlatXml: return writeFlatXml(run);
-    case Writer::Dbf:
-    case Writer::Odbc:
-      reportNotAvailable();
-      return false;
+    case Writer::Dbf: {
+      ExportValues values(run.request);
+      return writeDbf(run, values);
+    }
+    case Writer::FlatDbf: return writeFlatDbf(run);
+    case Writer::Odbc: {
+      ExportValues values(run.request);
+      return writeOdbc(run, values);
+    }
     case Writer::Nothing: break;
   }
   ui().alert("This export format writes no file for a " + run.request.setType + " set.");
@@ -248,6 +254,7 @@ ExportOutcome runExport(const ExportRequest& request) {
     closeProgressMeter(meter);
     run.runText = std::move(writerRun.runText);
     run.trace = std::move(writerRun.trace);
+    run.output = writerRun.output;  // a DBF name beginning with a digit is changed
     outcome.recordsWritten = writerRun.recordsWritten;
   }
 

@@ -49,6 +49,9 @@ bool writeXml(ExportRun& run, ExportValues& values);
 bool writeCompactXml(ExportRun& run, ExportValues& values);
 bool writeFlatCsv(ExportRun& run);
 bool writeFlatXml(ExportRun& run);
+bool writeDbf(ExportRun& run, ExportValues& values);
+bool writeFlatDbf(ExportRun& run);
+bool writeOdbc(ExportRun& run, ExportValues& values);
 
 // The meter moved to unit of count.
 void moveMeter(std::size_t done, std::size_t count);

@@ -1,0 +1,35 @@
+// The table outputs of the export: DBF tables (plain and flat) and tables
+// of an ODBC data source. The writers themselves are declared with the
+// others in export_run.h; here are their names, texts and naming rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv::exporting {
+
+// The name of the n-th column of an exported DBF table: "F_" and n in six
+// digits (F_000001, F_000002, ...).
+std::string dbfExportFieldName(std::size_t n);
+
+// An ODBC output named "DSN:TABLE": the data source is what stands before
+// the first colon (trimmed when asked), the table what follows it with
+// every point removed ("" without a colon).
+struct OdbcDestination {
+  std::string dataSource;
+  std::string table;
+};
+OdbcDestination odbcDestination(std::string_view name, bool trimSource);
+
+// The key of the n-th row of an ODBC table: "RECID" and n's last six
+// digits.
+std::string odbcRecordKey(std::size_t row);
+
+inline constexpr const char* kRecordKeyColumn = "SQLRECID";
+inline constexpr const char* kMissingTableName = "Missing Table Name";
+inline constexpr const char* kDbfNameError = "DBF File Name Error. DBF file name cannot begin with a number.";
+inline constexpr const char* kErrorLog = "v7error.log";
+inline constexpr const char* kTrackLog = "track.log";
+
+}  // namespace qv::exporting

@@ -1,0 +1,253 @@
+// The table outputs of the export: DBF tables (plain and flat) read back
+// through the DBF layer, and ODBC tables written into a SQLite data source.
+// Expected names, widths and values are written from the fixtures and the
+// field catalogues by hand.
+#include "export/export_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "export/export_engine.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/kit/scripted_ui.h"
+#include "platform/odbc/sql_driver.h"
+#include "listings/listing_fixture.h"
+#include "platform/files/files.h"
+#include "test_support.h"
+
+namespace qv::exporting {
+namespace {
+
+using qvtest::TempDir;
+
+std::string fixtureText(const std::string& name) { return qvtest::readFile(qvtest::fixture("x12/" + name)); }
+
+// A batch run writing "<folder>/<destination>" with a scripted user.
+struct TableRun {
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ExportRequest request;
+
+  TableRun(const std::string& setType, const std::string& x12, ExportFormat format, ExportMap fields,
+           const std::string& destination) {
+    request.format = format;
+    request.x12File = "in.x12";
+    request.table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+    request.functionCode = ViewerOutputMode::Export;
+    request.setType = setType;
+    request.fields = std::move(fields);
+    request.folder = dir.path();
+    request.request.slot3 = dir.path().string();
+    request.request.destination = destination;
+  }
+  std::unique_ptr<DbfTable> table(const std::string& file) const {
+    DbfStatus status;
+    auto t = DbfTable::openReadOnly(dir / file, status);
+    EXPECT_TRUE(t) << file << ": " << status.message;
+    return t;
+  }
+};
+
+TEST(ExportTableNames, ColumnsKeysAndDestinations) {
+  EXPECT_EQ(dbfExportFieldName(1), "F_000001");
+  EXPECT_EQ(dbfExportFieldName(1024), "F_001024");
+  EXPECT_EQ(odbcRecordKey(6), "RECID000006");
+  EXPECT_EQ(odbcRecordKey(1234567), "RECID234567");
+
+  struct Case {
+    const char* name;
+    bool trim;
+    const char* source;
+    const char* table;
+  } cases[] = {
+      {"MYDSN:CLAIMS.DBF", false, "MYDSN", "CLAIMSDBF"},
+      {" MYDSN :a.b.c", true, "MYDSN", "abc"},
+      {" MYDSN :T", false, " MYDSN ", "T"},
+      {"MYDSN", false, "MYDSN", ""},
+      {"A:B:C", false, "A", "B:C"},
+  };
+  for (const Case& c : cases) {
+    const OdbcDestination d = odbcDestination(c.name, c.trim);
+    EXPECT_EQ(d.dataSource, c.source) << c.name;
+    EXPECT_EQ(d.table, c.table) << c.name;
+  }
+}
+
+TEST(ExportDbf, ClaimColumnsTakeCatalogueWidthsAndRowsPerClaim) {
+  TableRun run("837", fixtureText("837p_two_claims.x12"), ExportFormat::Dbf, {"CLAIMID", "CLAIMAMT", "NOSUCHNAME", "PAYERNAME"},
+               "claims");
+  run.request.claimType = "PROFESSIONAL";  // as the field selection finds it in the first claim
+  const ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  EXPECT_EQ(o.output, run.dir / "claims.dbf");
+  EXPECT_TRUE(run.ui.promptsOf("alert").empty());
+  auto t = run.table("claims.dbf");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->fieldCount(), 4);
+  const std::pair<const char*, int> columns[] = {{"F_000001", 20}, {"F_000002", 16}, {"F_000003", 12}, {"F_000004", 35}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(t->field(i + 1).name, columns[i].first);
+    EXPECT_EQ(t->field(i + 1).type, 'C');
+    EXPECT_EQ(t->field(i + 1).width, columns[i].second);
+  }
+  ASSERT_EQ(t->recordCount(), 2);
+  t->goTop();
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000001"))), "PCN0001");
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000002"))), "150.00");
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000003"))), "");
+  t->skip();
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000001"))), "PCN0002");
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000002"))), "80.00");
+  // No structure table is left in the folder.
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "temp.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "tempa.dbf"));
+
+  // A second run replaces the 837 table instead of adding to it.
+  runExport(run.request);
+  EXPECT_EQ(run.table("claims.dbf")->recordCount(), 2);
+}
+
+TEST(ExportDbf, RemittanceNameBeginningWithDigitAndCutValues) {
+  const std::string x12 = fixtureText("835_two_claims.x12");
+  std::string longer = x12;
+  const std::size_t at = longer.find("CLP*PCN0077");
+  longer.replace(at, 11, "CLP*PCN0077ABCDEFGHIJKLMNOPQRSTU");  // 28 characters into 20
+  TableRun run("835", longer, ExportFormat::Dbf, {"CLAIMPATCTL", "PATLNAME"}, "1remit");
+  ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  EXPECT_EQ(o.output, run.dir / "a_1remit.dbf");
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "1remit.dbf"));
+  auto t = run.table("a_1remit.dbf");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->field(1).width, 20);
+  EXPECT_EQ(t->field(2).width, 32);
+  ASSERT_EQ(t->recordCount(), 2);
+  t->goTop();
+  EXPECT_EQ(std::string(trimBlanks(t->get(1))), "PCN0077ABCDEFGHIJKLM");
+  EXPECT_EQ(std::string(trimBlanks(t->get(2))), "DOE");
+  t.reset();
+  const std::string log = qvtest::readFile(run.dir / "temp.log");
+  EXPECT_NE(log.find(" Values Cut To Column Width = 1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" File Created " + (run.dir / "a_1remit.dbf").string()), std::string::npos) << log;
+
+  // The "a_" table exists now: the run stops with the name error.
+  o = runExport(run.request);
+  EXPECT_FALSE(o.written);
+  ASSERT_EQ(run.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
+}
+
+TEST(ExportDbf, FlatRemittanceLaterAdjustmentOverwrites) {
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Dbf, {}, "flat");
+  run.request.request.options = "FL";
+  ASSERT_TRUE(runExport(run.request).written);
+  auto t = run.table("flat.dbf");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->field(1).name, "F_000001");
+  ASSERT_EQ(t->recordCount(), 2);
+  t->goTop();
+  EXPECT_EQ(std::string(trimBlanks(t->get(1))), "PCN0077");
+  EXPECT_EQ(std::string(trimBlanks(t->get(2))), "1");
+  EXPECT_EQ(std::string(trimBlanks(t->get(3))), "");       // the total charge has no column
+  EXPECT_EQ(std::string(trimBlanks(t->get(4))), "70.00");
+  // CAS*CO*45*10.00 then CAS*PR*3*20.00 in the same claim.
+  EXPECT_EQ(std::string(trimBlanks(t->get(11))), "PR");
+  EXPECT_EQ(std::string(trimBlanks(t->get(12))), "3");
+  EXPECT_EQ(std::string(trimBlanks(t->get(13))), "20.00");
+  EXPECT_EQ(std::string(trimBlanks(t->get(30))), "JANE");  // NM1*QC: first name, last name
+  EXPECT_EQ(std::string(trimBlanks(t->get(68))), "20240120");  // DTM*050
+  EXPECT_EQ(std::string(trimBlanks(t->get(75))), "HC");
+  EXPECT_EQ(std::string(trimBlanks(t->get(76))), "99214");
+}
+
+// A SQLite data source named qvexport for the driver manager of this process.
+class ExportOdbcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::writeFile(dir.path() / "odbc.ini", "[qvexport]\nDriver=SQLite3\nDatabase=" + (dir.path() / "data.db").string() + "\n");
+    setenv("ODBCINI", (dir.path() / "odbc.ini").c_str(), 1);
+    SqlError error;
+    connection = SqlConnection::open("DSN=qvexport", error);
+    if (!connection) GTEST_SKIP() << "SQLite ODBC driver not available: " << error.text;
+  }
+  void TearDown() override { unsetenv("ODBCINI"); }
+  std::vector<std::vector<std::string>> rows(const std::string& sql) {
+    std::vector<std::vector<std::string>> out;
+    auto area = connection->openQuery(sql, {}, "t");
+    EXPECT_TRUE(area) << connection->lastError().text;
+    if (!area) return out;
+    for (area->goTop(); !area->eof(); area->skip()) {
+      std::vector<std::string> row;
+      for (int c = 1; c <= area->fieldCount(); ++c) row.push_back(std::string(trimBlanks(area->get(c))));
+      out.push_back(row);
+    }
+    return out;
+  }
+  TempDir dir;
+  std::unique_ptr<SqlConnection> connection;
+};
+
+TEST_F(ExportOdbcTest, ClaimsContinueKeysCutValuesAndKeepQuotes) {
+  ASSERT_TRUE(connection->execute("CREATE TABLE CLAIMSDBF (SQLRECID char(16) NOT NULL PRIMARY KEY, CLAIMID char(20), "
+                                  "CLAIMAMT char(16))"));
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_TRUE(connection->execute("INSERT INTO CLAIMSDBF VALUES (?, 'OLD', '1')", {odbcRecordKey(static_cast<std::size_t>(i))}));
+  std::string x12 = fixtureText("837p_two_claims.x12");
+  x12.replace(x12.find("CLM*PCN0001"), 11, "CLM*PCN'0001ABCDEFGHIJKLMNOPQ");  // 25 characters
+  qvtest::writeFile(dir.path() / "track.log", "earlier\r\n");
+  TableRun run("837", x12, ExportFormat::Odbc, {"CLAIMID", "CLAIMAMT"}, "qvexport:CLAIMS.DBF");
+  run.request.folder = dir.path();
+  const ExportOutcome o = runExport(run.request);
+  EXPECT_TRUE(o.written);
+  for (const auto& a : run.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+  const auto got = rows("SELECT SQLRECID, CLAIMID, CLAIMAMT FROM CLAIMSDBF WHERE SQLRECID > 'RECID000005' ORDER BY SQLRECID");
+  const std::vector<std::vector<std::string>> expected = {{"RECID000006", "PCN'0001ABCDEFGHIJK", "150.00"},
+                                                          {"RECID000007", "PCN0002", "80.00"}};
+  EXPECT_EQ(got, expected);
+  EXPECT_NE(qvtest::readFile(dir.path() / "temp.log").find(" Values Cut To Column Width = 1\r\n"), std::string::npos);
+  // The 837 run keeps the track text.
+  EXPECT_EQ(qvtest::readFile(dir.path() / "track.log"), "earlier\r\n");
+
+  // A new table is created with the key and a column per name; a name
+  // the definitions do not know still has its column.
+  run.request.fields = {"CLAIMID", "", "CLAIMAMT", "NOSUCHNAME"};
+  run.request.request.destination = "qvexport:fresh";
+  ASSERT_TRUE(runExport(run.request).written);
+  const auto fresh = rows("SELECT * FROM fresh ORDER BY SQLRECID");
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_EQ(fresh[1], (std::vector<std::string>{"RECID000002", "PCN0002", "80.00", ""}));
+  EXPECT_EQ(rows("SELECT SQLRECID, CLAIMAMT FROM fresh ORDER BY SQLRECID")[0],
+            (std::vector<std::string>{"RECID000001", "150.00"}));
+}
+
+TEST_F(ExportOdbcTest, MissingTableBadNameAndDriverErrorsEndTheRun) {
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "qvexport");
+  EXPECT_FALSE(runExport(run.request).written);
+  run.request.request.destination = "qvexport:a;drop";
+  EXPECT_FALSE(runExport(run.request).written);
+  run.request.request.destination = "nosuchsource:T";
+  EXPECT_FALSE(runExport(run.request).written);
+  const auto alerts = run.ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[0].text, "Missing Table Name");
+  EXPECT_EQ(alerts[1].title, "ODBC Error");
+  EXPECT_EQ(alerts[2].title, "ODBC Error");
+  EXPECT_EQ(qvtest::readFile(run.dir / "temp.log").find("File Created"), std::string::npos);
+
+  // A table of another shape: the insert fails, nothing is kept.
+  ASSERT_TRUE(connection->execute("CREATE TABLE odd (SQLRECID char(16), other char(3))"));
+  run.request.request.destination = "qvexport:odd";
+  EXPECT_FALSE(runExport(run.request).written);
+  EXPECT_TRUE(rows("SELECT * FROM odd").empty());
+
+  // The remittance table: claim values, catalogue width 20.
+  run.request.request.destination = "qvexport:remits";
+  ASSERT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(rows("SELECT SQLRECID, CLAIMPATCTL FROM remits ORDER BY SQLRECID"),
+            (std::vector<std::vector<std::string>>{{"RECID000001", "PCN0077"}, {"RECID000002", "PCN0078"}}));
+}
+
+}  // namespace
+}  // namespace qv::exporting

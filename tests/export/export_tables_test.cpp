@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "export/export_engine.h"
+#include "export/field_catalogue.h"
+#include "x12/delimiters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/sql_driver.h"
@@ -247,6 +251,74 @@ TEST_F(ExportOdbcTest, MissingTableBadNameAndDriverErrorsEndTheRun) {
   ASSERT_TRUE(runExport(run.request).written);
   EXPECT_EQ(rows("SELECT SQLRECID, CLAIMPATCTL FROM remits ORDER BY SQLRECID"),
             (std::vector<std::vector<std::string>>{{"RECID000001", "PCN0077"}, {"RECID000002", "PCN0078"}}));
+}
+
+}  // namespace
+}  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+// Every shared 837, 835, 277 and 271 sample to a DBF table and a SQLite
+// table: as many rows as the CSV run writes records (which the samples
+// test of the CSV writer ties to the CLMs, CLPs and items of the bytes).
+TEST_F(ExportOdbcTest, EverySampleToDbfAndSqlite) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  int exported = 0;
+  bool sawWide835 = false;
+  while (std::getline(index, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    if (cells.size() < 5 || (cells[4] != "837" && cells[4] != "835" && cells[4] != "277" && cells[4] != "271")) continue;
+    SCOPED_TRACE(cells[0]);
+    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / cells[0]);
+    const InterchangeStart start = locateInterchange(bytes);
+    if (!start.isaOffset) continue;
+    auto table = std::make_shared<SegmentTable>();
+    const std::size_t terminators = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(*table, std::move(bytes), terminators, start.delimiters, LoopList{}, *start.isaOffset);
+
+    TempDir out;
+    ScriptedUi ui;
+    UiScope scope(ui);
+    ExportRequest request;
+    request.table = table;
+    request.functionCode = ViewerOutputMode::Export;
+    request.setType = cells[4];
+    request.claimType = claimTypeOfFirstClaim(*table, findClaimStarts(*table, ClaimNumbering::File));
+    request.fields = namesOf(fullCatalogue({request.setType, request.claimType, false, out.path()}));
+    request.folder = out.path();
+    request.request.slot3 = out.path().string();
+    request.request.destination = "out";
+    request.format = ExportFormat::Csv;
+    const std::size_t records = runExport(request).recordsWritten;
+
+    request.format = ExportFormat::Dbf;
+    const ExportOutcome dbf = runExport(request);
+    ASSERT_TRUE(dbf.written);
+    DbfStatus status;
+    auto t = DbfTable::openReadOnly(dbf.output, status);
+    ASSERT_TRUE(t) << status.message;
+    EXPECT_EQ(static_cast<std::size_t>(t->recordCount()), records);
+    if (request.setType == "835") {
+      EXPECT_EQ(t->fieldCount(), 1024);  // the whole catalogue, cut at 1,024 columns
+      sawWide835 = true;
+    }
+
+    const std::string tableName = "t" + std::to_string(exported);
+    request.format = ExportFormat::Odbc;
+    request.request.destination = "qvexport:" + tableName;
+    ASSERT_TRUE(runExport(request).written);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM " + tableName), (std::vector<std::vector<std::string>>{{std::to_string(records)}}));
+    for (const auto& a : ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+    ++exported;
+  }
+  EXPECT_GT(exported, 40);
+  EXPECT_TRUE(sawWide835);
 }
 
 }  // namespace

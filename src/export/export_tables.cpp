@@ -379,12 +379,21 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   if (type == ExportSetType::Claims837 || type == ExportSetType::Remittances835) {
     const std::vector<std::string>& names = run.request.fields;
     const FieldCatalogue chain = definitionChain(names);
+    // The remittance columns are as wide as the catalogue says (the
+    // definitions are narrower than the values some fields hold).
+    const FieldCatalogue catalogue = claims ? FieldCatalogue() : catalogueOf(run, false);
     std::size_t limit = names.size();
     if (names.size() > kMaxCatalogueColumns) limit = kMaxCatalogueColumns;
     else if (claims) limit = settingLimit(run.settings.dbfFieldCount);
-    for (std::size_t i = 0; i < names.size() && columns.size() < limit; ++i)
-      if (!names[i].empty() && i < chain.size() && chain[i].name == names[i])
-        columns.push_back({names[i], i, std::max(1, chain[i].width)});
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < names.size() && columns.size() < limit; ++i) {
+      if (names[i].empty() || i >= chain.size() || chain[i].name != names[i]) continue;
+      // A name the list repeats has its column once (a table cannot hold two).
+      if (std::find(taken.begin(), taken.end(), names[i]) != taken.end()) continue;
+      taken.push_back(names[i]);
+      const int width = claims ? chain[i].width : rowOfName(names[i], catalogue).width;
+      columns.push_back({names[i], i, std::max(1, width)});
+    }
   } else {
     for (const ExportFieldDefinition& row : catalogueOf(run, true)) {
       if (columns.size() >= kMaxCatalogueColumns - 1) break;

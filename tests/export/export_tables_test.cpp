@@ -323,3 +323,56 @@ TEST_F(ExportOdbcTest, EverySampleToDbfAndSqlite) {
 
 }  // namespace
 }  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+// The PostgreSQL test server as a data source (skipped without it): its
+// char(n) columns refuse a value longer than n, so every value must be cut.
+TEST(ExportOdbcPostgres, ClaimsAndRemittancesFitTheirColumns) {
+  const char* host = std::getenv("QV_PG_HOST");
+  if (!host) GTEST_SKIP() << "no PostgreSQL test server";
+  TempDir dir;
+  qvtest::writeFile(dir.path() / "odbc.ini",
+                    std::string("[qvpg]\nDriver=") + std::getenv("QV_PG_DRIVER") + "\nServername=" + host +
+                        "\nPort=" + std::getenv("QV_PG_PORT") + "\nDatabase=" + std::getenv("QV_PG_DATABASE") +
+                        "\nUsername=" + std::getenv("QV_PG_USER") + "\nPassword=" + std::getenv("QV_PG_PASSWORD") + "\n");
+  setenv("ODBCINI", (dir.path() / "odbc.ini").c_str(), 1);
+  SqlError error;
+  auto connection = SqlConnection::open("DSN=qvpg", error);
+  ASSERT_TRUE(connection) << error.text;
+  connection->execute("DROP TABLE IF EXISTS qvexp837");
+  connection->execute("DROP TABLE IF EXISTS qvexp835");
+
+  std::string x12 = fixtureText("837p_two_claims.x12");
+  x12.replace(x12.find("CLM*PCN0001"), 11, "CLM*PCN'0001ABCDEFGHIJKLMNOPQ");
+  TableRun claims("837", x12, ExportFormat::Odbc, {"CLAIMID", "CLAIMAMT"}, "qvpg:qvexp837");
+  EXPECT_TRUE(runExport(claims.request).written);
+  TableRun remits("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL", "PATLNAME"},
+                  "qvpg:qvexp835");
+  EXPECT_TRUE(runExport(remits.request).written);
+  EXPECT_TRUE(runExport(remits.request).written);  // keys go on from RECID000002
+  for (const auto& a : claims.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+  for (const auto& a : remits.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+
+  auto area = connection->openQuery("SELECT \"SQLRECID\", \"CLAIMID\" FROM \"qvexp837\" ORDER BY 1", {}, "t");
+  ASSERT_TRUE(area) << connection->lastError().text;
+  area->goTop();
+  EXPECT_EQ(trimBlanks(area->get(1)), "RECID000001");
+  EXPECT_EQ(trimBlanks(area->get(2)), "PCN'0001ABCDEFGHIJK");
+  // The remittance key takes the catalogue's width.
+  area = connection->openQuery("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                               "table_name = 'qvexp835' AND column_name = 'CLAIMPATCTL'", {}, "t");
+  ASSERT_TRUE(area) << connection->lastError().text;
+  area->goTop();
+  EXPECT_EQ(trimBlanks(area->get(1)), "20");
+  area = connection->openQuery("SELECT MAX(\"SQLRECID\"), COUNT(*) FROM \"qvexp835\"", {}, "t");
+  ASSERT_TRUE(area) << connection->lastError().text;
+  area->goTop();
+  EXPECT_EQ(trimBlanks(area->get(1)), "RECID000004");
+  EXPECT_EQ(trimBlanks(area->get(2)), "4");
+  unsetenv("ODBCINI");
+}
+
+}  // namespace
+}  // namespace qv::exporting

@@ -11,6 +11,7 @@
 #include "base/state.h"
 #include "export/export_map.h"
 #include "export/export_run.h"
+#include "export/export_tables.h"
 #include "export/export_values.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -216,6 +217,8 @@ ExportOutcome runExport(const ExportRequest& request) {
     if (run.options.header) run.headerFlag = "HO";
     run.trace += " - xpa[1]=" + request.request.type + kCrLf + " - xpa[3]=" + request.request.slot3 + kCrLf +
                  " - xpa[4]=" + request.request.options + kCrLf + " - xpa[5]=" + request.request.destination + kCrLf;
+  } else if (request.format == ExportFormat::Odbc) {
+    run.output = selectOdbcDestination();  // "DSN:TABLE"
   } else {
     const std::string picked =
         ui().pickSaveFile("Export to File", request.startFolder.string(), "export." + extension, "");

@@ -133,6 +133,40 @@ OdbcDestination odbcDestination(std::string_view name, bool trimSource) {
   return d;
 }
 
+namespace {
+OdbcDestinationDialog& registeredDestinationDialog() {
+  static OdbcDestinationDialog dialog;
+  return dialog;
+}
+}  // namespace
+
+void registerOdbcDestinationDialog(OdbcDestinationDialog dialog) { registeredDestinationDialog() = std::move(dialog); }
+
+std::string odbcDestinationText(std::string_view dataSource, std::string_view table) {
+  const std::string_view source = trimBlanks(dataSource);
+  const std::string_view name = trimBlanks(table);
+  if (source.empty() || name.empty()) return {};
+  return std::string(source) + ":" + std::string(name);
+}
+
+std::string selectOdbcDestination() {
+  return registeredDestinationDialog() ? registeredDestinationDialog()() : odbcDestinationThroughUi();
+}
+
+std::string odbcDestinationThroughUi() {
+  std::vector<std::string> sources;
+  for (const SqlDataSource& source : sqlDataSources()) sources.push_back(source.name);
+  if (sources.empty()) {
+    ui().alert("No ODBC data source is set up.", kSelectDsnTitle);
+    return {};
+  }
+  const int chosen = ui().choose(kSelectDsnTitle, "DSN : ", sources, 0);
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= sources.size()) return {};
+  const std::optional<std::string> table = ui().askText(kSelectDsnTitle, "Table : ", "", false);
+  if (!table) return {};
+  return odbcDestinationText(sources[static_cast<std::size_t>(chosen)], *table);
+}
+
 std::string odbcRecordKey(std::size_t row) {
   char key[16];
   std::snprintf(key, sizeof key, "RECID%06zu", row % 1000000);

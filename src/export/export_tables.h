@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@ OdbcDestination odbcDestination(std::string_view name, bool trimSource);
 // digits.
 std::string odbcRecordKey(std::size_t row);
 
+// "Select DSN": the data source and table of an interactive ODBC export,
+// answered as "DSN:TABLE" ("" when cancelled). The desktop registers its
+// dialog; elsewhere the data source is chosen and the table asked through
+// the Ui.
+using OdbcDestinationDialog = std::function<std::string()>;
+void registerOdbcDestinationDialog(OdbcDestinationDialog dialog);
+std::string selectOdbcDestination();
+// The same asked through the Ui: a choice of data sources, then the table.
+std::string odbcDestinationThroughUi();
+// The answer of the dialog: "DSN:TABLE", or "" when either is blank.
+std::string odbcDestinationText(std::string_view dataSource, std::string_view table);
+
+inline constexpr const char* kSelectDsnTitle = "Select DSN";
 inline constexpr const char* kRecordKeyColumn = "SQLRECID";
 inline constexpr const char* kMissingTableName = "Missing Table Name";
 inline constexpr const char* kDbfNameError = "DBF File Name Error. DBF file name cannot begin with a number.";

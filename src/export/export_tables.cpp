@@ -396,6 +396,11 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   const ExportSetType type = values.type();
   const bool claims = type == ExportSetType::Claims837;
   ClaimRunTexts texts(run, claims);
+  if (run.request.batch() && !trimBlanks(run.request.request.slot6).empty()) {
+    // A table list in slot 6 has no reader: refused rather than run empty.
+    ui().alert(kTableListRefused);
+    return false;
+  }
   const OdbcDestination destination = odbcDestination(run.output.filename().string(), claims);
   run.trace += "DSN    " + destination.dataSource + kCrLf + "Table    " + destination.table + kCrLf;
   if (destination.table.empty()) {

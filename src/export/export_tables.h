@@ -39,6 +39,8 @@ std::string odbcDestinationThroughUi();
 // The answer of the dialog: "DSN:TABLE", or "" when either is blank.
 std::string odbcDestinationText(std::string_view dataSource, std::string_view table);
 
+inline constexpr const char* kTableListRefused =
+    "An ODBC export by table list is not available: name the output as DSN:TABLE.";
 inline constexpr const char* kSelectDsnTitle = "Select DSN";
 inline constexpr const char* kRecordKeyColumn = "SQLRECID";
 inline constexpr const char* kMissingTableName = "Missing Table Name";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -372,6 +373,35 @@ TEST(ExportOdbcPostgres, ClaimsAndRemittancesFitTheirColumns) {
   EXPECT_EQ(trimBlanks(area->get(1)), "RECID000004");
   EXPECT_EQ(trimBlanks(area->get(2)), "4");
   unsetenv("ODBCINI");
+}
+
+}  // namespace
+}  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+// An interactive ODBC export asks the data source and table (here through
+// the Ui, as off the desktop); a batch request with a table list is refused.
+TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
+  std::vector<std::string> sources;
+  for (const SqlDataSource& s : sqlDataSources()) sources.push_back(s.name);
+  const auto at = std::find(sources.begin(), sources.end(), "qvexport");
+  ASSERT_NE(at, sources.end());
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "");
+  run.request.functionCode = ViewerOutputMode::Interactive;
+  run.ui.answerChoice(static_cast<int>(at - sources.begin()));
+  run.ui.answerText("PICKED.T");
+  EXPECT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM PICKEDT"), (std::vector<std::vector<std::string>>{{"2"}}));
+  EXPECT_TRUE(run.ui.promptsOf("save").empty());  // no file dialog
+
+  run.request.functionCode = ViewerOutputMode::Export;
+  run.request.request.destination = "qvexport:listed";
+  run.request.request.slot6 = "tables";
+  EXPECT_FALSE(runExport(run.request).written);
+  ASSERT_EQ(run.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("alert")[0].text, kTableListRefused);
 }
 
 }  // namespace

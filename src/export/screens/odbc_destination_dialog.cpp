@@ -45,17 +45,17 @@ std::string chooseTableOf(const std::string& dataSource) {
 
 std::string runOdbcDestinationDialog() {
   auto* dialog = kit::KitDialog::sized(kit::dialogParent(), "odlg", kSelectDsnTitle, 2.2, 1.3);
-  kit::addLabel(dialog, "oTableLabel", "Table : ", {1, 1, 5, 1.5, 1});
-  QLineEdit* table = kit::addEdit(dialog, "oTable", "", {1, 6, 16, 1.5, 1});
-  kit::addLabel(dialog, "oDsnLabel", "DSN : ", {3.5, 1, 5, 1.5, 1});
-  QComboBox* dsn = kit::addCombo(dialog, "oDsn", dataSourceNames(), {3.5, 6, 16, 1.5, 1});
+  kit::addLabel(dialog, "oTableLabel", "Table : ", {1, 1, 7, 1.5, 1});
+  QLineEdit* table = kit::addEdit(dialog, "oTable", "", {1, 9, 20, 1.5, 1});
+  kit::addLabel(dialog, "oDsnLabel", "DSN : ", {3.5, 1, 7, 1.5, 1});
+  QComboBox* dsn = kit::addCombo(dialog, "oDsn", dataSourceNames(), {3.5, 9, 20, 1.5, 1});
   bool go = false;
-  kit::addButton(dialog, "oSelectTable", "Select Table", {7, 1, 8, 2.0, 1}, [dsn, table] {
+  kit::addButton(dialog, "oSelectTable", "Select Table", {7, 1, 9, 2.0, 1}, [dsn, table] {
     const std::string chosen = chooseTableOf(kit::fromQt(dsn->currentText()));
     if (!chosen.empty()) table->setText(kit::toQt(chosen));
   });
-  kit::addButton(dialog, "oCancel", "Cancel", {7, 11, 7, 2.0, 1}, [dialog] { dialog->reject(); });
-  kit::addButton(dialog, "oContinue", "Continue", {7, 20, 8, 2.0, 1}, [dialog, &go] {
+  kit::addButton(dialog, "oCancel", "Cancel", {7, 16, 7, 2.0, 1}, [dialog] { dialog->reject(); });
+  kit::addButton(dialog, "oContinue", "Continue", {7, 28, 8, 2.0, 1}, [dialog, &go] {
     go = true;
     dialog->accept();
   });

@@ -27,6 +27,13 @@ QWidget* topLevel(const std::string& name) {
   return nullptr;
 }
 
+void saveShot(QWidget* w, const char* name) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) return;
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
+}
+
 class OdbcDestinationDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +69,7 @@ TEST_F(OdbcDestinationDialogTest, ContinueCancelAndSelectTable) {
     auto* dsn = dialog->findChild<QComboBox*>("oDsn");
     dsn->setCurrentIndex(dsn->findText("qvdsn"));
     dialog->findChild<QLineEdit*>("oTable")->setText(" CLAIMS.DBF ");
+    saveShot(dialog, "select_dsn");
     dialog->findChild<QPushButton*>("oContinue")->click();
   });
   EXPECT_EQ(captions, (std::vector<std::string>{"Table : ", "DSN : ", "Select Table", "Cancel", "Continue"}));

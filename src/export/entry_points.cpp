@@ -1,5 +1,7 @@
 #include "export/entry_points.h"
 
+#include "export/export_tables.h"
+
 #include <filesystem>
 
 namespace qv::exporting {
@@ -74,5 +76,8 @@ std::string CTL70204T(const std::string& value) { return xmlCleaned(value); }
 SegmentTable CTL70204O(const SegmentTable& table, std::size_t n) { return firstRows(table, n); }
 void CTL66216A(const ExportRequest&) {}
 void CTL65401A(const ExportRequest&) {}
+std::string DbfExportFieldName(std::size_t n) { return dbfExportFieldName(n); }
+std::string CTLD61101G() { return selectOdbcDestination(); }
+std::string CTLD65301I(const std::string&, int item, int) { return item == 0 ? "0" : ""; }
 
 }  // namespace qv::exporting

@@ -96,5 +96,12 @@ SegmentTable CTL70204O(const SegmentTable& table, std::size_t n);
 void CTL66216A(const ExportRequest& request);
 // CTL65401A: the 837 flat layout; writes nothing.
 void CTL65401A(const ExportRequest& request);
+// DbfExportFieldName: the n-th column name of an exported DBF table (dbfExportFieldName).
+std::string DbfExportFieldName(std::size_t n);
+// CTLD61101G: "Select DSN", answered "DSN:TABLE" or "" (selectOdbcDestination).
+std::string CTLD61101G();
+// CTLD65301I: the table-list reader of the ODBC table-list export; it has
+// no source of tables, so item 0 (the count) is "0" and every other item "".
+std::string CTLD65301I(const std::string& tableList, int item, int table);
 
 }  // namespace qv::exporting

@@ -7,11 +7,11 @@
 #include <ctime>
 #include <sstream>
 
-#include "base/not_available.h"
 #include "base/progress_meter.h"
 #include "base/state.h"
 #include "export/export_map.h"
 #include "export/export_run.h"
+#include "export/export_tables.h"
 #include "export/export_values.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -149,9 +149,10 @@ bool dispatch(ExportRun& run, Writer writer) {
       return writeDbf(run, values);
     }
     case Writer::FlatDbf: return writeFlatDbf(run);
-    case Writer::Odbc:
-      reportNotAvailable();
-      return false;
+    case Writer::Odbc: {
+      ExportValues values(run.request);
+      return writeOdbc(run, values);
+    }
     case Writer::Nothing: break;
   }
   ui().alert("This export format writes no file for a " + run.request.setType + " set.");
@@ -214,6 +215,8 @@ ExportOutcome runExport(const ExportRequest& request) {
     if (run.options.header) run.headerFlag = "HO";
     run.trace += " - xpa[1]=" + request.request.type + kCrLf + " - xpa[3]=" + request.request.slot3 + kCrLf +
                  " - xpa[4]=" + request.request.options + kCrLf + " - xpa[5]=" + request.request.destination + kCrLf;
+  } else if (request.format == ExportFormat::Odbc) {
+    run.output = selectOdbcDestination();  // "DSN:TABLE"
   } else {
     const std::string picked =
         ui().pickSaveFile("Export to File", request.startFolder.string(), "export." + extension, "");

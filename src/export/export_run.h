@@ -51,6 +51,7 @@ bool writeDbf(ExportRun& run, ExportValues& values);
 bool writeFlatCsv(ExportRun& run);
 bool writeFlatDbf(ExportRun& run);
 bool writeFlatXml(ExportRun& run);
+bool writeOdbc(ExportRun& run, ExportValues& values);
 
 // The meter moved to unit of count.
 void moveMeter(std::size_t done, std::size_t count);

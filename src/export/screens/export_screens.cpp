@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "export/export_tables.h"
 #include "export/field_selection.h"
 #include "export/map_generator.h"
 #include "export/screens/field_selection_dialog.h"
@@ -115,6 +116,7 @@ void registerExportScreens() {
   };
   dialogs.chooseFileType = [] { return onDesktop() ? runFileTypeDialog() : askMapFileTypeThroughUi(); };
   registerGeneratorDialogs(std::move(dialogs));
+  registerOdbcDestinationDialog([] { return onDesktop() ? runOdbcDestinationDialog() : odbcDestinationThroughUi(); });
   listings::claimListServices().exportClaims = [](const listings::ClaimListCall& list) {
     openFieldSelection(fieldSelectionCallOf(list));
   };

@@ -23,6 +23,9 @@ FieldSelectionCall fieldSelectionCallOf(const SelectorContext& context, const Sh
 // ST01 of the first set of a table ("" without one).
 std::string firstSetType(const SegmentTable& table);
 
+// "Select DSN" of an interactive ODBC export: "DSN:TABLE", or "" (Cancel).
+std::string runOdbcDestinationDialog();
+
 // Fills the export's dialog slots (called from the app's screen registration).
 void registerExportScreens();
 

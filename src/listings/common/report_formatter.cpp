@@ -116,8 +116,8 @@ std::vector<FormatButton> formatButtons(FormatButtonSet set) {
       return {{"Text", FormatChoice::A}, {"HTML", FormatChoice::B}, {"RTF", FormatChoice::C},
               {"PDF", FormatChoice::D}, {"Cancel", FormatChoice::None}};
     case FormatButtonSet::Export:
-      // "ODBC" joins when its writer is in the build.
-      return {{"CSV", FormatChoice::A}, {"XML", FormatChoice::B}, {"DBF", FormatChoice::C}, {"Cancel", FormatChoice::None}};
+      return {{"CSV", FormatChoice::A}, {"XML", FormatChoice::B}, {"DBF", FormatChoice::C}, {"ODBC", FormatChoice::D},
+              {"Cancel", FormatChoice::None}};
     case FormatButtonSet::ClaimForm:
       return {{"Print", FormatChoice::A},
               {"PDF", FormatChoice::B},
@@ -132,7 +132,8 @@ std::vector<FormatButton> formatButtons(FormatButtonSet set) {
 }
 
 std::pair<int, int> formatChooserSize(FormatButtonSet set) {
-  const bool fiveButtons = set == FormatButtonSet::Report || set == FormatButtonSet::ClaimForm;
+  const bool fiveButtons =
+      set == FormatButtonSet::Report || set == FormatButtonSet::ClaimForm || set == FormatButtonSet::Export;
   return fiveButtons ? std::pair{180, 260} : std::pair{180, 180};
 }
 

@@ -235,11 +235,11 @@ TEST(ReportFormatter, ChooserButtonSets) {
     return out;
   };
   EXPECT_EQ(captions(FormatButtonSet::Report), (std::vector<std::string>{"Text", "HTML", "RTF", "PDF", "Cancel"}));
-  EXPECT_EQ(captions(FormatButtonSet::Export), (std::vector<std::string>{"CSV", "XML", "DBF", "Cancel"}));
+  EXPECT_EQ(captions(FormatButtonSet::Export), (std::vector<std::string>{"CSV", "XML", "DBF", "ODBC", "Cancel"}));
   EXPECT_EQ(captions(FormatButtonSet::ClaimForm), (std::vector<std::string>{"Print", "PDF", "Image", "Form Control", "Cancel"}));
   EXPECT_EQ(captions(FormatButtonSet::ImageFormat), (std::vector<std::string>{"BMP", "JPG", "TIF", "Cancel"}));
   EXPECT_EQ(formatChooserSize(FormatButtonSet::Report), (std::pair{180, 260}));
-  EXPECT_EQ(formatChooserSize(FormatButtonSet::Export), (std::pair{180, 180}));
+  EXPECT_EQ(formatChooserSize(FormatButtonSet::Export), (std::pair{180, 260}));
   // Without the dialog the choice goes through the Ui; "Form Control" is
   // not a choice there.
   ScriptedUi ui;
@@ -248,6 +248,8 @@ TEST(ReportFormatter, ChooserButtonSets) {
   EXPECT_EQ(chooseFormat(FormatButtonSet::ImageFormat), FormatChoice::B);
   ui.answerCancel();
   EXPECT_EQ(chooseFormat(FormatButtonSet::Export), FormatChoice::None);
+  ui.answerChoice(3);
+  EXPECT_EQ(chooseFormat(FormatButtonSet::Export), FormatChoice::D);  // ODBC
   EXPECT_EQ(escapeHtml("a<b>&c"), "a&lt;b&gt;&amp;c");
   EXPECT_EQ(escapeRtf("a\\b{c}"), "a\\\\b\\{c\\}");
   EXPECT_EQ(reportDateText({2026, 3, 5, 7, 8, 9}), "2026/03/05");

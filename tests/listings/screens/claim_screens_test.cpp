@@ -163,6 +163,7 @@ TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {
   };
   for (const Case& c : {Case{FormatButtonSet::Report, "RTF", FormatChoice::C, "format_chooser"},
                         Case{FormatButtonSet::Export, "XML", FormatChoice::B, "format_chooser_export"},
+                        Case{FormatButtonSet::Export, "DBF", FormatChoice::C, nullptr},
                         Case{FormatButtonSet::ImageFormat, "Cancel", FormatChoice::None, nullptr}}) {
     QSize size;
     bool modal = false;

@@ -1,0 +1,47 @@
+// The table outputs of the export: DBF tables (plain and flat) and tables
+// of an ODBC data source. The writers themselves are declared with the
+// others in export_run.h; here are their names, texts and naming rules.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qv::exporting {
+
+// An ODBC output named "DSN:TABLE": the data source is what stands before
+// the first colon (trimmed when asked), the table what follows it with
+// every point removed ("" without a colon).
+struct OdbcDestination {
+  std::string dataSource;
+  std::string table;
+};
+OdbcDestination odbcDestination(std::string_view name, bool trimSource);
+
+// The key of the n-th row of an ODBC table: "RECID" and n's last six
+// digits.
+std::string odbcRecordKey(std::size_t row);
+
+// "Select DSN": the data source and table of an interactive ODBC export,
+// answered as "DSN:TABLE" ("" when cancelled). The desktop registers its
+// dialog; elsewhere the data source is chosen and the table asked through
+// the Ui.
+using OdbcDestinationDialog = std::function<std::string()>;
+void registerOdbcDestinationDialog(OdbcDestinationDialog dialog);
+std::string selectOdbcDestination();
+// The same asked through the Ui: a choice of data sources, then the table.
+std::string odbcDestinationThroughUi();
+// The answer of the dialog: "DSN:TABLE", or "" when either is blank.
+std::string odbcDestinationText(std::string_view dataSource, std::string_view table);
+
+inline constexpr const char* kTableListRefused =
+    "An ODBC export by table list is not available: name the output as DSN:TABLE.";
+inline constexpr const char* kSelectDsnTitle = "Select DSN";
+inline constexpr const char* kRecordKeyColumn = "SQLRECID";
+inline constexpr const char* kMissingTableName = "Missing Table Name";
+inline constexpr const char* kDbfNameError = "DBF File Name Error. DBF file name cannot begin with a number.";
+inline constexpr const char* kErrorLog = "v7error.log";
+inline constexpr const char* kTrackLog = "track.log";
+
+}  // namespace qv::exporting

@@ -1,0 +1,408 @@
+// The table outputs of the export: DBF tables (plain and flat) read back
+// through the DBF layer, and ODBC tables written into a SQLite data source.
+// Expected names, widths and values are written from the fixtures and the
+// field catalogues by hand.
+#include "export/export_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "export/export_engine.h"
+#include "export/field_catalogue.h"
+#include "x12/delimiters.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/kit/scripted_ui.h"
+#include "platform/odbc/sql_driver.h"
+#include "listings/listing_fixture.h"
+#include "platform/files/files.h"
+#include "test_support.h"
+
+namespace qv::exporting {
+namespace {
+
+using qvtest::TempDir;
+
+std::string fixtureText(const std::string& name) { return qvtest::readFile(qvtest::fixture("x12/" + name)); }
+
+// A batch run writing "<folder>/<destination>" with a scripted user.
+struct TableRun {
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope{ui};
+  ExportRequest request;
+
+  TableRun(const std::string& setType, const std::string& x12, ExportFormat format, ExportMap fields,
+           const std::string& destination) {
+    request.format = format;
+    request.x12File = "in.x12";
+    request.table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+    request.functionCode = ViewerOutputMode::Export;
+    request.setType = setType;
+    request.fields = std::move(fields);
+    request.folder = dir.path();
+    request.request.slot3 = dir.path().string();
+    request.request.destination = destination;
+  }
+  std::unique_ptr<DbfTable> table(const std::string& file) const {
+    DbfStatus status;
+    auto t = DbfTable::openReadOnly(dir / file, status);
+    EXPECT_TRUE(t) << file << ": " << status.message;
+    return t;
+  }
+};
+
+TEST(ExportTableNames, ColumnsKeysAndDestinations) {
+  EXPECT_EQ(dbfExportFieldName(1), "F_000001");
+  EXPECT_EQ(dbfExportFieldName(1024), "F_001024");
+  EXPECT_EQ(odbcRecordKey(6), "RECID000006");
+  EXPECT_EQ(odbcRecordKey(1234567), "RECID234567");
+
+  struct Case {
+    const char* name;
+    bool trim;
+    const char* source;
+    const char* table;
+  } cases[] = {
+      {"MYDSN:CLAIMS.DBF", false, "MYDSN", "CLAIMSDBF"},
+      {" MYDSN :a.b.c", true, "MYDSN", "abc"},
+      {" MYDSN :T", false, " MYDSN ", "T"},
+      {"MYDSN", false, "MYDSN", ""},
+      {"A:B:C", false, "A", "B:C"},
+  };
+  for (const Case& c : cases) {
+    const OdbcDestination d = odbcDestination(c.name, c.trim);
+    EXPECT_EQ(d.dataSource, c.source) << c.name;
+    EXPECT_EQ(d.table, c.table) << c.name;
+  }
+}
+
+TEST(ExportDbf, ClaimColumnsTakeCatalogueWidthsAndRowsPerClaim) {
+  TableRun run("837", fixtureText("837p_two_claims.x12"), ExportFormat::Dbf, {"CLAIMID", "CLAIMAMT", "NOSUCHNAME", "PAYERNAME"},
+               "claims");
+  run.request.claimType = "PROFESSIONAL";  // as the field selection finds it in the first claim
+  const ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  EXPECT_EQ(o.output, run.dir / "claims.dbf");
+  EXPECT_TRUE(run.ui.promptsOf("alert").empty());
+  auto t = run.table("claims.dbf");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->fieldCount(), 4);
+  const std::pair<const char*, int> columns[] = {{"F_000001", 20}, {"F_000002", 16}, {"F_000003", 12}, {"F_000004", 35}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(t->field(i + 1).name, columns[i].first);
+    EXPECT_EQ(t->field(i + 1).type, 'C');
+    EXPECT_EQ(t->field(i + 1).width, columns[i].second);
+  }
+  ASSERT_EQ(t->recordCount(), 2);
+  t->goTop();
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000001"))), "PCN0001");
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000002"))), "150.00");
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000003"))), "");
+  t->skip();
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000001"))), "PCN0002");
+  EXPECT_EQ(std::string(trimBlanks(t->get("F_000002"))), "80.00");
+  // No structure table is left in the folder.
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "temp.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "tempa.dbf"));
+
+  // A second run replaces the 837 table instead of adding to it.
+  runExport(run.request);
+  EXPECT_EQ(run.table("claims.dbf")->recordCount(), 2);
+}
+
+TEST(ExportDbf, RemittanceNameBeginningWithDigitAndCutValues) {
+  const std::string x12 = fixtureText("835_two_claims.x12");
+  std::string longer = x12;
+  const std::size_t at = longer.find("CLP*PCN0077");
+  longer.replace(at, 11, "CLP*PCN0077ABCDEFGHIJKLMNOPQRSTU");  // 28 characters into 20
+  TableRun run("835", longer, ExportFormat::Dbf, {"CLAIMPATCTL", "PATLNAME"}, "1remit");
+  ExportOutcome o = runExport(run.request);
+  ASSERT_TRUE(o.written);
+  EXPECT_EQ(o.output, run.dir / "a_1remit.dbf");
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "1remit.dbf"));
+  auto t = run.table("a_1remit.dbf");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->field(1).width, 20);
+  EXPECT_EQ(t->field(2).width, 32);
+  ASSERT_EQ(t->recordCount(), 2);
+  t->goTop();
+  EXPECT_EQ(std::string(trimBlanks(t->get(1))), "PCN0077ABCDEFGHIJKLM");
+  EXPECT_EQ(std::string(trimBlanks(t->get(2))), "DOE");
+  t.reset();
+  const std::string log = qvtest::readFile(run.dir / "temp.log");
+  EXPECT_NE(log.find(" Values Cut To Their Column = 1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" File Created " + (run.dir / "a_1remit.dbf").string()), std::string::npos) << log;
+
+  // The "a_" table exists now: the run stops with the name error.
+  o = runExport(run.request);
+  EXPECT_FALSE(o.written);
+  ASSERT_EQ(run.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
+}
+
+TEST(ExportDbf, FlatRemittanceLaterAdjustmentOverwrites) {
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Dbf, {}, "flat");
+  run.request.request.options = "FL";
+  ASSERT_TRUE(runExport(run.request).written);
+  auto t = run.table("flat.dbf");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->field(1).name, "F_000001");
+  ASSERT_EQ(t->recordCount(), 2);
+  t->goTop();
+  EXPECT_EQ(std::string(trimBlanks(t->get(1))), "PCN0077");
+  EXPECT_EQ(std::string(trimBlanks(t->get(2))), "1");
+  EXPECT_EQ(std::string(trimBlanks(t->get(3))), "");       // the total charge has no column
+  EXPECT_EQ(std::string(trimBlanks(t->get(4))), "70.00");
+  // CAS*CO*45*10.00 then CAS*PR*3*20.00 in the same claim.
+  EXPECT_EQ(std::string(trimBlanks(t->get(11))), "PR");
+  EXPECT_EQ(std::string(trimBlanks(t->get(12))), "3");
+  EXPECT_EQ(std::string(trimBlanks(t->get(13))), "20.00");
+  EXPECT_EQ(std::string(trimBlanks(t->get(30))), "JANE");  // NM1*QC: first name, last name
+  EXPECT_EQ(std::string(trimBlanks(t->get(68))), "20240120");  // DTM*050
+  EXPECT_EQ(std::string(trimBlanks(t->get(75))), "HC");
+  EXPECT_EQ(std::string(trimBlanks(t->get(76))), "99214");
+}
+
+// A SQLite data source named qvexport for the driver manager of this process.
+class ExportOdbcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qvtest::writeFile(dir.path() / "odbc.ini", "[qvexport]\nDriver=SQLite3\nDatabase=" + (dir.path() / "data.db").string() + "\n");
+    setenv("ODBCINI", (dir.path() / "odbc.ini").c_str(), 1);
+    SqlError error;
+    connection = SqlConnection::open("DSN=qvexport", error);
+    if (!connection) GTEST_SKIP() << "SQLite ODBC driver not available: " << error.text;
+  }
+  void TearDown() override { unsetenv("ODBCINI"); }
+  std::vector<std::vector<std::string>> rows(const std::string& sql) {
+    std::vector<std::vector<std::string>> out;
+    auto area = connection->openQuery(sql, {}, "t");
+    EXPECT_TRUE(area) << connection->lastError().text;
+    if (!area) return out;
+    for (area->goTop(); !area->eof(); area->skip()) {
+      std::vector<std::string> row;
+      for (int c = 1; c <= area->fieldCount(); ++c) row.push_back(std::string(trimBlanks(area->get(c))));
+      out.push_back(row);
+    }
+    return out;
+  }
+  TempDir dir;
+  std::unique_ptr<SqlConnection> connection;
+};
+
+TEST_F(ExportOdbcTest, ClaimsContinueKeysCutValuesAndKeepQuotes) {
+  ASSERT_TRUE(connection->execute("CREATE TABLE CLAIMSDBF (SQLRECID char(16) NOT NULL PRIMARY KEY, CLAIMID char(20), "
+                                  "CLAIMAMT char(16))"));
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_TRUE(connection->execute("INSERT INTO CLAIMSDBF VALUES (?, 'OLD', '1')", {odbcRecordKey(static_cast<std::size_t>(i))}));
+  std::string x12 = fixtureText("837p_two_claims.x12");
+  x12.replace(x12.find("CLM*PCN0001"), 11, "CLM*PCN'0001ABCDEFGHIJKLMNOPQ");  // 25 characters
+  qvtest::writeFile(dir.path() / "track.log", "earlier\r\n");
+  TableRun run("837", x12, ExportFormat::Odbc, {"CLAIMID", "CLAIMAMT"}, "qvexport:CLAIMS.DBF");
+  run.request.folder = dir.path();
+  const ExportOutcome o = runExport(run.request);
+  EXPECT_TRUE(o.written);
+  for (const auto& a : run.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+  const auto got = rows("SELECT SQLRECID, CLAIMID, CLAIMAMT FROM CLAIMSDBF WHERE SQLRECID > 'RECID000005' ORDER BY SQLRECID");
+  const std::vector<std::vector<std::string>> expected = {{"RECID000006", "PCN'0001ABCDEFGHIJK", "150.00"},
+                                                          {"RECID000007", "PCN0002", "80.00"}};
+  EXPECT_EQ(got, expected);
+  EXPECT_NE(qvtest::readFile(dir.path() / "temp.log").find(" Values Cut To Their Column = 1\r\n"), std::string::npos);
+  // The 837 run keeps the track text.
+  EXPECT_EQ(qvtest::readFile(dir.path() / "track.log"), "earlier\r\n");
+
+  // A new table is created with the key and a column per name; a name
+  // the definitions do not know still has its column.
+  run.request.fields = {"CLAIMID", "", "CLAIMAMT", "NOSUCHNAME"};
+  run.request.request.destination = "qvexport:fresh";
+  ASSERT_TRUE(runExport(run.request).written);
+  const auto fresh = rows("SELECT * FROM fresh ORDER BY SQLRECID");
+  ASSERT_EQ(fresh.size(), 2u);
+  EXPECT_EQ(fresh[1], (std::vector<std::string>{"RECID000002", "PCN0002", "80.00", ""}));
+  EXPECT_EQ(rows("SELECT SQLRECID, CLAIMAMT FROM fresh ORDER BY SQLRECID")[0],
+            (std::vector<std::string>{"RECID000001", "150.00"}));
+}
+
+TEST_F(ExportOdbcTest, MissingTableBadNameAndDriverErrorsEndTheRun) {
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "qvexport");
+  EXPECT_FALSE(runExport(run.request).written);
+  run.request.request.destination = "qvexport:a;drop";
+  EXPECT_FALSE(runExport(run.request).written);
+  run.request.request.destination = "nosuchsource:T";
+  EXPECT_FALSE(runExport(run.request).written);
+  const auto alerts = run.ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_EQ(alerts[0].text, "Missing Table Name");
+  EXPECT_EQ(alerts[1].title, "ODBC Error");
+  EXPECT_EQ(alerts[2].title, "ODBC Error");
+  EXPECT_EQ(qvtest::readFile(run.dir / "temp.log").find("File Created"), std::string::npos);
+
+  // A table of another shape: the insert fails, nothing is kept.
+  ASSERT_TRUE(connection->execute("CREATE TABLE odd (SQLRECID char(16), other char(3))"));
+  run.request.request.destination = "qvexport:odd";
+  EXPECT_FALSE(runExport(run.request).written);
+  EXPECT_TRUE(rows("SELECT * FROM odd").empty());
+
+  // The remittance table: claim values, catalogue width 20.
+  run.request.request.destination = "qvexport:remits";
+  ASSERT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(rows("SELECT SQLRECID, CLAIMPATCTL FROM remits ORDER BY SQLRECID"),
+            (std::vector<std::vector<std::string>>{{"RECID000001", "PCN0077"}, {"RECID000002", "PCN0078"}}));
+}
+
+}  // namespace
+}  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+// Every shared 837, 835, 277 and 271 sample to a DBF table and a SQLite
+// table: as many rows as the CSV run writes records (which the samples
+// test of the CSV writer ties to the CLMs, CLPs and items of the bytes).
+TEST_F(ExportOdbcTest, EverySampleToDbfAndSqlite) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  int exported = 0;
+  bool sawWide835 = false;
+  while (std::getline(index, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    if (cells.size() < 5 || (cells[4] != "837" && cells[4] != "835" && cells[4] != "277" && cells[4] != "271")) continue;
+    SCOPED_TRACE(cells[0]);
+    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / cells[0]);
+    const InterchangeStart start = locateInterchange(bytes);
+    if (!start.isaOffset) continue;
+    auto table = std::make_shared<SegmentTable>();
+    const std::size_t terminators = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(*table, std::move(bytes), terminators, start.delimiters, LoopList{}, *start.isaOffset);
+
+    TempDir out;
+    ScriptedUi ui;
+    UiScope scope(ui);
+    ExportRequest request;
+    request.table = table;
+    request.functionCode = ViewerOutputMode::Export;
+    request.setType = cells[4];
+    request.claimType = claimTypeOfFirstClaim(*table, findClaimStarts(*table, ClaimNumbering::File));
+    request.fields = namesOf(fullCatalogue({request.setType, request.claimType, false, out.path()}));
+    request.folder = out.path();
+    request.request.slot3 = out.path().string();
+    request.request.destination = "out";
+    request.format = ExportFormat::Csv;
+    const std::size_t records = runExport(request).recordsWritten;
+
+    request.format = ExportFormat::Dbf;
+    const ExportOutcome dbf = runExport(request);
+    ASSERT_TRUE(dbf.written);
+    DbfStatus status;
+    auto t = DbfTable::openReadOnly(dbf.output, status);
+    ASSERT_TRUE(t) << status.message;
+    EXPECT_EQ(static_cast<std::size_t>(t->recordCount()), records);
+    if (request.setType == "835") {
+      EXPECT_EQ(t->fieldCount(), 1024);  // the whole catalogue, cut at 1,024 columns
+      sawWide835 = true;
+    }
+
+    const std::string tableName = "t" + std::to_string(exported);
+    request.format = ExportFormat::Odbc;
+    request.request.destination = "qvexport:" + tableName;
+    ASSERT_TRUE(runExport(request).written);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM " + tableName), (std::vector<std::vector<std::string>>{{std::to_string(records)}}));
+    for (const auto& a : ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+    ++exported;
+  }
+  EXPECT_GT(exported, 40);
+  EXPECT_TRUE(sawWide835);
+}
+
+}  // namespace
+}  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+// The PostgreSQL test server as a data source (skipped without it): its
+// char(n) columns refuse a value longer than n, so every value must be cut.
+TEST(ExportOdbcPostgres, ClaimsAndRemittancesFitTheirColumns) {
+  const char* host = std::getenv("QV_PG_HOST");
+  if (!host) GTEST_SKIP() << "no PostgreSQL test server";
+  TempDir dir;
+  qvtest::writeFile(dir.path() / "odbc.ini",
+                    std::string("[qvpg]\nDriver=") + std::getenv("QV_PG_DRIVER") + "\nServername=" + host +
+                        "\nPort=" + std::getenv("QV_PG_PORT") + "\nDatabase=" + std::getenv("QV_PG_DATABASE") +
+                        "\nUsername=" + std::getenv("QV_PG_USER") + "\nPassword=" + std::getenv("QV_PG_PASSWORD") + "\n");
+  setenv("ODBCINI", (dir.path() / "odbc.ini").c_str(), 1);
+  SqlError error;
+  auto connection = SqlConnection::open("DSN=qvpg", error);
+  ASSERT_TRUE(connection) << error.text;
+  connection->execute("DROP TABLE IF EXISTS qvexp837");
+  connection->execute("DROP TABLE IF EXISTS qvexp835");
+
+  std::string x12 = fixtureText("837p_two_claims.x12");
+  x12.replace(x12.find("CLM*PCN0001"), 11, "CLM*PCN'0001ABCDEFGHIJKLMNOPQ");
+  TableRun claims("837", x12, ExportFormat::Odbc, {"CLAIMID", "CLAIMAMT"}, "qvpg:qvexp837");
+  EXPECT_TRUE(runExport(claims.request).written);
+  TableRun remits("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL", "PATLNAME"},
+                  "qvpg:qvexp835");
+  EXPECT_TRUE(runExport(remits.request).written);
+  EXPECT_TRUE(runExport(remits.request).written);  // keys go on from RECID000002
+  for (const auto& a : claims.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+  for (const auto& a : remits.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+
+  auto area = connection->openQuery("SELECT \"SQLRECID\", \"CLAIMID\" FROM \"qvexp837\" ORDER BY 1", {}, "t");
+  ASSERT_TRUE(area) << connection->lastError().text;
+  area->goTop();
+  EXPECT_EQ(trimBlanks(area->get(1)), "RECID000001");
+  EXPECT_EQ(trimBlanks(area->get(2)), "PCN'0001ABCDEFGHIJK");
+  // The remittance key takes the catalogue's width.
+  area = connection->openQuery("SELECT character_maximum_length FROM information_schema.columns WHERE "
+                               "table_name = 'qvexp835' AND column_name = 'CLAIMPATCTL'", {}, "t");
+  ASSERT_TRUE(area) << connection->lastError().text;
+  area->goTop();
+  EXPECT_EQ(trimBlanks(area->get(1)), "20");
+  area = connection->openQuery("SELECT MAX(\"SQLRECID\"), COUNT(*) FROM \"qvexp835\"", {}, "t");
+  ASSERT_TRUE(area) << connection->lastError().text;
+  area->goTop();
+  EXPECT_EQ(trimBlanks(area->get(1)), "RECID000004");
+  EXPECT_EQ(trimBlanks(area->get(2)), "4");
+  unsetenv("ODBCINI");
+}
+
+}  // namespace
+}  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+// An interactive ODBC export asks the data source and table (here through
+// the Ui, as off the desktop); a batch request with a table list is refused.
+TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
+  std::vector<std::string> sources;
+  for (const SqlDataSource& s : sqlDataSources()) sources.push_back(s.name);
+  const auto at = std::find(sources.begin(), sources.end(), "qvexport");
+  ASSERT_NE(at, sources.end());
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "");
+  run.request.functionCode = ViewerOutputMode::Interactive;
+  run.ui.answerChoice(static_cast<int>(at - sources.begin()));
+  run.ui.answerText("PICKED.T");
+  EXPECT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM PICKEDT"), (std::vector<std::vector<std::string>>{{"2"}}));
+  EXPECT_TRUE(run.ui.promptsOf("save").empty());  // no file dialog
+
+  run.request.functionCode = ViewerOutputMode::Export;
+  run.request.request.destination = "qvexport:listed";
+  run.request.request.slot6 = "tables";
+  EXPECT_FALSE(runExport(run.request).written);
+  ASSERT_EQ(run.ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("alert")[0].text, kTableListRefused);
+}
+
+}  // namespace
+}  // namespace qv::exporting

@@ -16,6 +16,7 @@
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/listing_screens.h"
+#include "list_lines.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "viewer/screen_registry.h"
@@ -80,12 +81,11 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
   EXPECT_EQ(list->size(), QSize(600, 400));
   EXPECT_LT(list->minimumSize().width(), 600);
   EXPECT_GT(list->maximumSize().width(), 600);  // resizable
-  auto* lines = list->findChild<QTreeWidget*>("Claim");
+  QTreeView* lines = qvtest::listLines(list, "Claim");
   ASSERT_NE(lines, nullptr);
-  EXPECT_EQ(lines->headerItem()->text(0).toStdString(), "Claim");
-  ASSERT_EQ(lines->topLevelItemCount(), 2);
-  EXPECT_EQ(lines->topLevelItem(1)->text(0).toStdString(),
-            "2     S LI MARY                       100.00    PCN0003");
+  EXPECT_EQ(qvtest::columnTitle(lines), "Claim");
+  ASSERT_EQ(qvtest::lineCount(lines), 2);
+  EXPECT_EQ(qvtest::lineText(lines, 1), "2     S LI MARY                       100.00    PCN0003");
   EXPECT_EQ(list->findChild<QLabel*>("osummary")->text().toStdString(), "3 claims with a total of $350.00");
   // Mode 1: no export, claim-form, format or create buttons.
   const auto buttons = buttonsOf(list);
@@ -96,7 +96,7 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
 
   // Select opens the claim data of the current claim in its own window;
   // closing the list leaves it open.
-  lines->setCurrentItem(lines->topLevelItem(0));
+  qvtest::setCurrentLine(lines, 0);
   list->findChild<QPushButton*>("Select")->click();
   QWidget* data = topLevel("CTLD70203");
   ASSERT_NE(data, nullptr);
@@ -138,7 +138,7 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   // Narrower than its lines, the list scrolls sideways instead of cutting them.
   list->resize(360, 300);
   QApplication::processEvents();
-  auto* lines = list->findChild<QTreeWidget*>("Claim");
+  QTreeView* lines = qvtest::listLines(list, "Claim");
   EXPECT_GT(lines->header()->sectionSize(0), lines->viewport()->width());
   saveShot(list, "claim_list_narrow");
   list->findChild<QPushButton*>("Select")->click();

@@ -154,6 +154,31 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   EXPECT_EQ(ui.promptsOf("alert")[0].text, "Not available in this build.");
 }
 
+// The list shows the window's own lines; the column is as wide as the
+// widest of them, even the last of thousands.
+TEST_F(ClaimScreens, TheListColumnFitsItsWidestLineFarDown) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
+  const InterchangeStart start = locateInterchange(bytes);
+  SegmentTable table;
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  ClaimList list;
+  for (int i = 1; i <= 3000; ++i) list.lines.push_back("P DOE" + std::to_string(i));
+  const std::string widest = "P " + std::string(150, 'W');  // 152 characters, wider than the window
+  list.lines.push_back(widest);
+  QWidget* window = openClaimListWindow(call, std::move(list));
+  QTreeView* lines = qvtest::listLines(window, "Claim");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(qvtest::lineCount(lines), 3001);
+  EXPECT_EQ(qvtest::lineText(lines, 3000), "3001  " + widest);
+  EXPECT_GE(lines->header()->sectionSize(0),
+            lines->fontMetrics().horizontalAdvance(QString::fromStdString("3001  " + widest)));
+  window->close();
+}
+
 TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {
   struct Case {
     FormatButtonSet set;

@@ -49,6 +49,18 @@ bool has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// The claim list call of the 837 fixture, loaded into `table`.
+ClaimListCall listCallOf(SegmentTable& table) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
+  const InterchangeStart start = locateInterchange(bytes);
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  return call;
+}
+
 void saveShot(QWidget* w, const char* name) {
   const char* out = std::getenv("QV_SCREENSHOT_DIR");
   if (!out || !*out) return;
@@ -120,14 +132,8 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   ScriptedUi ui;
   UiScope scope{ui};
   state().RunMode = 0;
-  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
-  const InterchangeStart start = locateInterchange(bytes);
   SegmentTable table;
-  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
-  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
-  ClaimListCall call;
-  call.table = &table;
-  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  ClaimListCall call = listCallOf(table);
   call.mode = ViewerOutputMode::Test;
   EXPECT_EQ(showClaimList(call), "");
   QWidget* list = topLevel("CTLD70206");
@@ -157,14 +163,8 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
 // The list shows the window's own lines; the column is as wide as the
 // widest of them, even the last of thousands.
 TEST_F(ClaimScreens, TheListColumnFitsItsWidestLineFarDown) {
-  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
-  const InterchangeStart start = locateInterchange(bytes);
   SegmentTable table;
-  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
-  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
-  ClaimListCall call;
-  call.table = &table;
-  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  ClaimListCall call = listCallOf(table);
   ClaimList list;
   for (int i = 1; i <= 3000; ++i) list.lines.push_back("P DOE" + std::to_string(i));
   const std::string widest = "P " + std::string(150, 'W');  // 152 characters, wider than the window

@@ -229,6 +229,7 @@ ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& start
   ClaimList list;
   list.claimCount = claimCountOf(table);
   const bool configured = hasConfiguredColumns(lists);
+  list.lines.reserve(static_cast<std::size_t>(std::max(list.claimCount, 0)));
   for (int k = 1; k <= list.claimCount; ++k) {
     // The CLM count and amount are read once for the line and the totals.
     const int clms = claims::clmCount(table, starts, k);

@@ -3,6 +3,7 @@
 // "Create 276" and "Create 837" write.
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "base/file_names.h"
 #include "base/progress_meter.h"
@@ -371,7 +372,7 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf) {
 
 std::string showClaimList(const ClaimListCall& call) {
   if (!call.table) return "";
-  const ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields);
+  ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields);
   const int n = claimCountOf(*call.table);
   const ViewerOutputMode mode = call.mode;
   ClaimListServices& services = claimListServices();
@@ -406,7 +407,7 @@ std::string showClaimList(const ClaimListCall& call) {
     for (const std::string& line : list.lines) text += line + kCrLf;
     return text;
   }
-  services.openClaimListWindow(call, list);
+  services.openClaimListWindow(call, std::move(list));  // the lines of 200,000 claims are not copied
   return "";
 }
 

@@ -1,12 +1,13 @@
 // The 837 claim list window: one line per claim, the summary under them and
 // the buttons that open a claim, search, load an acknowledgement and write
 // reports and files.
+#include <QAbstractListModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "base/not_available.h"
@@ -39,6 +40,48 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
   return b;
 }
 
+// The list's lines as the view asks for them: a list of 200,000 claims keeps
+// its lines once, in the window's ClaimList, and only the rows on screen
+// are turned into display text.
+class ClaimLinesModel : public QAbstractListModel {
+ public:
+  ClaimLinesModel(const std::vector<std::string>& lines, QObject* parent)
+      : QAbstractListModel(parent), lines_(lines) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return text(static_cast<std::size_t>(index.row()));
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Claim");
+    return {};
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
+  }
+
+  // Row `row` (from 0) as shown: the claim number, then the line.
+  QString text(std::size_t row) const { return kit::toQt(displayedClaimLine(lines_, row + 1)); }
+  // Its length in characters, without building it.
+  std::size_t length(std::size_t row) const {
+    const std::size_t digits = std::to_string(row + 1).size();
+    std::size_t characters = 0;
+    for (const char c : lines_[row]) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return std::max<std::size_t>(digits, 5) + 1 + characters;
+  }
+  // The lines changed (an acknowledgement was loaded).
+  void reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+};
+
 class ClaimListWindow : public QWidget {
  public:
   ClaimListWindow(const ClaimListCall& call, ClaimList list)
@@ -65,23 +108,25 @@ class ClaimListWindow : public QWidget {
     top->addStretch();
     layout->addLayout(top);
 
-    lines_ = new QTreeWidget(this);
+    lines_ = new QTreeView(this);
     lines_->setObjectName("Claim");
-    lines_->setColumnCount(1);
-    lines_->setHeaderLabels({QStringLiteral("Claim")});
+    model_ = new ClaimLinesModel(list_.lines, lines_);
+    lines_->setModel(model_);
     lines_->setRootIsDecorated(false);
+    lines_->setItemsExpandable(false);
     lines_->setUniformRowHeights(true);
     lines_->setFont(kit::standardQFont(1));
     // Whole lines stay readable: the column is as wide as the longest line
     // and the list scrolls sideways.
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QObject::connect(lines_, &QTreeWidget::currentItemChanged, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-      if (settingRow_ || !item) return;
-      current_ = static_cast<std::size_t>(lines_->indexOfTopLevelItem(item)) + 1;
-      atTop_ = false;
-    });
+    QObject::connect(lines_->selectionModel(), &QItemSelectionModel::currentChanged,
+                     [this](const QModelIndex& index, const QModelIndex&) {
+                       if (settingRow_ || !index.isValid()) return;
+                       current_ = static_cast<std::size_t>(index.row()) + 1;
+                       atTop_ = false;
+                     });
     // Enter and a double-click open the claim, as "Select" does.
-    QObject::connect(lines_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { select(); });
+    QObject::connect(lines_, &QAbstractItemView::activated, this, [this](const QModelIndex&) { select(); });
     layout->addWidget(lines_, 1);
     lines_->setFocus();  // the keys go to the list when the window opens
 
@@ -116,20 +161,22 @@ class ClaimListWindow : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    fitListColumn(lines_);
+    fitColumn();
   }
 
  private:
   int claimCount() const { return claimCountOf(*table_); }
 
+  void fitColumn() {
+    fitListColumn(
+        lines_, list_.lines.size(), [this](std::size_t row) { return model_->length(row); },
+        [this](std::size_t row) { return model_->text(row); });
+  }
+
   void redraw() {
     settingRow_ = true;
-    lines_->clear();
-    QList<QTreeWidgetItem*> items;
-    for (std::size_t k = 1; k <= list_.lines.size(); ++k)
-      items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(displayedClaimLine(list_.lines, k))}));
-    lines_->addTopLevelItems(items);
-    fitListColumn(lines_);
+    model_->reset();
+    fitColumn();
     summary_->setText(kit::toQt(list_.summary));
     settingRow_ = false;
     showLine(current_, false);
@@ -139,9 +186,9 @@ class ClaimListWindow : public QWidget {
     if (list_.lines.empty()) return;
     current_ = std::clamp<std::size_t>(line, 1, list_.lines.size());
     settingRow_ = true;
-    QTreeWidgetItem* item = lines_->topLevelItem(static_cast<int>(current_) - 1);
-    lines_->setCurrentItem(item);
-    if (asFirstVisible) lines_->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    const QModelIndex index = model_->index(static_cast<int>(current_) - 1);
+    lines_->setCurrentIndex(index);
+    if (asFirstVisible) lines_->scrollTo(index, QAbstractItemView::PositionAtTop);
     settingRow_ = false;
   }
 
@@ -224,7 +271,8 @@ class ClaimListWindow : public QWidget {
   ClaimListCall call_;
   ClaimList list_;
   std::string claimType_;
-  QTreeWidget* lines_ = nullptr;
+  QTreeView* lines_ = nullptr;
+  ClaimLinesModel* model_ = nullptr;
   QLabel* summary_ = nullptr;
   std::size_t current_ = 1;
   bool atTop_ = true;

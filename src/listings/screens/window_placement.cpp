@@ -47,20 +47,19 @@ void closeOnEscape(QWidget* window) {
 
 namespace {
 
-int widestLine(const QTreeWidget* list) {
+int widestLine(const QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
+               const std::function<QString(std::size_t)>& textOf) {
   // The view sizes a column by the rows it has laid out, so lines far down
   // a long list (claim 100,000 on) would be cut with "...". The lines are
   // measured here instead: the longest by characters first (the list font
   // is fixed-pitch), a few of them by the font, so one pass stays cheap.
-  const int count = list->topLevelItemCount();
-  qsizetype longest = 0;
-  for (int i = 0; i < count; ++i) longest = std::max(longest, list->topLevelItem(i)->text(0).size());
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < count; ++i) longest = std::max(longest, lengthOf(i));
   const QFontMetrics metrics(list->font());
   int widest = 0, measured = 0;
-  for (int i = 0; i < count && measured < 64; ++i) {
-    const QString text = list->topLevelItem(i)->text(0);
-    if (text.size() + 2 < longest) continue;
-    widest = std::max(widest, metrics.horizontalAdvance(text));
+  for (std::size_t i = 0; i < count && measured < 64; ++i) {
+    if (lengthOf(i) + 2 < longest) continue;
+    widest = std::max(widest, metrics.horizontalAdvance(textOf(i)));
     ++measured;
   }
   return widest + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 8;
@@ -68,11 +67,18 @@ int widestLine(const QTreeWidget* list) {
 
 }  // namespace
 
-void fitListColumn(QTreeWidget* list) {
+void fitListColumn(QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
+                   const std::function<QString(std::size_t)>& textOf) {
   list->header()->setStretchLastSection(false);
   list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
   list->setTextElideMode(Qt::ElideNone);
-  list->setColumnWidth(0, std::max(widestLine(list), list->viewport()->width()));
+  list->setColumnWidth(0, std::max(widestLine(list, count, lengthOf, textOf), list->viewport()->width()));
+}
+
+void fitListColumn(QTreeWidget* list) {
+  const auto textOf = [list](std::size_t i) { return list->topLevelItem(static_cast<int>(i))->text(0); };
+  fitListColumn(list, static_cast<std::size_t>(list->topLevelItemCount()),
+                [&textOf](std::size_t i) { return static_cast<std::size_t>(textOf(i).size()); }, textOf);
 }
 
 }  // namespace qv::listings

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "x12/segment_table.h"
 
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -34,5 +37,11 @@ void closeOnEscape(QWidget* window);
 // as wide as the list, so that lines are never cut (the list scrolls
 // sideways) and the current line is marked across the whole list.
 void fitListColumn(QTreeWidget* list);
+
+// The same for a list over a model of `count` lines: `lengthOf(i)` is line
+// i's length in characters (to find the longest without building every
+// line) and `textOf(i)` the line as shown.
+void fitListColumn(QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
+                   const std::function<QString(std::size_t)>& textOf);
 
 }  // namespace qv::listings

@@ -16,6 +16,7 @@
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/listing_screens.h"
+#include "list_lines.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "viewer/screen_registry.h"
@@ -46,6 +47,18 @@ std::vector<std::string> buttonsOf(QWidget* w) {
 
 bool has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The claim list call of the 837 fixture, loaded into `table`.
+ClaimListCall listCallOf(SegmentTable& table) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
+  const InterchangeStart start = locateInterchange(bytes);
+  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  return call;
 }
 
 void saveShot(QWidget* w, const char* name) {
@@ -80,12 +93,11 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
   EXPECT_EQ(list->size(), QSize(600, 400));
   EXPECT_LT(list->minimumSize().width(), 600);
   EXPECT_GT(list->maximumSize().width(), 600);  // resizable
-  auto* lines = list->findChild<QTreeWidget*>("Claim");
+  QTreeView* lines = qvtest::listLines(list, "Claim");
   ASSERT_NE(lines, nullptr);
-  EXPECT_EQ(lines->headerItem()->text(0).toStdString(), "Claim");
-  ASSERT_EQ(lines->topLevelItemCount(), 2);
-  EXPECT_EQ(lines->topLevelItem(1)->text(0).toStdString(),
-            "2     S LI MARY                       100.00    PCN0003");
+  EXPECT_EQ(qvtest::columnTitle(lines), "Claim");
+  ASSERT_EQ(qvtest::lineCount(lines), 2);
+  EXPECT_EQ(qvtest::lineText(lines, 1), "2     S LI MARY                       100.00    PCN0003");
   EXPECT_EQ(list->findChild<QLabel*>("osummary")->text().toStdString(), "3 claims with a total of $350.00");
   // Mode 1: no export, claim-form, format or create buttons.
   const auto buttons = buttonsOf(list);
@@ -96,7 +108,7 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
 
   // Select opens the claim data of the current claim in its own window;
   // closing the list leaves it open.
-  lines->setCurrentItem(lines->topLevelItem(0));
+  qvtest::setCurrentLine(lines, 0);
   list->findChild<QPushButton*>("Select")->click();
   QWidget* data = topLevel("CTLD70203");
   ASSERT_NE(data, nullptr);
@@ -120,14 +132,8 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   ScriptedUi ui;
   UiScope scope{ui};
   state().RunMode = 0;
-  std::string bytes = qvtest::readFile(qvtest::fixture("listings/837p_list.x12"));
-  const InterchangeStart start = locateInterchange(bytes);
   SegmentTable table;
-  const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
-  loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
-  ClaimListCall call;
-  call.table = &table;
-  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  ClaimListCall call = listCallOf(table);
   call.mode = ViewerOutputMode::Test;
   EXPECT_EQ(showClaimList(call), "");
   QWidget* list = topLevel("CTLD70206");
@@ -138,7 +144,7 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   // Narrower than its lines, the list scrolls sideways instead of cutting them.
   list->resize(360, 300);
   QApplication::processEvents();
-  auto* lines = list->findChild<QTreeWidget*>("Claim");
+  QTreeView* lines = qvtest::listLines(list, "Claim");
   EXPECT_GT(lines->header()->sectionSize(0), lines->viewport()->width());
   saveShot(list, "claim_list_narrow");
   list->findChild<QPushButton*>("Select")->click();
@@ -152,6 +158,25 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   list->findChild<QPushButton*>("Export")->click();
   ASSERT_EQ(ui.promptsOf("alert").size(), 2u);
   EXPECT_EQ(ui.promptsOf("alert")[0].text, "Not available in this build.");
+}
+
+// The list shows the window's own lines; the column is as wide as the
+// widest of them, even the last of thousands.
+TEST_F(ClaimScreens, TheListColumnFitsItsWidestLineFarDown) {
+  SegmentTable table;
+  ClaimListCall call = listCallOf(table);
+  ClaimList list;
+  for (int i = 1; i <= 3000; ++i) list.lines.push_back("P DOE" + std::to_string(i));
+  const std::string widest = "P " + std::string(150, 'W');  // 152 characters, wider than the window
+  list.lines.push_back(widest);
+  QWidget* window = openClaimListWindow(call, std::move(list));
+  QTreeView* lines = qvtest::listLines(window, "Claim");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(qvtest::lineCount(lines), 3001);
+  EXPECT_EQ(qvtest::lineText(lines, 3000), "3001  " + widest);
+  EXPECT_GE(lines->header()->sectionSize(0),
+            lines->fontMetrics().horizontalAdvance(QString::fromStdString("3001  " + widest)));
+  window->close();
 }
 
 TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "app/screens/register_screens.h"
+#include "list_lines.h"
 #include "listings/remits/remit_listing.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -48,9 +49,9 @@ TEST(ListingKeys, EnterOpensTheCurrentEntryAndEscapeClosesOneWindow) {
     viewX12File("", 0, "", file, file.parent_path(), ViewerOutputMode::Interactive);
     QWidget* listing = topLevel(c.listing);
     ASSERT_NE(listing, nullptr);
-    auto* lines = listing->findChild<QTreeWidget*>(c.list);
+    QTreeView* lines = qvtest::listLines(listing, c.list);
     ASSERT_NE(lines, nullptr);
-    lines->setCurrentItem(lines->topLevelItem(1));
+    qvtest::setCurrentLine(lines, 1);
     // The window opens with the keys going to its list.
     activate(listing);
     ASSERT_EQ(QApplication::focusWidget(), lines);

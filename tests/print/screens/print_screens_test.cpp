@@ -27,6 +27,7 @@
 #include "print/screens/window_test_support.h"
 #include "print/screens/print_sinks.h"
 #include "print/screens/send_to_dialog.h"
+#include "list_lines.h"
 #include "test_support.h"
 #include "viewer/modal_script.h"
 #include "viewer/screen_registry.h"
@@ -198,7 +199,7 @@ TEST_F(PrintFromListings, ClaimListPrintOpensThePreviewOrWritesTheFile) {
   qvtest::CurrentDir here(dir.path());
   QWidget* list = openClaimList(dir.path());
   ASSERT_NE(list, nullptr);
-  const auto* tree = list->findChild<QTreeWidget*>("Claim");
+  const QTreeView* tree = qvtest::listLines(list, "Claim");
   ASSERT_NE(tree, nullptr);
 
   ui.answerChoice(0);
@@ -223,10 +224,10 @@ TEST_F(PrintFromListings, ClaimListPrintOpensThePreviewOrWritesTheFile) {
   // Each written line is the list's row without the claim number shown
   // before it.
   const std::vector<std::string_view> written = splitLines(std::string_view(text).substr(0, text.size() - 1));
-  ASSERT_EQ(static_cast<int>(written.size()), tree->topLevelItemCount());
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), tree->topLevelItemCount());
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-    const std::string row = tree->topLevelItem(i)->text(0).toStdString();
+  ASSERT_EQ(static_cast<int>(written.size()), qvtest::lineCount(tree));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), qvtest::lineCount(tree));
+  for (int i = 0; i < qvtest::lineCount(tree); ++i) {
+    const std::string row = qvtest::lineText(tree, i);
     EXPECT_TRUE(row.size() >= written[static_cast<std::size_t>(i)].size() && row.ends_with(written[static_cast<std::size_t>(i)])) << row << "|" << written[static_cast<std::size_t>(i)];
   }
   EXPECT_TRUE(ui.promptsOf("alert").empty());

@@ -234,3 +234,22 @@ TEST(ClaimRecords, MultiLineCountsTheLinesOfOneClaim) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map bundled with the program's sample keeps a record per claim too:
+// two claims of one subscriber are two records, each with its own lines.
+TEST(ClaimRecords, BundledSampleMapGivesARecordPerClaim) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cwd(dir.path());
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "samples/837p.cfg", dir / "837p.cfg");
+  qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/claim_records/837p.x12")));
+  auto csv = qv::runParseEngine(qvtest::engineArgs("in.x12", "837p.cfg", "X12,CSV", "HO", "out.csv"));
+  EXPECT_TRUE(csv.ok) << csv.log;
+  EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv"), {"Claim Id", "Subscriber Id", "Procedure Line 1", "Procedure Line 2"}),
+            (std::vector<std::string>{"CP1|SA1|99211|99212", "CP2|SA1|99213|", "CP3|SB1|99214|", "CP4|SB1|99215|",
+                                      "CP5|SB1|99216|", "CP6|SC1|99217|"}))
+      << qvtest::readFile(dir / "out.csv");
+}
+
+}  // namespace

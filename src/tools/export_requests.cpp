@@ -17,8 +17,11 @@ void installExportRequests() {
       request.slot3 = destination.parent_path().string();
       request.destination = destination.stem().string();
     }
-    viewX12File(door.productCode, 0, "", resolveUserPath(request.source), door.startFolder, ViewerOutputMode::Export,
-                door.workingFolder, true, &request);
+    // A request of type 835 writes the .835 files of the remittances (one
+    // per interchange or set, joined); the others export.
+    const bool remit = toUpper(trimBlanks(request.type)) == "835";
+    viewX12File(door.productCode, 0, "", resolveUserPath(request.source), door.startFolder,
+                remit ? ViewerOutputMode::Write835Files : ViewerOutputMode::Export, door.workingFolder, true, &request);
   });
 }
 

@@ -38,14 +38,19 @@ BatchOutputType batchOutputTypeOf(std::string_view requestType) {
   if (type.starts_with("XML")) return BatchOutputType::Xml;
   if (type.starts_with("DBF")) return BatchOutputType::Dbf;
   if (type.starts_with("ODBC")) return BatchOutputType::Odbc;
+  if (type == "835") return BatchOutputType::Remit835;
   return BatchOutputType::None;
 }
 
 BatchOutput::BatchOutput(const ParseRequest* request, ViewerOutputMode mode, bool setsKeptApart)
     : setsKeptApart_(setsKeptApart) {
-  if (!request || mode != ViewerOutputMode::Export) return;
+  if (!request) return;
+  // Mode 109 joins the export outputs, mode 113 the .835 files.
+  const BatchOutputType type = batchOutputTypeOf(request->type);
+  const bool remit = type == BatchOutputType::Remit835;
+  if (mode != (remit ? ViewerOutputMode::Write835Files : ViewerOutputMode::Export)) return;
   request_ = *request;
-  type_ = batchOutputTypeOf(request->type);
+  type_ = type;
   const RequestOptions options = readRequestOptions(*request);
   overwrite_ = options.overwrite;
   header_ = options.headerLine;
@@ -56,6 +61,7 @@ std::string BatchOutput::extension() const {
     case BatchOutputType::Csv: return "csv";
     case BatchOutputType::Xml: return "xml";
     case BatchOutputType::Dbf: return "dbf";
+    case BatchOutputType::Remit835: return "835";
     default: return {};
   }
 }
@@ -106,6 +112,7 @@ bool BatchOutput::join() {
     case BatchOutputType::Csv: return joinCsv(joined);
     case BatchOutputType::Xml: return joinXml(joined);
     case BatchOutputType::Dbf: return joinDbf(joined);
+    case BatchOutputType::Remit835: return joinRemit835(joined);
     default: return true;
   }
 }
@@ -134,6 +141,28 @@ bool BatchOutput::joinCsv(const std::vector<Part>& parts) {
   std::error_code ec;
   if (!replaceFile(joinedFile(), text, ec)) {
     ui().alert("Error CSV Multi ST Create");
+    return false;
+  }
+  for (const Part& p : parts) std::filesystem::remove(p.file, ec);
+  return true;
+}
+
+// The .835 parts are whole interchanges: the joined file holds them one
+// after the other, in the order of the passes.
+bool BatchOutput::joinRemit835(const std::vector<Part>& parts) {
+  std::string text;
+  for (const Part& p : parts) {
+    std::string part;
+    std::error_code ec;
+    if (!readWholeFile(p.file, part, ec)) {
+      ui().alert(p.file.string() + " cannot be read: " + ec.message());
+      return false;
+    }
+    text += part;
+  }
+  std::error_code ec;
+  if (!replaceFile(joinedFile(), text, ec)) {
+    ui().alert(joinedFile().string() + " cannot be written: " + ec.message());
     return false;
   }
   for (const Part& p : parts) std::filesystem::remove(p.file, ec);

@@ -28,7 +28,7 @@
 namespace qv {
 
 // The output types a batch export joins.
-enum class BatchOutputType { None, Csv, Xml, Dbf, Odbc };
+enum class BatchOutputType { None, Csv, Xml, Dbf, Odbc, Remit835 };
 BatchOutputType batchOutputTypeOf(std::string_view requestType);
 
 class BatchOutput {
@@ -63,6 +63,7 @@ class BatchOutput {
   bool joinCsv(const std::vector<Part>& parts);
   bool joinXml(const std::vector<Part>& parts);
   bool joinDbf(const std::vector<Part>& parts);
+  bool joinRemit835(const std::vector<Part>& parts);
 
   ParseRequest request_;
   BatchOutputType type_ = BatchOutputType::None;

@@ -11,7 +11,9 @@ namespace qv {
 SegmentTable interchangeTable(const SegmentTable& table, std::size_t n) {
   SegmentTable part = table.emptyCopy();
   std::size_t isaCount = 0;
-  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+  // The last interchange keeps the table's last row: its IEA when the file
+  // ends at a terminator.
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     if (matchesKey(table.id(k), "ISA") && ++isaCount > n) break;
     if (isaCount == n) part.appendPackedRow(table.packedRow(k));
   }
@@ -28,7 +30,7 @@ std::vector<std::size_t> interchangeStartRows(const SegmentTable& table) {
 SegmentTable interchangeTable(const SegmentTable& table, std::size_t n, const std::vector<std::size_t>& startRows) {
   SegmentTable part = table.emptyCopy();
   if (n > startRows.size()) return part;
-  const std::size_t end = table.rowCount() == 0 ? 0 : table.rowCount() - 1;  // the last row is never cut
+  const std::size_t end = table.rowCount();  // the last interchange keeps the table's last row (its IEA)
   const std::size_t first = n == 0 ? 1 : startRows[n - 1];
   const std::size_t last = n < startRows.size() ? startRows[n] - 1 : end;
   for (std::size_t k = first; k <= last && k <= end; ++k) part.appendPackedRow(table.packedRow(k));

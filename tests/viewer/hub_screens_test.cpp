@@ -155,11 +155,12 @@ TEST_F(HubScreens, TwoInterchangesAskForAnInterchangeFirst) {
   std::vector<QWidget*> browsers = openBrowsers();
   ASSERT_EQ(browsers.size(), 1u);
   std::vector<std::string> lines = browserLines(browsers[0]);
-  ASSERT_EQ(lines.size(), 14u);  // the file's last row, its IEA, is never part of a cut
+  ASSERT_EQ(lines.size(), 15u);  // the last interchange keeps the file's last row, its IEA
   EXPECT_EQ(lines[0].substr(0, 30), "        - ISA*00*          *00");
   EXPECT_NE(lines[0].find("*PAYER02 "), std::string::npos);
   EXPECT_EQ(lines[2], "     1> - ST*835*0002");
   EXPECT_EQ(lines[13], "    12> - GE*1*302");
+  EXPECT_NE(lines[14].find("IEA*1*000000302"), std::string::npos) << lines[14];
 }
 
 // The browser's "Print" and the interchange selector's "Listing" reach the

@@ -49,7 +49,7 @@ TEST(Selectors, ChoosingAnInterchangeAndASetCutsTheTable) {
   SelectorContext ctx;
   clickLater("CTLD70205", "Select Batch", 1);
   SegmentTable second = CTLD70205(ctx, t, 0);
-  ASSERT_EQ(second.rowCount(), 14u);
+  ASSERT_EQ(second.rowCount(), 15u);  // with the file's last row, its IEA
   EXPECT_EQ(second.id(1), "ISA");
   EXPECT_EQ(second.text(2), "\nGS*HP*PAYER02*SUBMITTER01*20240202*0900*302*X*005010X221A1");
   EXPECT_EQ(second.column(1, 10), "");

@@ -96,9 +96,12 @@ TEST(TableCuts, InterchangesAndTheirItems) {
   EXPECT_EQ(first.rowCount(), 13u);
   EXPECT_EQ(first.id(13), "IEA");
   SegmentTable second = CTL70205A(2, t);
-  ASSERT_EQ(second.rowCount(), 14u);  // the table's last row is not examined
+  // The last interchange keeps the file's last row, its IEA: a copy of it
+  // is a whole interchange.
+  ASSERT_EQ(second.rowCount(), 15u);
   EXPECT_EQ(second.id(1), "ISA");
   EXPECT_EQ(second.id(14), "GE");
+  EXPECT_EQ(second.id(15), "IEA");
   EXPECT_EQ(CTL70205A(0, t).rowCount(), 0u);
   EXPECT_EQ(interchangeSelectorItems(t), (std::vector<std::string>{"835  000000301  ", "835  000000302  "}));
   EXPECT_EQ(CTL70205V(interchangeSelectorItems(t), 2), "2 835  000000302  ");

@@ -21,8 +21,6 @@ namespace qv::listings {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 std::string trimmedRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return std::string(text);

@@ -174,7 +174,7 @@ void setExportRun(ExportRunFunction run) { exportRunSlot() = run; }
 
 bool isExportRequestType(std::string_view type) {
   const std::string upper = toUpper(trimBlanks(type));
-  return upper == "CSV" || upper == "XML" || upper == "DBF" || upper == "ODBC";
+  return upper == "CSV" || upper == "XML" || upper == "DBF" || upper == "ODBC" || upper == "835";
 }
 
 void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = dialog; }

@@ -32,8 +32,8 @@ using DialogRunWorkFunction = void (*)(const std::function<void()>& work);
 void setDialogRunWork(DialogRunWorkFunction runWork);
 
 // The claim export of a request whose type names an export output
-// ("CSV", "XML", "DBF" or "ODBC" alone): the viewer hub in its batch export
-// mode. The program installs it; without it such a request reports "Not
+// ("CSV", "XML", "DBF" or "ODBC" alone), or the .835 files of a request of
+// type "835": the viewer hub in its batch export or 835 mode. The program installs it; without it such a request reports "Not
 // available in this build.".
 using ExportRunFunction = void (*)(const RunRequest& door, const ParseRequest& request);
 void setExportRun(ExportRunFunction run);

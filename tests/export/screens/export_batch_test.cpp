@@ -111,5 +111,35 @@ TEST(ExportBatch, ASampleProjectOfTypeCsvExportsItsClaims) {
   EXPECT_TRUE(ui.promptsOf("alert").empty());
 }
 
+// A request of type 835 writes the .835 file of each interchange and joins
+// them into the request's base name: whole interchanges one after the
+// other, the parts erased; a joined file that exists is kept without OW.
+TEST(ExportBatch, TwoInterchangesOfARemittanceJoinIntoOne835File) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  registerScreens();
+  ScriptedUi ui;
+  UiScope scope(ui);
+  const std::filesystem::path project = dir / "qadb/project1";
+  qvtest::writeFile(project / "in.835", qvtest::readFile(qvtest::fixture("x12/two_interchanges.x12")));  // 1 and 2 CLPs
+  qvtest::writeFile(project / "cmd.xml", "<TYPE>835</TYPE><SOURCE>in.835</SOURCE><DESTINATION>remits</DESTINATION>");
+  EXPECT_TRUE(runSampleProject("Project 1", dir / "qadb", "QV", ExamplesMode::Database));
+  ASSERT_TRUE(std::filesystem::exists(project / "remits.835"));
+  const std::string joined = qvtest::readFile(project / "remits.835");
+  EXPECT_EQ(count(joined, "ISA*"), 2u);
+  EXPECT_EQ(count(joined, "IEA*"), 2u) << joined;
+  EXPECT_EQ(count(joined, "CLP*"), 3u);
+  EXPECT_TRUE(joined.starts_with("ISA*"));
+  EXPECT_FALSE(std::filesystem::exists(project / "remits_ISA1.835"));
+  EXPECT_FALSE(std::filesystem::exists(project / "remits_ISA2.835"));
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+
+  qvtest::writeFile(project / "remits.835", "kept");
+  runSampleProject("Project 1", dir / "qadb", "QV", ExamplesMode::Database);
+  EXPECT_EQ(qvtest::readFile(project / "remits.835"), "kept");
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].title, "File Exists");
+}
+
 }  // namespace
 }  // namespace qv

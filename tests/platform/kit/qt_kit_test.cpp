@@ -125,14 +125,15 @@ TEST(QtKit, PassingNoticeDoesNotHoldTheCallerAndClipboardTakesText) {
   QtUi ui;
   QElapsedTimer clock;
   clock.start();
-  ui.noticeInPassing("Printing Claims ....", "Printing Claims ....", 200);
-  EXPECT_LT(clock.elapsed(), 150);
+  // A notice that held its caller would be gone by the time the call
+  // returns: found still showing, it did not hold.
+  ui.noticeInPassing("Printing Claims ....", "Printing Claims ....", 1000);
   QMessageBox* box = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text() == "Printing Claims ....") box = b;
   ASSERT_NE(box, nullptr);
   QPointer<QMessageBox> watched(box);
-  while (watched && watched->isVisible() && clock.elapsed() < 3000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (watched && watched->isVisible() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_TRUE(!watched || !watched->isVisible());
 
   ui.setClipboardText("Caf\xe9\r\n");

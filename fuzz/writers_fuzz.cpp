@@ -64,8 +64,12 @@ bool settingsRefused(const qv::SegmentTable& table, const qv::SettingsFile& sett
 }
 
 std::string element(const std::string& output, std::string_view id, std::size_t n, char separator, char terminator) {
-  const std::size_t at = output.find(std::string(id) + separator);
+  // The segment starts the output or follows a terminator (a value such as
+  // "CMST" may hold "ST" and the separator).
+  const std::string head = std::string(id) + separator;
+  std::size_t at = output.starts_with(head) ? 0 : output.find(terminator + head);
   if (at == std::string::npos) return {};
+  if (at != 0 || !output.starts_with(head)) ++at;
   const std::string segment = output.substr(at, output.find(terminator, at) - at);
   std::size_t from = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -127,6 +130,114 @@ const std::vector<std::string>& fieldNamesInSource(const std::string& relativePa
   for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it)
     names.push_back((*it)[1].str());
   return names;
+}
+
+}  // namespace qvfuzz
+
+namespace qvfuzz {
+
+namespace {
+
+std::vector<std::string_view> elementsOf(std::string_view segment, char separator) {
+  std::vector<std::string_view> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = segment.find(separator, from);
+    out.push_back(segment.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return out;
+    from = at + 1;
+  }
+}
+
+std::string_view elementAt(const std::vector<std::string_view>& elements, std::size_t n) {
+  return n < elements.size() ? elements[n] : std::string_view{};
+}
+
+bool countIs(std::string_view text, long long count) { return text == std::to_string(count); }
+
+}  // namespace
+
+std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments) {
+  std::size_t at = 0;
+  int interchanges = 0;
+  auto skipBreaks = [&] {
+    while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n')) ++at;
+  };
+  skipBreaks();
+  while (at < bytes.size()) {
+    const std::string isaProblem = qv::validateIsa(bytes, at);
+    if (!isaProblem.empty()) return "interchange " + std::to_string(interchanges + 1) + ": " + isaProblem;
+    const char element = bytes[at + 3];
+    const char terminator = bytes[at + qv::kIsaTerminatorOffset];
+    const std::vector<std::string_view> isa = elementsOf(bytes.substr(at, qv::kIsaTerminatorOffset), element);
+    if (isa.size() != 17) return "ISA of " + std::to_string(isa.size()) + " elements";
+    if (isa[12] >= "00501") {
+      const char repetition = bytes[at + qv::kIsaRepetitionOffset];
+      if (repetition == element || repetition == terminator || repetition == bytes[at + qv::kIsaSubElementOffset])
+        return "ISA11 is not a distinct repetition separator";
+    }
+    const std::string_view isa13 = isa[13];
+    at += qv::kIsaTerminatorOffset + 1;
+    ++interchanges;
+    long long groups = 0, sets = 0, segments = 0;
+    std::string_view gs06, st02;
+    bool inGroup = false, inSet = false, ended = false;
+    while (!ended) {
+      skipBreaks();
+      const std::size_t end = bytes.find(terminator, at);
+      if (end == std::string_view::npos) return "bytes after the last terminator, or no IEA";
+      std::string_view segment = bytes.substr(at, end - at);
+      at = end + 1;
+      if (blanksBeforeSegments)
+        while (!segment.empty() && std::isspace(static_cast<unsigned char>(segment.front()))) segment.remove_prefix(1);
+      const std::vector<std::string_view> e = elementsOf(segment, element);
+      const std::string_view id = e[0];
+      if (inSet) ++segments;
+      if (id == "GS") {
+        if (inGroup) return "GS inside a group";
+        inGroup = true;
+        sets = 0;
+        gs06 = elementAt(e, 6);
+      } else if (id == "ST") {
+        if (!inGroup || inSet) return "ST outside a group or inside a set";
+        inSet = true;
+        segments = 1;
+        st02 = elementAt(e, 2);
+      } else if (id == "SE") {
+        if (!inSet) return "SE outside a set";
+        if (!countIs(elementAt(e, 1), segments))
+          return "SE01 " + std::string(elementAt(e, 1)) + " for " + std::to_string(segments) + " segments";
+        if (elementAt(e, 2) != st02) return "SE02 " + std::string(elementAt(e, 2)) + " for ST02 " + std::string(st02);
+        inSet = false;
+        ++sets;
+      } else if (id == "GE") {
+        if (!inGroup || inSet) return "GE outside a group or inside a set";
+        if (!countIs(elementAt(e, 1), sets)) return "GE01 " + std::string(elementAt(e, 1)) + " for " + std::to_string(sets) + " sets";
+        if (elementAt(e, 2) != gs06) return "GE02 " + std::string(elementAt(e, 2)) + " for GS06 " + std::string(gs06);
+        inGroup = false;
+        ++groups;
+      } else if (id == "IEA") {
+        if (inGroup) return "IEA inside a group";
+        if (!countIs(elementAt(e, 1), groups)) return "IEA01 " + std::string(elementAt(e, 1)) + " for " + std::to_string(groups) + " groups";
+        if (elementAt(e, 2) != isa13) return "IEA02 " + std::string(elementAt(e, 2)) + " for ISA13 " + std::string(isa13);
+        ended = true;
+      } else if (id == "ISA") {
+        return "ISA inside an interchange";
+      } else if (!inSet) {
+        return "segment " + std::string(id.substr(0, 8)) + " outside a set";
+      }
+    }
+    skipBreaks();
+  }
+  return interchanges == 0 ? "no interchange" : "";
+}
+
+void requireInterchange(std::string_view bytes, const char* what) {
+  const std::string problem = interchangeProblem(bytes);
+  if (problem.empty()) return;
+  std::fprintf(stderr, "%s: %s\n%.*s\n", what, problem.c_str(), static_cast<int>(std::min<std::size_t>(bytes.size(), 4000)),
+               bytes.data());
+  std::abort();
 }
 
 }  // namespace qvfuzz

@@ -62,3 +62,20 @@ bool loadX12(std::string_view bytes, qv::SegmentTable& table);
 const std::vector<std::string>& fieldNamesInSource(const std::string& relativePath);
 
 }  // namespace qvfuzz
+
+namespace qvfuzz {
+
+// "" when the bytes are one or more whole interchanges, else what is wrong:
+// each starts with a well-formed ISA of 106 bytes (its delimiters distinct,
+// ISA11 too from ISA12 00501 on), every segment lies inside an ISA...IEA,
+// GS...GE and ST...SE as its kind asks, SE01 counts the set's segments with
+// ST and SE, SE02 = ST02, GE01 counts the sets, GE02 = GS06, IEA01 counts
+// the groups and IEA02 = ISA13. Line breaks after a terminator are allowed;
+// with blanksBeforeSegments any white space before a segment is too, as
+// the loader reads a file.
+std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments = false);
+
+// Prints the problem and the start of the bytes and aborts, when there is one.
+void requireInterchange(std::string_view bytes, const char* what);
+
+}  // namespace qvfuzz

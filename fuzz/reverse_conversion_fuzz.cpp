@@ -5,7 +5,6 @@
 // QV_FUZZ_CSV_TO_X12 and QV_FUZZ_XML_TO_X12.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,7 +15,6 @@
 #include "parse/entry_points.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/engine/reverse_conversion.h"
-#include "x12/delimiters.h"
 
 namespace {
 
@@ -35,8 +33,10 @@ std::tm fixedClock() {
   return t;
 }
 
-// Whatever the source held, an interchange that was written starts with a
-// whole, well-formed ISA (its values cut or padded, separators cleaned).
+// Whatever the source held, a file that was written is whole interchanges:
+// a well-formed ISA (its values cut or padded, separators cleaned), SE01
+// counting its set, and SE02/GE02/IEA02 matching ST02/GS06/ISA13. A source
+// the conversion refuses leaves no file.
 // The destination may name a folder; the output is then the source's name
 // with the X12 extension inside it.
 void checkWrittenInterchange(const std::filesystem::path& destination) {
@@ -50,10 +50,7 @@ void checkWrittenInterchange(const std::filesystem::path& destination) {
   if (!in) return;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) return;
-  const std::string problem = qv::validateIsa(bytes, 0);
-  if (problem.empty()) return;
-  std::fprintf(stderr, "%s\n%s\n", problem.c_str(), bytes.substr(0, 300).c_str());
-  std::abort();
+  qvfuzz::requireInterchange(bytes, destination.filename().c_str());
 }
 
 }  // namespace

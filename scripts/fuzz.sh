@@ -77,6 +77,8 @@ seeds_of() {
     deidentify | compare | file_info) x12_fixtures | head -40; samples_of 837 835 ;;
     export_map) fixtures_named \( -iname 'v7*.csv' -o -iname 'v7*.xml' \) -path '*/export/*' ;;
     claim_forms) x12_fixtures | grep -i '837\|claim\|form'; samples_of 837 ;;
+    writers) fixtures_named -path '*/writers/*' -name '*.837*'; x12_fixtures | grep -i '837'; samples_of 837 ;;
+    export_options) ;;
   esac
   if [ -d "$ROOT/fuzz/seeds/$1" ]; then find "$ROOT/fuzz/seeds/$1" -type f; fi
 }
@@ -84,7 +86,7 @@ seeds_of() {
 dictionary_of() {
   case "$1" in
     x12_load | parse_engine | claims_837 | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
-      deidentify | compare | file_info | claim_forms)
+      deidentify | compare | file_info | claim_forms | writers)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
 }

@@ -97,10 +97,16 @@ std::optional<WriterEnvelope> writerEnvelope(const SegmentTable& table, const En
   h.isa04 = std::string(10, ' ');
   h.isa05 = "ZZ";
   h.isa07 = "ZZ";
-  h.isa06 = padded(settingOr(X12Key::Isa06, std::string(trimBlanks(envelopeValue(table, "INTERCHANGESENDERID")))), 15,
-                   ' ', false);
-  h.isa08 = padded(settingOr(X12Key::Isa08, std::string(trimBlanks(envelopeValue(table, "INTERCHANGERECEIVERID")))),
-                   15, ' ', false);
+  // The loaded file's ISA06/ISA08 may be longer than 15 (its ISA still had
+  // 106 bytes, a neighbour being shorter): cut, so that the ISA written keeps
+  // its fixed layout. A setting that long was refused above.
+  auto isaId = [&](X12Key key, std::string_view fileKey) {
+    std::string value = padded(settingOr(key, std::string(trimBlanks(envelopeValue(table, fileKey)))), 15, ' ', false);
+    value.resize(15);
+    return value;
+  };
+  h.isa06 = isaId(X12Key::Isa06, "INTERCHANGESENDERID");
+  h.isa08 = isaId(X12Key::Isa08, "INTERCHANGERECEIVERID");
   h.isa11 = std::string(1, out.separators.repetition);
   h.isa12 = "00501";
   h.isa13 = padded(settingOr(X12Key::Isa13, "1"), 9, '0', true);

@@ -1,0 +1,154 @@
+// The X12 writers over a fuzzed 837 and fuzzed [X12] settings, as "Create
+// 276" and "Create 837" of the claim list run them, with a fixed clock.
+// The input is cut at "\n#--\n": the 837, then the settings text.
+//
+// Properties: every output is "" or whole interchanges (ISA of 106 bytes,
+// SE01 counts, SE02/GE02/IEA02 match ST02/GS06/ISA13); a settings value the
+// writer refuses gives "" and an alert saying no file was written, and one
+// it takes stands in its element (ISA06/ISA08 padded, ISA13 with zeros).
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <string>
+
+#include "base/settings.h"
+#include "claims/user_fields.h"
+#include "fuzz_support.h"
+#include "platform/kit/batch_ui.h"
+#include "platform/kit/ui.h"
+#include "writers/claim_writers.h"
+#include "writers/x12_settings.h"
+#include "x12/envelope.h"
+
+namespace {
+
+constexpr int kMostClaims = 3;
+
+std::ostringstream& alerts() {
+  static std::ostringstream text;
+  return text;
+}
+
+std::tm fixedClock() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 4;
+  t.tm_mday = 7;
+  t.tm_hour = 8;
+  t.tm_min = 9;
+  return t;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& output) {
+  std::fprintf(stderr, "%s\n%.*s\n", what, static_cast<int>(std::min<std::size_t>(output.size(), 600)), output.data());
+  std::abort();
+}
+
+// What the writers must refuse: a value too long for its element (ISA15
+// excepted: a long one is not used) or holding a delimiter of the output.
+bool settingsRefused(const qv::SegmentTable& table, const qv::SettingsFile& settings) {
+  const qv::Delimiters& d = table.delimiters();
+  const std::string delimiters{d.terminator, d.element, d.subElement,
+                               qv::distinctRepetitionSeparator(d.terminator, d.element, d.subElement)};
+  static constexpr std::size_t kWidth[] = {15, 15, 9, 1, 15, 15, 9, 9};
+  for (int key = 1; key <= 8; ++key) {
+    const std::string value = qv::writers::x12Setting(key, settings);
+    if ((key != 4 && value.size() > kWidth[key - 1]) || value.find_first_of(delimiters) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+std::string element(const std::string& output, std::string_view id, std::size_t n, char separator, char terminator) {
+  // The segment starts the output or follows a terminator (a value such as
+  // "CMST" may hold "ST" and the separator).
+  const std::string head = std::string(id) + separator;
+  std::size_t at = output.starts_with(head) ? 0 : output.find(terminator + head);
+  if (at == std::string::npos) return {};
+  if (at != 0 || !output.starts_with(head)) ++at;
+  const std::string segment = output.substr(at, output.find(terminator, at) - at);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    from = segment.find(separator, from);
+    if (from == std::string::npos) return {};
+    ++from;
+  }
+  return segment.substr(from, segment.find(separator, from) - from);
+}
+
+bool alphanumericDelimiters(const qv::SegmentTable& table) {
+  const qv::Delimiters& d = table.delimiters();
+  for (char c : {d.terminator, d.element, d.subElement})
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+void checkRequestForm(const std::string& output, const qv::SegmentTable& table, const qv::SettingsFile& settings,
+                      bool refused, const char* what) {
+  if (refused) {
+    if (!output.empty()) fail("a refused [X12] value reached an output", output);
+    if (alerts().str().find("No file was written.") == std::string::npos) fail("refused without an alert", output);
+    return;
+  }
+  if (output.empty()) return;
+  // A file whose delimiters are letters or digits cannot hold a segment id
+  // whole ("SE" with an E terminator); the output in its delimiters cannot
+  // either, so only the values are looked at then.
+  if (!alphanumericDelimiters(table)) qvfuzz::requireInterchange(output, what);
+  const char sep = table.delimiters().element, term = table.delimiters().terminator;
+  auto expect = [&](qv::writers::X12Key key, std::string_view id, std::size_t n, std::size_t width, char fill) {
+    std::string value = qv::writers::x12Setting(key, settings);
+    if (value.empty()) return;
+    if (value.size() < width) value.insert(fill == '0' ? 0 : value.size(), width - value.size(), fill);
+    if (element(output, id, n, sep, term) != value) fail("a [X12] value is not in its element", output);
+  };
+  using qv::writers::X12Key;
+  expect(X12Key::Isa06, "ISA", 6, 15, ' ');
+  expect(X12Key::Isa08, "ISA", 8, 15, ' ');
+  expect(X12Key::Isa13, "ISA", 13, 9, '0');
+  expect(X12Key::Gs2, "GS", 2, 0, ' ');
+  expect(X12Key::Gs3, "GS", 3, 0, ' ');
+  expect(X12Key::Gs6, "GS", 6, 0, ' ');
+  expect(X12Key::St2, "ST", 2, 0, ' ');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static qv::BatchUi ui(&alerts());
+  qv::setUi(&ui);
+  qv::setEnvelopeClock(fixedClock);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 2);
+  qv::SegmentTable table;
+  if (!qvfuzz::loadX12(parts[0], table)) return 0;
+  const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[1]);
+  const bool refused = settingsRefused(table, settings);
+  const bool sourceWhole = qvfuzz::interchangeProblem(parts[0], true).empty();
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  const int claimCount = static_cast<int>(starts.count());
+  const qv::claims::UserExportFields userFields;
+
+  for (int claim = 0; claim <= std::min(claimCount, kMostClaims); ++claim) {
+    const qv::writers::ClaimSelection selection{table, starts, claimCount, claim, userFields};
+    alerts().str({});
+    checkRequestForm(qv::writers::claimStatusRequest(selection, settings), table, settings, refused, "276");
+    alerts().str({});
+    const std::string file837 = qv::writers::claimFile837(selection, settings);
+    if (qv::writers::conversionTypeOf(settings) == qv::writers::ConversionType::RequestForm) {
+      checkRequestForm(file837, table, settings, refused, "837 request form");
+    } else {
+      // The copy of the claims' rows: the source's envelope, recounted.
+      if (file837 != qv::writers::copyClaimAs837Interchange(table, starts, claim)) fail("837 copy differs", file837);
+      if (sourceWhole && !alphanumericDelimiters(table) && !file837.empty()) qvfuzz::requireInterchange(file837, "837 copy");
+    }
+  }
+  return 0;
+}

@@ -128,6 +128,11 @@ Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
   }
 }
 
+ExportWorkRunner& workRunner() {
+  static ExportWorkRunner runner;
+  return runner;
+}
+
 bool dispatch(ExportRun& run, Writer writer) {
   switch (writer) {
     case Writer::Csv: {
@@ -243,16 +248,22 @@ ExportOutcome runExport(const ExportRequest& request) {
   if (go && request.table) {
     ExportRun writerRun{reloaded, run.options, run.settings, run.separator, run.headerFlag, run.output,
                         std::move(run.runText), std::move(run.trace), 0};
-    MetersScope meters(run.options.metersOff);
-    const ProgressMeter meter = openProgressMeter(0, "Exporting " + request.setType, "Please Stand By..");
-    const Writer writer = writerOf(exportSetTypeOf(request.setType), request.format, run.options.flat);
-    if (exportSetTypeOf(request.setType) == ExportSetType::Other) {
-      ui().alert("Transaction type " + request.setType + " cannot be exported.");
-    } else {
-      written = dispatch(writerRun, writer);
-    }
-    setProgressStatus("");
-    closeProgressMeter(meter);
+    auto write = [&] {
+      MetersScope meters(run.options.metersOff);
+      const ProgressMeter meter = openProgressMeter(0, "Exporting " + request.setType, "Please Stand By..");
+      const Writer writer = writerOf(exportSetTypeOf(request.setType), request.format, run.options.flat);
+      if (exportSetTypeOf(request.setType) == ExportSetType::Other) {
+        ui().alert("Transaction type " + request.setType + " cannot be exported.");
+      } else {
+        written = dispatch(writerRun, writer);
+      }
+      setProgressStatus("");
+      closeProgressMeter(meter);
+    };
+    if (workRunner())
+      workRunner()(write);
+    else
+      write();
     run.runText = std::move(writerRun.runText);
     run.output = writerRun.output;  // the DBF writer may have prefixed the name
     run.trace = std::move(writerRun.trace);
@@ -272,6 +283,8 @@ ExportOutcome runExport(const ExportRequest& request) {
   if (written) outcome.output = run.output;
   return outcome;
 }
+
+void setExportWorkRunner(ExportWorkRunner runner) { workRunner() = std::move(runner); }
 
 void beginExportLog(const std::string& productCode, const std::filesystem::path& folder) {
   eraseFile(folder / kTempLog);

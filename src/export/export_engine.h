@@ -15,10 +15,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "export/export_options.h"
 #include "export/export_request.h"
+#include "export/field_catalogue.h"
 
 namespace qv::exporting {
 
@@ -29,6 +31,15 @@ struct ExportOutcome {
   bool written = false;
 };
 ExportOutcome runExport(const ExportRequest& request);
+
+// How a run does its writing, once its questions (output name, replacing a
+// file, the ODBC destination) are answered: in place unless a runner is
+// set. The desktop sets one that writes on a worker thread while the
+// windows repaint and the meter moves; the writers reach the user only
+// through ui(), which that runner answers on the GUI thread. nullptr
+// restores writing in place.
+using ExportWorkRunner = std::function<void(const std::function<void()>& work)>;
+void setExportWorkRunner(ExportWorkRunner runner);
 
 // The run text's and debug trace's file names.
 inline constexpr const char* kTempLog = "temp.log";

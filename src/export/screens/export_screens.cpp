@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "export/export_engine.h"
 #include "export/export_tables.h"
 #include "export/field_selection.h"
 #include "export/map_generator.h"
@@ -10,6 +11,7 @@
 #include "listings/claims/claim_list.h"
 #include "listings/common/claim_list_services.h"
 #include "listings/common/listing_services.h"
+#include "parse/screens/gui_thread_ui.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/ui.h"
 #include "viewer/screen_registry.h"
@@ -106,6 +108,7 @@ FieldSelectionCall fieldSelectionCallOf(const listings::ClaimListCall& list) {
 
 void registerExportScreens() {
   registerExportEngine(runSelectionExport);
+  setExportWorkRunner(&runOffGuiThread);
   registerFieldSelectionWindow([](std::shared_ptr<FieldSelection> state) {
     if (onDesktop()) showFieldSelectionDialog(std::move(state));
   });

@@ -1,6 +1,7 @@
 #include "viewer/batch_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/dbf/dbf_table.h"
@@ -28,6 +29,67 @@ std::string envelopeContent(const std::string& text) {
   const std::size_t from = begin + open.size();
   const std::size_t end = upper.find(close, from);
   return text.substr(from, (end == std::string::npos ? text.size() : end) - from);
+}
+
+// The option text of a CSV export over sets, rebuilt (see partOptions).
+std::string rebuiltCsvOptions(const std::string& text) {
+  constexpr std::array<std::string_view, 6> kRebuilt = {"OW", "HO", "FL", "PO", "SO", "MF"};
+  constexpr std::array<std::string_view, 3> kKept = {"SL", "MO", "MN"};
+  std::array<bool, kRebuilt.size()> given{};
+  std::vector<std::string> kept, inputControl;
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0;;) {
+    const std::size_t comma = text.find(',', from);
+    pieces.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    const std::string upper = toUpper(piece);
+    if (upper.starts_with("IC")) {
+      inputControl.push_back(piece);
+      continue;
+    }
+    for (std::size_t at = 0; at < piece.size();) {
+      const std::string_view rest = std::string_view(upper).substr(at);
+      if (rest.starts_with("FILTER=")) {
+        // The filter's field is the rest of this piece, its value the next.
+        std::string filter = piece.substr(at);
+        if (i + 1 < pieces.size()) filter += "," + pieces[++i] + ",";
+        kept.push_back(filter);
+        break;
+      }
+      if (rest.starts_with("MAP=") || rest.starts_with("DEBUG=")) {
+        kept.push_back(piece.substr(at));
+        break;
+      }
+      const auto rebuilt = std::find(kRebuilt.begin(), kRebuilt.end(), rest.substr(0, 2));
+      if (rebuilt != kRebuilt.end()) {
+        given[static_cast<std::size_t>(rebuilt - kRebuilt.begin())] = true;
+        at += 2;
+        continue;
+      }
+      if (std::find(kKept.begin(), kKept.end(), rest.substr(0, 2)) != kKept.end()) {
+        kept.push_back(std::string(rest.substr(0, 2)));
+        at += 2;
+        continue;
+      }
+      kept.push_back(piece.substr(at));  // not a token: kept as written
+      break;
+    }
+  }
+  std::string result;
+  auto add = [&result](std::string_view token) {
+    if (token.empty()) return;
+    if (!result.empty() && result.back() != ',') result += ',';
+    result += token;
+  };
+  for (std::size_t k = 0; k < kRebuilt.size(); ++k)
+    if (given[k]) add(kRebuilt[k]);
+  for (const std::string& token : kept) add(token);
+  for (const std::string& token : inputControl) add(token);
+  return result;
 }
 
 }  // namespace
@@ -75,6 +137,11 @@ std::filesystem::path BatchOutput::folder() const {
 
 std::filesystem::path BatchOutput::partFile(const std::string& partName) const {
   return folder() / (partName + "." + extension());
+}
+
+std::string BatchOutput::partOptions(PartKind kind) const {
+  if (type_ != BatchOutputType::Csv || kind != PartKind::Set) return request_.options;
+  return rebuiltCsvOptions(request_.options);
 }
 
 std::filesystem::path BatchOutput::joinedFile() const {

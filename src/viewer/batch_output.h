@@ -52,6 +52,14 @@ class BatchOutput {
 
   std::filesystem::path joinedFile() const;
 
+  // The option text a part of a set is exported with. A CSV run over sets
+  // rebuilds it: OW, HO, FL, PO, SO and MF in that order, upper-case and
+  // comma-separated (a part's HO only gives it the header line the join
+  // keeps once), then the other export tokens (SL, MO, MN, DEBUG=ON, MAP=,
+  // FILTER= with its field and value) as they were written, and IC last as
+  // it was written. Other types and interchange parts keep the text.
+  std::string partOptions(PartKind kind) const;
+
  private:
   struct Part {
     std::filesystem::path file;

@@ -243,8 +243,8 @@ class HubRun {
 
   // The call a set's entry gets for a part of the file.
   // A batch pass writes its part file under the part's name.
-  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts,
-                        const std::string& partName = {}) const {
+  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts, const std::string& partName = {},
+                        BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) const {
     SetScreenCall call;
     call.table = part.get();
     call.sharedTable = part;
@@ -253,7 +253,10 @@ class HubRun {
     call.startFolder = startFolder_;
     call.mode = mode_;
     if (request_) call.request = *request_;
-    if (call.request && !partName.empty()) call.request->destination = partName;
+    if (call.request && !partName.empty()) {
+      call.request->destination = partName;
+      call.request->options = batch_.partOptions(kind);
+    }
     call.workingFolder = workFolder_;
     call.productCode = productCode_;
     call.passValue = passValue_;
@@ -290,7 +293,7 @@ class HubRun {
     if (state().RunMode == kRunModeParsing) runMode_->change(kRunModeInteractive);
     if (mode_ != ViewerOutputMode::BrowserOnly)
       if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
-        result_ = (*screen)(setCall(part, starts, partName));
+        result_ = (*screen)(setCall(part, starts, partName, kind));
         if (!partName.empty()) batch_.partWritten(partName, kind);
         return;
       }

@@ -408,5 +408,43 @@ TEST(ViewerHub, BatchModesReachEverySetOfEveryInterchange) {
   state().RunMode = 0;
 }
 
+// A CSV run over the sets of an interchange hands each set's part a rebuilt
+// option text; a part of a whole interchange keeps the text as given.
+TEST(ViewerHub, CsvPartsOfSetsGetTheRebuiltOptions) {
+  ScriptedUi sui;
+  UiScope scope(sui);
+  qvtest::TempDir dir;
+  std::vector<std::pair<std::string, std::string>> seen;  // part name, options
+  registerSetScreen("835", [&](const SetScreenCall& call) {
+    seen.emplace_back(call.request->destination, call.request->options);
+    return std::string();
+  });
+  ParseRequest request;
+  request.type = "CSV";
+  request.slot3 = dir.path().string();
+  request.destination = "out";
+  const std::string given = "ic,owSL,MAP=My Map.csv,FILTER=ClaimStatusCode,1,ho,mo,xx,po,SO,FL,mf";
+  request.options = given;
+  CTLD70200("P", 0, "", fx("two_interchanges_three_sets.x12"), "", ViewerOutputMode::Export, "", true, &request);
+  registerSetScreen("835", nullptr);
+  state().RunMode = 0;
+  const std::string rebuilt = "OW,HO,FL,PO,SO,MF,SL,MAP=My Map.csv,FILTER=ClaimStatusCode,1,MO,xx,ic";
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"out_ST1", rebuilt}, {"out_ST2", rebuilt}, {"out_ISA2", given}}));
+
+  // Other output types keep the text in every part.
+  seen.clear();
+  request.type = "XML";
+  registerSetScreen("835", [&](const SetScreenCall& call) {
+    seen.emplace_back(call.request->destination, call.request->options);
+    return std::string();
+  });
+  CTLD70200("P", 0, "", fx("two_interchanges_three_sets.x12"), "", ViewerOutputMode::Export, "", true, &request);
+  registerSetScreen("835", nullptr);
+  state().RunMode = 0;
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].second, given);
+}
+
 }  // namespace
 }  // namespace qv

@@ -73,6 +73,7 @@ std::string CTL70204Q(const std::string& settingsText, const std::string& flags)
 std::string CTL70204R(const std::string& settingsText, int item, const std::string& current) { return item < 1 || item > 11 ? current : readExportSetting(settingsText, static_cast<ExportSettingItem>(item), current); }
 std::string CTL70204P(const std::string& value) { return csvCleaned(value); }
 std::string CTL70204T(const std::string& value) { return xmlCleaned(value); }
+std::string CTL70204S(const FieldCatalogue& catalogue, FlatFillAfter previous) { return flatXmlFill(catalogue, previous); }
 SegmentTable CTL70204O(const SegmentTable& table, std::size_t n) { return firstRows(table, n); }
 void CTL66216A(const ExportRequest&) {}
 void CTL65401A(const ExportRequest&) {}

@@ -90,6 +90,8 @@ std::string CTL70204R(const std::string& settingsText, int item, const std::stri
 std::string CTL70204P(const std::string& value);
 // CTL70204T: a value cleaned for XML (xmlCleaned).
 std::string CTL70204T(const std::string& value);
+// CTL70204S: the flat XML fill step after the previous segment (flatXmlFill).
+std::string CTL70204S(const FieldCatalogue& catalogue, FlatFillAfter previous);
 // CTL70204O: a table of the first n rows of another (firstRows).
 SegmentTable CTL70204O(const SegmentTable& table, std::size_t n);
 // CTL66216A: the "F" format's writer; writes nothing.

@@ -71,6 +71,14 @@ std::string dbfExportFieldName(std::size_t n);
 // A table of the first n rows of another, over the same buffer.
 SegmentTable firstRows(const SegmentTable& table, std::size_t n);
 
+// The fill step of the flat XML record, written before the payee name, the
+// patient and insured names, MIA, MOA and the claim and service REFs: after
+// the payee's NM1*TT the empty elements (each ended by CR LF) of catalogue
+// rows 31 to 52, after an MOA those of rows 36 to 52, after any other
+// segment nothing. Rows without a name give no element.
+enum class FlatFillAfter { Other, PayeeTt, Moa };
+std::string flatXmlFill(const FieldCatalogue& catalogue, FlatFillAfter previous);
+
 // The XML declaration and envelope opening, each ended by CR LF.
 std::string xmlDeclaration(const std::string& encoding);
 

@@ -178,10 +178,7 @@ class FlatXmlRecord {
     text += "<" + name + ">" + xmlCleaned(std::string(value)) + "</" + name + ">";
     if (lineEnd) text += kCrLf;
   }
-  // Empty elements of catalogue rows first..last (the fill step).
-  void fill(int first, int last) {
-    for (int at = first; at <= last; ++at) write(at, "");
-  }
+  void fill(FlatFillAfter previous) { text += flatXmlFill(catalogue_, previous); }
 
  private:
   const std::string& nameAt(int at) const {
@@ -192,10 +189,20 @@ class FlatXmlRecord {
   const FieldCatalogue& catalogue_;
 };
 
-// The kinds the fill step looks back at.
-enum class PreviousKind { Other, PayeeTt, Moa };
-
 }  // namespace
+
+std::string flatXmlFill(const FieldCatalogue& catalogue, FlatFillAfter previous) {
+  int first = 0;
+  if (previous == FlatFillAfter::PayeeTt) first = 31;
+  else if (previous == FlatFillAfter::Moa) first = 36;
+  else return {};
+  std::string text;
+  for (int at = first; at <= 52 && static_cast<std::size_t>(at) <= catalogue.size(); ++at) {
+    const std::string& name = catalogue[static_cast<std::size_t>(at) - 1].name;
+    if (!name.empty()) text += "<" + name + "></" + name + ">" + kCrLf;
+  }
+  return text;
+}
 
 bool writeFlatXml(ExportRun& run) {
   const SegmentTable& table = *run.request.table;
@@ -204,10 +211,9 @@ bool writeFlatXml(ExportRun& run) {
   if (!out.open(run.output, ExportFile::Mode::Create)) return false;
   out.write(xmlDeclaration("ISO-8859-1"));
   FlatXmlRecord record(catalogue);
-  PreviousKind previous = PreviousKind::Other;
+  FlatFillAfter previous = FlatFillAfter::Other;
   auto fillAfterPrevious = [&] {
-    if (previous == PreviousKind::PayeeTt) record.fill(31, 52);
-    else if (previous == PreviousKind::Moa) record.fill(36, 52);
+    record.fill(previous);
   };
   SegmentView s;
   const SegmentSeparators separators = separatorsOf(table);
@@ -215,7 +221,7 @@ bool writeFlatXml(ExportRun& run) {
   for (std::size_t k = 1; k < rows; ++k) {
     s.reset(remits::rowText(table, k), separators);
     const std::string_view id = s.id();
-    PreviousKind kind = PreviousKind::Other;
+    FlatFillAfter kind = FlatFillAfter::Other;
     if (id == "CLP") {
       if (record.open) {
         out.write(record.text + "</CLAIM>" + kCrLf);
@@ -252,7 +258,7 @@ bool writeFlatXml(ExportRun& run) {
           record.advanceTo(q == "QC" ? 27 : q == "IL" ? 35 : 43);
           if (q == "TT") {
             for (int e : {3, 9, 8}) record.add(s.element(e));
-            kind = PreviousKind::PayeeTt;
+            kind = FlatFillAfter::PayeeTt;
           } else {
             for (int e : {4, 3, 5, 7, 9, 8}) record.add(s.element(e));
           }
@@ -266,7 +272,7 @@ bool writeFlatXml(ExportRun& run) {
         fillAfterPrevious();
         record.advanceTo(48);
         for (int e : {1, 2, 3}) record.add(s.element(e));
-        kind = PreviousKind::Moa;
+        kind = FlatFillAfter::Moa;
       } else if (id == "REF" && indexIn(kClaimRefPairs, s.element(1)) >= 0) {
         fillAfterPrevious();
         record.position = 63 - 1;  // the REF's value stands at 63 itself

@@ -2,6 +2,7 @@
 // and the CSV, XML, compact and flat writers over small hand-made sets.
 // Expected bytes are written from the fixtures by hand.
 #include "export/export_engine.h"
+#include "export/entry_points.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,35 @@ TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "temp.log"));
   EXPECT_FALSE(std::filesystem::exists(dir / "v7map.log"));
+}
+
+// The fill step of the flat XML record: the empty elements of rows 31 to
+// 52 after the payee's name, of rows 36 to 52 after an MOA; a row without a
+// name and rows past the catalogue's end give nothing.
+TEST(ExportFlatXmlFill, EmptyElementsByThePreviousSegment) {
+  FieldCatalogue catalogue;
+  for (int n = 1; n <= 50; ++n) catalogue.push_back({"R" + std::to_string(n), "", 0});
+  catalogue[39].name.clear();  // row 40
+  auto elements = [](int first, int last) {
+    std::string text;
+    for (int n = first; n <= last; ++n)
+      if (n != 40) text += "<R" + std::to_string(n) + "></R" + std::to_string(n) + ">\r\n";
+    return text;
+  };
+  const struct {
+    FlatFillAfter previous;
+    std::string expected;
+  } cases[] = {
+      {FlatFillAfter::PayeeTt, elements(31, 50)},
+      {FlatFillAfter::Moa, elements(36, 50)},
+      {FlatFillAfter::Other, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.previous));
+    EXPECT_EQ(CTL70204S(catalogue, c.previous), c.expected);
+  }
+  catalogue.resize(60, {"R", "", 0});
+  EXPECT_EQ(CTL70204S(catalogue, FlatFillAfter::Moa).size(), elements(36, 50).size() + 2 * std::string("<R></R>\r\n").size());
 }
 
 }  // namespace

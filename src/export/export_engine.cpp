@@ -241,7 +241,13 @@ ExportOutcome runExport(const ExportRequest& request) {
     run.output = resolveUserPath(std::string(trimBlanks(request.request.slot3)));
 
   bool go = !run.output.empty();
-  if (go && !request.batch() && !run.options.mergeFile && isRegularFile(run.output))
+  // An ODBC output exists when its data source holds the table; the rows
+  // are then added to it (keys continuing from the highest held).
+  const bool outputExists =
+      request.format == ExportFormat::Odbc
+          ? go && odbcTableExists(run.output.filename().string(), request.setType == "837")
+          : isRegularFile(run.output);
+  if (go && !request.batch() && !run.options.mergeFile && outputExists)
     go = ui().askYesNo("Overwite File?", run.output.string() + " already exists. Overwrite it?", false);
 
   bool written = false;

@@ -163,7 +163,25 @@ bool odbcFailure(SqlConnection* connection, const std::string& what, const SqlEr
   return false;
 }
 
+bool holdsTable(const std::vector<std::string>& tables, const std::string& table) {
+  const std::string wanted = lowerCase(table);
+  return std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return lowerCase(t) == wanted; });
+}
+
 }  // namespace
+
+bool odbcTableExists(std::string_view output, bool trimSource) {
+  const OdbcDestination destination = odbcDestination(output, trimSource);
+  if (destination.table.empty()) return false;
+  ConnectionParts parts;
+  parts.dsn = destination.dataSource;
+  SqlError error;
+  const std::unique_ptr<SqlConnection> connection =
+      SqlConnection::open(buildConnectionString(ConnectionForm::Conn1, parts), error);
+  if (!connection) return false;
+  const std::optional<std::vector<std::string>> tables = connection->tables();
+  return tables && holdsTable(*tables, destination.table);
+}
 
 bool writeOdbc(ExportRun& run, ExportValues& values) {
   const ExportSetType type = values.type();
@@ -240,8 +258,7 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
 
   const std::optional<std::vector<std::string>> tables = connection->tables();
   if (!tables) return odbcFailure(connection.get(), "The tables of " + destination.dataSource + " cannot be read", connection->lastError());
-  const std::string wanted = lowerCase(destination.table);
-  const bool exists = std::any_of(tables->begin(), tables->end(), [&](const std::string& t) { return lowerCase(t) == wanted; });
+  const bool exists = holdsTable(*tables, destination.table);
   if (!exists && !connection->createTable(destination.table, definition))
     return odbcFailure(connection.get(), "Table " + destination.table + " cannot be created", connection->lastError());
   run.trace += "Table Loaded  " + destination.table + kCrLf;

@@ -19,6 +19,11 @@ struct OdbcDestination {
 };
 OdbcDestination odbcDestination(std::string_view name, bool trimSource);
 
+// True when the data source of an output "DSN:TABLE" holds the table
+// (names compared ignoring case); false also when it cannot be reached,
+// which the writer then reports.
+bool odbcTableExists(std::string_view output, bool trimSource);
+
 // The key of the n-th row of an ODBC table: "RECID" and n's last six
 // digits.
 std::string odbcRecordKey(std::size_t row);

@@ -395,6 +395,22 @@ TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
   EXPECT_TRUE(runExport(run.request).written);
   EXPECT_EQ(rows("SELECT COUNT(*) FROM PICKEDT"), (std::vector<std::vector<std::string>>{{"2"}}));
   EXPECT_TRUE(run.ui.promptsOf("save").empty());  // no file dialog
+  EXPECT_TRUE(run.ui.promptsOf("yesno").empty());  // a new table asks nothing
+
+  // The table exists now: the run asks before adding to it; No adds
+  // nothing, Yes adds the rows with keys continuing.
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    run.ui.answerChoice(static_cast<int>(at - sources.begin()));
+    run.ui.answerText("picked.t");
+    yes ? run.ui.answerYes() : run.ui.answerNo();
+    EXPECT_EQ(runExport(run.request).written, yes);
+    ASSERT_EQ(run.ui.promptsOf("yesno").size(), yes ? 2u : 1u);
+    EXPECT_EQ(run.ui.promptsOf("yesno").back().title, "Overwite File?");
+    EXPECT_EQ(run.ui.promptsOf("yesno").back().text, "qvexport:picked.t already exists. Overwrite it?");
+  }
+  EXPECT_EQ(rows("SELECT MAX(SQLRECID), COUNT(*) FROM PICKEDT"),
+            (std::vector<std::vector<std::string>>{{"RECID000004", "4"}}));
 
   run.request.functionCode = ViewerOutputMode::Export;
   run.request.request.destination = "qvexport:listed";

@@ -124,7 +124,10 @@ void writeClaimLinesInParallel(ExportRun& run, ExportFile& out, std::size_t unit
       run.recordsWritten += done[t].get();
       out.write(texts[t]);
     }
-    moveMeter(std::min(units, first + kBlock * threads - 1), units);
+    // A round ends at no percent step of its own (moveMeter would rarely
+    // move): the meter is set after every round, a few hundred at most.
+    setProgressMeter(100.0 * static_cast<double>(std::min(units, first + kBlock * threads - 1)) /
+                     static_cast<double>(units));
   }
 }
 

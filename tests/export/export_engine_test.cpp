@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -189,6 +190,29 @@ TEST(ExportStatuses, XmlValueWithLineEndAndFlatCsvHeaderOnly) {
   const std::string flat = run.output("csv");
   EXPECT_EQ(std::count(flat.begin(), flat.end(), '\n'), 1);  // the header line only
   EXPECT_TRUE(flat.ends_with(",\r\n"));
+}
+
+// An 837 of a few thousand claims: the meter moves while they are written,
+// not only at the end.
+TEST(ExportCsv, MeterMovesThroughAManyClaimFile) {
+  const std::string fixture = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  std::string x12 = fixture.substr(0, fixture.find("HL*2*"));
+  const std::size_t claims = 3000;
+  for (std::size_t n = 1; n <= claims; ++n)
+    x12 += "HL*" + std::to_string(n + 1) + "*1*22*0~SBR*P*18*GRP******CI~NM1*IL*1*DOE*JOHN****MI*M" +
+           std::to_string(n) + "~CLM*PCN" + std::to_string(n) + "*1.00***11:B:1*Y*A*Y*Y~LX*1~SV1*HC:99213*1.00*UN*1***1~";
+  x12 += "SE*1*0001~GE*1*101~IEA*1*000000101~";
+  ExportTestRun run("837", qvtest::loadX12Text(x12), ExportFormat::Csv, {"CLAIMID"});
+  EXPECT_TRUE(runExport(run.request).written);
+  const std::string csv = run.output("csv");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), claims);
+  std::vector<double> values;
+  for (const auto& e : run.ui.meterEvents())
+    if (e.op == "value") values.push_back(e.value);
+  ASSERT_GE(values.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_LT(values.front(), 50.0);
+  EXPECT_EQ(values.back(), 100.0);
 }
 
 TEST(ExportRunNaming, OverwriteNoKeepsFileAndLogsTheRun) {

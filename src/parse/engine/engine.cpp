@@ -153,6 +153,8 @@ class EngineCall {
   ParserMap map_;
   ParserFieldTable table_;
   std::optional<std::vector<SchemaTable>> schemaTables_;
+  // The folder of a schema that came with a download; empty otherwise.
+  fs::path downloadedSchemaFolder_;
   MapKeys keys_;
   std::array<std::size_t, kKeyRoleCount> keyCounts_{};
   // How the map was chosen, and so which sets of the file it reads.
@@ -182,6 +184,19 @@ ParseEngineResult EngineCall::run() {
     mapLog("");
   }
   schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
+  if (schemaTables_ && !blank(args_.downloadFolder)) {
+    const fs::path schemaFolder = fs::absolute(resolveUserPath(args_.schemaFile)).parent_path();
+    if (staysInsideFolder(fs::path(schemaFolder).lexically_relative(fs::absolute(args_.downloadFolder)),
+                          args_.downloadFolder)) {
+      downloadedSchemaFolder_ = schemaFolder;
+      const std::string refused = keepTablesInSchemaFolder(*schemaTables_, schemaFolder);
+      if (!refused.empty()) {
+        error("<ERROR> " + refused + "; nothing was written");
+        writeDebugLog();
+        return std::move(result_);
+      }
+    }
+  }
 
   const std::string mapFile = selectMap();
   result_.mapFile = mapFile;
@@ -236,6 +251,14 @@ std::string EngineCall::selectMap() {
       // As mapFromSchemaTransactions, with the set's identifiers read once.
       schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
       name = schemaMapOfType(args_.schemaFile, schemaType_);
+      // A downloaded schema's maps come with it, beside it.
+      if (!downloadedSchemaFolder_.empty() && blank(args_.mapFolder) && !blank(name)) {
+        std::string typed(trimBlanks(name));
+        for (char& c : typed)
+          if (c == '\\') c = '/';
+        const fs::path beside = resolveUserPath((downloadedSchemaFolder_ / typed).string());
+        if (staysInsideFolder(typed, downloadedSchemaFolder_) && isRegularFile(beside)) name = beside.string();
+      }
     }
     if (fromGuide) {
       log("Map File Set C to " + name);

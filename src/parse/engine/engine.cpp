@@ -184,17 +184,13 @@ ParseEngineResult EngineCall::run() {
     mapLog("");
   }
   schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
-  if (schemaTables_ && !blank(args_.downloadFolder)) {
-    const fs::path schemaFolder = fs::absolute(resolveUserPath(args_.schemaFile)).parent_path();
-    if (staysInsideFolder(fs::path(schemaFolder).lexically_relative(fs::absolute(args_.downloadFolder)),
-                          args_.downloadFolder)) {
-      downloadedSchemaFolder_ = schemaFolder;
-      const std::string refused = keepTablesInSchemaFolder(*schemaTables_, schemaFolder);
-      if (!refused.empty()) {
-        error("<ERROR> " + refused + "; nothing was written");
-        writeDebugLog();
-        return std::move(result_);
-      }
+  if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
+  if (!downloadedSchemaFolder_.empty()) {
+    const std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    if (!refused.empty()) {
+      error("<ERROR> " + refused + "; nothing was written");
+      writeDebugLog();
+      return std::move(result_);
     }
   }
 
@@ -252,13 +248,7 @@ std::string EngineCall::selectMap() {
       schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
       name = schemaMapOfType(args_.schemaFile, schemaType_);
       // A downloaded schema's maps come with it, beside it.
-      if (!downloadedSchemaFolder_.empty() && blank(args_.mapFolder) && !blank(name)) {
-        std::string typed(trimBlanks(name));
-        for (char& c : typed)
-          if (c == '\\') c = '/';
-        const fs::path beside = resolveUserPath((downloadedSchemaFolder_ / typed).string());
-        if (staysInsideFolder(typed, downloadedSchemaFolder_) && isRegularFile(beside)) name = beside.string();
-      }
+      if (blank(args_.mapFolder)) name = mapBesideSchema(name, downloadedSchemaFolder_);
     }
     if (fromGuide) {
       log("Map File Set C to " + name);

@@ -101,6 +101,24 @@ std::string keepTablesInSchemaFolder(std::vector<SchemaTable>& tables, const std
   return {};
 }
 
+std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schemaFile,
+                                             const std::filesystem::path& downloadFolder) {
+  if (downloadFolder.empty() || schemaFile.empty()) return {};
+  const std::filesystem::path folder = std::filesystem::absolute(resolveUserPath(schemaFile.string())).parent_path();
+  const std::filesystem::path base = std::filesystem::absolute(downloadFolder);
+  return staysInsideFolder(folder.lexically_relative(base), base) ? folder : std::filesystem::path();
+}
+
+std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder) {
+  std::string typed(trimBlanks(name));
+  if (typed.empty() || schemaFolder.empty()) return name;
+  for (char& c : typed)
+    if (c == '\\') c = '/';
+  if (!staysInsideFolder(typed, schemaFolder)) return name;
+  const std::filesystem::path beside = resolveUserPath((schemaFolder / typed).string());
+  return isRegularFile(beside) ? beside.string() : name;
+}
+
 std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {
   ConnectionParts parts;
   parts.driver = table.driver;

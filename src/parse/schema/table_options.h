@@ -67,6 +67,13 @@ std::string tableDriverRefusal(const SchemaTable& table, int tableNumber);
 // with the resolved folder; the answer is the refusal naming the schema
 // line and its table, or "" when every table stays inside.
 std::string keepTablesInSchemaFolder(std::vector<SchemaTable>& tables, const std::filesystem::path& schemaFolder);
+// The schema's own folder when the schema lies inside downloadFolder (it
+// came with a download); empty when it does not or downloadFolder is empty.
+std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schemaFile,
+                                             const std::filesystem::path& downloadFolder);
+// A map name of a downloaded schema's transaction list: the file of that
+// name beside the schema when it is there, else the name as it stands.
+std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder);
 
 // The connection string of a table in a form:
 //   Conn0: Server (host[:port]), Driver, UID, PWD, Database = DSN

@@ -663,10 +663,8 @@ TEST(TableSession, ADownloadedSchemaKeepsItsTablesAndMapsInItsOwnFolder) {
   for (const char* name : {"claims.dbs", "837i.cfg", "claims.837i"})
     fs::rename(folder / name, project / name);
   replaceInFile(project / "claims.dbs", "DIRECTORY=\r\n", "DIRECTORY=data\r\n");
-  {
-    qvtest::CurrentDir inProject(project);
-    buildTables("claims.dbs", 2);
-  }
+  // Built from the user's folder, as the dialog's Build Tables does.
+  EXPECT_TRUE(contains(qv::buildSchemaTables(project / "claims.dbs", folder / "samples"), "2  Tables Created."));
   auto run = [&](const std::string& schema) {
     qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", (project / "claims.837i").string(), "", ""),
                     folder.path(), folder.path(), qv::RunnerMode::WithoutDialog, schema, "V7K2P612",
@@ -712,6 +710,10 @@ TEST(TableSession, ADownloadedSchemaKeepsItsTablesAndMapsInItsOwnFolder) {
                                       c.line))
         << refused;
     EXPECT_TRUE(contains(refused, "a downloaded schema keeps its tables inside its folder")) << refused;
+    const std::string built = qv::buildSchemaTables(project / "hostile.dbs", folder / "samples");
+    EXPECT_TRUE(contains(built, std::string("<ERROR> Unable to Create Tables : Schema table ") +
+                                    (dbf ? "1 (ICLAIMS), " : "2 (ICLAIMSQL), ") + c.line))
+        << built;
     EXPECT_FALSE(contains(refused, "Added Record")) << refused;
     EXPECT_TRUE(fs::is_empty(outside));
   }

@@ -106,7 +106,8 @@ std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schema
   if (downloadFolder.empty() || schemaFile.empty()) return {};
   const std::filesystem::path folder = std::filesystem::absolute(resolveUserPath(schemaFile.string())).parent_path();
   const std::filesystem::path base = std::filesystem::absolute(downloadFolder);
-  return staysInsideFolder(folder.lexically_relative(base), base) ? folder : std::filesystem::path();
+  const std::filesystem::path inside = folder.lexically_relative(base);  // empty when the two cannot be related
+  return !inside.empty() && staysInsideFolder(inside, base) ? folder : std::filesystem::path();
 }
 
 std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder) {

@@ -141,7 +141,8 @@ void runDatabaseExample(const ExampleAction& action, const fs::path& folder, con
   const fs::path subfolder = folder / action.subfolder;
   const std::string current = currentFolderText();
   runRequest({RunKind::Tables, requestTexts("", (subfolder / action.source).string(), std::string(255, ' '), action.options),
-              current, current, RunnerMode::WithDialog, (subfolder / action.schema).string(), productCode});
+              current, current, RunnerMode::WithDialog, (subfolder / action.schema).string(), productCode,
+              subfolder});
 }
 
 void runConversionExample(const ExampleAction& action, const fs::path& folder, const std::string& productCode) {

@@ -35,22 +35,6 @@ fs::path commandPath(std::string_view value) {
   return fs::path(text);
 }
 
-// True when path, taken inside folder, stays there: not absolute, no ".."
-// that climbs out, and no link inside the folder that leads out of it.
-bool staysInside(const fs::path& path, const fs::path& folder) {
-  if (path.empty()) return true;
-  if (!path.is_relative()) return false;
-  const fs::path normal = path.lexically_normal();
-  if (!normal.empty() && *normal.begin() == "..") return false;
-  std::error_code ec;
-  const fs::path base = fs::weakly_canonical(folder, ec);
-  if (ec) return false;
-  const fs::path resolved = fs::weakly_canonical(folder / normal, ec);
-  if (ec) return false;
-  const fs::path rest = resolved.lexically_relative(base);
-  return !rest.empty() && *rest.begin() != "..";
-}
-
 // A project's file is saved under its safe name (blanks and the like made
 // "_"): a plain name the command file gives as listed finds it there.
 fs::path savedName(const fs::path& path, const fs::path& folder) {
@@ -74,7 +58,7 @@ std::string projectRelative(std::string_view key, std::string_view value, const 
                             std::string& refused) {
   if (trimBlanks(value).empty()) return std::string(value);
   const fs::path path = commandPath(value);
-  if (!staysInside(path, folder)) {
+  if (!staysInsideFolder(path, folder)) {
     if (refused.empty()) refused = std::string(key) + " \"" + std::string(trimBlanks(value)) + "\"";
     return std::string(value);
   }
@@ -100,7 +84,7 @@ std::string optionsWithProjectFiles(std::string_view options, const fs::path& fo
       const std::string_view typed = trimBlanks(std::string_view(token)).substr(key.size());
       const fs::path value = commandPath(typed);
       if (value.empty()) break;
-      if (!staysInside(value, folder)) {
+      if (!staysInsideFolder(value, folder)) {
         if (refused.empty()) refused = std::string(key) + std::string(typed);
         break;
       }
@@ -310,7 +294,7 @@ bool runSampleProject(std::string_view text, const fs::path& projectsFolder, con
                              ? RunKind::Conversion
                              : RunKind::Tables;
     runRequest({kind, requestTexts(command.type, source, destination, options), current, current,
-                RunnerMode::WithDialog, "", productCode});
+                RunnerMode::WithDialog, "", productCode, project.folder});
     return true;
   }
   return false;

@@ -16,7 +16,8 @@ namespace {
 
 qv::ParseRequest recordParserDialog(const qv::RunRequest& door, qv::ParseRequest request, const std::string& schema) {
   dialogCalls().push_back(
-      {"parser", door.startFolder.string(), door.workingFolder.string(), request, schema, door.mode});
+      {"parser", door.startFolder.string(), door.workingFolder.string(), request, schema, door.mode,
+       door.downloadFolder.string()});
   request.type.clear();  // "Exit"
   return request;
 }

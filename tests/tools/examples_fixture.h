@@ -28,6 +28,7 @@ struct DialogCall {
   qv::ParseRequest request;
   std::string schema;
   qv::RunnerMode mode = qv::RunnerMode::NotGiven;
+  std::string downloadFolder = {};  // the folder whose schema keeps its tables inside it
 };
 
 // The calls of the recording dialogs, in order, and what a conversion

@@ -306,6 +306,7 @@ TEST_F(ExampleRun, DatabaseExampleOpensTheParserDialogPresetWithItsSchema) {
   EXPECT_EQ(call.mode, qv::RunnerMode::WithDialog);
   EXPECT_EQ(call.schema, (folder / "qadbt2/basicmysqlweb.dbs").string());
   EXPECT_EQ(call.request.source, (folder / "qadbt2/source.x12").string());
+  EXPECT_EQ(fs::path(call.downloadFolder), folder / "qadbt2");  // its tables stay in the example's folder
   EXPECT_EQ(call.request.type, "");
   EXPECT_EQ(call.request.options, "");
   EXPECT_EQ(fs::path(call.workingFolder), fs::current_path());

@@ -197,6 +197,8 @@ TEST_F(ProjectRun, ASchemaOptionRunsTheDatabaseParserWithThatSchema) {
   // The schema is the project's file; a map the project does not hold keeps its name.
   EXPECT_EQ(call.request.options, "SCHEMA=" + (project / "basicdbf.dbs").string() + ",MAP=elsewhere.cfg");
   EXPECT_EQ(fs::path(call.startFolder), fs::current_path());
+  // The project's schema keeps its tables and maps inside the project.
+  EXPECT_EQ(fs::path(call.downloadFolder), project);
 }
 
 TEST_F(ProjectRun, TheRunnerFollowsTheCommandFilesType) {

@@ -153,6 +153,8 @@ class EngineCall {
   ParserMap map_;
   ParserFieldTable table_;
   std::optional<std::vector<SchemaTable>> schemaTables_;
+  // The folder of a schema that came with a download; empty otherwise.
+  fs::path downloadedSchemaFolder_;
   MapKeys keys_;
   std::array<std::size_t, kKeyRoleCount> keyCounts_{};
   // How the map was chosen, and so which sets of the file it reads.
@@ -182,6 +184,15 @@ ParseEngineResult EngineCall::run() {
     mapLog("");
   }
   schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
+  if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
+  if (!downloadedSchemaFolder_.empty()) {
+    const std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    if (!refused.empty()) {
+      error("<ERROR> " + refused + "; nothing was written");
+      writeDebugLog();
+      return std::move(result_);
+    }
+  }
 
   const std::string mapFile = selectMap();
   result_.mapFile = mapFile;
@@ -236,6 +247,8 @@ std::string EngineCall::selectMap() {
       // As mapFromSchemaTransactions, with the set's identifiers read once.
       schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
       name = schemaMapOfType(args_.schemaFile, schemaType_);
+      // A downloaded schema's maps come with it, beside it.
+      if (blank(args_.mapFolder)) name = mapBesideSchema(name, downloadedSchemaFolder_);
     }
     if (fromGuide) {
       log("Map File Set C to " + name);

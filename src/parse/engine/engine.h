@@ -42,6 +42,10 @@ struct ParseEngineArgs {
   bool segmentLineBreaks = false;          // X12 output: CR LF after every segment
   bool merge = false;                      // MF: add to an existing output file
   std::string schemaFile;                  // DatabaseSchema file, or empty
+  // The folder of a downloaded project or example. A schema inside it
+  // keeps its tables in its own folder and finds its relative map names
+  // there; empty for a schema the user chose (names from the current folder).
+  std::string downloadFolder;
   // When set, the run's log text is handed here as it is written, instead
   // of being gathered in ParseEngineResult::log (the runner writes
   // parse.log as the run goes, so a killed run keeps its log).

@@ -145,6 +145,7 @@ RunPlan planTablesRun(const RunRequest& door, RunLog& log, RunFailures& failures
   engine.defaultMapFolder = options.defaultMapPath;
   engine.deleteSource = options.deleteSource;
   engine.schemaFile = schema;
+  engine.downloadFolder = door.downloadFolder.string();
   return plan;
 }
 

@@ -41,6 +41,9 @@ struct RunRequest {
   RunnerMode mode = RunnerMode::NotGiven;
   std::string schema;                     // tables: the schema named beside the request
   std::string productCode = kProductCode;  // names the logs' first line and the dialog's title
+  // A downloaded project's or example's folder: a schema inside it keeps its
+  // tables there and finds its maps beside it. Empty for the user's own runs.
+  std::filesystem::path downloadFolder = {};
 };
 
 }  // namespace qv

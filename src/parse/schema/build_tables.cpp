@@ -226,13 +226,23 @@ std::string columnTypeOrWidth(const std::string& column, const std::string& type
   return what == ColumnText::SqlType ? "char(" + width + ")" : width;
 }
 
-std::string buildSchemaTables(const std::filesystem::path& schemaFile) {
+std::string buildSchemaTables(const std::filesystem::path& schemaFile, const std::filesystem::path& downloadFolder) {
   std::string log = "Parse Log Started : " + stamp() + kCrLf;
-  const std::vector<std::string> maps = mapList(schemaFile);
-  const std::vector<SchemaTable> tables = schemaTables(schemaFile);
+  std::vector<std::string> maps = mapList(schemaFile);
+  std::vector<SchemaTable> tables = schemaTables(schemaFile);
   TableOptions choice;
   int created = 0;
   std::string result;
+  // A downloaded schema builds its tables in its own folder, or none.
+  if (const fs::path folder = downloadedSchemaFolder(schemaFile, downloadFolder); !folder.empty()) {
+    for (std::string& map : maps) map = mapBesideSchema(map, folder);
+    const std::string refused = keepTablesInSchemaFolder(tables, folder);
+    if (!refused.empty()) {
+      result = "<ERROR> Unable to Create Tables : " + refused;
+      log += result + kCrLf;
+      tables.clear();
+    }
+  }
   for (std::size_t i = 0; i < tables.size() && result.empty(); ++i) {
     const SchemaTable& table = tables[i];
     const int n = static_cast<int>(i) + 1;

@@ -14,7 +14,11 @@ namespace qv {
 // "Build Tables Complete." CR LF "Schema Used " + schema + "." CR LF +
 // count + "  Tables Created.", or "Unable connect to server ..." when an SQL
 // connection fails (the build stops there).
-std::string buildSchemaTables(const std::filesystem::path& schemaFile);
+// A schema inside downloadFolder (it came with a download) makes its tables
+// and reads its maps in its own folder; one whose tables would lie outside
+// it makes none, and the result names the schema line.
+std::string buildSchemaTables(const std::filesystem::path& schemaFile,
+                              const std::filesystem::path& downloadFolder = {});
 
 // The number of tables of the schema (its "TABLE=" lines).
 int schemaTableCount(const std::filesystem::path& schemaFile);

@@ -70,6 +70,56 @@ std::string tableDriverRefusal(const SchemaTable& table, int tableNumber) {
          "\" : " + why;
 }
 
+std::string keepTablesInSchemaFolder(std::vector<SchemaTable>& tables, const std::filesystem::path& schemaFolder) {
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    SchemaTable& table = tables[i];
+    TableOptions choice;
+    applyTableOptions(choice, table.options);
+    const bool dbf = isDbfDriver(table.driver);
+    const bool sqlite = !dbf && isSqliteDriver(table.driver);
+    // A DSN of the ODBC manager (CONN1) or a server's database names no file.
+    if (!dbf && !(sqlite && choice.connection != ConnectionForm::Conn1)) continue;
+    // DBF tables and CONN2 join DRIVE/SERVER and DIRECTORY/DSN into a folder;
+    // an SQLite CONN0 names its database file in DSN alone.
+    const bool joined = dbf || choice.connection == ConnectionForm::Conn2;
+    std::string typed(trimBlanks(joined ? table.server + table.dataSetName : table.dataSetName));
+    for (char& c : typed)
+      if (c == '\\') c = '/';
+    if (typed.empty() && !joined) continue;  // no database file named
+    if (!staysInsideFolder(typed, schemaFolder)) {
+      const bool drive = joined && !trimBlanks(table.server).empty();
+      const std::string line = drive ? (dbf ? "DRIVE=" : "SERVER=") + table.server + "\" and \"" +
+                                           (dbf ? "DIRECTORY=" : "DSN=") + table.dataSetName
+                                     : (dbf ? "DIRECTORY=" : "DSN=") + table.dataSetName;
+      return "Schema table " + std::to_string(i + 1) + " (" + table.table + "), line \"" + line +
+             "\" : a downloaded schema keeps its tables inside its folder " + schemaFolder.string();
+    }
+    const std::filesystem::path inside = typed.empty() ? schemaFolder : schemaFolder / typed;
+    if (joined) table.server.clear();
+    table.dataSetName = inside.lexically_normal().string();
+  }
+  return {};
+}
+
+std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schemaFile,
+                                             const std::filesystem::path& downloadFolder) {
+  if (downloadFolder.empty() || schemaFile.empty()) return {};
+  const std::filesystem::path folder = std::filesystem::absolute(resolveUserPath(schemaFile.string())).parent_path();
+  const std::filesystem::path base = std::filesystem::absolute(downloadFolder);
+  const std::filesystem::path inside = folder.lexically_relative(base);  // empty when the two cannot be related
+  return !inside.empty() && staysInsideFolder(inside, base) ? folder : std::filesystem::path();
+}
+
+std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder) {
+  std::string typed(trimBlanks(name));
+  if (typed.empty() || schemaFolder.empty()) return name;
+  for (char& c : typed)
+    if (c == '\\') c = '/';
+  if (!staysInsideFolder(typed, schemaFolder)) return name;
+  const std::filesystem::path beside = resolveUserPath((schemaFolder / typed).string());
+  return isRegularFile(beside) ? beside.string() : name;
+}
+
 std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {
   ConnectionParts parts;
   parts.driver = table.driver;

@@ -3,6 +3,7 @@
 // formed, and which transaction sets its rows come from.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,22 @@ std::optional<std::string> tablePassword(const SchemaTable& table, std::string& 
 // to a library, a driver not registered), naming the schema line and its
 // table; "" when it may.
 std::string tableDriverRefusal(const SchemaTable& table, int tableNumber);
+
+// A schema that came with a download (a sample project, an example) keeps
+// the files its tables write inside its own folder: a DBF table's
+// DRIVE+DIRECTORY and an SQLite table's database file are taken from the
+// schema's folder, and one that is absolute, climbs out with "..", or
+// leads out through a symbolic link is refused. The tables are rewritten
+// with the resolved folder; the answer is the refusal naming the schema
+// line and its table, or "" when every table stays inside.
+std::string keepTablesInSchemaFolder(std::vector<SchemaTable>& tables, const std::filesystem::path& schemaFolder);
+// The schema's own folder when the schema lies inside downloadFolder (it
+// came with a download); empty when it does not or downloadFolder is empty.
+std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schemaFile,
+                                             const std::filesystem::path& downloadFolder);
+// A map name of a downloaded schema's transaction list: the file of that
+// name beside the schema when it is there, else the name as it stands.
+std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder);
 
 // The connection string of a table in a form:
 //   Conn0: Server (host[:port]), Driver, UID, PWD, Database = DSN

@@ -272,7 +272,7 @@ void ParserDialog::buildTables() {
   // The build works off the GUI thread: the dialog and every other window
   // keep painting while its tables are made.
   try {
-    runOffGuiThread([&] { result = buildSchemaTables(schema_); });
+    runOffGuiThread([&] { result = buildSchemaTables(schema_, downloadFolder_); });
   } catch (const std::exception& e) {
     result = std::string("<ERROR> Build Tables stopped : ") + e.what();
   }
@@ -282,13 +282,14 @@ void ParserDialog::buildTables() {
 
 ParseRequest completeRequestInDialog(const std::string& startFolder, const std::string& workingFolder,
                                      ParseRequest request, const std::string& schema, const std::string& productCode,
-                                     RunnerMode mode) {
+                                     RunnerMode mode, const std::filesystem::path& downloadFolder) {
   if (mode == RunnerMode::WithoutDialog) {
     request.options = composeParserOptions(request, request.options, schema);
     request.type = requestTypeKey(RequestType::X12ToTables);
     return request;
   }
   ParserDialog dialog(kit::dialogParent(), startFolder, workingFolder, std::move(request), schema, productCode);
+  dialog.setDownloadFolder(downloadFolder);
   dialog.runModal();
   return dialog.request();
 }
@@ -296,7 +297,7 @@ ParseRequest completeRequestInDialog(const std::string& startFolder, const std::
 void installParserDialog() {
   setParserDialog([](const RunRequest& door, ParseRequest request, const std::string& schema) {
     return completeRequestInDialog(door.startFolder.string(), door.workingFolder.string(), std::move(request), schema,
-                                   door.productCode, door.mode);
+                                   door.productCode, door.mode, door.downloadFolder);
   });
   installDialogRunWork();
   installRunSummaryWindow();

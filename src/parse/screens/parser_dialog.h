@@ -31,7 +31,7 @@ struct SchemaOutlineRow {
 // the same with its values and whose "Exit" (or close box) empties the type.
 ParseRequest completeRequestInDialog(const std::string& startFolder, const std::string& workingFolder,
                                      ParseRequest request, const std::string& schema, const std::string& productCode,
-                                     RunnerMode mode);
+                                     RunnerMode mode, const std::filesystem::path& downloadFolder = {});
 // Makes completeRequestInDialog the runner's dialog.
 void installParserDialog();
 
@@ -75,6 +75,9 @@ class ParserDialog : public kit::KitDialog {
   const ParseRequest& request() const { return request_; }
   const std::string& schema() const { return schema_; }
   const std::string& mappingFolder() const { return mappingFolder_; }
+  // The folder of the downloaded project or example the dialog runs: Build
+  // Tables keeps that project's tables inside it.
+  void setDownloadFolder(std::filesystem::path folder) { downloadFolder_ = std::move(folder); }
 
   void begin();
   void exitDialog();
@@ -100,6 +103,7 @@ class ParserDialog : public kit::KitDialog {
   // While the dialog is open a run is being set up: no raw browser opens.
   RunModeScope runMode_{kRunModeParsing};
   std::string startFolder_, workingFolder_, schema_, productCode_, mappingFolder_;
+  std::filesystem::path downloadFolder_;
   ParseRequest request_;
   bool finished_ = false;
   QLineEdit* source_ = nullptr;

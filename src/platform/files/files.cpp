@@ -207,6 +207,20 @@ fs::path resolveUserPath(std::string_view typed) {
   return out;
 }
 
+bool staysInsideFolder(const fs::path& path, const fs::path& folder) {
+  if (path.empty()) return true;
+  if (!path.is_relative()) return false;
+  const fs::path normal = path.lexically_normal();
+  if (!normal.empty() && *normal.begin() == "..") return false;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  const fs::path resolved = fs::weakly_canonical(folder / normal, ec);
+  if (ec) return false;
+  const fs::path rest = resolved.lexically_relative(base);
+  return !rest.empty() && *rest.begin() != "..";
+}
+
 std::string currentFolderText() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();

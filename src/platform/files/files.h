@@ -54,6 +54,11 @@ bool isRegularFile(const std::filesystem::path& path);
 // every component is looked up ignoring case where the exact one is missing.
 std::filesystem::path resolveUserPath(std::string_view typed);
 
+// True when path, taken inside folder, stays there: not absolute, no ".."
+// that climbs out, and no symbolic link inside the folder that leads out of
+// it. An empty path is the folder itself.
+bool staysInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // ASCII helpers used for the program's key matching.
 std::string toUpper(std::string_view s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

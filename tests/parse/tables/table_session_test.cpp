@@ -18,6 +18,7 @@
 
 #include "parse/engine/engine.h"
 #include "parse/entry_points.h"
+#include "parse/run/runner.h"
 #include "parse/schema/build_tables.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/odbc/secret.h"
@@ -649,6 +650,83 @@ TEST(TableSession, ADbfTableNameWithFolderPartsIsRefusedAndWritesNothingOutside)
       << log;
   EXPECT_EQ(fs::file_size(outside), before);  // nothing written outside the folder
   fs::remove(outside, ec);
+}
+
+TEST(TableSession, ADownloadedSchemaKeepsItsTablesAndMapsInItsOwnFolder) {
+  // A sample project's schema, run from the user's folder: its map and its
+  // relative DBF folder and SQLite file are taken beside the schema, and a
+  // DIRECTORY= or DSN= that leads out of it is refused naming the line.
+  if (!haveDbfread() || !haveSqlite3()) GTEST_SKIP() << "python3-dbfread or sqlite3 missing";
+  TablesFolder folder;
+  const fs::path project = folder / "samples" / "claims";
+  fs::create_directories(project / "data");
+  for (const char* name : {"claims.dbs", "837i.cfg", "claims.837i"})
+    fs::rename(folder / name, project / name);
+  replaceInFile(project / "claims.dbs", "DIRECTORY=\r\n", "DIRECTORY=data\r\n");
+  // Built from the user's folder, as the dialog's Build Tables does.
+  EXPECT_TRUE(contains(qv::buildSchemaTables(project / "claims.dbs", folder / "samples"), "2  Tables Created."));
+  auto run = [&](const std::string& schema) {
+    qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", (project / "claims.837i").string(), "", ""),
+                    folder.path(), folder.path(), qv::RunnerMode::WithoutDialog, schema, "V7K2P612",
+                    folder / "samples"});
+    return folder.read("parse.log");
+  };
+  const std::string log = run((project / "claims.dbs").string());
+  EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  EXPECT_TRUE(contains(log, "Map File Set G to " + (project / "837i.cfg").string())) << log;
+  EXPECT_EQ(dbfRows(project / "data" / "ICLAIMS.dbf"),
+            "ICLM001|MBR10001|DOE|1250|0300|400\n"
+            "ICLM002|MBR10002|JOHNSON|900|0320|300\n")
+      << log;
+  EXPECT_EQ(sqliteRows(project / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"), "ICLM001\nICLM002\n");
+  EXPECT_FALSE(fs::exists(folder / "claims.db"));
+
+  const fs::path outside = folder / "outside";
+  fs::create_directory(outside);
+  fs::create_directory_symlink(outside, project / "link");
+  struct Case {
+    const char *name, *from, *to, *line;
+  };
+  const std::string out = outside.string();
+  const Case cases[] = {
+      {"AbsoluteDirectory", "DIRECTORY=data\r\n", "DIRECTORY=", "line \"DIRECTORY="},
+      {"DirectoryClimbingOut", "DIRECTORY=data\r\n", "DIRECTORY=../../outside\r\n",
+       "line \"DIRECTORY=../../outside\""},
+      {"DirectoryThroughALink", "DIRECTORY=data\r\n", "DIRECTORY=link\r\n", "line \"DIRECTORY=link\""},
+      {"AbsoluteSqliteFile", "DSN=claims.db\r\n", "DSN=", "line \"DSN="},
+      {"SqliteFileThroughALink", "DSN=claims.db\r\n", "DSN=link/claims.db\r\n", "line \"DSN=link/claims.db\""},
+  };
+  const std::string schema = readFile(project / "claims.dbs");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string to = c.to;
+    if (to.back() == '=') to += out + (std::string(c.name) == "AbsoluteSqliteFile" ? "/claims.db\r\n" : "\r\n");
+    std::string changed = schema;
+    changed.replace(changed.find(c.from), std::string(c.from).size(), to);
+    writeFile(project / "hostile.dbs", changed);
+    const std::string refused = run((project / "hostile.dbs").string());
+    const bool dbf = std::string(c.from).starts_with("DIRECTORY");
+    EXPECT_TRUE(contains(refused, std::string("<ERROR> Schema table ") + (dbf ? "1 (ICLAIMS), " : "2 (ICLAIMSQL), ") +
+                                      c.line))
+        << refused;
+    EXPECT_TRUE(contains(refused, "a downloaded schema keeps its tables inside its folder")) << refused;
+    const std::string built = qv::buildSchemaTables(project / "hostile.dbs", folder / "samples");
+    EXPECT_TRUE(contains(built, std::string("<ERROR> Unable to Create Tables : Schema table ") +
+                                    (dbf ? "1 (ICLAIMS), " : "2 (ICLAIMSQL), ") + c.line))
+        << built;
+    EXPECT_FALSE(contains(refused, "Added Record")) << refused;
+    EXPECT_TRUE(fs::is_empty(outside));
+  }
+
+  // The user's own schema (no download folder) still names its places
+  // from the current folder, as before.
+  fs::copy_file(project / "837i.cfg", folder / "837i.cfg");
+  writeFile(folder / "own.dbs", schema.substr(0, schema.find("************************** Database 2")));
+  replaceInFile(folder / "own.dbs", "DIRECTORY=data\r\n", "DIRECTORY=" + (project / "data").string() + "\r\n");
+  qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", (project / "claims.837i").string(), "", ""),
+                  folder.path(), folder.path(), qv::RunnerMode::WithoutDialog, "own.dbs", "V7K2P612"});
+  EXPECT_TRUE(contains(folder.read("parse.log"), "Map File Set B to 837i.cfg")) << folder.read("parse.log");
+  EXPECT_FALSE(contains(folder.read("parse.log"), "<ERROR>")) << folder.read("parse.log");
 }
 
 TEST(TableSession, PerLineDbfRecordHoldsOnlyItsOwnLine) {

@@ -171,6 +171,11 @@ std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments
     const char terminator = bytes[at + qv::kIsaTerminatorOffset];
     const std::vector<std::string_view> isa = elementsOf(bytes.substr(at, qv::kIsaTerminatorOffset), element);
     if (isa.size() != 17) return "ISA of " + std::to_string(isa.size()) + " elements";
+    // Its fixed width keeps an ISA readable by position, but a reader that
+    // cuts segments at the terminator stops inside it.
+    for (std::size_t i = 1; i + 1 < isa.size(); ++i)
+      if (isa[i].find(terminator) != std::string_view::npos)
+        return "ISA" + std::to_string(i) + " holds the segment terminator";
     if (isa[12] >= "00501") {
       const char repetition = bytes[at + qv::kIsaRepetitionOffset];
       if (repetition == element || repetition == terminator || repetition == bytes[at + qv::kIsaSubElementOffset])

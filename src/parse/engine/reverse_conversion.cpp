@@ -70,20 +70,6 @@ const EnvelopeSlot kEnvelopeSlots[16] = {
     {&EnvelopeValues::st03, "IMPLEMENTATIONREF", "ST03", &MapEnvelope::st3, 0},
 };
 
-// Segments are written with their trailing empty elements dropped, as X12
-// wants ("ST*837*0001~", never "ST*837*0001*~").
-std::string joinedSegment(std::vector<std::string> elements, const X12OutputSeparators& s, bool lineBreaks) {
-  while (elements.size() > 1 && elements.back().empty()) elements.pop_back();
-  std::string text;
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i) text += s.element;
-    text += elements[i];
-  }
-  text += s.terminator;
-  if (lineBreaks) text += "\r\n";
-  return text;
-}
-
 std::string upperTrimmed(std::string_view text) { return toUpper(trimBlanks(text)); }
 
 // The field-table rows by their upper-cased trimmed names (the first row of
@@ -265,7 +251,7 @@ class TemplateExpander {
     std::optional<std::vector<std::string>> e = elements(t, line);
     if (!e) return {};
     ++counters_.segments;
-    return joinedSegment(std::move(*e), s_, lineBreaks_);
+    return x12SegmentText(std::move(*e), s_, lineBreaks_);
   }
 
   const std::vector<SegmentTemplate>& templates_;

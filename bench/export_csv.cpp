@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   std::printf("Begin to closed %8.3f s  %ju bytes, %.0f MB/s of the 837 (%.2f x wc -l)\n", exportSeconds,
               static_cast<std::uintmax_t>(bytes), megabytes / exportSeconds, exportSeconds / wcSeconds);
   std::printf("peak memory     %ld MB\n", peakKilobytes() / 1024);
-  fs::remove(out);
+  if (!std::getenv("QV_BENCH_KEEP_OUTPUT")) fs::remove(out);  // kept to compare the output of two builds
   fs::remove_all(work);
   if (generated) fs::remove(input);
   return bytes > 0 ? 0 : 1;

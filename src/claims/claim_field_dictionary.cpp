@@ -1,6 +1,7 @@
 #include "claims/claim_field_dictionary.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -199,7 +200,18 @@ bool startsWith(std::string_view text, std::string_view key) { return text.start
 
 std::span<const DictionaryKey> dictionaryKeys() { return dictionary().keys; }
 
-ClaimFieldGroup keyGroupOf(std::string_view name) {
+namespace {
+
+// Names are asked over and over (every field of every claim of an export
+// or a report), and finding a name's key tries each of its beginnings: the
+// answers are kept per thread, for a bounded number of names.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+constexpr std::size_t kMostNamesKept = 8192;
+
+ClaimFieldGroup findKeyGroup(std::string_view name) {
   // The name's own beginnings, longest first: the first that is a key wins.
   const Dictionary& d = dictionary();
   for (std::size_t length = std::min(name.size(), d.longestKey); length > 0; --length) {
@@ -210,6 +222,17 @@ ClaimFieldGroup keyGroupOf(std::string_view name) {
     return found->second;
   }
   return ClaimFieldGroup::Unknown;
+}
+
+}  // namespace
+
+ClaimFieldGroup keyGroupOf(std::string_view name) {
+  thread_local std::unordered_map<std::string, ClaimFieldGroup, NameHash, std::equal_to<>> answered;
+  if (const auto found = answered.find(name); found != answered.end()) return found->second;
+  const ClaimFieldGroup group = findKeyGroup(name);
+  if (answered.size() >= kMostNamesKept) answered.clear();
+  answered.emplace(std::string(name), group);
+  return group;
 }
 
 ClaimFieldGroup fieldGroupOf(std::string_view name, const UserExportFields& userFields) {

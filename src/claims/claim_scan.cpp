@@ -120,18 +120,43 @@ std::string_view rowId(const SegmentTable& table, std::size_t k) {
 }
 
 ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_)
-    : table(&table_), starts(&starts_), claim(claim_), previous_(activeMemo) {
-  activeMemo = nullptr;  // the ranges are found by the plain scans
-  ranges.claim = claimRows(table_, starts_, claim_);
-  ranges.subscriber = subscriberRows(table_, starts_, claim_);
-  ranges.header = headerRows(table_, 2);
-  ranges.billingGroup = billingGroupRows(table_, starts_, claim_);
-  keepRows(table_, ranges.claim, claimWindow);
-  if (ranges.header.end - ranges.header.first <= kMostHeaderRowsKept) keepRows(table_, ranges.header, headerWindow);
+    : table(&table_), starts(&starts_), claim(claim_), previous_(activeMemo), active_(true) {
+  build();
   activeMemo = this;
 }
 
-ClaimRowMemo::~ClaimRowMemo() { activeMemo = previous_; }
+ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_, Idle)
+    : table(&table_), starts(&starts_), claim(claim_) {
+  const ClaimRowMemo* outer = activeMemo;
+  build();
+  activeMemo = outer;
+}
+
+void ClaimRowMemo::build() {
+  activeMemo = nullptr;  // the ranges are found by the plain scans
+  ranges.claim = claimRows(*table, *starts, claim);
+  ranges.subscriber = subscriberRows(*table, *starts, claim);
+  ranges.header = headerRows(*table, 2);
+  ranges.billingGroup = billingGroupRows(*table, *starts, claim);
+  keepRows(*table, ranges.claim, claimWindow);
+  if (ranges.header.end - ranges.header.first <= kMostHeaderRowsKept) keepRows(*table, ranges.header, headerWindow);
+}
+
+ClaimRowMemo::~ClaimRowMemo() {
+  if (active_) activeMemo = previous_;
+}
+
+ClaimMemoCache::Scope::Scope(const ClaimRowMemo* memo) : previous_(activeMemo) { activeMemo = memo; }
+ClaimMemoCache::Scope::~Scope() { activeMemo = previous_; }
+
+ClaimMemoCache::ClaimMemoCache() = default;
+ClaimMemoCache::~ClaimMemoCache() = default;
+
+ClaimMemoCache::Scope ClaimMemoCache::use(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
+  if (!memo_ || memo_->table != &table_ || memo_->starts != &starts_ || memo_->claim != claim_)
+    memo_.reset(new ClaimRowMemo(table_, starts_, claim_, ClaimRowMemo::Idle{}));
+  return Scope(memo_.get());
+}
 
 RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   if (const ClaimRowMemo* memo = memoOf(table, starts, claim)) return memo->ranges.claim;

@@ -6,11 +6,13 @@
 // the NM1*85 after the HL"). What differs between lookups is data: which
 // rows are seen, how a qualifier compares, which rows end a search. The
 // resolvers describe their lookups with these types. Nothing is cached
-// unless a caller keeps a ClaimRowMemo of the claim alive.
+// unless a caller keeps a ClaimRowMemo of the claim alive (or a
+// ClaimMemoCache in use).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +73,42 @@ class ClaimRowMemo {
   Ranges ranges;
 
  private:
+  friend class ClaimMemoCache;
+  struct Idle {};
+  ClaimRowMemo(const SegmentTable& table, const ClaimStartIndex& starts, int claim, Idle);
+  void build();
+
   const ClaimRowMemo* previous_ = nullptr;
+  bool active_ = false;
+};
+
+// For a caller that asks many values of one claim after another (an export
+// walking the claims): `use` makes the memo of the claim the active one on
+// this thread for the life of the scope it returns, building it again only
+// when the claim changes. The caller keeps the table and the index alive
+// and unchanged while it keeps the cache.
+class ClaimMemoCache {
+ public:
+  class Scope {
+   public:
+    explicit Scope(const ClaimRowMemo* memo);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    const ClaimRowMemo* previous_ = nullptr;
+  };
+
+  ClaimMemoCache();
+  ~ClaimMemoCache();
+  ClaimMemoCache(const ClaimMemoCache&) = delete;
+  ClaimMemoCache& operator=(const ClaimMemoCache&) = delete;
+
+  [[nodiscard]] Scope use(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+
+ private:
+  std::unique_ptr<ClaimRowMemo> memo_;
 };
 
 // The rows of a claim: from its start row while column 8 keeps the start

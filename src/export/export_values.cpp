@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "claims/claim_fields.h"
+#include "claims/claim_scan.h"
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/remits/remit_detail.h"
 #include "listings/statuses/status_fields.h"
@@ -37,6 +38,7 @@ struct ExportValues::Cache {
   long headerGroup = -2;
   std::unordered_map<std::string, std::string> headerValues;
   std::unordered_map<std::string, std::string> runValues;
+  claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
 };
@@ -99,6 +101,7 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
   switch (type_) {
     case ExportSetType::Claims837: {
       const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
+      const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
       auto group = cache_->answeredByClaim.find(name);
       if (group == cache_->answeredByClaim.end())
         group = cache_->answeredByClaim

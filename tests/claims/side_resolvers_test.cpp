@@ -4,10 +4,12 @@
 // read by hand from the fixtures.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "claim_fixture.h"
 #include "claims/claim_fields.h"
+#include "claims/claim_scan.h"
 #include "claims/entry_points.h"
 
 namespace {
@@ -181,6 +183,19 @@ TEST(ClaimRowMemo, AnswersAreTheSameWithOrWithoutIt) {
         << "other claim's memo " << c.claim << "." << c.occurrence << " " << c.name;
   }
   EXPECT_EQ(qv::claims::fieldValue(f.claim(2, 2), "PATFNAME", {}), "BEN");
+
+  // A cache walked over the claims forwards and back, as an export reads
+  // them: each value is the claim's own, never that of the claim before.
+  qv::claims::ClaimMemoCache cache;
+  const qv::claims::ClaimRowMemo outer(f.table, f.starts, 3);
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[pass == 0 ? i : std::size(cases) - 1 - i];
+      const std::string plain = qv::claims::fieldValue(f.claim(c.claim, c.occurrence), c.name, {});
+      const auto scope = cache.use(f.table, f.starts, c.claim);
+      EXPECT_EQ(qv::claims::fieldValue(f.claim(c.claim, c.occurrence), c.name, {}), plain)
+          << "cache, pass " << pass << ", " << c.claim << "." << c.occurrence << " " << c.name;
+    }
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ void checkRequestForm(const std::string& output, const qv::SegmentTable& table, 
   auto expect = [&](qv::writers::X12Key key, std::string_view id, std::size_t n, std::size_t width, char fill) {
     std::string value = qv::writers::x12Setting(key, settings);
     if (value.empty()) return;
+    // A segment whose id holds a delimiter ("GS" with a G terminator) cannot
+    // be found by its id in the output.
+    if (id.find(term) != std::string_view::npos || id.find(sep) != std::string_view::npos) return;
     if (value.size() < width) value.insert(fill == '0' ? 0 : value.size(), width - value.size(), fill);
     if (element(output, id, n, sep, term) != value) fail("a [X12] value is not in its element", output);
   };

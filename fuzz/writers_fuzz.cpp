@@ -80,10 +80,13 @@ std::string element(const std::string& output, std::string_view id, std::size_t 
   return segment.substr(from, segment.find(separator, from) - from);
 }
 
+// Letters, digits and blanks as delimiters: the loader takes them, but no
+// interchange written in them can be read by cutting at its terminator
+// (an "E" terminator cuts "SE", a blank one every ISA filler).
 bool alphanumericDelimiters(const qv::SegmentTable& table) {
   const qv::Delimiters& d = table.delimiters();
   for (char c : {d.terminator, d.element, d.subElement})
-    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+    if (std::isalnum(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c))) return true;
   return false;
 }
 
@@ -134,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!qvfuzz::loadX12(parts[0], table)) return 0;
   const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[1]);
   const bool refused = settingsRefused(table, settings);
-  const bool sourceWhole = qvfuzz::interchangeProblem(parts[0], true).empty();
+  // Whole as a strict reader sees it: only line breaks between segments (a
+  // form feed or blank before an id is kept by the row copy as it stands).
+  const bool sourceWhole = qvfuzz::interchangeProblem(parts[0], false).empty();
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claimCount = static_cast<int>(starts.count());
   const qv::claims::UserExportFields userFields;

@@ -80,13 +80,18 @@ std::string element(const std::string& output, std::string_view id, std::size_t 
   return segment.substr(from, segment.find(separator, from) - from);
 }
 
-// Letters, digits and blanks as delimiters: the loader takes them, but no
-// interchange written in them can be read by cutting at its terminator
-// (an "E" terminator cuts "SE", a blank one every ISA filler).
+// Delimiters that the data the writers put out may hold: letters, digits,
+// blanks and the punctuation of names, dates and amounts. The loader takes
+// them, but no interchange written in them can be read back by cutting at
+// its delimiters (an "E" terminator cuts "SE", a blank one every ISA filler,
+// a "-" one the date range of a DTP, a "0" one the GS06 "1001"), so neither
+// its structure nor its values are checked then.
 bool alphanumericDelimiters(const qv::SegmentTable& table) {
   const qv::Delimiters& d = table.delimiters();
   for (char c : {d.terminator, d.element, d.subElement})
-    if (std::isalnum(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c))) return true;
+    if (std::isalnum(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c)) ||
+        std::string_view("-./&'(),#@%+").find(c) != std::string_view::npos)
+      return true;
   return false;
 }
 
@@ -97,11 +102,8 @@ void checkRequestForm(const std::string& output, const qv::SegmentTable& table, 
     if (alerts().str().find("No file was written.") == std::string::npos) fail("refused without an alert", output);
     return;
   }
-  if (output.empty()) return;
-  // A file whose delimiters are letters or digits cannot hold a segment id
-  // whole ("SE" with an E terminator); the output in its delimiters cannot
-  // either, so only the values are looked at then.
-  if (!alphanumericDelimiters(table)) qvfuzz::requireInterchange(output, what);
+  if (output.empty() || alphanumericDelimiters(table)) return;
+  qvfuzz::requireInterchange(output, what);
   const char sep = table.delimiters().element, term = table.delimiters().terminator;
   auto expect = [&](qv::writers::X12Key key, std::string_view id, std::size_t n, std::size_t width, char fill) {
     std::string value = qv::writers::x12Setting(key, settings);

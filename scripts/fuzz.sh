@@ -9,6 +9,7 @@
 #
 # Environment:
 #   FUZZ_TARGETS    the targets to run (names without "fuzz_"); all by default
+#   FUZZ_SKIP       targets to leave out
 #   FUZZ_PARALLEL   how many targets run at once (default 1)
 #   FUZZ_JOBS       build jobs (default: the number of cores)
 #   FUZZ_BUILD_DIR  the build folder (default build-fuzz)
@@ -44,6 +45,8 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target qv_fuzz
 echo "fuzz build: $(( $(date +%s) - build_start )) s"
 
 TARGETS="${FUZZ_TARGETS:-$(cd "$BUILD_DIR/fuzz" && ls fuzz_* | sed 's/^fuzz_//' | tr '\n' ' ')}"
+# FUZZ_SKIP: targets left out of this run (names without "fuzz_").
+for skip in ${FUZZ_SKIP:-}; do TARGETS=" $TARGETS "; TARGETS="${TARGETS// $skip / }"; done
 
 # ---- Seeds -------------------------------------------------------------------
 # The shared X12 samples of the kinds listed (INDEX.tsv column 4), or all.

@@ -4,6 +4,7 @@
 
 #include "parse/run/runner.h"
 #include "platform/files/files.h"
+#include "viewer/batch_output.h"
 #include "viewer/viewer_hub.h"
 
 namespace qv {
@@ -19,7 +20,7 @@ void installExportRequests() {
     }
     // A request of type 835 writes the .835 files of the remittances (one
     // per interchange or set, joined); the others export.
-    const bool remit = toUpper(trimBlanks(request.type)) == "835";
+    const bool remit = batchOutputTypeOf(request.type) == BatchOutputType::Remit835;
     viewX12File(door.productCode, 0, "", resolveUserPath(request.source), door.startFolder,
                 remit ? ViewerOutputMode::Write835Files : ViewerOutputMode::Export, door.workingFolder, true, &request);
   });

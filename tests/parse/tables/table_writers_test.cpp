@@ -20,6 +20,16 @@ using namespace qvtest;
 
 namespace {
 
+// A field of the table with its service line number and value.
+void addLineField(qv::ParserFieldTable& table, const std::string& name, const std::string& line,
+                  const std::string& value) {
+  qv::ParserFieldTableRow row;
+  row.fieldName = name;
+  row.serviceLineNumber = line;
+  row.value = value;
+  table.rows.push_back(row);
+}
+
 const char* kClaimRows =
     "ICLM001|MBR10001|DOE|1250|0300|400\n"
     "ICLM002|MBR10002|JOHNSON|900|0320|300\n";
@@ -193,11 +203,7 @@ TEST(RecordWriter, ColumnValuesPairLinesByPosition) {
   // Line fields numbered with two digits: line 10 is "IREVCODE10".
   qv::ParserFieldTable table;
   auto add = [&](const std::string& name, const std::string& line, const std::string& value) {
-    qv::ParserFieldTableRow row;
-    row.fieldName = name;
-    row.serviceLineNumber = line;
-    row.value = value;
-    table.rows.push_back(row);
+    addLineField(table, name, line, value);
   };
   add("CLAIMID", "", "C1");
   add("IREVCODE01", "1", "0100");
@@ -226,11 +232,7 @@ TEST(RecordWriter, ColumnValuesPairLinesByNameWithOneOrTwoDigits) {
   // every column finds its line-n field by name.
   qv::ParserFieldTable table;
   auto add = [&](const std::string& name, const std::string& line, const std::string& value) {
-    qv::ParserFieldTableRow row;
-    row.fieldName = name;
-    row.serviceLineNumber = line;
-    row.value = value;
-    table.rows.push_back(row);
+    addLineField(table, name, line, value);
   };
   add("EXTRA1", "1", "e1");
   add("PROCCODE01", "1", "P1");

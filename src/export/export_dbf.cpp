@@ -9,6 +9,7 @@
 
 #include "export/export_engine.h"
 #include "export/export_run.h"
+#include "export/export_tables.h"
 #include "export/field_catalogue.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
@@ -63,6 +64,19 @@ std::vector<DbfColumn> columnsOf(ExportRun& run, ExportSetType type) {
   return columns;
 }
 
+// The 835, 277 and 271 tables may not be named with a digit first: "a_"
+// goes before such a name. When a table of that name is already there the
+// user is told and the run ends at once, logging nothing (false).
+bool nameWithoutLeadingDigit(ExportRun& run) {
+  const std::string base = run.output.filename().string();
+  if (base.empty() || !std::isdigit(static_cast<unsigned char>(base.front()))) return true;
+  run.output = run.output.parent_path() / ("a_" + base);
+  if (!isRegularFile(run.output)) return true;
+  ui().alert(kDbfNameError);
+  run.endsWithoutLogs = true;
+  return false;
+}
+
 }  // namespace
 
 std::string dbfExportFieldName(std::size_t n) {
@@ -73,17 +87,8 @@ std::string dbfExportFieldName(std::size_t n) {
 
 bool writeDbf(ExportRun& run, ExportValues& values) {
   const ExportSetType type = values.type();
-  std::filesystem::path output = run.output;
-  // A DBF table's name may not begin with a digit: "a_" goes before it.
-  const std::string base = output.filename().string();
-  if (type != ExportSetType::Claims837 && !base.empty() && std::isdigit(static_cast<unsigned char>(base.front()))) {
-    output = output.parent_path() / ("a_" + base);
-    if (isRegularFile(output)) {
-      ui().alert("DBF File Name Error. DBF file name cannot begin with a number.");
-      return false;
-    }
-  }
-  run.output = output;
+  if (type != ExportSetType::Claims837 && !nameWithoutLeadingDigit(run)) return false;
+  const std::filesystem::path output = run.output;
   const std::vector<DbfColumn> columns = columnsOf(run, type);
   std::vector<FieldInfo> fields;
   for (const DbfColumn& c : columns) fields.push_back(c.info);
@@ -160,16 +165,8 @@ constexpr std::array<std::string_view, 4> kDates = {"036", "050", "232", "233"};
 
 bool writeFlatDbf(ExportRun& run) {
   const SegmentTable& table = *run.request.table;
-  std::filesystem::path output = run.output;
-  const std::string base = output.filename().string();
-  if (!base.empty() && std::isdigit(static_cast<unsigned char>(base.front()))) {
-    output = output.parent_path() / ("a_" + base);
-    if (isRegularFile(output)) {
-      ui().alert("DBF File Name Error. DBF file name cannot begin with a number.");
-      return false;
-    }
-  }
-  run.output = output;
+  if (!nameWithoutLeadingDigit(run)) return false;
+  const std::filesystem::path output = run.output;
   const FieldCatalogue catalogue =
       fullCatalogue({run.request.setType, run.request.claimType, false, run.request.folder});
   std::vector<FieldInfo> fields;

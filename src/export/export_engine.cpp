@@ -15,6 +15,7 @@
 #include "export/export_values.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
+#include "platform/odbc/connection_string.h"
 
 namespace qv::exporting {
 namespace {
@@ -82,6 +83,17 @@ std::string traceHeader(const ExportRequest& request) {
          kCrLf + kCrLf + " - XFunction=" + code + kCrLf + " - XType=" + request.setType + kCrLf;
 }
 
+// The request's slots, one trace line each; a password a slot may hold
+// never reaches the trace.
+std::string requestTrace(const ParseRequest& request) {
+  const std::string* slots[] = {&request.type,    &request.source,      &request.slot3,
+                                &request.options, &request.destination, &request.slot6};
+  std::string text;
+  for (std::size_t i = 0; i < std::size(slots); ++i)
+    text += " - xpa[" + std::to_string(i + 1) + "]=" + scrubPasswords(*slots[i]) + kCrLf;
+  return text;
+}
+
 // The output name of a batch run: slot 5 with the extension, in the folder
 // slot 3 names when it exists.
 std::filesystem::path batchOutput(const ParseRequest& request, const std::string& extension) {
@@ -112,10 +124,13 @@ class MetersScope {
 // Which writer a type and format go to; Nothing for those without one.
 enum class Writer { Csv, Xml, CompactXml, FlatCsv, FlatXml, Dbf, FlatDbf, Odbc, Nothing };
 
-Writer writerOf(ExportSetType type, ExportFormat format, bool flat) {
+Writer writerOf(ExportSetType type, ExportFormat format, const ExportOptions& options) {
   const bool remitOrStatus = type != ExportSetType::Claims837;
+  const bool flat = options.flat;
   switch (format) {
     case ExportFormat::Csv:
+      // An 835 with SL keeps its service-line rows.
+      if (flat && type == ExportSetType::Remittances835 && options.serviceLines) return Writer::Csv;
       if (flat) return remitOrStatus ? Writer::FlatCsv : Writer::Nothing;  // the 837 has no flat layout
       return Writer::Csv;
     case ExportFormat::Xml:
@@ -165,6 +180,8 @@ bool dispatch(ExportRun& run, Writer writer) {
 }
 
 }  // namespace
+
+std::string traceClock() { return logClock(); }
 
 SegmentTable firstRows(const SegmentTable& table, std::size_t n) {
   SegmentTable part = table.emptyCopy();
@@ -218,8 +235,7 @@ ExportOutcome runExport(const ExportRequest& request) {
     run.output = batchOutput(request.request, extension);
     run.options = scanExportOptions(request.request.options);
     if (run.options.header) run.headerFlag = "HO";
-    run.trace += " - xpa[1]=" + request.request.type + kCrLf + " - xpa[3]=" + request.request.slot3 + kCrLf +
-                 " - xpa[4]=" + request.request.options + kCrLf + " - xpa[5]=" + request.request.destination + kCrLf;
+    run.trace += requestTrace(request.request);
   } else if (request.format == ExportFormat::Odbc) {
     run.output = selectOdbcDestination();  // "DSN:TABLE"
   } else {
@@ -257,7 +273,7 @@ ExportOutcome runExport(const ExportRequest& request) {
     auto write = [&] {
       MetersScope meters(run.options.metersOff);
       const ProgressMeter meter = openProgressMeter(0, "Exporting " + request.setType, "Please Stand By..");
-      const Writer writer = writerOf(exportSetTypeOf(request.setType), request.format, run.options.flat);
+      const Writer writer = writerOf(exportSetTypeOf(request.setType), request.format, run.options);
       if (exportSetTypeOf(request.setType) == ExportSetType::Other) {
         ui().alert("Transaction type " + request.setType + " cannot be exported.");
       } else {
@@ -270,6 +286,8 @@ ExportOutcome runExport(const ExportRequest& request) {
       workRunner()(write);
     else
       write();
+    // The run ends here, the logs as they were before it.
+    if (writerRun.endsWithoutLogs) return outcome;
     run.runText = std::move(writerRun.runText);
     run.output = writerRun.output;  // the DBF writer may have prefixed the name
     run.trace = std::move(writerRun.trace);

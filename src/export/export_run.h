@@ -23,9 +23,22 @@ struct ExportRun {
   std::string runText;
   std::string trace;
   std::size_t recordsWritten = 0;
+  // Set once an 835 CSV run has written out a trace grown past
+  // kTraceLimit: the run collects no further trace lines.
+  bool traceStopped = false;
+  // Set by a writer that stops the run before it logs anything (a DBF name
+  // whose "a_" form is taken): no run text, no trace, no file named.
+  bool endsWithoutLogs = false;
 
   bool header() const { return headerFlag.starts_with("HO"); }
 };
+
+// How long an 835 CSV run's trace may grow before it is written out and
+// collection stops: the run traces every field of every claim.
+inline constexpr std::size_t kTraceLimit = 1000000;
+
+// The time of day as the trace stamps its lines ("14:05:09").
+std::string traceClock();
 
 // The output file of a writer: created empty or appended to, written record
 // by record through one open stream, closed once.

@@ -163,9 +163,25 @@ bool odbcFailure(SqlConnection* connection, const std::string& what, const SqlEr
   return false;
 }
 
-bool holdsTable(const std::vector<std::string>& tables, const std::string& table) {
-  const std::string wanted = lowerCase(table);
-  return std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return lowerCase(t) == wanted; });
+// How a data source spells a name it holds: as asked when it holds it so,
+// else the first of its names that differs only in case ("" for none). A
+// table made by hand on PostgreSQL is held in lower case ("claims") while
+// the user types "CLAIMS", and quoting the typed name would miss it.
+std::string heldSpelling(const std::vector<std::string>& held, const std::string& name) {
+  if (std::find(held.begin(), held.end(), name) != held.end()) return name;
+  const std::string wanted = lowerCase(name);
+  const auto at = std::find_if(held.begin(), held.end(), [&](const std::string& h) { return lowerCase(h) == wanted; });
+  return at == held.end() ? std::string() : *at;
+}
+
+// The column names of a table as its data source holds them.
+std::optional<std::vector<std::string>> heldColumns(SqlConnection& connection, const std::string& quotedTable) {
+  const std::unique_ptr<SqlQueryArea> area =
+      connection.openQuery("SELECT * FROM " + quotedTable + " WHERE 1 = 0", {}, "columns");
+  if (!area) return std::nullopt;
+  std::vector<std::string> names;
+  for (int c = 1; c <= area->fieldCount(); ++c) names.push_back(area->field(c).name);
+  return names;
 }
 
 }  // namespace
@@ -180,7 +196,7 @@ bool odbcTableExists(std::string_view output, bool trimSource) {
       SqlConnection::open(buildConnectionString(ConnectionForm::Conn1, parts), error);
   if (!connection) return false;
   const std::optional<std::vector<std::string>> tables = connection->tables();
-  return tables && holdsTable(*tables, destination.table);
+  return tables && !heldSpelling(*tables, destination.table).empty();
 }
 
 bool writeOdbc(ExportRun& run, ExportValues& values) {
@@ -237,31 +253,43 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   std::unique_ptr<SqlConnection> connection = SqlConnection::open(buildConnectionString(ConnectionForm::Conn1, parts), error);
   if (!connection) return odbcFailure(nullptr, "session not successfully initialized", error);
 
-  const std::optional<std::string> quotedTable = connection->quoteName(destination.table, SqlNameKind::Table);
-  if (!quotedTable) {
-    ui().alert(connection->checkName(destination.table, SqlNameKind::Table), "ODBC Error");
+  std::vector<SqlColumn> definition{{kRecordKeyColumn, "char", 16, true}};
+  for (const Column& c : columns) definition.push_back({c.name, "char", c.width, false});
+  std::string refused = connection->checkName(destination.table, SqlNameKind::Table);
+  for (std::size_t c = 0; c < definition.size() && refused.empty(); ++c)
+    refused = connection->checkName(definition[c].name, SqlNameKind::Column);
+  if (!refused.empty()) {
+    ui().alert(refused, "ODBC Error");
     return false;
   }
-  std::vector<SqlColumn> definition{{kRecordKeyColumn, "char", 16, true}};
+
+  // A table the data source holds under another case is written as held,
+  // its columns too; any other is created as the user named it.
+  const std::optional<std::vector<std::string>> tables = connection->tables();
+  if (!tables) return odbcFailure(connection.get(), "The tables of " + destination.dataSource + " cannot be read", connection->lastError());
+  const std::string held = heldSpelling(*tables, destination.table);
+  if (held.empty() && !connection->createTable(destination.table, definition))
+    return odbcFailure(connection.get(), "Table " + destination.table + " cannot be created", connection->lastError());
+  const std::optional<std::string> quotedTable =
+      connection->quoteName(held.empty() ? destination.table : held, SqlNameKind::Table);
+  if (!quotedTable) return odbcFailure(connection.get(), "Table " + destination.table, connection->lastError());
+  std::vector<std::string> columnNames;
+  for (const SqlColumn& c : definition) columnNames.push_back(c.name);
+  if (!held.empty()) {
+    const std::optional<std::vector<std::string>> heldNames = heldColumns(*connection, *quotedTable);
+    if (!heldNames) return odbcFailure(connection.get(), "Table " + held + " cannot be read", connection->lastError());
+    for (std::string& name : columnNames)
+      if (std::string spelled = heldSpelling(*heldNames, name); !spelled.empty()) name = std::move(spelled);
+  }
   std::string columnList;
   std::vector<std::string> quotedColumns;
-  for (const Column& c : columns) definition.push_back({c.name, "char", c.width, false});
-  for (const SqlColumn& c : definition) {
-    const std::optional<std::string> quoted = connection->quoteName(c.name, SqlNameKind::Column);
-    if (!quoted) {
-      ui().alert(connection->checkName(c.name, SqlNameKind::Column), "ODBC Error");
-      return false;
-    }
+  for (const std::string& name : columnNames) {
+    const std::optional<std::string> quoted = connection->quoteName(name, SqlNameKind::Column);
+    if (!quoted) return odbcFailure(connection.get(), "Column " + name, connection->lastError());
     columnList += (columnList.empty() ? "" : ", ") + *quoted;
     quotedColumns.push_back(*quoted);
   }
-
-  const std::optional<std::vector<std::string>> tables = connection->tables();
-  if (!tables) return odbcFailure(connection.get(), "The tables of " + destination.dataSource + " cannot be read", connection->lastError());
-  const bool exists = holdsTable(*tables, destination.table);
-  if (!exists && !connection->createTable(destination.table, definition))
-    return odbcFailure(connection.get(), "Table " + destination.table + " cannot be created", connection->lastError());
-  run.trace += "Table Loaded  " + destination.table + kCrLf;
+  run.trace += "Table Loaded  " + traceClock() + kCrLf;
 
   bool ok = true;
   std::size_t row = highestRecordNumber(*connection, *quotedTable, quotedColumns.front(), ok);

@@ -9,6 +9,7 @@
 #include "base/progress_meter.h"
 #include "export/export_engine.h"
 #include "export/export_run.h"
+#include "export/export_trace.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "remits/claim_filter.h"
@@ -191,27 +192,40 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
     run.runText += runTypeLines(run, units);
     return true;
   }
+  RemitCsvTrace trace(run, remits);
+  trace.runStarted(units);
+  // A field's value, traced by the getter that gave it.
+  auto itemOf = [&](std::size_t i, FieldValue v) {
+    trace.field(fields[i], v);
+    return csvText(type, std::move(v));
+  };
   for (std::size_t unit = 1; unit <= units; ++unit) {
+    trace.claimStarted(unit);
     if (remits && filter.active()) {
+      trace.filterTestStarted();
       lastPassed = remits::claimPassesFilter(filter, values.remitClaim(unit), values.remitSet(unit));
+      trace.filterTestEnded();
       if (!lastPassed) continue;
     }
+    trace.claimLevelStarted();
     if (remits && run.options.serviceLines) {
       const std::size_t lines = std::max<std::size_t>(1, values.serviceLineCount(unit));
+      trace.serviceLineCount(lines);
       for (std::size_t s = 1; s <= lines; ++s) {
-        for (std::size_t i = 0; i < limit; ++i)
-          items[i] = csvText(type, values.serviceLineValue(unit, static_cast<int>(s), i));
+        trace.serviceLineStarted();
+        for (std::size_t i = 0; i < limit; ++i) items[i] = itemOf(i, values.serviceLineValue(unit, static_cast<int>(s), i));
         line.clear();
         joinLimited(line, items, limit, run.separator);
         line += kCrLf;
         out.write(line);
         ++run.recordsWritten;
+        trace.serviceLineCompleted();
       }
       ++written;
     } else {
       const std::size_t records = values.recordCount(unit);
       for (std::size_t record = 1; record <= records; ++record) {
-        for (std::size_t i = 0; i < limit; ++i) items[i] = csvText(type, values.value(unit, record, i));
+        for (std::size_t i = 0; i < limit; ++i) items[i] = itemOf(i, values.value(unit, record, i));
         line.clear();
         joinLimited(line, items, limit, run.separator);
         line += kCrLf;
@@ -220,6 +234,7 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
       }
       ++written;
     }
+    trace.claimCompleted();
     moveMeter(unit, units);
   }
   if (!out.close()) return false;

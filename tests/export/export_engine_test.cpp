@@ -137,6 +137,18 @@ TEST(ExportCsv, RemittanceServiceLinesFilterAndFieldLimit) {
             std::string::npos);
 }
 
+// FL with SL: an 835 CSV keeps its service-line rows; FL alone gives the
+// flat layout (CLP01 to CLP10 first).
+TEST(ExportCsv, RemittanceFlatWithServiceLinesKeepsItsRows) {
+  ExportTestRun run("835", remits835(), ExportFormat::Csv, {"CLAIMPATCTL", "PROCEDURECODE"});
+  run.request.request.options = "FL,SL";
+  ASSERT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(run.output("csv"), "PCN0077,99214\r\nPCN0078,99212\r\n");
+  run.request.request.options = "FL";
+  ASSERT_TRUE(runExport(run.request).written);
+  EXPECT_TRUE(run.output("csv").starts_with("PCN0077,1,100.00,70.00,20.00,12,PAYERCLM0001,11,1,,")) << run.output("csv");
+}
+
 TEST(ExportXml, ClaimsDropEmptyCompactAndRemittance) {
   ExportTestRun run("837", claims837(), ExportFormat::Xml, {"CLAIMID", "", "ADMISSIONDATETIME"});
   runExport(run.request);
@@ -299,6 +311,41 @@ TEST(ExportDbf, ColumnsByCatalogueWidthRowsAndTheDigitRule) {
   EXPECT_EQ(remit.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
 }
 
+// The name error ends the run at once: the logs stay as they were (no
+// " File Loaded", nothing traced), the table the name stands for is kept.
+// The same for the flat layout and for a 277.
+TEST(ExportDbf, NameErrorEndsTheRunWithoutLogs) {
+  const std::string statuses =
+      "ST*277*0001*005010X212~BHT*0010*08*X*20240101*1200*DG~HL*1**20*1~NM1*PR*2*PAYER~HL*2*1*21*1~"
+      "NM1*41*2*CLINIC~HL*3*2*19*1~NM1*1P*2*CLINIC~HL*4*3*22*0~NM1*IL*1*DOE*JOHN~TRN*2*TRACE1~"
+      "STC*A1:20*20240101~SE*13*0001~";
+  const struct Case {
+    const char* setType;
+    const char* options;
+  } cases[] = {{"835", ""}, {"835", "FL"}, {"277", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setType) + " " + c.options);
+    ExportTestRun run(c.setType, c.setType == std::string("835") ? remits835() : qvtest::loadSet(statuses),
+                      ExportFormat::Dbf, {"CLAIMPATCTL"});
+    run.request.request.options = c.options;
+    run.request.request.destination = "2024";
+    ASSERT_TRUE(runExport(run.request).written);
+    const std::string table = run.log("a_2024.dbf");
+    const std::string runText = run.log("temp.log");
+    ASSERT_NE(runText.find(" File Loaded in.x12\r\n"), std::string::npos);
+    std::filesystem::remove(run.dir / "v7debug.log");
+
+    const ExportOutcome o = runExport(run.request);
+    EXPECT_FALSE(o.written);
+    EXPECT_TRUE(o.output.empty());
+    ASSERT_EQ(run.ui.promptsOf("alert").size(), 1u);
+    EXPECT_EQ(run.ui.promptsOf("alert")[0].text, "DBF File Name Error. DBF file name cannot begin with a number.");
+    EXPECT_EQ(run.log("temp.log"), runText);
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "v7debug.log"));
+    EXPECT_EQ(run.log("a_2024.dbf"), table);
+  }
+}
+
 // The flat layout: a row per CLP, each segment kind in fixed columns; a
 // later CAS of the claim overwrites the columns of the earlier one.
 TEST(ExportDbf, FlatRowsPerClpWithFixedColumns) {
@@ -323,6 +370,95 @@ TEST(ExportDbf, FlatRowsPerClpWithFixedColumns) {
   EXPECT_EQ(out,
             "PCN0077|1||70.00|PR|3|20.00|JANE|D|MEM654321|MI|HC|99214\n"
             "PCN0078|1||80.00||||MARY|R|MEM777|MI|HC|99212\n");
+}
+
+// The trace of an 835 CSV run with its times and date blanked out.
+std::string traceWithoutClock(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto digitsAt = [&](std::size_t at, const char* form) {
+      for (std::size_t k = 0; form[k]; ++k)
+        if (at + k >= text.size() || (form[k] == '9' ? !std::isdigit(static_cast<unsigned char>(text[at + k])) : text[at + k] != form[k]))
+          return false;
+      return true;
+    };
+    if (digitsAt(i, "99/99/99")) {
+      out += "<date>";
+      i += 7;
+    } else if (digitsAt(i, "99:99:99")) {
+      out += "<time>";
+      i += 7;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// An 835 CSV run traces, per claim, which getter gave each field (claim A,
+// header B, service line C, run value D; nothing for a field no getter
+// answers), the filter test and the service lines of SL.
+TEST(ExportTrace, RemittanceCsvTracesEachFieldsGetter) {
+  ExportTestRun run("835", remits835(), ExportFormat::Csv,
+                    {"CLAIMPATCTL", "PAYERNAME", "PROCEDURECODE", "SOURCEFILE", "NOSUCHFIELD"});
+  run.request.request.type = "CSV";
+  run.request.request.source = "in.x12";
+  const std::string dir = run.dir.path().string();
+  const struct Case {
+    const char* options;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"SL",
+       {" - xpa[1]=CSV", " - xpa[2]=in.x12", " - xpa[3]=" + dir, " - xpa[4]=SL", " - xpa[5]=out", " - xpa[6]=",
+        " 835 Claim Count = 2",
+        "Claim : 1", "Claim Level Started  <time>", "Service Line Count = 1", "Service Line Start  <time>",
+        " - CLAIMPATCTL-> Point A  -> Value=PCN0077", " - PAYERNAME-> Point B ", " - PROCEDURECODE-> Point C ",
+        "Service Line Complete  <time>", "Claim Complete  <time>",
+        "Claim : 2", "Claim Level Started  <time>", "Service Line Count = 1", "Service Line Start  <time>",
+        " - CLAIMPATCTL-> Point A  -> Value=PCN0078", " - PAYERNAME-> Point B ", " - PROCEDURECODE-> Point C ",
+        "Service Line Complete  <time>", "Claim Complete  <time>",
+        "Ended   <date>  <time>", ""}},
+      {"FILTER=CLAIMPATCTL,PCN0078,",
+       {" - xpa[1]=CSV", " - xpa[2]=in.x12", " - xpa[3]=" + dir, " - xpa[4]=FILTER=CLAIMPATCTL,PCN0078,",
+        " - xpa[5]=out", " - xpa[6]=",
+        " 835 Claim Count = 2", " Filter Field = CLAIMPATCTL",
+        "Claim : 1", "Test Point A  <time>", "End Test point A  <time>",
+        "Claim : 2", "Test Point A  <time>", "End Test point A  <time>", "Claim Level Started  <time>",
+        " - CLAIMPATCTL-> Point A  -> Value=PCN0078", " - PAYERNAME-> Point B ", " - SOURCEFILE-> Point D ",
+        "Claim Complete  <time>",
+        "Ended   <date>  <time>", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    run.request.request.options = c.options;
+    ASSERT_TRUE(runExport(run.request).written);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\r\n";
+    EXPECT_EQ(traceWithoutClock(run.log("v7debug.log")), expected);
+  }
+}
+
+// A trace past 1,000,000 characters is written out and no more lines are
+// collected; every claim is still exported.
+TEST(ExportTrace, RemittanceCsvTraceStopsPastItsLimit) {
+  const std::string fixture = qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12"));
+  std::string x12 = fixture.substr(0, fixture.find("CLP*"));
+  constexpr int kClaims = 3000;
+  for (int n = 1; n <= kClaims; ++n) x12 += "CLP*C" + std::to_string(100000 + n) + "*1*100.00*70.00**12*X*11*1~";
+  x12 += "SE*9999*0001~GE*1*201~IEA*1*000000201~";
+  // 16 traced fields of about 40 characters: about 700 characters a claim.
+  ExportTestRun run("835", qvtest::loadX12Text(x12), ExportFormat::Csv, ExportMap(16, "CLAIMPATCTL"));
+  ASSERT_TRUE(runExport(run.request).written);
+  const std::string csv = run.output("csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), kClaims);
+  const std::string trace = run.log("v7debug.log");
+  EXPECT_GT(trace.size(), 1000000u);
+  EXPECT_LT(trace.size(), 1000000u + 100u);
+  const std::size_t ended = trace.rfind("Ended   ");
+  ASSERT_NE(ended, std::string::npos);
+  EXPECT_EQ(trace.substr(ended - 2, 2), "\r\n");  // the last traced line is whole
+  EXPECT_EQ(trace.find("Claim : 2000\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("Claim : 1000\r\n"), std::string::npos);
 }
 
 TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {

@@ -227,6 +227,20 @@ TEST_F(ExportOdbcTest, ClaimsContinueKeysCutValuesAndKeepQuotes) {
             (std::vector<std::string>{"RECID000001", "150.00"}));
 }
 
+// A table made by hand in lower case, asked in upper case: the rows go
+// into it, and the data source still holds one table of that name.
+TEST_F(ExportOdbcTest, TableHeldInAnotherCaseIsWrittenAsHeld) {
+  ASSERT_TRUE(connection->execute("CREATE TABLE lowtab (sqlrecid char(16) NOT NULL PRIMARY KEY, claimpatctl char(20))"));
+  TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "qvexport:LOWTAB");
+  EXPECT_TRUE(runExport(run.request).written);
+  for (const auto& a : run.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+  EXPECT_EQ(rows("SELECT sqlrecid, claimpatctl FROM lowtab ORDER BY 1"),
+            (std::vector<std::vector<std::string>>{{"RECID000001", "PCN0077"}, {"RECID000002", "PCN0078"}}));
+  const std::optional<std::vector<std::string>> tables = connection->tables();
+  ASSERT_TRUE(tables);
+  EXPECT_EQ(std::count_if(tables->begin(), tables->end(), [](const std::string& t) { return toUpper(t) == "LOWTAB"; }), 1);
+}
+
 TEST_F(ExportOdbcTest, MissingTableBadNameAndDriverErrorsEndTheRun) {
   TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "qvexport");
   EXPECT_FALSE(runExport(run.request).written);
@@ -328,20 +342,38 @@ TEST_F(ExportOdbcTest, EverySampleToDbfAndSqlite) {
 namespace qv::exporting {
 namespace {
 
-// The PostgreSQL test server as a data source (skipped without it): its
-// char(n) columns refuse a value longer than n, so every value must be cut.
-TEST(ExportOdbcPostgres, ClaimsAndRemittancesFitTheirColumns) {
-  const char* host = std::getenv("QV_PG_HOST");
-  if (!host) GTEST_SKIP() << "no PostgreSQL test server";
+// The PostgreSQL test server as data source qvpg (skipped without it).
+class ExportOdbcPostgres : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* host = std::getenv("QV_PG_HOST");
+    if (!host) GTEST_SKIP() << "no PostgreSQL test server";
+    qvtest::writeFile(dir.path() / "odbc.ini",
+                      std::string("[qvpg]\nDriver=") + std::getenv("QV_PG_DRIVER") + "\nServername=" + host +
+                          "\nPort=" + std::getenv("QV_PG_PORT") + "\nDatabase=" + std::getenv("QV_PG_DATABASE") +
+                          "\nUsername=" + std::getenv("QV_PG_USER") + "\nPassword=" + std::getenv("QV_PG_PASSWORD") +
+                          "\n");
+    setenv("ODBCINI", (dir.path() / "odbc.ini").c_str(), 1);
+    SqlError error;
+    connection = SqlConnection::open("DSN=qvpg", error);
+    ASSERT_TRUE(connection) << error.text;
+  }
+  void TearDown() override { unsetenv("ODBCINI"); }
+  std::string first(const std::string& sql) {
+    auto area = connection->openQuery(sql, {}, "t");
+    EXPECT_TRUE(area) << connection->lastError().text;
+    if (!area) return {};
+    area->goTop();
+    std::string row;
+    for (int c = 1; !area->eof() && c <= area->fieldCount(); ++c) row += (c > 1 ? "|" : "") + std::string(trimBlanks(area->get(c)));
+    return row;
+  }
   TempDir dir;
-  qvtest::writeFile(dir.path() / "odbc.ini",
-                    std::string("[qvpg]\nDriver=") + std::getenv("QV_PG_DRIVER") + "\nServername=" + host +
-                        "\nPort=" + std::getenv("QV_PG_PORT") + "\nDatabase=" + std::getenv("QV_PG_DATABASE") +
-                        "\nUsername=" + std::getenv("QV_PG_USER") + "\nPassword=" + std::getenv("QV_PG_PASSWORD") + "\n");
-  setenv("ODBCINI", (dir.path() / "odbc.ini").c_str(), 1);
-  SqlError error;
-  auto connection = SqlConnection::open("DSN=qvpg", error);
-  ASSERT_TRUE(connection) << error.text;
+  std::unique_ptr<SqlConnection> connection;
+};
+
+// Its char(n) columns refuse a value longer than n, so every value must be cut.
+TEST_F(ExportOdbcPostgres, ClaimsAndRemittancesFitTheirColumns) {
   connection->execute("DROP TABLE IF EXISTS qvexp837");
   connection->execute("DROP TABLE IF EXISTS qvexp835");
 
@@ -372,7 +404,35 @@ TEST(ExportOdbcPostgres, ClaimsAndRemittancesFitTheirColumns) {
   area->goTop();
   EXPECT_EQ(trimBlanks(area->get(1)), "RECID000004");
   EXPECT_EQ(trimBlanks(area->get(2)), "4");
-  unsetenv("ODBCINI");
+}
+
+// A table the server holds in another case than the user typed is found
+// and written as held, columns too: one made by hand (PostgreSQL folds its
+// unquoted names to lower case) asked in upper case, and one this export
+// made in upper case asked in lower case. No second table appears.
+TEST_F(ExportOdbcPostgres, TableHeldInAnotherCaseIsWrittenAsHeld) {
+  connection->execute("DROP TABLE IF EXISTS qvexplower");
+  connection->execute("DROP TABLE IF EXISTS \"QVEXPLOWER\"");
+  connection->execute("DROP TABLE IF EXISTS \"QVEXPUPPER\"");
+  connection->execute("DROP TABLE IF EXISTS qvexpupper");
+  ASSERT_TRUE(connection->execute(
+      "CREATE TABLE qvexplower (sqlrecid char(16) NOT NULL PRIMARY KEY, claimid char(20), claimamt char(16))"));
+  ASSERT_TRUE(connection->execute("INSERT INTO qvexplower VALUES ('RECID000003', 'OLD', '1')"));
+
+  TableRun run("837", fixtureText("837p_two_claims.x12"), ExportFormat::Odbc, {"CLAIMID", "CLAIMAMT"},
+               "qvpg:QVEXPLOWER");
+  EXPECT_TRUE(runExport(run.request).written);
+  run.request.request.destination = "qvpg:QVEXPUPPER";
+  EXPECT_TRUE(runExport(run.request).written);
+  run.request.request.destination = "qvpg:qvexpupper";
+  EXPECT_TRUE(runExport(run.request).written);
+  for (const auto& a : run.ui.promptsOf("alert")) ADD_FAILURE() << a.title << ": " << a.text;
+
+  EXPECT_EQ(first("SELECT COUNT(*), MAX(sqlrecid), MIN(claimid) FROM qvexplower"), "3|RECID000005|OLD");
+  EXPECT_EQ(first("SELECT claimid, claimamt FROM qvexplower WHERE sqlrecid = 'RECID000004'"), "PCN0001|150.00");
+  EXPECT_EQ(first("SELECT COUNT(*), MAX(\"SQLRECID\") FROM \"QVEXPUPPER\""), "4|RECID000004");
+  EXPECT_EQ(first("SELECT COUNT(*) FROM information_schema.tables WHERE table_name IN ('QVEXPLOWER', 'qvexpupper')"),
+            "0");
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The debug trace of an 835 CSV run, for the reader of v7debug.log: the
+// claim count and filter field at the start, then per claim its number,
+// the filter test, and for every field which getter gave its value
+// (" Point A" the claim, " Point B" the set header, " Point C" the service
+// line, " Point D" the run value), with the service lines of option SL,
+// the steps stamped with the time after two blanks:
+//
+//    835 Claim Count = 2
+//   Claim : 1
+//   Claim Level Started  14:05:09
+//    - CLAIMPATCTL-> Point A  -> Value=PCN0077
+//    - PAYERNAME-> Point B
+//   Claim Complete  14:05:09
+//
+// A run traces every field of every claim, so once the trace passes
+// kTraceLimit characters it is written out to v7debug.log and the run
+// collects no more lines (the engine still ends the file at the run's end).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "export/export_run.h"
+
+namespace qv::exporting {
+
+class RemitCsvTrace {
+ public:
+  // Traces nothing unless active (the 835 CSV writer only).
+  RemitCsvTrace(ExportRun& run, bool active) : run_(run), active_(active) {}
+
+  void runStarted(std::size_t claims);
+  void claimStarted(std::size_t unit);
+  void filterTestStarted();
+  void filterTestEnded();
+  void claimLevelStarted();
+  void serviceLineCount(std::size_t lines);
+  void serviceLineStarted();
+  void serviceLineCompleted();
+  void field(std::string_view name, const FieldValue& value);
+  void claimCompleted();
+
+ private:
+  bool collecting() const { return active_ && !run_.traceStopped; }
+  void add(std::string_view line);
+  void stamped(std::string_view opening);
+
+  ExportRun& run_;
+  bool active_;
+};
+
+}  // namespace qv::exporting

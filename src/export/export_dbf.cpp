@@ -140,7 +140,7 @@ bool writeDbf(ExportRun& run, ExportValues& values) {
     ui().alert(output.string() + " could not be written completely: " + error);
     return false;
   }
-  run.runText += " File Type = " + run.request.setType + " " + kCrLf + " Claim Count = " + std::to_string(units) + kCrLf;
+  run.runText += fileTypeLines(run, units);
   if (cut > 0) run.runText += " Values Cut To Their Column = " + std::to_string(cut) + kCrLf;
   return true;
 }

@@ -230,6 +230,9 @@ ExportOutcome runExport(const ExportRequest& request) {
   const std::filesystem::path settingsFile = findIgnoringCase(folder, kSettingsFile);
   run.settings = readExportSettings(readIfExists(settingsFile), switches);
   if (run.settings.switches.on(ExportSwitch::DebugOn)) run.trace = traceHeader(request);
+  // An 837 ODBC run carries on the trace of the runs before it.
+  if (request.format == ExportFormat::Odbc && exportSetTypeOf(request.setType) == ExportSetType::Claims837)
+    run.trace = isRegularFile(folder / kDebugLog) ? readIfExists(folder / kDebugLog) : traceHeader(request);
 
   if (request.batch()) {
     run.output = batchOutput(request.request, extension);

@@ -121,8 +121,8 @@ std::string readExportSetting(std::string_view settingsText, ExportSettingItem i
   const std::string key = toUpper(kSettingKeys[static_cast<std::size_t>(item) - 1]);
   for (const std::string& line : exportSettingLines(settingsText)) {
     if (!matchesKey(toUpper(line), key)) continue;
-    if (line.size() == key.size()) continue;  // the key alone keeps the default
-    return line.substr(key.size());
+    // The first line with the key decides; the key alone keeps the default.
+    return line.size() == key.size() ? current : line.substr(key.size());
   }
   return current;
 }

@@ -66,6 +66,10 @@ bool writeFlatDbf(ExportRun& run);
 bool writeFlatXml(ExportRun& run);
 bool writeOdbc(ExportRun& run, ExportValues& values);
 
+// The run text's lines of a written output: " File Type = " and
+// " Claim Count = ".
+std::string fileTypeLines(const ExportRun& run, std::size_t units);
+
 // The meter moved to unit of count.
 void moveMeter(std::size_t done, std::size_t count);
 

@@ -209,7 +209,8 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
     return false;
   }
   const OdbcDestination destination = odbcDestination(run.output.filename().string(), claims);
-  run.trace += "DSN    " + destination.dataSource + kCrLf + "Table    " + destination.table + kCrLf;
+  run.trace += "DSN    " + destination.dataSource + kCrLf + "Table    " + destination.table + kCrLf +
+               "Table Type    " + run.request.setType + kCrLf;
   if (destination.table.empty()) {
     ui().alert(kMissingTableName);
     return false;
@@ -252,6 +253,7 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   SqlError error;
   std::unique_ptr<SqlConnection> connection = SqlConnection::open(buildConnectionString(ConnectionForm::Conn1, parts), error);
   if (!connection) return odbcFailure(nullptr, "session not successfully initialized", error);
+  run.trace += std::string(" ODBC Point A") + kCrLf;
 
   std::vector<SqlColumn> definition{{kRecordKeyColumn, "char", 16, true}};
   for (const Column& c : columns) definition.push_back({c.name, "char", c.width, false});
@@ -267,6 +269,7 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   // its columns too; any other is created as the user named it.
   const std::optional<std::vector<std::string>> tables = connection->tables();
   if (!tables) return odbcFailure(connection.get(), "The tables of " + destination.dataSource + " cannot be read", connection->lastError());
+  run.trace += " - Xdbtc=" + std::to_string(tables->size()) + kCrLf + "xdbcc    " + std::to_string(definition.size()) + kCrLf;
   const std::string held = heldSpelling(*tables, destination.table);
   if (held.empty() && !connection->createTable(destination.table, definition))
     return odbcFailure(connection.get(), "Table " + destination.table + " cannot be created", connection->lastError());
@@ -301,6 +304,7 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   std::unique_ptr<SqlStatement> insert =
       connection->prepare("INSERT INTO " + *quotedTable + " (" + columnList + ") VALUES (" + markers + ")");
   if (!insert) return odbcFailure(connection.get(), "Rows cannot be added to " + destination.table, connection->lastError());
+  run.trace += std::string(" ODBC Point A1") + kCrLf;
 
   CutCount cuts;
   std::vector<std::string> rowValues(definition.size());
@@ -339,6 +343,8 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   }
   insert.reset();
   if (!connection->commit()) return odbcFailure(connection.get(), "The rows cannot be committed", connection->lastError());
+  run.trace += std::string(" ODBC Point A2") + kCrLf;
+  run.runText += fileTypeLines(run, units);
   cuts.report(run);
   return true;
 }

@@ -63,10 +63,6 @@ std::string element(const std::string& name, const std::string& content) {
   return "<" + name + ">" + content + "</" + name + ">";
 }
 
-std::string runTypeLines(const ExportRun& run, std::size_t units) {
-  return " File Type = " + run.request.setType + " " + kCrLf + " Claim Count = " + std::to_string(units) + kCrLf;
-}
-
 // MF: the XML output exists and ends with its envelope: the envelope's end
 // is cut so that new records go inside it. False when there is no
 // envelope to continue (the file is then written afresh).
@@ -157,6 +153,10 @@ bool ExportFile::close() {
   return ok;
 }
 
+std::string fileTypeLines(const ExportRun& run, std::size_t units) {
+  return " File Type = " + run.request.setType + " " + kCrLf + " Claim Count = " + std::to_string(units) + kCrLf;
+}
+
 void moveMeter(std::size_t done, std::size_t count) {
   // The meter moves per percent, not per record: a big file has a
   // hundred thousand claims.
@@ -189,7 +189,7 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
   if (type == ExportSetType::Claims837) {
     writeClaimLinesInParallel(run, out, units, limit);
     if (!out.close()) return false;
-    run.runText += runTypeLines(run, units);
+    run.runText += fileTypeLines(run, units);
     return true;
   }
   RemitCsvTrace trace(run, remits);
@@ -238,7 +238,7 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
     moveMeter(unit, units);
   }
   if (!out.close()) return false;
-  if (type == ExportSetType::Claims837 || remits) run.runText += runTypeLines(run, units);
+  if (type == ExportSetType::Claims837 || remits) run.runText += fileTypeLines(run, units);
   if (remits && filter.active() && lastPassed && !run.options.serviceLines)
     run.runText += " Filter Field = " + filter.field + kCrLf + " Filter Equal = " + filter.value + kCrLf +
                    " Filter Recorcd Count = " + std::to_string(written) + kCrLf;
@@ -298,7 +298,7 @@ bool writeXml(ExportRun& run, ExportValues& values) {
   }
   out.write("</EXPORTDATA>");
   if (!out.close()) return false;
-  run.runText += runTypeLines(run, units);
+  run.runText += fileTypeLines(run, units);
   return true;
 }
 
@@ -328,7 +328,9 @@ bool writeCompactXml(ExportRun& run, ExportValues& values) {
     moveMeter(unit, units);
   }
   out.write("</EXPORTDATA>");
-  return out.close();
+  if (!out.close()) return false;
+  run.runText += fileTypeLines(run, units);
+  return true;
 }
 
 }  // namespace qv::exporting

@@ -60,6 +60,9 @@ TEST(ExportSettingsRead, SwitchesValuesAndBillingProviders) {
   EXPECT_EQ(s.xmlEncoding, "ISO-8859-1");  // the key alone keeps the default
   EXPECT_EQ(readExportSetting("dbffieldcount=12x\r", ExportSettingItem::DbfFieldCount, "255"), "12x");
   EXPECT_EQ(readExportSettings("dbffieldcount=\r", {}).dbfFieldCount, 255);
+  // The first line with the key decides, even when it holds the key alone.
+  EXPECT_EQ(readExportSettings("dbffieldcount=\rdbffieldcount=12\r", {}).dbfFieldCount, 255);
+  EXPECT_EQ(readExportSettings("dbffieldcount=7\rdbffieldcount=12", {}).dbfFieldCount, 7);
 }
 
 TEST(ExportCleaning, CommasAndMarkup) {
@@ -173,6 +176,9 @@ TEST(ExportXml, ClaimsDropEmptyCompactAndRemittance) {
             "<?xml version=\"1.0\"  encoding=\"UTF-8\"?><EXPORTDATA>"
             "<CLAIM><CLAIMID>PCN0001</CLAIMID><SOURCEFILE></SOURCEFILE></CLAIM>"
             "<CLAIM><CLAIMID>PCN0002</CLAIMID><SOURCEFILE></SOURCEFILE></CLAIM></EXPORTDATA>");
+  EXPECT_TRUE(run.log("temp.log").ends_with(" File Type = 837 \r\n Claim Count = 2\r\n File Loaded in.x12\r\n"
+                                            " File Created " + (run.dir / "out").string() + "\r\n"))
+      << run.log("temp.log");
 
   ExportTestRun remit("835", remits835(), ExportFormat::Xml, {"CLAIMPATCTL", "NOSUCHFIELD", "", "PAYERNAME"});
   runExport(remit.request);

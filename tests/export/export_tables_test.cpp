@@ -241,6 +241,33 @@ TEST_F(ExportOdbcTest, TableHeldInAnotherCaseIsWrittenAsHeld) {
   EXPECT_EQ(std::count_if(tables->begin(), tables->end(), [](const std::string& t) { return toUpper(t) == "LOWTAB"; }), 1);
 }
 
+// An 837 ODBC run carries on the trace of the runs before it and traces
+// its data source, table and steps; its run text names the type and count.
+TEST_F(ExportOdbcTest, ClaimRunCarriesOnTheTraceAndNamesItsSteps) {
+  TableRun run("837", fixtureText("837p_two_claims.x12"), ExportFormat::Odbc, {"CLAIMID", "", "CLAIMAMT"}, "qvexport:traced");
+  run.request.request.type = "ODBC";
+  run.request.request.source = "in.x12";
+  qvtest::writeFile(run.dir / "v7debug.log", "earlier trace\r\n");
+  ASSERT_TRUE(runExport(run.request).written);
+  const std::string trace = qvtest::readFile(run.dir / "v7debug.log");
+  const std::string expected = "earlier trace\r\n"
+                               " - xpa[1]=ODBC\r\n - xpa[2]=in.x12\r\n - xpa[3]=" + run.dir.path().string() +
+                               "\r\n - xpa[4]=\r\n - xpa[5]=qvexport:traced\r\n - xpa[6]=\r\n"
+                               "DSN    qvexport\r\nTable    traced\r\nTable Type    837\r\n ODBC Point A\r\n"
+                               " - Xdbtc=0\r\nxdbcc    3\r\nTable Loaded  ";
+  EXPECT_EQ(trace.substr(0, expected.size()), expected);
+  const std::size_t after = trace.find(" ODBC Point A1\r\n ODBC Point A2\r\nEnded   ");
+  EXPECT_NE(after, std::string::npos) << trace;
+  EXPECT_EQ(qvtest::readFile(run.dir / "temp.log"), " File Type = 837 \r\n Claim Count = 2\r\n File Loaded in.x12\r\n"
+                                                     " File Created " + (run.dir / "qvexport:traced").string() + "\r\n");
+
+  // A second run starts from the first one's trace.
+  ASSERT_TRUE(runExport(run.request).written);
+  const std::string again = qvtest::readFile(run.dir / "v7debug.log");
+  EXPECT_TRUE(again.starts_with(trace)) << again;
+  EXPECT_NE(again.find(" - Xdbtc=1\r\n", trace.size()), std::string::npos);
+}
+
 TEST_F(ExportOdbcTest, MissingTableBadNameAndDriverErrorsEndTheRun) {
   TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "qvexport");
   EXPECT_FALSE(runExport(run.request).written);

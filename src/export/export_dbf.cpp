@@ -173,8 +173,12 @@ bool writeFlatDbf(ExportRun& run) {
   const auto limit = static_cast<std::size_t>(std::clamp<long>(run.settings.dbfFieldCount, 0, kDbfMaxFields));
   for (std::size_t i = 0; i < catalogue.size() && fields.size() < limit; ++i)
     fields.push_back({dbfExportFieldName(fields.size() + 1), 'C', columnWidth(catalogue[i].width), 0});
+  // The 835 table is made afresh; a 277 or 271 table already there is kept
+  // and added to, as by the plain layout (their files hold no CLP, so no
+  // row is added).
+  const bool keep = exportSetTypeOf(run.request.setType) != ExportSetType::Remittances835 && isRegularFile(output);
   DbfStatus status;
-  std::unique_ptr<DbfTable> out = DbfTable::create(output, fields, status);
+  std::unique_ptr<DbfTable> out = keep ? DbfTable::open(output, status) : DbfTable::create(output, fields, status);
   if (!out || !status.ok()) {
     ui().alert(output.string() + " cannot be written: " + status.message);
     return false;

@@ -13,6 +13,7 @@
 #include "base/state.h"
 #include "export/export_options.h"
 #include "listings/listing_fixture.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 
@@ -465,6 +466,35 @@ TEST(ExportTrace, RemittanceCsvTraceStopsPastItsLimit) {
   EXPECT_EQ(trace.substr(ended - 2, 2), "\r\n");  // the last traced line is whole
   EXPECT_EQ(trace.find("Claim : 2000\r\n"), std::string::npos);
   EXPECT_NE(trace.find("Claim : 1000\r\n"), std::string::npos);
+}
+
+// The flat DBF of a 277 adds to a table that is there (its file holds no
+// CLP, so the table stays as it was); without one it makes an empty table.
+TEST(ExportDbf, FlatStatusTableIsKept) {
+  const std::string set =
+      "ST*277*0001*005010X212~BHT*0010*08*X*20240101*1200*DG~HL*1**20*1~NM1*PR*2*PAYER~HL*2*1*21*1~"
+      "NM1*41*2*CLINIC~HL*3*2*19*1~NM1*1P*2*CLINIC~HL*4*3*22*0~NM1*IL*1*DOE*JOHN~TRN*2*TRACE1~"
+      "STC*A1:20*20240101~SE*13*0001~";
+  ExportTestRun run("277", qvtest::loadSet(set), ExportFormat::Dbf, {});
+  run.request.request.options = "FL";
+  ASSERT_TRUE(runExport(run.request).written);
+  DbfStatus status;
+  auto made = DbfTable::openReadOnly(run.dir / "out.dbf", status);
+  ASSERT_TRUE(made) << status.message;
+  EXPECT_EQ(made->recordCount(), 0);
+  made.reset();
+
+  std::filesystem::remove(run.dir / "out.dbf");
+  auto held = DbfTable::create(run.dir / "out.dbf", {{"KEPT", 'C', 5, 0}}, status);
+  ASSERT_TRUE(held) << status.message;
+  ASSERT_TRUE(held->appendBlank());
+  ASSERT_TRUE(held->put(1, "OLD"));
+  ASSERT_TRUE(held->flush());
+  held->close();
+  held.reset();
+  const std::string before = run.output("dbf");
+  ASSERT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(run.output("dbf"), before);
 }
 
 TEST(ExportLog, BeginAndEndFoldTheRunIntoExportLog) {

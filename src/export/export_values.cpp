@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/name_answers.h"
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
 #include "listings/eligibility/eligibility_fields.h"
@@ -33,6 +34,15 @@ std::size_t unitCountOf(ExportSetType type, const SegmentTable& table, const Cla
 // billing-provider values are those of the claim's billing-provider group
 // (column 12 of its first row); the 835 header values those of its set.
 // Claims are walked in file order, so one group is held at a time.
+// The 835 getters a name can be answered by (claim, set header, service
+// line): a getter that does not know the name always answers blank, so it
+// is not asked.
+struct RemitSources {
+  bool claim = false;
+  bool header = false;
+  bool service = false;
+};
+
 struct ExportValues::Cache {
   std::unordered_map<std::string, bool> answeredByClaim;  // 837: the name's group is a claim group
   long headerGroup = -2;
@@ -41,6 +51,8 @@ struct ExportValues::Cache {
   claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
+  NameAnswers<RemitSources> remitSources;  // 835: the getters that know a name
+  remits::RemitRowsCache remitRows;         // 835: the rows of the claim being read
 };
 
 ExportValues::ExportValues(const ExportRequest& request)
@@ -122,21 +134,36 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
     }
     case ExportSetType::Remittances835: {
       const remits::RemitClaim claim = remitClaim(unit);
-      std::string v = remits::claimFieldValue(claim, name);
-      if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
-      const remits::RemitSetRows set = cache_->remitSets->of(claim);
-      const long headerGroup = static_cast<long>(set.rows.first);
-      if (headerGroup != cache_->headerGroup) {
-        cache_->headerValues.clear();
-        cache_->headerGroup = headerGroup;
+      const auto claimRowsRead = cache_->remitRows.use(claim);
+      auto sourcesOf = [this](std::string_view n) {
+        return cache_->remitSources.answer(n, [](std::string_view asked) {
+          return RemitSources{remits::knowsClaimFieldName(asked), remits::knowsHeaderFieldName(asked),
+                              remits::knowsServiceFieldName(asked)};
+        });
+      };
+      const RemitSources sources = sourcesOf(name);
+      if (sources.claim) {
+        std::string v = remits::claimFieldValue(claim, name);
+        if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
       }
-      auto header = cache_->headerValues.find(name);
-      if (header == cache_->headerValues.end())
-        header = cache_->headerValues.emplace(name, remits::headerFieldValue(t, set, name)).first;
-      if (!isBlank(header->second)) return {header->second, ValueOrigin::Header};
-      v = serviceLine > 0 ? remits::serviceFieldValue(claim, name + std::to_string(serviceLine), serviceLine)
-                          : remits::serviceFieldValue(claim, name, 0);
-      if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
+      if (sources.header) {
+        const remits::RemitSetRows set = cache_->remitSets->of(claim);
+        const long headerGroup = static_cast<long>(set.rows.first);
+        if (headerGroup != cache_->headerGroup) {
+          cache_->headerValues.clear();
+          cache_->headerGroup = headerGroup;
+        }
+        auto header = cache_->headerValues.find(name);
+        if (header == cache_->headerValues.end())
+          header = cache_->headerValues.emplace(name, remits::headerFieldValue(t, set, name)).first;
+        if (!isBlank(header->second)) return {header->second, ValueOrigin::Header};
+      }
+      const std::string numbered = serviceLine > 0 ? name + std::to_string(serviceLine) : std::string();
+      const std::string_view lineName = serviceLine > 0 ? std::string_view(numbered) : std::string_view(name);
+      if (sourcesOf(lineName).service) {
+        std::string v = remits::serviceFieldValue(claim, lineName, serviceLine > 0 ? serviceLine : 0);
+        if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
+      }
       if (withRun && serviceLine == 0) return {runValueOf(name), ValueOrigin::Run};
       return {};
     }

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <optional>
 #include <span>
+#include <unordered_map>
 
+#include "base/name_answers.h"
 #include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
 #include "x12/segment_access.h"
@@ -26,10 +28,19 @@ struct Entry {
   std::string_view nextId = {};  // header entries: a segment after the anchor
 };
 
-const Entry* matchEntry(std::span<const Entry> entries, std::string_view name) {
+const Entry* firstEntryBeginning(std::span<const Entry> entries, std::string_view name) {
   for (const Entry& e : entries)
     if (matchesKey(name, e.name)) return &e;
   return nullptr;
+}
+
+// The first entry whose name begins the name asked. The answer depends on
+// the name only, and an export asks each of its fields for every claim, so
+// the answers are kept per table and per thread.
+const Entry* matchEntry(std::span<const Entry> entries, std::string_view name) {
+  thread_local std::unordered_map<const Entry*, NameAnswers<const Entry*>> answersByTable;
+  return answersByTable[entries.data()].answer(
+      name, [entries](std::string_view n) { return firstEntryBeginning(entries, n); });
 }
 
 std::string entryValue(const SegmentTable& table, Rows rows, const Entry& e,

@@ -73,7 +73,9 @@ std::string elementOf(const SegmentTable& table, std::size_t k, int element, int
   return std::string(value);
 }
 
-Rows claimRows(const RemitClaim& claim) {
+namespace {
+
+Rows readClaimRows(const RemitClaim& claim) {
   const SegmentTable& table = claim.table;
   const std::size_t last = table.rowCount();  // never examined
   if (claim.claim < 1 || static_cast<std::size_t>(claim.claim) > claim.starts.count()) return {};
@@ -86,16 +88,78 @@ Rows claimRows(const RemitClaim& claim) {
   return {first, end};
 }
 
+// Each SVC row of the claim starts a line that runs to the next SVC or the
+// claim's end.
+std::vector<Rows> readServiceLines(const SegmentTable& table, Rows rows) {
+  std::vector<Rows> lines;
+  for (std::size_t k = rows.first; k < rows.end; ++k) {
+    if (idOf(table, k) != "SVC") continue;
+    if (!lines.empty()) lines.back().end = k;
+    lines.push_back({k, rows.end});
+  }
+  return lines;
+}
+
+}  // namespace
+
+struct RemitRowsCache::Memo {
+  const SegmentTable* table = nullptr;
+  const ClaimStartIndex* starts = nullptr;
+  ClaimNumbering numbering = ClaimNumbering::File;
+  int claim = 0;
+  Rows rows;
+  std::vector<Rows> lines;
+
+  bool isOf(const RemitClaim& c) const {
+    return table == &c.table && starts == &c.starts && numbering == c.numbering && claim == c.claim;
+  }
+};
+
+namespace {
+thread_local const RemitRowsCache::Memo* activeMemo = nullptr;
+
+const RemitRowsCache::Memo* memoOf(const RemitClaim& claim) {
+  return activeMemo && activeMemo->isOf(claim) ? activeMemo : nullptr;
+}
+}  // namespace
+
+RemitRowsCache::Scope::Scope(const Memo* memo) : previous_(activeMemo) { activeMemo = memo; }
+RemitRowsCache::Scope::~Scope() { activeMemo = previous_; }
+RemitRowsCache::RemitRowsCache() = default;
+RemitRowsCache::~RemitRowsCache() = default;
+
+RemitRowsCache::Scope RemitRowsCache::use(const RemitClaim& claim) {
+  if (!memo_ || !memo_->isOf(claim)) {
+    auto memo = std::make_unique<Memo>();
+    memo->table = &claim.table;
+    memo->starts = &claim.starts;
+    memo->numbering = claim.numbering;
+    memo->claim = claim.claim;
+    memo->rows = readClaimRows(claim);
+    memo->lines = readServiceLines(claim.table, memo->rows);
+    memo_ = std::move(memo);
+  }
+  return Scope(memo_.get());
+}
+
+Rows claimRows(const RemitClaim& claim) {
+  if (const auto* memo = memoOf(claim)) return memo->rows;
+  return readClaimRows(claim);
+}
+
 Rows claimLevelRows(const RemitClaim& claim) {
-  Rows rows = claimRows(claim);
+  const Rows rows = claimRows(claim);
+  if (const auto* memo = memoOf(claim)) return memo->lines.empty() ? rows : Rows{rows.first, memo->lines.front().first};
   for (std::size_t k = rows.first; k < rows.end; ++k)
     if (idOf(claim.table, k) == "SVC") return {rows.first, k};
   return rows;
 }
 
 Rows serviceLineRows(const RemitClaim& claim, int s) {
-  const Rows rows = claimRows(claim);
   if (s < 1) return {};
+  if (const auto* memo = memoOf(claim))
+    return static_cast<std::size_t>(s) <= memo->lines.size() ? memo->lines[static_cast<std::size_t>(s) - 1] : Rows{};
+  const Rows rows = claimRows(claim);
   int seen = 0;
   for (std::size_t k = rows.first; k < rows.end; ++k) {
     if (idOf(claim.table, k) != "SVC") continue;
@@ -108,6 +172,7 @@ Rows serviceLineRows(const RemitClaim& claim, int s) {
 }
 
 int serviceLineCount(const RemitClaim& claim) {
+  if (const auto* memo = memoOf(claim)) return static_cast<int>(memo->lines.size());
   const Rows rows = claimRows(claim);
   int n = 0;
   for (std::size_t k = rows.first; k < rows.end; ++k) n += idOf(claim.table, k) == "SVC" ? 1 : 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,38 @@ Rows claimLevelRows(const RemitClaim& claim);
 Rows serviceLineRows(const RemitClaim& claim, int s);
 // Number of SVC rows of the claim.
 int serviceLineCount(const RemitClaim& claim);
+
+// For a caller that asks many values of one claim after another (an export
+// walking the claims): while the scope `use` returns is alive on a thread,
+// claimRows, claimLevelRows, serviceLineRows and serviceLineCount of that
+// claim are answered from its rows read once, read again only when the
+// claim changes. Other claims are read as always. The caller keeps the
+// table and the start index alive and unchanged while it keeps the cache.
+class RemitRowsCache {
+ public:
+  struct Memo;
+  class Scope {
+   public:
+    explicit Scope(const Memo* memo);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    const Memo* previous_ = nullptr;
+  };
+
+  RemitRowsCache();
+  ~RemitRowsCache();
+  RemitRowsCache(const RemitRowsCache&) = delete;
+  RemitRowsCache& operator=(const RemitRowsCache&) = delete;
+
+  [[nodiscard]] Scope use(const RemitClaim& claim);
+
+ private:
+  std::unique_ptr<Memo> memo_;
+};
+
 // Rows from startRow to the table's row count minus 1.
 Rows tableRows(const SegmentTable& table, std::size_t startRow);
 // The transaction set the claim stands in: from the ST before its first

@@ -4,6 +4,10 @@
 // responsibility in the second pair, two PLB segments and a payee without
 // a REF. Expected values are read off the fixture by hand.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "remit_fixture.h"
 #include "remits/entry_points.h"
@@ -327,3 +331,62 @@ TEST(RemitAdjustments, EachClaimReadsItsOwnSetsHeader) {
 }
 
 }  // namespace
+
+// The rows cache answers every claim's rows, claim level, lines and values
+// as a plain read does, whether the claim asked is the cached one or not,
+// over the hand-made 835s and every 835 sample.
+TEST(RemitRowsCache, AnswersAreTheSameWithOrWithoutIt) {
+  std::vector<std::string> texts;
+  for (const char* name : {"edge.835", "one_plb.835", "two_payments.835", "plb_only.835"})
+    texts.push_back(qvtest::readFile(qvtest::fixture(std::string("remits/") + name)));
+  if (qvtest::haveSharedSamples())
+    for (const auto& entry : std::filesystem::directory_iterator(qvtest::sharedDir() / "samples/x12")) {
+      std::string bytes = qvtest::readFile(entry.path());
+      if (bytes.find("ST*835*") != std::string::npos) texts.push_back(std::move(bytes));
+    }
+  const char* names[] = {"CLAIMPATCTL", "CLAIMTOTALCHARGE", "PROCEDURE", "PROCEDURE2", "PROCCHARGEAMT",
+                         "PROCADJAMT1", "CLMADJAMT", "XCLMADJAMT2", "PROCREMARKCODE1"};
+  int claimsSeen = 0;
+  for (const std::string& bytes : texts) {
+    const qv::SegmentTable t = qvtest::loadRemitBytes(bytes);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::File);
+    const int claims = static_cast<int>(starts.count());
+    qv::remits::RemitRowsCache cache;
+    // Forwards and back, as a reader walks the claims; each claim is also
+    // asked while another claim is the cached one.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 1; i <= claims; ++i) {
+        const int k = pass == 0 ? i : claims + 1 - i;
+        const qv::remits::RemitClaim claim{t, starts, qv::ClaimNumbering::File, k};
+        const qv::remits::RemitClaim other{t, starts, qv::ClaimNumbering::File, k == 1 ? claims : 1};
+        const qv::remits::Rows rows = qv::remits::claimRows(claim);
+        const qv::remits::Rows level = qv::remits::claimLevelRows(claim);
+        const int lines = qv::remits::serviceLineCount(claim);
+        std::vector<std::pair<std::size_t, std::size_t>> lineRows;
+        for (int s = 0; s <= lines + 1; ++s) {
+          const qv::remits::Rows r = qv::remits::serviceLineRows(claim, s);
+          lineRows.emplace_back(r.first, r.end);
+        }
+        std::vector<std::string> values;
+        for (const char* name : names) values.push_back(qv::remits::serviceFieldValue(claim, name, 0));
+        for (const char* name : names) values.push_back(qv::remits::claimFieldValue(claim, name));
+        for (const qv::remits::RemitClaim& cached : {claim, other}) {
+          const auto scope = cache.use(cached);
+          SCOPED_TRACE("claim " + std::to_string(k) + " with claim " + std::to_string(cached.claim) + " cached");
+          EXPECT_EQ(qv::remits::claimRows(claim).first, rows.first);
+          EXPECT_EQ(qv::remits::claimRows(claim).end, rows.end);
+          EXPECT_EQ(qv::remits::claimLevelRows(claim).end, level.end);
+          EXPECT_EQ(qv::remits::serviceLineCount(claim), lines);
+          for (int s = 0; s <= lines + 1; ++s) {
+            const qv::remits::Rows r = qv::remits::serviceLineRows(claim, s);
+            EXPECT_EQ(std::make_pair(r.first, r.end), lineRows[static_cast<std::size_t>(s)]) << "line " << s;
+          }
+          std::size_t v = 0;
+          for (const char* name : names) EXPECT_EQ(qv::remits::serviceFieldValue(claim, name, 0), values[v++]) << name;
+          for (const char* name : names) EXPECT_EQ(qv::remits::claimFieldValue(claim, name), values[v++]) << name;
+        }
+        ++claimsSeen;
+      }
+  }
+  EXPECT_GT(claimsSeen, 10);
+}

@@ -404,7 +404,11 @@ std::string showClaimList(const ClaimListCall& call) {
   if (isWriterMode(mode)) return runWriter(call);
   if (mode == ViewerOutputMode::ListLines) {
     std::string text;
-    for (const std::string& line : list.lines) text += line + kCrLf;
+    text.reserve(list.lines.textBytes() + list.lines.size() * 2);
+    for (const std::string_view line : list.lines) {
+      text += line;
+      text += kCrLf;
+    }
     return text;
   }
   services.openClaimListWindow(call, std::move(list));  // the lines of 200,000 claims are not copied

@@ -45,7 +45,7 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
 // are turned into display text.
 class ClaimLinesModel : public QAbstractListModel {
  public:
-  ClaimLinesModel(const std::vector<std::string>& lines, QObject* parent)
+  ClaimLinesModel(const ClaimLines& lines, QObject* parent)
       : QAbstractListModel(parent), lines_(lines) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
@@ -79,7 +79,7 @@ class ClaimLinesModel : public QAbstractListModel {
   }
 
  private:
-  const std::vector<std::string>& lines_;
+  const ClaimLines& lines_;
 };
 
 class ClaimListWindow : public QWidget {
@@ -218,7 +218,7 @@ class ClaimListWindow : public QWidget {
       reportNotAvailable();
       return;
     }
-    services.printLines(list_.lines, static_cast<std::size_t>(claimCount()), "X12 837 Claim Data",
+    services.printLines(list_.lines.toStrings(), static_cast<std::size_t>(claimCount()), "X12 837 Claim Data",
                         PrintOrientation::Portrait, true);
   }
 

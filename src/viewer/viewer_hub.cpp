@@ -114,6 +114,8 @@ class HubRun {
     if (!load(std::move(bytes), check)) return {};
     opened_ = file_;
     takeSetsApartOrTogether();
+    // A merge numbered the claims of its own table.
+    if (!merged_) claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
     loaded_.reset();
     if (reportFormatOf(mode_)) return renderReport();
     showParts();
@@ -197,8 +199,13 @@ class HubRun {
     whole_ = loaded;
     loaded_ = loaded;
     table_ = whole_;
-    claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
-    interchanges_ = countRows(*table_, RowKind::Interchange);
+    // Interchanges and sets counted in one pass over the rows (as countRows
+    // counts them: the last row is never examined).
+    for (std::size_t k = 1; k < table_->rowCount(); ++k) {
+      const std::string_view id = table_->id(k);
+      interchanges_ += id == "ISA";
+      setRows_ += id == "ST";
+    }
     return true;
   }
 
@@ -207,7 +214,7 @@ class HubRun {
   // file). Mode 0 shows the browser only.
   void takeSetsApartOrTogether() {
     if (interchanges_ != 1) return;
-    sets_ = countRows(*table_, RowKind::TransactionSet);
+    sets_ = setRows_;
     if (sets_ <= 1) return;
     const ProgramState& st = state();
     if (st.RunMode == kRunModeInteractive)
@@ -238,6 +245,7 @@ class HubRun {
       table_ = whole_ = loaded_;
     }
     claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
+    merged_ = true;
     closeProgressMeter(meter);
   }
 
@@ -403,7 +411,9 @@ class HubRun {
   SharedSegmentTable table_;   // the whole file, or the merge of its sets
   ClaimStartIndex claimStarts_;
   std::size_t interchanges_ = 0;
+  std::size_t setRows_ = 0;  // the ST rows of the whole file
   std::size_t sets_ = 0;
+  bool merged_ = false;
   bool separateSets_ = false;
   std::string result_;
 

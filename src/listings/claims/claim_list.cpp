@@ -95,7 +95,12 @@ int claimCountOf(const SegmentTable& table) {
 
 std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts,
                         const claims::UserExportFields& userFields) {
-  return toUpper(value(table, starts, claimCountOf(table), 1, "CLAIMTYPE", userFields));
+  return claimTypeOf(table, starts, claimCountOf(table), userFields);
+}
+
+std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts, int claimCount,
+                        const claims::UserExportFields& userFields) {
+  return toUpper(value(table, starts, claimCount, 1, "CLAIMTYPE", userFields));
 }
 
 std::string listAmountText(std::string_view amount) {
@@ -287,8 +292,13 @@ ClaimLineBlock buildClaimLineBlock(const SegmentTable& table, const ClaimStartIn
 // a list of 200,000 claims is ready in a fraction of the time of one thread.
 ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
                          const claims::UserExportFields& userFields) {
+  return buildClaimList(table, starts, lists, userFields, claimCountOf(table));
+}
+
+ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
+                         const claims::UserExportFields& userFields, int claimCount) {
   ClaimList list;
-  list.claimCount = claimCountOf(table);
+  list.claimCount = claimCount;
   if (list.claimCount <= 0) {
     list.lines = {kNoClaimsLine};
     return list;

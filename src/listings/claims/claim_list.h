@@ -137,7 +137,7 @@ class ClaimLines {
 struct ClaimList {
   ClaimLines lines;
   std::string summary;
-  int claimCount = 0;   // subscriber HL rows
+  int claimCount = 0;   // subscriber HL rows (claimCountOf of the list's table)
   int clmTotal = 0;     // CLM segments over all claims
   long long totalCents = 0;
 };
@@ -148,6 +148,9 @@ inline constexpr const char* kNoClaimsLine = "No Claims Detected";
 int claimCountOf(const SegmentTable& table);
 // CLAIMTYPE of the last claim, upper-cased.
 std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts,
+                        const claims::UserExportFields& userFields);
+// The same when the claim count is known (claimCountOf).
+std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts, int claimCount,
                         const claims::UserExportFields& userFields);
 
 // An amount as the list shows it: ".00" appended unless a point stands
@@ -172,6 +175,9 @@ bool hasConfiguredColumns(const ViewerFieldLists& lists);
 // Builds the lines and the summary.
 ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
                          const claims::UserExportFields& userFields);
+// The same when the claim count is known (claimCountOf).
+ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
+                         const claims::UserExportFields& userFields, int claimCount);
 // The summary for a CLM total and an amount total.
 std::string claimSummary(int clmTotal, long long totalCents);
 

@@ -372,7 +372,6 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf) {
 
 std::string showClaimList(const ClaimListCall& call) {
   if (!call.table) return "";
-  ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields);
   const int n = claimCountOf(*call.table);
   const ViewerOutputMode mode = call.mode;
   ClaimListServices& services = claimListServices();
@@ -402,6 +401,8 @@ std::string showClaimList(const ClaimListCall& call) {
     return "";
   }
   if (isWriterMode(mode)) return runWriter(call);
+  // Only the list-lines mode and the window show the lines.
+  ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields, n);
   if (mode == ViewerOutputMode::ListLines) {
     std::string text;
     text.reserve(list.lines.textBytes() + list.lines.size() * 2);

@@ -95,7 +95,7 @@ class ClaimListWindow : public QWidget {
     setObjectName("CTLD70206");
     const std::string st01 = groupValue(*table_, "ST", 1, GroupValue::SetType);
     const std::string version = groupValue(*table_, "ISA", 1, GroupValue::InterchangeVersion);
-    claimType_ = claimTypeOf(*table_, call_.claimStarts, call_.userFields);
+    claimType_ = claimTypeOf(*table_, call_.claimStarts, claimCount(), call_.userFields);
     setWindowTitle(titleNamingFile("View X12 " + st01 + " Version " + version + " " + claimType_, call_.file,
                                    setPartOf(*table_)));
 
@@ -165,7 +165,9 @@ class ClaimListWindow : public QWidget {
   }
 
  private:
-  int claimCount() const { return claimCountOf(*table_); }
+  // The table's claim count, found with the list (an acknowledgement adds
+  // notes, never rows).
+  int claimCount() const { return list_.claimCount; }
 
   void fitColumn() {
     fitListColumn(

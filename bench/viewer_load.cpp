@@ -14,7 +14,9 @@
 // "No" to the several-sets question and prints, from the answer on: the
 // seconds to the meter's first paint, the longest time the windows went
 // unpainted, the seconds to the claim list painted, the peak memory, and
-// the memory still held after every window was closed. Two single runs print "seconds
+// the memory still held after every window was closed. bench_viewer_load
+// select FILE opens the claim list and times "Select" on its last claim,
+// from the click to the claim's window painted. Two single runs print "seconds
 // peak-KB": bench_viewer_load noisa FILE (a file that is not X12: refused
 // from its start) and bench_viewer_load export FILE (every interchange in
 // turn, as the batch export takes them). With a file, that file is used and
@@ -25,7 +27,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -182,6 +186,36 @@ int runScreen(const fs::path& file, int argc, char** argv) {
   return 0;
 }
 
+// The claim list opened as the user opens it, then the last claim selected
+// and "Select" clicked: prints the seconds from the click to the claim's
+// window painted, and that window's title.
+int runSelectLast(const fs::path& file, int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  BenchUi desktop;
+  qv::UiScope scope(desktop);
+  qv::registerScreens();
+  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
+  QApplication::processEvents();
+  QWidget* list = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "CTLD70206" && w->isVisible()) list = w;
+  auto* lines = list ? list->findChild<QTreeView*>("Claim") : nullptr;
+  auto* select = list ? list->findChild<QPushButton*>("Select") : nullptr;
+  if (!lines || !select) return 1;
+  lines->setCurrentIndex(lines->model()->index(lines->model()->rowCount() - 1, 0));
+  QApplication::processEvents();
+  const auto start = Clock::now();
+  select->click();
+  QApplication::processEvents();  // the claim's window painted
+  const double seconds = secondsSince(start);
+  std::string title;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "CTLD70203" && w->isVisible()) title = w->windowTitle().toStdString();
+  std::printf("select the last claim: %.3f s, \"%s\"\n", seconds, title.c_str());
+  return title.empty() ? 1 : 0;
+}
+
 // The desktop Ui that answers "No" to the several-sets question and notes
 // when the meter is painted after it.
 class MergeBenchUi : public qv::kit::QtUi {
@@ -265,6 +299,7 @@ int main(int argc, char** argv) {
     if (mode == "table") return runTable(argv[2]);
     if (mode == "screen") return runScreen(argv[2], argc, argv);
     if (mode == "merge") return runMerge(argv[2], argc, argv);
+    if (mode == "select") return runSelectLast(argv[2], argc, argv);
     if (mode == "noisa" || mode == "export") return runHubOnly(argv[2], mode == "export", argc, argv);
   }
   fs::path file;

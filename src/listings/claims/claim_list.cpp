@@ -267,29 +267,48 @@ struct ClaimLineBlock {
   long long totalCents = 0;
 };
 
-ClaimLineBlock buildClaimLineBlock(const SegmentTable& table, const ClaimStartIndex& starts,
-                                   const ViewerFieldLists& lists, const claims::UserExportFields& userFields,
-                                   int first, int last) {
-  ClaimLineBlock block;
-  const bool configured = hasConfiguredColumns(lists);
-  block.lines.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
-  for (int k = first; k <= last; ++k) {
-    // The CLM count and amount are read once for the line and the totals.
-    const int clms = claims::clmCount(table, starts, k);
-    const std::string amount = claimAmountText(table, starts, k, clms, userFields);
-    block.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
-                                     : defaultLine(table, starts, k, clms, amount, userFields));
-    block.totalCents += amountCents(amount);
-    block.clmTotal += clms;
+// PERF: a claim's line reads only the shared table, so a large list is built
+// in blocks by several threads, each block's lines appended in claim order;
+// a list of 200,000 claims is ready in a fraction of the time of one thread.
+// addLine(k, block) adds claim k's line to its block.
+template <class AddLine>
+ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine) {
+  ClaimLineBlock all;
+  constexpr int kBlock = 4096;
+  const int threads =
+      claimCount <= kBlock ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+  for (int first = 1; first <= claimCount; first += kBlock * threads) {
+    std::vector<std::future<ClaimLineBlock>> blocks;
+    for (int t = 0; t < threads; ++t) {
+      const int from = first + t * kBlock;
+      if (from > claimCount) break;
+      const int to = std::min(claimCount, from + kBlock - 1);
+      const auto build = [&addLine, from, to] {
+        ClaimLineBlock block;
+        block.lines.reserve(static_cast<std::size_t>(to - from + 1), 0);
+        for (int k = from; k <= to; ++k) addLine(k, block);
+        return block;
+      };
+      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
+    }
+    for (std::future<ClaimLineBlock>& pending : blocks) {
+      const ClaimLineBlock block = pending.get();
+      // The text is sized from the first block's lines, so it is rarely
+      // moved while it grows.
+      if (all.lines.empty() && !block.lines.empty())
+        all.lines.reserve(static_cast<std::size_t>(claimCount),
+                          block.lines.textBytes() / block.lines.size() * static_cast<std::size_t>(claimCount) +
+                              block.lines.textBytes());
+      all.lines.append(block.lines);
+      all.totalCents += block.totalCents;
+      all.clmTotal += block.clmTotal;
+    }
   }
-  return block;
+  return all;
 }
 
 }  // namespace
 
-// PERF: a claim's line reads only the shared table, so a large list is built
-// in blocks by several threads, each block's lines appended in claim order;
-// a list of 200,000 claims is ready in a fraction of the time of one thread.
 ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
                          const claims::UserExportFields& userFields) {
   return buildClaimList(table, starts, lists, userFields, claimCountOf(table));
@@ -303,38 +322,29 @@ ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& start
     list.lines = {kNoClaimsLine};
     return list;
   }
-  constexpr int kBlock = 4096;
-  const int threads = list.claimCount <= kBlock
-                          ? 1
-                          : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
-  for (int first = 1; first <= list.claimCount; first += kBlock * threads) {
-    std::vector<std::future<ClaimLineBlock>> blocks;
-    for (int t = 0; t < threads; ++t) {
-      const int from = first + t * kBlock;
-      if (from > list.claimCount) break;
-      const int to = std::min(list.claimCount, from + kBlock - 1);
-      const auto build = [&, from, to] { return buildClaimLineBlock(table, starts, lists, userFields, from, to); };
-      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
-    }
-    for (std::future<ClaimLineBlock>& pending : blocks) {
-      const ClaimLineBlock block = pending.get();
-      if (list.lines.empty())
-        list.lines.reserve(static_cast<std::size_t>(list.claimCount),
-                           block.lines.textBytes() / block.lines.size() * static_cast<std::size_t>(list.claimCount) +
-                               block.lines.textBytes());
-      list.lines.append(block.lines);
-      list.totalCents += block.totalCents;
-      list.clmTotal += block.clmTotal;
-    }
-  }
+  const bool configured = hasConfiguredColumns(lists);
+  ClaimLineBlock all = linesOfClaims(claimCount, [&](int k, ClaimLineBlock& block) {
+    // The CLM count and amount are read once for the line and the totals.
+    const int clms = claims::clmCount(table, starts, k);
+    const std::string amount = claimAmountText(table, starts, k, clms, userFields);
+    block.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
+                                     : defaultLine(table, starts, k, clms, amount, userFields));
+    block.totalCents += amountCents(amount);
+    block.clmTotal += clms;
+  });
+  list.lines = std::move(all.lines);
+  list.totalCents = all.totalCents;
+  list.clmTotal = all.clmTotal;
   list.summary = claimSummary(list.clmTotal, list.totalCents);
   return list;
 }
 
-std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimStartIndex& starts,
-                                        const claims::UserExportFields& userFields) {
-  std::vector<std::string> lines;
+namespace {
+
+ClaimLines errorViewClaimLines(const SegmentTable& table, const ClaimStartIndex& starts,
+                               const claims::UserExportFields& userFields) {
   const int n = claimCountOf(table);
+  if (n <= 0) return {kNoClaimsLine};
   // The first noted row of every claim number, found in one pass (a claim's
   // rows are those whose column 8 holds its number, in any set).
   std::vector<std::size_t> firstNoted(static_cast<std::size_t>(n) + 1, 0);
@@ -343,10 +353,17 @@ std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimSt
     if (k < 1 || k > n || firstNoted[static_cast<std::size_t>(k)] != 0) continue;
     if (hasNote(table, row)) firstNoted[static_cast<std::size_t>(k)] = row;
   }
-  for (int k = 1; k <= n; ++k)
-    lines.push_back(errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], userFields));
-  if (lines.empty()) lines.push_back(kNoClaimsLine);
-  return lines;
+  return linesOfClaims(n, [&](int k, ClaimLineBlock& block) {
+           block.lines.push_back(errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], userFields));
+         })
+      .lines;
+}
+
+}  // namespace
+
+std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimStartIndex& starts,
+                                        const claims::UserExportFields& userFields) {
+  return errorViewClaimLines(table, starts, userFields).toStrings();
 }
 
 std::vector<std::string> orderCodeLines(const SegmentTable& table, const ClaimStartIndex& starts,
@@ -406,7 +423,7 @@ void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile,
   writeAcknowledgementNotes(ackFile, table, &alerts);
   list.summary = acknowledgedSetResponse(ackFile, table, SetResponseElement::SyntaxError, &alerts);
   for (const std::string& a : alerts) ui().alert(a);
-  list.lines = ClaimLines(errorViewLines(table, starts, userFields));
+  list.lines = errorViewClaimLines(table, starts, userFields);
 }
 
 }  // namespace qv::listings

@@ -169,15 +169,20 @@ class ClaimListWindow : public QWidget {
   // notes, never rows).
   int claimCount() const { return list_.claimCount; }
 
+  // The widest line is measured again only when the lines change: a resize
+  // of a list of 200,000 lines refits the column at once.
   void fitColumn() {
-    fitListColumn(
-        lines_, list_.lines.size(), [this](std::size_t row) { return model_->length(row); },
-        [this](std::size_t row) { return model_->text(row); });
+    if (widestLine_ < 0)
+      widestLine_ = widestListLine(
+          lines_, list_.lines.size(), [this](std::size_t row) { return model_->length(row); },
+          [this](std::size_t row) { return model_->text(row); });
+    fitListColumnTo(lines_, widestLine_);
   }
 
   void redraw() {
     settingRow_ = true;
     model_->reset();
+    widestLine_ = -1;
     fitColumn();
     summary_->setText(kit::toQt(list_.summary));
     settingRow_ = false;
@@ -276,6 +281,7 @@ class ClaimListWindow : public QWidget {
   QTreeView* lines_ = nullptr;
   ClaimLinesModel* model_ = nullptr;
   QLabel* summary_ = nullptr;
+  int widestLine_ = -1;  // pixels; -1 until measured for the current lines
   std::size_t current_ = 1;
   bool atTop_ = true;
   bool settingRow_ = false;

@@ -110,12 +110,14 @@ class ClaimListWindow : public QWidget {
 
     lines_ = new QTreeView(this);
     lines_->setObjectName("Claim");
-    model_ = new ClaimLinesModel(list_.lines, lines_);
-    lines_->setModel(model_);
+    // The view is set up before it gets its model: a font set later lays
+    // out every row again (216,637 rows on a 100 MB file).
     lines_->setRootIsDecorated(false);
     lines_->setItemsExpandable(false);
     lines_->setUniformRowHeights(true);
     lines_->setFont(kit::standardQFont(1));
+    model_ = new ClaimLinesModel(list_.lines, lines_);
+    lines_->setModel(model_);
     // Whole lines stay readable: the column is as wide as the longest line
     // and the list scrolls sideways.
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

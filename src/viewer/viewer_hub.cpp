@@ -251,12 +251,12 @@ class HubRun {
 
   // The call a set's entry gets for a part of the file.
   // A batch pass writes its part file under the part's name.
-  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts, const std::string& partName = {},
+  SetScreenCall setCall(const SharedSegmentTable& part, ClaimStartIndex starts, const std::string& partName = {},
                         BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) const {
     SetScreenCall call;
     call.table = part.get();
     call.sharedTable = part;
-    call.claimStarts = starts;
+    call.claimStarts = std::move(starts);
     call.file = file_;
     call.startFolder = startFolder_;
     call.mode = mode_;
@@ -295,13 +295,13 @@ class HubRun {
   // a browser shows: the part itself, or the whole file when the part is
   // the merge of its sets. Option IC keeps the browser closed, never a
   // set's screen.
-  void dispatch(const SharedSegmentTable& part, const ClaimStartIndex& starts, const SharedSegmentTable& browserPart,
+  void dispatch(const SharedSegmentTable& part, ClaimStartIndex starts, const SharedSegmentTable& browserPart,
                 const std::string& partName = {}, BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) {
     if (part->rowCount() == 0) return;
     if (state().RunMode == kRunModeParsing) runMode_->change(kRunModeInteractive);
     if (mode_ != ViewerOutputMode::BrowserOnly)
       if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
-        result_ = (*screen)(setCall(part, starts, partName, kind));
+        result_ = (*screen)(setCall(part, std::move(starts), partName, kind));
         if (!partName.empty()) batch_.partWritten(partName, kind);
         return;
       }
@@ -371,7 +371,8 @@ class HubRun {
       context.claimStarts = claimStarts_;
       showSets(context, table_, sets_);
     } else {
-      dispatch(table_, claimStarts_, whole_);
+      // The last use of the file's claim index: the set's screen takes it.
+      dispatch(table_, std::move(claimStarts_), whole_);
     }
   }
 

@@ -370,7 +370,11 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf) {
   }
 }
 
-std::string showClaimList(const ClaimListCall& call) {
+namespace {
+
+// The claim list in the call's mode; the window takes `movable` (the call
+// itself, when the caller is done with it) or a copy of the call.
+std::string showClaimListIn(const ClaimListCall& call, ClaimListCall* movable) {
   if (!call.table) return "";
   const int n = claimCountOf(*call.table);
   const ViewerOutputMode mode = call.mode;
@@ -412,9 +416,15 @@ std::string showClaimList(const ClaimListCall& call) {
     }
     return text;
   }
-  services.openClaimListWindow(call, std::move(list));  // the lines of 200,000 claims are not copied
+  // The lines of 200,000 claims are not copied, nor their claim index when
+  // the caller hands the call over.
+  services.openClaimListWindow(movable ? std::move(*movable) : ClaimListCall(call), std::move(list));
   return "";
 }
+
+}  // namespace
+
+std::string showClaimList(const ClaimListCall& call) { return showClaimListIn(call, nullptr); }
 
 std::string showClaimListForSet(const SetScreenCall& set) {
   ClaimListCall call;
@@ -435,7 +445,7 @@ std::string showClaimListForSet(const SetScreenCall& set) {
   call.checkTable = readCheckTable(settings);
   call.loopList = standardLoopList();
   call.userFields = claims::readUserExportFields(".");
-  return showClaimList(call);
+  return showClaimListIn(call, &call);
 }
 
 void createClaimStatusFiles(const ClaimListCall& call, int claim, int occurrence) {

@@ -84,10 +84,10 @@ class ClaimLinesModel : public QAbstractListModel {
 
 class ClaimListWindow : public QWidget {
  public:
-  ClaimListWindow(const ClaimListCall& call, ClaimList list)
+  ClaimListWindow(ClaimListCall call, ClaimList list)
       : QWidget(nullptr, Qt::Window),
         table_(call.sharedTable ? call.sharedTable : std::make_shared<const SegmentTable>(*call.table)),
-        call_(call),
+        call_(std::move(call)),
         list_(std::move(list)) {
     call_.table = table_.get();
     call_.sharedTable = table_;
@@ -292,8 +292,8 @@ class ClaimListWindow : public QWidget {
 
 }  // namespace
 
-QWidget* openClaimListWindow(const ClaimListCall& call, ClaimList list) {
-  auto* window = new ClaimListWindow(call, std::move(list));
+QWidget* openClaimListWindow(ClaimListCall call, ClaimList list) {
+  auto* window = new ClaimListWindow(std::move(call), std::move(list));
   window->show();
   return window;
 }

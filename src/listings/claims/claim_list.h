@@ -214,7 +214,7 @@ std::string showClaimList(const ClaimListCall& call);
 
 // The claim list for a set the viewer hub hands over: the viewer settings,
 // check table and user fields come from v7.ini of the current folder.
-std::string showClaimListForSet(const SetScreenCall& call);
+std::string showClaimListForSet(SetScreenCall call);
 
 // The claims report of the claim list in one rendering.
 std::string claimsReportText(const ClaimListCall& call, ReportFormat format);

@@ -426,11 +426,11 @@ std::string showClaimListIn(const ClaimListCall& call, ClaimListCall* movable) {
 
 std::string showClaimList(const ClaimListCall& call) { return showClaimListIn(call, nullptr); }
 
-std::string showClaimListForSet(const SetScreenCall& set) {
+std::string showClaimListForSet(SetScreenCall set) {
   ClaimListCall call;
   call.table = set.table;
   call.sharedTable = set.sharedTable;
-  call.claimStarts = set.claimStarts;
+  call.claimStarts = std::move(set.claimStarts);
   call.file = set.file;
   call.startFolder = set.startFolder;
   std::error_code ec;

@@ -8,6 +8,9 @@
 //   bench_listing_actions 835 FILE.835
 //       load, listing rows, detail and EOB of the last claim (with the
 //       set's PLBs), the text, HTML and RTF renderings of the listing
+//   bench_listing_actions lines FILE.837...
+//       no timing: each file's claim list as its list-lines mode hands it
+//       back (one CR LF line a claim), to compare two builds' lists
 //
 // Files: bench/gen_837p.py, bench/gen_999.py, bench/gen_835.py. Run by
 // hand; never a test.
@@ -122,7 +125,24 @@ int bench835(const std::filesystem::path& file) {
 
 }  // namespace
 
+// Each file's claim list lines, the file's name before them.
+int dumpLines(int count, char** files) {
+  for (int i = 0; i < count; ++i) {
+    qv::SegmentTable table = load(files[i]);
+    qv::listings::ClaimListCall call;
+    call.table = &table;
+    call.claimStarts = qv::findClaimStarts(table, qv::ClaimNumbering::Set);
+    call.file = files[i];
+    call.mode = qv::ViewerOutputMode::ListLines;
+    const std::string text = qv::listings::showClaimList(call);
+    const std::string summary = qv::listings::buildClaimList(table, call.claimStarts, {}, {}).summary;
+    std::printf("== %s\n%s-- %s\n", files[i], text.c_str(), summary.c_str());
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s 837 FILE [ACK] | 835 FILE\n", argv[0]);
     return 2;

@@ -14,7 +14,10 @@
 // "No" to the several-sets question and prints, from the answer on: the
 // seconds to the meter's first paint, the longest time the windows went
 // unpainted, the seconds to the claim list painted, the peak memory, and
-// the memory still held after every window was closed. Two single runs print "seconds
+// the memory still held after every window was closed. bench_viewer_load
+// select FILE [ACK] opens the claim list and times "Select" on its last
+// claim, from the click to the claim's window painted; with ACK, then
+// "Load 997/999" of that file, from the click to the list redrawn. Two single runs print "seconds
 // peak-KB": bench_viewer_load noisa FILE (a file that is not X12: refused
 // from its start) and bench_viewer_load export FILE (every interchange in
 // turn, as the batch export takes them). With a file, that file is used and
@@ -25,7 +28,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -140,6 +146,17 @@ class BenchUi : public qv::kit::QtUi {
   bool askYesNo(const std::string&, const std::string&, bool defaultAnswer) override { return defaultAnswer; }
 };
 
+// The desktop Ui that picks the given acknowledgement file when asked for
+// one.
+class AckBenchUi : public BenchUi {
+ public:
+  std::string ack;
+  std::string pickOpenFile(const std::string& title, const std::string& startFolder,
+                           const std::string& mask) override {
+    return ack.empty() ? BenchUi::pickOpenFile(title, startFolder, mask) : ack;
+  }
+};
+
 // The desktop Ui that also takes its alerts silently, for the runs on files
 // that draw one (a file that is not X12).
 class QuietBenchUi : public BenchUi {
@@ -179,6 +196,50 @@ int runScreen(const fs::path& file, int argc, char** argv) {
   int windows = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) windows += w->isVisible() ? 1 : 0;
   std::printf("%.3f %ld %d\n", seconds, peakKilobytes(), windows);
+  return 0;
+}
+
+// The claim list opened as the user opens it, then the last claim selected
+// and "Select" clicked: prints the seconds from the click to the claim's
+// window painted, and that window's title.
+int runSelectLast(const fs::path& file, const fs::path& ack, int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  AckBenchUi desktop;
+  desktop.ack = ack.string();
+  qv::UiScope scope(desktop);
+  qv::registerScreens();
+  qv::viewX12File("P", 0, "", file, {}, qv::ViewerOutputMode::Interactive);
+  QApplication::processEvents();
+  QWidget* list = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "CTLD70206" && w->isVisible()) list = w;
+  auto* lines = list ? list->findChild<QTreeView*>("Claim") : nullptr;
+  auto* select = list ? list->findChild<QPushButton*>("Select") : nullptr;
+  if (!lines || !select) return 1;
+  lines->setCurrentIndex(lines->model()->index(lines->model()->rowCount() - 1, 0));
+  QApplication::processEvents();
+  const auto start = Clock::now();
+  select->click();
+  QApplication::processEvents();  // the claim's window painted
+  const double seconds = secondsSince(start);
+  std::string title;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "CTLD70203" && w->isVisible()) title = w->windowTitle().toStdString();
+  std::printf("select the last claim: %.3f s, \"%s\"\n", seconds, title.c_str());
+  if (title.empty()) return 1;
+  if (ack.empty()) return 0;
+  auto* load = list->findChild<QPushButton*>("Load 997/999");
+  if (!load) return 1;
+  const long before = peakKilobytes();
+  const auto loadStart = Clock::now();
+  load->click();
+  QApplication::processEvents();  // the list redrawn in the error view
+  const double loadSeconds = secondsSince(loadStart);
+  const std::string summary = list->findChild<QLabel*>("osummary")->text().toStdString();
+  std::printf("Load 997/999: %.3f s, peak %.1f MB before, %.1f MB after; \"%s\", line 1 \"%s\"\n", loadSeconds,
+              static_cast<double>(before) / 1024, static_cast<double>(peakKilobytes()) / 1024, summary.c_str(),
+              lines->model()->index(0, 0).data().toString().toStdString().c_str());
   return 0;
 }
 
@@ -259,12 +320,14 @@ int runMerge(const fs::path& file, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "select") return runSelectLast(argv[2], argv[3], argc, argv);
   if (argc == 3) {
     const std::string mode = argv[1];
     if (mode == "wc") return bench::runWc(argv[2]);
     if (mode == "table") return runTable(argv[2]);
     if (mode == "screen") return runScreen(argv[2], argc, argv);
     if (mode == "merge") return runMerge(argv[2], argc, argv);
+    if (mode == "select") return runSelectLast(argv[2], {}, argc, argv);
     if (mode == "noisa" || mode == "export") return runHubOnly(argv[2], mode == "export", argc, argv);
   }
   fs::path file;

@@ -114,6 +114,8 @@ class HubRun {
     if (!load(std::move(bytes), check)) return {};
     opened_ = file_;
     takeSetsApartOrTogether();
+    // A merge numbered the claims of its own table.
+    if (!merged_) claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
     loaded_.reset();
     if (reportFormatOf(mode_)) return renderReport();
     showParts();
@@ -197,8 +199,13 @@ class HubRun {
     whole_ = loaded;
     loaded_ = loaded;
     table_ = whole_;
-    claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
-    interchanges_ = countRows(*table_, RowKind::Interchange);
+    // Interchanges and sets counted in one pass over the rows (as countRows
+    // counts them: the last row is never examined).
+    for (std::size_t k = 1; k < table_->rowCount(); ++k) {
+      const std::string_view id = table_->id(k);
+      interchanges_ += id == "ISA";
+      setRows_ += id == "ST";
+    }
     return true;
   }
 
@@ -207,7 +214,7 @@ class HubRun {
   // file). Mode 0 shows the browser only.
   void takeSetsApartOrTogether() {
     if (interchanges_ != 1) return;
-    sets_ = countRows(*table_, RowKind::TransactionSet);
+    sets_ = setRows_;
     if (sets_ <= 1) return;
     const ProgramState& st = state();
     if (st.RunMode == kRunModeInteractive)
@@ -238,17 +245,18 @@ class HubRun {
       table_ = whole_ = loaded_;
     }
     claimStarts_ = findClaimStarts(*table_, ClaimNumbering::File);
+    merged_ = true;
     closeProgressMeter(meter);
   }
 
   // The call a set's entry gets for a part of the file.
   // A batch pass writes its part file under the part's name.
-  SetScreenCall setCall(const SharedSegmentTable& part, const ClaimStartIndex& starts, const std::string& partName = {},
+  SetScreenCall setCall(const SharedSegmentTable& part, ClaimStartIndex starts, const std::string& partName = {},
                         BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) const {
     SetScreenCall call;
     call.table = part.get();
     call.sharedTable = part;
-    call.claimStarts = starts;
+    call.claimStarts = std::move(starts);
     call.file = file_;
     call.startFolder = startFolder_;
     call.mode = mode_;
@@ -287,13 +295,13 @@ class HubRun {
   // a browser shows: the part itself, or the whole file when the part is
   // the merge of its sets. Option IC keeps the browser closed, never a
   // set's screen.
-  void dispatch(const SharedSegmentTable& part, const ClaimStartIndex& starts, const SharedSegmentTable& browserPart,
+  void dispatch(const SharedSegmentTable& part, ClaimStartIndex starts, const SharedSegmentTable& browserPart,
                 const std::string& partName = {}, BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) {
     if (part->rowCount() == 0) return;
     if (state().RunMode == kRunModeParsing) runMode_->change(kRunModeInteractive);
     if (mode_ != ViewerOutputMode::BrowserOnly)
       if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
-        result_ = (*screen)(setCall(part, starts, partName, kind));
+        result_ = (*screen)(setCall(part, std::move(starts), partName, kind));
         if (!partName.empty()) batch_.partWritten(partName, kind);
         return;
       }
@@ -363,7 +371,8 @@ class HubRun {
       context.claimStarts = claimStarts_;
       showSets(context, table_, sets_);
     } else {
-      dispatch(table_, claimStarts_, whole_);
+      // The last use of the file's claim index: the set's screen takes it.
+      dispatch(table_, std::move(claimStarts_), whole_);
     }
   }
 
@@ -403,7 +412,9 @@ class HubRun {
   SharedSegmentTable table_;   // the whole file, or the merge of its sets
   ClaimStartIndex claimStarts_;
   std::size_t interchanges_ = 0;
+  std::size_t setRows_ = 0;  // the ST rows of the whole file
   std::size_t sets_ = 0;
+  bool merged_ = false;
   bool separateSets_ = false;
   std::string result_;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "base/progress_meter.h"
 #include "base/textfile.h"
@@ -93,7 +95,12 @@ int claimCountOf(const SegmentTable& table) {
 
 std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts,
                         const claims::UserExportFields& userFields) {
-  return toUpper(value(table, starts, claimCountOf(table), 1, "CLAIMTYPE", userFields));
+  return claimTypeOf(table, starts, claimCountOf(table), userFields);
+}
+
+std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts, int claimCount,
+                        const claims::UserExportFields& userFields) {
+  return toUpper(value(table, starts, claimCount, 1, "CLAIMTYPE", userFields));
 }
 
 std::string listAmountText(std::string_view amount) {
@@ -222,33 +229,122 @@ std::string claimSummary(int clmTotal, long long totalCents) {
          centsText(totalCents);
 }
 
+ClaimLines::ClaimLines(std::initializer_list<std::string_view> lines) {
+  for (const std::string_view line : lines) push_back(line);
+}
+
+ClaimLines::ClaimLines(const std::vector<std::string>& lines) {
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size();
+  reserve(lines.size(), bytes);
+  for (const std::string& line : lines) push_back(line);
+}
+
+void ClaimLines::append(const ClaimLines& more) {
+  const std::size_t offset = text_.size();
+  text_ += more.text_;
+  ends_.reserve(ends_.size() + more.ends_.size());
+  for (const std::size_t end : more.ends_) ends_.push_back(offset + end);
+}
+
+std::vector<std::string> ClaimLines::toStrings() const {
+  std::vector<std::string> strings;
+  strings.reserve(size());
+  for (const std::string_view line : *this) strings.emplace_back(line);
+  return strings;
+}
+
+bool operator==(const ClaimLines& a, const std::vector<std::string>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+namespace {
+
+// The lines of claims first..last with their CLM count and amount total.
+struct ClaimLineBlock {
+  ClaimLines lines;
+  int clmTotal = 0;
+  long long totalCents = 0;
+};
+
+// PERF: a claim's line reads only the shared table, so a large list is built
+// in blocks by several threads, each block's lines appended in claim order;
+// a list of 200,000 claims is ready in a fraction of the time of one thread.
+// addLine(k, block) adds claim k's line to its block.
+template <class AddLine>
+ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine) {
+  ClaimLineBlock all;
+  constexpr int kBlock = 4096;
+  const int threads =
+      claimCount <= kBlock ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+  for (int first = 1; first <= claimCount; first += kBlock * threads) {
+    std::vector<std::future<ClaimLineBlock>> blocks;
+    for (int t = 0; t < threads; ++t) {
+      const int from = first + t * kBlock;
+      if (from > claimCount) break;
+      const int to = std::min(claimCount, from + kBlock - 1);
+      const auto build = [&addLine, from, to] {
+        ClaimLineBlock block;
+        block.lines.reserve(static_cast<std::size_t>(to - from + 1), 0);
+        for (int k = from; k <= to; ++k) addLine(k, block);
+        return block;
+      };
+      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
+    }
+    for (std::future<ClaimLineBlock>& pending : blocks) {
+      const ClaimLineBlock block = pending.get();
+      // The text is sized from the first block's lines, so it is rarely
+      // moved while it grows.
+      if (all.lines.empty() && !block.lines.empty())
+        all.lines.reserve(static_cast<std::size_t>(claimCount),
+                          block.lines.textBytes() / block.lines.size() * static_cast<std::size_t>(claimCount) +
+                              block.lines.textBytes());
+      all.lines.append(block.lines);
+      all.totalCents += block.totalCents;
+      all.clmTotal += block.clmTotal;
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
 ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
                          const claims::UserExportFields& userFields) {
+  return buildClaimList(table, starts, lists, userFields, claimCountOf(table));
+}
+
+ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
+                         const claims::UserExportFields& userFields, int claimCount) {
   ClaimList list;
-  list.claimCount = claimCountOf(table);
-  const bool configured = hasConfiguredColumns(lists);
-  list.lines.reserve(static_cast<std::size_t>(std::max(list.claimCount, 0)));
-  for (int k = 1; k <= list.claimCount; ++k) {
-    // The CLM count and amount are read once for the line and the totals.
-    const int clms = claims::clmCount(table, starts, k);
-    const std::string amount = claimAmountText(table, starts, k, clms, userFields);
-    list.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
-                                    : defaultLine(table, starts, k, clms, amount, userFields));
-    list.totalCents += amountCents(amount);
-    list.clmTotal += clms;
-  }
-  if (list.claimCount == 0) {
+  list.claimCount = claimCount;
+  if (list.claimCount <= 0) {
     list.lines = {kNoClaimsLine};
     return list;
   }
+  const bool configured = hasConfiguredColumns(lists);
+  ClaimLineBlock all = linesOfClaims(claimCount, [&](int k, ClaimLineBlock& block) {
+    // The CLM count and amount are read once for the line and the totals.
+    const int clms = claims::clmCount(table, starts, k);
+    const std::string amount = claimAmountText(table, starts, k, clms, userFields);
+    block.lines.push_back(configured ? configuredClaimLine(table, starts, k, lists, userFields)
+                                     : defaultLine(table, starts, k, clms, amount, userFields));
+    block.totalCents += amountCents(amount);
+    block.clmTotal += clms;
+  });
+  list.lines = std::move(all.lines);
+  list.totalCents = all.totalCents;
+  list.clmTotal = all.clmTotal;
   list.summary = claimSummary(list.clmTotal, list.totalCents);
   return list;
 }
 
-std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimStartIndex& starts,
-                                        const claims::UserExportFields& userFields) {
-  std::vector<std::string> lines;
+namespace {
+
+ClaimLines errorViewClaimLines(const SegmentTable& table, const ClaimStartIndex& starts,
+                               const claims::UserExportFields& userFields) {
   const int n = claimCountOf(table);
+  if (n <= 0) return {kNoClaimsLine};
   // The first noted row of every claim number, found in one pass (a claim's
   // rows are those whose column 8 holds its number, in any set).
   std::vector<std::size_t> firstNoted(static_cast<std::size_t>(n) + 1, 0);
@@ -257,10 +353,17 @@ std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimSt
     if (k < 1 || k > n || firstNoted[static_cast<std::size_t>(k)] != 0) continue;
     if (hasNote(table, row)) firstNoted[static_cast<std::size_t>(k)] = row;
   }
-  for (int k = 1; k <= n; ++k)
-    lines.push_back(errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], userFields));
-  if (lines.empty()) lines.push_back(kNoClaimsLine);
-  return lines;
+  return linesOfClaims(n, [&](int k, ClaimLineBlock& block) {
+           block.lines.push_back(errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], userFields));
+         })
+      .lines;
+}
+
+}  // namespace
+
+std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimStartIndex& starts,
+                                        const claims::UserExportFields& userFields) {
+  return errorViewClaimLines(table, starts, userFields).toStrings();
 }
 
 std::vector<std::string> orderCodeLines(const SegmentTable& table, const ClaimStartIndex& starts,
@@ -278,13 +381,19 @@ std::vector<std::string> orderCodeLines(const SegmentTable& table, const ClaimSt
   return lines;
 }
 
-std::string displayedClaimLine(const std::vector<std::string>& lines, std::size_t k) {
+namespace {
+
+template <class Lines>
+std::string displayedLineOf(const Lines& lines, std::size_t k) {
   std::string number = std::to_string(k);
   if (number.size() < 5) number.append(5 - number.size(), ' ');
-  return number + " " + (k >= 1 && k <= lines.size() ? lines[k - 1] : std::string());
+  number += ' ';
+  if (k >= 1 && k <= lines.size()) number += lines[k - 1];
+  return number;
 }
 
-std::size_t searchClaimLines(const std::vector<std::string>& lines, std::size_t current, const std::string& text) {
+template <class Lines>
+std::size_t searchLinesOf(const Lines& lines, std::size_t current, const std::string& text) {
   if (text.empty()) return current;
   // Every line is searched, the last one included.
   for (std::size_t i = std::max<std::size_t>(current, 1); i <= lines.size(); ++i) {
@@ -294,13 +403,27 @@ std::size_t searchClaimLines(const std::vector<std::string>& lines, std::size_t 
   return current;
 }
 
+}  // namespace
+
+std::string displayedClaimLine(const std::vector<std::string>& lines, std::size_t k) {
+  return displayedLineOf(lines, k);
+}
+std::string displayedClaimLine(const ClaimLines& lines, std::size_t k) { return displayedLineOf(lines, k); }
+
+std::size_t searchClaimLines(const std::vector<std::string>& lines, std::size_t current, const std::string& text) {
+  return searchLinesOf(lines, current, text);
+}
+std::size_t searchClaimLines(const ClaimLines& lines, std::size_t current, const std::string& text) {
+  return searchLinesOf(lines, current, text);
+}
+
 void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, SegmentTable& table,
                           const ClaimStartIndex& starts, const claims::UserExportFields& userFields) {
   std::vector<std::string> alerts;
   writeAcknowledgementNotes(ackFile, table, &alerts);
   list.summary = acknowledgedSetResponse(ackFile, table, SetResponseElement::SyntaxError, &alerts);
   for (const std::string& a : alerts) ui().alert(a);
-  list.lines = errorViewLines(table, starts, userFields);
+  list.lines = errorViewClaimLines(table, starts, userFields);
 }
 
 }  // namespace qv::listings

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,12 +64,80 @@ enum class ClaimLineKind {
   Errors = 2,   // names, then the first acknowledgement note of the claim
 };
 
+// The lines of a claim list held in one buffer: a list of 200,000 claims
+// keeps some 13 MB of text and one offset a line, in place of a string
+// (and its own allocation) a line.
+class ClaimLines {
+ public:
+  ClaimLines() = default;
+  ClaimLines(std::initializer_list<std::string_view> lines);
+  explicit ClaimLines(const std::vector<std::string>& lines);
+
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  // Line i, from 0.
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+  void push_back(std::string_view line) {
+    text_ += line;
+    ends_.push_back(text_.size());
+  }
+  // Appends every line of another list.
+  void append(const ClaimLines& more);
+  void reserve(std::size_t lines, std::size_t bytes) {
+    ends_.reserve(lines);
+    text_.reserve(bytes);
+  }
+  // Bytes of text of all lines.
+  std::size_t textBytes() const { return text_.size(); }
+  std::vector<std::string> toStrings() const;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    const_iterator() = default;
+    const_iterator(const ClaimLines* lines, std::size_t i) : lines_(lines), i_(i) {}
+    std::string_view operator*() const { return (*lines_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++i_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const ClaimLines* lines_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string_view;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  friend bool operator==(const ClaimLines& a, const ClaimLines& b) { return a.ends_ == b.ends_ && a.text_ == b.text_; }
+  friend bool operator==(const ClaimLines& a, const std::vector<std::string>& b);
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each line ends in text_
+};
+
 // The claim list as shown: the lines (one per claim, or "No Claims
 // Detected") and the summary under them.
 struct ClaimList {
-  std::vector<std::string> lines;
+  ClaimLines lines;
   std::string summary;
-  int claimCount = 0;   // subscriber HL rows
+  int claimCount = 0;   // subscriber HL rows (claimCountOf of the list's table)
   int clmTotal = 0;     // CLM segments over all claims
   long long totalCents = 0;
 };
@@ -78,6 +148,9 @@ inline constexpr const char* kNoClaimsLine = "No Claims Detected";
 int claimCountOf(const SegmentTable& table);
 // CLAIMTYPE of the last claim, upper-cased.
 std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts,
+                        const claims::UserExportFields& userFields);
+// The same when the claim count is known (claimCountOf).
+std::string claimTypeOf(const SegmentTable& table, const ClaimStartIndex& starts, int claimCount,
                         const claims::UserExportFields& userFields);
 
 // An amount as the list shows it: ".00" appended unless a point stands
@@ -102,6 +175,9 @@ bool hasConfiguredColumns(const ViewerFieldLists& lists);
 // Builds the lines and the summary.
 ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
                          const claims::UserExportFields& userFields);
+// The same when the claim count is known (claimCountOf).
+ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& starts, const ViewerFieldLists& lists,
+                         const claims::UserExportFields& userFields, int claimCount);
 // The summary for a CLM total and an amount total.
 std::string claimSummary(int clmTotal, long long totalCents);
 
@@ -116,12 +192,14 @@ std::vector<std::string> orderCodeLines(const SegmentTable& table, const ClaimSt
 // Line k as the list shows it: k left-aligned in five positions, a blank,
 // the line.
 std::string displayedClaimLine(const std::vector<std::string>& lines, std::size_t k);
+std::string displayedClaimLine(const ClaimLines& lines, std::size_t k);
 
 // The first line after current (1-based) whose text, without trailing
 // blanks, contains text ignoring case; every line up to the last is
 // searched. Without a match a notice shows text + " Not Found" and current
 // is returned; an empty text returns current.
 std::size_t searchClaimLines(const std::vector<std::string>& lines, std::size_t current, const std::string& text);
+std::size_t searchClaimLines(const ClaimLines& lines, std::size_t current, const std::string& text);
 
 // Writes the notes of an acknowledgement file into the table, rebuilds the
 // lines in the error view and sets the summary to the acknowledged set's
@@ -136,7 +214,7 @@ std::string showClaimList(const ClaimListCall& call);
 
 // The claim list for a set the viewer hub hands over: the viewer settings,
 // check table and user fields come from v7.ini of the current folder.
-std::string showClaimListForSet(const SetScreenCall& call);
+std::string showClaimListForSet(SetScreenCall call);
 
 // The claims report of the claim list in one rendering.
 std::string claimsReportText(const ClaimListCall& call, ReportFormat format);

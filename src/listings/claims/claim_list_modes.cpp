@@ -370,9 +370,12 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf) {
   }
 }
 
-std::string showClaimList(const ClaimListCall& call) {
+namespace {
+
+// The claim list in the call's mode; the window takes `movable` (the call
+// itself, when the caller is done with it) or a copy of the call.
+std::string showClaimListIn(const ClaimListCall& call, ClaimListCall* movable) {
   if (!call.table) return "";
-  ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields);
   const int n = claimCountOf(*call.table);
   const ViewerOutputMode mode = call.mode;
   ClaimListServices& services = claimListServices();
@@ -402,20 +405,32 @@ std::string showClaimList(const ClaimListCall& call) {
     return "";
   }
   if (isWriterMode(mode)) return runWriter(call);
+  // Only the list-lines mode and the window show the lines.
+  ClaimList list = buildClaimList(*call.table, call.claimStarts, call.fieldLists, call.userFields, n);
   if (mode == ViewerOutputMode::ListLines) {
     std::string text;
-    for (const std::string& line : list.lines) text += line + kCrLf;
+    text.reserve(list.lines.textBytes() + list.lines.size() * 2);
+    for (const std::string_view line : list.lines) {
+      text += line;
+      text += kCrLf;
+    }
     return text;
   }
-  services.openClaimListWindow(call, std::move(list));  // the lines of 200,000 claims are not copied
+  // The lines of 200,000 claims are not copied, nor their claim index when
+  // the caller hands the call over.
+  services.openClaimListWindow(movable ? std::move(*movable) : ClaimListCall(call), std::move(list));
   return "";
 }
 
-std::string showClaimListForSet(const SetScreenCall& set) {
+}  // namespace
+
+std::string showClaimList(const ClaimListCall& call) { return showClaimListIn(call, nullptr); }
+
+std::string showClaimListForSet(SetScreenCall set) {
   ClaimListCall call;
   call.table = set.table;
   call.sharedTable = set.sharedTable;
-  call.claimStarts = set.claimStarts;
+  call.claimStarts = std::move(set.claimStarts);
   call.file = set.file;
   call.startFolder = set.startFolder;
   std::error_code ec;
@@ -430,7 +445,7 @@ std::string showClaimListForSet(const SetScreenCall& set) {
   call.checkTable = readCheckTable(settings);
   call.loopList = standardLoopList();
   call.userFields = claims::readUserExportFields(".");
-  return showClaimList(call);
+  return showClaimListIn(call, &call);
 }
 
 void createClaimStatusFiles(const ClaimListCall& call, int claim, int occurrence) {

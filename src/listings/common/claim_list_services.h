@@ -60,7 +60,7 @@ inline constexpr int kCms1450FormChooser = 1450;
 
 struct ClaimListServices {
   // The windows.
-  Slot<void(const ClaimListCall&, ClaimList)> openClaimListWindow;
+  Slot<void(ClaimListCall, ClaimList)> openClaimListWindow;
   Slot<void(const ClaimDataCall&, std::vector<std::string> lines)> openClaimDataWindow;
   // In place of the X12 writers (tests); empty: the writers themselves.
   Slot<std::string(ClaimWriterOutput, const ClaimWriterCall&)> writeClaim;

@@ -45,7 +45,7 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
 // are turned into display text.
 class ClaimLinesModel : public QAbstractListModel {
  public:
-  ClaimLinesModel(const std::vector<std::string>& lines, QObject* parent)
+  ClaimLinesModel(const ClaimLines& lines, QObject* parent)
       : QAbstractListModel(parent), lines_(lines) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
@@ -79,15 +79,15 @@ class ClaimLinesModel : public QAbstractListModel {
   }
 
  private:
-  const std::vector<std::string>& lines_;
+  const ClaimLines& lines_;
 };
 
 class ClaimListWindow : public QWidget {
  public:
-  ClaimListWindow(const ClaimListCall& call, ClaimList list)
+  ClaimListWindow(ClaimListCall call, ClaimList list)
       : QWidget(nullptr, Qt::Window),
         table_(call.sharedTable ? call.sharedTable : std::make_shared<const SegmentTable>(*call.table)),
-        call_(call),
+        call_(std::move(call)),
         list_(std::move(list)) {
     call_.table = table_.get();
     call_.sharedTable = table_;
@@ -95,7 +95,7 @@ class ClaimListWindow : public QWidget {
     setObjectName("CTLD70206");
     const std::string st01 = groupValue(*table_, "ST", 1, GroupValue::SetType);
     const std::string version = groupValue(*table_, "ISA", 1, GroupValue::InterchangeVersion);
-    claimType_ = claimTypeOf(*table_, call_.claimStarts, call_.userFields);
+    claimType_ = claimTypeOf(*table_, call_.claimStarts, claimCount(), call_.userFields);
     setWindowTitle(titleNamingFile("View X12 " + st01 + " Version " + version + " " + claimType_, call_.file,
                                    setPartOf(*table_)));
 
@@ -110,12 +110,14 @@ class ClaimListWindow : public QWidget {
 
     lines_ = new QTreeView(this);
     lines_->setObjectName("Claim");
-    model_ = new ClaimLinesModel(list_.lines, lines_);
-    lines_->setModel(model_);
+    // The view is set up before it gets its model: a font set later lays
+    // out every row again (216,637 rows on a 100 MB file).
     lines_->setRootIsDecorated(false);
     lines_->setItemsExpandable(false);
     lines_->setUniformRowHeights(true);
     lines_->setFont(kit::standardQFont(1));
+    model_ = new ClaimLinesModel(list_.lines, lines_);
+    lines_->setModel(model_);
     // Whole lines stay readable: the column is as wide as the longest line
     // and the list scrolls sideways.
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -165,17 +167,24 @@ class ClaimListWindow : public QWidget {
   }
 
  private:
-  int claimCount() const { return claimCountOf(*table_); }
+  // The table's claim count, found with the list (an acknowledgement adds
+  // notes, never rows).
+  int claimCount() const { return list_.claimCount; }
 
+  // The widest line is measured again only when the lines change: a resize
+  // of a list of 200,000 lines refits the column at once.
   void fitColumn() {
-    fitListColumn(
-        lines_, list_.lines.size(), [this](std::size_t row) { return model_->length(row); },
-        [this](std::size_t row) { return model_->text(row); });
+    if (widestLine_ < 0)
+      widestLine_ = widestListLine(
+          lines_, list_.lines.size(), [this](std::size_t row) { return model_->length(row); },
+          [this](std::size_t row) { return model_->text(row); });
+    fitListColumnTo(lines_, widestLine_);
   }
 
   void redraw() {
     settingRow_ = true;
     model_->reset();
+    widestLine_ = -1;
     fitColumn();
     summary_->setText(kit::toQt(list_.summary));
     settingRow_ = false;
@@ -218,7 +227,7 @@ class ClaimListWindow : public QWidget {
       reportNotAvailable();
       return;
     }
-    services.printLines(list_.lines, static_cast<std::size_t>(claimCount()), "X12 837 Claim Data",
+    services.printLines(list_.lines.toStrings(), static_cast<std::size_t>(claimCount()), "X12 837 Claim Data",
                         PrintOrientation::Portrait, true);
   }
 
@@ -274,6 +283,7 @@ class ClaimListWindow : public QWidget {
   QTreeView* lines_ = nullptr;
   ClaimLinesModel* model_ = nullptr;
   QLabel* summary_ = nullptr;
+  int widestLine_ = -1;  // pixels; -1 until measured for the current lines
   std::size_t current_ = 1;
   bool atTop_ = true;
   bool settingRow_ = false;
@@ -282,8 +292,8 @@ class ClaimListWindow : public QWidget {
 
 }  // namespace
 
-QWidget* openClaimListWindow(const ClaimListCall& call, ClaimList list) {
-  auto* window = new ClaimListWindow(call, std::move(list));
+QWidget* openClaimListWindow(ClaimListCall call, ClaimList list) {
+  auto* window = new ClaimListWindow(std::move(call), std::move(list));
   window->show();
   return window;
 }

@@ -14,7 +14,7 @@ struct ClaimList;
 struct ClaimDataCall;
 
 // The non-modal claim list window; returns it (it deletes itself when closed).
-QWidget* openClaimListWindow(const ClaimListCall& call, ClaimList list);
+QWidget* openClaimListWindow(ClaimListCall call, ClaimList list);
 // The non-modal claim data window of one claim, cascaded from its opener.
 QWidget* openClaimDataWindow(const ClaimDataCall& call, QWidget* opener = nullptr);
 

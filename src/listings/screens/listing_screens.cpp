@@ -38,8 +38,8 @@ void openListingWindow(const ListingCall& call) {
 
 void registerListingScreens() {
   ClaimListServices& services = claimListServices();
-  services.openClaimListWindow = [](const ClaimListCall& call, ClaimList list) {
-    openClaimListWindow(call, std::move(list));
+  services.openClaimListWindow = [](ClaimListCall call, ClaimList list) {
+    openClaimListWindow(std::move(call), std::move(list));
   };
   services.openClaimDataWindow = [](const ClaimDataCall& call, std::vector<std::string>) {
     openClaimDataWindow(call);

@@ -45,10 +45,8 @@ void closeOnEscape(QWidget* window) {
   QObject::connect(escape, &QShortcut::activated, window, [window] { window->close(); });
 }
 
-namespace {
-
-int widestLine(const QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
-               const std::function<QString(std::size_t)>& textOf) {
+int widestListLine(const QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
+                   const std::function<QString(std::size_t)>& textOf) {
   // The view sizes a column by the rows it has laid out, so lines far down
   // a long list (claim 100,000 on) would be cut with "...". The lines are
   // measured here instead: the longest by characters first (the list font
@@ -65,14 +63,16 @@ int widestLine(const QTreeView* list, std::size_t count, const std::function<std
   return widest + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 8;
 }
 
-}  // namespace
-
-void fitListColumn(QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
-                   const std::function<QString(std::size_t)>& textOf) {
+void fitListColumnTo(QTreeView* list, int widestLine) {
   list->header()->setStretchLastSection(false);
   list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
   list->setTextElideMode(Qt::ElideNone);
-  list->setColumnWidth(0, std::max(widestLine(list, count, lengthOf, textOf), list->viewport()->width()));
+  list->setColumnWidth(0, std::max(widestLine, list->viewport()->width()));
+}
+
+void fitListColumn(QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
+                   const std::function<QString(std::size_t)>& textOf) {
+  fitListColumnTo(list, widestListLine(list, count, lengthOf, textOf));
 }
 
 void fitListColumn(QTreeWidget* list) {

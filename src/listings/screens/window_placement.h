@@ -43,5 +43,12 @@ void fitListColumn(QTreeWidget* list);
 // line) and `textOf(i)` the line as shown.
 void fitListColumn(QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
                    const std::function<QString(std::size_t)>& textOf);
+// The two halves of it, for a list that keeps the widest line's width while
+// its lines stay the same and refits only its column when resized: the
+// width its widest line needs, and the column set to that width (or the
+// list's, when wider).
+int widestListLine(const QTreeView* list, std::size_t count, const std::function<std::size_t(std::size_t)>& lengthOf,
+                   const std::function<QString(std::size_t)>& textOf);
+void fitListColumnTo(QTreeView* list, int widestLine);
 
 }  // namespace qv::listings

@@ -111,6 +111,50 @@ TEST(ClaimList, SetWithoutClaims) {
   EXPECT_EQ(list.summary, "");
 }
 
+// One 837P set of n claims, each a subscriber DOEi with one CLM PCNi of i
+// dollars.
+SegmentTable manyClaims(int n) {
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *240115*1200*^*00501*000000001*0*P*:~"
+      "GS*HC*SENDER*RECEIVER*20240115*1200*1*X*005010X222A1~ST*837*0001*005010X222A1~"
+      "BHT*0019*00*B1*20240115*1200*CH~HL*1**20*1~NM1*85*2*CLINIC*****XX*1234567893~";
+  for (int i = 1; i <= n; ++i) {
+    const std::string id = std::to_string(i);
+    x12 += "HL*" + std::to_string(i + 1) + "*1*22*0~SBR*P*18*******CI~NM1*IL*1*DOE" + id + "*JOHN*Q***MI*S" + id +
+           "~CLM*PCN" + id + "*" + id + "***11:B:1*Y*A*Y*Y~LX*1~SV1*HC:99213*" + id + "*UN*1***1~";
+  }
+  x12 += "SE*1*0001~GE*1*1~IEA*1*000000001~";
+  const InterchangeStart start = locateInterchange(x12);
+  SegmentTable t;
+  const std::size_t count = countTerminators(x12, start.delimiters.terminator);
+  loadSegmentTable(t, std::move(x12), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  return t;
+}
+
+TEST(ClaimList, ALargeListKeepsEveryClaimInOrderWithItsTotals) {
+  // Large enough to be built in blocks on several threads, in several
+  // rounds: every line sits at its claim's place, the lines at the blocks'
+  // edges included, and the totals count every claim once.
+  constexpr int n = 20'000;
+  const SegmentTable t = manyClaims(n);
+  const ClaimStartIndex starts = findClaimStarts(t, ClaimNumbering::Set);
+  const ClaimList list = buildClaimList(t, starts, ViewerFieldLists{}, {});
+  ASSERT_EQ(list.lines.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(list.claimCount, n);
+  EXPECT_EQ(list.summary, "20000 claims with a total of $200010000.00");  // 1 + 2 + ... + 20000 dollars
+  EXPECT_EQ(list.lines[0], "P DOE1 JOHN Q.                  1.00      PCN1");
+  EXPECT_EQ(list.lines[4095], "P DOE4096 JOHN Q.               4096.00   PCN4096");
+  EXPECT_EQ(list.lines[4096], "P DOE4097 JOHN Q.               4097.00   PCN4097");
+  EXPECT_EQ(list.lines[16384], "P DOE16385 JOHN Q.              16385.00  PCN16385");
+  EXPECT_EQ(list.lines[n - 1], "P DOE20000 JOHN Q.              20000.00  PCN20000");
+  for (int k = 1; k <= n; k += 97)
+    ASSERT_EQ(list.lines[static_cast<std::size_t>(k - 1)], claimListLine(t, starts, k, ClaimLineKind::Default, {})) << k;
+  EXPECT_EQ(displayedClaimLine(list.lines, 20000), "20000 P DOE20000 JOHN Q.              20000.00  PCN20000");
+  // The packed lines read back as the strings they were built from.
+  EXPECT_EQ(ClaimLines(list.lines.toStrings()), list.lines);
+  EXPECT_EQ(ClaimLines({"a", "", "bc"}).toStrings(), (std::vector<std::string>{"a", "", "bc"}));
+}
+
 TEST(ClaimList, OptionsOfTheRequest) {
   struct Case {
     const char* options;

@@ -5,7 +5,9 @@
 // Properties: every output is "" or whole interchanges (ISA of 106 bytes,
 // SE01 counts, SE02/GE02/IEA02 match ST02/GS06/ISA13); a settings value the
 // writer refuses gives "" and an alert saying no file was written, and one
-// it takes stands in its element (ISA06/ISA08 padded, ISA13 with zeros).
+// it takes stands in its element (ISA06/ISA08 padded, ISA13 with zeros);
+// the row copy of the file or of one claim equals the library's and is
+// whole whenever the file is whole as the program reads it.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -139,9 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!qvfuzz::loadX12(parts[0], table)) return 0;
   const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[1]);
   const bool refused = settingsRefused(table, settings);
-  // Whole as a strict reader sees it: only line breaks between segments (a
-  // form feed or blank before an id is kept by the row copy as it stands).
-  const bool sourceWhole = qvfuzz::interchangeProblem(parts[0], false).empty();
+  // Whole as the program reads it: the row copies write each segment from
+  // the id the program read on, so a strict reader of the copy meets the
+  // sets, groups and interchanges the program met.
+  const std::string_view loaded = *table.buffer();
+  const bool sourceWhole = qvfuzz::interchangeProblem(loaded.substr(table.packedRow(1).textBegin()), true).empty();
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claimCount = static_cast<int>(starts.count());
   const qv::claims::UserExportFields userFields;

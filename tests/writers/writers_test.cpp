@@ -271,4 +271,14 @@ TEST_F(RemittanceWriter, FilterChoosesTheClaims) {
   EXPECT_EQ(second.find("C001"), std::string::npos);
 }
 
+// The set's BPR is found as the program reads ids: blanks around "BPR" do
+// not hide the payment.
+TEST_F(RemittanceWriter, BlanksAroundThePaymentIdAreNotPartOfIt) {
+  const std::string plain = qvtest::readFile(qvtest::fixture("writers/three_claims.835"));
+  const Loaded f = loadBytes(replacedAll(plain, "\nBPR*", "\n \tBPR \t*"));
+  EXPECT_EQ(filteredRemittance({f.table, f.starts, ClaimNumbering::Set, 3, 0},
+                               readRemittanceWriterFilter("SL,FILTER=claimstatuscode,1,OW"), noSettings),
+            golden("three_claims.status1.835.txt"));
+}
+
 }  // namespace

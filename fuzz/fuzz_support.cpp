@@ -96,6 +96,11 @@ void writeBytes(const fs::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string_view> splitParts(std::string_view text, std::size_t parts) {
   constexpr std::string_view kMarker = "\n#--\n";
   std::vector<std::string_view> out;

@@ -39,6 +39,8 @@ std::filesystem::path fixtureFolder(const std::string& sub);
 
 // Writes bytes to a file (replacing it).
 void writeBytes(const std::filesystem::path& file, std::string_view bytes);
+// The bytes of a file; "" when it cannot be read.
+std::string readBytes(const std::filesystem::path& file);
 
 // The input as bytes.
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {

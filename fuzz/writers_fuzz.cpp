@@ -35,6 +35,7 @@
 #include "remits/remit_fields.h"
 #include "writers/remittance_writer.h"
 #include "x12/claim_copy.h"
+#include "x12/segment_view.h"
 #endif
 #include "platform/kit/batch_ui.h"
 #include "platform/kit/ui.h"
@@ -207,8 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string message = qv::writers::claimMessage(selection);
     const std::string header = std::string("MSH") + d.terminator + d.element + d.subElement + "\r\n";
     const int expected = claim == 0 ? claimCount : claim <= claimCount ? 1 : 0;
-    int pids = 0;
-    for (std::size_t at = message.find("\r\nPID"); at != std::string::npos; at = message.find("\r\nPID", at + 1)) ++pids;
+    int pids = 0;  // "PID" and the separator opening a line
+    const std::string pid = std::string("PID") + d.element;
+    for (std::size_t at = message.find(pid); at != std::string::npos; at = message.find(pid, at + 1))
+      if (at > 0 && (message[at - 1] == '\n' || message[at - 1] == d.terminator)) ++pids;
     if (!message.starts_with(header) || (d.terminator != 'P' && pids != expected)) fail("message lines", message);
   }
   const std::string fragment = qv::writers::requestNameFragment(table, starts, userFields);
@@ -231,8 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[2]);
   const bool refused = settingsRefused(table, settings);
   const bool sourceWhole = wholeAsLoaded(table);
-  const bool readable = !alphanumericDelimiters(table);
   const qv::Delimiters& d = table.delimiters();
+  // The claims are counted only in a file of 835 sets alone, as the 835
+  // listing opens (an 837 set's claims hold no CLP).
+  bool only835 = true;
+  for (std::size_t k = 1; k < table.rowCount() && only835; ++k)
+    if (table.id(k) == "ST") only835 = qv::SegmentView::piece(table.text(k), d.element, 2) == "835";
+  const bool readable = !alphanumericDelimiters(table);
+  const bool countable = readable && only835;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claimCount = static_cast<int>(qv::listings::buildRemittanceListing(table).claimCount());
 
@@ -255,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string filtered =
       qv::writers::filteredRemittance({table, starts, source.numbering, claimCount, 0}, filter, settings);
   checkRequestForm(filtered, table, settings, refused, "filtered 835");
-  if (!filtered.empty() && readable && segmentsWithId(filtered, "CLP", d) != passing)
+  if (!filtered.empty() && countable && segmentsWithId(filtered, "CLP", d) != passing)
     fail("the filtered 835 holds other claims than the filter passes", filtered);
 
   // Mode 113: all claims passing to one file, then each to its own.
@@ -266,14 +275,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string all = qvfuzz::readBytes(qvfuzz::workFolder() / "all.835");
   if (sourceWhole && readable && !all.empty()) {
     qvfuzz::requireInterchange(all, "mode 113 file");
-    if (segmentsWithId(all, "CLP", d) != passing) fail("mode 113 holds other claims than the filter passes", all);
+    if (countable && segmentsWithId(all, "CLP", d) != passing) fail("mode 113 holds other claims than the filter passes", all);
   }
   for (int k = 1; k <= std::min(claimCount, kMostClaimFiles); ++k) {
     if (!passes[static_cast<std::size_t>(k)]) continue;
     const std::string copy = qv::copyClaimAsInterchange(table, source.numbering, k);
     if (sourceWhole && readable && !copy.empty()) {
       qvfuzz::requireInterchange(copy, "claim copy");
-      if (segmentsWithId(copy, "CLP", d) != 1) fail("a claim copy holds other than one claim", copy);
+      if (countable && segmentsWithId(copy, "CLP", d) != 1) fail("a claim copy holds other than one claim", copy);
     }
   }
   return 0;

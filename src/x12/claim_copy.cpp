@@ -173,7 +173,7 @@ std::vector<ClaimPlb> claimProviderAdjustments(const SegmentTable& table, std::s
       const std::string_view reference = SegmentView::piece(composite, d.subElement, 2);
       if (reference.empty() || (reference != patientControl && reference != payerControl)) continue;
       plb.segment += std::string(1, d.element) + composite + d.element + amount;
-      plb.units += decimalUnits(amount);
+      plb.units = addMillionths(plb.units, decimalUnits(amount));
       any = true;
     }
     if (any) out.push_back(std::move(plb));
@@ -256,13 +256,13 @@ std::string copyClaimRows(const SegmentTable& table, std::size_t first, std::siz
   std::string patientControl, payerControl;
   for (std::size_t k = first; k < end; ++k) {
     if (cleanId(table, k) != "CLP") continue;
-    paid += decimalUnits(elementText(table, k, 4));
+    paid = addMillionths(paid, decimalUnits(elementText(table, k, 4)));
     if (patientControl.empty()) patientControl = elementText(table, k, 1);
     if (payerControl.empty()) payerControl = elementText(table, k, 7);
   }
   const std::vector<ClaimPlb> adjustments =
       claimProviderAdjustments(table, end, se != 0 ? se : last, patientControl, payerControl);
-  for (const ClaimPlb& plb : adjustments) paid -= plb.units;
+  for (const ClaimPlb& plb : adjustments) paid = addMillionths(paid, -plb.units);
 
   const char separator = table.delimiters().element;
   InterchangeText out(table.delimiters());

@@ -164,6 +164,23 @@ bool wholeAsLoaded(const qv::SegmentTable& table) {
   return qvfuzz::interchangeProblem(loaded.substr(table.packedRow(1).textBegin()), true).empty();
 }
 
+// One input's X12 file and [X12] settings, as the writers meet them.
+struct WriterInput {
+  qv::SegmentTable table;
+  qv::SettingsFile settings;
+  bool refused = false;      // a settings value the writers must refuse
+  bool sourceWhole = false;  // the file is whole as the program reads it
+};
+
+// False when the file holds no usable interchange (the viewers refuse it).
+bool readWriterInput(std::string_view x12, std::string_view settingsText, WriterInput& in) {
+  if (!qvfuzz::loadX12(x12, in.table)) return false;
+  in.settings = qv::SettingsFile::fromBytes(settingsText);
+  in.refused = settingsRefused(in.table, in.settings);
+  in.sourceWhole = wholeAsLoaded(in.table);
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -181,11 +198,9 @@ constexpr int kMostClaims = 3;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 2);
-  qv::SegmentTable table;
-  if (!qvfuzz::loadX12(parts[0], table)) return 0;
-  const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[1]);
-  const bool refused = settingsRefused(table, settings);
-  const bool sourceWhole = wholeAsLoaded(table);
+  WriterInput in;
+  if (!readWriterInput(parts[0], parts[1], in)) return 0;
+  const auto& [table, settings, refused, sourceWhole] = in;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claimCount = static_cast<int>(starts.count());
   const qv::claims::UserExportFields userFields;
@@ -227,13 +242,11 @@ constexpr int kMostClaimFiles = 3;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 3);
-  qv::SegmentTable table;
-  if (!qvfuzz::loadX12(parts[0], table)) return 0;
+  WriterInput in;
+  if (!readWriterInput(parts[0], parts[2], in)) return 0;
+  const auto& [table, settings, refused, sourceWhole] = in;
   qvfuzz::resetWorkFolder();
   const std::string options(parts[1].substr(0, parts[1].find('\n')));
-  const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[2]);
-  const bool refused = settingsRefused(table, settings);
-  const bool sourceWhole = wholeAsLoaded(table);
   const qv::Delimiters& d = table.delimiters();
   // The claims are counted only in a file of 835 sets alone, as the 835
   // listing opens (an 837 set's claims hold no CLP).

@@ -96,6 +96,11 @@ void writeBytes(const fs::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string_view> splitParts(std::string_view text, std::size_t parts) {
   constexpr std::string_view kMarker = "\n#--\n";
   std::vector<std::string_view> out;
@@ -157,9 +162,10 @@ bool countIs(std::string_view text, long long count) { return text == std::to_st
 
 }  // namespace
 
-std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments) {
+std::string interchangeProblem(std::string_view bytes, bool asLoaded) {
   std::size_t at = 0;
   int interchanges = 0;
+  char firstDelimiters[3] = {};
   auto skipBreaks = [&] {
     while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n')) ++at;
   };
@@ -182,6 +188,10 @@ std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments
         return "ISA11 is not a distinct repetition separator";
     }
     const std::string_view isa13 = isa[13];
+    const char delimiters[3] = {element, bytes[at + qv::kIsaSubElementOffset], terminator};
+    if (interchanges == 0) std::copy(delimiters, delimiters + 3, firstDelimiters);
+    if (asLoaded && !std::equal(delimiters, delimiters + 3, firstDelimiters))
+      return "interchange " + std::to_string(interchanges + 1) + " in other delimiters than the first";
     at += qv::kIsaTerminatorOffset + 1;
     ++interchanges;
     long long groups = 0, sets = 0, segments = 0;
@@ -193,10 +203,12 @@ std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments
       if (end == std::string_view::npos) return "bytes after the last terminator, or no IEA";
       std::string_view segment = bytes.substr(at, end - at);
       at = end + 1;
-      if (blanksBeforeSegments)
-        while (!segment.empty() && std::isspace(static_cast<unsigned char>(segment.front()))) segment.remove_prefix(1);
       const std::vector<std::string_view> e = elementsOf(segment, element);
-      const std::string_view id = e[0];
+      std::string_view id = e[0];
+      if (asLoaded) {
+        if (e.size() < 2) return "a segment without elements";
+        id = qv::segmentIdOfText(segment, element);
+      }
       if (inSet) ++segments;
       if (id == "GS") {
         if (inGroup) return "GS inside a group";

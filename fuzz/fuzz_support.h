@@ -39,6 +39,8 @@ std::filesystem::path fixtureFolder(const std::string& sub);
 
 // Writes bytes to a file (replacing it).
 void writeBytes(const std::filesystem::path& file, std::string_view bytes);
+// The bytes of a file; "" when it cannot be read.
+std::string readBytes(const std::filesystem::path& file);
 
 // The input as bytes.
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
@@ -70,10 +72,16 @@ namespace qvfuzz {
 // ISA11 too from ISA12 00501 on), every segment lies inside an ISA...IEA,
 // GS...GE and ST...SE as its kind asks, SE01 counts the set's segments with
 // ST and SE, SE02 = ST02, GE01 counts the sets, GE02 = GS06, IEA01 counts
-// the groups and IEA02 = ISA13. Line breaks after a terminator are allowed;
-// with blanksBeforeSegments any white space before a segment is too, as
-// the loader reads a file.
-std::string interchangeProblem(std::string_view bytes, bool blanksBeforeSegments = false);
+// the groups and IEA02 = ISA13. Line breaks after a terminator are allowed.
+//
+// Read asLoaded, the bytes are read as the program loads a file: a segment's
+// id is found as every reader of a loaded table finds it (blanks, tabs, CR
+// and LF around it dropped; a form feed kept), every interchange is read in
+// the first one's delimiters, and a segment with no element separator (an
+// id of "" to the program) or an interchange whose delimiters differ from
+// the first's is refused. Pass the loaded table's own buffer (commas turned
+// into blanks) from its first ISA on.
+std::string interchangeProblem(std::string_view bytes, bool asLoaded = false);
 
 // Prints the problem and the start of the bytes and aborts, when there is one.
 void requireInterchange(std::string_view bytes, const char* what);

@@ -1,11 +1,21 @@
-// The X12 writers over a fuzzed 837 and fuzzed [X12] settings, as "Create
-// 276" and "Create 837" of the claim list run them, with a fixed clock.
-// The input is cut at "\n#--\n": the 837, then the settings text.
+// The X12 writers with a fixed clock, over fuzzed input cut at "\n#--\n".
+//
+//   QV_FUZZ_WRITERS        an 837, then the [X12] settings text: the 276
+//                          and 837 of "Create 276" and "Create 837", the
+//                          MSH/PID message and the request's name fragment.
+//   QV_FUZZ_REMIT_WRITERS  an 835, then the request's options (FILTER=),
+//                          then the [X12] settings text: the filtered 835
+//                          and the 835 listing's mode 113 (all claims to
+//                          one file, and each claim to its own).
 //
 // Properties: every output is "" or whole interchanges (ISA of 106 bytes,
 // SE01 counts, SE02/GE02/IEA02 match ST02/GS06/ISA13); a settings value the
 // writer refuses gives "" and an alert saying no file was written, and one
-// it takes stands in its element (ISA06/ISA08 padded, ISA13 with zeros).
+// it takes stands in its element (ISA06/ISA08 padded, ISA13 with zeros);
+// the row copy of the file or of one claim equals the library's and is
+// whole whenever the file is whole as the program reads it; the claims
+// written by the filtered 835 and by mode 113 are exactly those the filter
+// passes; the message holds one PID per claim.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +28,15 @@
 #include "base/settings.h"
 #include "claims/user_fields.h"
 #include "fuzz_support.h"
+#if defined(QV_FUZZ_REMIT_WRITERS)
+#include "listings/remits/remit_batch.h"
+#include "listings/remits/remit_listing.h"
+#include "remits/claim_filter.h"
+#include "remits/remit_fields.h"
+#include "writers/remittance_writer.h"
+#include "x12/claim_copy.h"
+#include "x12/segment_view.h"
+#endif
 #include "platform/kit/batch_ui.h"
 #include "platform/kit/ui.h"
 #include "writers/claim_writers.h"
@@ -25,8 +44,6 @@
 #include "x12/envelope.h"
 
 namespace {
-
-constexpr int kMostClaims = 3;
 
 std::ostringstream& alerts() {
   static std::ostringstream text;
@@ -124,6 +141,46 @@ void checkRequestForm(const std::string& output, const qv::SegmentTable& table, 
   expect(X12Key::St2, "ST", 2, 0, ' ');
 }
 
+// The segments of an output (one or more interchanges in the delimiters
+// of the loaded file) whose id is `id`. Only the 835 target counts them.
+[[maybe_unused]] int segmentsWithId(std::string_view output, std::string_view id, const qv::Delimiters& d) {
+  int n = 0;
+  std::size_t begin = 0;
+  while (begin < output.size()) {
+    std::size_t end = output.find(d.terminator, begin);
+    if (end == std::string_view::npos) end = output.size();
+    const std::string_view segment = output.substr(begin, end - begin);
+    if (segment.substr(0, segment.find(d.element)) == id) ++n;
+    begin = end + 1;
+  }
+  return n;
+}
+
+// Whole as the program reads it: the row copies write each segment from
+// the id the program read on, so a strict reader of a copy meets the sets,
+// groups and interchanges the program met.
+bool wholeAsLoaded(const qv::SegmentTable& table) {
+  const std::string_view loaded = *table.buffer();
+  return qvfuzz::interchangeProblem(loaded.substr(table.packedRow(1).textBegin()), true).empty();
+}
+
+// One input's X12 file and [X12] settings, as the writers meet them.
+struct WriterInput {
+  qv::SegmentTable table;
+  qv::SettingsFile settings;
+  bool refused = false;      // a settings value the writers must refuse
+  bool sourceWhole = false;  // the file is whole as the program reads it
+};
+
+// False when the file holds no usable interchange (the viewers refuse it).
+bool readWriterInput(std::string_view x12, std::string_view settingsText, WriterInput& in) {
+  if (!qvfuzz::loadX12(x12, in.table)) return false;
+  in.settings = qv::SettingsFile::fromBytes(settingsText);
+  in.refused = settingsRefused(in.table, in.settings);
+  in.sourceWhole = wholeAsLoaded(in.table);
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -133,15 +190,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+#if defined(QV_FUZZ_WRITERS)
+
+namespace {
+constexpr int kMostClaims = 3;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 2);
-  qv::SegmentTable table;
-  if (!qvfuzz::loadX12(parts[0], table)) return 0;
-  const qv::SettingsFile settings = qv::SettingsFile::fromBytes(parts[1]);
-  const bool refused = settingsRefused(table, settings);
-  // Whole as a strict reader sees it: only line breaks between segments (a
-  // form feed or blank before an id is kept by the row copy as it stands).
-  const bool sourceWhole = qvfuzz::interchangeProblem(parts[0], false).empty();
+  WriterInput in;
+  if (!readWriterInput(parts[0], parts[1], in)) return 0;
+  const auto& [table, settings, refused, sourceWhole] = in;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claimCount = static_cast<int>(starts.count());
   const qv::claims::UserExportFields userFields;
@@ -159,6 +218,87 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (file837 != qv::writers::copyClaimAs837Interchange(table, starts, claim)) fail("837 copy differs", file837);
       if (sourceWhole && !alphanumericDelimiters(table) && !file837.empty()) qvfuzz::requireInterchange(file837, "837 copy");
     }
+    // The message: its header, then one PID line per claim written.
+    const qv::Delimiters& d = table.delimiters();
+    const std::string message = qv::writers::claimMessage(selection);
+    const std::string header = std::string("MSH") + d.terminator + d.element + d.subElement + "\r\n";
+    const int expected = claim == 0 ? claimCount : claim <= claimCount ? 1 : 0;
+    int pids = 0;  // "PID" and the separator opening a line
+    const std::string pid = std::string("PID") + d.element;
+    for (std::size_t at = message.find(pid); at != std::string::npos; at = message.find(pid, at + 1))
+      if (at > 0 && (message[at - 1] == '\n' || message[at - 1] == d.terminator)) ++pids;
+    if (!message.starts_with(header) || (d.terminator != 'P' && pids != expected)) fail("message lines", message);
+  }
+  const std::string fragment = qv::writers::requestNameFragment(table, starts, userFields);
+  if (!fragment.starts_with(std::string("NM1") + table.delimiters().element + "PR")) fail("name fragment", fragment);
+  return 0;
+}
+
+#elif defined(QV_FUZZ_REMIT_WRITERS)
+
+namespace {
+constexpr int kMostClaimFiles = 3;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 3);
+  WriterInput in;
+  if (!readWriterInput(parts[0], parts[2], in)) return 0;
+  const auto& [table, settings, refused, sourceWhole] = in;
+  qvfuzz::resetWorkFolder();
+  const std::string options(parts[1].substr(0, parts[1].find('\n')));
+  const qv::Delimiters& d = table.delimiters();
+  // The claims are counted only in a file of 835 sets alone, as the 835
+  // listing opens (an 837 set's claims hold no CLP).
+  bool only835 = true;
+  for (std::size_t k = 1; k < table.rowCount() && only835; ++k)
+    if (table.id(k) == "ST") only835 = qv::SegmentView::piece(table.text(k), d.element, 2) == "835";
+  const bool readable = !alphanumericDelimiters(table);
+  const bool countable = readable && only835;
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  const int claimCount = static_cast<int>(qv::listings::buildRemittanceListing(table).claimCount());
+
+  const qv::listings::RemittanceSource source =
+      qv::listings::makeRemittanceSource(table, starts, "fuzz.835", qvfuzz::workFolder());
+
+  // The claims the filter passes, as the export engine decides.
+  const qv::remits::ClaimFilter filter = qv::writers::readRemittanceWriterFilter(options);
+  const qv::remits::RemitSets sets(table);
+  std::vector<bool> passes(static_cast<std::size_t>(claimCount) + 1, true);
+  int passing = 0;
+  for (int k = 1; k <= claimCount; ++k) {
+    const qv::remits::RemitClaim claim = source.claim(k);
+    passes[static_cast<std::size_t>(k)] = !filter.active() || qv::remits::claimPassesFilter(filter, claim, sets.of(claim));
+    passing += passes[static_cast<std::size_t>(k)] ? 1 : 0;
+  }
+
+  // The filtered 835: one LX and CLP per claim passing.
+  alerts().str({});
+  const std::string filtered =
+      qv::writers::filteredRemittance({table, starts, source.numbering, claimCount, 0}, filter, settings);
+  checkRequestForm(filtered, table, settings, refused, "filtered 835");
+  if (!filtered.empty() && countable && segmentsWithId(filtered, "CLP", d) != passing)
+    fail("the filtered 835 holds other claims than the filter passes", filtered);
+
+  // Mode 113: all claims passing to one file, then each to its own.
+  qv::ParseRequest request;
+  request.options = "OW," + options;
+  request.destination = "all";
+  qv::listings::writeBatch835Files(source, request);
+  const std::string all = qvfuzz::readBytes(qvfuzz::workFolder() / "all.835");
+  if (sourceWhole && readable && !all.empty()) {
+    qvfuzz::requireInterchange(all, "mode 113 file");
+    if (countable && segmentsWithId(all, "CLP", d) != passing) fail("mode 113 holds other claims than the filter passes", all);
+  }
+  for (int k = 1; k <= std::min(claimCount, kMostClaimFiles); ++k) {
+    if (!passes[static_cast<std::size_t>(k)]) continue;
+    const std::string copy = qv::copyClaimAsInterchange(table, source.numbering, k);
+    if (sourceWhole && readable && !copy.empty()) {
+      qvfuzz::requireInterchange(copy, "claim copy");
+      if (countable && segmentsWithId(copy, "CLP", d) != 1) fail("a claim copy holds other than one claim", copy);
+    }
   }
   return 0;
 }
+
+#endif

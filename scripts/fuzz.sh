@@ -81,6 +81,7 @@ seeds_of() {
     export_map) fixtures_named \( -iname 'v7*.csv' -o -iname 'v7*.xml' \) -path '*/export/*' ;;
     claim_forms) x12_fixtures | grep -i '837\|claim\|form'; samples_of 837 ;;
     writers) fixtures_named -path '*/writers/*' -name '*.837*'; x12_fixtures | grep -i '837'; samples_of 837 ;;
+    remit_writers) fixtures_named -path '*/writers/*' -name '*.835*'; x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
     export_options) ;;
   esac
   if [ -d "$ROOT/fuzz/seeds/$1" ]; then find "$ROOT/fuzz/seeds/$1" -type f; fi
@@ -89,7 +90,7 @@ seeds_of() {
 dictionary_of() {
   case "$1" in
     x12_load | parse_engine | claims_837 | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
-      deidentify | compare | file_info | claim_forms | writers)
+      deidentify | compare | file_info | claim_forms | writers | remit_writers)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
 }

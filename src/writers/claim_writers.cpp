@@ -145,14 +145,12 @@ std::string guideOfClaimType(std::string_view claimType) {
 
 // ---- The row copy of one 837 claim -------------------------------------------
 
-std::string_view idOf(std::string_view text, char separator) { return text.substr(0, text.find(separator)); }
-
 std::string elementText(const SegmentTable& table, std::size_t k, int element) {
   return std::string(SegmentView::piece(claims::rowText(table, k), table.delimiters().element, element + 1));
 }
 
 bool isHlOfLevel(const SegmentTable& table, std::size_t k, std::string_view level) {
-  return idOf(claims::rowText(table, k), table.delimiters().element) == "HL" && elementText(table, k, 3) == level;
+  return claims::rowId(table, k) == "HL" && elementText(table, k, 3) == level;
 }
 
 bool endsClaim(std::string_view id) {
@@ -208,7 +206,7 @@ std::string copyClaimAs837Interchange(const SegmentTable& table, const ClaimStar
   const claims::RowRange unit = claims::subscriberRows(table, starts, claim);
   if (unit.empty()) return {};
   const char separator = table.delimiters().element;
-  auto id = [&](std::size_t k) { return idOf(claims::rowText(table, k), separator); };
+  auto id = [&](std::size_t k) { return claims::rowId(table, k); };
 
   // The envelope and set the claim stands in, and the provider loop its
   // subscriber HL names as parent.
@@ -230,7 +228,7 @@ std::string copyClaimAs837Interchange(const SegmentTable& table, const ClaimStar
   std::string out;
   long long setSegments = 0;
   auto copy = [&](std::size_t k) {
-    out += claims::rowText(table, k);
+    appendSegmentFromId(out, claims::rowText(table, k), separator);
     out += separators.terminator;
     if (k >= st) ++setSegments;
   };
@@ -254,8 +252,7 @@ std::string copyClaimAsRowCopy(const SegmentTable& table, const ClaimStartIndex&
                                int claim) {
   bool is837 = false;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    const std::string_view text = claims::rowText(table, k);
-    if (idOf(text, table.delimiters().element) != "ST") continue;
+    if (claims::rowId(table, k) != "ST") continue;
     is837 = elementText(table, k, 1) == "837";
     break;
   }

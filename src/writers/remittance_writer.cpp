@@ -88,7 +88,7 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
   auto header = [&](std::string_view name) { return remits::headerFieldValue(claims.table, set, name); };
   std::size_t bpr = 0;
   for (std::size_t k = set.rows.first; k < set.rows.end && bpr == 0; ++k)
-    if (remits::rowText(setTable, k).starts_with(std::string("BPR") + s.element)) bpr = k;
+    if (setTable.id(k) == "BPR") bpr = k;
   std::vector<std::string> payment = {"BPR", remits::elementOf(setTable, bpr, 1), header("TRANSTOTALPAYAMT"),
                                       remits::elementOf(setTable, bpr, 3), remits::elementOf(setTable, bpr, 4)};
   if (const std::string date = header("TRANSDATE"); !date.empty()) {

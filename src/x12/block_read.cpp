@@ -6,6 +6,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/segment_table.h"
 #include "x12/segment_view.h"
 
 namespace qv {
@@ -50,8 +51,6 @@ class ReadFile {
   std::vector<std::string>* alerts_;
 };
 
-bool isBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Calls visit(idOffset, segmentText) for every segment of bytes that its
 // terminator closes; the text starts at the id.
 template <typename Visit>
@@ -60,7 +59,7 @@ void forEachWholeSegment(std::string_view bytes, char terminator, Visit visit) {
   for (std::size_t end = bytes.find(terminator); end != std::string_view::npos;
        start = end + 1, end = bytes.find(terminator, start)) {
     std::size_t id = start;
-    while (id < end && isBlankOrBreak(bytes[id])) ++id;
+    while (id < end && isSegmentSpace(bytes[id])) ++id;
     if (!visit(id, bytes.substr(id, end - id), end)) return;
   }
 }
@@ -87,8 +86,8 @@ FileBlock readFileBlock(const std::filesystem::path& file, std::uint64_t positio
   if (kind == BlockKind::ClaimBlock) {
     SegmentView segment;
     forEachWholeSegment(bytes, d.terminator, [&](std::size_t at, std::string_view text, std::size_t) {
-      segment.reset(text, {d.element, '\0', '\0'});
-      if (segment.id() == "HL") {
+      if (segmentIdOfText(text, d.element) == "HL") {
+        segment.reset(text, {d.element, '\0', '\0'});
         std::string_view level = segment.elementOrBlankTail(3);
         if (matchesKey(level, "20") || matchesKey(level, "22")) block.cut = at;
       }
@@ -98,7 +97,7 @@ FileBlock readFileBlock(const std::filesystem::path& file, std::uint64_t positio
     return block;
   }
   forEachWholeSegment(bytes, d.terminator, [&](std::size_t, std::string_view text, std::size_t end) {
-    if (SegmentView::piece(text, d.element, 1) != "ST") return true;
+    if (segmentIdOfText(text, d.element) != "ST") return true;
     block.bytes = bytes.substr(0, end + 1);
     block.cut = end + 1;
     return false;

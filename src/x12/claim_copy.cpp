@@ -11,17 +11,15 @@ namespace qv {
 
 namespace {
 
+// A row's text without the blanks and line breaks before its id (its
+// elements are read from it).
 std::string_view cleanText(const SegmentTable& table, std::size_t k) {
   std::string_view text = table.text(k);
-  const std::size_t start = text.find_first_not_of("\r\n \t");
-  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+  while (!text.empty() && isSegmentSpace(text.front())) text.remove_prefix(1);
+  return text;
 }
 
-std::string_view cleanId(const SegmentTable& table, std::size_t k) {
-  std::string_view id = table.id(k);
-  const std::size_t start = id.find_first_not_of("\r\n \t");
-  return start == std::string_view::npos ? std::string_view() : id.substr(start);
-}
+std::string_view cleanId(const SegmentTable& table, std::size_t k) { return table.id(k); }
 
 int numberOf(const PackedSegmentRow& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim
@@ -39,8 +37,9 @@ std::string elementText(const SegmentTable& table, std::size_t k, int element) {
 class InterchangeText {
  public:
   explicit InterchangeText(const Delimiters& d) : d_(d) {}
+  // A segment of the table or one built here, written from its id on.
   void write(std::string_view segment, std::string_view id) {
-    out_.append(segment);
+    appendSegmentFromId(out_, segment, d_.element);
     out_ += d_.terminator;
     if (id == "ST") setSegments_ = 0;
     ++setSegments_;
@@ -174,7 +173,7 @@ std::vector<ClaimPlb> claimProviderAdjustments(const SegmentTable& table, std::s
       const std::string_view reference = SegmentView::piece(composite, d.subElement, 2);
       if (reference.empty() || (reference != patientControl && reference != payerControl)) continue;
       plb.segment += std::string(1, d.element) + composite + d.element + amount;
-      plb.units += decimalUnits(amount);
+      plb.units = addMillionths(plb.units, decimalUnits(amount));
       any = true;
     }
     if (any) out.push_back(std::move(plb));
@@ -188,28 +187,24 @@ namespace {
 
 // ---- The file's bytes, for a table that lacks the claim's own set ----------
 
-bool isBlankByte(char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
-
 std::string_view idAt(std::string_view bytes, std::size_t begin, std::size_t end, char separator) {
-  while (begin < end && isBlankByte(bytes[begin])) ++begin;
-  std::size_t b = begin;
-  while (b < end && bytes[b] != separator) ++b;
-  return bytes.substr(begin, b - begin);
+  return segmentIdOfText(bytes.substr(begin, end - begin), separator);
 }
 
 // The start (right after the terminator before it) of the last segment of
 // the id that begins in [from, to); npos when none does.
 std::size_t lastSegmentStart(std::string_view bytes, const Delimiters& d, std::size_t from, std::size_t to,
                              std::string_view id) {
-  const std::string needle = std::string(id) + d.element;
   std::size_t at = std::min(to, bytes.size());
   while (at > from) {
-    const std::size_t found = bytes.rfind(needle, at - 1);
+    const std::size_t found = bytes.rfind(id, at - 1);
     if (found == std::string_view::npos || found < from) return std::string_view::npos;
-    std::size_t begin = found;
-    while (begin > 0 && isBlankByte(bytes[begin - 1])) --begin;
-    if (begin == 0 || bytes[begin - 1] == d.terminator) return begin < from ? std::string_view::npos : begin;
     at = found;
+    std::size_t begin = found;
+    while (begin > 0 && isSegmentSpace(bytes[begin - 1])) --begin;
+    if (begin != 0 && bytes[begin - 1] != d.terminator) continue;
+    const std::size_t end = std::min(bytes.find(d.terminator, found), bytes.size());
+    if (idAt(bytes, begin, end, d.element) == id) return begin < from ? std::string_view::npos : begin;
   }
   return std::string_view::npos;
 }
@@ -261,13 +256,13 @@ std::string copyClaimRows(const SegmentTable& table, std::size_t first, std::siz
   std::string patientControl, payerControl;
   for (std::size_t k = first; k < end; ++k) {
     if (cleanId(table, k) != "CLP") continue;
-    paid += decimalUnits(elementText(table, k, 4));
+    paid = addMillionths(paid, decimalUnits(elementText(table, k, 4)));
     if (patientControl.empty()) patientControl = elementText(table, k, 1);
     if (payerControl.empty()) payerControl = elementText(table, k, 7);
   }
   const std::vector<ClaimPlb> adjustments =
       claimProviderAdjustments(table, end, se != 0 ? se : last, patientControl, payerControl);
-  for (const ClaimPlb& plb : adjustments) paid -= plb.units;
+  for (const ClaimPlb& plb : adjustments) paid = addMillionths(paid, -plb.units);
 
   const char separator = table.delimiters().element;
   InterchangeText out(table.delimiters());

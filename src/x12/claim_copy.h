@@ -10,8 +10,9 @@
 // source's own GE and IEA are never copied, so a reader sees exactly one
 // trailer of each.
 //
-// The segments are written as they stand, each ended by the file's segment
-// terminator, without line breaks; nothing is escaped.
+// Each segment is written from its id on as the loader read it (blanks and
+// line breaks around the id dropped, see appendSegmentFromId), ended by the
+// file's segment terminator, without line breaks; nothing is escaped.
 #pragma once
 
 #include <functional>

@@ -1,11 +1,14 @@
 #include "x12/exact_decimal.h"
 
+#include <limits>
+
 #include "platform/files/files.h"
 
 namespace qv {
 
 ExactDecimal readExactDecimal(std::string_view text) {
   constexpr int kScale = 6;
+  constexpr long long kMostWhole = 1000000000000LL;
   text = trimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -22,7 +25,9 @@ ExactDecimal readExactDecimal(std::string_view text) {
     }
     if (c < '0' || c > '9') break;
     if (!point) {
-      if (whole < 1000000000000LL) whole = whole * 10 + (c - '0');
+      // Never past 10^12, so the whole part in millionths stays inside a
+      // long long (10^18 < 9.2 * 10^18).
+      if (whole <= (kMostWhole - (c - '0')) / 10) whole = whole * 10 + (c - '0');
     } else if (decimals < kScale) {
       fraction = fraction * 10 + (c - '0');
       ++decimals;
@@ -31,6 +36,13 @@ ExactDecimal readExactDecimal(std::string_view text) {
   for (int d = decimals; d < kScale; ++d) fraction *= 10;
   const long long units = whole * 1000000LL + fraction;
   return {negative ? -units : units, decimals};
+}
+
+long long addMillionths(long long a, long long b) {
+  constexpr long long kMost = std::numeric_limits<long long>::max();
+  long long sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMost : -kMost;
+  return sum < -kMost ? -kMost : sum;
 }
 
 }  // namespace qv

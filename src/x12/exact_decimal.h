@@ -14,8 +14,12 @@ struct ExactDecimal {
 // Reads an amount such as "-12.5" or "100.": blanks and tabs before it and
 // a sign are taken; reading stops at the first byte that is neither a digit
 // nor the first point, so "" and "abc" read as 0. Decimals past the sixth
-// are dropped, and the whole part stops growing past 10^12 instead of
-// overflowing.
+// are dropped, and the whole part stops growing before it would pass 10^12
+// instead of overflowing (digits past that point are not read).
 ExactDecimal readExactDecimal(std::string_view text);
+
+// a + b in millionths, held at plus or minus (2^63 - 1) instead of
+// overflowing: a sum of many huge amounts stays a huge amount of its sign.
+long long addMillionths(long long a, long long b);
 
 }  // namespace qv

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kHlMarker = "---------";
 
-bool isLineSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isLineSpace(char c) { return isSegmentSpace(c); }
 
 std::string_view trimLineSpace(std::string_view s) {
   while (!s.empty() && isLineSpace(s.front())) s.remove_prefix(1);
@@ -66,16 +66,7 @@ class LoopTagTexts {
 
 std::uint8_t tagIndex(std::string_view tag) { return LoopTagTexts::instance().indexOf(tag); }
 
-// The id of a segment text: the text before its first element separator
-// without surrounding blanks, tabs, CR and LF; "" without a separator.
-std::string_view idOfText(std::string_view text, char separator) {
-  // Ids are two or three letters: the separator is found within a few
-  // bytes, sooner by a plain loop than by a library call.
-  std::size_t at = 0;
-  while (at < text.size() && text[at] != separator) ++at;
-  if (at == text.size()) return {};
-  return trimLineSpace(text.substr(0, at));
-}
+std::string_view idOfText(std::string_view text, char separator) { return segmentIdOfText(text, separator); }
 
 // Short comparisons written out: ids and the rule texts are two or three
 // letters, and a library call per comparison cost more than the load's whole
@@ -212,6 +203,29 @@ void adviseHugePages(const void* data, std::size_t size) {
 bool isTailFiller(char c) { return isLineSpace(c) || c == '\x1a' || c == '\0'; }
 
 }  // namespace
+
+// ---- Segment ids -----------------------------------------------------------
+
+bool isSegmentSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view segmentIdOfText(std::string_view text, char separator) {
+  // Ids are two or three letters: the separator is found within a few
+  // bytes, sooner by a plain loop than by a library call.
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != separator) ++at;
+  if (at == text.size()) return {};
+  return trimLineSpace(text.substr(0, at));
+}
+
+void appendSegmentFromId(std::string& out, std::string_view text, char separator) {
+  const std::size_t at = text.find(separator);
+  if (at == std::string_view::npos) {
+    out.append(trimLeadingLineSpace(text));
+    return;
+  }
+  out.append(trimLineSpace(text.substr(0, at)));
+  out.append(text.substr(at));
+}
 
 // ---- SegmentTable -----------------------------------------------------------
 

@@ -176,6 +176,18 @@ struct ClaimStartIndex {
   std::size_t at(std::size_t k) const { return k >= 1 && k <= starts.size() ? starts[k - 1] : 0; }
 };
 
+// How every reader of a loaded file finds a segment's id: the text before
+// its first element separator without the blanks, tabs, CR and LF around it
+// ("" when the text has no separator). Any other byte, a form feed too, is
+// part of the id, so "\fST" is not an ST.
+bool isSegmentSpace(char c);
+std::string_view segmentIdOfText(std::string_view text, char separator);
+// Appends a segment as it is written out again: its id as read above, then
+// its text from the first element separator on, so that a strict reader
+// finds the id the program read. A text without a separator is appended
+// without the blanks before it.
+void appendSegmentFromId(std::string& out, std::string_view text, char separator);
+
 // Reads the whole file. "" when the file does not exist. A failed read adds
 // "Cfile <ERROR> FC-Fread #nn" to alerts (when given) and what was read is
 // kept. With a limit, at most that many bytes from the file's start.

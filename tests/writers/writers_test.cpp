@@ -24,8 +24,7 @@ struct Loaded {
   ClaimStartIndex starts;
 };
 
-Loaded load(const std::string& name, ClaimNumbering numbering = ClaimNumbering::Set) {
-  std::string bytes = qvtest::readFile(qvtest::fixture("writers/" + name));
+Loaded loadBytes(std::string bytes, ClaimNumbering numbering = ClaimNumbering::Set) {
   const InterchangeStart start = locateInterchange(bytes);
   Loaded out;
   const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
@@ -33,6 +32,10 @@ Loaded load(const std::string& name, ClaimNumbering numbering = ClaimNumbering::
                    start.isaOffset.value_or(0));
   out.starts = findClaimStarts(out.table, numbering);
   return out;
+}
+
+Loaded load(const std::string& name, ClaimNumbering numbering = ClaimNumbering::Set) {
+  return loadBytes(qvtest::readFile(qvtest::fixture("writers/" + name)), numbering);
 }
 
 // A golden stored one segment a line, as the writer's one line.
@@ -107,6 +110,74 @@ TEST_F(ClaimWriters, SingleClaimCopiesCarryTheirOwnProviderLoop) {
   EXPECT_EQ(whole, golden("two_providers.all.837.txt"));
   expectStrictlyValid(whole, "SE=47,0101\n");
   EXPECT_EQ(claimFile837({f.table, f.starts, 3, 4, noUserFields}, noSettings), "");
+}
+
+// Edits of the plain fixture (one segment a line).
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+// `blank` before the id of every segment after the first.
+std::string blankBeforeEveryId(const std::string& text, const std::string& blank) {
+  return replacedAll(text, "~\n", "~\n" + blank);
+}
+// `blank` between the id and the first separator of every segment after
+// the ISA.
+std::string blankAfterEveryId(const std::string& text, const std::string& blank) {
+  std::string out;
+  std::stringstream lines(text);
+  std::string line;
+  for (bool first = true; std::getline(lines, line); first = false) {
+    if (!first) line.insert(line.find('*'), blank);
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Blanks, tabs, CR and LF around a segment's id are not part of it, as the
+// program reads a file: the copies write each segment from the id it read
+// on, so every copy and request of the file equals the plain file's, and a
+// strict reader meets the same sets (before, a blank before "SE" or "ST"
+// left the copy with a set the recount had closed or never opened). A form
+// feed or vertical tab is part of the id: such a row stays a segment of its
+// set, kept and counted as it stands.
+TEST_F(ClaimWriters, BlanksAroundSegmentIdsAreNotCopied) {
+  qvtest::TempDir dir;  // no settings file: the row copy
+  qvtest::CurrentDir here(dir.path());
+  const std::string plain = qvtest::readFile(qvtest::fixture("writers/two_providers.837"));
+  const std::string longRun = std::string(300, ' ') + "\r\n" + std::string(200, '\t');
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string n3, n4;  // what the copies hold before the ids N3 and N4
+  };
+  const Case cases[] = {
+      {"tab", blankBeforeEveryId(plain, "\t"), "", ""},
+      {"CR only", replacedAll(plain, "\n", "\r"), "", ""},
+      {"long run", "\r\n \t" + blankBeforeEveryId(plain, longRun), "", ""},
+      {"blanks after the id", blankAfterEveryId(plain, " \t "), "", ""},
+      {"form feed and vertical tab", replacedAll(replacedAll(plain, "\nN3*", "\n\fN3*"), "\nN4*", "\n\r\v N4*"), "\f",
+       "\v "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded f = loadBytes(c.file);
+    ASSERT_EQ(f.starts.count(), 3u);
+    auto kept = [&](const std::string& text) {
+      return replacedAll(replacedAll(text, "~N3*", "~" + c.n3 + "N3*"), "~N4*", "~" + c.n4 + "N4*");
+    };
+    // "Create 837" of one claim, and the copy of every claim.
+    const std::string claim2 = CTL702CONVF(f.table, f.starts, ClaimNumbering::Set, 2);
+    EXPECT_EQ(claim2, kept(golden("two_providers.claim2.837.txt")));
+    expectStrictlyValid(claim2, "SE=21,0101\n");
+    EXPECT_EQ(CTL702CONVB({f.table, f.starts, 3, 3, noUserFields}), kept(golden("two_providers.claim3.837.txt")));
+    const std::string all = CTL702CONVB({f.table, f.starts, 3, 0, noUserFields});
+    EXPECT_EQ(all, kept(golden("two_providers.all.837.txt")));
+    expectStrictlyValid(all, "ISA13=777\nIEA=1,777\nGS06=77\nGE=1,77\nST02=0101\nSE=47,0101\n");
+    // "Create 276" of every claim reads the same values.
+    EXPECT_EQ(CTL702CONVA({f.table, f.starts, 3, 0, noUserFields}), golden("two_providers.all.276.txt"));
+  }
 }
 
 TEST_F(ClaimWriters, KindOneWritesTheRequestFormUnderAn837Envelope) {
@@ -198,6 +269,16 @@ TEST_F(RemittanceWriter, FilterChoosesTheClaims) {
       filteredRemittance({f.table, f.starts, ClaimNumbering::Set, 3, 2}, readRemittanceWriterFilter(""), noSettings);
   EXPECT_NE(second.find("~LX*1~CLP*C002*19*"), std::string::npos) << second;
   EXPECT_EQ(second.find("C001"), std::string::npos);
+}
+
+// The set's BPR is found as the program reads ids: blanks around "BPR" do
+// not hide the payment.
+TEST_F(RemittanceWriter, BlanksAroundThePaymentIdAreNotPartOfIt) {
+  const std::string plain = qvtest::readFile(qvtest::fixture("writers/three_claims.835"));
+  const Loaded f = loadBytes(replacedAll(plain, "\nBPR*", "\n \tBPR \t*"));
+  EXPECT_EQ(filteredRemittance({f.table, f.starts, ClaimNumbering::Set, 3, 0},
+                               readRemittanceWriterFilter("SL,FILTER=claimstatuscode,1,OW"), noSettings),
+            golden("three_claims.status1.835.txt"));
 }
 
 }  // namespace

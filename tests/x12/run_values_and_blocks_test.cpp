@@ -83,5 +83,25 @@ TEST(BlockReads, SizeBlocksHeaderAndIsaBytes) {
   EXPECT_EQ(CTL70200AR(qvtest::fixture("x12/missing.x12"), IsaTailByte::UsageIndicator, 0), '\0');
 }
 
+// Blocks find HL and ST as the loader reads ids: blanks around the id are
+// not part of it.
+TEST(BlockReads, BlanksAroundAnIdAreNotPartOfIt) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("x12/two_sets.x12"));
+  ASSERT_FALSE(bytes.empty());
+  for (const char* id : {"HL", "ST"})
+    for (std::size_t at = bytes.find(std::string("~") + id + "*"); at != std::string::npos;
+         at = bytes.find(std::string("~") + id + "*", at + 1))
+      bytes.replace(at, 4, std::string("~\r\n ") + id + " \t*");
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "blanks.x12", bytes);
+  const Delimiters d{'~', '*', ':', '^'};
+  const FileBlock whole = CTL70200AQ(dir / "blanks.x12", 0, 1'000'000, BlockKind::ClaimBlock, d);
+  ASSERT_TRUE(whole.cut);
+  EXPECT_EQ(*whole.cut, bytes.rfind("HL \t*2*1*22*0~"));
+  const std::string st = "ST \t*837*0001*005010X222A1~";
+  EXPECT_EQ(CTL70200AQ(dir / "blanks.x12", 0, 4096, BlockKind::EnvelopeHeader, d).bytes,
+            bytes.substr(0, bytes.find(st) + st.size()));
+}
+
 }  // namespace
 }  // namespace qv

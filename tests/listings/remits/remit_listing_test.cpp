@@ -257,6 +257,89 @@ TEST(RemitBatch, TheFilterChoosesTheClaimsWritten) {
   }
 }
 
+// Blanks, tabs, CR and LF around a segment's id are not part of it, as the
+// program reads a file: mode 113 writes the same claims and counts as for
+// the plain file (before, a blank before "SE" or after an id left a set the
+// recount had closed or never opened). A form feed or vertical tab belongs
+// to its row's id: the row is kept as it stands, inside its set.
+TEST(RemitBatch, BlanksAroundSegmentIdsAreNotCopied) {
+  const std::string plain = qvtest::readFile(qvtest::fixture("remits/edge.835"));
+  auto replacedAll = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  // The envelope's own ids (the 835 field readers are not part of this).
+  auto afterEnvelopeIds = [&](const std::string& blank) {
+    std::string text = plain;
+    for (const char* id : {"GS", "ST", "SE", "GE", "IEA"}) text = replacedAll(text, std::string("\n") + id + "*", std::string("\n") + id + blank + "*");
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> kept;  // a row and the bytes it is copied with
+  };
+  const std::string longRun = std::string(300, ' ') + "\r\n" + std::string(200, '\t');
+  const Case cases[] = {
+      {"plain", plain, {}},
+      {"tab", replacedAll(plain, "~\n", "~\n\t"), {}},
+      {"CR only", replacedAll(plain, "\n", "\r"), {}},
+      {"long run", replacedAll(plain, "~\n", "~\n" + longRun), {}},
+      {"blanks after the id", afterEnvelopeIds(" \t"), {}},
+      {"form feed and vertical tab",
+       replacedAll(replacedAll(plain, "\nDTM*150", "\n\fDTM*150"), "\nREF*EV", "\n\v\tREF*EV"),
+       {{"~DTM*150", "~\fDTM*150"}, {"~REF*EV", "~\v\tREF*EV"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::TempDir dir;
+    qvtest::CurrentDir here(dir.path());
+    std::filesystem::create_directory(dir / "out");
+    qv::ScriptedUi ui;
+    qv::UiScope scope{ui};
+    qv::SegmentTable table = qvtest::loadRemitBytes(c.file);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+    RemittanceSource source = makeRemittanceSource(table, starts, "edge.835", dir.path());
+    qv::ParseRequest request;
+    request.slot3 = (dir / "out").string();
+    request.options = "OW,FILTER=CLAIMSTATUSCODE,2,";
+    request.destination = "chosen";
+    writeBatch835Files(source, request);
+    request.options = "OW";
+    request.destination = "all";
+    writeBatch835Files(source, request);
+    request.options = "IC";
+    request.destination.clear();
+    writeBatch835Files(source, request);
+    struct Output {
+      const char* file;
+      const char* trailer;  // written by hand from the fixture
+      const char* read;     // the strict reader's counts and claims
+    };
+    for (const Output& o : {Output{"chosen.835", "~SE*36*0001~GE*1*201~IEA*1*000000201~", "SE=36,0001\nCLP=PCN002,PCN003\n"},
+                            Output{"all.835", "~SE*48*0001~GE*1*201~IEA*1*000000201~",
+                                   "SE=48,0001\nCLP=PCN001,PCN002,PCN003,PCN004\n"},
+                            Output{"PCN002.835", "~SE*26*0001~GE*1*201~IEA*1*000000201~", "SE=26,0001\nCLP=PCN002\n"}}) {
+      SCOPED_TRACE(o.file);
+      std::string text = qvtest::readFile(dir / "out" / o.file);
+      EXPECT_TRUE(text.ends_with(std::string(o.trailer) + "\r\n")) << text;
+      EXPECT_NE(text.find("~GS*HP*PAYER01*SUBMITTER01*20240201*0900*201*X*005010X221A1~ST*835*0001~BPR*"),
+                std::string::npos)
+          << text;
+      // The file of every claim holds each kept row as it stands.
+      if (o.file == std::string_view("all.835")) {
+        for (const auto& [row, bytes] : c.kept) EXPECT_NE(text.find(bytes), std::string::npos) << row;
+      }
+      if (qvtest::haveStrictX12Reader()) {
+        const auto [ok, out] = qvtest::strictX12Read(dir / "out" / o.file);
+        EXPECT_TRUE(ok) << out;
+        EXPECT_NE(out.find(o.read), std::string::npos) << out;
+      }
+    }
+  }
+}
+
 TEST(RemitBatch, OneFileRefusesToOverwriteOrCopyOntoItself) {
   qvtest::TempDir dir;
   qvtest::CurrentDir here(dir.path());

@@ -127,6 +127,14 @@ void GuiThreadUi::notice(const std::string& title, const std::string& text, int 
   onGuiThread([&] { target_.notice(title, text, milliseconds); });
 }
 
+void GuiThreadUi::noticeInPassing(const std::string& title, const std::string& text, int milliseconds) {
+  onGuiThread([&] { target_.noticeInPassing(title, text, milliseconds); });
+}
+
+void GuiThreadUi::setClipboardText(const std::string& text) {
+  onGuiThread([&] { target_.setClipboardText(text); });
+}
+
 MeterId GuiThreadUi::openMeter(const std::string& caption, const std::string& message,
                                const std::string& statusText) {
   MeterId id = 0;
@@ -144,6 +152,12 @@ void GuiThreadUi::setMeterValue(MeterId id, double percent) {
 
 void GuiThreadUi::setMeterStatus(MeterId id, const std::string& text) {
   onGuiThread([&] { target_.setMeterStatus(id, text); });
+}
+
+std::function<bool()> GuiThreadUi::offerMeterCancel(MeterId id) {
+  std::function<bool()> cancelled;
+  onGuiThread([&] { cancelled = target_.offerMeterCancel(id); });
+  return cancelled;
 }
 
 void runOffGuiThread(const std::function<void()>& work) {

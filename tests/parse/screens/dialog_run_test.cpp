@@ -153,6 +153,49 @@ TEST(RunOffGuiThread, AlertsOfTheWorkAreAnsweredAndItsExceptionsComeBack) {
   EXPECT_THROW(qv::runOffGuiThread([] { throw std::runtime_error("disk full"); }), std::runtime_error);
 }
 
+// What the work offers or hands to the desktop besides boxes and the meter
+// reaches the desktop's Ui on the GUI thread: the meter's Cancel (whose
+// answer the work then reads on its own thread), the clipboard text and a
+// notice that does not hold the work.
+TEST(RunOffGuiThread, TheMeterCancelTheClipboardAndPassingNoticesReachTheDesktopUi) {
+  class RecordingUi : public qv::ScriptedUi {
+   public:
+    std::vector<std::string> calls;  // "what@gui" or "what@worker"
+    std::function<bool()> offerMeterCancel(qv::MeterId id) override {
+      note("cancel");
+      return qv::ScriptedUi::offerMeterCancel(id);
+    }
+    void setClipboardText(const std::string& text) override {
+      note("clipboard");
+      qv::ScriptedUi::setClipboardText(text);
+    }
+    void noticeInPassing(const std::string& title, const std::string& text, int milliseconds) override {
+      note("passing");
+      qv::ScriptedUi::noticeInPassing(title, text, milliseconds);
+    }
+
+   private:
+    void note(const std::string& what) {
+      calls.push_back(what + (QThread::currentThread() == QCoreApplication::instance()->thread() ? "@gui" : "@worker"));
+    }
+  } ui;
+  qv::UiScope scope{ui};
+  ui.cancelMeters();
+  bool cancelled = false;
+  qv::runOffGuiThread([&] {
+    const qv::MeterId id = qv::ui().openMeter("Please Wait..", "Downloading", "");
+    const std::function<bool()> asked = qv::ui().offerMeterCancel(id);
+    cancelled = asked();
+    qv::ui().setClipboardText("PCN0001");
+    qv::ui().noticeInPassing("Export", "Saved", 10);
+    qv::ui().closeMeter(id);
+  });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"cancel@gui", "clipboard@gui", "passing@gui"}));
+  EXPECT_EQ(ui.clipboardText(), "PCN0001");
+  EXPECT_EQ(countOf(ui, "cancel"), 1u);
+}
+
 // While a run works, a click on another window does nothing (no second run
 // can start inside the first); after it, the same click works.
 TEST(RunOffGuiThread, ClicksWhileTheWorkGoesAreDropped) {

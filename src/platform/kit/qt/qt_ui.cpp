@@ -261,6 +261,7 @@ std::function<bool()> QtUi::offerMeterCancel(MeterId id) {
       button->setText("Cancelling");
     }
   });
+  cancel->setProperty(kTakesInputWhileWorking, true);
   fitMeterLines(d);
   cancel->show();
   letTheWindowsPaint();

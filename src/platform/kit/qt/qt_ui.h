@@ -10,6 +10,10 @@
 
 namespace qv::kit {
 
+// A widget property: true on a widget that takes the user's input while
+// work holds the other windows (the meter's Cancel, the one way to stop it).
+inline constexpr const char* kTakesInputWhileWorking = "qvTakesInputWhileWorking";
+
 class QtUi : public Ui {
  public:
   ~QtUi() override;

@@ -192,7 +192,8 @@ ParseEngineResult EngineCall::run() {
   schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
   if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
   if (!downloadedSchemaFolder_.empty()) {
-    const std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    if (refused.empty()) refused = mapsOutsideSchemaFolder(args_.schemaFile, downloadedSchemaFolder_);
     if (!refused.empty()) {
       error("<ERROR> " + refused + "; nothing was written");
       writeDebugLog();

@@ -754,6 +754,24 @@ TEST(TableSession, ADownloadedSchemaKeepsItsTablesAndMapsInItsOwnFolder) {
     EXPECT_TRUE(fs::is_empty(outside));
   }
 
+  // Its maps come with it: a map name that is absolute, climbs out or leads
+  // out through a link is refused naming the line, though a map lies there.
+  fs::copy_file(project / "837i.cfg", outside / "837i.cfg");
+  for (const std::string& name : {(outside / "837i.cfg").string(), std::string("../../outside/837i.cfg"),
+                                  std::string("link/837i.cfg")}) {
+    SCOPED_TRACE(name);
+    std::string changed = schema;
+    changed.replace(changed.find("837I=837i.cfg"), 13, "837I=" + name);
+    writeFile(project / "hostile.dbs", changed);
+    const std::string line = "Schema line \"837I=" + name + "\" : a downloaded schema keeps its maps inside its folder";
+    const std::string refused = run((project / "hostile.dbs").string());
+    EXPECT_TRUE(contains(refused, "<ERROR> " + line)) << refused;
+    EXPECT_FALSE(contains(refused, "Mapping Load Complete")) << refused;
+    EXPECT_FALSE(contains(refused, "Added Record")) << refused;
+    const std::string built = qv::buildSchemaTables(project / "hostile.dbs", folder / "samples");
+    EXPECT_TRUE(contains(built, "<ERROR> Unable to Create Tables : " + line)) << built;
+  }
+
   // The user's own schema (no download folder) still names its places
   // from the current folder, as before.
   fs::copy_file(project / "837i.cfg", folder / "837i.cfg");

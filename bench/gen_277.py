@@ -9,6 +9,8 @@ usage: gen_277.py OUT ITEMS [KIND]
               levels (HL*PT) under one provider, no subscriber levels.
   KIND isa    ITEMS interchanges of one segment each (a TA1), one after the
               other: the viewer's pass over interchanges.
+  KIND isa837 ITEMS interchanges of one 837P claim each (a clearinghouse's
+              batch of single-claim interchanges).
 """
 import sys
 
@@ -25,6 +27,14 @@ def main():
     if kind == "isa":
         for n in range(1, items + 1):
             segs += [isa(n), f"TA1*{n:09d}*240115*1200*A*000", f"IEA*0*{n:09d}"]
+    elif kind == "isa837":
+        for n in range(1, items + 1):
+            segs += [isa(n), f"GS*HC*PROVIDER01*PAYER01*20240115*1200*{n}*X*005010X222A1",
+                     "ST*837*0001*005010X222A1", "BHT*0019*00*B1*20240115*1200*CH",
+                     "HL*1**20*1", "NM1*85*2*GENERAL CLINIC*****XX*1234567893", "HL*2*1*22*0",
+                     "SBR*P*18*******CI", f"NM1*IL*1*DOE{n}*JOHN****MI*SUB{n}",
+                     f"CLM*PCN{n}*100***11:B:1*Y*A*Y*Y", "LX*1", "SV1*HC:99213*100*UN*1***1",
+                     "SE*11*0001", f"GE*1*{n}", f"IEA*1*{n:09d}"]
     else:
         guide = "005010X214" if kind == "277ca" else "005010X212"
         segs += [isa(1), f"GS*HN*PAYER01*PROVIDER01*20240115*1200*1*X*{guide}", f"ST*277*0001*{guide}",

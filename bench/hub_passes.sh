@@ -3,8 +3,9 @@
 # screens (bench_hub_passes, offscreen): the 277 listing rows of 8,000
 # items (a 277 and a claim acknowledgement), the pass over 100,000
 # one-segment interchanges (the selector painted; the batch export over
-# every interchange), and a 3 GB file without ISA refused from its start
-# (sparse, and a text pattern written to disk and removed after). Each line
+# every interchange) and over 100,000 single-claim 837 interchanges, and a
+# 3 GB file without ISA refused from its start (sparse, and a text pattern
+# written to disk and removed after). Each line
 # gives the time range of RUNS runs, the peak memory and the ratio to the
 # `wc -l` floor over the same file, measured beside each run. Run by hand;
 # never a test.
@@ -44,6 +45,8 @@ measure "277 listing, 8,000 subscriber items" open 277.x12
 measure "277CA listing, 8,000 patient levels" open 277ca.x12
 measure "100,000 interchanges: selector painted" open isa.x12
 measure "100,000 interchanges: export of each" export isa.x12
+[ -f isa837.x12 ] || python3 "$ROOT/bench/gen_277.py" isa837.x12 100000 isa837 2>/dev/null
+measure "100,000 837 interchanges: export of each" export isa837.x12
 if [ -z "${SKIP_BIG:-}" ]; then
   truncate -s 3G noisa-sparse.x12
   measure "3 GB without ISA (sparse)" noisa noisa-sparse.x12

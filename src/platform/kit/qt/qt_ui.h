@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <map>
+#include <memory>
 
 #include "platform/kit/ui.h"
 
@@ -48,6 +50,9 @@ class QtUi : public Ui {
 
  private:
   std::map<MeterId, QPointer<QDialog>> meters_;
+  // The pressed flag of each meter's Cancel: a second offer on one meter
+  // answers from the same button.
+  std::map<MeterId, std::shared_ptr<std::atomic<bool>>> cancels_;
   MeterId nextMeter_ = 1;
 };
 

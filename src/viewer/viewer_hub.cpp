@@ -1,5 +1,7 @@
 #include "viewer/viewer_hub.h"
 
+#include <utility>
+
 #include "viewer/batch_output.h"
 
 #include "platform/kit/launcher.h"
@@ -350,22 +352,26 @@ class HubRun {
     SelectorContext context = selectorContext();
     auto share = [](SegmentTable&& part) { return std::make_shared<const SegmentTable>(std::move(part)); };
     if (interchanges_ > 1) {
-      // Found once for every pass: each pass cuts one interchange.
-      const ClaimStartIndex fileClaimStarts = findClaimStarts(*table_, ClaimNumbering::File);
+      // Found once for every pass: each pass cuts one interchange. The
+      // selector is handed the file's claim starts, a part's sets their
+      // part's: swapped in and out, never copied per pass (a copy of the
+      // file's index for each of its interchanges made the pass quadratic).
+      context.claimStarts = findClaimStarts(*table_, ClaimNumbering::File);
       const std::vector<std::size_t> interchangeStarts = interchangeStartRows(*table_);
       context.interchangeStarts = &interchangeStarts;
       for (std::size_t pass = 1; pass <= interchanges_; ++pass) {
-        context.claimStarts = fileClaimStarts;
         SharedSegmentTable part = share(selectInterchange(context, table_, isBatchMode(mode_) ? pass : 0));
         if (part->rowCount() == 0) return;
-        const ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
+        ClaimStartIndex starts = findClaimStarts(*part, ClaimNumbering::Interchange);
         const std::size_t setsInPart = countRows(*part, RowKind::TransactionSet);
         if (setsInPart <= 1) {
           dispatch(part, starts, part, partName(BatchOutput::PartKind::Interchange, pass));
           continue;
         }
-        context.claimStarts = starts;
-        if (!showSets(context, part, setsInPart)) return;
+        std::swap(context.claimStarts, starts);
+        const bool shown = showSets(context, part, setsInPart);
+        std::swap(context.claimStarts, starts);
+        if (!shown) return;
       }
     } else if (separateSets_) {
       context.claimStarts = claimStarts_;

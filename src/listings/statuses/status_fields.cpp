@@ -227,6 +227,36 @@ ItemRows statusItemRows(const SegmentTable& table, std::size_t item) {
   return ItemRows::range(table, items[item - 1].first, items[item - 1].second);
 }
 
+// The rows of items 1..count, found in one pass over the table: what
+// statusItemRows answers item by item (the first run of rows carrying the
+// item's number, or its status level).
+std::vector<ItemRows> everyStatusItemRows(const SegmentTable& table, std::size_t count) {
+  std::vector<ItemRows> all;
+  all.reserve(count);
+  if (!hasSubscriberLevel(table)) {
+    const auto items = statusLevelItems(table);
+    for (std::size_t n = 1; n <= count; ++n)
+      all.push_back(n <= items.size() ? ItemRows::range(table, items[n - 1].first, items[n - 1].second)
+                                      : ItemRows::range(table, 0, 0));
+    return all;
+  }
+  const std::size_t last = table.rowCount();
+  std::vector<std::pair<std::size_t, std::size_t>> runs(count + 1, {last, last});
+  std::vector<bool> seen(count + 1, false);
+  for (std::size_t k = 1; k < last;) {
+    const int number = itemNumberOf(table.row(k), ClaimNumbering::Set);
+    std::size_t end = k + 1;
+    while (end < last && itemNumberOf(table.row(end), ClaimNumbering::Set) == number) ++end;
+    if (number > 0 && static_cast<std::size_t>(number) <= count && !seen[static_cast<std::size_t>(number)]) {
+      seen[static_cast<std::size_t>(number)] = true;
+      runs[static_cast<std::size_t>(number)] = {k, end};
+    }
+    k = end;
+  }
+  for (std::size_t n = 1; n <= count; ++n) all.push_back(ItemRows::range(table, runs[n].first, runs[n].second));
+  return all;
+}
+
 const std::string& entryOf(const std::vector<std::string>& list, std::size_t k) {
   static const std::string none;
   return k < list.size() ? list[k] : none;
@@ -256,10 +286,12 @@ std::string claimStatusDate(std::string_view value) {
          std::string(value.substr(0, 4));
 }
 
-std::string claimStatusField(const SegmentTable& table, std::size_t item, std::string_view name) {
+namespace {
+
+// The value of a named field among the rows of one item.
+std::string fieldOfItem(const ItemRows& rows, std::string_view name) {
   for (const FieldEntry& f : kFields) {
     if (!name.starts_with(f.name)) continue;
-    const ItemRows rows = statusItemRows(table, item);
     if (rows.empty()) return {};
     const std::size_t row = f.anchorId.empty() ? rows.find(f.id, f.qualifier)
                                                : rows.findAfter(f.anchorId, f.anchorQualifier, f.id, f.qualifier);
@@ -279,6 +311,31 @@ std::string claimStatusField(const SegmentTable& table, std::size_t item, std::s
     }
     return {};
   }
+  return {};
+}
+
+std::vector<ClaimStatusCodes> codesOfItem(const ItemRows& rows) {
+  const SegmentTable& table = rows.table();
+  std::vector<ClaimStatusCodes> out;
+  for (std::size_t k = rows.first(); k < rows.end(); ++k) {
+    if (table.id(k) == "SVC") break;  // a service line's own statuses follow
+    if (table.id(k) != "STC") continue;
+    const SegmentView v = rows.view(k);
+    // STC01, and STC10 and STC11 when a status carries more than one.
+    for (int element : {1, 10, 11}) {
+      const std::string category(v.component(element, 1));
+      if (category.empty()) continue;
+      out.push_back({category, std::string(v.component(element, 2)), std::string(v.component(element, 3))});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string claimStatusField(const SegmentTable& table, std::size_t item, std::string_view name) {
+  for (const FieldEntry& f : kFields)
+    if (name.starts_with(f.name)) return fieldOfItem(statusItemRows(table, item), name);
   return {};
 }
 
@@ -325,31 +382,22 @@ std::size_t claimStatusServiceCount(const SegmentTable& table, std::size_t item)
 }
 
 std::vector<ClaimStatusCodes> claimStatusCodes(const SegmentTable& table, std::size_t item) {
-  const ItemRows rows = statusItemRows(table, item);
-  std::vector<ClaimStatusCodes> out;
-  for (std::size_t k = rows.first(); k < rows.end(); ++k) {
-    if (table.id(k) == "SVC") break;  // a service line's own statuses follow
-    if (table.id(k) != "STC") continue;
-    const SegmentView v = rows.view(k);
-    // STC01, and STC10 and STC11 when a status carries more than one.
-    for (int element : {1, 10, 11}) {
-      const std::string category(v.component(element, 1));
-      if (category.empty()) continue;
-      out.push_back({category, std::string(v.component(element, 2)), std::string(v.component(element, 3))});
-    }
-  }
-  return out;
+  return codesOfItem(statusItemRows(table, item));
 }
 
+// PERF NOTES: the rows of every item are found once; each row's fields are
+// then read inside its item's rows, so the listing is linear in the file.
 std::vector<std::string> claimStatusRows(const SegmentTable& table, const ViewerFieldLists& lists) {
   std::vector<std::string> rows;
   const std::size_t items = claimStatusItemCount(table);
+  const std::vector<ItemRows> itemRows = everyStatusItemRows(table, items);
   const std::vector<std::string>& names = lists[100];
   const std::vector<std::string>& widths = lists[101];
   const bool fromLists = !names.empty() && names.front().size() > 1;
   const bool statusLevels = !hasSubscriberLevel(table);
   for (std::size_t n = 1; n <= items; ++n) {
-    auto field = [&](std::string_view name) { return claimStatusField(table, n, name); };
+    const ItemRows& levelRows = itemRows[n - 1];
+    auto field = [&](std::string_view name) { return fieldOfItem(levelRows, name); };
     std::string row;
     if (fromLists) {
       for (std::size_t k = 0; k < names.size(); ++k) {
@@ -372,13 +420,12 @@ std::vector<std::string> claimStatusRows(const SegmentTable& table, const Viewer
           name = field(p + "LNAME") + " " + field(p + "FNAME") + " ";
           if (present(field(p + "MI"))) name += field(p + "MI") + ".";
         }
-      const ItemRows levelRows = statusItemRows(table, n);
       if (name.empty()) {
         const std::size_t nm1 = levelRows.find("NM1");
         name = levelRows.element(nm1, 3) + " " + levelRows.element(nm1, 4);
       }
       row = padded(name, 32) + field("CLAIMTOTALAMOUNT");
-      const std::vector<ClaimStatusCodes> codes = claimStatusCodes(table, n);
+      const std::vector<ClaimStatusCodes> codes = codesOfItem(levelRows);
       if (!codes.empty()) row += "  " + codes.front().category + " " + claimStatusCategoryText(codes.front().category);
     } else if (present(field("SUBLNAME"))) {
       std::string name = field("SUBLNAME") + " " + field("SUBFNAME") + " ";

@@ -71,8 +71,14 @@ class EngineCall {
 
  private:
   // Log text goes to the caller's sink as it is written (parse.log then
-  // keeps what a killed run did), else into the result.
+  // keeps what a killed run did), else into the result. While the output
+  // holds back the lines of records not yet stored, a line written
+  // meanwhile waits with them, in its place.
   void emit(std::string_view text) {
+    if (output_ && output_->holdLog(text)) return;
+    emitNow(text);
+  }
+  void emitNow(std::string_view text) {
     if (args_.logSink)
       args_.logSink(text);
     else
@@ -186,7 +192,8 @@ ParseEngineResult EngineCall::run() {
   schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
   if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
   if (!downloadedSchemaFolder_.empty()) {
-    const std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    if (refused.empty()) refused = mapsOutsideSchemaFolder(args_.schemaFile, downloadedSchemaFolder_);
     if (!refused.empty()) {
       error("<ERROR> " + refused + "; nothing was written");
       writeDebugLog();
@@ -436,10 +443,10 @@ void EngineCall::outputRecord() {
     if (!routedToSomeTable_) ++recordsTakenByNoTable_;
   }
   result_.recordsNotStored += written.recordsNotStored;
-  if (!written.writerLog.empty()) {
-    emit(written.writerLog);
-    if (written.writerLog.size() < 2 || written.writerLog.compare(written.writerLog.size() - 2, 2, "\r\n") != 0)
-      emit("\r\n");
+  const std::string& toWrite = written.logToWrite ? *written.logToWrite : written.writerLog;
+  if (!toWrite.empty()) {
+    emitNow(toWrite);
+    if (toWrite.size() < 2 || toWrite.compare(toWrite.size() - 2, 2, "\r\n") != 0) emitNow("\r\n");
   }
   if (written.failed && outputOk_) {
     outputOk_ = false;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/parse_request.h"
@@ -24,7 +25,10 @@ namespace qv {
 // The result of writing one record.
 struct RecordOutputResult {
   std::vector<std::string> values;  // filled only for request types without an output
-  std::string writerLog;            // the table writer's log text
+  std::string writerLog;            // the table writer's log text of this record
+  // When set, what to write to the log now in place of writerLog: a writer
+  // that holds back the lines of rows not yet committed gives them later.
+  std::optional<std::string> logToWrite;
   bool written = false;             // something was written (or handed on)
   bool failed = false;              // the output could not be written
   std::size_t recordsNotStored = 0; // records a writer dropped (the engine logs the count and fails the run)
@@ -67,6 +71,10 @@ class RecordSink {
   // Writes what is gathered without finishing the destination (a record
   // written on its own).
   virtual bool flush() { return !failed(); }
+  // Takes a log line written while the sink holds back its records' lines
+  // (rows not yet committed), so that it keeps its place among them; false
+  // when nothing is held and the caller writes it.
+  virtual bool holdLog(std::string_view /*text*/) { return false; }
 };
 
 // What chooses and opens the sink of one engine call.

@@ -79,6 +79,13 @@ class ParseLogFile final : public RunLog {
 
   void append(std::string_view text) override {
     if (kept_.size() < kKeptBytes) kept_.append(text.substr(0, kKeptBytes - kept_.size()));
+    if (opened_ && text.size() >= kBlockBytes) {
+      // A large piece (lines held back until their rows were stored) is
+      // written as it stands, not gathered again.
+      flush();
+      write(text);
+      return;
+    }
     pending_ += text;
     if (opened_ && pending_.size() >= kBlockBytes) flush();
   }

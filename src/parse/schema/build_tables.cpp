@@ -236,7 +236,8 @@ std::string buildSchemaTables(const std::filesystem::path& schemaFile, const std
   // A downloaded schema builds its tables in its own folder, or none.
   if (const fs::path folder = downloadedSchemaFolder(schemaFile, downloadFolder); !folder.empty()) {
     for (std::string& map : maps) map = mapBesideSchema(map, folder);
-    const std::string refused = keepTablesInSchemaFolder(tables, folder);
+    std::string refused = keepTablesInSchemaFolder(tables, folder);
+    if (refused.empty()) refused = mapsOutsideSchemaFolder(schemaFile, folder);
     if (!refused.empty()) {
       result = "<ERROR> Unable to Create Tables : " + refused;
       log += result + kCrLf;

@@ -120,6 +120,22 @@ std::string mapBesideSchema(const std::string& name, const std::filesystem::path
   return isRegularFile(beside) ? beside.string() : name;
 }
 
+std::string mapsOutsideSchemaFolder(const std::filesystem::path& schemaFile,
+                                    const std::filesystem::path& schemaFolder) {
+  const std::optional<DatabaseSchema> schema = readDatabaseSchema(schemaFile);
+  if (!schema || schemaFolder.empty()) return {};
+  for (const SchemaTransaction& t : schema->transactions) {
+    std::string typed(trimBlanks(t.mapFile));
+    if (typed.empty()) continue;
+    for (char& c : typed)
+      if (c == '\\') c = '/';
+    if (!staysInsideFolder(typed, schemaFolder))
+      return "Schema line \"" + t.type + "=" + t.mapFile + "\" : a downloaded schema keeps its maps inside its folder " +
+             schemaFolder.string();
+  }
+  return {};
+}
+
 std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {
   ConnectionParts parts;
   parts.driver = table.driver;

@@ -74,6 +74,12 @@ std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schema
 // A map name of a downloaded schema's transaction list: the file of that
 // name beside the schema when it is there, else the name as it stands.
 std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder);
+// A downloaded schema's maps come with it: the refusal naming the first
+// transaction-list line whose map name is absolute, climbs out with "..",
+// or leads out through a symbolic link, or "" when every map name stays
+// inside the schema's folder.
+std::string mapsOutsideSchemaFolder(const std::filesystem::path& schemaFile,
+                                    const std::filesystem::path& schemaFolder);
 
 // The connection string of a table in a form:
 //   Conn0: Server (host[:port]), Driver, UID, PWD, Database = DSN

@@ -1,13 +1,19 @@
 #include "parse/screens/gui_thread_ui.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 #include <exception>
 
 #include "parse/run/runner.h"
+#include "platform/kit/qt/qt_ui.h"
 
 namespace qv {
 
@@ -18,8 +24,21 @@ bool onGuiThreadNow() {
   return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+// The widget an input event is for: the watched widget, or for the window
+// the window system delivers to, the widget under the pointer or with the
+// focus.
+QWidget* inputTarget(QObject* watched, QEvent* event) {
+  if (auto* widget = qobject_cast<QWidget*>(watched)) return widget;
+  if (!qobject_cast<QWindow*>(watched)) return nullptr;
+  if (auto* mouse = dynamic_cast<QMouseEvent*>(event))
+    return QApplication::widgetAt(mouse->globalPosition().toPoint());
+  if (dynamic_cast<QKeyEvent*>(event)) return QApplication::focusWidget();
+  return nullptr;
+}
+
 // Drops the user's input while a run works, except into the boxes the run
-// itself opened (GuiThreadUi::answering).
+// itself opened (GuiThreadUi::answering) and the widgets that stop it (the
+// meter's Cancel).
 class InputWhileRunning : public QObject {
  public:
   explicit InputWhileRunning(const GuiThreadUi& forward) : forward_(forward) {}
@@ -37,8 +56,10 @@ class InputWhileRunning : public QObject {
       case QEvent::Wheel:
       case QEvent::TouchBegin:
       case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-        return true;
+      case QEvent::TouchEnd: {
+        const QWidget* target = inputTarget(watched, event);
+        return !(target && target->property(kit::kTakesInputWhileWorking).toBool());
+      }
       case QEvent::Close:
         // The window manager's close box: the run's windows stay until it ends.
         return event->spontaneous();
@@ -127,6 +148,14 @@ void GuiThreadUi::notice(const std::string& title, const std::string& text, int 
   onGuiThread([&] { target_.notice(title, text, milliseconds); });
 }
 
+void GuiThreadUi::noticeInPassing(const std::string& title, const std::string& text, int milliseconds) {
+  onGuiThread([&] { target_.noticeInPassing(title, text, milliseconds); });
+}
+
+void GuiThreadUi::setClipboardText(const std::string& text) {
+  onGuiThread([&] { target_.setClipboardText(text); });
+}
+
 MeterId GuiThreadUi::openMeter(const std::string& caption, const std::string& message,
                                const std::string& statusText) {
   MeterId id = 0;
@@ -144,6 +173,12 @@ void GuiThreadUi::setMeterValue(MeterId id, double percent) {
 
 void GuiThreadUi::setMeterStatus(MeterId id, const std::string& text) {
   onGuiThread([&] { target_.setMeterStatus(id, text); });
+}
+
+std::function<bool()> GuiThreadUi::offerMeterCancel(MeterId id) {
+  std::function<bool()> cancelled;
+  onGuiThread([&] { cancelled = target_.offerMeterCancel(id); });
+  return cancelled;
 }
 
 void runOffGuiThread(const std::function<void()>& work) {

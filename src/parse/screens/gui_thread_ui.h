@@ -40,11 +40,16 @@ class GuiThreadUi : public Ui {
   std::optional<std::string> askText(const std::string& title, const std::string& text,
                                      const std::string& initial, bool masked = false) override;
   void notice(const std::string& title, const std::string& text, int milliseconds) override;
+  void noticeInPassing(const std::string& title, const std::string& text, int milliseconds) override;
+  void setClipboardText(const std::string& text) override;
   MeterId openMeter(const std::string& caption, const std::string& message,
                     const std::string& statusText) override;
   void closeMeter(MeterId id) override;
   void setMeterValue(MeterId id, double percent) override;
   void setMeterStatus(MeterId id, const std::string& text) override;
+  // The target's Cancel offered on the GUI thread; its answer may be read
+  // on any thread, the worker's included.
+  std::function<bool()> offerMeterCancel(MeterId id) override;
 
  private:
   void onGuiThread(const std::function<void()>& call);

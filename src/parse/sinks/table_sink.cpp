@@ -36,21 +36,32 @@ RecordOutputResult TableSink::write(ParserFieldTable& table) {
   if (!anyFieldHasValue(table)) return result;
   if (!session_) borrowSession(result.writerLog);
   result.written = true;
-  if (perLine_) {
-    const int count = perLineRecordCount(table);
-    for (int n = 1; n <= count; ++n) {
-      RecordWriterResult r = session_->store(table, n, count, transaction_);
-      result.writerLog += r.log;
-      if (!r.ok) result.failed = true;
-      clearLevelFourAfterLine(table, n);
+  // What the session gives back to write now: usually the record's own
+  // lines; while rows wait for their commit, the lines held back.
+  auto take = [&](RecordWriterResult& r) {
+    if (r.logToWrite && !result.logToWrite && result.writerLog.empty()) {
+      result.logToWrite = std::move(r.logToWrite);
+    } else if (r.logToWrite || result.logToWrite) {
+      if (!result.logToWrite) result.logToWrite = result.writerLog;
+      *result.logToWrite += r.logToWrite ? *r.logToWrite : r.log;
     }
-  } else {
-    RecordWriterResult r = session_->store(table, 0, 0, transaction_);
     // Usually the whole log of the record: moved, not copied.
     if (result.writerLog.empty())
       result.writerLog = std::move(r.log);
     else
       result.writerLog += r.log;
+  };
+  if (perLine_) {
+    const int count = perLineRecordCount(table);
+    for (int n = 1; n <= count; ++n) {
+      RecordWriterResult r = session_->store(table, n, count, transaction_);
+      take(r);
+      if (!r.ok) result.failed = true;
+      clearLevelFourAfterLine(table, n);
+    }
+  } else {
+    RecordWriterResult r = session_->store(table, 0, 0, transaction_);
+    take(r);
     result.failed = !r.ok;
   }
   for (auto& row : table.rows) row.occurrenceCounter = 0;
@@ -93,7 +104,11 @@ RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<
                                      int lineNumber, int lineCount) {
   TableWriterSession session(tables, mlFlag);
   RecordWriterResult result = session.store(table, lineNumber, lineCount);
-  if (!session.finish(result.log)) result.ok = false;
+  // Finishing commits the row and gives back any lines held for it.
+  std::string log = result.logToWrite ? std::move(*result.logToWrite) : std::move(result.log);
+  if (!session.finish(log)) result.ok = false;
+  result.log = std::move(log);
+  result.logToWrite.reset();
   return result;
 }
 

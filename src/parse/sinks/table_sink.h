@@ -28,6 +28,7 @@ class TableSink final : public RecordSink {
   const std::string& error() const override { return error_; }
   // This file's own counts (a borrowed session counts the whole run).
   TableWriteCounts tableCounts() const override;
+  bool holdLog(std::string_view text) override { return session_ && !finished_ && session_->holdLog(text); }
 
  private:
   void borrowSession(std::string& log);

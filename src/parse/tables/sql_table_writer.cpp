@@ -67,24 +67,29 @@ bool connectionIsGone(const SqlError& error) {
 
 }  // namespace
 
-// A connection that is gone ends the work on it: one error line naming it,
-// every row it held and had not committed (rowsInHand of them outside the
-// link's lists) counted as not written with a line correcting the "Added
-// Record" lines already given for them, and its tables closed for the rest
-// of the run so that no record is tried again one by one. False when the
-// error is not a lost connection.
+// A connection that is gone ends the work on it: every row it held and had
+// not committed (rowsInHand of them outside the link's lists, their lines
+// dropped by the caller; rowsNotAdded more that were never counted as
+// added) is counted as not written and loses its held "Added Record" line,
+// one error line names the lost connection with that count, and its tables
+// are closed for the rest of the run so that no record is tried again one
+// by one. False when the error is not a lost connection.
 bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand,
-                                                    std::string& log) {
+                                                    std::string& log, std::size_t rowsNotAdded) {
   if (link.lost) return true;
   if (!connectionIsGone(error)) return false;
   link.lost = true;
   std::size_t notStored = rowsInHand;
-  for (const auto& row : link.pending) ++tables_[row.table].notWritten;
+  for (const auto& row : link.pending) {
+    ++tables_[row.table].notWritten;
+    dropAddedLine(row.addedLine);
+  }
   notStored += link.pending.size();
   link.pending.clear();
   const std::string why = scrubPasswords(error.text, link.password);
   for (Table& t : tables_) {
     if (t.link != &link) continue;
+    for (const auto& row : t.batch) dropAddedLine(row.addedLine);
     t.notWritten += t.batch.size();
     notStored += t.batch.size();
     t.batch.clear();
@@ -92,12 +97,10 @@ bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlErro
     t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
     t.whyToldInFile = true;  // this file's log has the line below
   }
-  log += "<ERROR> Connection lost : " + why + kCrLf;
-  if (notStored > 0)
-    log += "<ERROR> " + std::to_string(notStored) +
-           " record(s) logged as added were not stored (not committed when the connection was lost)" + kCrLf;
   counts_.refused += notStored;
   counts_.added -= std::min(counts_.added, notStored);
+  log += "<ERROR> Connection lost, " + std::to_string(notStored + rowsNotAdded) +
+         " record(s) not committed were not stored : " + why + kCrLf;
   return true;
 }
 
@@ -227,7 +230,10 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   if (link.conn->inTransaction() && !link.conn->commit() && !loseConnectionIfGone(link, link.conn->lastError(), 0, log)) {
     log += "<ERROR> Commit failed, " + std::to_string(link.pending.size()) + " record(s) not written : " +
            scrubPasswords(link.conn->lastError().text, link.password) + kCrLf;
-    for (const auto& row : link.pending) ++tables_[row.table].notWritten;
+    for (const auto& row : link.pending) {
+      ++tables_[row.table].notWritten;
+      dropAddedLine(row.addedLine);
+    }
     counts_.refused += link.pending.size();
     counts_.added -= std::min(counts_.added, link.pending.size());
     ok = false;
@@ -316,10 +322,12 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
       for (const auto& v : row.values) values.push_back(v);
     if (t.batchInsert->runViews(values)) {
       if (conn.inTransaction())
-        for (auto& row : rows) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
+        for (auto& row : rows)
+          link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex, row.addedLine});
       return true;
     }
     if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
+      for (const auto& row : rows) dropAddedLine(row.addedLine);
       t.notWritten += rows.size();
       return false;
     }
@@ -330,13 +338,16 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
     auto& row = rows[r];
     if (!conn.inTransaction()) conn.begin();
     if (t.insert->run(row.values)) {
-      if (conn.inTransaction()) link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex});
+      if (conn.inTransaction())
+        link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex, row.addedLine});
       continue;
     }
     if (loseConnectionIfGone(link, t.insert->lastError(), rows.size() - r, log)) {
+      for (std::size_t k = r; k < rows.size(); ++k) dropAddedLine(rows[k].addedLine);
       t.notWritten += rows.size() - r;
       return false;
     }
+    dropAddedLine(row.addedLine);
     log += "Error Unable to Add Record Key=" + row.key + kCrLf;
     log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
     recoverTransaction(link);
@@ -351,16 +362,23 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
   return ok;
 }
 
+// The row inserted on its own; awaitsCommit tells that it waits in the
+// open transaction (the caller adds it to the link's pending rows).
 bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
-                                            std::vector<std::string> values, std::string& reason) {
+                                            std::vector<std::string> values, std::string& reason,
+                                            bool& awaitsCommit) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
+  awaitsCommit = false;
   if (!prepareInsert(t, names, reason)) return false;
   if (!conn.inTransaction() && !conn.begin())
     reason = scrubPasswords(conn.lastError().text, link.password);  // rows are then committed one by one
   if (t.insert->run(values)) {
-    if (conn.inTransaction())
-      link.pending.push_back({t.insert.get(), std::move(values), static_cast<std::size_t>(t.number - 1)});
+    if (conn.inTransaction()) {
+      link.pending.push_back(
+          {t.insert.get(), std::move(values), static_cast<std::size_t>(t.number - 1), kNoAddedLine});
+      awaitsCommit = true;
+    }
     return true;
   }
   reason = scrubPasswords(t.insert->lastError().text, link.password);
@@ -381,6 +399,7 @@ void TableWriterSession::Impl::recoverTransaction(SqlLink& link) {
     if (row.insert->run(row.values)) {
       link.pending.push_back(std::move(row));
     } else {
+      dropAddedLine(row.addedLine);
       ++tables_[row.table].notWritten;
       ++counts_.refused;
       counts_.added -= std::min<std::size_t>(counts_.added, 1);
@@ -468,17 +487,21 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
     ++t.rowCount;
     ++counts_.added;
     if (t.choice.addRule == TableOptions::AddRule::Lookup) t.storedKeys.insert(rightTrimmedView(stored));
+    const std::size_t from = log.size();
     log.append("Added Record Key=").append(key).append(" Record Number ");
     log.append(std::to_string(t.rowCount)).append(kCrLf);
+    return noteAddedLine(log, from);
   };
+  bool awaitsCommit = false;
   if (prepared && t.batchRows > 1) {
-    noteAdded();
-    t.batch.push_back({std::move(values), key, stored});
+    const std::size_t line = noteAdded();
+    t.batch.push_back({std::move(values), key, stored, line});
     if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
-  } else if (prepared && insertSqlRow(t, names, std::move(values), reason)) {
-    noteAdded();
+  } else if (prepared && insertSqlRow(t, names, std::move(values), reason, awaitsCommit)) {
+    const std::size_t line = noteAdded();
+    if (awaitsCommit) t.link->pending.back().addedLine = line;
   } else {
-    if (t.link->conn && loseConnectionIfGone(*t.link, t.link->conn->lastError(), 0, log)) {
+    if (t.link->conn && loseConnectionIfGone(*t.link, t.link->conn->lastError(), 0, log, 1)) {
       ++t.notWritten;
       ++counts_.refused;
       return SqlOutcome::Failed;
@@ -489,7 +512,9 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
     ++counts_.refused;
     return SqlOutcome::Failed;
   }
-  if (commitDue(*t.link) && !commitLink(*t.link, log)) outcome = SqlOutcome::Failed;
+  // Every connection commits with the one that is due: then no row waits
+  // and the lines held back for them are written.
+  if (commitDue(*t.link) && !commitAllLinks(log)) outcome = SqlOutcome::Failed;
   return outcome;
 }
 

@@ -36,8 +36,10 @@ RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int 
                                                   const std::optional<RecordTransactionType>& transaction) {
   RecordWriterResult result;
   result.ok = true;
-  std::string& log = result.log;
-  log.reserve(160);
+  // The record's lines join those held back, if any.
+  const std::size_t recordStart = held_.size();
+  std::string& log = held_;
+  if (recordStart == 0) log.reserve(160);
   log.append("- Database Parser : ").append(logDate()).append(" ").append(logClock()).append(kCrLf);
   const std::string key = table.rows.empty() ? std::string() : table.rows.front().value;
   if (tables_.empty()) {
@@ -45,6 +47,7 @@ RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int 
     ++counts_.unopened;
     result.ok = false;
     endOfCall(table, lineNumber, lineCount);
+    settleHeldLines(result, recordStart);
     return result;
   }
   for (std::size_t i = 0; i < tables_.size(); ++i) {
@@ -67,29 +70,84 @@ RecordWriterResult TableWriterSession::Impl::store(ParserFieldTable& table, int 
   }
   takeBusyNotes(log);
   endOfCall(table, lineNumber, lineCount);
+  // Lines held back past their bound: the rows they wait for are committed.
+  if (held_.size() >= kHeldLogBytes && holdsUncommittedRows() && !commitAllLinks(log)) result.ok = false;
+  settleHeldLines(result, recordStart);
   return result;
 }
 
-bool TableWriterSession::Impl::flush(std::string& log) {
+bool TableWriterSession::Impl::holdsUncommittedRows() const {
+  for (const auto& [connectionString, link] : links_) {
+    (void)connectionString;
+    if (!link->pending.empty()) return true;
+  }
+  for (const Table& t : tables_)
+    if (!t.batch.empty()) return true;
+  return false;
+}
+
+std::string TableWriterSession::Impl::heldText(std::size_t from, std::size_t to) const {
+  if (!anyAddedLineDropped_) return held_.substr(from, to - from);
+  std::string text;
+  text.reserve(to - from);
+  std::size_t at = from;
+  for (const AddedLine& line : addedLines_) {
+    if (!line.dropped || line.offset < from || line.offset >= to) continue;
+    text.append(held_, at, line.offset - at);
+    at = line.offset + line.length;
+  }
+  text.append(held_, at, to - at);
+  return text;
+}
+
+std::string TableWriterSession::Impl::releaseHeldLines() {
+  std::string text = anyAddedLineDropped_ ? heldText(0, held_.size()) : std::move(held_);
+  held_.clear();
+  addedLines_.clear();
+  anyAddedLineDropped_ = false;
+  return text;
+}
+
+void TableWriterSession::Impl::settleHeldLines(RecordWriterResult& result, std::size_t recordStart) {
+  if (holdsUncommittedRows()) {
+    result.log = heldText(recordStart, held_.size());
+    result.logToWrite.emplace();
+    return;
+  }
+  if (recordStart == 0) {
+    result.log = releaseHeldLines();
+    return;
+  }
+  result.log = heldText(recordStart, held_.size());
+  result.logToWrite = releaseHeldLines();
+}
+
+bool TableWriterSession::Impl::commitAllLinks(std::string& log) {
   bool ok = true;
-  const std::size_t logStart = log.size();
   for (auto& [connectionString, link] : links_) {
     (void)connectionString;
     if (!commitLink(*link, log)) ok = false;
   }
+  return ok;
+}
+
+bool TableWriterSession::Impl::flush(std::string& log) {
+  // What the flush itself says comes after the records' lines it makes
+  // safe, and after any wait it met.
+  std::string flushLog;
+  bool ok = commitAllLinks(flushLog);
   for (auto& [path, file] : dbfFiles_) {
     (void)path;
     if (!file->table || file->flushFailed) continue;
     if (!file->table->flush()) {
-      countRecordsNotStored(*file, log);
+      countRecordsNotStored(*file, flushLog);
       ok = false;
     }
   }
-  // Said before what the flush logged: the wait came first.
-  if (!busyNotes_.empty()) {
-    log.insert(logStart, busyNotes_);
-    busyNotes_.clear();
-  }
+  log += releaseHeldLines();
+  log += busyNotes_;
+  busyNotes_.clear();
+  log += flushLog;
   if (TableSessionObserver* observer = observerSlot()) observer->flushed();
   return ok;
 }
@@ -164,6 +222,8 @@ RecordWriterResult TableWriterSession::store(ParserFieldTable& table, int lineNu
                                              const std::optional<RecordTransactionType>& transaction) {
   return impl_->store(table, lineNumber, lineCount, transaction);
 }
+
+bool TableWriterSession::holdLog(std::string_view text) { return !finished_ && impl_->holdLog(text); }
 
 bool TableWriterSession::flush(std::string& log) { return finished_ || impl_->flush(log); }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "maps/parser_field_table.h"
@@ -26,9 +27,17 @@
 namespace qv {
 
 // The log text of one record and whether every table took it.
+//
+// While rows of an SQL transaction wait for their commit, the session holds
+// back the lines of their records; once the commit has stored them they
+// are given back, and a row that was not stored keeps no "Added Record"
+// line. log is always this record's own text; logToWrite, when set, is
+// what to write to the log now in its place (empty while lines are held,
+// else the lines held back followed by this record's).
 struct RecordWriterResult {
   std::string log;
   bool ok = false;
+  std::optional<std::string> logToWrite;
 };
 
 class TableWriterSession {
@@ -44,9 +53,14 @@ class TableWriterSession {
   // which call is the last (level-0 values are cleared after it).
   RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount,
                            const std::optional<RecordTransactionType>& transaction = std::nullopt);
+  // While the session holds back the lines of rows not yet committed,
+  // takes other lines written meanwhile, to be written with them in order;
+  // false when nothing is held (the caller writes the text itself).
+  bool holdLog(std::string_view text);
   // Makes what was stored safe without closing anything: SQL transactions
-  // committed, DBF records, header and index written. The log gets a line
-  // per failed commit or write; false when one failed.
+  // committed, DBF records, header and index written. The log gets the
+  // lines held back, then a line per failed commit or write; false when
+  // one failed.
   bool flush(std::string& log);
   // Starts the next source file of a run that keeps the session open: each
   // file's log says again why a table takes none of its records (a table

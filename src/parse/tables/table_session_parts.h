@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parse/records/record_columns.h"
@@ -101,6 +102,7 @@ struct SqlLink {
     SqlStatement* insert;
     std::vector<std::string> values;
     std::size_t table;
+    std::size_t addedLine;  // its "Added Record" line among the session's held lines
   };
   std::vector<PendingRow> pending;
   // When the last commit ended: commits are paced by time as well as by
@@ -170,11 +172,14 @@ struct TableWriterSession::Table {
   std::vector<std::string> rowNames;
   // Rows gathered for one multi-row INSERT, on engines reached over the
   // network: one round trip per row made a run wait on the server for
-  // every record. Each row is logged as added when it is gathered; a row
-  // the batch cannot store is logged with its error when the batch runs.
+  // every record. Each row's "Added Record" line is written when it is
+  // gathered, but held back with the session's lines until the row is
+  // committed; a row the batch cannot store loses that line and is logged
+  // with its error when the batch runs.
   struct BatchRow {
     std::vector<std::string> values;
     std::string key, stored;
+    std::size_t addedLine;
   };
   std::vector<BatchRow> batch;
   std::size_t batchRows = 0;  // rows per batch statement; 0 or 1: no batches
@@ -223,9 +228,49 @@ class TableWriterSession::Impl {
     return n;
   }
   bool finish(std::string& log);
+  // Lines written by others while the session holds back its lines: kept
+  // with them, in order. False when nothing is held (write them now).
+  bool holdLog(std::string_view text) {
+    if (held_.empty()) return false;
+    held_.append(text);
+    return true;
+  }
 
  private:
   enum class SqlOutcome { Written, Failed, NoConnection };
+
+  // The lines of the records whose SQL rows are not yet committed are held
+  // back (held_), so that a row lost with its transaction never shows an
+  // "Added Record" line: each such line is noted (addedLines_) and left
+  // out when its row is not stored. Everything held is written once no row
+  // waits for a commit; commits are due every few thousand rows, or when
+  // the held lines grow past kHeldLogBytes, so the lines held stay bounded.
+  struct AddedLine {
+    std::size_t offset;
+    std::size_t length;
+    bool dropped = false;
+  };
+  static constexpr std::size_t kHeldLogBytes = std::size_t{4} << 20;
+  bool holdsUncommittedRows() const;
+  // Notes the "Added Record" line just appended to log from `from` on
+  // (kNoAddedLine when log is not the held lines).
+  static constexpr std::size_t kNoAddedLine = static_cast<std::size_t>(-1);
+  std::size_t noteAddedLine(const std::string& log, std::size_t from) {
+    if (&log != &held_) return kNoAddedLine;
+    addedLines_.push_back({from, held_.size() - from});
+    return addedLines_.size() - 1;
+  }
+  void dropAddedLine(std::size_t line) {
+    if (line >= addedLines_.size()) return;
+    addedLines_[line].dropped = true;
+    anyAddedLineDropped_ = true;
+  }
+  // The held lines from..to without the dropped "Added Record" lines.
+  std::string heldText(std::size_t from, std::size_t to) const;
+  // After a record: its own lines, and everything held once nothing waits.
+  void settleHeldLines(RecordWriterResult& result, std::size_t recordStart);
+  std::string releaseHeldLines();
+  bool commitAllLinks(std::string& log);
 
   std::optional<bool> rememberedDecision(const std::string& key, int lineNumber, std::size_t tableIndex) const {
     if (lineNumber <= 1 || decisions_.key != key) return std::nullopt;
@@ -257,13 +302,14 @@ class TableWriterSession::Impl {
   SqlOutcome addSqlRow(Table& t, std::vector<std::string> values, const std::string& key, const std::string& stored,
                        std::string& log);
   bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
-                    std::string& reason);
+                    std::string& reason, bool& awaitsCommit);
   bool commitLink(SqlLink& link, std::string& log);
   bool commitDue(const SqlLink& link) const;
   bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
   bool runBatch(Table& t, std::string& log);
   void recoverTransaction(SqlLink& link);
-  bool loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand, std::string& log);
+  bool loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand, std::string& log,
+                            std::size_t rowsNotAdded = 0);
   int sqlWidth(const Table& t, const std::string& column, int fieldWidth) const;
   void countUnwritten(Table& t) {
     ++t.notWritten;
@@ -286,6 +332,9 @@ class TableWriterSession::Impl {
   // Lines told while a statement waited (an SQLite file another program
   // holds), for the log of the record or flush that waited.
   std::string busyNotes_;
+  std::string held_;
+  std::vector<AddedLine> addedLines_;
+  bool anyAddedLineDropped_ = false;
   void takeBusyNotes(std::string& log) {
     if (busyNotes_.empty()) return;
     log += busyNotes_;

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
@@ -29,6 +31,7 @@
 #include "platform/kit/launcher.h"
 #include "parse/sinks/table_sink.h"
 #include "parse/tables/table_session.h"
+#include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +156,49 @@ TEST(RunOffGuiThread, AlertsOfTheWorkAreAnsweredAndItsExceptionsComeBack) {
   EXPECT_THROW(qv::runOffGuiThread([] { throw std::runtime_error("disk full"); }), std::runtime_error);
 }
 
+// What the work offers or hands to the desktop besides boxes and the meter
+// reaches the desktop's Ui on the GUI thread: the meter's Cancel (whose
+// answer the work then reads on its own thread), the clipboard text and a
+// notice that does not hold the work.
+TEST(RunOffGuiThread, TheMeterCancelTheClipboardAndPassingNoticesReachTheDesktopUi) {
+  class RecordingUi : public qv::ScriptedUi {
+   public:
+    std::vector<std::string> calls;  // "what@gui" or "what@worker"
+    std::function<bool()> offerMeterCancel(qv::MeterId id) override {
+      note("cancel");
+      return qv::ScriptedUi::offerMeterCancel(id);
+    }
+    void setClipboardText(const std::string& text) override {
+      note("clipboard");
+      qv::ScriptedUi::setClipboardText(text);
+    }
+    void noticeInPassing(const std::string& title, const std::string& text, int milliseconds) override {
+      note("passing");
+      qv::ScriptedUi::noticeInPassing(title, text, milliseconds);
+    }
+
+   private:
+    void note(const std::string& what) {
+      calls.push_back(what + (QThread::currentThread() == QCoreApplication::instance()->thread() ? "@gui" : "@worker"));
+    }
+  } ui;
+  qv::UiScope scope{ui};
+  ui.cancelMeters();
+  bool cancelled = false;
+  qv::runOffGuiThread([&] {
+    const qv::MeterId id = qv::ui().openMeter("Please Wait..", "Downloading", "");
+    const std::function<bool()> asked = qv::ui().offerMeterCancel(id);
+    cancelled = asked();
+    qv::ui().setClipboardText("PCN0001");
+    qv::ui().noticeInPassing("Export", "Saved", 10);
+    qv::ui().closeMeter(id);
+  });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(ui.calls, (std::vector<std::string>{"cancel@gui", "clipboard@gui", "passing@gui"}));
+  EXPECT_EQ(ui.clipboardText(), "PCN0001");
+  EXPECT_EQ(countOf(ui, "cancel"), 1u);
+}
+
 // While a run works, a click on another window does nothing (no second run
 // can start inside the first); after it, the same click works.
 TEST(RunOffGuiThread, ClicksWhileTheWorkGoesAreDropped) {
@@ -186,6 +232,54 @@ TEST(RunOffGuiThread, ClicksWhileTheWorkGoesAreDropped) {
   EXPECT_EQ(clicks, 0);
   click();
   EXPECT_EQ(clicks, 1);
+}
+
+// The meter's Cancel is the one way to stop the work: it takes a click
+// while the work goes, delivered as the window system delivers it (to the
+// window, which hands it to the widget under the pointer), while a click
+// on any other window is still dropped.
+TEST(RunOffGuiThread, TheMetersCancelTakesAClickWhileTheWorkGoes) {
+  qv::kit::QtUi desktop;
+  qv::UiScope scope{desktop};
+  QPushButton begin("Begin");
+  begin.resize(80, 24);
+  begin.show();
+  int begun = 0;
+  QObject::connect(&begin, &QPushButton::clicked, [&] { ++begun; });
+  const qv::MeterId id = desktop.openMeter("Please Wait..", "Downloading http://127.0.0.1/x", "");
+  QDialog* meter = desktop.meterDialog(id);
+  ASSERT_NE(meter, nullptr);
+  // Offered before the work starts, as a download does.
+  const std::function<bool()> cancelled = desktop.offerMeterCancel(id);
+  auto clickThroughItsWindow = [](QWidget* target) {
+    QWidget* window = target->window();
+    const QPointF inTarget(target->width() / 2.0, target->height() / 2.0);
+    const QPointF at = target->mapTo(window, inTarget);
+    const QPointF global = target->mapToGlobal(inTarget);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->windowHandle(), &press);
+    QApplication::sendEvent(window->windowHandle(), &release);
+  };
+  std::atomic<bool> clicked{false};
+  QTimer::singleShot(0, [&] {
+    clickThroughItsWindow(&begin);
+    clickThroughItsWindow(meter->findChild<QPushButton*>("ocancel"));
+    clicked = true;
+  });
+  bool cancelledInTheWork = false;
+  qv::runOffGuiThread([&] {
+    // The work goes until it is told to stop (the limit only keeps a broken
+    // build from hanging the test).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(clicked && cancelled()) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancelledInTheWork = cancelled();
+  });
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(cancelledInTheWork);
+  EXPECT_EQ(begun, 0);
+  desktop.closeMeter(id);
 }
 
 TEST(DialogRun, BeginRunsTheEngineOffTheGuiThreadWithTheSameLogAndStatus) {

@@ -11,6 +11,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -363,14 +364,49 @@ TEST(TableSession, APostgreSqlConnectionLostMidRunIsOneErrorWithExactCounts) {
   const std::string log = parse("in", "lost.dbs");
   qv::setTableSessionObserver(nullptr);
   ASSERT_EQ(watch.error, "");
-  EXPECT_EQ(countOf(log, "<ERROR> Connection lost : "), 1) << log;
+  EXPECT_EQ(countOf(log, "<ERROR> Connection lost"), 1) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> Connection lost, 2 record(s) not committed were not stored : ")) << log;
   EXPECT_EQ(countOf(log, "Error Unable to Add Record"), 0) << log;
-  EXPECT_TRUE(contains(log, "<ERROR> 2 record(s) logged as added were not stored (not committed when the connection "
-                            "was lost)\r\n"))
-      << log;
   EXPECT_TRUE(contains(log, "<ERROR> Records not written to the tables : 2 refused")) << log;
-  EXPECT_EQ(postgresColumn("LOSTRUN", "CLAIMID"), "ICLM001\nICLM002\n");
+  // Every "Added Record" line names a row the table holds, and every row
+  // has its line: the lost rows' lines were never written.
+  const std::string stored = postgresColumn("LOSTRUN", "CLAIMID");
+  EXPECT_EQ(stored, "ICLM001\nICLM002\n");
+  std::vector<std::string> logged;
+  const std::string added = "Added Record Key=";
+  for (std::size_t at = log.find(added); at != std::string::npos; at = log.find(added, at + 1))
+    logged.push_back(log.substr(at + added.size(), log.find(' ', at + added.size()) - at - added.size()));
+  std::sort(logged.begin(), logged.end());
+  std::string loggedLines;
+  for (const std::string& key : logged) loggedLines += key + "\n";
+  EXPECT_EQ(loggedLines, stored) << log;
+  // The lines of the records read after the first file are still there, in
+  // their place, and the error follows them.
+  EXPECT_LT(log.find("Data=JCLM002\r\n"), log.find("<ERROR> Connection lost")) << log;
   dropPostgresTable("LOSTRUN");
+}
+
+TEST(TableSession, ALineWrittenWhileRowsAwaitTheirCommitKeepsItsPlaceInTheLog) {
+  // The SQL rows of a file wait in their transaction, and their records'
+  // lines with them, until the file's end; an error the walk meets after
+  // those records (a second interchange that cannot be read) comes after
+  // their lines in parse.log, not before them.
+  if (!haveSqlite3()) GTEST_SKIP() << "sqlite3 missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  const std::string claims = folder.read("claims.837i");
+  std::string commas = claims.substr(0, claims.find("GS*"));
+  std::replace(commas.begin(), commas.end(), '*', ',');
+  writeFile(folder / "two.837i", claims + commas + "IEA,1,000000101~\n");
+  const std::string log = parse("two.837i", "claims.dbs");
+  const std::size_t lastAdded = log.rfind("Added Record Key=ICLM002");
+  const std::size_t comma = log.find("<ERROR> A delimiter of the interchange is a comma");
+  ASSERT_NE(lastAdded, std::string::npos) << log;
+  ASSERT_NE(comma, std::string::npos) << log;
+  EXPECT_LT(lastAdded, comma) << log;
+  EXPECT_EQ(countOf(log, "Added Record Key="), 4) << log;
+  EXPECT_EQ(countOf(log, "<ERROR> A delimiter of the interchange is a comma"), 1) << log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY CLAIMID"), "ICLM001\nICLM002\n");
 }
 
 TEST(TableSession, TwoSchemaTablesOnOneDbfFileShareItsOpening) {
@@ -716,6 +752,24 @@ TEST(TableSession, ADownloadedSchemaKeepsItsTablesAndMapsInItsOwnFolder) {
         << built;
     EXPECT_FALSE(contains(refused, "Added Record")) << refused;
     EXPECT_TRUE(fs::is_empty(outside));
+  }
+
+  // Its maps come with it: a map name that is absolute, climbs out or leads
+  // out through a link is refused naming the line, though a map lies there.
+  fs::copy_file(project / "837i.cfg", outside / "837i.cfg");
+  for (const std::string& name : {(outside / "837i.cfg").string(), std::string("../../outside/837i.cfg"),
+                                  std::string("link/837i.cfg")}) {
+    SCOPED_TRACE(name);
+    std::string changed = schema;
+    changed.replace(changed.find("837I=837i.cfg"), 13, "837I=" + name);
+    writeFile(project / "hostile.dbs", changed);
+    const std::string line = "Schema line \"837I=" + name + "\" : a downloaded schema keeps its maps inside its folder";
+    const std::string refused = run((project / "hostile.dbs").string());
+    EXPECT_TRUE(contains(refused, "<ERROR> " + line)) << refused;
+    EXPECT_FALSE(contains(refused, "Mapping Load Complete")) << refused;
+    EXPECT_FALSE(contains(refused, "Added Record")) << refused;
+    const std::string built = qv::buildSchemaTables(project / "hostile.dbs", folder / "samples");
+    EXPECT_TRUE(contains(built, "<ERROR> Unable to Create Tables : " + line)) << built;
   }
 
   // The user's own schema (no download folder) still names its places

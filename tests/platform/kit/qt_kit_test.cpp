@@ -183,6 +183,9 @@ TEST(QtKit, MeterCancelButtonAnswersOnAnyThread) {
   cancel->click();
   EXPECT_TRUE(std::async(std::launch::async, cancelled).get());
   EXPECT_FALSE(cancel->isEnabled());
+  // Offered again (another part of the same work): the same button answers.
+  EXPECT_TRUE(ui.offerMeterCancel(id)());
+  EXPECT_EQ(d->findChildren<QPushButton*>("ocancel").size(), 1u);
   ui.closeMeter(id);
   EXPECT_TRUE(cancelled());  // the answer outlives the meter
 }

@@ -237,6 +237,7 @@ void QtUi::closeMeter(MeterId id) {
     it->second->deleteLater();
   }
   meters_.erase(it);
+  cancels_.erase(id);
 }
 
 void QtUi::setMeterValue(MeterId id, double percent) {
@@ -251,9 +252,12 @@ void QtUi::setMeterValue(MeterId id, double percent) {
 }
 
 std::function<bool()> QtUi::offerMeterCancel(MeterId id) {
-  auto pressed = std::make_shared<std::atomic<bool>>(false);
   QDialog* d = meterDialog(id);
-  if (!d || d->findChild<QPushButton*>("ocancel")) return [pressed] { return pressed->load(); };
+  if (!d) return [] { return false; };
+  std::shared_ptr<std::atomic<bool>>& offered = cancels_[id];
+  if (offered) return [pressed = offered] { return pressed->load(); };
+  auto pressed = std::make_shared<std::atomic<bool>>(false);
+  offered = pressed;
   QPushButton* cancel = addButton(d, "ocancel", "Cancel", {5, 2, 3, 1.2, 1, kWholeColumn}, [pressed, d] {
     pressed->store(true);
     if (auto* button = d->findChild<QPushButton*>("ocancel")) {
@@ -261,6 +265,7 @@ std::function<bool()> QtUi::offerMeterCancel(MeterId id) {
       button->setText("Cancelling");
     }
   });
+  cancel->setProperty(kTakesInputWhileWorking, true);
   fitMeterLines(d);
   cancel->show();
   letTheWindowsPaint();

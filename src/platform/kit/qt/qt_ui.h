@@ -4,11 +4,17 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <map>
+#include <memory>
 
 #include "platform/kit/ui.h"
 
 namespace qv::kit {
+
+// A widget property: true on a widget that takes the user's input while
+// work holds the other windows (the meter's Cancel, the one way to stop it).
+inline constexpr const char* kTakesInputWhileWorking = "qvTakesInputWhileWorking";
 
 class QtUi : public Ui {
  public:
@@ -44,6 +50,9 @@ class QtUi : public Ui {
 
  private:
   std::map<MeterId, QPointer<QDialog>> meters_;
+  // The pressed flag of each meter's Cancel: a second offer on one meter
+  // answers from the same button.
+  std::map<MeterId, std::shared_ptr<std::atomic<bool>>> cancels_;
   MeterId nextMeter_ = 1;
 };
 

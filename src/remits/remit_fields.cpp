@@ -402,11 +402,7 @@ struct ByteSegment {
 };
 
 std::string_view idAt(std::string_view bytes, std::uint64_t begin, std::uint64_t end, char separator) {
-  std::uint64_t a = begin;
-  while (a < end && (bytes[a] == '\r' || bytes[a] == '\n' || bytes[a] == ' ' || bytes[a] == '\t')) ++a;
-  std::uint64_t b = a;
-  while (b < end && bytes[b] != separator) ++b;
-  return bytes.substr(a, b - a);
+  return segmentIdOfText(bytes.substr(begin, end - begin), separator);
 }
 
 // The start (right after the terminator before it) of the nearest ST
@@ -485,7 +481,7 @@ std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
   std::vector<RemitSetRows> sets;
   const Rows all = tableRows(table, 1);
   for (std::size_t k = all.first; k < all.end; ++k) {
-    const std::string_view id = SegmentView::piece(rowText(table, k), table.delimiters().element, 1);
+    const std::string_view id = table.id(k);
     if (id == "ST") {
       sets.emplace_back();
       sets.back().rows = {k, all.end};

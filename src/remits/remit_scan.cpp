@@ -44,12 +44,9 @@ std::string_view rowText(const SegmentTable& table, std::size_t k) {
 
 namespace {
 
-// The id as the row holds it, without leading line breaks.
-std::string_view idOf(const SegmentTable& table, std::size_t k) {
-  std::string_view id = table.id(k);
-  const std::size_t start = id.find_first_not_of("\r\n \t");
-  return start == std::string_view::npos ? std::string_view() : id.substr(start);
-}
+// The row's segment id, read as the loader reads it (without the blanks
+// around it).
+std::string_view idOf(const SegmentTable& table, std::size_t k) { return table.id(k); }
 
 std::string_view elementView(const SegmentTable& table, std::size_t k, int element) {
   return SegmentView::piece(rowText(table, k), table.delimiters().element, element + 1);
@@ -262,7 +259,7 @@ int leadingNumber(std::string_view text) {
 
 void DecimalSum::add(std::string_view value) {
   const ExactDecimal amount = readExactDecimal(value);
-  units_ += amount.millionths;
+  units_ = addMillionths(units_, amount.millionths);  // held at the largest amount, never overflowing
   decimals_ = std::max(decimals_, amount.decimals);
 }
 

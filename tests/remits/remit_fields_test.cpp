@@ -285,6 +285,36 @@ TEST(DecimalSum, ExactDecimals) {
   u.add("-5.5");
   EXPECT_EQ(u.text(), "-5.5");
   EXPECT_EQ(qv::remits::centsText(-5), "-0.05");
+  // Many amounts of thirteen digits: the sum is held at the largest amount
+  // of its sign instead of overflowing (and wrapping to the other sign).
+  for (const char* sign : {"", "-"}) {
+    qv::remits::DecimalSum huge;
+    for (int i = 1; i <= 20; ++i) {
+      huge.add(std::string(sign) + "9999999999999.99");
+      EXPECT_EQ(huge.cents() > 0, *sign == '\0') << i << " amounts: " << huge.text();
+      EXPECT_EQ(huge.text().starts_with('-'), *sign == '-') << i << " amounts: " << huge.text();
+    }
+  }
+}
+
+// Blanks between a segment id and its separator: the claim's rows are read
+// by the id the loader reads, as every other reader of the file does.
+TEST(RemitClaims, BlanksAfterAnIdKeepTheSegment) {
+  const std::string isa = "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~\n";
+  const std::string bytes = isa + "GS*HP*A*B*20240201*0900*201*X*005010X221A1~\nST \t*835*0001~\nBPR  *I*100*C~\n"
+                            "CLP \t*PCN002*1*150*100*0~\nSVC  *HC:99213*150*100~\nSE*5*0001~\nGE*1*201~\n"
+                            "IEA*1*000000201~\n";
+  const qv::SegmentTable t = qvtest::loadRemitBytes(bytes);
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::File);
+  ASSERT_EQ(starts.count(), 1u);
+  const qv::remits::RemitClaim claim{t, starts, qv::ClaimNumbering::File, 1};
+  EXPECT_EQ(claimFieldValue(claim, "CLAIMPATCTL"), "PCN002");
+  EXPECT_EQ(claimFieldValue(claim, "CLAIMTOTALCHARGE"), "150");
+  EXPECT_EQ(qv::remits::serviceLineCount(claim), 1);
+  EXPECT_EQ(qv::remits::serviceFieldValue(claim, "PROCEDURE1", 0), "99213");
+  const qv::remits::RemitSets sets(t);
+  EXPECT_EQ(headerFieldValue(t, sets.of(claim), "SETCONTROLNUMBER"), "0001");
+  EXPECT_EQ(headerFieldValue(t, sets.of(claim), "TRANSTOTALPAYAMT"), "100");
 }
 
 }  // namespace

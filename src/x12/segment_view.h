@@ -16,8 +16,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qv {
@@ -34,37 +34,6 @@ class SegmentView {
  public:
   SegmentView() = default;
   SegmentView(std::string_view text, SegmentSeparators separators) { reset(text, separators); }
-  // A copy keeps its own element array, whatever the original pointed at.
-  SegmentView(const SegmentView& other)
-      : text_(other.text_), separators_(other.separators_), elements_(other.begin_, other.begin_ + other.count_) {
-    point(elements_.data(), elements_.size());
-  }
-  SegmentView& operator=(const SegmentView& other) {
-    if (this != &other) {
-      text_ = other.text_;
-      separators_ = other.separators_;
-      elements_.assign(other.begin_, other.begin_ + other.count_);
-      point(elements_.data(), elements_.size());
-    }
-    return *this;
-  }
-  // A moved vector keeps its storage, so the moved view's elements stay
-  // where they were.
-  SegmentView(SegmentView&& other) noexcept
-      : text_(other.text_), separators_(other.separators_), elements_(std::move(other.elements_)),
-        begin_(other.begin_), count_(other.count_) {
-    other.point(nullptr, 0);
-  }
-  SegmentView& operator=(SegmentView&& other) noexcept {
-    if (this != &other) {
-      text_ = other.text_;
-      separators_ = other.separators_;
-      elements_ = std::move(other.elements_);
-      point(other.begin_, other.count_);
-      other.point(nullptr, 0);
-    }
-    return *this;
-  }
   // Only the element separator: components and repetitions are not cut.
   SegmentView(std::string_view text, char elementSeparator) : SegmentView(text, {elementSeparator, '\0', '\0'}) {}
 
@@ -75,48 +44,40 @@ class SegmentView {
     cut();
   }
   void reset(std::string_view text) { reset(text, separators_); }
-  // Points the view at a segment that was cut already: its elements (the id
-  // first) lie in an array of views into text that outlives the view. The
-  // parse loop gets its segments cut this way by the thread that reads them.
-  void resetCut(std::string_view text, SegmentSeparators separators, const std::string_view* elements,
-                std::size_t count) {
+  // Points the view at a segment whose element separators were found
+  // already (their places in text, in order), without reading it again.
+  void reset(std::string_view text, SegmentSeparators separators, const std::vector<std::uint32_t>& places) {
     text_ = text;
     separators_ = separators;
-    point(elements, count);
-  }
-  // Cuts text at a separator into elements, appended to out: the same
-  // elements as a view of that text holds.
-  static void cutInto(std::string_view text, char separator, std::vector<std::string_view>& out) {
+    elements_.clear();
     const char* const data = text.data();
-    const std::size_t size = text.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] != separator) continue;
-      out.emplace_back(data + start, i - start);
-      start = i + 1;
+    for (const std::uint32_t place : places) {
+      elements_.emplace_back(data + start, place - start);
+      start = place + 1;
     }
-    out.emplace_back(data + start, size - start);
+    elements_.emplace_back(data + start, text.size() - start);
   }
 
   std::string_view text() const { return text_; }
   const SegmentSeparators& separators() const { return separators_; }
 
-  std::string_view id() const { return count_ == 0 ? std::string_view() : begin_[0]; }
+  std::string_view id() const { return elements_.empty() ? std::string_view() : elements_.front(); }
   // The number of elements after the id.
-  std::size_t elementCount() const { return count_ == 0 ? 0 : count_ - 1; }
-  bool hasElement(int i) const { return i >= 0 && static_cast<std::size_t>(i) < count_; }
+  std::size_t elementCount() const { return elements_.empty() ? 0 : elements_.size() - 1; }
+  bool hasElement(int i) const { return i >= 0 && static_cast<std::size_t>(i) < elements_.size(); }
 
   // Element i (0 the id); empty past the last element.
-  std::string_view element(int i) const { return hasElement(i) ? begin_[static_cast<std::size_t>(i)] : std::string_view(); }
+  std::string_view element(int i) const { return hasElement(i) ? elements_[static_cast<std::size_t>(i)] : std::string_view(); }
 
   // As element(i), except that past the last element a last element made
   // only of blanks is answered as it stands. Maps and the claim screens
   // read short segments this way: a segment written with a padded last
   // element keeps that padding for the elements it left out.
   std::string_view elementOrBlankTail(int i) const {
-    if (i < 0 || count_ == 0) return {};
+    if (i < 0 || elements_.empty()) return {};
     if (hasElement(i)) return element(i);
-    return blankOrEmpty(begin_[count_ - 1]);
+    return blankOrEmpty(elements_.back());
   }
   // The same rule for one read of a segment text that is not worth cutting
   // whole: element i (0 the id) of a text cut at the separator. One pass
@@ -170,20 +131,21 @@ class SegmentView {
   // resets.
   void cut() {
     elements_.clear();
-    cutInto(text_, separators_.element, elements_);
-    point(elements_.data(), elements_.size());
-  }
-  void point(const std::string_view* elements, std::size_t count) {
-    begin_ = elements;
-    count_ = count;
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    const char separator = separators_.element;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] != separator) continue;
+      elements_.emplace_back(data + start, i - start);
+      start = i + 1;
+    }
+    elements_.emplace_back(data + start, size - start);
   }
 
   std::string_view text_;
   SegmentSeparators separators_;
-  std::vector<std::string_view> elements_;  // the view's own cut
-  // The elements read: the view's own cut, or a cut made elsewhere.
-  const std::string_view* begin_ = nullptr;
-  std::size_t count_ = 0;
+  std::vector<std::string_view> elements_;
 };
 
 }  // namespace qv

@@ -14,7 +14,6 @@
 #include "parse/engine/reverse_conversion.h"
 #include "parse/engine/segment_matcher.h"
 #include "parse/engine/segment_reader.h"
-#include "parse/engine/segment_stream.h"
 #include "parse/logs/engine_log.h"
 #include "parse/logs/engine_ui.h"
 #include "parse/records/record_output.h"
@@ -121,7 +120,7 @@ class EngineCall {
   void traceWalkStart();
   void openOutput();
   void filterSets(RecordAssembler& assembler, WalkFacts& facts);
-  void traceSegments(RecordAssembler& assembler);
+  void traceSegments(RecordAssembler& assembler, const SegmentReader& reader);
   void readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts);
   void finishOutput();
   void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
@@ -164,7 +163,6 @@ class EngineCall {
   std::string schemaType_;  // the schema row's transaction type that chose the map
   std::optional<GuideIdentifiers> firstSet_;
   std::optional<InterchangeStart> interchangeStart_;
-  Delimiters currentDelimiters_;  // those of the segment the walk applies
 
   std::unique_ptr<RecordSink> output_;
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
@@ -596,29 +594,29 @@ void EngineCall::filterSets(RecordAssembler& assembler, WalkFacts& facts) {
   });
 }
 
-void EngineCall::traceSegments(RecordAssembler& assembler) {
-  assembler.setSegmentWatch([this](long long count, std::string_view text, const RecentSegments& recent) {
+void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& reader) {
+  assembler.setSegmentWatch([this, &reader](long long count, std::string_view text, const RecentSegments& recent) {
     if (traceCount_ >= kTraceLimit) return;
     trace("------------------------------------------------------------- Segment " + std::to_string(count), false);
     trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
     for (int n = 1; n <= 8; ++n)
       trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
     const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
-    const std::size_t cut = std::min(text.find(currentDelimiters_.element), text.size());
+    const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
     if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
       trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
   });
 }
 
-// The segment loop: the segments come read and cut from the stream's
-// thread and go to the assembler; the meter and the checks watch from
-// outside.
+// The segment loop: each segment read and cut in one pass, into the
+// reused view, and handed to the assembler; the meter and the checks watch
+// from outside.
 void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
   MeterWatch meter(args_, reader.fileSize());
   SegmentView view;
-  SegmentStream stream(reader);
-  while (const StreamedSegment* streamed = stream.next()) {
-    const RawSegment& segment = streamed->raw;
+  RawSegment segment;
+  std::vector<std::uint32_t> separators;  // the reader finds them as it reads
+  while (reader.next(segment, &separators)) {
     meter.at(segment.endOffset);
     if (!segment.terminated) facts.unterminated = true;
     if (segment.tooLong) {
@@ -627,15 +625,13 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
       continue;
     }
     if (!segment.isaError.empty()) facts.interchangeErrors.push_back(segment.isaError);
-    const Delimiters& current = streamed->delimiters;
-    currentDelimiters_ = current;
+    const Delimiters& current = reader.delimiters();
     if (segment.newDelimiters && hasCommaDelimiter(current)) {
       error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + args_.request.source);
       outputOk_ = false;
       break;
     }
-    view.resetCut(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition},
-                  streamed->elements, streamed->elementCount);
+    view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition}, separators);
     if (!facts.isaChecked && view.id() == "ISA") {
       facts.isaChecked = true;
       if (!isaHasFixedWidths(segment.text, current.element))
@@ -643,9 +639,9 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
     }
     assembler.take(view);
   }
-  if (!stream.readError().empty()) {
-    engine_ui::alert(stream.readError());
-    error(stream.readError());
+  if (!reader.readError().empty()) {
+    engine_ui::alert(reader.readError());
+    error(reader.readError());
     error("<ERROR> Source File could not be read : " + args_.request.source);
   }
 }
@@ -727,7 +723,7 @@ void EngineCall::walkX12() {
   RecordAssembler assembler(table_, keys_, matcher, sink);
   WalkFacts facts;
   filterSets(assembler, facts);
-  if (debug_) traceSegments(assembler);
+  if (debug_) traceSegments(assembler, reader);
 
   readSegments(reader, assembler, facts);
   assembler.finish();

@@ -57,6 +57,8 @@ void SegmentReader::classify() {
   classes_[static_cast<unsigned char>('\r')] = ByteClass::Rewritten;
   classes_[static_cast<unsigned char>('\n')] = ByteClass::Rewritten;
   classes_[static_cast<unsigned char>(',')] = ByteClass::Rewritten;
+  if (classes_[static_cast<unsigned char>(delimiters_.element)] == ByteClass::Plain)
+    classes_[static_cast<unsigned char>(delimiters_.element)] = ByteClass::Separator;
   classes_[static_cast<unsigned char>(delimiters_.terminator)] = ByteClass::Terminator;
   // A comma reads as a blank, so with a blank terminator it ends a segment.
   if (delimiters_.terminator == ' ') classes_[static_cast<unsigned char>(',')] = ByteClass::Terminator;
@@ -133,8 +135,9 @@ void SegmentReader::readInterchangeDelimiters(RawSegment& segment) {
 // copied only when it holds a CR, LF or comma, into one string that keeps
 // its storage. A segment cut by the end of a block is moved to the front
 // of the buffer once, and the scan goes on where it stopped.
-bool SegmentReader::next(RawSegment& segment) {
+bool SegmentReader::next(RawSegment& segment, std::vector<std::uint32_t>* separators) {
   segment = RawSegment{};
+  if (separators) separators->clear();
   for (;;) {
     while (start_ < end_ && layoutByte(buffer_[start_])) ++start_;
     // "~~" (maybe with a line break between): nothing to hand out.
@@ -158,6 +161,10 @@ bool SegmentReader::next(RawSegment& segment) {
     for (; scanned < available; ++scanned) {
       const ByteClass k = classes_[static_cast<unsigned char>(data[scanned])];
       if (k == ByteClass::Plain) continue;
+      if (k == ByteClass::Separator) {
+        if (separators) separators->push_back(static_cast<std::uint32_t>(scanned));
+        continue;
+      }
       if (k == ByteClass::Terminator) break;
       rewrite = true;
     }
@@ -178,6 +185,7 @@ bool SegmentReader::next(RawSegment& segment) {
         start_ = terminated ? i + 1 : end_;
         if (terminated) segment.endOffset = bufferOffset_ + i;
       }
+      if (separators) separators->clear();
       segment.text = cleaned_;
       segment.length = length;
       segment.tooLong = true;
@@ -197,9 +205,12 @@ bool SegmentReader::next(RawSegment& segment) {
   start_ += segment.terminated ? scanned + 1 : scanned;
   if (rewrite) {
     cleaned_.clear();
+    if (separators) separators->clear();
     for (char c : text) {
       if (c == '\r' || c == '\n') continue;
-      cleaned_ += c == ',' ? ' ' : c;
+      const char kept = c == ',' ? ' ' : c;
+      if (separators && kept == delimiters_.element) separators->push_back(static_cast<std::uint32_t>(cleaned_.size()));
+      cleaned_ += kept;
     }
     text = cleaned_;
   }

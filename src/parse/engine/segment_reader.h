@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "x12/delimiters.h"
 
@@ -62,7 +63,10 @@ class SegmentReader {
   bool open(const std::filesystem::path& file, std::uint64_t offset, const Delimiters& delimiters,
             std::string& error);
   // The next segment; false at the end of the file or after a read error.
-  bool next(RawSegment& segment);
+  // With separators, the places of the element separators in the segment's
+  // text are put there too, found by the same scan (none for a segment too
+  // long to keep).
+  bool next(RawSegment& segment, std::vector<std::uint32_t>* separators = nullptr);
 
   const Delimiters& delimiters() const { return delimiters_; }
   std::uint64_t fileSize() const { return fileSize_; }
@@ -75,6 +79,7 @@ class SegmentReader {
   enum class ByteClass : unsigned char {
     Plain,       // part of the segment as it stands
     Terminator,  // ends the segment
+    Separator,   // the element separator: part of the segment, its place noted when asked
     Rewritten,   // CR or LF (dropped) or comma (read as a blank): the segment needs a cleaned copy
   };
   void classify();

@@ -90,12 +90,22 @@ const RecordAssembler::IdFacts& RecordAssembler::idFacts(std::string_view id) {
   std::uint64_t key = id.size() + 1;
   for (std::size_t i = 0; i < id.size(); ++i)
     key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
-  KnownId& known = knownIds_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownIdBits)];
-  if (known.key != key) {
+  // Open addressing: an id keeps its slot; once the table is three
+  // quarters full (a file of many odd ids) the others are worked out each
+  // time.
+  constexpr std::size_t kMask = (std::size_t{1} << kKnownIdBits) - 1;
+  for (std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownIdBits);; at = (at + 1) & kMask) {
+    KnownId& known = knownIds_[at];
+    if (known.key == key) return known.facts;
+    if (known.key != 0) continue;
+    if (knownIdCount_ >= knownIds_.size() / 4 * 3) break;
+    ++knownIdCount_;
     known.key = key;
     known.facts = factsOfId(id);
+    return known.facts;
   }
-  return known.facts;
+  longIdFacts_ = factsOfId(id);
+  return longIdFacts_;
 }
 
 void RecordAssembler::output() { sink_.record(table_); }

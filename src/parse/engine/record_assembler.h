@@ -182,14 +182,15 @@ class RecordAssembler {
   std::vector<std::size_t> isaRows_, gsRows_;
   std::vector<std::string_view> keyElements_;  // reused for the header and record key tests
   // The facts of ids of up to seven characters, by their bytes and length
-  // packed into one number, in a small direct-mapped table; longer ids are
-  // worked out each time.
+  // packed into one number, in a small hash table; longer ids are worked
+  // out each time.
   struct KnownId {
     std::uint64_t key = 0;  // 0: unused (a packed id holds its length)
     IdFacts facts;
   };
   static constexpr unsigned kKnownIdBits = 8;
   std::array<KnownId, 1u << kKnownIdBits> knownIds_{};
+  std::size_t knownIdCount_ = 0;
   IdFacts longIdFacts_;
 };
 

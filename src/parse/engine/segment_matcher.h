@@ -145,7 +145,7 @@ class SegmentMatcher {
     std::uint64_t key = 0;
     IdRows* rows = nullptr;
   };
-  static constexpr int kRecentIdBits = 6;
+  static constexpr int kRecentIdBits = 8;
   std::array<RecentId, 1u << kRecentIdBits> recentIds_{};
   std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
   std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -130,8 +134,54 @@ void SegmentReader::readInterchangeDelimiters(RawSegment& segment) {
   classify();
 }
 
-// PERF NOTES: the inner loop looks at each byte once through one table;
-// plain bytes (almost all of them) cost a load and a compare. A segment is
+// One byte that is not plain, at place i of the segment: false at the
+// terminator.
+inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewrite,
+                                    std::vector<std::uint32_t>* separators) const {
+  const ByteClass k = classes_[static_cast<unsigned char>(data[i])];
+  if (k == ByteClass::Separator) {
+    if (separators) separators->push_back(static_cast<std::uint32_t>(i));
+  } else if (k == ByteClass::Terminator) {
+    return false;
+  } else if (k == ByteClass::Rewritten) {
+    rewrite = true;
+  }
+  return true;
+}
+
+// The scan of a segment from place i: where its terminator stands, or
+// available when the bytes end first. Sixteen bytes at a time are compared
+// with every byte that is not plain (terminator, element separator, CR, LF,
+// comma); only those found are looked at one by one.
+std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
+                                std::vector<std::uint32_t>* separators) const {
+#if defined(__SSE2__)
+  const __m128i terminator = _mm_set1_epi8(delimiters_.terminator);
+  const __m128i element = _mm_set1_epi8(delimiters_.element);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; i + 16 <= available; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, terminator), _mm_cmpeq_epi8(bytes, element)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, comma)));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (!noteByte(data, at, rewrite, separators)) return at;
+    }
+  }
+#endif
+  for (; i < available; ++i) {
+    if (classes_[static_cast<unsigned char>(data[i])] == ByteClass::Plain) continue;
+    if (!noteByte(data, i, rewrite, separators)) return i;
+  }
+  return available;
+}
+
+// PERF NOTES: the scan (scan()) compares sixteen bytes at a time and looks
+// only at the few that are not plain, noting the element separators on
+// the way, so that the segment is not read again to be cut. A segment is
 // copied only when it holds a CR, LF or comma, into one string that keeps
 // its storage. A segment cut by the end of a block is moved to the front
 // of the buffer once, and the scan goes on where it stopped.
@@ -158,16 +208,7 @@ bool SegmentReader::next(RawSegment& segment, std::vector<std::uint32_t>* separa
   for (;;) {
     const char* const data = buffer_.get() + start_;
     const std::size_t available = end_ - start_;
-    for (; scanned < available; ++scanned) {
-      const ByteClass k = classes_[static_cast<unsigned char>(data[scanned])];
-      if (k == ByteClass::Plain) continue;
-      if (k == ByteClass::Separator) {
-        if (separators) separators->push_back(static_cast<std::uint32_t>(scanned));
-        continue;
-      }
-      if (k == ByteClass::Terminator) break;
-      rewrite = true;
-    }
+    scanned = scan(data, scanned, available, rewrite, separators);
     if (scanned < available) break;  // the terminator
     if (scanned >= options_.longestSegment) {
       // Keep the first bytes for the report and read on to the terminator

@@ -88,6 +88,9 @@ class SegmentReader {
   // Makes at least n bytes available from start_ (fewer at the end of the file).
   bool ensure(std::size_t n);
   bool layoutByte(char c) const;
+  std::size_t scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
+                   std::vector<std::uint32_t>* separators) const;
+  bool noteByte(const char* data, std::size_t i, bool& rewrite, std::vector<std::uint32_t>* separators) const;
   void readInterchangeDelimiters(RawSegment& segment);
 
   SegmentReaderOptions options_;

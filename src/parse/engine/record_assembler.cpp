@@ -85,6 +85,7 @@ RecordAssembler::IdFacts RecordAssembler::factsOfId(std::string_view id) const {
 const RecordAssembler::IdFacts& RecordAssembler::idFacts(std::string_view id) {
   if (id.size() >= sizeof(std::uint64_t)) {
     longIdFacts_ = factsOfId(id);
+    longIdFacts_.rows = &matcher_.rowsOf(id);
     return longIdFacts_;
   }
   std::uint64_t key = id.size() + 1;
@@ -102,16 +103,18 @@ const RecordAssembler::IdFacts& RecordAssembler::idFacts(std::string_view id) {
     ++knownIdCount_;
     known.key = key;
     known.facts = factsOfId(id);
+    known.facts.rows = &matcher_.rowsOf(id);
     return known.facts;
   }
   longIdFacts_ = factsOfId(id);
+  longIdFacts_.rows = &matcher_.rowsOf(id);
   return longIdFacts_;
 }
 
 void RecordAssembler::output() { sink_.record(table_); }
 
 void RecordAssembler::applySegment(const SegmentView& segment, int line) {
-  matcher_.apply(segment, line, recent_);
+  matcher_.apply(segment, line, recent_, *rows_);
   hasData_ = true;
 }
 
@@ -299,6 +302,7 @@ void RecordAssembler::takeByDocument(const SegmentView& segment, const IdFacts& 
 
 void RecordAssembler::take(const SegmentView& segment) {
   const IdFacts& id = idFacts(segment.id());
+  rows_ = id.rows;
   noteSegment(segment, id);
   if (!takeEnvelope(segment, id)) return;
   if (documentRecords_) {

@@ -106,6 +106,7 @@ class RecordAssembler {
     Envelope envelope = Envelope::None;
     bool valid = false;
     unsigned char fires = 0;  // one bit per KeyRole
+    SegmentMatcher::IdRows* rows = nullptr;  // the matcher's rows of the id
     bool fire(KeyRole role) const { return (fires >> static_cast<unsigned>(role)) & 1u; }
   };
   IdFacts factsOfId(std::string_view id) const;
@@ -114,6 +115,7 @@ class RecordAssembler {
   std::span<const std::string_view> keyElements(const SegmentView& segment, KeyRole role);
   void output();
   void applySegment(const SegmentView& segment, int line);
+  SegmentMatcher::IdRows* rows_ = nullptr;  // the matcher's rows of the segment being taken
   void endSet();
   // The steps of take(): the segment counted (and kept for a map that
   // tests recent segments), the envelope and skipped sets (false: the

@@ -66,13 +66,19 @@ void SegmentReader::classify() {
   classes_[static_cast<unsigned char>(delimiters_.terminator)] = ByteClass::Terminator;
   // A comma reads as a blank, so with a blank terminator it ends a segment.
   if (delimiters_.terminator == ' ') classes_[static_cast<unsigned char>(',')] = ByteClass::Terminator;
+  // The usual delimiters (none of them a line break, comma or blank, and
+  // all different) let the scan tell the bytes apart by what they equal.
+  const auto usual = [](char c) { return c != '\r' && c != '\n' && c != ',' && c != ' '; };
+  plainDelimiters_ = usual(delimiters_.terminator) && usual(delimiters_.element) &&
+                     delimiters_.terminator != delimiters_.element;
+  for (auto& layout : layout_) layout = false;
+  for (const char c : {' ', '\t', '\r', '\n', ','})
+    if (c != delimiters_.terminator) layout_[static_cast<unsigned char>(c)] = true;
 }
 
 // Blanks and tabs in front of a segment (indented files) are layout, and so
 // are CR, LF and commas there (dropped or read as blanks).
-bool SegmentReader::layoutByte(char c) const {
-  return c != delimiters_.terminator && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',');
-}
+bool SegmentReader::layoutByte(char c) const { return layout_[static_cast<unsigned char>(c)]; }
 
 bool SegmentReader::fill() {
   if (endOfFile_ || fd_ < 0) return false;
@@ -163,10 +169,21 @@ std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t ava
   const __m128i comma = _mm_set1_epi8(',');
   for (; i + 16 <= available; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, terminator), _mm_cmpeq_epi8(bytes, element)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, comma)));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, terminator)));
+    const auto cuts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, element)));
+    const auto others = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, comma))));
+    if (plainDelimiters_) {
+      // The bytes before the first terminator of the sixteen.
+      const unsigned before = ends != 0 ? (ends & (0u - ends)) - 1 : 0xFFFFu;
+      if ((others & before) != 0) rewrite = true;
+      if (separators)
+        for (unsigned mask = cuts & before; mask != 0; mask &= mask - 1)
+          separators->push_back(static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask))));
+      if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
+      continue;
+    }
+    for (unsigned mask = ends | cuts | others; mask != 0; mask &= mask - 1) {
       const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
       if (!noteByte(data, at, rewrite, separators)) return at;
     }
@@ -186,7 +203,7 @@ std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t ava
 // its storage. A segment cut by the end of a block is moved to the front
 // of the buffer once, and the scan goes on where it stopped.
 bool SegmentReader::next(RawSegment& segment, std::vector<std::uint32_t>* separators) {
-  segment = RawSegment{};
+  segment.clear();
   if (separators) separators->clear();
   for (;;) {
     while (start_ < end_ && layoutByte(buffer_[start_])) ++start_;

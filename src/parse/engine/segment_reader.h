@@ -48,6 +48,15 @@ struct RawSegment {
   bool tooLong = false;         // longer than longestSegment: text holds only its first bytes
   bool newDelimiters = false;   // an ISA whose delimiters differ from the ones before it
   std::string isaError;         // an "ISA" segment whose fixed layout cannot be read (delimiters kept)
+
+  // Back to a new segment's state, keeping the error text's storage.
+  void clear() {
+    text = {};
+    endOffset = length = 0;
+    terminated = true;
+    tooLong = newDelimiters = false;
+    isaError.clear();
+  }
 };
 
 class SegmentReader {
@@ -104,6 +113,8 @@ class SegmentReader {
   bool endOfFile_ = false;
   Delimiters delimiters_;
   ByteClass classes_[256] = {};
+  bool layout_[256] = {};          // bytes in front of a segment that are layout
+  bool plainDelimiters_ = false;   // see classify()
   std::string cleaned_;               // the copy of a segment that held CR, LF or commas
   std::string readError_;
 };

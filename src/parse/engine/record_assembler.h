@@ -190,7 +190,7 @@ class RecordAssembler {
     std::uint64_t key = 0;  // 0: unused (a packed id holds its length)
     IdFacts facts;
   };
-  static constexpr unsigned kKnownIdBits = 8;
+  static constexpr unsigned kKnownIdBits = 7;
   std::array<KnownId, 1u << kKnownIdBits> knownIds_{};
   std::size_t knownIdCount_ = 0;
   IdFacts longIdFacts_;

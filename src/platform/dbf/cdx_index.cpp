@@ -391,12 +391,16 @@ class CdxIndex final : public IndexFileBase {
       if (n.dirty) dirty.push_back(offset);
     std::sort(dirty.begin(), dirty.end());
     std::string raw;
+    PageRun run(file_);
     for (uint32_t offset : dirty) {
-      Node& n = nodes_[offset];
-      if (!serialize(offset, n, raw)) return fail("CDX index node does not fit: " + file_.path().string());
-      if (!file_.writeAt(offset, raw)) return failWrite();
-      n.dirty = false;
+      if (!serialize(offset, nodes_[offset], raw)) {
+        run.write();  // the nodes before it still go out, as they always did
+        return fail("CDX index node does not fit: " + file_.path().string());
+      }
+      if (!run.add(offset, raw)) return failWrite();
     }
+    if (!run.write()) return failWrite();
+    for (uint32_t offset : dirty) nodes_[offset].dirty = false;
     writeLe32(&compoundHeader_[4], freeHead_);
     writeLe32(&tagHeader_[0], root_);
     compoundHeader_[kChangeFlag] = flagByte();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,20 @@ class SegmentView {
     cut();
   }
   void reset(std::string_view text) { reset(text, separators_); }
+  // Points the view at a segment whose element separators were found
+  // already (their places in text, in order), without reading it again.
+  void reset(std::string_view text, SegmentSeparators separators, const std::vector<std::uint32_t>& places) {
+    text_ = text;
+    separators_ = separators;
+    elements_.clear();
+    const char* const data = text.data();
+    std::size_t start = 0;
+    for (const std::uint32_t place : places) {
+      elements_.emplace_back(data + start, place - start);
+      start = place + 1;
+    }
+    elements_.emplace_back(data + start, text.size() - start);
+  }
 
   std::string_view text() const { return text_; }
   const SegmentSeparators& separators() const { return separators_; }

@@ -615,13 +615,15 @@ void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& 
   });
 }
 
-// The segment loop: each segment cut once with the reused view and handed
-// to the assembler; the meter and the checks watch from outside.
+// The segment loop: each segment read and cut in one pass, into the
+// reused view, and handed to the assembler; the meter and the checks watch
+// from outside.
 void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
   MeterWatch meter(args_, reader.fileSize());
   SegmentView view;
   RawSegment segment;
-  while (reader.next(segment)) {
+  std::vector<std::uint32_t> separators;  // the reader finds them as it reads
+  while (reader.next(segment, &separators)) {
     meter.at(segment.endOffset);
     if (!segment.terminated) facts.unterminated = true;
     if (segment.tooLong) {
@@ -636,7 +638,7 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
       outputOk_ = false;
       break;
     }
-    view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition});
+    view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition}, separators);
     if (!facts.isaChecked && view.id() == "ISA") {
       facts.isaChecked = true;
       if (!isaHasFixedWidths(segment.text, current.element))

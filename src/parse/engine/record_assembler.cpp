@@ -64,10 +64,57 @@ std::span<const std::string_view> RecordAssembler::keyElements(const SegmentView
   return {keyElements_.data(), list.size()};
 }
 
+RecordAssembler::IdFacts RecordAssembler::factsOfId(std::string_view id) const {
+  IdFacts facts;
+  static constexpr std::pair<std::string_view, Envelope> kEnvelope[] = {
+      {"ISA", Envelope::Isa}, {"GS", Envelope::Gs}, {"ST", Envelope::St},
+      {"SE", Envelope::Se},   {"IEA", Envelope::Iea}, {"HL", Envelope::Hl}};
+  for (const auto& [name, envelope] : kEnvelope)
+    if (id == name) facts.envelope = envelope;
+  facts.valid = validSegmentId(id);
+  auto set = [&](KeyRole role, bool fires) {
+    if (fires) facts.fires = static_cast<unsigned char>(facts.fires | (1u << static_cast<unsigned>(role)));
+  };
+  set(KeyRole::Header, mayFire(KeyRole::Header, id));
+  set(KeyRole::Record, mayFire(KeyRole::Record, id));
+  for (KeyRole role : {KeyRole::Trailer, KeyRole::Document, KeyRole::Line})
+    set(role, mayFire(role, id) && keySegmentIdMatches(keys_.of(role), id));
+  return facts;
+}
+
+const RecordAssembler::IdFacts& RecordAssembler::idFacts(std::string_view id) {
+  if (id.size() >= sizeof(std::uint64_t)) {
+    longIdFacts_ = factsOfId(id);
+    longIdFacts_.rows = &matcher_.rowsOf(id);
+    return longIdFacts_;
+  }
+  std::uint64_t key = id.size() + 1;
+  for (std::size_t i = 0; i < id.size(); ++i)
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
+  // Open addressing: an id keeps its slot; once the table is three
+  // quarters full (a file of many odd ids) the others are worked out each
+  // time.
+  constexpr std::size_t kMask = (std::size_t{1} << kKnownIdBits) - 1;
+  for (std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownIdBits);; at = (at + 1) & kMask) {
+    KnownId& known = knownIds_[at];
+    if (known.key == key) return known.facts;
+    if (known.key != 0) continue;
+    if (knownIdCount_ >= knownIds_.size() / 4 * 3) break;
+    ++knownIdCount_;
+    known.key = key;
+    known.facts = factsOfId(id);
+    known.facts.rows = &matcher_.rowsOf(id);
+    return known.facts;
+  }
+  longIdFacts_ = factsOfId(id);
+  longIdFacts_.rows = &matcher_.rowsOf(id);
+  return longIdFacts_;
+}
+
 void RecordAssembler::output() { sink_.record(table_); }
 
 void RecordAssembler::applySegment(const SegmentView& segment, int line) {
-  matcher_.apply(segment, line, recent_);
+  matcher_.apply(segment, line, recent_, *rows_);
   hasData_ = true;
 }
 
@@ -84,39 +131,41 @@ void RecordAssembler::endSet() {
   filledRows_.clear();
 }
 
-void RecordAssembler::noteSegment(const SegmentView& segment, std::string_view id) {
+void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& facts) {
   ++count_;
   // The last segments are kept only for a map that tests them (copying
   // every segment costs a run a few percent) or for a watcher.
   if (keepRecent_ || watch_) recent_.push(segment.text());
   if (watch_) watch_(count_, segment.text(), recent_);
-  if (!validSegmentId(id) && badIds_++ == 0) {
+  if (!facts.valid && badIds_++ == 0) {
+    const std::string_view id = segment.id();
     firstBadId_ = std::string(id.substr(0, std::min<std::size_t>(id.size(), 256)));
     firstBadAt_ = count_;
   }
 }
 
-bool RecordAssembler::takeEnvelope(const SegmentView& segment, std::string_view id) {
+bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id) {
   // A set that the map does not read is passed over up to its SE; the
   // envelope around it is read as usual.
+  const Envelope envelope = id.envelope;
   if (skippingSet_) {
-    if (id == "SE") {
+    if (envelope == Envelope::Se) {
       endSet();
       return false;
     }
-    if (id != "ISA" && id != "GS" && id != "ST") return false;
+    if (envelope != Envelope::Isa && envelope != Envelope::Gs && envelope != Envelope::St) return false;
     endSet();  // a set cut off without its SE
   }
-  if (id == "ISA") {
+  if (envelope == Envelope::Isa) {
     for (std::size_t r : isaRows_) table_.rows[r].value.clear();
     for (std::size_t r : gsRows_) table_.rows[r].value.clear();
     interchangeOpen_ = true;
-  } else if (id == "GS") {
+  } else if (envelope == Envelope::Gs) {
     for (std::size_t r : gsRows_) table_.rows[r].value.clear();
     groupGuide_ = trimmed(segment.element(8));
-  } else if (id == "IEA") {
+  } else if (envelope == Envelope::Iea) {
     interchangeOpen_ = false;
-  } else if (id == "ST" && setFilter_) {
+  } else if (envelope == Envelope::St && setFilter_) {
     const std::string skippedAs =
         setFilter_(SetIdentity{groupGuide_, trimmed(segment.element(1)), trimmed(segment.element(3))});
     if (!skippedAs.empty()) {
@@ -130,8 +179,8 @@ bool RecordAssembler::takeEnvelope(const SegmentView& segment, std::string_view 
   return true;
 }
 
-void RecordAssembler::followKeys(const SegmentView& segment, std::string_view id) {
-  if (mayFire(KeyRole::Header, id) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
+void RecordAssembler::followKeys(const SegmentView& segment, const IdFacts& id) {
+  if (id.fire(KeyRole::Header) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
     if (state_ != RecordState::Closed) {
       output();
       state_ = RecordState::Closed;
@@ -139,20 +188,20 @@ void RecordAssembler::followKeys(const SegmentView& segment, std::string_view id
     }
     clearLevelValues(table_, 2);
   }
-  if (mayFire(KeyRole::Trailer, id) && keySegmentIdMatches(keys_.of(KeyRole::Trailer), id)) {
+  if (id.fire(KeyRole::Trailer)) {
     output();
     state_ = RecordState::Closed;
     line_ = 0;
   }
   const int advances =
-      mayFire(KeyRole::Record, id) ? recordKeyAdvances(keys_.of(KeyRole::Record), keyElements(segment, KeyRole::Record)) : 0;
+      id.fire(KeyRole::Record) ? recordKeyAdvances(keys_.of(KeyRole::Record), keyElements(segment, KeyRole::Record)) : 0;
   for (int a = 0; a < advances; ++a) {
     if (state_ == RecordState::Closed)
       state_ = RecordState::Open;
     else
       state_ = RecordState::SecondKeySeen;
   }
-  if (mayFire(KeyRole::Line, id) && keySegmentIdMatches(keys_.of(KeyRole::Line), id)) {
+  if (id.fire(KeyRole::Line)) {
     ++line_;
     largestLineCount_ = std::max(largestLineCount_, line_);
     if (mapLines_ > 0 && line_ > mapLines_) ++linesBeyondMap_;
@@ -216,42 +265,44 @@ void RecordAssembler::enterLoop(std::string_view levelCode) {
   loop.mark = filledRows_.size();
 }
 
-void RecordAssembler::takeByDocument(const SegmentView& segment, std::string_view id) {
-  if (id == "ST") refillList();
-  if (mayFire(KeyRole::Header, id) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
+void RecordAssembler::takeByDocument(const SegmentView& segment, const IdFacts& id) {
+  const Envelope envelope = id.envelope;
+  if (envelope == Envelope::St) refillList();
+  if (id.fire(KeyRole::Header) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
     // A new header group: every loop of the one before ends.
     closeDocument();
     endLoopsFrom(0);
     clearLevelValues(table_, 2);
     refillList();
   }
-  if (id == "HL") {
+  if (envelope == Envelope::Hl) {
     closeDocument();
     enterLoop(trimBlanks(segment.element(3)));
   }
-  if (mayFire(KeyRole::Trailer, id) && keySegmentIdMatches(keys_.of(KeyRole::Trailer), id)) closeDocument();
-  if (mayFire(KeyRole::Document, id) && keySegmentIdMatches(keys_.of(KeyRole::Document), id)) {
+  if (id.fire(KeyRole::Trailer)) closeDocument();
+  if (id.fire(KeyRole::Document)) {
     closeDocument();
     openDocument();
   }
-  if (documentOpen_ && mayFire(KeyRole::Line, id) && keySegmentIdMatches(keys_.of(KeyRole::Line), id)) {
+  if (documentOpen_ && id.fire(KeyRole::Line)) {
     ++line_;
     largestLineCount_ = std::max(largestLineCount_, line_);
     if (mapLines_ > 0 && line_ > mapLines_) ++linesBeyondMap_;
   }
   applySegment(segment, documentOpen_ ? line_ : 0);
-  if (id == "ST") {
+  if (envelope == Envelope::St) {
     line_ = 0;
     insideSet_ = true;
     loopDepth_ = 0;
-  } else if (id == "SE") {
+  } else if (envelope == Envelope::Se) {
     closeDocument();
     endSet();
   }
 }
 
 void RecordAssembler::take(const SegmentView& segment) {
-  const std::string_view id = segment.id();
+  const IdFacts& id = idFacts(segment.id());
+  rows_ = id.rows;
   noteSegment(segment, id);
   if (!takeEnvelope(segment, id)) return;
   if (documentRecords_) {
@@ -273,10 +324,10 @@ void RecordAssembler::take(const SegmentView& segment) {
       applySegment(segment, 0);
       break;
   }
-  if (id == "ST") {
+  if (id.envelope == Envelope::St) {
     line_ = 0;
     insideSet_ = true;
-  } else if (id == "SE") {
+  } else if (id.envelope == Envelope::Se) {
     if (hasData_) output();
     endSet();
   }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <span>
@@ -96,23 +97,38 @@ class RecordAssembler {
   const std::map<std::string, long long>& skippedSets() const { return skipped_; }
 
  private:
+  // What the assembler asks of a segment id, worked out once per id: the
+  // envelope segment it is, whether it is well formed, and which keys it
+  // may fire (Header, Record: the id may fire them, the elements decide;
+  // Trailer, Document, Line: the id fires them).
+  enum class Envelope : unsigned char { None, Isa, Gs, St, Se, Iea, Hl };
+  struct IdFacts {
+    Envelope envelope = Envelope::None;
+    bool valid = false;
+    unsigned char fires = 0;  // one bit per KeyRole
+    SegmentMatcher::IdRows* rows = nullptr;  // the matcher's rows of the id
+    bool fire(KeyRole role) const { return (fires >> static_cast<unsigned>(role)) & 1u; }
+  };
+  IdFacts factsOfId(std::string_view id) const;
+  const IdFacts& idFacts(std::string_view id);
   bool mayFire(KeyRole role, std::string_view id) const;
   std::span<const std::string_view> keyElements(const SegmentView& segment, KeyRole role);
   void output();
   void applySegment(const SegmentView& segment, int line);
+  SegmentMatcher::IdRows* rows_ = nullptr;  // the matcher's rows of the segment being taken
   void endSet();
   // The steps of take(): the segment counted (and kept for a map that
   // tests recent segments), the envelope and skipped sets (false: the
   // segment goes no further), the keys that open and close records.
-  void noteSegment(const SegmentView& segment, std::string_view id);
-  bool takeEnvelope(const SegmentView& segment, std::string_view id);
-  void followKeys(const SegmentView& segment, std::string_view id);
+  void noteSegment(const SegmentView& segment, const IdFacts& facts);
+  bool takeEnvelope(const SegmentView& segment, const IdFacts& id);
+  void followKeys(const SegmentView& segment, const IdFacts& id);
   // A map with a document key (KEYDOCFIELD=CLM) makes each document-key
   // segment a record of its own: it carries the values of the loops above
   // it (billing provider, subscriber, patient) and only its own lines. The
   // HL loops say which values belong to which loop: an HL of a level code
   // already open ends that loop and every loop inside it.
-  void takeByDocument(const SegmentView& segment, std::string_view id);
+  void takeByDocument(const SegmentView& segment, const IdFacts& id);
   void openDocument();
   void closeDocument();
   void enterLoop(std::string_view levelCode);
@@ -167,6 +183,17 @@ class RecordAssembler {
   std::vector<char> keepAtSetEnd_;  // interchange and group values and the file names
   std::vector<std::size_t> isaRows_, gsRows_;
   std::vector<std::string_view> keyElements_;  // reused for the header and record key tests
+  // The facts of ids of up to seven characters, by their bytes and length
+  // packed into one number, in a small hash table; longer ids are worked
+  // out each time.
+  struct KnownId {
+    std::uint64_t key = 0;  // 0: unused (a packed id holds its length)
+    IdFacts facts;
+  };
+  static constexpr unsigned kKnownIdBits = 7;
+  std::array<KnownId, 1u << kKnownIdBits> knownIds_{};
+  std::size_t knownIdCount_ = 0;
+  IdFacts longIdFacts_;
 };
 
 }  // namespace qv

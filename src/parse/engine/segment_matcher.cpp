@@ -275,7 +275,11 @@ bool SegmentMatcher::toggleBlocks(int index) const {
 
 void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent) {
   if (!segment.hasElement(0)) return;
-  IdRows& entry = rowsOf(segment.id());
+  apply(segment, lineNumber, recent, rowsOf(segment.id()));
+}
+
+void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent, IdRows& entry) {
+  if (!segment.hasElement(0)) return;
   const std::vector<int>& candidates = entry.rows;
   if (candidates.empty()) return;
   if (lineNumber > 0) {

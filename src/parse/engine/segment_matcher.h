@@ -93,9 +93,21 @@ class SegmentMatcher {
  public:
   SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts);
 
+  // The rows whose segment begins with an id, and per service line number
+  // the candidate rows that can have an effect on that line (rows of other
+  // lines behind a qualifier or a condition never do).
+  struct IdRows {
+    std::vector<int> rows;
+    std::vector<std::vector<int>> byLine;
+  };
+  // The rows of an id; the answer stays valid until rebuildIndex().
+  IdRows& rowsOf(std::string_view id);
+
   // Applies one segment with a line number (0 outside service lines). The
   // view's separators cut elements and components.
   void apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent);
+  // The same with the rows of the segment's id looked up already.
+  void apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent, IdRows& rows);
   // True when some row tests the segments before the current one (only
   // then does the caller need to keep them).
   bool usesPreviousSegments() const {
@@ -113,14 +125,6 @@ class SegmentMatcher {
   void noteFilledRows(std::vector<int>* rows) { filledRows_ = rows; }
 
  private:
-  // The rows whose segment begins with an id, and per service line number
-  // the candidate rows that can have an effect on that line (rows of other
-  // lines behind a qualifier or a condition never do).
-  struct IdRows {
-    std::vector<int> rows;
-    std::vector<std::vector<int>> byLine;
-  };
-  IdRows& rowsOf(std::string_view id);
   const std::vector<int>& rowsForLine(IdRows& entry, int line);
   void processRow(int index, const SegmentView& segment, int lineNumber, const RecentSegments& recent);
   void take(ParserFieldTableRow& row, const SegmentView& segment);
@@ -145,7 +149,7 @@ class SegmentMatcher {
     std::uint64_t key = 0;
     IdRows* rows = nullptr;
   };
-  static constexpr int kRecentIdBits = 6;
+  static constexpr int kRecentIdBits = 8;
   std::array<RecentId, 1u << kRecentIdBits> recentIds_{};
   std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
   std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -57,16 +61,24 @@ void SegmentReader::classify() {
   classes_[static_cast<unsigned char>('\r')] = ByteClass::Rewritten;
   classes_[static_cast<unsigned char>('\n')] = ByteClass::Rewritten;
   classes_[static_cast<unsigned char>(',')] = ByteClass::Rewritten;
+  if (classes_[static_cast<unsigned char>(delimiters_.element)] == ByteClass::Plain)
+    classes_[static_cast<unsigned char>(delimiters_.element)] = ByteClass::Separator;
   classes_[static_cast<unsigned char>(delimiters_.terminator)] = ByteClass::Terminator;
   // A comma reads as a blank, so with a blank terminator it ends a segment.
   if (delimiters_.terminator == ' ') classes_[static_cast<unsigned char>(',')] = ByteClass::Terminator;
+  // The usual delimiters (none of them a line break, comma or blank, and
+  // all different) let the scan tell the bytes apart by what they equal.
+  const auto usual = [](char c) { return c != '\r' && c != '\n' && c != ',' && c != ' '; };
+  plainDelimiters_ = usual(delimiters_.terminator) && usual(delimiters_.element) &&
+                     delimiters_.terminator != delimiters_.element;
+  for (auto& layout : layout_) layout = false;
+  for (const char c : {' ', '\t', '\r', '\n', ','})
+    if (c != delimiters_.terminator) layout_[static_cast<unsigned char>(c)] = true;
 }
 
 // Blanks and tabs in front of a segment (indented files) are layout, and so
 // are CR, LF and commas there (dropped or read as blanks).
-bool SegmentReader::layoutByte(char c) const {
-  return c != delimiters_.terminator && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',');
-}
+bool SegmentReader::layoutByte(char c) const { return layout_[static_cast<unsigned char>(c)]; }
 
 bool SegmentReader::fill() {
   if (endOfFile_ || fd_ < 0) return false;
@@ -128,13 +140,71 @@ void SegmentReader::readInterchangeDelimiters(RawSegment& segment) {
   classify();
 }
 
-// PERF NOTES: the inner loop looks at each byte once through one table;
-// plain bytes (almost all of them) cost a load and a compare. A segment is
+// One byte that is not plain, at place i of the segment: false at the
+// terminator.
+inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewrite,
+                                    std::vector<std::uint32_t>* separators) const {
+  const ByteClass k = classes_[static_cast<unsigned char>(data[i])];
+  if (k == ByteClass::Separator) {
+    if (separators) separators->push_back(static_cast<std::uint32_t>(i));
+  } else if (k == ByteClass::Terminator) {
+    return false;
+  } else if (k == ByteClass::Rewritten) {
+    rewrite = true;
+  }
+  return true;
+}
+
+// The scan of a segment from place i: where its terminator stands, or
+// available when the bytes end first. Sixteen bytes at a time are compared
+// with every byte that is not plain (terminator, element separator, CR, LF,
+// comma); only those found are looked at one by one.
+std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
+                                std::vector<std::uint32_t>* separators) const {
+#if defined(__SSE2__)
+  const __m128i terminator = _mm_set1_epi8(delimiters_.terminator);
+  const __m128i element = _mm_set1_epi8(delimiters_.element);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; i + 16 <= available; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, terminator)));
+    const auto cuts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, element)));
+    const auto others = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, comma))));
+    if (plainDelimiters_) {
+      // The bytes before the first terminator of the sixteen.
+      const unsigned before = ends != 0 ? (ends & (0u - ends)) - 1 : 0xFFFFu;
+      if ((others & before) != 0) rewrite = true;
+      if (separators)
+        for (unsigned mask = cuts & before; mask != 0; mask &= mask - 1)
+          separators->push_back(static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask))));
+      if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
+      continue;
+    }
+    for (unsigned mask = ends | cuts | others; mask != 0; mask &= mask - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      if (!noteByte(data, at, rewrite, separators)) return at;
+    }
+  }
+#endif
+  for (; i < available; ++i) {
+    if (classes_[static_cast<unsigned char>(data[i])] == ByteClass::Plain) continue;
+    if (!noteByte(data, i, rewrite, separators)) return i;
+  }
+  return available;
+}
+
+// PERF NOTES: the scan (scan()) compares sixteen bytes at a time and looks
+// only at the few that are not plain, noting the element separators on
+// the way, so that the segment is not read again to be cut. A segment is
 // copied only when it holds a CR, LF or comma, into one string that keeps
 // its storage. A segment cut by the end of a block is moved to the front
 // of the buffer once, and the scan goes on where it stopped.
-bool SegmentReader::next(RawSegment& segment) {
-  segment = RawSegment{};
+bool SegmentReader::next(RawSegment& segment, std::vector<std::uint32_t>* separators) {
+  segment.clear();
+  if (separators) separators->clear();
   for (;;) {
     while (start_ < end_ && layoutByte(buffer_[start_])) ++start_;
     // "~~" (maybe with a line break between): nothing to hand out.
@@ -155,12 +225,7 @@ bool SegmentReader::next(RawSegment& segment) {
   for (;;) {
     const char* const data = buffer_.get() + start_;
     const std::size_t available = end_ - start_;
-    for (; scanned < available; ++scanned) {
-      const ByteClass k = classes_[static_cast<unsigned char>(data[scanned])];
-      if (k == ByteClass::Plain) continue;
-      if (k == ByteClass::Terminator) break;
-      rewrite = true;
-    }
+    scanned = scan(data, scanned, available, rewrite, separators);
     if (scanned < available) break;  // the terminator
     if (scanned >= options_.longestSegment) {
       // Keep the first bytes for the report and read on to the terminator
@@ -178,6 +243,7 @@ bool SegmentReader::next(RawSegment& segment) {
         start_ = terminated ? i + 1 : end_;
         if (terminated) segment.endOffset = bufferOffset_ + i;
       }
+      if (separators) separators->clear();
       segment.text = cleaned_;
       segment.length = length;
       segment.tooLong = true;
@@ -197,9 +263,12 @@ bool SegmentReader::next(RawSegment& segment) {
   start_ += segment.terminated ? scanned + 1 : scanned;
   if (rewrite) {
     cleaned_.clear();
+    if (separators) separators->clear();
     for (char c : text) {
       if (c == '\r' || c == '\n') continue;
-      cleaned_ += c == ',' ? ' ' : c;
+      const char kept = c == ',' ? ' ' : c;
+      if (separators && kept == delimiters_.element) separators->push_back(static_cast<std::uint32_t>(cleaned_.size()));
+      cleaned_ += kept;
     }
     text = cleaned_;
   }

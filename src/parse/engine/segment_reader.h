@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "x12/delimiters.h"
 
@@ -47,6 +48,15 @@ struct RawSegment {
   bool tooLong = false;         // longer than longestSegment: text holds only its first bytes
   bool newDelimiters = false;   // an ISA whose delimiters differ from the ones before it
   std::string isaError;         // an "ISA" segment whose fixed layout cannot be read (delimiters kept)
+
+  // Back to a new segment's state, keeping the error text's storage.
+  void clear() {
+    text = {};
+    endOffset = length = 0;
+    terminated = true;
+    tooLong = newDelimiters = false;
+    isaError.clear();
+  }
 };
 
 class SegmentReader {
@@ -62,7 +72,10 @@ class SegmentReader {
   bool open(const std::filesystem::path& file, std::uint64_t offset, const Delimiters& delimiters,
             std::string& error);
   // The next segment; false at the end of the file or after a read error.
-  bool next(RawSegment& segment);
+  // With separators, the places of the element separators in the segment's
+  // text are put there too, found by the same scan (none for a segment too
+  // long to keep).
+  bool next(RawSegment& segment, std::vector<std::uint32_t>* separators = nullptr);
 
   const Delimiters& delimiters() const { return delimiters_; }
   std::uint64_t fileSize() const { return fileSize_; }
@@ -75,6 +88,7 @@ class SegmentReader {
   enum class ByteClass : unsigned char {
     Plain,       // part of the segment as it stands
     Terminator,  // ends the segment
+    Separator,   // the element separator: part of the segment, its place noted when asked
     Rewritten,   // CR or LF (dropped) or comma (read as a blank): the segment needs a cleaned copy
   };
   void classify();
@@ -83,6 +97,9 @@ class SegmentReader {
   // Makes at least n bytes available from start_ (fewer at the end of the file).
   bool ensure(std::size_t n);
   bool layoutByte(char c) const;
+  std::size_t scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
+                   std::vector<std::uint32_t>* separators) const;
+  bool noteByte(const char* data, std::size_t i, bool& rewrite, std::vector<std::uint32_t>* separators) const;
   void readInterchangeDelimiters(RawSegment& segment);
 
   SegmentReaderOptions options_;
@@ -96,6 +113,8 @@ class SegmentReader {
   bool endOfFile_ = false;
   Delimiters delimiters_;
   ByteClass classes_[256] = {};
+  bool layout_[256] = {};          // bytes in front of a segment that are layout
+  bool plainDelimiters_ = false;   // see classify()
   std::string cleaned_;               // the copy of a segment that held CR, LF or commas
   std::string readError_;
 };

@@ -159,17 +159,25 @@ std::string tableConnectionString(ConnectionForm form, const SchemaTable& table,
 }
 
 bool tableTakesTransaction(const SchemaTable& table, const RecordTransactionType& type) {
+  // Asked once per record and table: compared in place, without copies.
   if (trimBlanks(table.transactionType).empty()) return true;
-  const std::string st01 = toUpper(trimBlanks(type.st01));
-  const std::string guide = toUpper(trimBlanks(type.guideType));
+  const std::string_view st01 = trimBlanks(type.st01);
+  const std::string_view guide = trimBlanks(type.guideType);
   if (st01.empty() && guide.empty()) return true;
-  for (std::string_view token : commaTokens(table.transactionType)) {
-    const std::string entry = toUpper(trimBlanks(token));
-    if (entry.empty()) continue;
-    if (entry == guide || entry == st01) return true;
-    if (guide.empty() && !st01.empty() && matchesKey(entry, st01)) return true;
+  const std::string_view types = table.transactionType;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = types.find(',', start);
+    const std::string_view entry =
+        trimBlanks(types.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (!entry.empty()) {
+      if (equalsIgnoreCase(entry, guide) || equalsIgnoreCase(entry, st01)) return true;
+      if (guide.empty() && !st01.empty() && entry.size() >= st01.size() &&
+          equalsIgnoreCase(entry.substr(0, st01.size()), st01))
+        return true;
+    }
+    if (comma == std::string_view::npos) return false;
+    start = comma + 1;
   }
-  return false;
 }
 
 

@@ -343,10 +343,14 @@ class CdxIndex final : public IndexFileBase {
 
   bool insert(std::string_view key, uint32_t record) override {
     error_.clear();
-    std::string padded = padKey(key);
+    // The padded key and the path reuse their buffers: a run inserts one
+    // key per record.
+    std::string& padded = insertKey_;
+    padKeyInto(key, padded);
     if (unique_ && seek(padded).found) return true;
     if (!markBeingChanged()) return false;
-    Path path;
+    Path& path = insertPath_;
+    path.clear();
     uint32_t offset = 0;
     if (!descend(padded, record, path, offset)) return false;
     Node* n = node(offset);
@@ -387,12 +391,16 @@ class CdxIndex final : public IndexFileBase {
       if (n.dirty) dirty.push_back(offset);
     std::sort(dirty.begin(), dirty.end());
     std::string raw;
+    PageRun run(file_);
     for (uint32_t offset : dirty) {
-      Node& n = nodes_[offset];
-      if (!serialize(offset, n, raw)) return fail("CDX index node does not fit: " + file_.path().string());
-      if (!file_.writeAt(offset, raw)) return failWrite();
-      n.dirty = false;
+      if (!serialize(offset, nodes_[offset], raw)) {
+        run.write();  // the nodes before it still go out, as they always did
+        return fail("CDX index node does not fit: " + file_.path().string());
+      }
+      if (!run.add(offset, raw)) return failWrite();
     }
+    if (!run.write()) return failWrite();
+    for (uint32_t offset : dirty) nodes_[offset].dirty = false;
     writeLe32(&compoundHeader_[4], freeHead_);
     writeLe32(&tagHeader_[0], root_);
     compoundHeader_[kChangeFlag] = flagByte();
@@ -613,9 +621,10 @@ class CdxIndex final : public IndexFileBase {
   // it when it is empty, and bring the parent entries up to date, up to the
   // root.
   bool repair(uint32_t offset, Path& path) {
+    std::vector<uint32_t>& pieces = repairPieces_;
     for (;;) {
       Node* n = node(offset);
-      std::vector<uint32_t> pieces;
+      pieces.clear();
       if (n->count() == 0 && !path.empty()) {
         unlink(offset);
       } else if (!fits(*n)) {
@@ -657,6 +666,17 @@ class CdxIndex final : public IndexFileBase {
       auto [parent, index] = path.back();
       path.pop_back();
       Node* p = node(parent);
+      if (pieces.size() == 1) {
+        // The node kept its place under its parent (pieces[0] is the child
+        // the entry leads to): only the entry's key and record follow its
+        // last key.
+        const Node& c = nodes_[pieces[0]];
+        p->keys.replace(index * keySize_, keySize_, c.key(c.count() - 1, keySize_), keySize_);
+        p->records[index] = c.records.back();
+        p->dirty = true;
+        offset = parent;
+        continue;
+      }
       std::string keys;
       std::vector<uint32_t> records, children;
       for (uint32_t piece : pieces) {
@@ -698,6 +718,9 @@ class CdxIndex final : public IndexFileBase {
   std::string compoundHeader_, tagHeader_;
   uint32_t tagHeaderOffset_ = 0, root_ = 0, freeHead_ = 0, nextNode_ = 0;
   std::unordered_map<uint32_t, Node> nodes_;
+  std::string insertKey_;
+  Path insertPath_;
+  std::vector<uint32_t> repairPieces_;
 };
 
 }  // namespace

@@ -141,6 +141,33 @@ class IndexFileBase : public KeyIndex {
     padded.assign(key.substr(0, keySize_));
     padded.resize(keySize_, ' ');
   }
+  // The pages a flush writes, given in rising offsets: pages that follow
+  // one another go out in one write of up to a megabyte, so a flush of
+  // thousands of pages makes a few writes, not one per page.
+  class PageRun {
+   public:
+    explicit PageRun(BinaryFile& file) : file_(file) {}
+    bool add(uint64_t offset, std::string_view page) {
+      if (!bytes_.empty() && (offset != start_ + bytes_.size() || bytes_.size() >= kRunBytes) && !write())
+        return false;
+      if (bytes_.empty()) start_ = offset;
+      bytes_.append(page);
+      return true;
+    }
+    // Writes what is gathered.
+    bool write() {
+      if (bytes_.empty()) return true;
+      const bool written = file_.writeAt(start_, bytes_);
+      bytes_.clear();
+      return written;
+    }
+
+   private:
+    static constexpr size_t kRunBytes = size_t{1} << 20;
+    BinaryFile& file_;
+    uint64_t start_ = 0;
+    std::string bytes_;
+  };
 
  public:
   // Factories of both kinds: null (and status filled) on failure.

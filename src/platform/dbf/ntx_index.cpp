@@ -203,12 +203,13 @@ class NtxIndex final : public IndexFileBase {
       if (p.dirty) dirty.push_back(offset);
     std::sort(dirty.begin(), dirty.end());
     std::string buffer;
+    PageRun run(file_);
     for (uint32_t offset : dirty) {
-      Page& p = pages_[offset];
-      serialize(p, buffer);
-      if (!file_.writeAt(offset, buffer)) return failWrite();
-      p.dirty = false;
+      serialize(pages_[offset], buffer);
+      if (!run.add(offset, buffer)) return failWrite();
     }
+    if (!run.write()) return failWrite();
+    for (uint32_t offset : dirty) pages_[offset].dirty = false;
     writeLe16(&header_[2], version_);
     writeLe32(&header_[4], root_);
     writeLe32(&header_[8], freeHead_);

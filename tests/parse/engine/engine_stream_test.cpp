@@ -19,6 +19,7 @@
 #include "parse/engine/segment_reader.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
+#include "x12/segment_view.h"
 
 namespace {
 
@@ -58,6 +59,51 @@ TEST(SegmentReader, SegmentsCutAcrossBlocksReadAsInOneBlock) {
   for (std::size_t block : {1ul, 2ul, 3ul, 5ul, 7ul, 11ul, 64ul, 1000000ul}) {
     SCOPED_TRACE(block);
     EXPECT_EQ(readAll(file, block), expected);
+  }
+}
+
+TEST(SegmentReader, SeparatorPlacesAreThoseOfTheTextItHandsOut) {
+  // The places the reader notes while it reads are where the element
+  // separator stands in the text it hands out, also after dropping line
+  // breaks and reading commas as blanks (with a blank separator a comma
+  // becomes one), across block borders, and none for an overlong segment.
+  struct Case {
+    std::string name, bytes;
+    qv::Delimiters delimiters;
+  };
+  const std::vector<Case> cases = {
+      {"star", "NM1*IL*1**A~\r\n  N3*1 MAIN\r\n*X~~REF*F8*~XX*" + std::string(300, 'Z') + "*Q~DTP*472", {}},
+      {"breaks and commas", "CLM*1,2*3\r\n4*~SV1*HC:99213*,*~", {}},
+      {"blank separator", "NM1 IL 1,,A~N3  1~", {'~', ' ', ':', '\0'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::TempDir dir;
+    const fs::path file = dir.path() / "x.x12";
+    qvtest::writeFile(file, c.bytes);
+    for (std::size_t block : {1ul, 3ul, 7ul, 64ul, 1000000ul}) {
+      SCOPED_TRACE(block);
+      qv::SegmentReader reader({block, 200});
+      std::string error;
+      ASSERT_TRUE(reader.open(file, 0, c.delimiters, error)) << error;
+      qv::RawSegment segment;
+      std::vector<std::uint32_t> places;
+      int segments = 0;
+      while (reader.next(segment, &places)) {
+        ++segments;
+        std::vector<std::uint32_t> expected;
+        for (std::size_t i = 0; !segment.tooLong && i < segment.text.size(); ++i)
+          if (segment.text[i] == c.delimiters.element) expected.push_back(static_cast<std::uint32_t>(i));
+        EXPECT_EQ(places, expected) << segment.text;
+        if (segment.tooLong) continue;
+        qv::SegmentView view;
+        view.reset(segment.text, {c.delimiters.element, ':', '\0'}, places);
+        const qv::SegmentView cut(segment.text, c.delimiters.element);
+        ASSERT_EQ(view.elementCount(), cut.elementCount());
+        for (int e = 0; e <= static_cast<int>(cut.elementCount()); ++e) EXPECT_EQ(view.element(e), cut.element(e));
+      }
+      EXPECT_GE(segments, 2);
+    }
   }
 }
 

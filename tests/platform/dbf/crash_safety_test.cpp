@@ -5,6 +5,8 @@
 // duplicate. Faults are injected through the write hook of the file layer,
 // in a forked child where the process must die.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -343,6 +345,45 @@ TEST_P(CrashSafety, RebuiltFilesReadWithTheIndependentReaders) {
     std::string expected;
     for (const auto& [key, record] : sorted) expected += key + " " + std::to_string(record) + "\n";
     EXPECT_EQ(dbftest::indexDumpKeys(files.index, kind), expected);
+  }
+}
+
+TEST_P(CrashSafety, AnIndexFlushWritesNeighbouringPagesTogether) {
+  // Thousands of changed index pages go out in a few writes (pages that
+  // follow one another in one write), and the index still lists every key.
+  const IndexKind kind = GetParam();
+  qvtest::TempDir dir;
+  const Files files{dir / "many.dbf", dir / (std::string("many") + extensionOf(kind))};
+  DbfStatus status;
+  auto table = DbfTable::create(files.table, {{"NAME", 'C', 10, 0}, {"DATA", 'C', 30, 0}}, status);
+  ASSERT_TRUE(table) << status.message;
+  ASSERT_TRUE(table->createIndex(kind, files.index, "NAME")) << table->lastError();
+  constexpr int kKeys = 30000;
+  for (int i = 0; i < kKeys; ++i) {
+    char key[11];
+    std::snprintf(key, sizeof key, "K%09d", (i * 7919) % kKeys);  // not in key order
+    ASSERT_TRUE(table->appendBlank() && table->put(1, key) && table->put(2, "x"));
+  }
+  armWriteFault(INT64_MAX, WriteFault::Count);
+  table->close();
+  const int64_t writes = writesCounted();
+  disarmWriteFault();
+  const auto pages = static_cast<int64_t>(std::filesystem::file_size(files.index) / (kind == IndexKind::Ntx ? 1024 : 512));
+  EXPECT_GT(pages, 300);
+  EXPECT_LT(writes, 40) << pages << " pages";
+  auto reopened = DbfTable::open(files.table, status);
+  ASSERT_TRUE(reopened) << status.message;
+  ASSERT_TRUE(reopened->openIndex(kind, files.index)) << reopened->lastError();
+  for (int k : {0, 1, kKeys / 2, kKeys - 1}) {
+    char key[11];
+    std::snprintf(key, sizeof key, "K%09d", k);
+    EXPECT_TRUE(reopened->seek(key)) << key;
+  }
+  EXPECT_EQ(reopened->recordCount(), kKeys);
+  reopened->close();
+  if (dbftest::haveIndexDump()) {
+    const std::string dump = dbftest::indexDumpKeys(files.index, kind);
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), kKeys);
   }
 }
 

@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/parse_request.h"
@@ -54,6 +57,25 @@ void registerViewerDialogs(ViewerDialogs dialogs);
 // sharedTable (not table) for as long as the window is open, and hands it
 // on to the windows it opens (showSegmentBrowser's shared form): one table,
 // read only, never copied. table is sharedTable.get().
+// What a set's screen reads of the working folder once for a whole run of
+// the hub: every pass over a file of many interchanges is handed the same
+// keep, so the folder is not listed and its files are not read again for
+// each part. Each screen keeps its reads under a name of its own. Used by
+// one thread at a time (the hub's passes follow each other).
+class RunKeep {
+ public:
+  template <class T, class Read>
+  const T& get(const std::string& name, Read&& read) {
+    auto found = kept_.find(name);
+    if (found == kept_.end())
+      found = kept_.emplace(name, std::make_shared<T>(std::forward<Read>(read)())).first;
+    return *static_cast<const T*>(found->second.get());
+  }
+
+ private:
+  std::map<std::string, std::shared_ptr<void>> kept_;
+};
+
 struct SetScreenCall {
   const SegmentTable* table = nullptr;
   SharedSegmentTable sharedTable;
@@ -66,6 +88,7 @@ struct SetScreenCall {
   std::string productCode;
   double passValue = 0;
   std::string passFlag;
+  std::shared_ptr<RunKeep> runKeep;  // null: the screen reads the folder itself
 };
 // The table a screen keeps while its window is open: the shared one, or a
 // copy of the rows when the caller handed only a table of its own.

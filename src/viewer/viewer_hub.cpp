@@ -271,6 +271,7 @@ class HubRun {
     call.productCode = productCode_;
     call.passValue = passValue_;
     call.passFlag = passFlag_;
+    call.runKeep = runKeep_;
     return call;
   }
 
@@ -406,6 +407,7 @@ class HubRun {
   const ViewerFieldLists lists_;
   const RequestOptions options_;
   BatchOutput batch_;
+  const std::shared_ptr<RunKeep> runKeep_ = std::make_shared<RunKeep>();
   RunModeScope* runMode_ = nullptr;  // the scope of the current run()
   const LoopList loopList_ = standardLoopList();
   CheckTable checkTable_{};

@@ -426,6 +426,23 @@ std::string showClaimListIn(const ClaimListCall& call, ClaimListCall* movable) {
 
 std::string showClaimList(const ClaimListCall& call) { return showClaimListIn(call, nullptr); }
 
+namespace {
+
+// What the claim list reads of the current folder: its settings and the
+// user's export fields.
+struct ClaimListReads {
+  ViewerFieldLists fieldLists;
+  CheckTable checkTable{};
+  claims::UserExportFields userFields;
+};
+
+ClaimListReads readClaimListReads() {
+  const SettingsFile settings = SettingsFile::load(".");
+  return {readViewerFieldLists(settings), readCheckTable(settings), claims::readUserExportFields(".")};
+}
+
+}  // namespace
+
 std::string showClaimListForSet(SetScreenCall set) {
   ClaimListCall call;
   call.table = set.table;
@@ -440,11 +457,12 @@ std::string showClaimListForSet(SetScreenCall set) {
   call.passValue = set.passValue;
   call.passFlag = set.passFlag;
   if (set.request) call.request = *set.request;
-  const SettingsFile settings = SettingsFile::load(".");
-  call.fieldLists = readViewerFieldLists(settings);
-  call.checkTable = readCheckTable(settings);
+  const ClaimListReads reads = set.runKeep ? set.runKeep->get<ClaimListReads>("claim list", readClaimListReads)
+                                           : readClaimListReads();
+  call.fieldLists = reads.fieldLists;
+  call.checkTable = reads.checkTable;
   call.loopList = standardLoopList();
-  call.userFields = claims::readUserExportFields(".");
+  call.userFields = reads.userFields;
   return showClaimListIn(call, &call);
 }
 

@@ -231,14 +231,14 @@ std::size_t lineRow(const ClaimRef& c, std::string_view lineNumber, Step segment
 std::string lineValue(const LineRule& rule, const ClaimRef& c, std::string_view number) {
   if (!allDigits(number)) return {};  // a base name without a line number
   const std::size_t row = lineRow(c, number, rule.segment, StopRule::LineEnd);
-  if (rule.shown == LineShown::SegmentId) return row == 0 ? std::string() : std::string(c.table.id(row));
+  if (rule.shown == LineShown::SegmentId) return row == 0 ? std::string() : std::string(rowId(c.table, row));
   return lineShown(rule.shown, elementValue(c.table, row, rule.element, rule.component));
 }
 
 // The id of the segment right after LX*1 of the k-th CLM tells the kind.
 std::string claimType(const ClaimRef& c) {
   const std::size_t lx = lineRow(c, "1", kNoStep, StopRule::LineEnd);
-  const std::string_view next = lx == 0 || lx + 1 >= c.table.rowCount() ? std::string_view() : c.table.id(lx + 1);
+  const std::string_view next = lx == 0 || lx + 1 >= c.table.rowCount() ? std::string_view() : rowId(c.table, lx + 1);
   if (next == "SV1") return "Professional";
   if (next == "SV2") return "Institutional";
   if (next == "SV3") return "Dental";

@@ -1,6 +1,7 @@
 #include "export/export_values.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
@@ -33,14 +34,35 @@ std::size_t unitCountOf(ExportSetType type, const SegmentTable& table, const Cla
 // billing-provider values are those of the claim's billing-provider group
 // (column 12 of its first row); the 835 header values those of its set.
 // Claims are walked in file order, so one group is held at a time.
+//
+// Every name asked has a slot: the field list's entries are slots 0 to
+// n - 1, found by index; a name asked by itself gets the next free slot.
+// What is known of a name (its group, its header value) is kept by slot.
 struct ExportValues::Cache {
-  std::unordered_map<std::string, bool> answeredByClaim;  // 837: the name's group is a claim group
+  std::unordered_map<std::string, std::size_t> slotOfName;  // names outside the field list
+  std::vector<claims::ResolvedFieldName> names;             // 837: each slot's name and group
   long headerGroup = -2;
-  std::unordered_map<std::string, std::string> headerValues;
+  std::vector<std::optional<std::string>> headerValues;  // by slot, those of headerGroup
   std::unordered_map<std::string, std::string> runValues;
   claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
+
+  void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields) {
+    if (type == ExportSetType::Claims837) names.push_back(claims::resolveFieldName(name, userFields));
+    headerValues.emplace_back();
+  }
+  // The header value of a slot in a group, read with `read` the first time.
+  template <typename Read>
+  const std::string& headerValue(long group, std::size_t slot, Read read) {
+    if (group != headerGroup) {
+      for (auto& value : headerValues) value.reset();
+      headerGroup = group;
+    }
+    std::optional<std::string>& value = headerValues[slot];
+    if (!value) value = read();
+    return *value;
+  }
 };
 
 ExportValues::ExportValues(const ExportRequest& request)
@@ -52,6 +74,7 @@ ExportValues::ExportValues(const ExportRequest& request)
   unitCount_ = unitCountOf(type_, *request.table, starts_);
   if (type_ == ExportSetType::Claims837) userFields_ = claims::readUserExportFields(request.folder);
   if (type_ == ExportSetType::Remittances835) cache_->remitSets = std::make_unique<remits::RemitSets>(*request.table);
+  for (const std::string& name : request.fields) cache_->addSlot(type_, name, userFields_);
 }
 
 ExportValues::~ExportValues() = default;
@@ -81,43 +104,40 @@ const std::string& ExportValues::runValueOf(const std::string& name) {
 
 FieldValue ExportValues::value(std::size_t unit, std::size_t record, std::size_t field, ValueUse use) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
-  return lookup(unit, record, request_.fields[field], 0, use);
+  return lookup(unit, record, request_.fields[field], field, 0, use);
 }
 
 FieldValue ExportValues::serviceLineValue(std::size_t unit, int line, std::size_t field) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
-  return lookup(unit, 1, request_.fields[field], line, ValueUse::WithoutRunValue);
+  return lookup(unit, 1, request_.fields[field], field, line, ValueUse::WithoutRunValue);
 }
 
 FieldValue ExportValues::valueOfName(std::size_t unit, std::size_t record, const std::string& name, ValueUse use) {
   if (name.empty()) return {};
-  return lookup(unit, record, name, 0, use);
+  auto slot = cache_->slotOfName.find(name);
+  if (slot == cache_->slotOfName.end()) {
+    slot = cache_->slotOfName.emplace(name, cache_->headerValues.size()).first;
+    cache_->addSlot(type_, name, userFields_);
+  }
+  return lookup(unit, record, name, slot->second, 0, use);
 }
 
-FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std::string& name, int serviceLine,
-                                ValueUse use) {
+FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot,
+                                int serviceLine, ValueUse use) {
   const SegmentTable& t = table();
   const bool withRun = use == ValueUse::WithRunValue;
   switch (type_) {
     case ExportSetType::Claims837: {
       const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
       const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
-      auto group = cache_->answeredByClaim.find(name);
-      if (group == cache_->answeredByClaim.end())
-        group = cache_->answeredByClaim
-                    .emplace(name, static_cast<int>(claims::fieldGroupOf(toUpper(name), userFields_)) > 200)
-                    .first;
-      if (group->second) return {claims::claimFieldValue(ref, name, userFields_), ValueOrigin::Claim};
+      const claims::ResolvedFieldName& resolved = cache_->names[slot];
+      if (static_cast<int>(resolved.group) > 200)
+        return {claims::claimFieldValue(ref, resolved, userFields_), ValueOrigin::Claim};
       const std::size_t first = starts_.at(unit);
-      const long headerGroup = first >= 1 && first <= t.rowCount() ? t.row(first).hl20Count : -1;
-      if (headerGroup != cache_->headerGroup) {
-        cache_->headerValues.clear();
-        cache_->headerGroup = headerGroup;
-      }
-      auto header = cache_->headerValues.find(name);
-      if (header == cache_->headerValues.end())
-        header = cache_->headerValues.emplace(name, claims::headerFieldValue(ref, name, userFields_)).first;
-      if (!isBlank(header->second) || !withRun) return {header->second, ValueOrigin::Header};
+      const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
+      const std::string& header = cache_->headerValue(
+          headerGroup, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
+      if (!isBlank(header) || !withRun) return {header, ValueOrigin::Header};
       return {runValueOf(name), ValueOrigin::Run};
     }
     case ExportSetType::Remittances835: {
@@ -125,15 +145,9 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
       std::string v = remits::claimFieldValue(claim, name);
       if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
       const remits::RemitSetRows set = cache_->remitSets->of(claim);
-      const long headerGroup = static_cast<long>(set.rows.first);
-      if (headerGroup != cache_->headerGroup) {
-        cache_->headerValues.clear();
-        cache_->headerGroup = headerGroup;
-      }
-      auto header = cache_->headerValues.find(name);
-      if (header == cache_->headerValues.end())
-        header = cache_->headerValues.emplace(name, remits::headerFieldValue(t, set, name)).first;
-      if (!isBlank(header->second)) return {header->second, ValueOrigin::Header};
+      const std::string& header = cache_->headerValue(static_cast<long>(set.rows.first), slot,
+                                                      [&] { return remits::headerFieldValue(t, set, name); });
+      if (!isBlank(header)) return {header, ValueOrigin::Header};
       v = serviceLine > 0 ? remits::serviceFieldValue(claim, name + std::to_string(serviceLine), serviceLine)
                           : remits::serviceFieldValue(claim, name, 0);
       if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};

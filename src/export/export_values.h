@@ -79,7 +79,10 @@ class ExportValues {
 
  private:
   struct Cache;
-  FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, int serviceLine, ValueUse use);
+  // `slot` is the name's place in the cache (the field's index for an entry
+  // of the field list).
+  FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot, int serviceLine,
+                    ValueUse use);
   const std::string& runValueOf(const std::string& name);
 
   const ExportRequest& request_;

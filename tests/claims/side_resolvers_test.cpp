@@ -199,3 +199,46 @@ TEST(ClaimRowMemo, AnswersAreTheSameWithOrWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A claim's memo finds a query's anchor among the rows of its id, counting
+// the CLMs before each from the range's first row: every range that starts
+// and ends inside a claim (after one dependent's CLM, inside a patient
+// loop ...), every part and occurrence, must give the row the walk over the
+// table gives.
+TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
+  using qv::claims::ClaimPart;
+  using qv::claims::SegmentQuery;
+  using qv::claims::Step;
+  using qv::claims::StopRule;
+  const qvtest::LoadedClaims f("837p_dependents.x12");
+  SegmentQuery queries[] = {
+      SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("CLM"), StopRule::EntityEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("DMG"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("REF", "G1", 2), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("HL", "23", 1, qv::claims::QualifierMatch::Code, 3), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::SharedAndClm),  // then N3, below
+  };
+  queries[6].then[0] = Step("DMG");
+  int compared = 0;
+  for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
+    const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);
+    for (std::size_t first = whole.first; first < whole.end; ++first)
+      for (std::size_t end = first + 1; end <= whole.end; ++end)
+        for (const SegmentQuery& q : queries)
+          for (int occurrence = 1; occurrence <= 2; ++occurrence) {
+            const std::size_t walked = qv::claims::findRow(f.table, {first, end}, occurrence, q);
+            const qv::claims::ClaimRowMemo memo(f.table, f.starts, claim);
+            EXPECT_EQ(qv::claims::findRow(f.table, {first, end}, occurrence, q), walked)
+                << "claim " << claim << " rows " << first << "-" << end << " " << q.anchor.id << " occurrence "
+                << occurrence;
+            ++compared;
+          }
+  }
+  EXPECT_GT(compared, 1000);
+}
+
+}  // namespace

@@ -71,6 +71,9 @@ namespace {
 std::string joinAllButLast(const std::vector<std::string>& lines, std::string_view after,
                            std::string (*escape)(std::string_view) = nullptr) {
   std::string text;
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + after.size();
+  text.reserve(size);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     text += escape ? escape(lines[i]) : lines[i];
     text += after;

@@ -11,6 +11,7 @@
 // offscreen platform when no display is set.
 #include <QApplication>
 #include <QPushButton>
+#include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (ui.pendingAnswers() > 0) ui.clear();  // one set: nothing was asked
+  // Beside the export: the last claim opened from the list ("Select"), until
+  // its claim data window is shown.
+  double claimSeconds = -1;
+  if (auto* lines = list->findChild<QTreeView*>("Claim"); lines && lines->model()->rowCount() > 0) {
+    lines->setCurrentIndex(lines->model()->index(lines->model()->rowCount() - 1, 0));
+    auto start = Clock::now();
+    buttonOf(list, "Select")->click();
+    QApplication::processEvents();
+    if (QWidget* claim = topLevel("CTLD70203")) {
+      claimSeconds = secondsSince(start);
+      claim->close();
+    }
+  }
   ui.answerChoice(0);  // CSV
   auto start = Clock::now();
   buttonOf(list, "Export")->click();
@@ -99,6 +113,7 @@ int main(int argc, char** argv) {
   std::printf("file            %s (%.1f MB)\n", file.c_str(), megabytes);
   std::printf("wc -l           %8.3f s (floor)\n", wcSeconds);
   std::printf("open claim list %8.3f s\n", openSeconds);
+  std::printf("open last claim %8.3f s  (\"Select\" to its window shown)\n", claimSeconds);
   std::printf("Export dialog   %8.3f s  %zu fields\n", dialogSeconds, selection->selection.size());
   std::printf("Begin to closed %8.3f s  %ju bytes, %.0f MB/s of the 837 (%.2f x wc -l)\n", exportSeconds,
               static_cast<std::uintmax_t>(bytes), megabytes / exportSeconds, exportSeconds / wcSeconds);

@@ -73,8 +73,22 @@ ExportValues::ExportValues(const ExportRequest& request)
   starts_ = findClaimStarts(*request.table, ClaimNumbering::File);
   unitCount_ = unitCountOf(type_, *request.table, starts_);
   if (type_ == ExportSetType::Claims837) userFields_ = claims::readUserExportFields(request.folder);
-  if (type_ == ExportSetType::Remittances835) cache_->remitSets = std::make_unique<remits::RemitSets>(*request.table);
-  for (const std::string& name : request.fields) cache_->addSlot(type_, name, userFields_);
+  prepareCache();
+}
+
+void ExportValues::prepareCache() {
+  if (type_ == ExportSetType::Remittances835) cache_->remitSets = std::make_unique<remits::RemitSets>(*request_.table);
+  for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
+}
+
+ExportValues::ExportValues(const ExportValues& found, WorkerOf)
+    : request_(found.request_), type_(found.type_), starts_(found.starts_), unitCount_(found.unitCount_),
+      userFields_(found.userFields_), cache_(std::make_unique<Cache>()) {
+  prepareCache();
+}
+
+std::unique_ptr<ExportValues> ExportValues::worker() const {
+  return std::unique_ptr<ExportValues>(new ExportValues(*this, WorkerOf{}));
 }
 
 ExportValues::~ExportValues() = default;

@@ -212,9 +212,17 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
 void ClaimRowMemo::build(bool headerKept) {
   activeMemo = nullptr;  // the ranges are found by the plain scans
   ranges.claim = claimRows(*table, *starts, claim);
-  ranges.subscriber = subscriberRows(*table, *starts, claim);
   ranges.billingGroup = billingGroupRows(*table, *starts, claim);
   keepRows(*table, ranges.claim, claimWindow);
+  // The subscriber's rows start at the claim's first HL*22, read from the
+  // rows just kept (as subscriberRows finds it).
+  ranges.subscriber = {};
+  const Step subscriberHl{"HL", "22", 1, QualifierMatch::Code, 3};
+  for (std::size_t o = 0; o < claimWindow.codes.size(); ++o)
+    if (claimWindow.codes[o] == kHlCode && qualifierFits(claimWindow, o, subscriberHl, table->delimiters())) {
+      ranges.subscriber = {claimWindow.first + o, ranges.claim.end};
+      break;
+    }
   if (headerKept) return;
   ranges.header = headerRows(*table, 2);
   if (ranges.header.end - ranges.header.first <= kMostHeaderRowsKept) keepRows(*table, ranges.header, headerWindow);

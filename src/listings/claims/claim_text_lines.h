@@ -90,7 +90,8 @@ class ClaimFields {
 
   claims::ClaimRef claim_;
   const claims::UserExportFields& userFields_;
-  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+  // A claim view asks some 150 names: room for them from the start.
+  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>(256);
 };
 
 // Whether a row is shown, tested on the row's value (or on its test field).

@@ -46,8 +46,15 @@ bool endsSearch(std::string_view id, const Step& target, std::string_view anchor
 // step.qualifierElement.
 bool qualifierFitsElement(std::string_view element, const Step& step, const Delimiters& d) {
   switch (step.how) {
-    case QualifierMatch::Code:
-      return SegmentView::piece(element, d.subElement, 1) == step.qualifier;
+    case QualifierMatch::Code: {
+      // The element's first component is the qualifier: the element is the
+      // qualifier, or begins with it and a component separator.
+      const std::string_view q = step.qualifier;
+      if (d.subElement == '\0' || q.find(d.subElement) != std::string_view::npos)
+        return SegmentView::piece(element, d.subElement, 1) == q;
+      return element.size() >= q.size() && sameText(element.substr(0, q.size()), q) &&
+             (element.size() == q.size() || element[q.size()] == d.subElement);
+    }
     case QualifierMatch::Prefix:
       return element.substr(0, step.qualifier.size()) == step.qualifier;
     case QualifierMatch::Number:
@@ -193,6 +200,7 @@ void ClaimRowMemo::Window::clear() {
   byId.clear();
   pieceStarts.clear();
   firstPiece.clear();
+  lastAnchor.valid = false;
 }
 
 void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
@@ -211,8 +219,13 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
 
 void ClaimRowMemo::build(bool headerKept) {
   activeMemo = nullptr;  // the ranges are found by the plain scans
+  const RowRange previousGroup = ranges.billingGroup;
   ranges.claim = claimRows(*table, *starts, claim);
-  ranges.billingGroup = billingGroupRows(*table, *starts, claim);
+  // A claim that starts inside the previous claim's billing-provider group
+  // (of the same table) is in that group: it is not looked for again.
+  const bool inPreviousGroup =
+      headerKept && !ranges.claim.empty() && ranges.claim.first >= previousGroup.first && ranges.claim.first < previousGroup.end;
+  ranges.billingGroup = inPreviousGroup ? previousGroup : billingGroupRows(*table, *starts, claim);
   keepRows(*table, ranges.claim, claimWindow);
   // The subscriber's rows start at the claim's first HL*22, read from the
   // rows just kept (as subscriberRows finds it).
@@ -402,24 +415,52 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
 
   // The anchor is looked for among the rows of its id only: before it is
   // found no row ends the search, so the rows between need not be read.
+  // Lookups one after another often share their anchor (the fields of one
+  // service line, of one name): the last anchor found is kept.
   const auto lo = static_cast<std::uint32_t>(range.first - window->first);
   const auto hi = static_cast<std::uint32_t>(range.end - window->first);
   const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
-  auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{anchorCode, lo});
-  int matches = 0;
-  for (; it != window->byId.end() && it->first == anchorCode && it->second < hi; ++it) {
-    const std::uint32_t o = it->second;
+  auto stateAt = [&](std::uint32_t o) {
     ScanState s;
     s.clmSeen = window->clmsThrough[o] - clmsBefore;
     const int mark = window->lastClmOrHl[o];
     s.inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
-    if (!isVisible(query.part, s, occurrence) || !qualifierFits(*window, o, query.anchor, d)) continue;
-    if (++matches < query.anchor.match) continue;
-    if (stepCount == 1) return window->first + o;
-    s.step = 1;
-    return walk(window->first + o + 1, s);
+    return s;
+  };
+  ClaimRowMemo::Window::LastAnchor& last = window->lastAnchor;
+  const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
+                     last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
+                     last.how == query.anchor.how && last.qualifierElement == query.anchor.qualifierElement &&
+                     last.qualifier == query.anchor.qualifier;
+  if (!known) {
+    last.valid = false;
+    last.offset = -1;
+    auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{anchorCode, lo});
+    int matches = 0;
+    for (; it != window->byId.end() && it->first == anchorCode && it->second < hi; ++it) {
+      const std::uint32_t o = it->second;
+      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(*window, o, query.anchor, d)) continue;
+      if (++matches < query.anchor.match) continue;
+      last.offset = o;
+      break;
+    }
+    last.lo = lo;
+    last.hi = hi;
+    last.occurrence = occurrence;
+    last.part = query.part;
+    last.code = anchorCode;
+    last.match = query.anchor.match;
+    last.how = query.anchor.how;
+    last.qualifierElement = query.anchor.qualifierElement;
+    last.qualifier.assign(query.anchor.qualifier);
+    last.valid = true;
   }
-  return 0;
+  if (last.offset < 0) return 0;
+  const auto o = static_cast<std::uint32_t>(last.offset);
+  if (stepCount == 1) return window->first + o;
+  ScanState s = stateAt(o);
+  s.step = 1;
+  return walk(window->first + o + 1, s);
 }
 
 std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component) {

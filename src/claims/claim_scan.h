@@ -45,6 +45,20 @@ std::string_view rowText(const SegmentTable& table, std::size_t k);
 // holds the row.
 std::string_view rowId(const SegmentTable& table, std::size_t k);
 
+// How a step compares its qualifier with the segment.
+enum class QualifierMatch {
+  Code,    // the first component of the qualifier element equals it whole
+  Prefix,  // the qualifier element begins with it
+  Number,  // the qualifier element, read as a number, equals it as a number
+};
+
+// Which rows of the range a search sees, for occurrence k.
+enum class ClaimPart {
+  Whole,         // every row
+  SharedAndClm,  // rows before the first CLM (subscriber, payer, patient) and the k-th CLM's loop
+  ClmOnly,       // the k-th CLM's loop only (to the next CLM or HL)
+};
+
 // A memo of one claim for the hundreds of lookups a claim screen or report
 // makes of it: while one lives on a thread, the scans read the ids and
 // texts of the claim's rows and of the first block from it instead of
@@ -79,6 +93,22 @@ class ClaimRowMemo {
     // which is the text's size + 1. Empty when the element separator is '\0'.
     std::vector<std::uint32_t> pieceStarts;
     std::vector<std::uint32_t> firstPiece;
+    // The last anchor a scan found in these rows (offset -1: none), with
+    // what it was looked for by; read and written by the scans of the one
+    // thread the memo is active on.
+    struct LastAnchor {
+      bool valid = false;
+      std::uint32_t lo = 0, hi = 0;  // the range, as offsets
+      int occurrence = 0;
+      ClaimPart part = ClaimPart::Whole;
+      std::uint64_t code = 0;
+      std::string qualifier;
+      int match = 0;
+      QualifierMatch how = QualifierMatch::Code;
+      int qualifierElement = 0;
+      long offset = -1;
+    };
+    mutable LastAnchor lastAnchor;
     bool holds(std::size_t k) const { return k - first < ids.size(); }
     // Empty, keeping the room taken (a cache reads claim after claim).
     void clear();
@@ -162,20 +192,6 @@ RowRange wholeTable(const SegmentTable& table);
 // The number of billing-provider groups (HL*20) of the table, read from the
 // HL*20 count the loader keeps (column 12) without walking the rows.
 int billingProviderGroupCount(const SegmentTable& table);
-
-// How a step compares its qualifier with the segment.
-enum class QualifierMatch {
-  Code,    // the first component of the qualifier element equals it whole
-  Prefix,  // the qualifier element begins with it
-  Number,  // the qualifier element, read as a number, equals it as a number
-};
-
-// Which rows of the range a search sees, for occurrence k.
-enum class ClaimPart {
-  Whole,         // every row
-  SharedAndClm,  // rows before the first CLM (subscriber, payer, patient) and the k-th CLM's loop
-  ClmOnly,       // the k-th CLM's loop only (to the next CLM or HL)
-};
 
 // Which rows end the search for a following segment (the anchor search
 // ends only at the end of the range).

@@ -56,11 +56,15 @@ class ClaimTexts {
       : data_(claimDataCallFor(call, 1, claimCount, output)) {}
   std::string of(int k) {
     data_.claim = k;
+    // The claim's rows are kept once for all its views and lookups (with
+    // the call's own index, which the views read by).
+    const auto rows = memos_.use(*data_.table, data_.claimStarts, k);
     return showClaimData(data_);
   }
 
  private:
   ClaimDataCall data_;
+  claims::ClaimMemoCache memos_;
 };
 
 // The folder the writers put their files in: slot 3 of the request when it
@@ -347,7 +351,6 @@ std::string claimsHtml(const ClaimListCall& call) {
     html += "</H3><A name=";
     html += number;
     html += "><A HREF=" + quote + "#0000" + quote + "> [TOP] - </A>";
-    const auto rows = memos.use(table, call.claimStarts, k);
     html += texts.of(k);
     html += "<BR><HR>";
   }
@@ -370,12 +373,10 @@ std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
   // Each claim's text is appended where it stands, not joined first.
   auto appendClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
     ClaimTexts texts(call, n, output);
-    claims::ClaimMemoCache memos;
     for (int k = 1; k <= n; ++k) {
       text += "Claim # :";
       text += std::to_string(k);
       text += afterHeading;
-      const auto rows = memos.use(*call.table, call.claimStarts, k);
       text += texts.of(k);
       text += afterClaim;
     }

@@ -34,9 +34,7 @@ std::string ClaimFields::claimValueAt(int occurrence, std::string_view name) con
 std::string ClaimFields::headerValue(std::string_view name) const { return remembered('H', claim_.occurrence, name); }
 
 ClaimFields ClaimFields::atOccurrence(int occurrence) const {
-  ClaimFields other({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_);
-  other.answers_ = answers_;
-  return other;
+  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_, answers_);
 }
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "claims/claim_scan.h"
@@ -87,6 +88,9 @@ class ClaimFields {
   };
   using Answers = std::unordered_map<AnswerKey, std::string, AnswerHash, AnswerEqual>;
   std::string remembered(char getter, int occurrence, std::string_view name) const;
+  // A reader sharing another's answers.
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields, std::shared_ptr<Answers> answers)
+      : claim_(claim), userFields_(userFields), answers_(std::move(answers)) {}
 
   claims::ClaimRef claim_;
   const claims::UserExportFields& userFields_;

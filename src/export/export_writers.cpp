@@ -82,16 +82,19 @@ bool reopenEnvelope(const std::filesystem::path& path) {
   return !ec;
 }
 
-// The CSV lines of units [first, last] of an 837 (one per CLM).
+// The CSV lines of units [first, last] of an 837 (one per CLM), each value
+// written straight onto the text: an 837 line holds every field, so no
+// separator follows the last.
 std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
                              std::size_t limit, std::string& text) {
-  std::vector<std::string> items(limit);
   std::size_t records = 0;
   for (std::size_t unit = first; unit <= last; ++unit) {
     const std::size_t count = values.recordCount(unit);
     for (std::size_t record = 1; record <= count; ++record) {
-      for (std::size_t i = 0; i < limit; ++i) items[i] = csvText(ExportSetType::Claims837, values.value(unit, record, i));
-      joinLimited(text, items, limit, run.separator);
+      for (std::size_t i = 0; i < limit; ++i) {
+        if (i) text += run.separator;
+        text += csvText(ExportSetType::Claims837, values.value(unit, record, i));
+      }
       text += kCrLf;
       ++records;
     }

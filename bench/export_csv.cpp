@@ -11,6 +11,7 @@
 // offscreen platform when no display is set.
 #include <QApplication>
 #include <QPushButton>
+#include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,19 @@
 
 namespace fs = std::filesystem;
 using namespace bench;
+
+namespace {
+
+// Processor time of the process so far, every thread: on a machine shared
+// with other work it varies far less than the wall time.
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -63,6 +77,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (ui.pendingAnswers() > 0) ui.clear();  // one set: nothing was asked
+  // Beside the export: the last claim opened from the list ("Select"), until
+  // its claim data window is shown.
+  double claimSeconds = -1;
+  if (auto* lines = list->findChild<QTreeView*>("Claim"); lines && lines->model()->rowCount() > 0) {
+    lines->setCurrentIndex(lines->model()->index(lines->model()->rowCount() - 1, 0));
+    auto start = Clock::now();
+    buttonOf(list, "Select")->click();
+    QApplication::processEvents();
+    if (QWidget* claim = topLevel("CTLD70203")) {
+      claimSeconds = secondsSince(start);
+      claim->close();
+    }
+  }
   ui.answerChoice(0);  // CSV
   auto start = Clock::now();
   buttonOf(list, "Export")->click();
@@ -74,8 +101,10 @@ int main(int argc, char** argv) {
   qv::exporting::toggleHeader(*selection);
   ui.answerText(out.string());
   start = Clock::now();
+  const double cpuBefore = processorSeconds();
   qv::exporting::beginExport(*selection);
   const double exportSeconds = secondsSince(start);
+  const double exportCpu = processorSeconds() - cpuBefore;
   const auto bytes = fs::exists(out) ? fs::file_size(out) : 0;
   const double megabytes = static_cast<double>(fs::file_size(input)) / 1e6;
   start = Clock::now();
@@ -84,9 +113,11 @@ int main(int argc, char** argv) {
   std::printf("file            %s (%.1f MB)\n", file.c_str(), megabytes);
   std::printf("wc -l           %8.3f s (floor)\n", wcSeconds);
   std::printf("open claim list %8.3f s\n", openSeconds);
+  std::printf("open last claim %8.3f s  (\"Select\" to its window shown)\n", claimSeconds);
   std::printf("Export dialog   %8.3f s  %zu fields\n", dialogSeconds, selection->selection.size());
   std::printf("Begin to closed %8.3f s  %ju bytes, %.0f MB/s of the 837 (%.2f x wc -l)\n", exportSeconds,
               static_cast<std::uintmax_t>(bytes), megabytes / exportSeconds, exportSeconds / wcSeconds);
+  std::printf("  processor     %8.3f s  (every thread, user and system)\n", exportCpu);
   std::printf("peak memory     %ld MB\n", peakKilobytes() / 1024);
   if (!std::getenv("QV_BENCH_KEEP_OUTPUT")) fs::remove(out);  // kept to compare the output of two builds
   fs::remove_all(work);

@@ -56,6 +56,17 @@ double wcFloor(const std::filesystem::path& file) {
   return secondsSince(start);
 }
 
+// With QV_BENCH_KEEP_OUTPUT=DIR, an output is kept there under `name`, to
+// compare the outputs of two builds.
+void keepOutput(const std::string& name, const std::string& text) {
+  const char* keep = std::getenv("QV_BENCH_KEEP_OUTPUT");
+  if (!keep) return;
+  if (std::FILE* out = std::fopen((std::filesystem::path(keep) / name).c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+  }
+}
+
 qv::SegmentTable load(const std::filesystem::path& file) {
   const qv::InterchangeStart start = qv::readInterchangeStart(file);
   return qv::loadX12File(file, start.delimiters, start.isaOffset.value_or(0));
@@ -66,7 +77,9 @@ int bench837(const std::filesystem::path& file, const std::filesystem::path& ack
   std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
   qv::SegmentTable table;
   timed("load", [&] { table = load(file); });
-  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::Set);
+  // Numbered in the file, as the viewer hands a file's claims to the claim
+  // list (a file of several sets is merged first).
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   qv::listings::ClaimList list;
   timed("claim list lines", [&] { list = qv::listings::buildClaimList(table, starts, {}, {}); });
   std::printf("  %d claim units, %s\n", list.claimCount, list.summary.c_str());
@@ -82,9 +95,10 @@ int bench837(const std::filesystem::path& file, const std::filesystem::path& ack
   for (auto [name, format] : {std::pair{"Format report text", qv::ReportFormat::Text},
                               std::pair{"Format report HTML", qv::ReportFormat::Html},
                               std::pair{"Format report RTF", qv::ReportFormat::Rtf}}) {
-    std::size_t bytes = 0;
-    const double s = timed(name, [&] { bytes = qv::listings::claimsReportText(call, format).size(); });
-    std::printf("  %zu bytes, ratio to wc -l %.1f\n", bytes, floor > 0 ? s / floor : 0.0);
+    std::string text;
+    const double s = timed(name, [&] { text = qv::listings::claimsReportText(call, format); });
+    std::printf("  %zu bytes, ratio to wc -l %.1f\n", text.size(), floor > 0 ? s / floor : 0.0);
+    keepOutput("format-" + std::to_string(static_cast<int>(format)) + ".txt", text);
   }
   qv::listings::ClaimDataCall claim;
   claim.table = &table;
@@ -92,7 +106,9 @@ int bench837(const std::filesystem::path& file, const std::filesystem::path& ack
   claim.claim = list.claimCount;
   claim.claimCount = list.claimCount;
   claim.output = qv::listings::ClaimDataOutput::Text;
-  timed("open the last claim (its text)", [&] { (void)qv::listings::showClaimData(claim); });
+  std::string lastClaim;
+  timed("open the last claim (its text)", [&] { lastClaim = qv::listings::showClaimData(claim); });
+  keepOutput("last-claim.txt", lastClaim);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "claims/name_memo.h"
 #include "claims/user_fields.h"
 
 namespace qv::claims {
@@ -202,15 +203,6 @@ std::span<const DictionaryKey> dictionaryKeys() { return dictionary().keys; }
 
 namespace {
 
-// Names are asked over and over (every field of every claim of an export
-// or a report), and finding a name's key tries each of its beginnings: the
-// answers are kept per thread, for a bounded number of names.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-constexpr std::size_t kMostNamesKept = 8192;
-
 ClaimFieldGroup findKeyGroup(std::string_view name) {
   // The name's own beginnings, longest first: the first that is a key wins.
   const Dictionary& d = dictionary();
@@ -227,12 +219,9 @@ ClaimFieldGroup findKeyGroup(std::string_view name) {
 }  // namespace
 
 ClaimFieldGroup keyGroupOf(std::string_view name) {
-  thread_local std::unordered_map<std::string, ClaimFieldGroup, NameHash, std::equal_to<>> answered;
-  if (const auto found = answered.find(name); found != answered.end()) return found->second;
-  const ClaimFieldGroup group = findKeyGroup(name);
-  if (answered.size() >= kMostNamesKept) answered.clear();
-  answered.emplace(std::string(name), group);
-  return group;
+  // Finding a name's key tries each of its beginnings: the answers are kept.
+  thread_local NameMemo<ClaimFieldGroup> answered;
+  return answered.get(name, findKeyGroup);
 }
 
 ClaimFieldGroup fieldGroupOf(std::string_view name, const UserExportFields& userFields) {

@@ -38,12 +38,8 @@ std::string_view upperName(std::string_view name, std::string& store) {
   return name;
 }
 
-}  // namespace
-
-std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
-  std::string store;
-  const std::string_view upper = upperName(name, store);
-  const ClaimFieldGroup group = fieldGroupOf(upper, userFields);
+std::string headerValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
+                          const UserExportFields& userFields) {
   if (group == ClaimFieldGroup::Unknown) return headerUserFieldValue(claim.table, upper, userFields);
   if (!answeredByHeaderGetter(group)) return {};
   // The header values do not depend on the claim; the billing-provider
@@ -51,11 +47,9 @@ std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const
   return resolve(group, claim, upper);
 }
 
-std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
+std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
+                         const UserExportFields& userFields) {
   if (claim.claim < 1) return {};
-  std::string store;
-  const std::string_view upper = upperName(name, store);
-  const ClaimFieldGroup group = fieldGroupOf(upper, userFields);
   if (group == ClaimFieldGroup::UserClaimField)
     return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);
   if (!answeredByClaimGetter(group)) return {};
@@ -66,6 +60,34 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
     return resolve(group, first, upper);
   }
   return resolve(group, claim, upper);
+}
+
+}  // namespace
+
+std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
+  std::string store;
+  const std::string_view upper = upperName(name, store);
+  return headerValueOf(claim, fieldGroupOf(upper, userFields), upper, userFields);
+}
+
+std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields) {
+  std::string store;
+  const std::string_view upper = upperName(name, store);
+  return claimValueOf(claim, fieldGroupOf(upper, userFields), upper, userFields);
+}
+
+ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields) {
+  ResolvedFieldName resolved{toUpper(name)};
+  resolved.group = fieldGroupOf(resolved.upper, userFields);
+  return resolved;
+}
+
+std::string headerFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
+  return headerValueOf(claim, name.group, name.upper, userFields);
+}
+
+std::string claimFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
+  return claimValueOf(claim, name.group, name.upper, userFields);
 }
 
 std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {

@@ -20,6 +20,17 @@ namespace qv::claims {
 std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);
 std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);
 
+// A name read for many claims (an export's field list): its upper-case text
+// and its group, found once instead of at every value.
+struct ResolvedFieldName {
+  std::string upper;
+  ClaimFieldGroup group = ClaimFieldGroup::Unknown;
+};
+ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields);
+// The two getters for a resolved name: the same values as for the name.
+std::string headerFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields);
+std::string claimFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields);
+
 // The value of a name as one group's resolver gives it, without asking the
 // dictionary for the group (the getters ask it, then call this). "" for a
 // name the group does not know.

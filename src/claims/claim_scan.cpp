@@ -42,18 +42,36 @@ bool endsSearch(std::string_view id, const Step& target, std::string_view anchor
   return false;
 }
 
-bool qualifierFits(std::string_view text, const Step& step, const Delimiters& d) {
-  if (step.qualifier.empty()) return true;
-  const std::string_view element = SegmentView::piece(text, d.element, step.qualifierElement + 1);
+// Whether the step's qualifier fits `element`, the segment's element
+// step.qualifierElement.
+bool qualifierFitsElement(std::string_view element, const Step& step, const Delimiters& d) {
   switch (step.how) {
-    case QualifierMatch::Code:
-      return SegmentView::piece(element, d.subElement, 1) == step.qualifier;
+    case QualifierMatch::Code: {
+      // The element's first component is the qualifier: the element is the
+      // qualifier, or begins with it and a component separator.
+      const std::string_view q = step.qualifier;
+      if (d.subElement == '\0' || q.find(d.subElement) != std::string_view::npos)
+        return SegmentView::piece(element, d.subElement, 1) == q;
+      return element.size() >= q.size() && sameText(element.substr(0, q.size()), q) &&
+             (element.size() == q.size() || element[q.size()] == d.subElement);
+    }
     case QualifierMatch::Prefix:
       return element.substr(0, step.qualifier.size()) == step.qualifier;
     case QualifierMatch::Number:
       return leadingNumber(element) == leadingNumber(step.qualifier);
   }
   return false;
+}
+
+bool qualifierFits(std::string_view text, const Step& step, const Delimiters& d) {
+  if (step.qualifier.empty()) return true;
+  return qualifierFitsElement(SegmentView::piece(text, d.element, step.qualifierElement + 1), step, d);
+}
+
+// The same for row o of a memo's window, whose elements are cut already.
+bool qualifierFits(const ClaimRowMemo::Window& window, std::size_t o, const Step& step, const Delimiters& d) {
+  if (step.qualifier.empty()) return true;
+  return qualifierFitsElement(window.piece(o, step.qualifierElement + 1), step, d);
 }
 
 std::size_t lastScannableRow(const SegmentTable& table) { return table.rowCount() == 0 ? 0 : table.rowCount() - 1; }
@@ -70,18 +88,48 @@ const ClaimRowMemo* memoOf(const SegmentTable& table, const ClaimStartIndex& sta
   return memo && memo->starts == &starts && memo->claim == claim ? memo : nullptr;
 }
 
+constexpr std::uint64_t kClmCode = idCode("CLM");
+constexpr std::uint64_t kHlCode = idCode("HL");
+
 // A first block longer than this (a file without HLs) is not kept.
 constexpr std::size_t kMostHeaderRowsKept = 4096;
 
 void keepRows(const SegmentTable& table, RowRange range, ClaimRowMemo::Window& window) {
   if (range.empty()) return;
+  const char separator = table.delimiters().element;
   window.first = range.first;
   window.ids.reserve(range.end - range.first);
   window.texts.reserve(range.end - range.first);
+  const std::size_t n = range.end - range.first;
+  window.codes.reserve(n);
+  window.clmsThrough.reserve(n);
+  window.lastClmOrHl.reserve(n);
+  window.byId.reserve(n);
+  int clms = 0;
+  int lastMark = -1;
   for (std::size_t k = range.first; k < range.end; ++k) {
-    window.ids.push_back(table.id(k));
+    const auto offset = static_cast<std::uint32_t>(k - range.first);
+    const std::string_view id = table.id(k);
+    const std::uint64_t code = idCode(id);
+    window.ids.push_back(id);
     window.texts.push_back(rowText(table, k));
+    window.codes.push_back(code);
+    if (code == kClmCode) ++clms;
+    if (code == kClmCode || code == kHlCode) lastMark = static_cast<int>(offset);
+    window.clmsThrough.push_back(clms);
+    window.lastClmOrHl.push_back(lastMark);
+    window.byId.emplace_back(code, offset);
+    if (separator != '\0') {
+      const std::string_view text = window.texts.back();
+      window.firstPiece.push_back(static_cast<std::uint32_t>(window.pieceStarts.size()));
+      window.pieceStarts.push_back(0);
+      for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == separator) window.pieceStarts.push_back(static_cast<std::uint32_t>(i + 1));
+      window.pieceStarts.push_back(static_cast<std::uint32_t>(text.size() + 1));
+    }
   }
+  std::sort(window.byId.begin(), window.byId.end());
+  if (separator != '\0') window.firstPiece.push_back(static_cast<std::uint32_t>(window.pieceStarts.size()));
 }
 
 std::size_t claimStartRow(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
@@ -99,6 +147,16 @@ long leadingNumber(std::string_view text) {
   long value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i) value = value * 10 + (text[i] - '0');
   return value;
+}
+
+std::string_view ClaimRowMemo::Window::piece(std::size_t o, int n) const {
+  if (n < 1) return {};
+  if (firstPiece.empty()) return SegmentView::piece(texts[o], '\0', n);
+  const std::uint32_t from = firstPiece[o], to = firstPiece[o + 1];  // to - from - 1 pieces
+  if (static_cast<std::uint32_t>(n) >= to - from) return {};
+  const std::uint32_t begin = pieceStarts[from + static_cast<std::uint32_t>(n) - 1];
+  const std::uint32_t end = pieceStarts[from + static_cast<std::uint32_t>(n)] - 1;
+  return texts[o].substr(begin, end - begin);
 }
 
 std::string_view rowText(const SegmentTable& table, std::size_t k) {
@@ -120,26 +178,68 @@ std::string_view rowId(const SegmentTable& table, std::size_t k) {
 }
 
 ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_)
-    : table(&table_), starts(&starts_), claim(claim_), previous_(activeMemo), active_(true) {
+    : table(&table_), starts(&starts_), claim(claim_), previous_(activeMemo) {
+  // The memo alive already answers for this claim (a caller reading claim
+  // after claim keeps one): it is not built twice.
+  if (memoOf(table_, starts_, claim_)) return;
+  active_ = true;
   build();
   activeMemo = this;
 }
 
-ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_, Idle)
-    : table(&table_), starts(&starts_), claim(claim_) {
+ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_, Idle) {
+  rebuild(table_, starts_, claim_);
+}
+
+void ClaimRowMemo::Window::clear() {
+  first = 0;
+  for (auto* v : {&ids, &texts}) v->clear();
+  codes.clear();
+  clmsThrough.clear();
+  lastClmOrHl.clear();
+  byId.clear();
+  pieceStarts.clear();
+  firstPiece.clear();
+  lastAnchor.valid = false;
+}
+
+void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
+  // The first block is the table's, whatever the claim: kept while the
+  // table is the same.
+  const bool sameTable = table == &table_ && headerKept_;
+  table = &table_;
+  starts = &starts_;
+  claim = claim_;
+  claimWindow.clear();
+  if (!sameTable) headerWindow.clear();
   const ClaimRowMemo* outer = activeMemo;
-  build();
+  build(sameTable);
   activeMemo = outer;
 }
 
-void ClaimRowMemo::build() {
+void ClaimRowMemo::build(bool headerKept) {
   activeMemo = nullptr;  // the ranges are found by the plain scans
+  const RowRange previousGroup = ranges.billingGroup;
   ranges.claim = claimRows(*table, *starts, claim);
-  ranges.subscriber = subscriberRows(*table, *starts, claim);
-  ranges.header = headerRows(*table, 2);
-  ranges.billingGroup = billingGroupRows(*table, *starts, claim);
+  // A claim that starts inside the previous claim's billing-provider group
+  // (of the same table) is in that group: it is not looked for again.
+  const bool inPreviousGroup =
+      headerKept && !ranges.claim.empty() && ranges.claim.first >= previousGroup.first && ranges.claim.first < previousGroup.end;
+  ranges.billingGroup = inPreviousGroup ? previousGroup : billingGroupRows(*table, *starts, claim);
   keepRows(*table, ranges.claim, claimWindow);
+  // The subscriber's rows start at the claim's first HL*22, read from the
+  // rows just kept (as subscriberRows finds it).
+  ranges.subscriber = {};
+  const Step subscriberHl{"HL", "22", 1, QualifierMatch::Code, 3};
+  for (std::size_t o = 0; o < claimWindow.codes.size(); ++o)
+    if (claimWindow.codes[o] == kHlCode && qualifierFits(claimWindow, o, subscriberHl, table->delimiters())) {
+      ranges.subscriber = {claimWindow.first + o, ranges.claim.end};
+      break;
+    }
+  if (headerKept) return;
+  ranges.header = headerRows(*table, 2);
   if (ranges.header.end - ranges.header.first <= kMostHeaderRowsKept) keepRows(*table, ranges.header, headerWindow);
+  headerKept_ = true;
 }
 
 ClaimRowMemo::~ClaimRowMemo() {
@@ -153,8 +253,9 @@ ClaimMemoCache::ClaimMemoCache() = default;
 ClaimMemoCache::~ClaimMemoCache() = default;
 
 ClaimMemoCache::Scope ClaimMemoCache::use(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
-  if (!memo_ || memo_->table != &table_ || memo_->starts != &starts_ || memo_->claim != claim_)
-    memo_.reset(new ClaimRowMemo(table_, starts_, claim_, ClaimRowMemo::Idle{}));
+  if (!memo_) memo_.reset(new ClaimRowMemo(table_, starts_, claim_, ClaimRowMemo::Idle{}));
+  else if (memo_->table != &table_ || memo_->starts != &starts_ || memo_->claim != claim_)
+    memo_->rebuild(table_, starts_, claim_);
   return Scope(memo_.get());
 }
 
@@ -244,6 +345,28 @@ int billingProviderGroupCount(const SegmentTable& table) {
   return std::max(0, table.packedRow(last).hl20Count - before) + (firstIsGroup ? 1 : 0);
 }
 
+namespace {
+
+// Where a scan stands: the CLMs seen since the range's first row, whether
+// the row is in a CLM's loop (a CLM's loop runs to the next CLM or the next
+// HL: rows of the next subscriber or billing provider that a claim unit may
+// carry after its last CLM belong to no CLM), the step looked for and its
+// fitting rows so far.
+struct ScanState {
+  int clmSeen = 0;
+  bool inClmLoop = false;
+  std::size_t step = 0;
+  int matches = 0;
+};
+
+bool isVisible(ClaimPart part, const ScanState& s, int occurrence) {
+  const bool inWantedClm = s.clmSeen == occurrence && s.inClmLoop;
+  return part == ClaimPart::Whole || (part == ClaimPart::SharedAndClm && (s.clmSeen == 0 || inWantedClm)) ||
+         (part == ClaimPart::ClmOnly && inWantedClm);
+}
+
+}  // namespace
+
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
   if (range.empty()) return 0;
   const Delimiters& d = table.delimiters();
@@ -252,47 +375,102 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
   for (const Step& s : query.then)
     if (!s.id.empty() && s.match > 0) steps[stepCount++] = &s;
 
-  // The claim's memo holds the rows when the range lies within its claim.
+  // The claim's memo holds the rows when the range lies within its claim
+  // (or within the first block).
   const ClaimRowMemo* memo = memoOf(table);
-  const ClaimRowMemo::Window* window =
-      memo && memo->claimWindow.holds(range.first) && memo->claimWindow.holds(range.end - 1) ? &memo->claimWindow
-                                                                                             : nullptr;
-  // A CLM's loop runs to the next CLM or the next HL: rows of the next
-  // subscriber or billing provider that a claim unit may carry after its
-  // last CLM belong to no CLM.
-  int clmSeen = 0;
-  bool inClmLoop = false;
-  std::size_t step = 0;
-  int matches = 0;
-  for (std::size_t k = range.first; k < range.end; ++k) {
-    const std::string_view id = window ? window->ids[k - window->first] : rowId(table, k);
-    if (sameText(id, "CLM")) {
-      ++clmSeen;
-      inClmLoop = true;
-    } else if (sameText(id, "HL")) {
-      inClmLoop = false;
-    }
-    const bool inWantedClm = clmSeen == occurrence && inClmLoop;
-    const bool visible = query.part == ClaimPart::Whole ||
-                         (query.part == ClaimPart::SharedAndClm && (clmSeen == 0 || inWantedClm)) ||
-                         (query.part == ClaimPart::ClmOnly && inWantedClm);
-    if (!visible) continue;
-    const Step& wanted = *steps[step];
-    if (step > 0 && endsSearch(id, wanted, query.anchor.id, query.stops)) return 0;
-    if (!sameText(id, wanted.id) ||
-        !qualifierFits(window ? window->texts[k - window->first] : rowText(table, k), wanted, d))
-      continue;
-    if (++matches < wanted.match) continue;
-    if (++step == stepCount) return k;
-    matches = 0;
+  const ClaimRowMemo::Window* window = nullptr;
+  if (memo) {
+    for (const ClaimRowMemo::Window* w : {&memo->claimWindow, &memo->headerWindow})
+      if (w->holds(range.first) && w->holds(range.end - 1)) {
+        window = w;
+        break;
+      }
   }
-  return 0;
+
+  // Walks rows [from, range.end) from state s, row by row.
+  auto walk = [&](std::size_t from, ScanState s) -> std::size_t {
+    for (std::size_t k = from; k < range.end; ++k) {
+      const std::string_view id = window ? window->ids[k - window->first] : rowId(table, k);
+      if (sameText(id, "CLM")) {
+        ++s.clmSeen;
+        s.inClmLoop = true;
+      } else if (sameText(id, "HL")) {
+        s.inClmLoop = false;
+      }
+      if (!isVisible(query.part, s, occurrence)) continue;
+      const Step& wanted = *steps[s.step];
+      if (s.step > 0 && endsSearch(id, wanted, query.anchor.id, query.stops)) return 0;
+      if (!sameText(id, wanted.id) ||
+          !(window ? qualifierFits(*window, k - window->first, wanted, d) : qualifierFits(rowText(table, k), wanted, d)))
+        continue;
+      if (++s.matches < wanted.match) continue;
+      if (++s.step == stepCount) return k;
+      s.matches = 0;
+    }
+    return 0;
+  };
+
+  const std::uint64_t anchorCode = idCode(query.anchor.id);
+  if (!window || anchorCode == kLongIdCode) return walk(range.first, ScanState{});
+
+  // The anchor is looked for among the rows of its id only: before it is
+  // found no row ends the search, so the rows between need not be read.
+  // Lookups one after another often share their anchor (the fields of one
+  // service line, of one name): the last anchor found is kept.
+  const auto lo = static_cast<std::uint32_t>(range.first - window->first);
+  const auto hi = static_cast<std::uint32_t>(range.end - window->first);
+  const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
+  auto stateAt = [&](std::uint32_t o) {
+    ScanState s;
+    s.clmSeen = window->clmsThrough[o] - clmsBefore;
+    const int mark = window->lastClmOrHl[o];
+    s.inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
+    return s;
+  };
+  ClaimRowMemo::Window::LastAnchor& last = window->lastAnchor;
+  const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
+                     last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
+                     last.how == query.anchor.how && last.qualifierElement == query.anchor.qualifierElement &&
+                     last.qualifier == query.anchor.qualifier;
+  if (!known) {
+    last.valid = false;
+    last.offset = -1;
+    auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{anchorCode, lo});
+    int matches = 0;
+    for (; it != window->byId.end() && it->first == anchorCode && it->second < hi; ++it) {
+      const std::uint32_t o = it->second;
+      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(*window, o, query.anchor, d)) continue;
+      if (++matches < query.anchor.match) continue;
+      last.offset = o;
+      break;
+    }
+    last.lo = lo;
+    last.hi = hi;
+    last.occurrence = occurrence;
+    last.part = query.part;
+    last.code = anchorCode;
+    last.match = query.anchor.match;
+    last.how = query.anchor.how;
+    last.qualifierElement = query.anchor.qualifierElement;
+    last.qualifier.assign(query.anchor.qualifier);
+    last.valid = true;
+  }
+  if (last.offset < 0) return 0;
+  const auto o = static_cast<std::uint32_t>(last.offset);
+  if (stepCount == 1) return window->first + o;
+  ScanState s = stateAt(o);
+  s.step = 1;
+  return walk(window->first + o + 1, s);
 }
 
 std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component) {
   if (row == 0) return {};
   const Delimiters& d = table.delimiters();
-  const std::string_view value = SegmentView::piece(rowText(table, row), d.element, element + 1);
+  const ClaimRowMemo::Window* window = nullptr;
+  if (const ClaimRowMemo* memo = memoOf(table))
+    window = memo->claimWindow.holds(row) ? &memo->claimWindow : memo->headerWindow.holds(row) ? &memo->headerWindow : nullptr;
+  const std::string_view value = window ? window->piece(row - window->first, element + 1)
+                                        : SegmentView::piece(rowText(table, row), d.element, element + 1);
   return component > 0 ? SegmentView::piece(value, d.subElement, component) : value;
 }
 

@@ -12,9 +12,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "x12/segment_table.h"
@@ -43,12 +45,29 @@ std::string_view rowText(const SegmentTable& table, std::size_t k);
 // holds the row.
 std::string_view rowId(const SegmentTable& table, std::size_t k);
 
+// How a step compares its qualifier with the segment.
+enum class QualifierMatch {
+  Code,    // the first component of the qualifier element equals it whole
+  Prefix,  // the qualifier element begins with it
+  Number,  // the qualifier element, read as a number, equals it as a number
+};
+
+// Which rows of the range a search sees, for occurrence k.
+enum class ClaimPart {
+  Whole,         // every row
+  SharedAndClm,  // rows before the first CLM (subscriber, payer, patient) and the k-th CLM's loop
+  ClmOnly,       // the k-th CLM's loop only (to the next CLM or HL)
+};
+
 // A memo of one claim for the hundreds of lookups a claim screen or report
 // makes of it: while one lives on a thread, the scans read the ids and
 // texts of the claim's rows and of the first block from it instead of
 // cutting them again, and the claim's ranges below are found once. Every
 // answer is the same with or without it; it only holds views into the
-// table, which must outlive it. Memos nest (the inner one answers).
+// table, which must outlive it. Memos nest (the inner one answers); a memo
+// of the claim the active one holds already is not built again. Within the
+// claim's rows (and the first block) a scan jumps to the rows of its
+// anchor's id and reads elements cut once, instead of walking every row.
 class ClaimRowMemo {
  public:
   ClaimRowMemo(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
@@ -60,7 +79,42 @@ class ClaimRowMemo {
     std::size_t first = 0;
     std::vector<std::string_view> ids;
     std::vector<std::string_view> texts;
+    // What the scans read instead of walking the rows, by offset o from
+    // `first`: each row's id as a number (idCode), the CLMs in rows
+    // [first, first + o], the offset of the last CLM or HL at or before o
+    // (-1 when none), and every row's (id code, offset), in that order, so
+    // the rows of one id are found by halving.
+    std::vector<std::uint64_t> codes;
+    std::vector<int> clmsThrough;
+    std::vector<int> lastClmOrHl;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byId;
+    // Each row's elements, cut once: row o's element starts are
+    // pieceStarts[firstPiece[o]] up to (not including) pieceStarts[firstPiece[o + 1] - 1],
+    // which is the text's size + 1. Empty when the element separator is '\0'.
+    std::vector<std::uint32_t> pieceStarts;
+    std::vector<std::uint32_t> firstPiece;
+    // The last anchor a scan found in these rows (offset -1: none), with
+    // what it was looked for by; read and written by the scans of the one
+    // thread the memo is active on.
+    struct LastAnchor {
+      bool valid = false;
+      std::uint32_t lo = 0, hi = 0;  // the range, as offsets
+      int occurrence = 0;
+      ClaimPart part = ClaimPart::Whole;
+      std::uint64_t code = 0;
+      std::string qualifier;
+      int match = 0;
+      QualifierMatch how = QualifierMatch::Code;
+      int qualifierElement = 0;
+      long offset = -1;
+    };
+    mutable LastAnchor lastAnchor;
     bool holds(std::size_t k) const { return k - first < ids.size(); }
+    // Empty, keeping the room taken (a cache reads claim after claim).
+    void clear();
+    // Piece n (from 1) of row o's text cut at the element separator, as
+    // SegmentView::piece gives it.
+    std::string_view piece(std::size_t o, int n) const;
   };
   struct Ranges {
     RowRange claim, subscriber, header, billingGroup;
@@ -76,10 +130,15 @@ class ClaimRowMemo {
   friend class ClaimMemoCache;
   struct Idle {};
   ClaimRowMemo(const SegmentTable& table, const ClaimStartIndex& starts, int claim, Idle);
-  void build();
+  // Builds the memo of another claim in place, without activating it.
+  void rebuild(const SegmentTable& table, const ClaimStartIndex& starts, int claim);
+  // Finds the ranges and keeps the rows; the first block only when it is
+  // not kept already.
+  void build(bool headerKept = false);
 
   const ClaimRowMemo* previous_ = nullptr;
   bool active_ = false;
+  bool headerKept_ = false;  // ranges.header and headerWindow are those of `table`
 };
 
 // For a caller that asks many values of one claim after another (an export
@@ -134,20 +193,6 @@ RowRange wholeTable(const SegmentTable& table);
 // HL*20 count the loader keeps (column 12) without walking the rows.
 int billingProviderGroupCount(const SegmentTable& table);
 
-// How a step compares its qualifier with the segment.
-enum class QualifierMatch {
-  Code,    // the first component of the qualifier element equals it whole
-  Prefix,  // the qualifier element begins with it
-  Number,  // the qualifier element, read as a number, equals it as a number
-};
-
-// Which rows of the range a search sees, for occurrence k.
-enum class ClaimPart {
-  Whole,         // every row
-  SharedAndClm,  // rows before the first CLM (subscriber, payer, patient) and the k-th CLM's loop
-  ClmOnly,       // the k-th CLM's loop only (to the next CLM or HL)
-};
-
 // Which rows end the search for a following segment (the anchor search
 // ends only at the end of the range).
 enum class StopRule {
@@ -180,6 +225,17 @@ struct SegmentQuery {
   StopRule stops = StopRule::EntityEnd;
   ClaimPart part = ClaimPart::SharedAndClm;
 };
+
+// A segment id as one number, for ids of up to seven characters: two ids
+// have the same code exactly when they are the same text. Longer ids all
+// have kLongIdCode.
+inline constexpr std::uint64_t kLongIdCode = ~std::uint64_t{0};
+constexpr std::uint64_t idCode(std::string_view id) {
+  if (id.size() > 7) return kLongIdCode;
+  std::uint64_t code = id.size();
+  for (char c : id) code = (code << 8) | static_cast<unsigned char>(c);
+  return code;
+}
 
 // The row the query ends on; 0 when any step finds nothing.
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query);

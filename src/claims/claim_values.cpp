@@ -255,7 +255,7 @@ std::string claimUnitTotal(const ClaimRef& c) {
   const RowRange rows = claimRows(c.table, c.starts, c.claim);
   std::int64_t cents = 0;
   for (std::size_t k = rows.first; k < rows.end; ++k)
-    if (c.table.id(k) == "CLM") cents += amountInCents(elementValue(c.table, k, 2));
+    if (rowId(c.table, k) == "CLM") cents += amountInCents(elementValue(c.table, k, 2));
   return centsAsNumber(cents);
 }
 
@@ -282,7 +282,7 @@ std::string otherSubscriberOrder(const ClaimRef& c) {
   const SegmentQuery firstOi(seg("OI"), StopRule::NextAnchor, ClaimPart::ClmOnly);
   const std::size_t oi = findRow(c.table, rows, c.occurrence, firstOi);
   for (std::size_t k = oi; k > rows.first; --k) {
-    const std::string_view id = c.table.id(k - 1);
+    const std::string_view id = rowId(c.table, k - 1);
     if (id == "CLM") break;
     if (id == "SBR")
       return CodeValueDictionary::textOf(codelist::kPayerResponsibility, elementValue(c.table, k - 1, 1));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "claims/claim_fields.h"
+#include "claims/name_memo.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
@@ -267,37 +268,76 @@ bool serves(const EntityFamily& f, ClaimFieldGroup g) {
   return static_cast<int>(g) >= static_cast<int>(f.first) && static_cast<int>(g) <= static_cast<int>(f.last);
 }
 
-// The value of a family name; the facility's NM1 is the given entity.
-std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
-                             FacilityEntity facility) {
-  for (const HeadRule& rule : kHeadRules) {
-    if (name != rule.name) continue;
-    const SegmentQuery q(rule.anchor, StopRule::EntityEnd, ClaimPart::SharedAndClm);
-    return applyTransform(rule.transform,
-                          lookupValue(claim.table, subscriberRows(claim.table, claim.starts, claim.claim),
-                                      claim.occurrence, q, rule.element));
-  }
+// What a family name asks for, worked out from the name and its group
+// alone: a head rule, or a family with one of its reference endings (the
+// number follows) or one of its value endings.
+struct FamilyAsk {
+  enum class Kind { None, Head, Reference, Ending };
+  Kind kind = Kind::None;
+  ClaimFieldGroup group = ClaimFieldGroup::Unknown;  // the group it was worked out for
+  const HeadRule* head = nullptr;
+  const EntityFamily* family = nullptr;
+  std::string_view reference;             // Reference: the ending, the number after it
+  const EntityEnding* ending = nullptr;   // Ending
+};
 
+FamilyAsk familyAskOf(ClaimFieldGroup group, std::string_view name) {
+  FamilyAsk ask;
+  ask.group = group;
+  for (const HeadRule& rule : kHeadRules)
+    if (name == rule.name) {
+      ask.kind = FamilyAsk::Kind::Head;
+      ask.head = &rule;
+      return ask;
+    }
   const EntityFamily* family = nullptr;
   for (const EntityFamily& f : kFamilies)
     if (serves(f, group) && name.starts_with(f.prefix) && (family == nullptr || f.prefix.size() > family->prefix.size()))
       family = &f;
-  if (family == nullptr) return {};
+  if (family == nullptr) return ask;
+  ask.family = family;
   const std::string_view ending = name.substr(family->prefix.size());
-  const FamilyLookup lookup(*family, claim, facility);
-
   for (const std::string_view ref : kReferenceEndings)
     if (ending.starts_with(ref)) {
-      const std::string_view number = ending.substr(ref.size());
-      return number.empty() ? std::string() : lookup.reference(ref, leadingNumber(number));
+      ask.kind = FamilyAsk::Kind::Reference;
+      ask.reference = ref;
+      return ask;
     }
   // The longest ending the rest begins with: callers may add a number
   // (BILLINGPROVIDERIDTYPE1) to a name that has none.
-  const EntityEnding* best = nullptr;
-  if (ending.empty()) return {};
+  if (ending.empty()) return ask;
   for (const EntityEnding* e : endingsByLetter()[static_cast<unsigned char>(ending.front())])
-    if (ending.starts_with(e->ending) && (best == nullptr || e->ending.size() > best->ending.size())) best = e;
-  return best == nullptr ? std::string() : lookup.value(*best);
+    if (ending.starts_with(e->ending) && (ask.ending == nullptr || e->ending.size() > ask.ending->ending.size()))
+      ask.ending = e;
+  if (ask.ending) ask.kind = FamilyAsk::Kind::Ending;
+  return ask;
+}
+
+// The value of a family name; the facility's NM1 is the given entity.
+std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
+                             FacilityEntity facility) {
+  // Names come back for every claim: what each asks for is kept per thread.
+  thread_local NameMemo<FamilyAsk> asks;
+  FamilyAsk ask = asks.get(name, [group](std::string_view n) { return familyAskOf(group, n); });
+  if (ask.group != group) ask = familyAskOf(group, name);
+  switch (ask.kind) {
+    case FamilyAsk::Kind::None:
+      return {};
+    case FamilyAsk::Kind::Head: {
+      const SegmentQuery q(ask.head->anchor, StopRule::EntityEnd, ClaimPart::SharedAndClm);
+      return applyTransform(ask.head->transform,
+                            lookupValue(claim.table, subscriberRows(claim.table, claim.starts, claim.claim),
+                                        claim.occurrence, q, ask.head->element));
+    }
+    case FamilyAsk::Kind::Reference: {
+      const std::string_view number = name.substr(ask.family->prefix.size() + ask.reference.size());
+      if (number.empty()) return {};
+      return FamilyLookup(*ask.family, claim, facility).reference(ask.reference, leadingNumber(number));
+    }
+    case FamilyAsk::Kind::Ending:
+      return FamilyLookup(*ask.family, claim, facility).value(*ask.ending);
+  }
+  return {};
 }
 
 }  // namespace

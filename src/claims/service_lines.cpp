@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "claims/code_texts.h"
+#include "claims/name_memo.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
 
@@ -231,14 +232,14 @@ std::size_t lineRow(const ClaimRef& c, std::string_view lineNumber, Step segment
 std::string lineValue(const LineRule& rule, const ClaimRef& c, std::string_view number) {
   if (!allDigits(number)) return {};  // a base name without a line number
   const std::size_t row = lineRow(c, number, rule.segment, StopRule::LineEnd);
-  if (rule.shown == LineShown::SegmentId) return row == 0 ? std::string() : std::string(c.table.id(row));
+  if (rule.shown == LineShown::SegmentId) return row == 0 ? std::string() : std::string(rowId(c.table, row));
   return lineShown(rule.shown, elementValue(c.table, row, rule.element, rule.component));
 }
 
 // The id of the segment right after LX*1 of the k-th CLM tells the kind.
 std::string claimType(const ClaimRef& c) {
   const std::size_t lx = lineRow(c, "1", kNoStep, StopRule::LineEnd);
-  const std::string_view next = lx == 0 || lx + 1 >= c.table.rowCount() ? std::string_view() : c.table.id(lx + 1);
+  const std::string_view next = lx == 0 || lx + 1 >= c.table.rowCount() ? std::string_view() : rowId(c.table, lx + 1);
   if (next == "SV1") return "Professional";
   if (next == "SV2") return "Institutional";
   if (next == "SV3") return "Dental";
@@ -265,6 +266,25 @@ std::string lineToothSurface(const ClaimRef& c, std::string_view suffix) {
   return toothSurfaceText(elementValue(c.table, row, 3, static_cast<int>(leadingNumber(component))));
 }
 
+// What a service-line name asks for, worked out from the name alone.
+struct LineAsk {
+  enum class Kind { None, ClaimType, PaidDate, ToothSurface, LineToothSurface, Line };
+  Kind kind = Kind::None;
+  const LineRule* rule = nullptr;  // Line: the longest base the name begins with
+};
+
+LineAsk lineAskOf(std::string_view name) {
+  if (name.starts_with("CLAIMTYPE")) return {LineAsk::Kind::ClaimType};
+  if (name == "CLAIMPAIDDATE") return {LineAsk::Kind::PaidDate};
+  if (name.starts_with("TOOTHSURFACE")) return {LineAsk::Kind::ToothSurface};
+  if (name.starts_with("DTOOTHSURFACE")) return {LineAsk::Kind::LineToothSurface};
+  if (name.empty()) return {};
+  const LineRule* best = nullptr;
+  for (const LineRule* rule : lineRulesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(rule->base) && (best == nullptr || rule->base.size() > best->base.size())) best = rule;
+  return best == nullptr ? LineAsk{} : LineAsk{LineAsk::Kind::Line, best};
+}
+
 }  // namespace
 
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {
@@ -280,19 +300,26 @@ std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std
 }
 
 std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
-  if (name.starts_with("CLAIMTYPE")) return claimType(claim);
-  if (name == "CLAIMPAIDDATE") {
-    const SegmentQuery q(seg("DTP", "573"), StopRule::RangeEnd, ClaimPart::SharedAndClm);
-    return lookupValue(claim.table, subscriberRows(claim.table, claim.starts, claim.claim), claim.occurrence, q, 3,
-                       1);
+  thread_local NameMemo<LineAsk> asks;
+  const LineAsk ask = asks.get(name, lineAskOf);
+  switch (ask.kind) {
+    case LineAsk::Kind::None:
+      return {};
+    case LineAsk::Kind::ClaimType:
+      return claimType(claim);
+    case LineAsk::Kind::PaidDate: {
+      const SegmentQuery q(seg("DTP", "573"), StopRule::RangeEnd, ClaimPart::SharedAndClm);
+      return lookupValue(claim.table, subscriberRows(claim.table, claim.starts, claim.claim), claim.occurrence, q, 3,
+                         1);
+    }
+    case LineAsk::Kind::ToothSurface:
+      return toothSurface(claim, name.substr(12));
+    case LineAsk::Kind::LineToothSurface:
+      return lineToothSurface(claim, name.substr(13));
+    case LineAsk::Kind::Line:
+      return lineValue(*ask.rule, claim, name.substr(ask.rule->base.size()));
   }
-  if (name.starts_with("TOOTHSURFACE")) return toothSurface(claim, name.substr(12));
-  if (name.starts_with("DTOOTHSURFACE")) return lineToothSurface(claim, name.substr(13));
-  if (name.empty()) return {};
-  const LineRule* best = nullptr;
-  for (const LineRule* rule : lineRulesByLetter()[static_cast<unsigned char>(name.front())])
-    if (name.starts_with(rule->base) && (best == nullptr || rule->base.size() > best->base.size())) best = rule;
-  return best == nullptr ? std::string() : lineValue(*best, claim, name.substr(best->base.size()));
+  return {};
 }
 
 }  // namespace qv::claims

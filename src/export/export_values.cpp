@@ -1,6 +1,7 @@
 #include "export/export_values.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/name_answers.h"
 #include "claims/claim_fields.h"
@@ -34,6 +35,10 @@ std::size_t unitCountOf(ExportSetType type, const SegmentTable& table, const Cla
 // billing-provider values are those of the claim's billing-provider group
 // (column 12 of its first row); the 835 header values those of its set.
 // Claims are walked in file order, so one group is held at a time.
+//
+// Every name asked has a slot: the field list's entries are slots 0 to
+// n - 1, found by index; a name asked by itself gets the next free slot.
+// What is known of a name (its group, its header value) is kept by slot.
 // The 835 getters a name can be answered by (claim, set header, service
 // line): a getter that does not know the name always answers blank, so it
 // is not asked.
@@ -43,16 +48,39 @@ struct RemitSources {
   bool service = false;
 };
 
+RemitSources remitSourcesOf(std::string_view name) {
+  return {remits::knowsClaimFieldName(name), remits::knowsHeaderFieldName(name), remits::knowsServiceFieldName(name)};
+}
+
 struct ExportValues::Cache {
-  std::unordered_map<std::string, bool> answeredByClaim;  // 837: the name's group is a claim group
+  std::unordered_map<std::string, std::size_t> slotOfName;  // names outside the field list
+  std::vector<claims::ResolvedFieldName> names;             // 837: each slot's name and group
   long headerGroup = -2;
-  std::unordered_map<std::string, std::string> headerValues;
+  std::vector<std::optional<std::string>> headerValues;  // by slot, those of headerGroup
   std::unordered_map<std::string, std::string> runValues;
   claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
-  NameAnswers<RemitSources> remitSources;  // 835: the getters that know a name
-  remits::RemitRowsCache remitRows;         // 835: the rows of the claim being read
+  std::vector<RemitSources> remitSources;       // 835: by slot
+  NameAnswers<bool> serviceKnowsNumberedName;  // 835: a service line's name with its number
+  remits::RemitRowsCache remitRows;            // 835: the rows of the claim being read
+
+  void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields) {
+    if (type == ExportSetType::Claims837) names.push_back(claims::resolveFieldName(name, userFields));
+    if (type == ExportSetType::Remittances835) remitSources.push_back(remitSourcesOf(name));
+    headerValues.emplace_back();
+  }
+  // The header value of a slot in a group, read with `read` the first time.
+  template <typename Read>
+  const std::string& headerValue(long group, std::size_t slot, Read read) {
+    if (group != headerGroup) {
+      for (auto& value : headerValues) value.reset();
+      headerGroup = group;
+    }
+    std::optional<std::string>& value = headerValues[slot];
+    if (!value) value = read();
+    return *value;
+  }
 };
 
 ExportValues::ExportValues(const ExportRequest& request)
@@ -63,7 +91,22 @@ ExportValues::ExportValues(const ExportRequest& request)
   starts_ = findClaimStarts(*request.table, ClaimNumbering::File);
   unitCount_ = unitCountOf(type_, *request.table, starts_);
   if (type_ == ExportSetType::Claims837) userFields_ = claims::readUserExportFields(request.folder);
-  if (type_ == ExportSetType::Remittances835) cache_->remitSets = std::make_unique<remits::RemitSets>(*request.table);
+  prepareCache();
+}
+
+void ExportValues::prepareCache() {
+  if (type_ == ExportSetType::Remittances835) cache_->remitSets = std::make_unique<remits::RemitSets>(*request_.table);
+  for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
+}
+
+ExportValues::ExportValues(const ExportValues& found, WorkerOf)
+    : request_(found.request_), type_(found.type_), starts_(found.starts_), unitCount_(found.unitCount_),
+      userFields_(found.userFields_), cache_(std::make_unique<Cache>()) {
+  prepareCache();
+}
+
+std::unique_ptr<ExportValues> ExportValues::worker() const {
+  return std::unique_ptr<ExportValues>(new ExportValues(*this, WorkerOf{}));
 }
 
 ExportValues::~ExportValues() = default;
@@ -93,75 +136,64 @@ const std::string& ExportValues::runValueOf(const std::string& name) {
 
 FieldValue ExportValues::value(std::size_t unit, std::size_t record, std::size_t field, ValueUse use) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
-  return lookup(unit, record, request_.fields[field], 0, use);
+  return lookup(unit, record, request_.fields[field], field, 0, use);
 }
 
 FieldValue ExportValues::serviceLineValue(std::size_t unit, int line, std::size_t field) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
-  return lookup(unit, 1, request_.fields[field], line, ValueUse::WithoutRunValue);
+  return lookup(unit, 1, request_.fields[field], field, line, ValueUse::WithoutRunValue);
 }
 
 FieldValue ExportValues::valueOfName(std::size_t unit, std::size_t record, const std::string& name, ValueUse use) {
   if (name.empty()) return {};
-  return lookup(unit, record, name, 0, use);
+  auto slot = cache_->slotOfName.find(name);
+  if (slot == cache_->slotOfName.end()) {
+    slot = cache_->slotOfName.emplace(name, cache_->headerValues.size()).first;
+    cache_->addSlot(type_, name, userFields_);
+  }
+  return lookup(unit, record, name, slot->second, 0, use);
 }
 
-FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std::string& name, int serviceLine,
-                                ValueUse use) {
+FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot,
+                                int serviceLine, ValueUse use) {
   const SegmentTable& t = table();
   const bool withRun = use == ValueUse::WithRunValue;
   switch (type_) {
     case ExportSetType::Claims837: {
       const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
       const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
-      auto group = cache_->answeredByClaim.find(name);
-      if (group == cache_->answeredByClaim.end())
-        group = cache_->answeredByClaim
-                    .emplace(name, static_cast<int>(claims::fieldGroupOf(toUpper(name), userFields_)) > 200)
-                    .first;
-      if (group->second) return {claims::claimFieldValue(ref, name, userFields_), ValueOrigin::Claim};
+      const claims::ResolvedFieldName& resolved = cache_->names[slot];
+      if (static_cast<int>(resolved.group) > 200)
+        return {claims::claimFieldValue(ref, resolved, userFields_), ValueOrigin::Claim};
       const std::size_t first = starts_.at(unit);
-      const long headerGroup = first >= 1 && first <= t.rowCount() ? t.row(first).hl20Count : -1;
-      if (headerGroup != cache_->headerGroup) {
-        cache_->headerValues.clear();
-        cache_->headerGroup = headerGroup;
-      }
-      auto header = cache_->headerValues.find(name);
-      if (header == cache_->headerValues.end())
-        header = cache_->headerValues.emplace(name, claims::headerFieldValue(ref, name, userFields_)).first;
-      if (!isBlank(header->second) || !withRun) return {header->second, ValueOrigin::Header};
+      const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
+      const std::string& header = cache_->headerValue(
+          headerGroup, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
+      if (!isBlank(header) || !withRun) return {header, ValueOrigin::Header};
       return {runValueOf(name), ValueOrigin::Run};
     }
     case ExportSetType::Remittances835: {
       const remits::RemitClaim claim = remitClaim(unit);
       const auto claimRowsRead = cache_->remitRows.use(claim);
-      auto sourcesOf = [this](std::string_view n) {
-        return cache_->remitSources.answer(n, [](std::string_view asked) {
-          return RemitSources{remits::knowsClaimFieldName(asked), remits::knowsHeaderFieldName(asked),
-                              remits::knowsServiceFieldName(asked)};
-        });
-      };
-      const RemitSources sources = sourcesOf(name);
+      const RemitSources& sources = cache_->remitSources[slot];
       if (sources.claim) {
         std::string v = remits::claimFieldValue(claim, name);
         if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
       }
       if (sources.header) {
         const remits::RemitSetRows set = cache_->remitSets->of(claim);
-        const long headerGroup = static_cast<long>(set.rows.first);
-        if (headerGroup != cache_->headerGroup) {
-          cache_->headerValues.clear();
-          cache_->headerGroup = headerGroup;
-        }
-        auto header = cache_->headerValues.find(name);
-        if (header == cache_->headerValues.end())
-          header = cache_->headerValues.emplace(name, remits::headerFieldValue(t, set, name)).first;
-        if (!isBlank(header->second)) return {header->second, ValueOrigin::Header};
+        const std::string& header = cache_->headerValue(static_cast<long>(set.rows.first), slot,
+                                                        [&] { return remits::headerFieldValue(t, set, name); });
+        if (!isBlank(header)) return {header, ValueOrigin::Header};
       }
-      const std::string numbered = serviceLine > 0 ? name + std::to_string(serviceLine) : std::string();
-      const std::string_view lineName = serviceLine > 0 ? std::string_view(numbered) : std::string_view(name);
-      if (sourcesOf(lineName).service) {
-        std::string v = remits::serviceFieldValue(claim, lineName, serviceLine > 0 ? serviceLine : 0);
+      if (serviceLine > 0) {
+        const std::string numbered = name + std::to_string(serviceLine);
+        if (cache_->serviceKnowsNumberedName.answer(numbered, remits::knowsServiceFieldName)) {
+          std::string v = remits::serviceFieldValue(claim, numbered, serviceLine);
+          if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
+        }
+      } else if (sources.service) {
+        std::string v = remits::serviceFieldValue(claim, name, 0);
         if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
       }
       if (withRun && serviceLine == 0) return {runValueOf(name), ValueOrigin::Run};

@@ -52,6 +52,9 @@ class ExportValues {
  public:
   explicit ExportValues(const ExportRequest& request);
   ~ExportValues();
+  // Values of the same request for another thread: the claim units found
+  // here, caches of its own.
+  std::unique_ptr<ExportValues> worker() const;
 
   ExportSetType type() const { return type_; }
   // Claim units: 837 subscriber HLs, 835 CLPs, 277 and 271 items.
@@ -79,8 +82,14 @@ class ExportValues {
 
  private:
   struct Cache;
-  FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, int serviceLine, ValueUse use);
+  // `slot` is the name's place in the cache (the field's index for an entry
+  // of the field list).
+  FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot, int serviceLine,
+                    ValueUse use);
   const std::string& runValueOf(const std::string& name);
+  struct WorkerOf {};
+  ExportValues(const ExportValues& found, WorkerOf);
+  void prepareCache();  // the field list's slots; the 835 sets
 
   const ExportRequest& request_;
   ExportSetType type_;

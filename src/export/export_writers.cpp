@@ -79,16 +79,19 @@ bool reopenEnvelope(const std::filesystem::path& path) {
   return !ec;
 }
 
-// The CSV lines of units [first, last] of an 837 (one per CLM).
+// The CSV lines of units [first, last] of an 837 (one per CLM), each value
+// written straight onto the text: an 837 line holds every field, so no
+// separator follows the last.
 std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
                              std::size_t limit, std::string& text) {
-  std::vector<std::string> items(limit);
   std::size_t records = 0;
   for (std::size_t unit = first; unit <= last; ++unit) {
     const std::size_t count = values.recordCount(unit);
     for (std::size_t record = 1; record <= count; ++record) {
-      for (std::size_t i = 0; i < limit; ++i) items[i] = csvText(ExportSetType::Claims837, values.value(unit, record, i));
-      joinLimited(text, items, limit, run.separator);
+      for (std::size_t i = 0; i < limit; ++i) {
+        if (i) text += run.separator;
+        text += csvText(ExportSetType::Claims837, values.value(unit, record, i));
+      }
       text += kCrLf;
       ++records;
     }
@@ -100,18 +103,21 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
 // its getters only read the shared table, so blocks of claims are rendered
 // by several threads, each with its own values (and caches), and written
 // in file order by this one. The meter moves between rounds.
-void writeClaimLinesInParallel(ExportRun& run, ExportFile& out, std::size_t units, std::size_t limit) {
-  constexpr std::size_t kBlock = 256;
+void writeClaimLinesInParallel(ExportRun& run, const ExportValues& values, ExportFile& out, std::size_t units,
+                               std::size_t limit) {
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  // Blocks of 256 claims, larger on a big file (fewer rounds, each starting
+  // its threads) while the meter still moves some 50 times.
+  const std::size_t block = std::clamp<std::size_t>(units / (threads * 50), 256, 1024);
   std::vector<std::unique_ptr<ExportValues>> workers;
-  for (std::size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<ExportValues>(run.request));
+  for (std::size_t t = 0; t < threads; ++t) workers.push_back(values.worker());
   std::vector<std::string> texts(threads);
-  for (std::size_t first = 1; first <= units; first += kBlock * threads) {
+  for (std::size_t first = 1; first <= units; first += block * threads) {
     std::vector<std::future<std::size_t>> done;
     for (std::size_t t = 0; t < threads; ++t) {
-      const std::size_t from = first + t * kBlock;
+      const std::size_t from = first + t * block;
       if (from > units) break;
-      const std::size_t to = std::min(units, from + kBlock - 1);
+      const std::size_t to = std::min(units, from + block - 1);
       texts[t].clear();
       done.push_back(std::async(std::launch::async, [&, t, from, to] {
         return renderClaimLines(run, *workers[t], from, to, limit, texts[t]);
@@ -123,7 +129,7 @@ void writeClaimLinesInParallel(ExportRun& run, ExportFile& out, std::size_t unit
     }
     // A round ends at no percent step of its own (moveMeter would rarely
     // move): the meter is set after every round, a few hundred at most.
-    setProgressMeter(100.0 * static_cast<double>(std::min(units, first + kBlock * threads - 1)) /
+    setProgressMeter(100.0 * static_cast<double>(std::min(units, first + block * threads - 1)) /
                      static_cast<double>(units));
   }
 }
@@ -187,7 +193,7 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
   bool lastPassed = true;
   std::size_t written = 0;
   if (type == ExportSetType::Claims837) {
-    writeClaimLinesInParallel(run, out, units, limit);
+    writeClaimLinesInParallel(run, values, out, units, limit);
     if (!out.close()) return false;
     run.runText += fileTypeLines(run, units);
     return true;

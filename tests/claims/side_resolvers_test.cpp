@@ -199,3 +199,74 @@ TEST(ClaimRowMemo, AnswersAreTheSameWithOrWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A claim's memo finds a query's anchor among the rows of its id, counting
+// the CLMs before each from the range's first row, and keeps the last
+// anchor found for the next lookup: every range that starts and ends inside
+// a claim (after one dependent's CLM, inside a patient loop ...), every part
+// and occurrence, asked one after another of one memo, must give the row
+// the walk over the table gives.
+TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
+  using qv::claims::ClaimPart;
+  using qv::claims::SegmentQuery;
+  using qv::claims::Step;
+  using qv::claims::StopRule;
+  const qvtest::LoadedClaims f("837p_dependents.x12");
+  SegmentQuery queries[] = {
+      SegmentQuery(Step("NM1", "IL"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("CLM"), StopRule::EntityEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("DMG"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("REF", "G1", 2), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("HL", "23", 1, qv::claims::QualifierMatch::Code, 3), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::SharedAndClm),  // then N3, below
+  };
+  queries[7].then[0] = Step("DMG");
+  std::size_t compared = 0;
+  for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
+    const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);
+    // Every lookup of the claim, first by the walk, then through one memo,
+    // in four orders: each puts next to each other lookups that differ in
+    // one thing only (the query, the occurrence, the range's end, its start).
+    struct Lookup {
+      qv::claims::RowRange rows;
+      const SegmentQuery* query;
+      int occurrence;
+    };
+    std::vector<Lookup> lookups[4];
+    for (int occurrence = 1; occurrence <= 2; ++occurrence)
+      for (std::size_t first = whole.first; first < whole.end; ++first)
+        for (std::size_t end = first + 1; end <= whole.end; ++end)
+          for (const SegmentQuery& q : queries) lookups[0].push_back({{first, end}, &q, occurrence});
+    for (std::size_t first = whole.first; first < whole.end; ++first)
+      for (std::size_t end = first + 1; end <= whole.end; ++end)
+        for (const SegmentQuery& q : queries)
+          for (int occurrence = 1; occurrence <= 2; ++occurrence) lookups[1].push_back({{first, end}, &q, occurrence});
+    for (int occurrence = 1; occurrence <= 2; ++occurrence)
+      for (const SegmentQuery& q : queries)
+        for (std::size_t first = whole.first; first < whole.end; ++first)
+          for (std::size_t end = first + 1; end <= whole.end; ++end) lookups[2].push_back({{first, end}, &q, occurrence});
+    for (int occurrence = 1; occurrence <= 2; ++occurrence)
+      for (const SegmentQuery& q : queries)
+        for (std::size_t end = whole.first + 1; end <= whole.end; ++end)
+          for (std::size_t first = whole.first; first < end; ++first) lookups[3].push_back({{first, end}, &q, occurrence});
+    for (const auto& order : lookups) {
+      std::vector<std::size_t> walked;
+      for (const Lookup& l : order) walked.push_back(qv::claims::findRow(f.table, l.rows, l.occurrence, *l.query));
+      const qv::claims::ClaimRowMemo memo(f.table, f.starts, claim);
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const Lookup& l = order[i];
+        EXPECT_EQ(qv::claims::findRow(f.table, l.rows, l.occurrence, *l.query), walked[i])
+            << "claim " << claim << " rows " << l.rows.first << "-" << l.rows.end << " " << l.query->anchor.id
+            << "*" << l.query->anchor.qualifier << " occurrence " << l.occurrence;
+      }
+      compared += order.size();
+    }
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
+}  // namespace

@@ -69,10 +69,14 @@ std::string claimDataLine(const std::vector<std::string>& lines, std::size_t i) 
 namespace {
 
 std::string joinAllButLast(const std::vector<std::string>& lines, std::string_view after,
-                           std::string (*escape)(std::string_view) = nullptr) {
+                           void (*appendEscaped)(std::string&, std::string_view) = nullptr) {
   std::string text;
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + after.size();
+  text.reserve(size);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    text += escape ? escape(lines[i]) : lines[i];
+    if (appendEscaped) appendEscaped(text, lines[i]);
+    else text += lines[i];
     text += after;
   }
   return text;
@@ -129,9 +133,9 @@ std::string showClaimData(const ClaimDataCall& call) {
     case ClaimDataOutput::Text:
       return joinAllButLast(view.lines(), "\r\n");
     case ClaimDataOutput::Html:
-      return joinAllButLast(view.lines(), "<BR>", escapeHtml);
+      return joinAllButLast(view.lines(), "<BR>", appendEscapedHtml);
     case ClaimDataOutput::Rtf:
-      return joinAllButLast(view.lines(), "\\par\r\n", escapeRtf);
+      return joinAllButLast(view.lines(), "\\par\r\n", appendEscapedRtf);
     case ClaimDataOutput::Pdf: {
       // Drawn by the caller into its open document (drawClaimPdf); here
       // only the heading is answered.

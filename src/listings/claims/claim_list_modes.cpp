@@ -47,9 +47,25 @@ ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, int claimCount,
   return data;
 }
 
-std::string claimText(const ClaimListCall& call, int k, int claimCount, ClaimDataOutput output) {
-  return showClaimData(claimDataCallFor(call, k, claimCount, output));
-}
+// The texts of a call's claims, one claim after another. The claim data
+// call (with its copy of the claim index, 8 bytes a claim) is made once, not
+// for every claim: a copy per claim made a run over all claims quadratic.
+class ClaimTexts {
+ public:
+  ClaimTexts(const ClaimListCall& call, int claimCount, ClaimDataOutput output)
+      : data_(claimDataCallFor(call, 1, claimCount, output)) {}
+  std::string of(int k) {
+    data_.claim = k;
+    // The claim's rows are kept once for all its views and lookups (with
+    // the call's own index, which the views read by).
+    const auto rows = memos_.use(*data_.table, data_.claimStarts, k);
+    return showClaimData(data_);
+  }
+
+ private:
+  ClaimDataCall data_;
+  claims::ClaimMemoCache memos_;
+};
 
 // The folder the writers put their files in: slot 3 of the request when it
 // names an existing folder, else the working folder.
@@ -195,10 +211,11 @@ std::string writePerClaimFiles(const ClaimListCall& call, ClaimDataOutput output
   SkippedFiles skipped;
   WriterMeter meter(message);
   std::string last;
+  ClaimTexts texts(call, n, output);
   for (int k = 1; k <= n; ++k) {
     const std::filesystem::path file =
         names.take(folder, claimFileName(*call.table, call.claimStarts, k, extension, call.userFields));
-    const std::string text = claimText(call, k, n, output);
+    const std::string text = texts.of(k);
     last = text;
     if (text.empty()) skipped.nothingToWrite(file);
     else if (mayWrite(file, overwrite, skipped)) writeOutput(file, text + kCrLf, FileEnd::EndOfFileByte, skipped);
@@ -232,9 +249,10 @@ std::string writeCombinedFile(const ClaimListCall& call, const CombinedRun& run,
     text += part;
   };
   if (run.hasEnvelope) add(writeClaimText(run.header, writerCall(call, run.selectedClaimOnly ? options.selectedClaim : 0)));
+  ClaimTexts texts(call, n, run.claimOutput);
   for (int k = 1; k <= n; ++k) {
     if (run.selectedClaimOnly && options.selectedClaim != 0 && options.selectedClaim != k) continue;
-    add(claimText(call, k, n, run.claimOutput));
+    add(texts.of(k));
     if (!run.selectedClaimOnly) text += kCrLf;
     meter.claimDone(k, n);
   }
@@ -303,8 +321,9 @@ std::string claimsHtml(const ClaimListCall& call) {
   const std::string quote = "\"";
   // Every CLM of every claim unit, as the list's total counts them.
   long long sum = 0;
+  claims::ClaimMemoCache memos;  // the rows of the claim being read
   for (int k = 1; k <= n; ++k) {
-    const claims::ClaimRowMemo memo(table, call.claimStarts, k);
+    const auto rows = memos.use(table, call.claimStarts, k);
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     for (int j = 1; j <= clms; ++j)
       sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
@@ -313,7 +332,7 @@ std::string claimsHtml(const ClaimListCall& call) {
                      " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
                      defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
   for (int k = 1; k <= n; ++k) {
-    const claims::ClaimRowMemo memo(table, call.claimStarts, k);
+    const auto rows = memos.use(table, call.claimStarts, k);
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     const claims::ClaimRef ref{table, call.claimStarts, k, clms};
     auto field = [&](std::string_view name) { return escapeHtml(claims::claimFieldValue(ref, name, call.userFields)); };
@@ -324,9 +343,16 @@ std::string claimsHtml(const ClaimListCall& call) {
             "</A><BR><BR>";
   }
   html += "<HR>";
+  ClaimTexts texts(call, n, ClaimDataOutput::Html);
   for (int k = 1; k <= n; ++k) {
-    html += "<H3>Claim # :" + std::to_string(k) + "</H3><A name=" + std::to_string(k) + "><A HREF=" + quote +
-            "#0000" + quote + "> [TOP] - </A>" + claimText(call, k, n, ClaimDataOutput::Html) + "<BR><HR>";
+    const std::string number = std::to_string(k);
+    html += "<H3>Claim # :";
+    html += number;
+    html += "</H3><A name=";
+    html += number;
+    html += "><A HREF=" + quote + "#0000" + quote + "> [TOP] - </A>";
+    html += texts.of(k);
+    html += "<BR><HR>";
   }
   html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
           escapeHtml(call.file.string()) + "<BR><BR>";
@@ -344,18 +370,26 @@ std::string claimFileName(const SegmentTable& table, const ClaimStartIndex& star
 std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
   const int n = claimCountOf(*call.table);
   std::string text;
+  // Each claim's text is appended where it stands, not joined first.
+  auto appendClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
+    ClaimTexts texts(call, n, output);
+    for (int k = 1; k <= n; ++k) {
+      text += "Claim # :";
+      text += std::to_string(k);
+      text += afterHeading;
+      text += texts.of(k);
+      text += afterClaim;
+    }
+  };
   switch (format) {
     case ReportFormat::Text:
       text = "X12 837 Claims Report.\r\n\r\n";
-      for (int k = 1; k <= n; ++k)
-        text += "Claim # :" + std::to_string(k) + kCrLf + claimText(call, k, n, ClaimDataOutput::Text) + kCrLf;
+      appendClaims(ClaimDataOutput::Text, kCrLf, kCrLf);
       return text;
     case ReportFormat::Html:
       return claimsHtml(call);
     case ReportFormat::Rtf:
-      for (int k = 1; k <= n; ++k)
-        text += "Claim # :" + std::to_string(k) + "\\par" + kCrLf + claimText(call, k, n, ClaimDataOutput::Rtf) +
-                "\\par \\par" + kCrLf;
+      appendClaims(ClaimDataOutput::Rtf, "\\par\r\n", "\\par \\par\r\n");
       return text;
     default:
       return "";

@@ -16,15 +16,12 @@ void LineWriter::line(std::string text) {
 }
 
 std::string ClaimFields::remembered(char getter, int occurrence, std::string_view name) const {
-  std::string key(1, getter);
-  key += std::to_string(occurrence);
-  key += ':';
-  key += name;
-  if (const auto found = answers_->find(key); found != answers_->end()) return found->second;
+  if (const auto found = answers_->find(AnswerKeyView{getter, occurrence, name}); found != answers_->end())
+    return found->second;
   const claims::ClaimRef at{claim_.table, claim_.starts, claim_.claim, occurrence};
   std::string value = getter == 'H' ? claims::headerFieldValue(at, name, userFields_)
                                     : claims::claimFieldValue(at, name, userFields_);
-  answers_->emplace(std::move(key), value);
+  answers_->emplace(AnswerKey{getter, occurrence, std::string(name)}, value);
   return value;
 }
 
@@ -37,9 +34,7 @@ std::string ClaimFields::claimValueAt(int occurrence, std::string_view name) con
 std::string ClaimFields::headerValue(std::string_view name) const { return remembered('H', claim_.occurrence, name); }
 
 ClaimFields ClaimFields::atOccurrence(int occurrence) const {
-  ClaimFields other({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_);
-  other.answers_ = answers_;
-  return other;
+  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_, answers_);
 }
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "claims/claim_scan.h"
@@ -55,13 +56,46 @@ class ClaimFields {
   ClaimFields atOccurrence(int occurrence) const;
 
  private:
-  // Answers by getter ('C' claim, 'H' header), occurrence and name.
-  using Answers = std::unordered_map<std::string, std::string>;
+  // Answers by getter ('C' claim, 'H' header), occurrence and name, found
+  // without building a key.
+  struct AnswerKey {
+    char getter;
+    int occurrence;
+    std::string name;
+  };
+  struct AnswerKeyView {
+    char getter;
+    int occurrence;
+    std::string_view name;
+  };
+  struct AnswerHash {
+    using is_transparent = void;
+    std::size_t operator()(const AnswerKeyView& k) const {
+      return std::hash<std::string_view>{}(k.name) * 31 + static_cast<std::size_t>(k.occurrence) * 4 +
+             static_cast<std::size_t>(k.getter == 'H');
+    }
+    std::size_t operator()(const AnswerKey& k) const { return (*this)(AnswerKeyView{k.getter, k.occurrence, k.name}); }
+  };
+  struct AnswerEqual {
+    using is_transparent = void;
+    static AnswerKeyView view(const AnswerKey& k) { return {k.getter, k.occurrence, k.name}; }
+    static const AnswerKeyView& view(const AnswerKeyView& k) { return k; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      const AnswerKeyView x = view(a), y = view(b);
+      return x.getter == y.getter && x.occurrence == y.occurrence && x.name == y.name;
+    }
+  };
+  using Answers = std::unordered_map<AnswerKey, std::string, AnswerHash, AnswerEqual>;
   std::string remembered(char getter, int occurrence, std::string_view name) const;
+  // A reader sharing another's answers.
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields, std::shared_ptr<Answers> answers)
+      : claim_(claim), userFields_(userFields), answers_(std::move(answers)) {}
 
   claims::ClaimRef claim_;
   const claims::UserExportFields& userFields_;
-  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>();
+  // A claim view asks some 150 names: room for them from the start.
+  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>(256);
 };
 
 // Whether a row is shown, tested on the row's value (or on its test field).

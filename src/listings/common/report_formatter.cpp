@@ -86,27 +86,41 @@ FormatFile formatFileOf(FormatChoice format) {
 
 }  // namespace
 
+void appendEscapedHtml(std::string& out, std::string_view text) {
+  // Runs without a special character are copied whole.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* entity = text[i] == '<' ? "&lt;" : text[i] == '>' ? "&gt;" : text[i] == '&' ? "&amp;" : nullptr;
+    if (!entity) continue;
+    out.append(text.substr(from, i - from));
+    out += entity;
+    from = i + 1;
+  }
+  out.append(text.substr(from));
+}
+
+void appendEscapedRtf(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' && text[i] != '{' && text[i] != '}') continue;
+    out.append(text.substr(from, i - from));
+    out += '\\';
+    from = i;  // the character itself follows its escape
+  }
+  out.append(text.substr(from));
+}
+
 std::string escapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      default: out += c;
-    }
-  }
+  appendEscapedHtml(out, text);
   return out;
 }
 
 std::string escapeRtf(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += c;
-  }
+  appendEscapedRtf(out, text);
   return out;
 }
 

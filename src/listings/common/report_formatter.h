@@ -102,6 +102,9 @@ std::string formatReport(const ReportRequest& request);
 // entities; "\\", "{" and "}" get the RTF escape.
 std::string escapeHtml(std::string_view text);
 std::string escapeRtf(std::string_view text);
+// The same, appended to `out` (a report built in one string).
+void appendEscapedHtml(std::string& out, std::string_view text);
+void appendEscapedRtf(std::string& out, std::string_view text);
 
 // How a report file is opened.
 enum class ReportKind { Text = 1, Html = 2, Rtf = 3, Pdf = 4 };

@@ -257,3 +257,31 @@ TEST(ReportFormatter, ChooserButtonSets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report's lines are escaped onto the end of the report itself: what was
+// there stays, and specials at either end or side by side are each escaped.
+TEST(ReportEscapes, AppendedAfterWhatTheReportHolds) {
+  struct Case {
+    const char* text;
+    const char* html;
+    const char* rtf;
+  } cases[] = {
+      {"", "", ""},
+      {"plain", "plain", "plain"},
+      {"<&>", "&lt;&amp;&gt;", "<&>"},
+      {"{}\\", "{}\\", "\\{\\}\\\\"},
+      {"<a{", "&lt;a{", "<a\\{"},
+      {"}b>", "}b&gt;", "\\}b>"},
+  };
+  for (const Case& c : cases) {
+    std::string html = "X", rtf = "Y";
+    qv::listings::appendEscapedHtml(html, c.text);
+    qv::listings::appendEscapedRtf(rtf, c.text);
+    EXPECT_EQ(html, std::string("X") + c.html) << c.text;
+    EXPECT_EQ(rtf, std::string("Y") + c.rtf) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The export reads an 837 claim's values from the claim's kept rows: their
+// ids, their elements cut once, and the rows of each id, so a lookup jumps
+// to its segment instead of walking the claim. On every real 837 sample,
+// every name of the catalogue at every CLM of every claim must read the
+// same through those rows as through the plain scans of the table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "claims/claim_fields.h"
+#include "export/field_catalogue.h"
+#include "test_support.h"
+#include "x12/delimiters.h"
+
+namespace qv::exporting {
+namespace {
+
+std::vector<std::string> claimSamples() {
+  std::vector<std::string> out;
+  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  while (std::getline(index, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    std::string cell;
+    while (std::getline(row, cell, '\t')) cells.push_back(cell);
+    if (cells.size() >= 5 && cells[4] == "837") out.push_back(cells[0]);
+  }
+  return out;
+}
+
+TEST(ExportClaimIndex, EveryValueOfEverySampleReadsAsThePlainScan) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
+  qvtest::TempDir dir;
+  std::size_t compared = 0, differing = 0;
+  for (const std::string& path : claimSamples()) {
+    SCOPED_TRACE(path);
+    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / path);
+    const InterchangeStart start = locateInterchange(bytes);
+    if (!start.isaOffset) continue;
+    SegmentTable table;
+    const std::size_t terminators = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(table, std::move(bytes), terminators, start.delimiters, LoopList{}, *start.isaOffset);
+    const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::File);
+    const std::vector<std::string> names =
+        namesOf(fullCatalogue({"837", claimTypeOfFirstClaim(table, starts), false, dir.path()}));
+    // One cache walked over the claims in order, as the export keeps it.
+    claims::ClaimMemoCache cache;
+    for (int claim = 1; claim <= static_cast<int>(starts.count()); ++claim) {
+      const int clms = std::max(1, claims::clmCount(table, starts, claim));
+      for (int occurrence = 1; occurrence <= clms; ++occurrence) {
+        const claims::ClaimRef ref{table, starts, claim, occurrence};
+        for (const std::string& name : names) {
+          const std::string plain = claims::fieldValue(ref, name, {});
+          const auto kept = cache.use(table, starts, claim);
+          const std::string indexed = claims::fieldValue(ref, name, {});
+          ++compared;
+          if (indexed != plain && ++differing <= 20)
+            ADD_FAILURE() << "claim " << claim << "." << occurrence << " " << name << ": \"" << indexed
+                          << "\", plain scan \"" << plain << "\"";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << compared;
+  EXPECT_GT(compared, 100000u);
+}
+
+}  // namespace
+}  // namespace qv::exporting

@@ -12,7 +12,8 @@ namespace qv {
 // over (every field of every claim of an export or a report). Looked up
 // by string_view, without building a string; a bounded number of names is
 // kept, so a stream of made-up names cannot grow it without end. Not
-// shared between threads: keep one per thread (thread_local).
+// shared between threads: keep one per thread (thread_local) or per owner
+// that one thread uses.
 template <class Value, std::size_t MostNamesKept = 8192>
 class NameAnswers {
  public:

@@ -36,7 +36,8 @@ const Entry* firstEntryBeginning(std::span<const Entry> entries, std::string_vie
 
 // The first entry whose name begins the name asked. The answer depends on
 // the name only, and an export asks each of its fields for every claim, so
-// the answers are kept per table and per thread.
+// the answers are kept per table and per thread. Only the entry tables of
+// this file (static, one address each) are passed.
 const Entry* matchEntry(std::span<const Entry> entries, std::string_view name) {
   thread_local std::unordered_map<const Entry*, NameAnswers<const Entry*>> answersByTable;
   return answersByTable[entries.data()].answer(

@@ -125,16 +125,19 @@ RemitRowsCache::Scope::~Scope() { activeMemo = previous_; }
 RemitRowsCache::RemitRowsCache() = default;
 RemitRowsCache::~RemitRowsCache() = default;
 
+// The memo is rebuilt in place: a scope of this cache still open further
+// out keeps a valid memo (of another claim now, which its claim's reads
+// then pass by).
 RemitRowsCache::Scope RemitRowsCache::use(const RemitClaim& claim) {
-  if (!memo_ || !memo_->isOf(claim)) {
-    auto memo = std::make_unique<Memo>();
-    memo->table = &claim.table;
-    memo->starts = &claim.starts;
-    memo->numbering = claim.numbering;
-    memo->claim = claim.claim;
-    memo->rows = readClaimRows(claim);
-    memo->lines = readServiceLines(claim.table, memo->rows);
-    memo_ = std::move(memo);
+  if (!memo_) memo_ = std::make_unique<Memo>();
+  Memo& memo = *memo_;
+  if (!memo.isOf(claim)) {
+    memo.table = &claim.table;
+    memo.starts = &claim.starts;
+    memo.numbering = claim.numbering;
+    memo.claim = claim.claim;
+    memo.rows = readClaimRows(claim);
+    memo.lines = readServiceLines(claim.table, memo.rows);
   }
   return Scope(memo_.get());
 }

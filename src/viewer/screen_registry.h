@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -60,20 +62,22 @@ void registerViewerDialogs(ViewerDialogs dialogs);
 // What a set's screen reads of the working folder once for a whole run of
 // the hub: every pass over a file of many interchanges is handed the same
 // keep, so the folder is not listed and its files are not read again for
-// each part. Each screen keeps its reads under a name of its own. Used by
-// one thread at a time (the hub's passes follow each other).
+// each part. Each screen keeps its reads under a name of its own (and of
+// their type, so one name never answers another type). Used by one thread
+// at a time (the hub's passes follow each other).
 class RunKeep {
  public:
   template <class T, class Read>
   const T& get(const std::string& name, Read&& read) {
-    auto found = kept_.find(name);
+    const std::pair<std::string, std::type_index> key{name, std::type_index(typeid(T))};
+    auto found = kept_.find(key);
     if (found == kept_.end())
-      found = kept_.emplace(name, std::make_shared<T>(std::forward<Read>(read)())).first;
+      found = kept_.emplace(key, std::make_shared<T>(std::forward<Read>(read)())).first;
     return *static_cast<const T*>(found->second.get());
   }
 
  private:
-  std::map<std::string, std::shared_ptr<void>> kept_;
+  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> kept_;
 };
 
 struct SetScreenCall {

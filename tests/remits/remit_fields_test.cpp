@@ -419,4 +419,21 @@ TEST(RemitRowsCache, AnswersAreTheSameWithOrWithoutIt) {
       }
   }
   EXPECT_GT(claimsSeen, 10);
+
+  // A scope of the cache opened while another of its scopes is still open
+  // (a value that asks another claim's value): when it ends, the outer
+  // claim still reads its own rows.
+  const qvtest::LoadedRemits r("two_payments.835");
+  const qv::remits::RemitClaim first = r.claim(1), second = r.claim(2);
+  const qv::remits::Rows firstRows = qv::remits::claimRows(first);
+  const std::string firstId = qv::remits::claimFieldValue(first, "CLAIMPATCTL");
+  qv::remits::RemitRowsCache cache;
+  const auto outer = cache.use(first);
+  {
+    const auto inner = cache.use(second);
+    EXPECT_NE(qv::remits::claimFieldValue(second, "CLAIMPATCTL"), firstId);
+  }
+  EXPECT_EQ(qv::remits::claimRows(first).first, firstRows.first);
+  EXPECT_EQ(qv::remits::claimRows(first).end, firstRows.end);
+  EXPECT_EQ(qv::remits::claimFieldValue(first, "CLAIMPATCTL"), firstId);
 }

@@ -30,11 +30,16 @@ RecordOutputResult writeOneRecord(ParserFieldTable& table, const ParseRequest& r
   choice.merge = true;
   std::unique_ptr<RecordSink> sink = makeRecordSink(choice);
   RecordOutputResult result = sink->write(table);
-  // The tables are finished at once; a file gets the record appended.
-  if (writesTables(choice.type))
-    sink->finish(result.writerLog);
-  else
+  // The tables are finished at once, which commits the row and gives back
+  // any lines held for it; a file gets the record appended.
+  if (writesTables(choice.type)) {
+    std::string log = result.logToWrite ? std::move(*result.logToWrite) : std::move(result.writerLog);
+    sink->finish(log);
+    result.writerLog = std::move(log);
+    result.logToWrite.reset();
+  } else {
     sink->flush();
+  }
   if (sink->failed()) result.failed = true;
   return result;
 }

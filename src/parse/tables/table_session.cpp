@@ -3,6 +3,8 @@
 // end of each file, and the losses counted and logged.
 #include "parse/tables/table_session.h"
 
+#include <algorithm>
+
 #include "parse/logs/engine_log.h"
 #include "parse/tables/table_session_parts.h"
 
@@ -91,10 +93,14 @@ std::string TableWriterSession::Impl::heldText(std::size_t from, std::size_t to)
   std::string text;
   text.reserve(to - from);
   std::size_t at = from;
-  for (const AddedLine& line : addedLines_) {
-    if (!line.dropped || line.offset < from || line.offset >= to) continue;
-    text.append(held_, at, line.offset - at);
-    at = line.offset + line.length;
+  // The lines are noted as the held text grows, so in offset order: only
+  // those inside [from, to) are looked at.
+  auto line = std::lower_bound(addedLines_.begin(), addedLines_.end(), from,
+                               [](const AddedLine& l, std::size_t offset) { return l.offset < offset; });
+  for (; line != addedLines_.end() && line->offset < to; ++line) {
+    if (!line->dropped) continue;
+    text.append(held_, at, line->offset - at);
+    at = line->offset + line->length;
   }
   text.append(held_, at, to - at);
   return text;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "maps/parser_field_table.h"
+#include "maps/parser_map.h"
 #include "parse/entry_points.h"
 #include "parse/records/record_columns.h"
 #include "parse/run/runner.h"
@@ -335,4 +337,39 @@ TEST(RecordWriter, AStaleOrMissingIndexIsRebuiltAndTheLogSaysSo) {
     EXPECT_EQ(dbfRows(folder / "ICLAIMS.dbf"), kClaimRows) << c.name << "\n" << log;
     EXPECT_TRUE(fs::exists(folder / "ICLAIMS.ntx")) << c.name;
   }
+}
+
+// The one-record entry points into tables whose SQL rows wait for a commit
+// (SQLite): each gives back the record's log once, to be written now, and
+// the row is in the table.
+TEST(RecordWriter, OneRecordEntryPointsGiveBackTheLogOnce) {
+  if (!haveSqlite3()) GTEST_SKIP() << "sqlite3 missing";
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  const auto tables = qv::readSchemaTables(folder / "claims.dbs");
+  ASSERT_TRUE(tables);
+  qv::ParserFieldTable table = qv::placeMapFields(qv::parseMap(folder.read("837i.cfg")).map);
+  auto setClaim = [&](const std::string& id) {
+    for (auto& row : table.rows) {
+      if (row.fieldName == "CLAIMID") row.value = id;
+      if (row.fieldName == "SUBID") row.value = "S1";
+    }
+  };
+  auto countAdded = [](const std::string& log, const std::string& key) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find("Added Record Key=" + key); at != std::string::npos;
+         at = log.find("Added Record Key=" + key, at + 1))
+      ++n;
+    return n;
+  };
+  setClaim("RCLM1");
+  const qv::ParseRequest request{"X12,ODBC", "", "", "", "", ""};
+  const auto one = qv::CTL61100C(table, request, "", *tables);
+  EXPECT_FALSE(one.logToWrite.has_value());
+  EXPECT_EQ(countAdded(one.writerLog, "RCLM1"), 2u) << one.writerLog;  // one line a table: DBF and SQLite
+  setClaim("RCLM2");
+  const auto stored = qv::storeParsedRecord(table, *tables, false, 0, 0);
+  EXPECT_FALSE(stored.logToWrite.has_value());
+  EXPECT_EQ(countAdded(stored.log, "RCLM2"), 2u) << stored.log;
+  EXPECT_EQ(sqliteRows(folder / "claims.db", "SELECT CLAIMID FROM ICLAIMSQL ORDER BY rowid"), "RCLM1\nRCLM2\n");
 }

@@ -365,6 +365,112 @@ bool isVisible(ClaimPart part, const ScanState& s, int occurrence) {
          (part == ClaimPart::ClmOnly && inWantedClm);
 }
 
+// Codes of the ids that end a search for a following segment (up to
+// seven); none for the rules that stop at no id of their own.
+struct StopCodes {
+  std::uint64_t codes[7] = {};
+  int count = 0;
+  bool has(std::uint64_t code) const {
+    for (int i = 0; i < count; ++i)
+      if (codes[i] == code) return true;
+    return false;
+  }
+};
+
+StopCodes stopCodesOf(StopRule rule, std::uint64_t targetCode) {
+  static constexpr std::uint64_t kLx = idCode("LX"), kSe = idCode("SE"), kNm1 = idCode("NM1"), kSbr = idCode("SBR"),
+                                 kOi = idCode("OI");
+  switch (rule) {
+    case StopRule::RangeEnd:
+    case StopRule::NextAnchor:
+      return {};
+    case StopRule::LineEnd:
+      return {{kLx, kClmCode, kHlCode, kSe}, 4};
+    case StopRule::EntityEnd:
+      if (targetCode == kNm1) return {{kHlCode, kClmCode, kLx, kSbr, kSe}, 5};
+      return {{kNm1, kHlCode, kClmCode, kLx, kSbr, kOi, kSe}, 7};
+  }
+  return {};
+}
+
+// findRow within a memo's window, every id of the query short: ids are
+// compared by their codes. The anchor is looked for among the rows of its
+// id only: before it is found no row ends the search, so the rows between
+// need not be read. Lookups one after another often share their anchor
+// (the fields of one service line, of one name): the last anchor found is
+// kept. The following steps then walk on row by row, as the plain walk.
+std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, int occurrence,
+                          const SegmentQuery& query, const Step* const* steps, const std::uint64_t* stepCodes,
+                          std::size_t stepCount, const Delimiters& d) {
+  const std::uint64_t anchorCode = stepCodes[0];
+  const auto lo = static_cast<std::uint32_t>(range.first - window.first);
+  const auto hi = static_cast<std::uint32_t>(range.end - window.first);
+  const int clmsBefore = lo > 0 ? window.clmsThrough[lo - 1] : 0;
+  auto stateAt = [&](std::uint32_t o) {
+    ScanState s;
+    s.clmSeen = window.clmsThrough[o] - clmsBefore;
+    const int mark = window.lastClmOrHl[o];
+    s.inClmLoop = mark >= static_cast<int>(lo) && window.codes[static_cast<std::size_t>(mark)] == kClmCode;
+    return s;
+  };
+  ClaimRowMemo::Window::LastAnchor& last = window.lastAnchor;
+  const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
+                     last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
+                     last.how == query.anchor.how && last.qualifierElement == query.anchor.qualifierElement &&
+                     last.qualifier == query.anchor.qualifier;
+  if (!known) {
+    last.valid = false;
+    last.offset = -1;
+    auto it = std::lower_bound(window.byId.begin(), window.byId.end(), std::pair{anchorCode, lo});
+    int matches = 0;
+    for (; it != window.byId.end() && it->first == anchorCode && it->second < hi; ++it) {
+      const std::uint32_t o = it->second;
+      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(window, o, query.anchor, d)) continue;
+      if (++matches < query.anchor.match) continue;
+      last.offset = o;
+      break;
+    }
+    last.lo = lo;
+    last.hi = hi;
+    last.occurrence = occurrence;
+    last.part = query.part;
+    last.code = anchorCode;
+    last.match = query.anchor.match;
+    last.how = query.anchor.how;
+    last.qualifierElement = query.anchor.qualifierElement;
+    last.qualifier.assign(query.anchor.qualifier);
+    last.valid = true;
+  }
+  if (last.offset < 0) return 0;
+  const auto anchor = static_cast<std::uint32_t>(last.offset);
+  if (stepCount == 1) return window.first + anchor;
+
+  ScanState s = stateAt(anchor);
+  s.step = 1;
+  StopCodes stops = stopCodesOf(query.stops, stepCodes[1]);
+  for (std::uint32_t o = anchor + 1; o < hi; ++o) {
+    const std::uint64_t code = window.codes[o];
+    if (code == kClmCode) {
+      ++s.clmSeen;
+      s.inClmLoop = true;
+    } else if (code == kHlCode) {
+      s.inClmLoop = false;
+    }
+    if (!isVisible(query.part, s, occurrence)) continue;
+    const std::uint64_t wanted = stepCodes[s.step];
+    if (code != wanted) {
+      if (query.stops == StopRule::NextAnchor ? code == anchorCode : stops.has(code)) return 0;
+      continue;
+    }
+    if (!qualifierFits(window, o, *steps[s.step], d)) continue;
+    if (++s.matches < steps[s.step]->match) continue;
+    if (++s.step == stepCount) return window.first + o;
+    s.matches = 0;
+    stops = stopCodesOf(query.stops, stepCodes[s.step]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
@@ -386,6 +492,17 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
         break;
       }
   }
+
+  // Within a window whose ids have short codes, a row's id is compared by
+  // its code: the same answers as the texts, without reading them.
+  const std::uint64_t anchorCode = idCode(query.anchor.id);
+  std::uint64_t stepCodes[3] = {anchorCode, 0, 0};
+  bool byCode = window != nullptr && anchorCode != kLongIdCode;
+  for (std::size_t i = 1; i < stepCount; ++i) {
+    stepCodes[i] = idCode(steps[i]->id);
+    byCode = byCode && stepCodes[i] != kLongIdCode;
+  }
+  if (byCode) return findRowByCode(*window, range, occurrence, query, steps, stepCodes, stepCount, d);
 
   // Walks rows [from, range.end) from state s, row by row.
   auto walk = [&](std::size_t from, ScanState s) -> std::size_t {
@@ -410,57 +527,7 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
     return 0;
   };
 
-  const std::uint64_t anchorCode = idCode(query.anchor.id);
-  if (!window || anchorCode == kLongIdCode) return walk(range.first, ScanState{});
-
-  // The anchor is looked for among the rows of its id only: before it is
-  // found no row ends the search, so the rows between need not be read.
-  // Lookups one after another often share their anchor (the fields of one
-  // service line, of one name): the last anchor found is kept.
-  const auto lo = static_cast<std::uint32_t>(range.first - window->first);
-  const auto hi = static_cast<std::uint32_t>(range.end - window->first);
-  const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
-  auto stateAt = [&](std::uint32_t o) {
-    ScanState s;
-    s.clmSeen = window->clmsThrough[o] - clmsBefore;
-    const int mark = window->lastClmOrHl[o];
-    s.inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
-    return s;
-  };
-  ClaimRowMemo::Window::LastAnchor& last = window->lastAnchor;
-  const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
-                     last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
-                     last.how == query.anchor.how && last.qualifierElement == query.anchor.qualifierElement &&
-                     last.qualifier == query.anchor.qualifier;
-  if (!known) {
-    last.valid = false;
-    last.offset = -1;
-    auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{anchorCode, lo});
-    int matches = 0;
-    for (; it != window->byId.end() && it->first == anchorCode && it->second < hi; ++it) {
-      const std::uint32_t o = it->second;
-      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(*window, o, query.anchor, d)) continue;
-      if (++matches < query.anchor.match) continue;
-      last.offset = o;
-      break;
-    }
-    last.lo = lo;
-    last.hi = hi;
-    last.occurrence = occurrence;
-    last.part = query.part;
-    last.code = anchorCode;
-    last.match = query.anchor.match;
-    last.how = query.anchor.how;
-    last.qualifierElement = query.anchor.qualifierElement;
-    last.qualifier.assign(query.anchor.qualifier);
-    last.valid = true;
-  }
-  if (last.offset < 0) return 0;
-  const auto o = static_cast<std::uint32_t>(last.offset);
-  if (stepCount == 1) return window->first + o;
-  ScanState s = stateAt(o);
-  s.step = 1;
-  return walk(window->first + o + 1, s);
+  return walk(range.first, ScanState{});
 }
 
 std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component) {

@@ -4,6 +4,7 @@
 // claims. The tables say, per base name, where the value is; the number at
 // the end of the name picks the HI element or the line.
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -299,9 +300,10 @@ std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std
   return best == nullptr ? std::string() : repeatValue(*best, claim, name.substr(best->base.size()));
 }
 
-std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
-  thread_local NameMemo<LineAsk> asks;
-  const LineAsk ask = asks.get(name, lineAskOf);
+namespace {
+
+// The value of a service-line name for the claim, by what the name asks.
+std::string lineAnswer(const LineAsk& ask, const ClaimRef& claim, std::string_view name) {
   switch (ask.kind) {
     case LineAsk::Kind::None:
       return {};
@@ -320,6 +322,29 @@ std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std:
       return lineValue(*ask.rule, claim, name.substr(ask.rule->base.size()));
   }
   return {};
+}
+
+}  // namespace
+
+std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
+  thread_local NameMemo<LineAsk> asks;
+  return lineAnswer(asks.get(name, lineAskOf), claim, name);
+}
+
+struct ServiceLinePlan {
+  std::string name;  // upper case
+  LineAsk ask;
+};
+
+std::shared_ptr<const ServiceLinePlan> planServiceLineField(std::string_view upperName) {
+  auto plan = std::make_shared<ServiceLinePlan>();
+  plan->name.assign(upperName);
+  plan->ask = lineAskOf(plan->name);
+  return plan;
+}
+
+std::string serviceLineFieldValue(const ServiceLinePlan& plan, const ClaimRef& claim) {
+  return lineAnswer(plan.ask, claim, plan.name);
 }
 
 }  // namespace qv::claims

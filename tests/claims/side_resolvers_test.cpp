@@ -206,7 +206,8 @@ namespace {
 // the CLMs before each from the range's first row, and keeps the last
 // anchor found for the next lookup: every range that starts and ends inside
 // a claim (after one dependent's CLM, inside a patient loop ...), every part
-// and occurrence, asked one after another of one memo, must give the row
+// and occurrence, asked one after another of one memo, with following
+// steps that the stop rules end or let pass, must give the row
 // the walk over the table gives.
 TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
   using qv::claims::ClaimPart;
@@ -223,8 +224,22 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
       SegmentQuery(Step("REF", "G1", 2), StopRule::EntityEnd, ClaimPart::Whole),
       SegmentQuery(Step("HL", "23", 1, qv::claims::QualifierMatch::Code, 3), StopRule::EntityEnd, ClaimPart::Whole),
       SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::SharedAndClm),  // then N3, below
+      // Following steps that the stop rules end (or let pass), below.
+      SegmentQuery(Step("NM1", "IL"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("SBR"), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("LX"), StopRule::LineEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("CLM"), StopRule::LineEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("NM1", "IL"), StopRule::NextAnchor, ClaimPart::Whole),
+      SegmentQuery(Step("HL"), StopRule::RangeEnd, ClaimPart::Whole),
   };
   queries[7].then[0] = Step("DMG");
+  queries[8].then[0] = Step("REF");           // the subscriber has none: the payer's NM1 ends it
+  queries[9].then[0] = Step("NM1", "PR");     // passes OI and other NM1s
+  queries[10].then[0] = Step("REF");          // no line has one: the next LX, CLM or HL ends it
+  queries[11].then[0] = Step("DTP", "472");   // the line's DTP lies past the LX
+  queries[12].then[0] = Step("REF", "G1");    // ends at the next NM1
+  queries[13].then[0] = Step("N3");           // then N4: two following steps
+  queries[13].then[1] = Step("N4");
   std::size_t compared = 0;
   for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
     const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);

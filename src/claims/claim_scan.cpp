@@ -201,6 +201,7 @@ void ClaimRowMemo::Window::clear() {
   pieceStarts.clear();
   firstPiece.clear();
   lastAnchor.valid = false;
+  lines.valid = false;
 }
 
 void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
@@ -528,6 +529,61 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
   };
 
   return walk(range.first, ScanState{});
+}
+
+std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrence, std::string_view lineNumber,
+                        const Step& segment) {
+  const std::uint64_t segmentCode = idCode(segment.id);
+  const ClaimRowMemo* memo = memoOf(table);
+  const ClaimRowMemo::Window* window = memo && !range.empty() && memo->claimWindow.holds(range.first) &&
+                                              memo->claimWindow.holds(range.end - 1)
+                                          ? &memo->claimWindow
+                                          : nullptr;
+  if (!window || segmentCode == kLongIdCode || segment.match != 1 || lineNumber.empty()) {
+    SegmentQuery q(Step("LX", lineNumber, 1, QualifierMatch::Number), StopRule::LineEnd, ClaimPart::ClmOnly);
+    q.then[0] = segment;
+    return findRow(table, range, occurrence, q);
+  }
+  const auto lo = static_cast<std::uint32_t>(range.first - window->first);
+  const auto hi = static_cast<std::uint32_t>(range.end - window->first);
+  ClaimRowMemo::Window::Lines& lines = window->lines;
+  if (!lines.valid || lines.lo != lo || lines.hi != hi || lines.occurrence != occurrence) {
+    // Every LX the occurrence's CLM loop shows, as the anchor search sees them.
+    static constexpr std::uint64_t kLxCode = idCode("LX");
+    lines.numbered.clear();
+    const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
+    auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{kLxCode, lo});
+    for (; it != window->byId.end() && it->first == kLxCode && it->second < hi; ++it) {
+      const std::uint32_t o = it->second;
+      const int mark = window->lastClmOrHl[o];
+      const bool inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
+      if (window->clmsThrough[o] - clmsBefore != occurrence || !inClmLoop) continue;
+      lines.numbered.emplace_back(leadingNumber(window->piece(o, 2)), o);
+    }
+    lines.lo = lo;
+    lines.hi = hi;
+    lines.occurrence = occurrence;
+    lines.valid = true;
+  }
+  const long wanted = leadingNumber(lineNumber);
+  for (const auto& [number, lx] : lines.numbered) {
+    if (number != wanted) continue;
+    if (segment.id.empty()) return window->first + lx;
+    // The line's rows up to the next LX, CLM, HL or SE: rows past a CLM or
+    // an HL belong to no line of this CLM, so the search ends there too.
+    static constexpr std::uint64_t kLxCode = idCode("LX"), kSeCode = idCode("SE");
+    const Delimiters& d = table.delimiters();
+    for (std::uint32_t o = lx + 1; o < hi; ++o) {
+      const std::uint64_t code = window->codes[o];
+      if (code == segmentCode) {
+        if (qualifierFits(*window, o, segment, d)) return window->first + o;
+        continue;
+      }
+      if (code == kLxCode || code == kClmCode || code == kHlCode || code == kSeCode) return 0;
+    }
+    return 0;
+  }
+  return 0;
 }
 
 std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component) {

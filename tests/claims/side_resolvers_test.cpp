@@ -285,3 +285,55 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A service line's row read through the claim's lines found once must be
+// the row the walk finds with the LX as anchor: every range inside each
+// claim, both occurrences, lines that exist or not (one written "01"),
+// segments present, absent from the line or found only in a later line,
+// and the LX itself.
+TEST(ClaimRowMemo, LineRowsAsTheWalkFindsThem) {
+  using qv::claims::ClaimPart;
+  using qv::claims::SegmentQuery;
+  using qv::claims::Step;
+  using qv::claims::StopRule;
+  const Step segments[] = {Step(),           Step("SV1"), Step("DTP", "472"), Step("REF", "6R"),
+                           Step("NM1", "82"), Step("SV2"), Step("TOO"),        Step("SE")};
+  const std::string_view lines[] = {"1", "2", "01", "3", "9", ""};
+  std::size_t compared = 0, found = 0;
+  for (const char* fixture : {"837p_5010.x12", "837p_dependents.x12", "837i_5010.x12", "837d_5010.x12"}) {
+    const qvtest::LoadedClaims f(fixture);
+    for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
+      const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);
+      std::vector<std::size_t> walked;
+      auto forEachLookup = [&](auto&& ask) {
+        for (std::size_t first = whole.first; first < whole.end; ++first)
+          for (std::size_t end = first + 1; end <= whole.end; ++end)
+            for (int occurrence = 1; occurrence <= 2; ++occurrence)
+              for (std::string_view line : lines)
+                for (const Step& segment : segments) ask(qv::claims::RowRange{first, end}, occurrence, line, segment);
+      };
+      forEachLookup([&](qv::claims::RowRange rows, int occurrence, std::string_view line, const Step& segment) {
+        SegmentQuery q(Step("LX", line, 1, qv::claims::QualifierMatch::Number), StopRule::LineEnd, ClaimPart::ClmOnly);
+        q.then[0] = segment;
+        walked.push_back(qv::claims::findRow(f.table, rows, occurrence, q));
+      });
+      const qv::claims::ClaimRowMemo memo(f.table, f.starts, claim);
+      std::size_t i = 0;
+      forEachLookup([&](qv::claims::RowRange rows, int occurrence, std::string_view line, const Step& segment) {
+        const std::size_t row = qv::claims::findLineRow(f.table, rows, occurrence, line, segment);
+        EXPECT_EQ(row, walked[i]) << fixture << " claim " << claim << " rows " << rows.first << "-" << rows.end
+                                  << " occurrence " << occurrence << " line \"" << line << "\" " << segment.id << "*"
+                                  << segment.qualifier;
+        found += row != 0 ? 1 : 0;
+        ++i;
+      });
+      compared += i;
+    }
+  }
+  EXPECT_GT(compared, 10000u);
+  EXPECT_GT(found, 100u);
+}
+
+}  // namespace

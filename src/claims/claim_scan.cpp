@@ -220,6 +220,7 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
 
 void ClaimRowMemo::build(bool headerKept) {
   activeMemo = nullptr;  // the ranges are found by the plain scans
+  patientLoop.occurrence = 0;
   const RowRange previousGroup = ranges.billingGroup;
   ranges.claim = claimRows(*table, *starts, claim);
   // A claim that starts inside the previous claim's billing-provider group
@@ -281,7 +282,23 @@ RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts
   return {};
 }
 
+namespace {
+
+RowRange findPatientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence);
+
+}  // namespace
+
 RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
+  const ClaimRowMemo* memo = memoOf(table, starts, claim);
+  if (!memo) return findPatientLoopRows(table, starts, claim, occurrence);
+  if (memo->patientLoop.occurrence != occurrence || occurrence == 0)
+    memo->patientLoop = {occurrence, findPatientLoopRows(table, starts, claim, occurrence)};
+  return memo->patientLoop.rows;
+}
+
+namespace {
+
+RowRange findPatientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
   const RowRange unit = subscriberRows(table, starts, claim);
   if (unit.empty()) return {};
   std::size_t clm = unit.end;
@@ -299,6 +316,8 @@ RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& start
   }
   return {};
 }
+
+}  // namespace
 
 RowRange headerRows(const SegmentTable& table, int hlLimit) {
   if (const ClaimRowMemo* memo = memoOf(table); memo && hlLimit == 2) return memo->ranges.header;

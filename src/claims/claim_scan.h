@@ -134,6 +134,12 @@ class ClaimRowMemo {
   int claim = 0;
   Window claimWindow, headerWindow;
   Ranges ranges;
+  // The patient loop of the occurrence last asked (0: none yet).
+  struct PatientLoop {
+    int occurrence = 0;
+    RowRange rows;
+  };
+  mutable PatientLoop patientLoop;
 
  private:
   friend class ClaimMemoCache;

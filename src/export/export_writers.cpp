@@ -90,7 +90,10 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
     for (std::size_t record = 1; record <= count; ++record) {
       for (std::size_t i = 0; i < limit; ++i) {
         if (i) text += run.separator;
-        text += csvText(ExportSetType::Claims837, values.value(unit, record, i));
+        // An 837 value is cleaned of its commas only (csvText), here in place.
+        const std::size_t at = text.size();
+        text += values.value(unit, record, i).text;
+        std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');
       }
       text += kCrLf;
       ++records;

@@ -77,8 +77,11 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
 }
 
 ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields) {
-  ResolvedFieldName resolved{toUpper(name)};
+  ResolvedFieldName resolved;
+  resolved.upper = toUpper(name);
   resolved.group = fieldGroupOf(resolved.upper, userFields);
+  if (isServiceLineGroup(resolved.group) && answeredByClaimGetter(resolved.group))
+    resolved.serviceLine = planServiceLineField(resolved.upper);
   return resolved;
 }
 
@@ -87,6 +90,7 @@ std::string headerFieldValue(const ClaimRef& claim, const ResolvedFieldName& nam
 }
 
 std::string claimFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
+  if (name.serviceLine) return claim.claim < 1 ? std::string() : serviceLineFieldValue(*name.serviceLine, claim);
   return claimValueOf(claim, name.group, name.upper, userFields);
 }
 

@@ -201,6 +201,7 @@ void ClaimRowMemo::Window::clear() {
   pieceStarts.clear();
   firstPiece.clear();
   lastAnchor.valid = false;
+  lines.valid = false;
 }
 
 void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
@@ -219,6 +220,7 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
 
 void ClaimRowMemo::build(bool headerKept) {
   activeMemo = nullptr;  // the ranges are found by the plain scans
+  patientLoop.occurrence = 0;
   const RowRange previousGroup = ranges.billingGroup;
   ranges.claim = claimRows(*table, *starts, claim);
   // A claim that starts inside the previous claim's billing-provider group
@@ -280,7 +282,23 @@ RowRange subscriberRows(const SegmentTable& table, const ClaimStartIndex& starts
   return {};
 }
 
+namespace {
+
+RowRange findPatientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence);
+
+}  // namespace
+
 RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
+  const ClaimRowMemo* memo = memoOf(table, starts, claim);
+  if (!memo) return findPatientLoopRows(table, starts, claim, occurrence);
+  if (memo->patientLoop.occurrence != occurrence || occurrence == 0)
+    memo->patientLoop = {occurrence, findPatientLoopRows(table, starts, claim, occurrence)};
+  return memo->patientLoop.rows;
+}
+
+namespace {
+
+RowRange findPatientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
   const RowRange unit = subscriberRows(table, starts, claim);
   if (unit.empty()) return {};
   std::size_t clm = unit.end;
@@ -298,6 +316,8 @@ RowRange patientLoopRows(const SegmentTable& table, const ClaimStartIndex& start
   }
   return {};
 }
+
+}  // namespace
 
 RowRange headerRows(const SegmentTable& table, int hlLimit) {
   if (const ClaimRowMemo* memo = memoOf(table); memo && hlLimit == 2) return memo->ranges.header;
@@ -365,6 +385,112 @@ bool isVisible(ClaimPart part, const ScanState& s, int occurrence) {
          (part == ClaimPart::ClmOnly && inWantedClm);
 }
 
+// Codes of the ids that end a search for a following segment (up to
+// seven); none for the rules that stop at no id of their own.
+struct StopCodes {
+  std::uint64_t codes[7] = {};
+  int count = 0;
+  bool has(std::uint64_t code) const {
+    for (int i = 0; i < count; ++i)
+      if (codes[i] == code) return true;
+    return false;
+  }
+};
+
+StopCodes stopCodesOf(StopRule rule, std::uint64_t targetCode) {
+  static constexpr std::uint64_t kLx = idCode("LX"), kSe = idCode("SE"), kNm1 = idCode("NM1"), kSbr = idCode("SBR"),
+                                 kOi = idCode("OI");
+  switch (rule) {
+    case StopRule::RangeEnd:
+    case StopRule::NextAnchor:
+      return {};
+    case StopRule::LineEnd:
+      return {{kLx, kClmCode, kHlCode, kSe}, 4};
+    case StopRule::EntityEnd:
+      if (targetCode == kNm1) return {{kHlCode, kClmCode, kLx, kSbr, kSe}, 5};
+      return {{kNm1, kHlCode, kClmCode, kLx, kSbr, kOi, kSe}, 7};
+  }
+  return {};
+}
+
+// findRow within a memo's window, every id of the query short: ids are
+// compared by their codes. The anchor is looked for among the rows of its
+// id only: before it is found no row ends the search, so the rows between
+// need not be read. Lookups one after another often share their anchor
+// (the fields of one service line, of one name): the last anchor found is
+// kept. The following steps then walk on row by row, as the plain walk.
+std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, int occurrence,
+                          const SegmentQuery& query, const Step* const* steps, const std::uint64_t* stepCodes,
+                          std::size_t stepCount, const Delimiters& d) {
+  const std::uint64_t anchorCode = stepCodes[0];
+  const auto lo = static_cast<std::uint32_t>(range.first - window.first);
+  const auto hi = static_cast<std::uint32_t>(range.end - window.first);
+  const int clmsBefore = lo > 0 ? window.clmsThrough[lo - 1] : 0;
+  auto stateAt = [&](std::uint32_t o) {
+    ScanState s;
+    s.clmSeen = window.clmsThrough[o] - clmsBefore;
+    const int mark = window.lastClmOrHl[o];
+    s.inClmLoop = mark >= static_cast<int>(lo) && window.codes[static_cast<std::size_t>(mark)] == kClmCode;
+    return s;
+  };
+  ClaimRowMemo::Window::LastAnchor& last = window.lastAnchor;
+  const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
+                     last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
+                     last.how == query.anchor.how && last.qualifierElement == query.anchor.qualifierElement &&
+                     last.qualifier == query.anchor.qualifier;
+  if (!known) {
+    last.valid = false;
+    last.offset = -1;
+    auto it = std::lower_bound(window.byId.begin(), window.byId.end(), std::pair{anchorCode, lo});
+    int matches = 0;
+    for (; it != window.byId.end() && it->first == anchorCode && it->second < hi; ++it) {
+      const std::uint32_t o = it->second;
+      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(window, o, query.anchor, d)) continue;
+      if (++matches < query.anchor.match) continue;
+      last.offset = o;
+      break;
+    }
+    last.lo = lo;
+    last.hi = hi;
+    last.occurrence = occurrence;
+    last.part = query.part;
+    last.code = anchorCode;
+    last.match = query.anchor.match;
+    last.how = query.anchor.how;
+    last.qualifierElement = query.anchor.qualifierElement;
+    last.qualifier.assign(query.anchor.qualifier);
+    last.valid = true;
+  }
+  if (last.offset < 0) return 0;
+  const auto anchor = static_cast<std::uint32_t>(last.offset);
+  if (stepCount == 1) return window.first + anchor;
+
+  ScanState s = stateAt(anchor);
+  s.step = 1;
+  StopCodes stops = stopCodesOf(query.stops, stepCodes[1]);
+  for (std::uint32_t o = anchor + 1; o < hi; ++o) {
+    const std::uint64_t code = window.codes[o];
+    if (code == kClmCode) {
+      ++s.clmSeen;
+      s.inClmLoop = true;
+    } else if (code == kHlCode) {
+      s.inClmLoop = false;
+    }
+    if (!isVisible(query.part, s, occurrence)) continue;
+    const std::uint64_t wanted = stepCodes[s.step];
+    if (code != wanted) {
+      if (query.stops == StopRule::NextAnchor ? code == anchorCode : stops.has(code)) return 0;
+      continue;
+    }
+    if (!qualifierFits(window, o, *steps[s.step], d)) continue;
+    if (++s.matches < steps[s.step]->match) continue;
+    if (++s.step == stepCount) return window.first + o;
+    s.matches = 0;
+    stops = stopCodesOf(query.stops, stepCodes[s.step]);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
@@ -386,6 +512,17 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
         break;
       }
   }
+
+  // Within a window whose ids have short codes, a row's id is compared by
+  // its code: the same answers as the texts, without reading them.
+  const std::uint64_t anchorCode = idCode(query.anchor.id);
+  std::uint64_t stepCodes[3] = {anchorCode, 0, 0};
+  bool byCode = window != nullptr && anchorCode != kLongIdCode;
+  for (std::size_t i = 1; i < stepCount; ++i) {
+    stepCodes[i] = idCode(steps[i]->id);
+    byCode = byCode && stepCodes[i] != kLongIdCode;
+  }
+  if (byCode) return findRowByCode(*window, range, occurrence, query, steps, stepCodes, stepCount, d);
 
   // Walks rows [from, range.end) from state s, row by row.
   auto walk = [&](std::size_t from, ScanState s) -> std::size_t {
@@ -410,57 +547,62 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
     return 0;
   };
 
-  const std::uint64_t anchorCode = idCode(query.anchor.id);
-  if (!window || anchorCode == kLongIdCode) return walk(range.first, ScanState{});
+  return walk(range.first, ScanState{});
+}
 
-  // The anchor is looked for among the rows of its id only: before it is
-  // found no row ends the search, so the rows between need not be read.
-  // Lookups one after another often share their anchor (the fields of one
-  // service line, of one name): the last anchor found is kept.
+std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrence, std::string_view lineNumber,
+                        const Step& segment) {
+  const std::uint64_t segmentCode = idCode(segment.id);
+  const ClaimRowMemo* memo = memoOf(table);
+  const ClaimRowMemo::Window* window = memo && !range.empty() && memo->claimWindow.holds(range.first) &&
+                                              memo->claimWindow.holds(range.end - 1)
+                                          ? &memo->claimWindow
+                                          : nullptr;
+  if (!window || segmentCode == kLongIdCode || segment.match != 1 || lineNumber.empty()) {
+    SegmentQuery q(Step("LX", lineNumber, 1, QualifierMatch::Number), StopRule::LineEnd, ClaimPart::ClmOnly);
+    q.then[0] = segment;
+    return findRow(table, range, occurrence, q);
+  }
   const auto lo = static_cast<std::uint32_t>(range.first - window->first);
   const auto hi = static_cast<std::uint32_t>(range.end - window->first);
-  const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
-  auto stateAt = [&](std::uint32_t o) {
-    ScanState s;
-    s.clmSeen = window->clmsThrough[o] - clmsBefore;
-    const int mark = window->lastClmOrHl[o];
-    s.inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
-    return s;
-  };
-  ClaimRowMemo::Window::LastAnchor& last = window->lastAnchor;
-  const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
-                     last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
-                     last.how == query.anchor.how && last.qualifierElement == query.anchor.qualifierElement &&
-                     last.qualifier == query.anchor.qualifier;
-  if (!known) {
-    last.valid = false;
-    last.offset = -1;
-    auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{anchorCode, lo});
-    int matches = 0;
-    for (; it != window->byId.end() && it->first == anchorCode && it->second < hi; ++it) {
+  ClaimRowMemo::Window::Lines& lines = window->lines;
+  if (!lines.valid || lines.lo != lo || lines.hi != hi || lines.occurrence != occurrence) {
+    // Every LX the occurrence's CLM loop shows, as the anchor search sees them.
+    static constexpr std::uint64_t kLxCode = idCode("LX");
+    lines.numbered.clear();
+    const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
+    auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{kLxCode, lo});
+    for (; it != window->byId.end() && it->first == kLxCode && it->second < hi; ++it) {
       const std::uint32_t o = it->second;
-      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(*window, o, query.anchor, d)) continue;
-      if (++matches < query.anchor.match) continue;
-      last.offset = o;
-      break;
+      const int mark = window->lastClmOrHl[o];
+      const bool inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
+      if (window->clmsThrough[o] - clmsBefore != occurrence || !inClmLoop) continue;
+      lines.numbered.emplace_back(leadingNumber(window->piece(o, 2)), o);
     }
-    last.lo = lo;
-    last.hi = hi;
-    last.occurrence = occurrence;
-    last.part = query.part;
-    last.code = anchorCode;
-    last.match = query.anchor.match;
-    last.how = query.anchor.how;
-    last.qualifierElement = query.anchor.qualifierElement;
-    last.qualifier.assign(query.anchor.qualifier);
-    last.valid = true;
+    lines.lo = lo;
+    lines.hi = hi;
+    lines.occurrence = occurrence;
+    lines.valid = true;
   }
-  if (last.offset < 0) return 0;
-  const auto o = static_cast<std::uint32_t>(last.offset);
-  if (stepCount == 1) return window->first + o;
-  ScanState s = stateAt(o);
-  s.step = 1;
-  return walk(window->first + o + 1, s);
+  const long wanted = leadingNumber(lineNumber);
+  for (const auto& [number, lx] : lines.numbered) {
+    if (number != wanted) continue;
+    if (segment.id.empty()) return window->first + lx;
+    // The line's rows up to the next LX, CLM, HL or SE: rows past a CLM or
+    // an HL belong to no line of this CLM, so the search ends there too.
+    static constexpr std::uint64_t kLxCode = idCode("LX"), kSeCode = idCode("SE");
+    const Delimiters& d = table.delimiters();
+    for (std::uint32_t o = lx + 1; o < hi; ++o) {
+      const std::uint64_t code = window->codes[o];
+      if (code == segmentCode) {
+        if (qualifierFits(*window, o, segment, d)) return window->first + o;
+        continue;
+      }
+      if (code == kLxCode || code == kClmCode || code == kHlCode || code == kSeCode) return 0;
+    }
+    return 0;
+  }
+  return 0;
 }
 
 std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component) {

@@ -109,6 +109,15 @@ class ClaimRowMemo {
       long offset = -1;
     };
     mutable LastAnchor lastAnchor;
+    // The service lines (LX rows) one CLM's loop holds in a range, each
+    // with its number read once; found at the first line asked of them.
+    struct Lines {
+      bool valid = false;
+      std::uint32_t lo = 0, hi = 0;
+      int occurrence = 0;
+      std::vector<std::pair<long, std::uint32_t>> numbered;  // (LX01 as a number, offset), in row order
+    };
+    mutable Lines lines;
     bool holds(std::size_t k) const { return k - first < ids.size(); }
     // Empty, keeping the room taken (a cache reads claim after claim).
     void clear();
@@ -125,6 +134,12 @@ class ClaimRowMemo {
   int claim = 0;
   Window claimWindow, headerWindow;
   Ranges ranges;
+  // The patient loop of the occurrence last asked (0: none yet).
+  struct PatientLoop {
+    int occurrence = 0;
+    RowRange rows;
+  };
+  mutable PatientLoop patientLoop;
 
  private:
   friend class ClaimMemoCache;
@@ -240,6 +255,14 @@ constexpr std::uint64_t idCode(std::string_view id) {
 // The row the query ends on; 0 when any step finds nothing.
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query);
 
+// The row of `segment` (id and qualifier, its first match) in service line
+// `lineNumber` of the occurrence-th CLM's loop: after the LX whose LX01 is
+// that number, before the next LX, CLM, HL or SE; the LX itself when the
+// segment's id is empty. The same row as findRow with the LX as anchor
+// (compared as a number), the segment as following step, LineEnd and
+// ClmOnly; within a kept claim the claim's lines are found once.
+std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrence, std::string_view lineNumber,
+                        const Step& segment);
 // Element i (X12 numbering, the id is 0) of a segment text, or component c
 // (from 1) of it; c = 0 the whole element.
 std::string_view elementValue(const SegmentTable& table, std::size_t row, int element, int component = 0);

@@ -3,6 +3,7 @@
 // and answers "" for a name it does not know.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std
 // Claim type and the service lines of professional, institutional and
 // dental claims.
 std::string resolveServiceLineField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+struct ServiceLinePlan;
+// The same for a name worked out once (an export's field list): what the
+// name asks for is kept with it, so reading it costs no name work.
+std::shared_ptr<const ServiceLinePlan> planServiceLineField(std::string_view upperName);
+std::string serviceLineFieldValue(const ServiceLinePlan& plan, const ClaimRef& claim);
 
 // An amount with its point turned into a blank; " 00" added when it has
 // none ("125.50" -> "125 50", "125" -> "125 00").

@@ -4,6 +4,7 @@
 // claims. The tables say, per base name, where the value is; the number at
 // the end of the name picks the HI element or the line.
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -223,22 +224,20 @@ std::string lineShown(LineShown shown, std::string_view v) {
 
 // The row of `segment` in line n of the k-th CLM; `segment` with an empty id
 // gives the row right after the LX.
-std::size_t lineRow(const ClaimRef& c, std::string_view lineNumber, Step segment, StopRule stops) {
-  SegmentQuery q(Step("LX", lineNumber, 1, QualifierMatch::Number), stops, ClaimPart::ClmOnly);
-  q.then[0] = segment;
-  return findRow(c.table, subscriberRows(c.table, c.starts, c.claim), c.occurrence, q);
+std::size_t lineRow(const ClaimRef& c, std::string_view lineNumber, const Step& segment) {
+  return findLineRow(c.table, subscriberRows(c.table, c.starts, c.claim), c.occurrence, lineNumber, segment);
 }
 
 std::string lineValue(const LineRule& rule, const ClaimRef& c, std::string_view number) {
   if (!allDigits(number)) return {};  // a base name without a line number
-  const std::size_t row = lineRow(c, number, rule.segment, StopRule::LineEnd);
+  const std::size_t row = lineRow(c, number, rule.segment);
   if (rule.shown == LineShown::SegmentId) return row == 0 ? std::string() : std::string(rowId(c.table, row));
   return lineShown(rule.shown, elementValue(c.table, row, rule.element, rule.component));
 }
 
 // The id of the segment right after LX*1 of the k-th CLM tells the kind.
 std::string claimType(const ClaimRef& c) {
-  const std::size_t lx = lineRow(c, "1", kNoStep, StopRule::LineEnd);
+  const std::size_t lx = lineRow(c, "1", kNoStep);
   const std::string_view next = lx == 0 || lx + 1 >= c.table.rowCount() ? std::string_view() : rowId(c.table, lx + 1);
   if (next == "SV1") return "Professional";
   if (next == "SV2") return "Institutional";
@@ -262,7 +261,7 @@ std::string lineToothSurface(const ClaimRef& c, std::string_view suffix) {
   if (dot == std::string_view::npos) return {};
   const std::string_view line = suffix.substr(0, dot), component = suffix.substr(dot + 1);
   if (!allDigits(line) || !allDigits(component) || leadingNumber(component) < 1) return {};
-  const std::size_t row = lineRow(c, line, seg("TOO"), StopRule::LineEnd);
+  const std::size_t row = lineRow(c, line, seg("TOO"));
   return toothSurfaceText(elementValue(c.table, row, 3, static_cast<int>(leadingNumber(component))));
 }
 
@@ -299,9 +298,10 @@ std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std
   return best == nullptr ? std::string() : repeatValue(*best, claim, name.substr(best->base.size()));
 }
 
-std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
-  thread_local NameMemo<LineAsk> asks;
-  const LineAsk ask = asks.get(name, lineAskOf);
+namespace {
+
+// The value of a service-line name for the claim, by what the name asks.
+std::string lineAnswer(const LineAsk& ask, const ClaimRef& claim, std::string_view name) {
   switch (ask.kind) {
     case LineAsk::Kind::None:
       return {};
@@ -320,6 +320,29 @@ std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std:
       return lineValue(*ask.rule, claim, name.substr(ask.rule->base.size()));
   }
   return {};
+}
+
+}  // namespace
+
+std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
+  thread_local NameMemo<LineAsk> asks;
+  return lineAnswer(asks.get(name, lineAskOf), claim, name);
+}
+
+struct ServiceLinePlan {
+  std::string name;  // upper case
+  LineAsk ask;
+};
+
+std::shared_ptr<const ServiceLinePlan> planServiceLineField(std::string_view upperName) {
+  auto plan = std::make_shared<ServiceLinePlan>();
+  plan->name.assign(upperName);
+  plan->ask = lineAskOf(plan->name);
+  return plan;
+}
+
+std::string serviceLineFieldValue(const ServiceLinePlan& plan, const ClaimRef& claim) {
+  return lineAnswer(plan.ask, claim, plan.name);
 }
 
 }  // namespace qv::claims

@@ -90,7 +90,10 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
     for (std::size_t record = 1; record <= count; ++record) {
       for (std::size_t i = 0; i < limit; ++i) {
         if (i) text += run.separator;
-        text += csvText(ExportSetType::Claims837, values.value(unit, record, i));
+        // An 837 value is cleaned of its commas only (csvText), here in place.
+        const std::size_t at = text.size();
+        text += values.value(unit, record, i).text;
+        std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');
       }
       text += kCrLf;
       ++records;
@@ -105,10 +108,15 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
 // in file order by this one. The meter moves between rounds.
 void writeClaimLinesInParallel(ExportRun& run, const ExportValues& values, ExportFile& out, std::size_t units,
                                std::size_t limit) {
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-  // Blocks of 256 claims, larger on a big file (fewer rounds, each starting
-  // its threads) while the meter still moves some 50 times.
-  const std::size_t block = std::clamp<std::size_t>(units / (threads * 50), 256, 1024);
+  // One thread per core, at most eight: each holds its own caches and one
+  // block's text (a few hundred kilobytes), so memory does not grow with
+  // the file; past eight the rounds' serial writing and joining dominate.
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  // Blocks of 128 claims, larger on a big file (fewer rounds, each starting
+  // its threads) while the meter still moves some 50 times; a round of
+  // eight small blocks still leaves a file of a few thousand claims some
+  // meter steps.
+  const std::size_t block = std::clamp<std::size_t>(units / (threads * 50), 128, 1024);
   std::vector<std::unique_ptr<ExportValues>> workers;
   for (std::size_t t = 0; t < threads; ++t) workers.push_back(values.worker());
   std::vector<std::string> texts(threads);

@@ -206,7 +206,8 @@ namespace {
 // the CLMs before each from the range's first row, and keeps the last
 // anchor found for the next lookup: every range that starts and ends inside
 // a claim (after one dependent's CLM, inside a patient loop ...), every part
-// and occurrence, asked one after another of one memo, must give the row
+// and occurrence, asked one after another of one memo, with following
+// steps that the stop rules end or let pass, must give the row
 // the walk over the table gives.
 TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
   using qv::claims::ClaimPart;
@@ -223,8 +224,22 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
       SegmentQuery(Step("REF", "G1", 2), StopRule::EntityEnd, ClaimPart::Whole),
       SegmentQuery(Step("HL", "23", 1, qv::claims::QualifierMatch::Code, 3), StopRule::EntityEnd, ClaimPart::Whole),
       SegmentQuery(Step("NM1", "QC"), StopRule::EntityEnd, ClaimPart::SharedAndClm),  // then N3, below
+      // Following steps that the stop rules end (or let pass), below.
+      SegmentQuery(Step("NM1", "IL"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("SBR"), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("LX"), StopRule::LineEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("CLM"), StopRule::LineEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("NM1", "IL"), StopRule::NextAnchor, ClaimPart::Whole),
+      SegmentQuery(Step("HL"), StopRule::RangeEnd, ClaimPart::Whole),
   };
   queries[7].then[0] = Step("DMG");
+  queries[8].then[0] = Step("REF");           // the subscriber has none: the payer's NM1 ends it
+  queries[9].then[0] = Step("NM1", "PR");     // passes OI and other NM1s
+  queries[10].then[0] = Step("REF");          // no line has one: the next LX, CLM or HL ends it
+  queries[11].then[0] = Step("DTP", "472");   // the line's DTP lies past the LX
+  queries[12].then[0] = Step("REF", "G1");    // ends at the next NM1
+  queries[13].then[0] = Step("N3");           // then N4: two following steps
+  queries[13].then[1] = Step("N4");
   std::size_t compared = 0;
   for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
     const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);
@@ -267,6 +282,58 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
     }
   }
   EXPECT_GT(compared, 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A service line's row read through the claim's lines found once must be
+// the row the walk finds with the LX as anchor: every range inside each
+// claim, both occurrences, lines that exist or not (one written "01"),
+// segments present, absent from the line or found only in a later line,
+// and the LX itself.
+TEST(ClaimRowMemo, LineRowsAsTheWalkFindsThem) {
+  using qv::claims::ClaimPart;
+  using qv::claims::SegmentQuery;
+  using qv::claims::Step;
+  using qv::claims::StopRule;
+  const Step segments[] = {Step(),           Step("SV1"), Step("DTP", "472"), Step("REF", "6R"),
+                           Step("NM1", "82"), Step("SV2"), Step("TOO"),        Step("SE")};
+  const std::string_view lines[] = {"1", "2", "01", "3", "9", ""};
+  std::size_t compared = 0, found = 0;
+  for (const char* fixture : {"837p_5010.x12", "837p_dependents.x12", "837i_5010.x12", "837d_5010.x12"}) {
+    const qvtest::LoadedClaims f(fixture);
+    for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
+      const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);
+      std::vector<std::size_t> walked;
+      auto forEachLookup = [&](auto&& ask) {
+        for (std::size_t first = whole.first; first < whole.end; ++first)
+          for (std::size_t end = first + 1; end <= whole.end; ++end)
+            for (int occurrence = 1; occurrence <= 2; ++occurrence)
+              for (std::string_view line : lines)
+                for (const Step& segment : segments) ask(qv::claims::RowRange{first, end}, occurrence, line, segment);
+      };
+      forEachLookup([&](qv::claims::RowRange rows, int occurrence, std::string_view line, const Step& segment) {
+        SegmentQuery q(Step("LX", line, 1, qv::claims::QualifierMatch::Number), StopRule::LineEnd, ClaimPart::ClmOnly);
+        q.then[0] = segment;
+        walked.push_back(qv::claims::findRow(f.table, rows, occurrence, q));
+      });
+      const qv::claims::ClaimRowMemo memo(f.table, f.starts, claim);
+      std::size_t i = 0;
+      forEachLookup([&](qv::claims::RowRange rows, int occurrence, std::string_view line, const Step& segment) {
+        const std::size_t row = qv::claims::findLineRow(f.table, rows, occurrence, line, segment);
+        EXPECT_EQ(row, walked[i]) << fixture << " claim " << claim << " rows " << rows.first << "-" << rows.end
+                                  << " occurrence " << occurrence << " line \"" << line << "\" " << segment.id << "*"
+                                  << segment.qualifier;
+        found += row != 0 ? 1 : 0;
+        ++i;
+      });
+      compared += i;
+    }
+  }
+  EXPECT_GT(compared, 10000u);
+  EXPECT_GT(found, 100u);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // ids, their elements cut once, and the rows of each id, so a lookup jumps
 // to its segment instead of walking the claim. On every real 837 sample,
 // every name of the catalogue at every CLM of every claim must read the
-// same through those rows as through the plain scans of the table.
+// same through those rows as through the plain scans of the table, and the
+// same again when the name was worked out once for the run.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,20 +47,29 @@ TEST(ExportClaimIndex, EveryValueOfEverySampleReadsAsThePlainScan) {
     const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::File);
     const std::vector<std::string> names =
         namesOf(fullCatalogue({"837", claimTypeOfFirstClaim(table, starts), false, dir.path()}));
+    // Each name worked out once, as the export's field list is.
+    std::vector<claims::ResolvedFieldName> resolved;
+    for (const std::string& name : names) resolved.push_back(claims::resolveFieldName(name, {}));
     // One cache walked over the claims in order, as the export keeps it.
     claims::ClaimMemoCache cache;
     for (int claim = 1; claim <= static_cast<int>(starts.count()); ++claim) {
       const int clms = std::max(1, claims::clmCount(table, starts, claim));
       for (int occurrence = 1; occurrence <= clms; ++occurrence) {
         const claims::ClaimRef ref{table, starts, claim, occurrence};
-        for (const std::string& name : names) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+          const std::string& name = names[i];
           const std::string plain = claims::fieldValue(ref, name, {});
+          const std::string plainClaim = claims::claimFieldValue(ref, name, {});
           const auto kept = cache.use(table, starts, claim);
           const std::string indexed = claims::fieldValue(ref, name, {});
-          ++compared;
+          const std::string byResolvedName = claims::claimFieldValue(ref, resolved[i], {});
+          compared += 2;
           if (indexed != plain && ++differing <= 20)
             ADD_FAILURE() << "claim " << claim << "." << occurrence << " " << name << ": \"" << indexed
                           << "\", plain scan \"" << plain << "\"";
+          if (byResolvedName != plainClaim && ++differing <= 20)
+            ADD_FAILURE() << "claim " << claim << "." << occurrence << " " << name << " worked out once: \""
+                          << byResolvedName << "\", plain scan \"" << plainClaim << "\"";
         }
       }
     }

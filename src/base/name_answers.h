@@ -8,8 +8,9 @@
 
 namespace qv {
 
-// Answers that depend on a field name only, kept for names asked over and
-// over (every field of every claim of an export or a report). Looked up
+// Answers that depend on a field name only (its dictionary group, which
+// line rule or getter reads it), kept for names asked over and over (every
+// field of every claim of an export or a report). Looked up
 // by string_view, without building a string; a bounded number of names is
 // kept, so a stream of made-up names cannot grow it without end. Not
 // shared between threads: keep one per thread (thread_local) or per owner

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "claims/name_memo.h"
+#include "base/name_answers.h"
 #include "claims/user_fields.h"
 
 namespace qv::claims {
@@ -220,8 +220,8 @@ ClaimFieldGroup findKeyGroup(std::string_view name) {
 
 ClaimFieldGroup keyGroupOf(std::string_view name) {
   // Finding a name's key tries each of its beginnings: the answers are kept.
-  thread_local NameMemo<ClaimFieldGroup> answered;
-  return answered.get(name, findKeyGroup);
+  thread_local NameAnswers<ClaimFieldGroup> answered;
+  return answered.answer(name, findKeyGroup);
 }
 
 ClaimFieldGroup fieldGroupOf(std::string_view name, const UserExportFields& userFields) {

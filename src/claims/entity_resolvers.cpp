@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "claims/claim_fields.h"
-#include "claims/name_memo.h"
+#include "base/name_answers.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
@@ -317,8 +317,8 @@ FamilyAsk familyAskOf(ClaimFieldGroup group, std::string_view name) {
 std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
                              FacilityEntity facility) {
   // Names come back for every claim: what each asks for is kept per thread.
-  thread_local NameMemo<FamilyAsk> asks;
-  FamilyAsk ask = asks.get(name, [group](std::string_view n) { return familyAskOf(group, n); });
+  thread_local NameAnswers<FamilyAsk> asks;
+  FamilyAsk ask = asks.answer(name, [group](std::string_view n) { return familyAskOf(group, n); });
   if (ask.group != group) ask = familyAskOf(group, name);
   switch (ask.kind) {
     case FamilyAsk::Kind::None:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "claims/code_texts.h"
-#include "claims/name_memo.h"
+#include "base/name_answers.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
 
@@ -325,8 +325,8 @@ std::string lineAnswer(const LineAsk& ask, const ClaimRef& claim, std::string_vi
 }  // namespace
 
 std::string resolveServiceLineField(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
-  thread_local NameMemo<LineAsk> asks;
-  return lineAnswer(asks.get(name, lineAskOf), claim, name);
+  thread_local NameAnswers<LineAsk> asks;
+  return lineAnswer(asks.answer(name, lineAskOf), claim, name);
 }
 
 struct ServiceLinePlan {

@@ -1,8 +1,11 @@
 // The claim list's modes without a window: the claims report renderings,
 // the claim forms and export, the per-claim writer runs and the files that
 // "Create 276" and "Create 837" write.
+#include <algorithm>
+#include <future>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/file_names.h"
@@ -66,6 +69,47 @@ class ClaimTexts {
   ClaimDataCall data_;
   claims::ClaimMemoCache memos_;
 };
+
+// PERF: a claim's report text reads only the shared table, so the claims of
+// a report are written in blocks by up to four threads, each block onto a
+// text of its own, and the blocks appended to `text` in claim order.
+// writeClaim(k, out) appends claim k's part onto `out`; the rows of claim k
+// are kept (on the block's thread) while it writes.
+template <class WriteClaim>
+void appendClaimsInOrder(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts, int claimCount,
+                         const WriteClaim& writeClaim) {
+  constexpr int kBlock = 1024;
+  const int threads =
+      claimCount <= kBlock ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+  std::size_t bytesPerClaim = 0;  // from the first block, to size the texts
+  for (int first = 1; first <= claimCount; first += kBlock * threads) {
+    std::vector<std::future<std::string>> blocks;
+    for (int t = 0; t < threads; ++t) {
+      const int from = first + t * kBlock;
+      if (from > claimCount) break;
+      const int to = std::min(claimCount, from + kBlock - 1);
+      const auto build = [&table, &starts, &writeClaim, from, to, bytesPerClaim] {
+        std::string block;
+        block.reserve(bytesPerClaim * static_cast<std::size_t>(to - from + 1) * 9 / 8);
+        claims::ClaimMemoCache memos;
+        for (int k = from; k <= to; ++k) {
+          const auto rows = memos.use(table, starts, k);
+          writeClaim(k, block);
+        }
+        return block;
+      };
+      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
+    }
+    for (std::future<std::string>& pending : blocks) {
+      const std::string block = pending.get();
+      if (bytesPerClaim == 0 && !block.empty()) {
+        bytesPerClaim = block.size() / static_cast<std::size_t>(std::min(kBlock, claimCount));
+        text.reserve(text.size() + bytesPerClaim * static_cast<std::size_t>(claimCount) * 9 / 8 + block.size());
+      }
+      text += block;
+    }
+  }
+}
 
 // The folder the writers put their files in: slot 3 of the request when it
 // names an existing folder, else the working folder.
@@ -343,17 +387,16 @@ std::string claimsHtml(const ClaimListCall& call) {
             "</A><BR><BR>";
   }
   html += "<HR>";
-  ClaimTexts texts(call, n, ClaimDataOutput::Html);
-  for (int k = 1; k <= n; ++k) {
+  appendClaimsInOrder(html, table, call.claimStarts, n, [&call](int k, std::string& out) {
     const std::string number = std::to_string(k);
-    html += "<H3>Claim # :";
-    html += number;
-    html += "</H3><A name=";
-    html += number;
-    html += "><A HREF=" + quote + "#0000" + quote + "> [TOP] - </A>";
-    html += texts.of(k);
-    html += "<BR><HR>";
-  }
+    out += "<H3>Claim # :";
+    out += number;
+    out += "</H3><A name=";
+    out += number;
+    out += "><A HREF=\"#0000\"> [TOP] - </A>";
+    appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html);
+    out += "<BR><HR>";
+  });
   html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
           escapeHtml(call.file.string()) + "<BR><BR>";
   return html;
@@ -372,14 +415,13 @@ std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
   std::string text;
   // Each claim's text is appended where it stands, not joined first.
   auto appendClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
-    ClaimTexts texts(call, n, output);
-    for (int k = 1; k <= n; ++k) {
-      text += "Claim # :";
-      text += std::to_string(k);
-      text += afterHeading;
-      text += texts.of(k);
-      text += afterClaim;
-    }
+    appendClaimsInOrder(text, *call.table, call.claimStarts, n, [&](int k, std::string& out) {
+      out += "Claim # :";
+      out += std::to_string(k);
+      out += afterHeading;
+      appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, output);
+      out += afterClaim;
+    });
   };
   switch (format) {
     case ReportFormat::Text:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "claims/claim_scan.h"
@@ -19,5 +20,11 @@ enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
 // of CLM segments rendered.
 void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
                      const claims::UserExportFields& userFields);
+
+// The same lines appended onto a report's text: each line but the last (the
+// views' closing line), escaped by appendEscaped when given, then `after`.
+void appendClaimText(std::string& text, const claims::ClaimRef& claim, ClaimTextView view,
+                     const claims::UserExportFields& userFields, std::string_view after,
+                     void (*appendEscaped)(std::string& out, std::string_view line));
 
 }  // namespace qv::listings

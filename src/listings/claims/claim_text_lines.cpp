@@ -4,15 +4,39 @@
 
 namespace qv::listings::claimtext {
 
-LineWriter::LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
+LineWriter::LineWriter(std::vector<std::string>& lines) : lines_(&lines) {}
+
+LineWriter::LineWriter(std::string& text, std::string_view after, AppendEscaped appendEscaped)
+    : text_(&text), after_(after), appendEscaped_(appendEscaped) {}
 
 void LineWriter::line(std::string text) {
-  if (!replacedFirst_ && !lines_.empty()) {
-    lines_.back() = std::move(text);
+  if (text_) {
+    lastLineStart_ = text_->size();
+    if (appendEscaped_) appendEscaped_(*text_, text);
+    else text_->append(text);
+    text_->append(after_);
+    return;
+  }
+  if (!replacedFirst_ && !lines_->empty()) {
+    lines_->back() = std::move(text);
   } else {
-    lines_.push_back(std::move(text));
+    lines_->push_back(std::move(text));
   }
   replacedFirst_ = true;
+}
+
+void LineWriter::emptyLine() {
+  if (text_) {
+    lastLineStart_ = text_->size();
+    text_->append(after_);
+    return;
+  }
+  line({});
+}
+
+void LineWriter::finish() {
+  if (text_ && lastLineStart_ != std::string::npos) text_->resize(lastLineStart_);
+  lastLineStart_ = std::string::npos;
 }
 
 std::string ClaimFields::remembered(char getter, int occurrence, std::string_view name) const {
@@ -65,9 +89,10 @@ std::string blanks(int count) { return std::string(static_cast<std::size_t>(coun
 std::string numbered(std::string_view base, int n) { return std::string(base) + std::to_string(n); }
 
 std::string numbered2(std::string_view base, int n) {
-  std::string digits = std::to_string(n);
-  if (digits.size() < 2) digits.insert(0, "0");
-  return std::string(base) + digits;
+  std::string name(base);
+  if (n >= 0 && n < 10) name += '0';
+  name += std::to_string(n);
+  return name;
 }
 
 std::string valueOf(const ClaimFields& fields, std::string_view name, Level level) {

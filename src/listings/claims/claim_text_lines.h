@@ -22,15 +22,27 @@ namespace qv::listings::claimtext {
 // Appends display lines to the caller's array. The first line written
 // replaces the text of the array's last element (the dialog hands an array
 // of one placeholder line); every later line is a new element.
+//
+// Or, for a report, appends the lines straight onto the report's text, each
+// (escaped when an escape is given) followed by `after`; finish() takes the
+// last line back off (the views end on a closing line no report shows).
 class LineWriter {
  public:
+  using AppendEscaped = void (*)(std::string& out, std::string_view text);
   explicit LineWriter(std::vector<std::string>& lines);
+  LineWriter(std::string& text, std::string_view after, AppendEscaped appendEscaped);
   void line(std::string text);
-  void emptyLine() { line({}); }
+  void emptyLine();
+  // Report text only: drops the last line written.
+  void finish();
 
  private:
-  std::vector<std::string>& lines_;
+  std::vector<std::string>* lines_ = nullptr;
   bool replacedFirst_ = false;
+  std::string* text_ = nullptr;
+  std::string_view after_;
+  AppendEscaped appendEscaped_ = nullptr;
+  std::size_t lastLineStart_ = std::string::npos;
 };
 
 // Reads the values of one claim: claim-level names at an occurrence,

@@ -108,18 +108,19 @@ std::string drawClaimPdf(PdfDocument& pdf, int claim, const std::vector<std::str
 }
 
 void appendClaimReportText(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts, int claim,
-                           const claims::UserExportFields& userFields, ClaimDataOutput output) {
+                           const claims::UserExportFields& userFields, ClaimDataOutput output,
+                           const ClaimTextAnswers& answers) {
   const claims::ClaimRowMemo memo(table, starts, claim);
   const claims::ClaimRef ref{table, starts, claim, std::max(1, claims::clmCount(table, starts, claim))};
   switch (output) {
     case ClaimDataOutput::Text:
-      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "\r\n", nullptr);
+      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "\r\n", nullptr, answers);
       return;
     case ClaimDataOutput::Html:
-      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "<BR>", appendEscapedHtml);
+      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "<BR>", appendEscapedHtml, answers);
       return;
     case ClaimDataOutput::Rtf:
-      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "\\par\r\n", appendEscapedRtf);
+      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "\\par\r\n", appendEscapedRtf, answers);
       return;
     default:
       return;

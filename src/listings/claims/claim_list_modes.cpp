@@ -73,8 +73,9 @@ class ClaimTexts {
 // PERF: a claim's report text reads only the shared table, so the claims of
 // a report are written in blocks by up to four threads, each block onto a
 // text of its own, and the blocks appended to `text` in claim order.
-// writeClaim(k, out) appends claim k's part onto `out`; the rows of claim k
-// are kept (on the block's thread) while it writes.
+// writeClaim(k, out, answers) appends claim k's part onto `out`; the rows of
+// claim k are kept (on the block's thread) while it writes, and the block's
+// claims share the answers store of their thread.
 template <class WriteClaim>
 void appendClaimsInOrder(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts, int claimCount,
                          const WriteClaim& writeClaim) {
@@ -92,9 +93,10 @@ void appendClaimsInOrder(std::string& text, const SegmentTable& table, const Cla
         std::string block;
         block.reserve(bytesPerClaim * static_cast<std::size_t>(to - from + 1) * 9 / 8);
         claims::ClaimMemoCache memos;
+        const ClaimTextAnswers answers = newClaimTextAnswers();
         for (int k = from; k <= to; ++k) {
           const auto rows = memos.use(table, starts, k);
-          writeClaim(k, block);
+          writeClaim(k, block, answers);
         }
         return block;
       };
@@ -387,14 +389,14 @@ std::string claimsHtml(const ClaimListCall& call) {
             "</A><BR><BR>";
   }
   html += "<HR>";
-  appendClaimsInOrder(html, table, call.claimStarts, n, [&call](int k, std::string& out) {
+  appendClaimsInOrder(html, table, call.claimStarts, n, [&call](int k, std::string& out, const ClaimTextAnswers& answers) {
     const std::string number = std::to_string(k);
     out += "<H3>Claim # :";
     out += number;
     out += "</H3><A name=";
     out += number;
     out += "><A HREF=\"#0000\"> [TOP] - </A>";
-    appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html);
+    appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html, answers);
     out += "<BR><HR>";
   });
   html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
@@ -415,11 +417,11 @@ std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
   std::string text;
   // Each claim's text is appended where it stands, not joined first.
   auto appendClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
-    appendClaimsInOrder(text, *call.table, call.claimStarts, n, [&](int k, std::string& out) {
+    appendClaimsInOrder(text, *call.table, call.claimStarts, n, [&](int k, std::string& out, const ClaimTextAnswers& answers) {
       out += "Claim # :";
       out += std::to_string(k);
       out += afterHeading;
-      appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, output);
+      appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, output, answers);
       out += afterClaim;
     });
   };

@@ -4,6 +4,7 @@
 // the report modes join them into text, HTML or RTF.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,16 @@
 #include "claims/user_fields.h"
 
 namespace qv::listings {
+
+namespace claimtext {
+class AnswerStore;
+}
+
+// What the texts of claim after claim keep on one thread: the names they
+// read, each resolved once. One store serves one thread and one set of
+// user fields.
+using ClaimTextAnswers = std::shared_ptr<claimtext::AnswerStore>;
+ClaimTextAnswers newClaimTextAnswers();
 
 enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
 
@@ -25,6 +36,7 @@ void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& cl
 // views' closing line), escaped by appendEscaped when given, then `after`.
 void appendClaimText(std::string& text, const claims::ClaimRef& claim, ClaimTextView view,
                      const claims::UserExportFields& userFields, std::string_view after,
-                     void (*appendEscaped)(std::string& out, std::string_view line));
+                     void (*appendEscaped)(std::string& out, std::string_view line),
+                     const ClaimTextAnswers& answers = nullptr);
 
 }  // namespace qv::listings

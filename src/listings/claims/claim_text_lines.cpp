@@ -39,14 +39,28 @@ void LineWriter::finish() {
   lastLineStart_ = std::string::npos;
 }
 
+std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
+                               const claims::UserExportFields& userFields) {
+  // Names resolved with other user fields may belong to other groups.
+  if (userFields_ != &userFields) {
+    answers_.clear();
+    userFields_ = &userFields;
+  }
+  auto found = answers_.find(AnswerKeyView{getter, at.occurrence, name});
+  if (found == answers_.end())
+    found = answers_.emplace(AnswerKey{getter, at.occurrence, std::string(name)},
+                             Answer{claims::resolveFieldName(name, userFields), 0, {}}).first;
+  Answer& answer = found->second;
+  if (answer.reader != reader) {
+    answer.value = getter == 'H' ? claims::headerFieldValue(at, answer.resolved, userFields)
+                                 : claims::claimFieldValue(at, answer.resolved, userFields);
+    answer.reader = reader;
+  }
+  return answer.value;
+}
+
 std::string ClaimFields::remembered(char getter, int occurrence, std::string_view name) const {
-  if (const auto found = answers_->find(AnswerKeyView{getter, occurrence, name}); found != answers_->end())
-    return found->second;
-  const claims::ClaimRef at{claim_.table, claim_.starts, claim_.claim, occurrence};
-  std::string value = getter == 'H' ? claims::headerFieldValue(at, name, userFields_)
-                                    : claims::claimFieldValue(at, name, userFields_);
-  answers_->emplace(AnswerKey{getter, occurrence, std::string(name)}, value);
-  return value;
+  return answers_->value(reader_, getter, {claim_.table, claim_.starts, claim_.claim, occurrence}, name, userFields_);
 }
 
 std::string ClaimFields::claimValue(std::string_view name) const { return remembered('C', claim_.occurrence, name); }
@@ -58,7 +72,7 @@ std::string ClaimFields::claimValueAt(int occurrence, std::string_view name) con
 std::string ClaimFields::headerValue(std::string_view name) const { return remembered('H', claim_.occurrence, name); }
 
 ClaimFields ClaimFields::atOccurrence(int occurrence) const {
-  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_, answers_);
+  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_, answers_, reader_);
 }
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }

@@ -6,6 +6,7 @@
 // numbered loops, the provider levels) is a small helper here.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
 #include "claims/user_fields.h"
 
@@ -45,31 +47,21 @@ class LineWriter {
   std::size_t lastLineStart_ = std::string::npos;
 };
 
-// Reads the values of one claim: claim-level names at an occurrence,
-// header-level names without one. A view asks many names more than once
-// (a row's value, its test, its label): each answer is read once and kept
-// while this object (and the copies made of it) lives.
-class ClaimFields {
+// The answers readers keep: by getter ('C' claim, 'H' header), occurrence
+// and name, each with its name resolved once and the value of the reader
+// that last asked it. A store may serve one claim's reader or, kept by a
+// report, the readers of claim after claim on one thread: a reader's own
+// answers are told apart by its number, so a name is resolved once per
+// store and its entry reused for every claim.
+class AnswerStore {
  public:
-  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields)
-      : claim_(claim), userFields_(userFields) {}
-
-  // Claim-level value at the claim's own occurrence.
-  std::string claimValue(std::string_view name) const;
-  // Claim-level value at occurrence k.
-  std::string claimValueAt(int occurrence, std::string_view name) const;
-  // Header-level value.
-  std::string headerValue(std::string_view name) const;
-
-  int occurrence() const { return claim_.occurrence; }
-  const claims::ClaimRef& claim() const { return claim_; }
-  const claims::UserExportFields& userFields() const { return userFields_; }
-  // The same claim read at another occurrence.
-  ClaimFields atOccurrence(int occurrence) const;
+  // A number for a new reader: answers kept for earlier readers no longer count.
+  std::uint64_t newReader() { return ++lastReader_; }
+  // The value of the name for the reader, read when the reader has not asked it yet.
+  std::string value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
+                    const claims::UserExportFields& userFields);
 
  private:
-  // Answers by getter ('C' claim, 'H' header), occurrence and name, found
-  // without building a key.
   struct AnswerKey {
     char getter;
     int occurrence;
@@ -98,16 +90,57 @@ class ClaimFields {
       return x.getter == y.getter && x.occurrence == y.occurrence && x.name == y.name;
     }
   };
-  using Answers = std::unordered_map<AnswerKey, std::string, AnswerHash, AnswerEqual>;
+  struct Answer {
+    claims::ResolvedFieldName resolved;
+    std::uint64_t reader = 0;  // whose value `value` is
+    std::string value;
+  };
+
+  // A claim view asks some 150 names: room for them from the start.
+  std::unordered_map<AnswerKey, Answer, AnswerHash, AnswerEqual> answers_{256};
+  // The user fields the names were resolved with.
+  const claims::UserExportFields* userFields_ = nullptr;
+  std::uint64_t lastReader_ = 0;
+};
+
+// Reads the values of one claim: claim-level names at an occurrence,
+// header-level names without one. A view asks many names more than once
+// (a row's value, its test, its label): each answer is read once and kept
+// while this object (and the copies made of it) lives, in its own store or
+// in the one it is handed.
+class ClaimFields {
+ public:
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields,
+              std::shared_ptr<AnswerStore> store = nullptr)
+      : claim_(claim),
+        userFields_(userFields),
+        answers_(store ? std::move(store) : std::make_shared<AnswerStore>()),
+        reader_(answers_->newReader()) {}
+
+  // Claim-level value at the claim's own occurrence.
+  std::string claimValue(std::string_view name) const;
+  // Claim-level value at occurrence k.
+  std::string claimValueAt(int occurrence, std::string_view name) const;
+  // Header-level value.
+  std::string headerValue(std::string_view name) const;
+
+  int occurrence() const { return claim_.occurrence; }
+  const claims::ClaimRef& claim() const { return claim_; }
+  const claims::UserExportFields& userFields() const { return userFields_; }
+  // The same claim read at another occurrence.
+  ClaimFields atOccurrence(int occurrence) const;
+
+ private:
   std::string remembered(char getter, int occurrence, std::string_view name) const;
-  // A reader sharing another's answers.
-  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields, std::shared_ptr<Answers> answers)
-      : claim_(claim), userFields_(userFields), answers_(std::move(answers)) {}
+  // A reader of the same claim sharing another's answers.
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields,
+              std::shared_ptr<AnswerStore> answers, std::uint64_t reader)
+      : claim_(claim), userFields_(userFields), answers_(std::move(answers)), reader_(reader) {}
 
   claims::ClaimRef claim_;
   const claims::UserExportFields& userFields_;
-  // A claim view asks some 150 names: room for them from the start.
-  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>(256);
+  std::shared_ptr<AnswerStore> answers_;
+  std::uint64_t reader_;
 };
 
 // Whether a row is shown, tested on the row's value (or on its test field).

@@ -39,19 +39,41 @@ void LineWriter::finish() {
   lastLineStart_ = std::string::npos;
 }
 
+namespace {
+
+// Whether the header getter reads the name from the file's first block
+// alone: the submitter, receiver, billing and pay-to providers of the
+// header's groups (the billing-provider group's own providers, asked as
+// HIERARCHIALCLAIM..., are another group).
+bool fromFirstBlock(const claims::ResolvedFieldName& name) {
+  using G = claims::ClaimFieldGroup;
+  const int group = static_cast<int>(name.group);
+  if (group < static_cast<int>(G::SetHeaderAndSubmitter) || group > static_cast<int>(G::PayToProviderReferences))
+    return false;
+  const std::string_view upper = name.upper;
+  return upper.starts_with("SUBMITTER") || upper.starts_with("RECEIVER") || upper.starts_with("BILLINGPROVIDER") ||
+         upper.starts_with("PAYTOPROVIDER");
+}
+
+}  // namespace
+
 std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                                const claims::UserExportFields& userFields) {
   // Names resolved with other user fields may belong to other groups.
-  if (userFields_ != &userFields) {
+  if (userFields_ != &userFields || table_ != &at.table) {
     answers_.clear();
     userFields_ = &userFields;
+    table_ = &at.table;
   }
   auto found = answers_.find(AnswerKeyView{getter, at.occurrence, name});
-  if (found == answers_.end())
+  if (found == answers_.end()) {
+    claims::ResolvedFieldName resolved = claims::resolveFieldName(name, userFields);
+    const bool sameForEveryClaim = getter == 'H' && fromFirstBlock(resolved);
     found = answers_.emplace(AnswerKey{getter, at.occurrence, std::string(name)},
-                             Answer{claims::resolveFieldName(name, userFields), 0, {}}).first;
+                             Answer{std::move(resolved), 0, {}, sameForEveryClaim}).first;
+  }
   Answer& answer = found->second;
-  if (answer.reader != reader) {
+  if (answer.reader != reader && !(answer.sameForEveryClaim && answer.reader != 0)) {
     answer.value = getter == 'H' ? claims::headerFieldValue(at, answer.resolved, userFields)
                                  : claims::claimFieldValue(at, answer.resolved, userFields);
     answer.reader = reader;

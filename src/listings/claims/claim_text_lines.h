@@ -52,7 +52,9 @@ class LineWriter {
 // that last asked it. A store may serve one claim's reader or, kept by a
 // report, the readers of claim after claim on one thread: a reader's own
 // answers are told apart by its number, so a name is resolved once per
-// store and its entry reused for every claim.
+// store and its entry reused for every claim. The values of the file's
+// first block (its submitter, receiver, billing and pay-to providers) are
+// the same for every claim of the table: they are read once per store.
 class AnswerStore {
  public:
   // A number for a new reader: answers kept for earlier readers no longer count.
@@ -92,14 +94,16 @@ class AnswerStore {
   };
   struct Answer {
     claims::ResolvedFieldName resolved;
-    std::uint64_t reader = 0;  // whose value `value` is
+    std::uint64_t reader = 0;  // whose value `value` is; 0: none yet
     std::string value;
+    bool sameForEveryClaim = false;
   };
 
   // A claim view asks some 150 names: room for them from the start.
   std::unordered_map<AnswerKey, Answer, AnswerHash, AnswerEqual> answers_{256};
-  // The user fields the names were resolved with.
+  // The user fields the names were resolved with, the table read.
   const claims::UserExportFields* userFields_ = nullptr;
+  const SegmentTable* table_ = nullptr;
   std::uint64_t lastReader_ = 0;
 };
 

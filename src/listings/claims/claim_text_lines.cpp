@@ -39,43 +39,67 @@ void LineWriter::finish() {
   lastLineStart_ = std::string::npos;
 }
 
-namespace {
-
-// Whether the header getter reads the name from the file's first block
-// alone: the submitter, receiver, billing and pay-to providers of the
-// header's groups (the billing-provider group's own providers, asked as
-// HIERARCHIALCLAIM..., are another group).
-bool fromFirstBlock(const claims::ResolvedFieldName& name) {
+AnswerStore::Shared AnswerStore::sharedBy(char getter, const claims::ResolvedFieldName& name) {
   using G = claims::ClaimFieldGroup;
   const int group = static_cast<int>(name.group);
-  if (group < static_cast<int>(G::SetHeaderAndSubmitter) || group > static_cast<int>(G::PayToProviderReferences))
-    return false;
+  const auto within = [group](G first, G last) {
+    return group >= static_cast<int>(first) && group <= static_cast<int>(last);
+  };
   const std::string_view upper = name.upper;
-  return upper.starts_with("SUBMITTER") || upper.starts_with("RECEIVER") || upper.starts_with("BILLINGPROVIDER") ||
-         upper.starts_with("PAYTOPROVIDER");
+  // The header getter reads the submitter, receiver, billing and pay-to
+  // providers of the header's groups from the file's first block alone.
+  if (getter == 'H' && within(G::SetHeaderAndSubmitter, G::PayToProviderReferences) &&
+      (upper.starts_with("SUBMITTER") || upper.starts_with("RECEIVER") || upper.starts_with("BILLINGPROVIDER") ||
+       upper.starts_with("PAYTOPROVIDER")))
+    return Shared::File;
+  // The claim's own and its group's billing and pay-to providers are those
+  // of the billing-provider group the claim belongs to.
+  if ((within(G::UnitBillingProvider, G::UnitPayToProviderReferences) &&
+       (upper.starts_with("CLAIMBILLINGPROVIDER") || upper.starts_with("CLAIMPAYTOPROVIDER"))) ||
+      (within(G::GroupBillingProvider, G::GroupPayToProviderReferences) &&
+       (upper.starts_with("HIERARCHIALCLAIMBILLINGPROVIDER") || upper.starts_with("HIERARCHIALCLAIMPAYTOPROVIDER"))))
+    return Shared::BillingGroup;
+  return Shared::No;
 }
 
-}  // namespace
+claims::RowRange AnswerStore::billingGroupOf(std::uint64_t reader, const claims::ClaimRef& at) {
+  if (groupReader_ != reader) {
+    group_ = claims::billingGroupRows(at.table, at.starts, at.claim);
+    groupReader_ = reader;
+  }
+  return group_;
+}
 
 std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                                const claims::UserExportFields& userFields) {
   // Names resolved with other user fields may belong to other groups.
-  if (userFields_ != &userFields || table_ != &at.table) {
+  if (userFields_ != &userFields || table_ != &at.table || starts_ != &at.starts) {
     answers_.clear();
     userFields_ = &userFields;
     table_ = &at.table;
+    starts_ = &at.starts;
+    groupReader_ = 0;
   }
   auto found = answers_.find(AnswerKeyView{getter, at.occurrence, name});
   if (found == answers_.end()) {
     claims::ResolvedFieldName resolved = claims::resolveFieldName(name, userFields);
-    const bool sameForEveryClaim = getter == 'H' && fromFirstBlock(resolved);
+    const Shared shared = sharedBy(getter, resolved);
     found = answers_.emplace(AnswerKey{getter, at.occurrence, std::string(name)},
-                             Answer{std::move(resolved), 0, {}, sameForEveryClaim}).first;
+                             Answer{std::move(resolved), 0, {}, shared, {}}).first;
   }
   Answer& answer = found->second;
-  if (answer.reader != reader && !(answer.sameForEveryClaim && answer.reader != 0)) {
-    answer.value = getter == 'H' ? claims::headerFieldValue(at, answer.resolved, userFields)
-                                 : claims::claimFieldValue(at, answer.resolved, userFields);
+  if (answer.reader != reader) {
+    bool kept = false;
+    if (answer.shared == Shared::File) {
+      kept = answer.reader != 0;
+    } else if (answer.shared == Shared::BillingGroup) {
+      const claims::RowRange group = billingGroupOf(reader, at);
+      kept = answer.reader != 0 && !group.empty() && group.first == answer.group.first && group.end == answer.group.end;
+      answer.group = group;
+    }
+    if (!kept)
+      answer.value = getter == 'H' ? claims::headerFieldValue(at, answer.resolved, userFields)
+                                   : claims::claimFieldValue(at, answer.resolved, userFields);
     answer.reader = reader;
   }
   return answer.value;

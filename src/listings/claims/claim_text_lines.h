@@ -54,7 +54,8 @@ class LineWriter {
 // answers are told apart by its number, so a name is resolved once per
 // store and its entry reused for every claim. The values of the file's
 // first block (its submitter, receiver, billing and pay-to providers) are
-// the same for every claim of the table: they are read once per store.
+// the same for every claim of the table: they are read once per store; the
+// providers of a billing-provider group once per group.
 class AnswerStore {
  public:
   // A number for a new reader: answers kept for earlier readers no longer count.
@@ -92,18 +93,31 @@ class AnswerStore {
       return x.getter == y.getter && x.occurrence == y.occurrence && x.name == y.name;
     }
   };
+  // Which claims an answer holds for.
+  enum class Shared : char {
+    No,            // the reader's claim
+    File,          // every claim of the table
+    BillingGroup,  // every claim of one billing-provider group
+  };
+  static Shared sharedBy(char getter, const claims::ResolvedFieldName& name);
   struct Answer {
     claims::ResolvedFieldName resolved;
     std::uint64_t reader = 0;  // whose value `value` is; 0: none yet
     std::string value;
-    bool sameForEveryClaim = false;
+    Shared shared = Shared::No;
+    claims::RowRange group;  // the billing-provider group `value` was read in
   };
+  // The billing-provider group of the reader's claim.
+  claims::RowRange billingGroupOf(std::uint64_t reader, const claims::ClaimRef& at);
 
   // A claim view asks some 150 names: room for them from the start.
   std::unordered_map<AnswerKey, Answer, AnswerHash, AnswerEqual> answers_{256};
   // The user fields the names were resolved with, the table read.
   const claims::UserExportFields* userFields_ = nullptr;
   const SegmentTable* table_ = nullptr;
+  const ClaimStartIndex* starts_ = nullptr;
+  std::uint64_t groupReader_ = 0;  // whose billing-provider group `group_` is
+  claims::RowRange group_;
   std::uint64_t lastReader_ = 0;
 };
 

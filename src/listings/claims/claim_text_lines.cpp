@@ -1,5 +1,7 @@
 #include "listings/claims/claim_text_lines.h"
 
+#include <algorithm>
+
 #include "claims/claim_fields.h"
 
 namespace qv::listings::claimtext {
@@ -70,24 +72,50 @@ claims::RowRange AnswerStore::billingGroupOf(std::uint64_t reader, const claims:
   return group_;
 }
 
+AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::string_view name,
+                                            const claims::UserExportFields& userFields) {
+  const std::size_t hash = std::hash<std::string_view>{}(name) * 31 + static_cast<std::size_t>(occurrence) * 4 +
+                           static_cast<std::size_t>(getter == 'H');
+  std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+    if (slots_[at].hash != hash) continue;
+    Answer& answer = answers_[slots_[at].entry - 1];
+    if (answer.getter == getter && answer.occurrence == occurrence && answer.name == name) return answer;
+  }
+  // Not asked yet: a new entry, the slots doubled when half full.
+  claims::ResolvedFieldName resolved = claims::resolveFieldName(name, userFields);
+  const Shared shared = sharedBy(getter, resolved);
+  answers_.push_back(Answer{getter, occurrence, std::string(name), std::move(resolved), 0, {}, shared, {}});
+  if (answers_.size() * 2 > slots_.size()) {
+    std::vector<Slot> grown(slots_.size() * 2);
+    mask = grown.size() - 1;
+    for (const Slot& slot : slots_) {
+      if (slot.entry == 0) continue;
+      std::size_t to = slot.hash & mask;
+      while (grown[to].entry != 0) to = (to + 1) & mask;
+      grown[to] = slot;
+    }
+    slots_ = std::move(grown);
+    at = hash & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+  }
+  slots_[at] = Slot{hash, static_cast<std::uint32_t>(answers_.size())};
+  return answers_.back();
+}
+
 std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                                const claims::UserExportFields& userFields) {
   // Names resolved with other user fields may belong to other groups.
   if (userFields_ != &userFields || table_ != &at.table || starts_ != &at.starts) {
     answers_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
     userFields_ = &userFields;
     table_ = &at.table;
     starts_ = &at.starts;
     groupReader_ = 0;
   }
-  auto found = answers_.find(AnswerKeyView{getter, at.occurrence, name});
-  if (found == answers_.end()) {
-    claims::ResolvedFieldName resolved = claims::resolveFieldName(name, userFields);
-    const Shared shared = sharedBy(getter, resolved);
-    found = answers_.emplace(AnswerKey{getter, at.occurrence, std::string(name)},
-                             Answer{std::move(resolved), 0, {}, shared, {}}).first;
-  }
-  Answer& answer = found->second;
+  Answer& answer = answerFor(getter, at.occurrence, name, userFields);
   if (answer.reader != reader) {
     bool kept = false;
     if (answer.shared == Shared::File) {

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,34 +64,6 @@ class AnswerStore {
                     const claims::UserExportFields& userFields);
 
  private:
-  struct AnswerKey {
-    char getter;
-    int occurrence;
-    std::string name;
-  };
-  struct AnswerKeyView {
-    char getter;
-    int occurrence;
-    std::string_view name;
-  };
-  struct AnswerHash {
-    using is_transparent = void;
-    std::size_t operator()(const AnswerKeyView& k) const {
-      return std::hash<std::string_view>{}(k.name) * 31 + static_cast<std::size_t>(k.occurrence) * 4 +
-             static_cast<std::size_t>(k.getter == 'H');
-    }
-    std::size_t operator()(const AnswerKey& k) const { return (*this)(AnswerKeyView{k.getter, k.occurrence, k.name}); }
-  };
-  struct AnswerEqual {
-    using is_transparent = void;
-    static AnswerKeyView view(const AnswerKey& k) { return {k.getter, k.occurrence, k.name}; }
-    static const AnswerKeyView& view(const AnswerKeyView& k) { return k; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      const AnswerKeyView x = view(a), y = view(b);
-      return x.getter == y.getter && x.occurrence == y.occurrence && x.name == y.name;
-    }
-  };
   // Which claims an answer holds for.
   enum class Shared : char {
     No,            // the reader's claim
@@ -101,6 +72,10 @@ class AnswerStore {
   };
   static Shared sharedBy(char getter, const claims::ResolvedFieldName& name);
   struct Answer {
+    // The key: getter, occurrence, name.
+    char getter = 'C';
+    int occurrence = 0;
+    std::string name;
     claims::ResolvedFieldName resolved;
     std::uint64_t reader = 0;  // whose value `value` is; 0: none yet
     std::string value;
@@ -110,8 +85,18 @@ class AnswerStore {
   // The billing-provider group of the reader's claim.
   claims::RowRange billingGroupOf(std::uint64_t reader, const claims::ClaimRef& at);
 
-  // A claim view asks some 150 names: room for them from the start.
-  std::unordered_map<AnswerKey, Answer, AnswerHash, AnswerEqual> answers_{256};
+  // The entry of a key, made (with its name resolved) when first asked.
+  Answer& answerFor(char getter, int occurrence, std::string_view name, const claims::UserExportFields& userFields);
+
+  // PERF: an open-addressed table of (hash, entry + 1) slots over the
+  // entries, so that each of the hundreds of names a claim view asks is
+  // found without a node to follow; room for 256 names from the start.
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t entry = 0;  // 0: empty
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(512);
+  std::vector<Answer> answers_;
   // The user fields the names were resolved with, the table read.
   const claims::UserExportFields* userFields_ = nullptr;
   const SegmentTable* table_ = nullptr;

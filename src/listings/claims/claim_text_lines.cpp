@@ -27,6 +27,23 @@ void LineWriter::line(std::string text) {
   replacedFirst_ = true;
 }
 
+void LineWriter::linePieces(std::initializer_list<std::string_view> pieces) {
+  if (text_) {
+    // Both escapes work character by character: escaping the pieces one by
+    // one escapes the line.
+    lastLineStart_ = text_->size();
+    for (std::string_view piece : pieces) {
+      if (appendEscaped_) appendEscaped_(*text_, piece);
+      else text_->append(piece);
+    }
+    text_->append(after_);
+    return;
+  }
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  line(std::move(text));
+}
+
 void LineWriter::emptyLine() {
   if (text_) {
     lastLineStart_ = text_->size();
@@ -174,6 +191,11 @@ std::string withAmountRule(std::string value) {
 
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' '); }
 
+std::string_view blanksView(int count) {
+  static constexpr std::string_view kBlanks = "                                                                ";
+  return kBlanks.substr(0, static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kBlanks.size()))));
+}
+
 std::string numbered(std::string_view base, int n) { return std::string(base) + std::to_string(n); }
 
 std::string numbered2(std::string_view base, int n) {
@@ -223,7 +245,12 @@ void writeRow(LineWriter& out, const ClaimFields& fields, const LabelRow& row, s
   const bool show = row.test.empty() ? shows(row.when, value) : shows(row.when, valueOf(fields, row.test, row.level));
   if (!show) return;
   if (row.format == ValueFormat::Amount) value = withAmountRule(std::move(value));
-  out.line(blanks(row.indent) + expandLabel(fields, row.label, row.level) + value);
+  if (row.indent > static_cast<int>(blanksView(row.indent).size()))
+    out.line(blanks(row.indent) + expandLabel(fields, row.label, row.level) + value);
+  else if (row.label.find('{') == std::string_view::npos)
+    out.linePieces({blanksView(row.indent), row.label, value});
+  else
+    out.linePieces({blanksView(row.indent), expandLabel(fields, row.label, row.level), value});
 }
 
 void writeBoxes(LineWriter& out, const ClaimFields& fields, std::initializer_list<FormBox> boxes) {
@@ -263,9 +290,9 @@ void writeAddress(LineWriter& out, const ClaimFields& fields, const AddressNames
                   Level level) {
   for (std::string_view name : {names.addr1, names.addr2}) {
     const std::string value = valueOf(fields, name, level);
-    if (shows(when, value)) out.line(blanks(indent) + value);
+    if (shows(when, value)) out.linePieces({blanksView(indent), value});
   }
-  if (shows(when, valueOf(fields, names.city, level))) out.line(blanks(indent) + cityLine(fields, names, level));
+  if (shows(when, valueOf(fields, names.city, level))) out.linePieces({blanksView(indent), cityLine(fields, names, level)});
 }
 
 SecondaryIdNames secondaryIdsOf(std::string_view prefix) {
@@ -277,8 +304,8 @@ void writeSecondaryIds(LineWriter& out, const ClaimFields& fields, const Seconda
                        Level level) {
   for (int n = 1; n <= kLastNumberedItem; ++n) {
     if (isBlank(valueOf(fields, numbered(names.test, n), level))) break;
-    out.line(blanks(indent) + valueOf(fields, numbered(names.type, n), level) + "  :  " +
-             valueOf(fields, numbered(names.value, n), level));
+    out.linePieces({blanksView(indent), valueOf(fields, numbered(names.type, n), level), "  :  ",
+                    valueOf(fields, numbered(names.value, n), level)});
   }
 }
 

@@ -33,6 +33,8 @@ class LineWriter {
   explicit LineWriter(std::vector<std::string>& lines);
   LineWriter(std::string& text, std::string_view after, AppendEscaped appendEscaped);
   void line(std::string text);
+  // A line written as the pieces that make it up, one after another.
+  void linePieces(std::initializer_list<std::string_view> pieces);
   void emptyLine();
   // Report text only: drops the last line written.
   void finish();
@@ -190,6 +192,8 @@ bool isBlank(std::string_view text);
 bool shows(When when, std::string_view value);
 std::string withAmountRule(std::string value);
 std::string blanks(int count);
+// The same as a view of a constant text, for up to 64 blanks.
+std::string_view blanksView(int count);
 // A numbered name: the base followed by n in plain digits (PROC1, PROC12).
 std::string numbered(std::string_view base, int n);
 // A two-digit numbered name (OTHERDX01 .. OTHERDX13).

@@ -68,15 +68,13 @@ std::string claimDataLine(const std::vector<std::string>& lines, std::size_t i) 
 
 namespace {
 
-std::string joinAllButLast(const std::vector<std::string>& lines, std::string_view after,
-                           void (*appendEscaped)(std::string&, std::string_view) = nullptr) {
+std::string joinAllButLast(const std::vector<std::string>& lines, std::string_view after) {
   std::string text;
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + after.size();
   text.reserve(size);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (appendEscaped) appendEscaped(text, lines[i]);
-    else text += lines[i];
+    text += lines[i];
     text += after;
   }
   return text;
@@ -109,10 +107,29 @@ std::string drawClaimPdf(PdfDocument& pdf, int claim, const std::vector<std::str
   return heading;
 }
 
+void appendClaimReportText(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts, int claim,
+                           const claims::UserExportFields& userFields, ClaimDataOutput output,
+                           const ClaimTextAnswers& answers) {
+  const claims::ClaimRowMemo memo(table, starts, claim);
+  const claims::ClaimRef ref{table, starts, claim, std::max(1, claims::clmCount(table, starts, claim))};
+  switch (output) {
+    case ClaimDataOutput::Text:
+      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "\r\n", nullptr, answers);
+      return;
+    case ClaimDataOutput::Html:
+      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "<BR>", appendEscapedHtml, answers);
+      return;
+    case ClaimDataOutput::Rtf:
+      appendClaimText(text, ref, ClaimTextView::Narrative, userFields, "\\par\r\n", appendEscapedRtf, answers);
+      return;
+    default:
+      return;
+  }
+}
+
 std::string showClaimData(const ClaimDataCall& call) {
   if (!call.table) return "";
-  ClaimDataView view(*call.table, call.claimStarts, call.claim, call.userFields);
-  const int occurrence = view.firstOccurrence();
+  const int occurrence = std::max(1, claims::clmCount(*call.table, call.claimStarts, call.claim));
   switch (call.output) {
     case ClaimDataOutput::Claim837:
       return writeClaimText(ClaimWriterOutput::Claim837, writerCallOf(call, occurrence));
@@ -131,11 +148,12 @@ std::string showClaimData(const ClaimDataCall& call) {
     case ClaimDataOutput::Hl7InBatch:
       return writeClaimText(ClaimWriterOutput::Hl7InBatch, writerCallOf(call, occurrence));
     case ClaimDataOutput::Text:
-      return joinAllButLast(view.lines(), "\r\n");
     case ClaimDataOutput::Html:
-      return joinAllButLast(view.lines(), "<BR>", appendEscapedHtml);
-    case ClaimDataOutput::Rtf:
-      return joinAllButLast(view.lines(), "\\par\r\n", appendEscapedRtf);
+    case ClaimDataOutput::Rtf: {
+      std::string text;
+      appendClaimReportText(text, *call.table, call.claimStarts, call.claim, call.userFields, call.output);
+      return text;
+    }
     case ClaimDataOutput::Pdf: {
       // Drawn by the caller into its open document (drawClaimPdf); here
       // only the heading is answered.
@@ -144,6 +162,7 @@ std::string showClaimData(const ClaimDataCall& call) {
     case ClaimDataOutput::Window:
       break;
   }
+  const ClaimDataView view(*call.table, call.claimStarts, call.claim, call.userFields);
   claimListServices().openClaimDataWindow(call, view.lines());
   return "";
 }

@@ -109,6 +109,16 @@ std::string joinedClaimDataLines(const std::vector<std::string>& lines);
 // and returns the heading.
 std::string drawClaimPdf(PdfDocument& pdf, int claim, const std::vector<std::string>& lines);
 
+// The report text of a claim (output Text, Html or Rtf) as showClaimData
+// answers it, appended onto a report's `text`: view 0 at the claim's CLM
+// count, every line but the last, escaped for the format, each followed by
+// CR LF, "<BR>" or "\par" CR LF. Reads only the table: claims may be written
+// on several threads at once into texts of their own (each thread with its
+// own `answers`, when given).
+void appendClaimReportText(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts, int claim,
+                           const claims::UserExportFields& userFields, ClaimDataOutput output,
+                           const ClaimTextAnswers& answers = nullptr);
+
 // The claim data entry point: the text of a report or writer output, or
 // "" when the window was opened.
 std::string showClaimData(const ClaimDataCall& call);

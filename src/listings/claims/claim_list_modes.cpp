@@ -1,8 +1,11 @@
 // The claim list's modes without a window: the claims report renderings,
 // the claim forms and export, the per-claim writer runs and the files that
 // "Create 276" and "Create 837" write.
+#include <algorithm>
+#include <future>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/file_names.h"
@@ -66,6 +69,59 @@ class ClaimTexts {
   ClaimDataCall data_;
   claims::ClaimMemoCache memos_;
 };
+
+// What the claims of one block write: their text, the amounts they count,
+// and the answers store their thread shares.
+struct ClaimBlock {
+  std::string text;
+  long long cents = 0;
+  ClaimTextAnswers answers = newClaimTextAnswers();
+};
+
+// PERF: a claim's report text reads only the shared table, so the claims of
+// a report are written in blocks by up to four threads, each block onto a
+// text of its own, and the blocks appended to `text` in claim order.
+// writeClaim(k, block) appends claim k's part onto block.text; the rows of
+// claim k are kept (on the block's thread) while it writes. Answers the
+// blocks' cents added up.
+template <class WriteClaim>
+long long appendClaimsInOrder(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts,
+                              int claimCount, const WriteClaim& writeClaim) {
+  constexpr int kBlock = 1024;
+  const int threads =
+      claimCount <= kBlock ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+  std::size_t bytesPerClaim = 0;  // from the first block, to size the texts
+  long long cents = 0;
+  for (int first = 1; first <= claimCount; first += kBlock * threads) {
+    std::vector<std::future<ClaimBlock>> blocks;
+    for (int t = 0; t < threads; ++t) {
+      const int from = first + t * kBlock;
+      if (from > claimCount) break;
+      const int to = std::min(claimCount, from + kBlock - 1);
+      const auto build = [&table, &starts, &writeClaim, from, to, bytesPerClaim] {
+        ClaimBlock block;
+        block.text.reserve(bytesPerClaim * static_cast<std::size_t>(to - from + 1) * 9 / 8);
+        claims::ClaimMemoCache memos;
+        for (int k = from; k <= to; ++k) {
+          const auto rows = memos.use(table, starts, k);
+          writeClaim(k, block);
+        }
+        return block;
+      };
+      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
+    }
+    for (std::future<ClaimBlock>& pending : blocks) {
+      const ClaimBlock block = pending.get();
+      if (bytesPerClaim == 0 && !block.text.empty()) {
+        bytesPerClaim = block.text.size() / static_cast<std::size_t>(std::min(kBlock, claimCount));
+        text.reserve(text.size() + bytesPerClaim * static_cast<std::size_t>(claimCount) * 9 / 8 + block.text.size());
+      }
+      text += block.text;
+      cents += block.cents;
+    }
+  }
+  return cents;
+}
 
 // The folder the writers put their files in: slot 3 of the request when it
 // names an existing folder, else the working folder.
@@ -319,41 +375,39 @@ std::string claimsHtml(const ClaimListCall& call) {
   const SegmentTable& table = *call.table;
   const int n = claimCountOf(table);
   const std::string quote = "\"";
-  // Every CLM of every claim unit, as the list's total counts them.
-  long long sum = 0;
-  claims::ClaimMemoCache memos;  // the rows of the claim being read
-  for (int k = 1; k <= n; ++k) {
-    const auto rows = memos.use(table, call.claimStarts, k);
+  // The index of the claims, and the sum of every CLM of every claim unit,
+  // as the list's total counts them.
+  std::string index;
+  const long long sum = appendClaimsInOrder(index, table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     for (int j = 1; j <= clms; ++j)
-      sum += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
-  }
-  std::string html = "<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
-                     " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
-                     defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
-  for (int k = 1; k <= n; ++k) {
-    const auto rows = memos.use(table, call.claimStarts, k);
-    const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
+      block.cents += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
     const claims::ClaimRef ref{table, call.claimStarts, k, clms};
     auto field = [&](std::string_view name) { return escapeHtml(claims::claimFieldValue(ref, name, call.userFields)); };
     const std::string initial = field("SUBMI");
-    html += "<A HREF=" + quote + "#" + std::to_string(k) + quote + "><I>Claim " + std::to_string(k) + " -  </I>" +
-            field("SUBFNAME") + " " + (trimBlanks(initial).empty() ? std::string() : initial + ". ") +
-            field("SUBLNAME") + "<BR> - Claim ID " + field("CLAIMID") + "<BR> - Amount $" + field("CLAIMAMT") +
-            "</A><BR><BR>";
-  }
+    block.text += "<A HREF=" + quote + "#" + std::to_string(k) + quote + "><I>Claim " + std::to_string(k) +
+                  " -  </I>" + field("SUBFNAME") + " " + (trimBlanks(initial).empty() ? std::string() : initial + ". ") +
+                  field("SUBLNAME") + "<BR> - Claim ID " + field("CLAIMID") + "<BR> - Amount $" + field("CLAIMAMT") +
+                  "</A><BR><BR>";
+  });
+  std::string html = "<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
+                     " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
+                     defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
+  html += index;
+  index = std::string();
   html += "<HR>";
-  ClaimTexts texts(call, n, ClaimDataOutput::Html);
-  for (int k = 1; k <= n; ++k) {
+  appendClaimsInOrder(html, table, call.claimStarts, n, [&call](int k, ClaimBlock& block) {
     const std::string number = std::to_string(k);
-    html += "<H3>Claim # :";
-    html += number;
-    html += "</H3><A name=";
-    html += number;
-    html += "><A HREF=" + quote + "#0000" + quote + "> [TOP] - </A>";
-    html += texts.of(k);
-    html += "<BR><HR>";
-  }
+    std::string& out = block.text;
+    out += "<H3>Claim # :";
+    out += number;
+    out += "</H3><A name=";
+    out += number;
+    out += "><A HREF=\"#0000\"> [TOP] - </A>";
+    appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html,
+                          block.answers);
+    out += "<BR><HR>";
+  });
   html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
           escapeHtml(call.file.string()) + "<BR><BR>";
   return html;
@@ -372,14 +426,14 @@ std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
   std::string text;
   // Each claim's text is appended where it stands, not joined first.
   auto appendClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
-    ClaimTexts texts(call, n, output);
-    for (int k = 1; k <= n; ++k) {
-      text += "Claim # :";
-      text += std::to_string(k);
-      text += afterHeading;
-      text += texts.of(k);
-      text += afterClaim;
-    }
+    appendClaimsInOrder(text, *call.table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
+      std::string& out = block.text;
+      out += "Claim # :";
+      out += std::to_string(k);
+      out += afterHeading;
+      appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, output, block.answers);
+      out += afterClaim;
+    });
   };
   switch (format) {
     case ReportFormat::Text:

@@ -18,14 +18,17 @@ std::string claimTypeOf(const ClaimFields& fields) {
 
 }  // namespace claimtext
 
-void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
-                     const claims::UserExportFields& userFields) {
+ClaimTextAnswers newClaimTextAnswers() { return std::make_shared<claimtext::AnswerStore>(); }
+
+namespace {
+
+void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, ClaimTextView view,
+                    const claims::UserExportFields& userFields, const ClaimTextAnswers& answers = nullptr) {
   using namespace claimtext;
   // The occurrence comes from the caller's ClaimRef: for the narrative it is
   // the number of CLM segments shown, so the dialog keeps the count it first
   // drew with when the user cycles back to this view.
-  const ClaimFields fields(claim, userFields);
-  LineWriter out(lines);
+  const ClaimFields fields(claim, userFields, answers);
   if (view == ClaimTextView::Narrative) {
     writeNarrative(out, fields);
     return;
@@ -49,6 +52,23 @@ void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& cl
       return;  // drawn above
   }
   // A view number from outside the three adds nothing.
+}
+
+}  // namespace
+
+void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
+                     const claims::UserExportFields& userFields) {
+  claimtext::LineWriter out(lines);
+  writeClaimText(out, claim, view, userFields);
+}
+
+void appendClaimText(std::string& text, const claims::ClaimRef& claim, ClaimTextView view,
+                     const claims::UserExportFields& userFields, std::string_view after,
+                     void (*appendEscaped)(std::string& out, std::string_view line),
+                     const ClaimTextAnswers& answers) {
+  claimtext::LineWriter out(text, after, appendEscaped);
+  writeClaimText(out, claim, view, userFields, answers);
+  out.finish();
 }
 
 }  // namespace qv::listings

@@ -4,13 +4,25 @@
 // the report modes join them into text, HTML or RTF.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "claims/claim_scan.h"
 #include "claims/user_fields.h"
 
 namespace qv::listings {
+
+namespace claimtext {
+class AnswerStore;
+}
+
+// What the texts of claim after claim keep on one thread: the names they
+// read, each resolved once. One store serves one thread and one set of
+// user fields.
+using ClaimTextAnswers = std::shared_ptr<claimtext::AnswerStore>;
+ClaimTextAnswers newClaimTextAnswers();
 
 enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
 
@@ -19,5 +31,12 @@ enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
 // of CLM segments rendered.
 void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
                      const claims::UserExportFields& userFields);
+
+// The same lines appended onto a report's text: each line but the last (the
+// views' closing line), escaped by appendEscaped when given, then `after`.
+void appendClaimText(std::string& text, const claims::ClaimRef& claim, ClaimTextView view,
+                     const claims::UserExportFields& userFields, std::string_view after,
+                     void (*appendEscaped)(std::string& out, std::string_view line),
+                     const ClaimTextAnswers& answers = nullptr);
 
 }  // namespace qv::listings

@@ -1,28 +1,157 @@
 #include "listings/claims/claim_text_lines.h"
 
+#include <algorithm>
+
 #include "claims/claim_fields.h"
 
 namespace qv::listings::claimtext {
 
-LineWriter::LineWriter(std::vector<std::string>& lines) : lines_(lines) {}
+LineWriter::LineWriter(std::vector<std::string>& lines) : lines_(&lines) {}
+
+LineWriter::LineWriter(std::string& text, std::string_view after, AppendEscaped appendEscaped)
+    : text_(&text), after_(after), appendEscaped_(appendEscaped) {}
 
 void LineWriter::line(std::string text) {
-  if (!replacedFirst_ && !lines_.empty()) {
-    lines_.back() = std::move(text);
+  if (text_) {
+    lastLineStart_ = text_->size();
+    if (appendEscaped_) appendEscaped_(*text_, text);
+    else text_->append(text);
+    text_->append(after_);
+    return;
+  }
+  if (!replacedFirst_ && !lines_->empty()) {
+    lines_->back() = std::move(text);
   } else {
-    lines_.push_back(std::move(text));
+    lines_->push_back(std::move(text));
   }
   replacedFirst_ = true;
 }
 
+void LineWriter::linePieces(std::initializer_list<std::string_view> pieces) {
+  if (text_) {
+    // Both escapes work character by character: escaping the pieces one by
+    // one escapes the line.
+    lastLineStart_ = text_->size();
+    for (std::string_view piece : pieces) {
+      if (appendEscaped_) appendEscaped_(*text_, piece);
+      else text_->append(piece);
+    }
+    text_->append(after_);
+    return;
+  }
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  line(std::move(text));
+}
+
+void LineWriter::emptyLine() {
+  if (text_) {
+    lastLineStart_ = text_->size();
+    text_->append(after_);
+    return;
+  }
+  line({});
+}
+
+void LineWriter::finish() {
+  if (text_ && lastLineStart_ != std::string::npos) text_->resize(lastLineStart_);
+  lastLineStart_ = std::string::npos;
+}
+
+AnswerStore::Shared AnswerStore::sharedBy(char getter, const claims::ResolvedFieldName& name) {
+  using G = claims::ClaimFieldGroup;
+  const int group = static_cast<int>(name.group);
+  const auto within = [group](G first, G last) {
+    return group >= static_cast<int>(first) && group <= static_cast<int>(last);
+  };
+  const std::string_view upper = name.upper;
+  // The header getter reads the submitter, receiver, billing and pay-to
+  // providers of the header's groups from the file's first block alone.
+  if (getter == 'H' && within(G::SetHeaderAndSubmitter, G::PayToProviderReferences) &&
+      (upper.starts_with("SUBMITTER") || upper.starts_with("RECEIVER") || upper.starts_with("BILLINGPROVIDER") ||
+       upper.starts_with("PAYTOPROVIDER")))
+    return Shared::File;
+  // The claim's own and its group's billing and pay-to providers are those
+  // of the billing-provider group the claim belongs to.
+  if ((within(G::UnitBillingProvider, G::UnitPayToProviderReferences) &&
+       (upper.starts_with("CLAIMBILLINGPROVIDER") || upper.starts_with("CLAIMPAYTOPROVIDER"))) ||
+      (within(G::GroupBillingProvider, G::GroupPayToProviderReferences) &&
+       (upper.starts_with("HIERARCHIALCLAIMBILLINGPROVIDER") || upper.starts_with("HIERARCHIALCLAIMPAYTOPROVIDER"))))
+    return Shared::BillingGroup;
+  return Shared::No;
+}
+
+claims::RowRange AnswerStore::billingGroupOf(std::uint64_t reader, const claims::ClaimRef& at) {
+  if (groupReader_ != reader) {
+    group_ = claims::billingGroupRows(at.table, at.starts, at.claim);
+    groupReader_ = reader;
+  }
+  return group_;
+}
+
+AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::string_view name,
+                                            const claims::UserExportFields& userFields) {
+  const std::size_t hash = std::hash<std::string_view>{}(name) * 31 + static_cast<std::size_t>(occurrence) * 4 +
+                           static_cast<std::size_t>(getter == 'H');
+  std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+    if (slots_[at].hash != hash) continue;
+    Answer& answer = answers_[slots_[at].entry - 1];
+    if (answer.getter == getter && answer.occurrence == occurrence && answer.name == name) return answer;
+  }
+  // Not asked yet: a new entry, the slots doubled when half full.
+  claims::ResolvedFieldName resolved = claims::resolveFieldName(name, userFields);
+  const Shared shared = sharedBy(getter, resolved);
+  answers_.push_back(Answer{getter, occurrence, std::string(name), std::move(resolved), 0, {}, shared, {}});
+  if (answers_.size() * 2 > slots_.size()) {
+    std::vector<Slot> grown(slots_.size() * 2);
+    mask = grown.size() - 1;
+    for (const Slot& slot : slots_) {
+      if (slot.entry == 0) continue;
+      std::size_t to = slot.hash & mask;
+      while (grown[to].entry != 0) to = (to + 1) & mask;
+      grown[to] = slot;
+    }
+    slots_ = std::move(grown);
+    at = hash & mask;
+    while (slots_[at].entry != 0) at = (at + 1) & mask;
+  }
+  slots_[at] = Slot{hash, static_cast<std::uint32_t>(answers_.size())};
+  return answers_.back();
+}
+
+std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
+                               const claims::UserExportFields& userFields) {
+  // Names resolved with other user fields may belong to other groups.
+  if (userFields_ != &userFields || table_ != &at.table || starts_ != &at.starts) {
+    answers_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    userFields_ = &userFields;
+    table_ = &at.table;
+    starts_ = &at.starts;
+    groupReader_ = 0;
+  }
+  Answer& answer = answerFor(getter, at.occurrence, name, userFields);
+  if (answer.reader != reader) {
+    bool kept = false;
+    if (answer.shared == Shared::File) {
+      kept = answer.reader != 0;
+    } else if (answer.shared == Shared::BillingGroup) {
+      const claims::RowRange group = billingGroupOf(reader, at);
+      kept = answer.reader != 0 && !group.empty() && group.first == answer.group.first && group.end == answer.group.end;
+      answer.group = group;
+    }
+    if (!kept)
+      answer.value = getter == 'H' ? claims::headerFieldValue(at, answer.resolved, userFields)
+                                   : claims::claimFieldValue(at, answer.resolved, userFields);
+    answer.reader = reader;
+  }
+  return answer.value;
+}
+
 std::string ClaimFields::remembered(char getter, int occurrence, std::string_view name) const {
-  if (const auto found = answers_->find(AnswerKeyView{getter, occurrence, name}); found != answers_->end())
-    return found->second;
-  const claims::ClaimRef at{claim_.table, claim_.starts, claim_.claim, occurrence};
-  std::string value = getter == 'H' ? claims::headerFieldValue(at, name, userFields_)
-                                    : claims::claimFieldValue(at, name, userFields_);
-  answers_->emplace(AnswerKey{getter, occurrence, std::string(name)}, value);
-  return value;
+  return answers_->value(reader_, getter, {claim_.table, claim_.starts, claim_.claim, occurrence}, name, userFields_);
 }
 
 std::string ClaimFields::claimValue(std::string_view name) const { return remembered('C', claim_.occurrence, name); }
@@ -34,7 +163,7 @@ std::string ClaimFields::claimValueAt(int occurrence, std::string_view name) con
 std::string ClaimFields::headerValue(std::string_view name) const { return remembered('H', claim_.occurrence, name); }
 
 ClaimFields ClaimFields::atOccurrence(int occurrence) const {
-  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_, answers_);
+  return ClaimFields({claim_.table, claim_.starts, claim_.claim, occurrence}, userFields_, answers_, reader_);
 }
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
@@ -62,12 +191,18 @@ std::string withAmountRule(std::string value) {
 
 std::string blanks(int count) { return std::string(static_cast<std::size_t>(count > 0 ? count : 0), ' '); }
 
+std::string_view blanksView(int count) {
+  static constexpr std::string_view kBlanks = "                                                                ";
+  return kBlanks.substr(0, static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kBlanks.size()))));
+}
+
 std::string numbered(std::string_view base, int n) { return std::string(base) + std::to_string(n); }
 
 std::string numbered2(std::string_view base, int n) {
-  std::string digits = std::to_string(n);
-  if (digits.size() < 2) digits.insert(0, "0");
-  return std::string(base) + digits;
+  std::string name(base);
+  if (n >= 0 && n < 10) name += '0';
+  name += std::to_string(n);
+  return name;
 }
 
 std::string valueOf(const ClaimFields& fields, std::string_view name, Level level) {
@@ -110,7 +245,12 @@ void writeRow(LineWriter& out, const ClaimFields& fields, const LabelRow& row, s
   const bool show = row.test.empty() ? shows(row.when, value) : shows(row.when, valueOf(fields, row.test, row.level));
   if (!show) return;
   if (row.format == ValueFormat::Amount) value = withAmountRule(std::move(value));
-  out.line(blanks(row.indent) + expandLabel(fields, row.label, row.level) + value);
+  if (row.indent > static_cast<int>(blanksView(row.indent).size()))
+    out.line(blanks(row.indent) + expandLabel(fields, row.label, row.level) + value);
+  else if (row.label.find('{') == std::string_view::npos)
+    out.linePieces({blanksView(row.indent), row.label, value});
+  else
+    out.linePieces({blanksView(row.indent), expandLabel(fields, row.label, row.level), value});
 }
 
 void writeBoxes(LineWriter& out, const ClaimFields& fields, std::initializer_list<FormBox> boxes) {
@@ -150,9 +290,9 @@ void writeAddress(LineWriter& out, const ClaimFields& fields, const AddressNames
                   Level level) {
   for (std::string_view name : {names.addr1, names.addr2}) {
     const std::string value = valueOf(fields, name, level);
-    if (shows(when, value)) out.line(blanks(indent) + value);
+    if (shows(when, value)) out.linePieces({blanksView(indent), value});
   }
-  if (shows(when, valueOf(fields, names.city, level))) out.line(blanks(indent) + cityLine(fields, names, level));
+  if (shows(when, valueOf(fields, names.city, level))) out.linePieces({blanksView(indent), cityLine(fields, names, level)});
 }
 
 SecondaryIdNames secondaryIdsOf(std::string_view prefix) {
@@ -164,8 +304,8 @@ void writeSecondaryIds(LineWriter& out, const ClaimFields& fields, const Seconda
                        Level level) {
   for (int n = 1; n <= kLastNumberedItem; ++n) {
     if (isBlank(valueOf(fields, numbered(names.test, n), level))) break;
-    out.line(blanks(indent) + valueOf(fields, numbered(names.type, n), level) + "  :  " +
-             valueOf(fields, numbered(names.value, n), level));
+    out.linePieces({blanksView(indent), valueOf(fields, numbered(names.type, n), level), "  :  ",
+                    valueOf(fields, numbered(names.value, n), level)});
   }
 }
 

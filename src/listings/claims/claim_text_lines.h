@@ -6,14 +6,15 @@
 // numbered loops, the provider levels) is a small helper here.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
 #include "claims/user_fields.h"
 
@@ -22,25 +23,104 @@ namespace qv::listings::claimtext {
 // Appends display lines to the caller's array. The first line written
 // replaces the text of the array's last element (the dialog hands an array
 // of one placeholder line); every later line is a new element.
+//
+// Or, for a report, appends the lines straight onto the report's text, each
+// (escaped when an escape is given) followed by `after`; finish() takes the
+// last line back off (the views end on a closing line no report shows).
 class LineWriter {
  public:
+  using AppendEscaped = void (*)(std::string& out, std::string_view text);
   explicit LineWriter(std::vector<std::string>& lines);
+  LineWriter(std::string& text, std::string_view after, AppendEscaped appendEscaped);
   void line(std::string text);
-  void emptyLine() { line({}); }
+  // A line written as the pieces that make it up, one after another.
+  void linePieces(std::initializer_list<std::string_view> pieces);
+  void emptyLine();
+  // Report text only: drops the last line written.
+  void finish();
 
  private:
-  std::vector<std::string>& lines_;
+  std::vector<std::string>* lines_ = nullptr;
   bool replacedFirst_ = false;
+  std::string* text_ = nullptr;
+  std::string_view after_;
+  AppendEscaped appendEscaped_ = nullptr;
+  std::size_t lastLineStart_ = std::string::npos;
+};
+
+// The answers readers keep: by getter ('C' claim, 'H' header), occurrence
+// and name, each with its name resolved once and the value of the reader
+// that last asked it. A store may serve one claim's reader or, kept by a
+// report, the readers of claim after claim on one thread: a reader's own
+// answers are told apart by its number, so a name is resolved once per
+// store and its entry reused for every claim. The values of the file's
+// first block (its submitter, receiver, billing and pay-to providers) are
+// the same for every claim of the table: they are read once per store; the
+// providers of a billing-provider group once per group.
+class AnswerStore {
+ public:
+  // A number for a new reader: answers kept for earlier readers no longer count.
+  std::uint64_t newReader() { return ++lastReader_; }
+  // The value of the name for the reader, read when the reader has not asked it yet.
+  std::string value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
+                    const claims::UserExportFields& userFields);
+
+ private:
+  // Which claims an answer holds for.
+  enum class Shared : char {
+    No,            // the reader's claim
+    File,          // every claim of the table
+    BillingGroup,  // every claim of one billing-provider group
+  };
+  static Shared sharedBy(char getter, const claims::ResolvedFieldName& name);
+  struct Answer {
+    // The key: getter, occurrence, name.
+    char getter = 'C';
+    int occurrence = 0;
+    std::string name;
+    claims::ResolvedFieldName resolved;
+    std::uint64_t reader = 0;  // whose value `value` is; 0: none yet
+    std::string value;
+    Shared shared = Shared::No;
+    claims::RowRange group;  // the billing-provider group `value` was read in
+  };
+  // The billing-provider group of the reader's claim.
+  claims::RowRange billingGroupOf(std::uint64_t reader, const claims::ClaimRef& at);
+
+  // The entry of a key, made (with its name resolved) when first asked.
+  Answer& answerFor(char getter, int occurrence, std::string_view name, const claims::UserExportFields& userFields);
+
+  // PERF: an open-addressed table of (hash, entry + 1) slots over the
+  // entries, so that each of the hundreds of names a claim view asks is
+  // found without a node to follow; room for 256 names from the start.
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t entry = 0;  // 0: empty
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(512);
+  std::vector<Answer> answers_;
+  // The user fields the names were resolved with, the table read.
+  const claims::UserExportFields* userFields_ = nullptr;
+  const SegmentTable* table_ = nullptr;
+  const ClaimStartIndex* starts_ = nullptr;
+  std::uint64_t groupReader_ = 0;  // whose billing-provider group `group_` is
+  claims::RowRange group_;
+  std::uint64_t lastReader_ = 0;
 };
 
 // Reads the values of one claim: claim-level names at an occurrence,
 // header-level names without one. A view asks many names more than once
 // (a row's value, its test, its label): each answer is read once and kept
-// while this object (and the copies made of it) lives.
+// while this object (and the copies made of it) lives, in its own store or
+// in the one it is handed.
 class ClaimFields {
  public:
-  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields)
-      : claim_(claim), userFields_(userFields) {}
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields,
+              std::shared_ptr<AnswerStore> store = nullptr)
+      : claim_(claim),
+        userFields_(userFields),
+        answers_(store ? std::move(store) : std::make_shared<AnswerStore>()),
+        reader_(answers_->newReader()) {}
 
   // Claim-level value at the claim's own occurrence.
   std::string claimValue(std::string_view name) const;
@@ -56,46 +136,16 @@ class ClaimFields {
   ClaimFields atOccurrence(int occurrence) const;
 
  private:
-  // Answers by getter ('C' claim, 'H' header), occurrence and name, found
-  // without building a key.
-  struct AnswerKey {
-    char getter;
-    int occurrence;
-    std::string name;
-  };
-  struct AnswerKeyView {
-    char getter;
-    int occurrence;
-    std::string_view name;
-  };
-  struct AnswerHash {
-    using is_transparent = void;
-    std::size_t operator()(const AnswerKeyView& k) const {
-      return std::hash<std::string_view>{}(k.name) * 31 + static_cast<std::size_t>(k.occurrence) * 4 +
-             static_cast<std::size_t>(k.getter == 'H');
-    }
-    std::size_t operator()(const AnswerKey& k) const { return (*this)(AnswerKeyView{k.getter, k.occurrence, k.name}); }
-  };
-  struct AnswerEqual {
-    using is_transparent = void;
-    static AnswerKeyView view(const AnswerKey& k) { return {k.getter, k.occurrence, k.name}; }
-    static const AnswerKeyView& view(const AnswerKeyView& k) { return k; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      const AnswerKeyView x = view(a), y = view(b);
-      return x.getter == y.getter && x.occurrence == y.occurrence && x.name == y.name;
-    }
-  };
-  using Answers = std::unordered_map<AnswerKey, std::string, AnswerHash, AnswerEqual>;
   std::string remembered(char getter, int occurrence, std::string_view name) const;
-  // A reader sharing another's answers.
-  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields, std::shared_ptr<Answers> answers)
-      : claim_(claim), userFields_(userFields), answers_(std::move(answers)) {}
+  // A reader of the same claim sharing another's answers.
+  ClaimFields(const claims::ClaimRef& claim, const claims::UserExportFields& userFields,
+              std::shared_ptr<AnswerStore> answers, std::uint64_t reader)
+      : claim_(claim), userFields_(userFields), answers_(std::move(answers)), reader_(reader) {}
 
   claims::ClaimRef claim_;
   const claims::UserExportFields& userFields_;
-  // A claim view asks some 150 names: room for them from the start.
-  std::shared_ptr<Answers> answers_ = std::make_shared<Answers>(256);
+  std::shared_ptr<AnswerStore> answers_;
+  std::uint64_t reader_;
 };
 
 // Whether a row is shown, tested on the row's value (or on its test field).
@@ -142,6 +192,8 @@ bool isBlank(std::string_view text);
 bool shows(When when, std::string_view value);
 std::string withAmountRule(std::string value);
 std::string blanks(int count);
+// The same as a view of a constant text, for up to 64 blanks.
+std::string_view blanksView(int count);
 // A numbered name: the base followed by n in plain digits (PROC1, PROC12).
 std::string numbered(std::string_view base, int n);
 // A two-digit numbered name (OTHERDX01 .. OTHERDX13).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "claims/claim_fixture.h"
 #include "claims/claim_fields.h"
 #include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
@@ -495,3 +496,77 @@ TEST(SharedSamples, Every837GivesItsClaimList) {
 }
 
 }  // namespace
+
+namespace {
+
+// An 837P of `perGroup` claims under each of two billing providers, FIRST
+// CLINIC and SECOND CLINIC, each claim with its own subscriber and amount.
+std::string twoBillingGroups(int perGroup) {
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SUBMITTER01    *ZZ*RECEIVER01     *240115*1230*^*00501*000000101*0*T*:~"
+      "GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*101*X*005010X222A1~ST*837*0001*005010X222A1~"
+      "BHT*0019*00*BATCH0001*20240115*1230*CH~NM1*41*2*EXAMPLE BILLING SERVICE*****46*SUB12345~"
+      "NM1*40*2*EXAMPLE HEALTH PLAN*****46*PAYER01~";
+  int hl = 0;
+  int claim = 0;
+  for (const char* provider : {"FIRST CLINIC", "SECOND CLINIC"}) {
+    const int parent = ++hl;
+    x12 += "HL*" + std::to_string(parent) + "**20*1~NM1*85*2*" + provider + "*****XX*1234567893~N3*" + provider +
+           " ST~N4*SPRINGFIELD*IL*62701~REF*EI*12345678" + std::to_string(parent) + "~";
+    for (int i = 0; i < perGroup; ++i) {
+      ++claim;
+      const std::string n = std::to_string(claim);
+      x12 += "HL*" + std::to_string(++hl) + "*" + std::to_string(parent) + "*22*0~SBR*P*18*******CI~NM1*IL*1*DOE" + n +
+             "*JOHN****MI*M" + n + "~NM1*PR*2*PLAN*****PI*PAYER01~CLM*PCN" + n + "*" + std::to_string(claim % 97 + 1) +
+             ".50***11:B:1*Y*A*Y*Y~HI*ABK:J069~LX*1~SV1*HC:99213*" + std::to_string(claim % 97 + 1) +
+             ".50*UN*1***1~DTP*472*D8*20240101~";
+    }
+  }
+  x12 += "SE*0*0001~GE*1*101~IEA*1*000000101~";
+  return x12;
+}
+
+}  // namespace
+
+// The text and RTF reports write their claims in blocks on several threads,
+// keeping what claim after claim share (the providers of the file's first
+// block and of each billing-provider group): every claim's part must be the
+// claim's own text as the claim data entry point answers it alone, in claim
+// order, whichever group and block the claim falls in.
+TEST(ClaimListReport, EveryClaimsPartIsItsOwnTextInOrder) {
+  const SegmentTable table = qvtest::loadClaimBytes(twoBillingGroups(1500));
+  const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::Set);
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = starts;
+  ASSERT_EQ(claimCountOf(table), 3000);
+
+  struct Case {
+    ReportFormat format;
+    ClaimDataOutput output;
+    std::string opening, afterHeading, afterClaim;
+  };
+  for (const Case& c : {Case{ReportFormat::Text, ClaimDataOutput::Text, "X12 837 Claims Report.\r\n\r\n", "\r\n", "\r\n"},
+                        Case{ReportFormat::Rtf, ClaimDataOutput::Rtf, "", "\\par\r\n", "\\par \\par\r\n"}}) {
+    ClaimDataCall one;
+    one.table = &table;
+    one.claimStarts = starts;
+    one.claimCount = 3000;
+    one.output = c.output;
+    std::string expected = c.opening;
+    for (int k = 1; k <= 3000; ++k) {
+      one.claim = k;
+      const std::string text = showClaimData(one);
+      if (k == 1) {
+        EXPECT_NE(text.find("FIRST CLINIC"), std::string::npos) << text;
+      }
+      if (k == 3000) {
+        EXPECT_NE(text.find("SECOND CLINIC"), std::string::npos) << text;
+      }
+      expected += "Claim # :" + std::to_string(k) + c.afterHeading + text + c.afterClaim;
+    }
+    const std::string report = claimsReportText(call, c.format);
+    ASSERT_EQ(report.size(), expected.size()) << static_cast<int>(c.format);
+    EXPECT_TRUE(report == expected) << static_cast<int>(c.format);
+  }
+}

@@ -19,16 +19,7 @@ namespace {
 
 std::vector<std::string> claimSamples() {
   std::vector<std::string> out;
-  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
-  while (std::getline(index, line)) {
-    std::vector<std::string> cells;
-    std::stringstream row(line);
-    std::string cell;
-    while (std::getline(row, cell, '\t')) cells.push_back(cell);
-    if (cells.size() >= 5 && cells[4] == "837") out.push_back(cells[0]);
-  }
+  for (const auto& [path, type] : qvtest::samplePathsOfTypes({"837"})) out.push_back(path);
   return out;
 }
 

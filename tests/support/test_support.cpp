@@ -18,6 +18,31 @@ fs::path fixture(const std::string& relative) { return fixturesDir() / relative;
 fs::path sharedDir() { return fs::path(QV_SHARED_DIR); }
 bool haveSharedSamples() { return fs::is_directory(sharedDir() / "samples" / "x12"); }
 
+std::vector<std::vector<std::string>> sampleIndexRows() {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream index(sharedDir() / "samples/x12/INDEX.tsv");
+  std::string line;
+  std::getline(index, line);
+  while (std::getline(index, line)) {
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    std::string cell;
+    while (std::getline(row, cell, '\t')) cells.push_back(cell);
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::vector<std::pair<std::string, std::string>> samplePathsOfTypes(std::initializer_list<std::string_view> types) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const std::vector<std::string>& cells : sampleIndexRows()) {
+    if (cells.size() < 5) continue;
+    for (std::string_view type : types)
+      if (cells[4] == type) out.emplace_back(cells[0], cells[4]);
+  }
+  return out;
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

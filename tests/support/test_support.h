@@ -2,8 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qvtest {
 
@@ -15,6 +18,13 @@ std::filesystem::path fixture(const std::string& relative);
 std::filesystem::path sharedDir();
 // True when the shared X12 sample folder is present.
 bool haveSharedSamples();
+// The rows of the shared samples' INDEX.tsv (its heading left out), each cut
+// at its tabs: column 0 the file's path under samples/x12, column 4 its set
+// type ("837", "835", ...). Empty without the samples.
+std::vector<std::vector<std::string>> sampleIndexRows();
+// The paths of the samples whose set type (column 4) is one of types, in
+// the index's order.
+std::vector<std::pair<std::string, std::string>> samplePathsOfTypes(std::initializer_list<std::string_view> types);
 
 // The independent strict X12 reader (node-x12, installed by
 // scripts/install-test-tools.sh): whether it is there, and its verdict on a

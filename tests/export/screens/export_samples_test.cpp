@@ -22,20 +22,9 @@ struct Sample {
   std::string setType;
 };
 
-std::vector<Sample> samplesOf(std::initializer_list<const char*> types) {
+std::vector<Sample> samplesOf(std::initializer_list<std::string_view> types) {
   std::vector<Sample> out;
-  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
-  while (std::getline(index, line)) {
-    std::vector<std::string> cells;
-    std::stringstream row(line);
-    std::string cell;
-    while (std::getline(row, cell, '\t')) cells.push_back(cell);
-    if (cells.size() < 5) continue;
-    for (const char* type : types)
-      if (cells[4] == type) out.push_back({cells[0], cells[4]});
-  }
+  for (auto& [path, type] : qvtest::samplePathsOfTypes(types)) out.push_back({std::move(path), std::move(type)});
   return out;
 }
 

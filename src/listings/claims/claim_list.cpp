@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <future>
 #include <set>
 #include <system_error>
-#include <thread>
 
+#include "base/blocks_in_order.h"
 #include "base/progress_meter.h"
 #include "base/textfile.h"
 #include "claims/claim_fields.h"
@@ -275,35 +274,25 @@ template <class AddLine>
 ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine) {
   ClaimLineBlock all;
   constexpr int kBlock = 4096;
-  const int threads =
-      claimCount <= kBlock ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
-  for (int first = 1; first <= claimCount; first += kBlock * threads) {
-    std::vector<std::future<ClaimLineBlock>> blocks;
-    for (int t = 0; t < threads; ++t) {
-      const int from = first + t * kBlock;
-      if (from > claimCount) break;
-      const int to = std::min(claimCount, from + kBlock - 1);
-      const auto build = [&addLine, from, to] {
+  buildBlocksInOrder<ClaimLineBlock>(
+      claimCount, kBlock, 4,
+      [&addLine](int from, int to) {
         ClaimLineBlock block;
         block.lines.reserve(static_cast<std::size_t>(to - from + 1), 0);
         for (int k = from; k <= to; ++k) addLine(k, block);
         return block;
-      };
-      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
-    }
-    for (std::future<ClaimLineBlock>& pending : blocks) {
-      const ClaimLineBlock block = pending.get();
-      // The text is sized from the first block's lines, so it is rarely
-      // moved while it grows.
-      if (all.lines.empty() && !block.lines.empty())
-        all.lines.reserve(static_cast<std::size_t>(claimCount),
-                          block.lines.textBytes() / block.lines.size() * static_cast<std::size_t>(claimCount) +
-                              block.lines.textBytes());
-      all.lines.append(block.lines);
-      all.totalCents += block.totalCents;
-      all.clmTotal += block.clmTotal;
-    }
-  }
+      },
+      [&all, claimCount](ClaimLineBlock block) {
+        // The text is sized from the first block's lines, so it is rarely
+        // moved while it grows.
+        if (all.lines.empty() && !block.lines.empty())
+          all.lines.reserve(static_cast<std::size_t>(claimCount),
+                            block.lines.textBytes() / block.lines.size() * static_cast<std::size_t>(claimCount) +
+                                block.lines.textBytes());
+        all.lines.append(block.lines);
+        all.totalCents += block.totalCents;
+        all.clmTotal += block.clmTotal;
+      });
   return all;
 }
 

@@ -2,12 +2,12 @@
 // the claim forms and export, the per-claim writer runs and the files that
 // "Create 276" and "Create 837" write.
 #include <algorithm>
-#include <future>
+#include <atomic>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <utility>
 
+#include "base/blocks_in_order.h"
 #include "base/file_names.h"
 #include "base/progress_meter.h"
 #include "base/textfile.h"
@@ -88,38 +88,31 @@ template <class WriteClaim>
 long long appendClaimsInOrder(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts,
                               int claimCount, const WriteClaim& writeClaim) {
   constexpr int kBlock = 1024;
-  const int threads =
-      claimCount <= kBlock ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
-  std::size_t bytesPerClaim = 0;  // from the first block, to size the texts
+  // From the first block, to size the texts (a hint the threads read).
+  std::atomic<std::size_t> bytesPerClaim = 0;
   long long cents = 0;
-  for (int first = 1; first <= claimCount; first += kBlock * threads) {
-    std::vector<std::future<ClaimBlock>> blocks;
-    for (int t = 0; t < threads; ++t) {
-      const int from = first + t * kBlock;
-      if (from > claimCount) break;
-      const int to = std::min(claimCount, from + kBlock - 1);
-      const auto build = [&table, &starts, &writeClaim, from, to, bytesPerClaim] {
+  buildBlocksInOrder<ClaimBlock>(
+      claimCount, kBlock, 4,
+      [&table, &starts, &writeClaim, &bytesPerClaim](int from, int to) {
         ClaimBlock block;
-        block.text.reserve(bytesPerClaim * static_cast<std::size_t>(to - from + 1) * 9 / 8);
+        block.text.reserve(bytesPerClaim.load(std::memory_order_relaxed) * static_cast<std::size_t>(to - from + 1) *
+                           9 / 8);
         claims::ClaimMemoCache memos;
         for (int k = from; k <= to; ++k) {
           const auto rows = memos.use(table, starts, k);
           writeClaim(k, block);
         }
         return block;
-      };
-      blocks.push_back(std::async(threads == 1 ? std::launch::deferred : std::launch::async, build));
-    }
-    for (std::future<ClaimBlock>& pending : blocks) {
-      const ClaimBlock block = pending.get();
-      if (bytesPerClaim == 0 && !block.text.empty()) {
-        bytesPerClaim = block.text.size() / static_cast<std::size_t>(std::min(kBlock, claimCount));
-        text.reserve(text.size() + bytesPerClaim * static_cast<std::size_t>(claimCount) * 9 / 8 + block.text.size());
-      }
-      text += block.text;
-      cents += block.cents;
-    }
-  }
+      },
+      [&](ClaimBlock block) {
+        if (bytesPerClaim.load(std::memory_order_relaxed) == 0 && !block.text.empty()) {
+          const std::size_t perClaim = block.text.size() / static_cast<std::size_t>(std::min(kBlock, claimCount));
+          bytesPerClaim.store(perClaim, std::memory_order_relaxed);
+          text.reserve(text.size() + perClaim * static_cast<std::size_t>(claimCount) * 9 / 8 + block.text.size());
+        }
+        text += block.text;
+        cents += block.cents;
+      });
   return cents;
 }
 

@@ -31,14 +31,6 @@ std::size_t unitCountOf(ExportSetType type, const SegmentTable& table, const Cla
 
 }  // namespace
 
-// Values that are the same for many claims, read once. The 837 header and
-// billing-provider values are those of the claim's billing-provider group
-// (column 12 of its first row); the 835 header values those of its set.
-// Claims are walked in file order, so one group is held at a time.
-//
-// Every name asked has a slot: the field list's entries are slots 0 to
-// n - 1, found by index; a name asked by itself gets the next free slot.
-// What is known of a name (its group, its header value) is kept by slot.
 // The 835 getters a name can be answered by (claim, set header, service
 // line): a getter that does not know the name always answers blank, so it
 // is not asked.
@@ -52,6 +44,14 @@ RemitSources remitSourcesOf(std::string_view name) {
   return {remits::knowsClaimFieldName(name), remits::knowsHeaderFieldName(name), remits::knowsServiceFieldName(name)};
 }
 
+// Values that are the same for many claims, read once. The 837 header and
+// billing-provider values are those of the claim's billing-provider group
+// (column 12 of its first row); the 835 header values those of its set.
+// Claims are walked in file order, so one group is held at a time.
+//
+// Every name asked has a slot: the field list's entries are slots 0 to
+// n - 1, found by index; a name asked by itself gets the next free slot.
+// What is known of a name (its group, its header value) is kept by slot.
 struct ExportValues::Cache {
   std::unordered_map<std::string, std::size_t> slotOfName;  // names outside the field list
   std::vector<claims::ResolvedFieldName> names;             // 837: each slot's name and group

@@ -52,13 +52,6 @@ ViewerDialogs& viewerDialogs();
 // unavailable).
 void registerViewerDialogs(ViewerDialogs dialogs);
 
-// What a set's listing screen is handed: the table of one set, the file it
-// came from, the hub's mode, and the run around it: the request of a batch
-// run (none for the interactive callers), the working folder and the pass
-// values the hub was given. A screen that opens a window keeps
-// sharedTable (not table) for as long as the window is open, and hands it
-// on to the windows it opens (showSegmentBrowser's shared form): one table,
-// read only, never copied. table is sharedTable.get().
 // What a set's screen reads of the working folder once for a whole run of
 // the hub: every pass over a file of many interchanges is handed the same
 // keep, so the folder is not listed and its files are not read again for
@@ -80,6 +73,13 @@ class RunKeep {
   std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> kept_;
 };
 
+// What a set's listing screen is handed: the table of one set, the file it
+// came from, the hub's mode, and the run around it: the request of a batch
+// run (none for the interactive callers), the working folder and the pass
+// values the hub was given. A screen that opens a window keeps
+// sharedTable (not table) for as long as the window is open, and hands it
+// on to the windows it opens (showSegmentBrowser's shared form): one table,
+// read only, never copied. table is sharedTable.get().
 struct SetScreenCall {
   const SegmentTable* table = nullptr;
   SharedSegmentTable sharedTable;

@@ -76,11 +76,12 @@ bool qualifierFits(const ClaimRowMemo::Window& window, std::size_t o, const Step
 
 std::size_t lastScannableRow(const SegmentTable& table) { return table.rowCount() == 0 ? 0 : table.rowCount() - 1; }
 
-// The memo of the innermost ClaimRowMemo alive on this thread.
-thread_local const ClaimRowMemo* activeMemo = nullptr;
+// The memo of the innermost ClaimRowMemo alive (or cache scope open) on this thread.
+using ActiveMemo = ActiveOnThread<ClaimRowMemo>;
 
 const ClaimRowMemo* memoOf(const SegmentTable& table) {
-  return activeMemo && activeMemo->table == &table ? activeMemo : nullptr;
+  const ClaimRowMemo* active = ActiveMemo::get();
+  return active && active->table == &table ? active : nullptr;
 }
 
 const ClaimRowMemo* memoOf(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
@@ -178,13 +179,13 @@ std::string_view rowId(const SegmentTable& table, std::size_t k) {
 }
 
 ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_)
-    : table(&table_), starts(&starts_), claim(claim_), previous_(activeMemo) {
+    : table(&table_), starts(&starts_), claim(claim_), previous_(ActiveMemo::get()) {
   // The memo alive already answers for this claim (a caller reading claim
   // after claim keeps one): it is not built twice.
   if (memoOf(table_, starts_, claim_)) return;
   active_ = true;
   build();
-  activeMemo = this;
+  ActiveMemo::set(this);
 }
 
 ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_, Idle) {
@@ -213,13 +214,13 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
   claim = claim_;
   claimWindow.clear();
   if (!sameTable) headerWindow.clear();
-  const ClaimRowMemo* outer = activeMemo;
+  const ClaimRowMemo* outer = ActiveMemo::get();
   build(sameTable);
-  activeMemo = outer;
+  ActiveMemo::set(outer);
 }
 
 void ClaimRowMemo::build(bool headerKept) {
-  activeMemo = nullptr;  // the ranges are found by the plain scans
+  ActiveMemo::set(nullptr);  // the ranges are found by the plain scans
   patientLoop.occurrence = 0;
   const RowRange previousGroup = ranges.billingGroup;
   ranges.claim = claimRows(*table, *starts, claim);
@@ -245,11 +246,9 @@ void ClaimRowMemo::build(bool headerKept) {
 }
 
 ClaimRowMemo::~ClaimRowMemo() {
-  if (active_) activeMemo = previous_;
+  if (active_) ActiveMemo::set(previous_);
 }
 
-ClaimMemoCache::Scope::Scope(const ClaimRowMemo* memo) : previous_(activeMemo) { activeMemo = memo; }
-ClaimMemoCache::Scope::~Scope() { activeMemo = previous_; }
 
 ClaimMemoCache::ClaimMemoCache() = default;
 ClaimMemoCache::~ClaimMemoCache() = default;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/active_on_thread.h"
 #include "x12/segment_table.h"
 
 namespace qv::claims {
@@ -163,16 +164,7 @@ class ClaimRowMemo {
 // and unchanged while it keeps the cache.
 class ClaimMemoCache {
  public:
-  class Scope {
-   public:
-    explicit Scope(const ClaimRowMemo* memo);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    const ClaimRowMemo* previous_ = nullptr;
-  };
+  using Scope = ActiveOnThread<ClaimRowMemo>::Scope;
 
   ClaimMemoCache();
   ~ClaimMemoCache();

@@ -113,15 +113,13 @@ struct RemitRowsCache::Memo {
 };
 
 namespace {
-thread_local const RemitRowsCache::Memo* activeMemo = nullptr;
-
+// The memo of the innermost scope of a cache open on this thread.
 const RemitRowsCache::Memo* memoOf(const RemitClaim& claim) {
-  return activeMemo && activeMemo->isOf(claim) ? activeMemo : nullptr;
+  const RemitRowsCache::Memo* active = ActiveOnThread<RemitRowsCache::Memo>::get();
+  return active && active->isOf(claim) ? active : nullptr;
 }
 }  // namespace
 
-RemitRowsCache::Scope::Scope(const Memo* memo) : previous_(activeMemo) { activeMemo = memo; }
-RemitRowsCache::Scope::~Scope() { activeMemo = previous_; }
 RemitRowsCache::RemitRowsCache() = default;
 RemitRowsCache::~RemitRowsCache() = default;
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/active_on_thread.h"
 #include "x12/segment_table.h"
 
 namespace qv::remits {
@@ -73,16 +74,7 @@ int serviceLineCount(const RemitClaim& claim);
 class RemitRowsCache {
  public:
   struct Memo;
-  class Scope {
-   public:
-    explicit Scope(const Memo* memo);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    const Memo* previous_ = nullptr;
-  };
+  using Scope = ActiveOnThread<Memo>::Scope;
 
   RemitRowsCache();
   ~RemitRowsCache();

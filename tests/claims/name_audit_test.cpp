@@ -36,19 +36,12 @@ TEST(NameAudit, EveryNameFallsIntoAGroupOrIsReviewed) {
 TEST(NameAudit, EverySampleAnswersEveryNameForEveryClaim) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared sample folder";
   const std::filesystem::path folder = qvtest::sharedDir() / "samples" / "x12";
-  std::ifstream index(folder / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);  // header
   const std::vector<std::string> names = namesWithReviewed();
   const qv::claims::UserExportFields none;
   int files = 0;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream row(line);
-    for (std::string col; std::getline(row, col, '\t');) cols.push_back(col);
-    if (cols.size() < 5 || cols[4] != "837") continue;
+  for (const auto& [path, type] : qvtest::samplePathsOfTypes({"837"})) {
     ++files;
-    const qv::SegmentTable table = qvtest::loadClaimBytes(qvtest::readFile(folder / cols[0]));
+    const qv::SegmentTable table = qvtest::loadClaimBytes(qvtest::readFile(folder / path));
     const qv::ClaimStartIndex starts = qvtest::claimStartsBySet(table);
     std::size_t answered = 0;
     for (int claim = 0; claim <= static_cast<int>(starts.count()) + 1; ++claim)
@@ -59,7 +52,7 @@ TEST(NameAudit, EverySampleAnswersEveryNameForEveryClaim) {
         }
     // A file with claims answers some names (guards against a loader that read nothing).
     if (starts.count() > 1) {
-      EXPECT_GT(answered, 0u) << cols[0];
+      EXPECT_GT(answered, 0u) << path;
     }
   }
   EXPECT_GT(files, 0);

@@ -306,18 +306,11 @@ namespace {
 // test of the CSV writer ties to the CLMs, CLPs and items of the bytes).
 TEST_F(ExportOdbcTest, EverySampleToDbfAndSqlite) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
-  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
   int exported = 0;
   bool sawWide835 = false;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cells;
-    std::stringstream row(line);
-    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
-    if (cells.size() < 5 || (cells[4] != "837" && cells[4] != "835" && cells[4] != "277" && cells[4] != "271")) continue;
-    SCOPED_TRACE(cells[0]);
-    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / cells[0]);
+  for (const auto& [path, type] : qvtest::samplePathsOfTypes({"837", "835", "277", "271"})) {
+    SCOPED_TRACE(path);
+    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / path);
     const InterchangeStart start = locateInterchange(bytes);
     if (!start.isaOffset) continue;
     auto table = std::make_shared<SegmentTable>();
@@ -330,7 +323,7 @@ TEST_F(ExportOdbcTest, EverySampleToDbfAndSqlite) {
     ExportRequest request;
     request.table = table;
     request.functionCode = ViewerOutputMode::Export;
-    request.setType = cells[4];
+    request.setType = type;
     request.claimType = claimTypeOfFirstClaim(*table, findClaimStarts(*table, ClaimNumbering::File));
     request.fields = namesOf(fullCatalogue({request.setType, request.claimType, false, out.path()}));
     request.folder = out.path();

@@ -310,12 +310,10 @@ TEST(ViewerSettings, ListsMaskAndCheckTable) {
 TEST(SharedSamples, EveryFileLoadsOrGivesAMessage) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
   auto folder = qvtest::sharedDir() / "samples" / "x12";
-  std::ifstream index(folder / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
   int loaded = 0;
-  while (std::getline(index, line)) {
-    std::string path = line.substr(0, line.find('\t'));
+  for (const std::vector<std::string>& row : qvtest::sampleIndexRows()) {
+    if (row.empty()) continue;
+    const std::string& path = row[0];
     SCOPED_TRACE(path);
     auto file = folder / path;
     std::string bytes = CTL70200AY(file);

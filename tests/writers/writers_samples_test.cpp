@@ -25,13 +25,7 @@ struct Sample {
 
 std::vector<Sample> samplesOf(std::initializer_list<std::string_view> kinds) {
   std::vector<Sample> out;
-  std::stringstream index(qvtest::readFile(qvtest::sharedDir() / "samples/x12/INDEX.tsv"));
-  std::string line;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream parts(line);
-    std::string col;
-    while (std::getline(parts, col, '\t')) cols.push_back(col);
+  for (const std::vector<std::string>& cols : qvtest::sampleIndexRows()) {
     if (cols.size() < 5) continue;
     for (std::string_view kind : kinds)
       if (cols[3] == kind)

@@ -177,27 +177,20 @@ TEST(ClaimCopy, CopiesOfSeveralPaymentsAndProviderGroupsBalance) {
 
 TEST(ClaimCopy, EverySampleClaimCopyBalances) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
-  std::stringstream index(qvtest::readFile(qvtest::sharedDir() / "samples/x12/INDEX.tsv"));
-  std::string line;
   int copies = 0;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream parts(line);
-    std::string col;
-    while (std::getline(parts, col, '\t')) cols.push_back(col);
-    if (cols.size() < 5 || cols[4] != "835") continue;
-    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / cols[0]);
+  for (const auto& [path, type] : qvtest::samplePathsOfTypes({"835"})) {
+    std::string bytes = qvtest::readFile(qvtest::sharedDir() / "samples/x12" / path);
     const qv::InterchangeStart start = qv::locateInterchange(bytes);
-    ASSERT_TRUE(start.ok()) << cols[0];
+    ASSERT_TRUE(start.ok()) << path;
     qv::SegmentTable table;
     const std::size_t count = qv::countTerminators(bytes, start.delimiters.terminator);
     qv::loadSegmentTable(table, std::move(bytes), count, start.delimiters, qv::LoopList{}, *start.isaOffset);
     const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
     for (std::size_t claim = 1; claim <= starts.count(); ++claim, ++copies) {
       const std::string text = qv::copyClaimAsInterchange(table, qv::ClaimNumbering::File, static_cast<int>(claim));
-      ASSERT_FALSE(text.empty()) << cols[0] << " claim " << claim;
+      ASSERT_FALSE(text.empty()) << path << " claim " << claim;
       // The copy is read with the terminator at 105 of its own ISA.
-      EXPECT_EQ(copyFault(text), "") << cols[0] << " claim " << claim << "\n" << text;
+      EXPECT_EQ(copyFault(text), "") << path << " claim " << claim << "\n" << text;
     }
   }
   EXPECT_GT(copies, 100);

@@ -200,16 +200,9 @@ struct IndexRow {
   std::string notes;
 };
 
-std::vector<IndexRow> readIndex(const fs::path& index) {
+std::vector<IndexRow> readIndex() {
   std::vector<IndexRow> rows;
-  std::ifstream in(index);
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
+  for (std::vector<std::string> cols : qvtest::sampleIndexRows()) {
     cols.resize(13);
     rows.push_back({cols[0], cols[11], cols[12]});
   }
@@ -245,7 +238,7 @@ Delimiters expectedDelimiters(const std::string& text) {
 TEST(DelimiterSamples, EveryWellFormedSampleGivesItsListedDelimiters) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
   const fs::path root = qvtest::sharedDir() / "samples" / "x12";
-  const auto rows = readIndex(root / "INDEX.tsv");
+  const auto rows = readIndex();
   ASSERT_FALSE(rows.empty());
   int checked = 0;
   for (const auto& row : rows) {

@@ -148,13 +148,7 @@ struct Sample {
 // The 837P and 835 samples of the index that are well formed.
 std::vector<Sample> samples() {
   std::vector<Sample> out;
-  std::ifstream index(kSamples / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
-  while (std::getline(index, line)) {
-    std::vector<std::string> columns;
-    std::stringstream in(line);
-    for (std::string c; std::getline(in, c, '\t');) columns.push_back(c);
+  for (const std::vector<std::string>& columns : qvtest::sampleIndexRows()) {
     if (columns.size() < 13 || (columns[3] != "837P" && columns[3] != "835")) continue;
     if (columns[12].find("MALFORMED") != std::string::npos) continue;
     Sample s;

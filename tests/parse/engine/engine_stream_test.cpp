@@ -99,8 +99,16 @@ TEST(SegmentReader, SeparatorPlacesAreThoseOfTheTextItHandsOut) {
         qv::SegmentView view;
         view.reset(segment.text, {c.delimiters.element, ':', '\0'}, places);
         const qv::SegmentView cut(segment.text, c.delimiters.element);
+        // Handed over without a copy, as the engine's loop does.
+        std::vector<std::uint32_t> handed = places;
+        qv::SegmentView adopted;
+        adopted.adopt(segment.text, {c.delimiters.element, ':', '\0'}, handed);
         ASSERT_EQ(view.elementCount(), cut.elementCount());
-        for (int e = 0; e <= static_cast<int>(cut.elementCount()); ++e) EXPECT_EQ(view.element(e), cut.element(e));
+        ASSERT_EQ(adopted.elementCount(), cut.elementCount());
+        for (int e = 0; e <= static_cast<int>(cut.elementCount()) + 1; ++e) {
+          EXPECT_EQ(view.element(e), cut.element(e));
+          EXPECT_EQ(adopted.elementOrBlankTail(e), cut.elementOrBlankTail(e));
+        }
       }
       EXPECT_GE(segments, 2);
     }

@@ -26,6 +26,16 @@ std::string readErrorText(int number) {
   return text;
 }
 
+// Adds a separator's place. Room is made out of line, so that the scan's
+// loop keeps its registers.
+[[gnu::noinline]] void makeRoom(std::vector<std::uint32_t>& places) { places.reserve(std::max<std::size_t>(16, 2 * places.capacity())); }
+
+inline void notePlace(std::vector<std::uint32_t>& places, std::size_t place) {
+  if (places.size() == places.capacity()) makeRoom(places);
+  if (places.size() == places.capacity()) __builtin_unreachable();
+  places.push_back(static_cast<std::uint32_t>(place));
+}
+
 }  // namespace
 
 SegmentReader::SegmentReader(SegmentReaderOptions options) : options_(options) {
@@ -146,7 +156,7 @@ inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewri
                                     std::vector<std::uint32_t>* separators) const {
   const ByteClass k = classes_[static_cast<unsigned char>(data[i])];
   if (k == ByteClass::Separator) {
-    if (separators) separators->push_back(static_cast<std::uint32_t>(i));
+    if (separators) notePlace(*separators, i);
   } else if (k == ByteClass::Terminator) {
     return false;
   } else if (k == ByteClass::Rewritten) {
@@ -159,7 +169,7 @@ inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewri
 // available when the bytes end first. Sixteen bytes at a time are compared
 // with every byte that is not plain (terminator, element separator, CR, LF,
 // comma); only those found are looked at one by one.
-std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
+inline std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
                                 std::vector<std::uint32_t>* separators) const {
 #if defined(__SSE2__)
   const __m128i terminator = _mm_set1_epi8(delimiters_.terminator);
@@ -179,7 +189,7 @@ std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t ava
       if ((others & before) != 0) rewrite = true;
       if (separators)
         for (unsigned mask = cuts & before; mask != 0; mask &= mask - 1)
-          separators->push_back(static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask))));
+          notePlace(*separators, i + static_cast<std::size_t>(__builtin_ctz(mask)));
       if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
       continue;
     }

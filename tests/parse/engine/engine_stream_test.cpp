@@ -75,6 +75,8 @@ TEST(SegmentReader, SeparatorPlacesAreThoseOfTheTextItHandsOut) {
       {"star", "NM1*IL*1**A~\r\n  N3*1 MAIN\r\n*X~~REF*F8*~XX*" + std::string(300, 'Z') + "*Q~DTP*472", {}},
       {"breaks and commas", "CLM*1,2*3\r\n4*~SV1*HC:99213*,*~", {}},
       {"blank separator", "NM1 IL 1,,A~N3  1~", {'~', ' ', ':', '\0'}},
+      // More places than one step of the scan notes, so that their list grows.
+      {"many elements", "HI" + std::string(70, '*') + "~HI*" + std::string(40, 'A') + std::string(40, '*') + "B~", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

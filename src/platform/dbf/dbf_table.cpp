@@ -356,9 +356,9 @@ bool DbfTable::fail(DbfError error, std::string message) {
   return false;
 }
 
-const FieldInfo& DbfTable::field(int number) const {
+const FieldInfo& DbfTable::noField() {
   static const FieldInfo none;
-  return number >= 1 && number <= fieldCount() ? fields_[slotOf(number)] : none;
+  return none;
 }
 
 int DbfTable::fieldNumber(std::string_view name) const {
@@ -499,7 +499,7 @@ std::string DbfTable::get(int number) const {
 
 bool DbfTable::deleted() const { return !eof_ && record_[0] == '*'; }
 
-bool DbfTable::writable() {
+bool DbfTable::refuseWrite() {
   if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
   if (!writeBlocked_.ok()) return fail(writeBlocked_.error, writeBlocked_.message);
   if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);

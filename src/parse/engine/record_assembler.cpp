@@ -84,7 +84,7 @@ RecordAssembler::IdFacts RecordAssembler::factsOfId(std::string_view id) const {
   return facts;
 }
 
-const RecordAssembler::IdFacts& RecordAssembler::idFacts(const SegmentView& segment) {
+inline const RecordAssembler::IdFacts& RecordAssembler::idFacts(const SegmentView& segment) {
   const std::string_view id = segment.id();
   if (id.size() >= sizeof(std::uint64_t)) {
     longIdFacts_ = factsOfId(id);
@@ -145,7 +145,7 @@ void RecordAssembler::endSet() {
   filledRows_.clear();
 }
 
-void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& facts) {
+inline void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& facts) {
   ++count_;
   // The last segments are kept only for a map that tests them (copying
   // every segment costs a run a few percent) or for a watcher.
@@ -158,7 +158,7 @@ void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& fac
   }
 }
 
-bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id) {
+inline bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id) {
   // A set that the map does not read is passed over up to its SE; the
   // envelope around it is read as usual.
   const Envelope envelope = id.envelope;
@@ -193,7 +193,7 @@ bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id
   return true;
 }
 
-void RecordAssembler::followKeys(const SegmentView& segment, const IdFacts& id) {
+inline void RecordAssembler::followKeys(const SegmentView& segment, const IdFacts& id) {
   if (id.fire(KeyRole::Header) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
     if (state_ != RecordState::Closed) {
       output();

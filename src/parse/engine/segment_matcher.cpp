@@ -334,7 +334,7 @@ void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) 
   }
 }
 
-void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineNumber,
+inline void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineNumber,
                                 const RecentSegments& recent) {
   ParserFieldTableRow& row = table_.rows[static_cast<std::size_t>(index)];
   const RowFacts& f = facts_[static_cast<std::size_t>(index)];

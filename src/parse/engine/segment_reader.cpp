@@ -74,6 +74,8 @@ void SegmentReader::classify() {
   if (classes_[static_cast<unsigned char>(delimiters_.element)] == ByteClass::Plain)
     classes_[static_cast<unsigned char>(delimiters_.element)] = ByteClass::Separator;
   classes_[static_cast<unsigned char>(delimiters_.terminator)] = ByteClass::Terminator;
+  std::memset(terminators_, delimiters_.terminator, sizeof terminators_);
+  std::memset(elementSeparators_, delimiters_.element, sizeof elementSeparators_);
   // A comma reads as a blank, so with a blank terminator it ends a segment.
   if (delimiters_.terminator == ' ') classes_[static_cast<unsigned char>(',')] = ByteClass::Terminator;
   // The usual delimiters (none of them a line break, comma or blank, and
@@ -170,10 +172,10 @@ inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewri
 // with every byte that is not plain (terminator, element separator, CR, LF,
 // comma); only those found are looked at one by one.
 inline std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
-                                std::vector<std::uint32_t>* separators) const {
+                                       std::vector<std::uint32_t>* separators) const {
 #if defined(__SSE2__)
-  const __m128i terminator = _mm_set1_epi8(delimiters_.terminator);
-  const __m128i element = _mm_set1_epi8(delimiters_.element);
+  const __m128i terminator = _mm_load_si128(reinterpret_cast<const __m128i*>(terminators_));
+  const __m128i element = _mm_load_si128(reinterpret_cast<const __m128i*>(elementSeparators_));
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i comma = _mm_set1_epi8(',');

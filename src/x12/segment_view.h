@@ -10,7 +10,7 @@
 // The id is element 0; elements count from 1; components and repetitions
 // count from 1 within their element. Anything past the end is empty.
 //
-// A segment is cut once, when it is set: the element boundaries go into a
+// A segment is cut once, when it is set: where each element ends goes into a
 // small array that the view reuses, so a loop that resets one view per
 // segment allocates only while segments grow wider than any before.
 #pragma once
@@ -49,35 +49,43 @@ class SegmentView {
   void reset(std::string_view text, SegmentSeparators separators, const std::vector<std::uint32_t>& places) {
     text_ = text;
     separators_ = separators;
-    elements_.clear();
-    const char* const data = text.data();
-    std::size_t start = 0;
-    for (const std::uint32_t place : places) {
-      elements_.emplace_back(data + start, place - start);
-      start = place + 1;
-    }
-    elements_.emplace_back(data + start, text.size() - start);
+    ends_.assign(places.begin(), places.end());
+    ends_.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  // The same, taking the places' storage and giving the view's old storage
+  // back in places (its contents unspecified): a reader that fills one
+  // list per segment hands it over without a copy.
+  void adopt(std::string_view text, SegmentSeparators separators, std::vector<std::uint32_t>& places) {
+    text_ = text;
+    separators_ = separators;
+    ends_.swap(places);
+    ends_.push_back(static_cast<std::uint32_t>(text.size()));
   }
 
   std::string_view text() const { return text_; }
   const SegmentSeparators& separators() const { return separators_; }
 
-  std::string_view id() const { return elements_.empty() ? std::string_view() : elements_.front(); }
+  std::string_view id() const { return ends_.empty() ? std::string_view() : text_.substr(0, ends_.front()); }
   // The number of elements after the id.
-  std::size_t elementCount() const { return elements_.empty() ? 0 : elements_.size() - 1; }
-  bool hasElement(int i) const { return i >= 0 && static_cast<std::size_t>(i) < elements_.size(); }
+  std::size_t elementCount() const { return ends_.empty() ? 0 : ends_.size() - 1; }
+  bool hasElement(int i) const { return i >= 0 && static_cast<std::size_t>(i) < ends_.size(); }
 
   // Element i (0 the id); empty past the last element.
-  std::string_view element(int i) const { return hasElement(i) ? elements_[static_cast<std::size_t>(i)] : std::string_view(); }
+  std::string_view element(int i) const {
+    if (!hasElement(i)) return {};
+    const auto k = static_cast<std::size_t>(i);
+    const std::size_t start = k == 0 ? 0 : std::size_t{ends_[k - 1]} + 1;
+    return {text_.data() + start, ends_[k] - start};
+  }
 
   // As element(i), except that past the last element a last element made
   // only of blanks is answered as it stands. Maps and the claim screens
   // read short segments this way: a segment written with a padded last
   // element keeps that padding for the elements it left out.
   std::string_view elementOrBlankTail(int i) const {
-    if (i < 0 || elements_.empty()) return {};
+    if (i < 0 || ends_.empty()) return {};
     if (hasElement(i)) return element(i);
-    return blankOrEmpty(elements_.back());
+    return blankOrEmpty(element(static_cast<int>(ends_.size() - 1)));
   }
   // The same rule for one read of a segment text that is not worth cutting
   // whole: element i (0 the id) of a text cut at the separator. One pass
@@ -127,25 +135,25 @@ class SegmentView {
   }
 
   // PERF: this runs once per segment in the parse loop. One pass over the
-  // bytes, views into the caller's text, the vector's capacity kept across
-  // resets.
+  // bytes, the places of the separators into the caller's text, the
+  // vector's capacity kept across resets.
   void cut() {
-    elements_.clear();
+    // Places are 32-bit: a text is never read past its first 4 GiB.
+    if (text_.size() > UINT32_MAX) text_ = text_.substr(0, UINT32_MAX);
+    ends_.clear();
     const char* const data = text_.data();
     const std::size_t size = text_.size();
     const char separator = separators_.element;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] != separator) continue;
-      elements_.emplace_back(data + start, i - start);
-      start = i + 1;
-    }
-    elements_.emplace_back(data + start, size - start);
+    for (std::size_t i = 0; i < size; ++i)
+      if (data[i] == separator) ends_.push_back(static_cast<std::uint32_t>(i));
+    ends_.push_back(static_cast<std::uint32_t>(size));
   }
 
   std::string_view text_;
   SegmentSeparators separators_;
-  std::vector<std::string_view> elements_;
+  // Where each element ends: the place of the separator after it, the
+  // text's size for the last.
+  std::vector<std::uint32_t> ends_;
 };
 
 }  // namespace qv

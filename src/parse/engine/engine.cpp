@@ -638,7 +638,7 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
       outputOk_ = false;
       break;
     }
-    view.reset(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition}, separators);
+    view.adopt(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition}, separators);
     if (!facts.isaChecked && view.id() == "ISA") {
       facts.isaChecked = true;
       if (!isaHasFixedWidths(segment.text, current.element))

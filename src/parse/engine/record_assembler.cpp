@@ -1,6 +1,8 @@
 #include "parse/engine/record_assembler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "maps/parser_map.h"
 #include "parse/records/record_output.h"
@@ -82,15 +84,27 @@ RecordAssembler::IdFacts RecordAssembler::factsOfId(std::string_view id) const {
   return facts;
 }
 
-const RecordAssembler::IdFacts& RecordAssembler::idFacts(std::string_view id) {
+inline const RecordAssembler::IdFacts& RecordAssembler::idFacts(const SegmentView& segment) {
+  const std::string_view id = segment.id();
   if (id.size() >= sizeof(std::uint64_t)) {
     longIdFacts_ = factsOfId(id);
     longIdFacts_.rows = &matcher_.rowsOf(id);
     return longIdFacts_;
   }
-  std::uint64_t key = id.size() + 1;
-  for (std::size_t i = 0; i < id.size(); ++i)
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
+  // The id's bytes above its length + 1. A segment of eight bytes or more
+  // gives them in one read (the bytes past the id masked off).
+  std::uint64_t key;
+  if (const std::string_view text = segment.text(); text.size() >= sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data(), sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const unsigned bits = 8 * static_cast<unsigned>(id.size() + 1);
+    key = ((word << 8) & (~std::uint64_t{0} >> (64 - bits))) | (id.size() + 1);
+  } else {
+    key = id.size() + 1;
+    for (std::size_t i = 0; i < id.size(); ++i)
+      key |= static_cast<std::uint64_t>(static_cast<unsigned char>(id[i])) << (8 * (i + 1));
+  }
   // Open addressing: an id keeps its slot; once the table is three
   // quarters full (a file of many odd ids) the others are worked out each
   // time.
@@ -131,7 +145,7 @@ void RecordAssembler::endSet() {
   filledRows_.clear();
 }
 
-void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& facts) {
+inline void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& facts) {
   ++count_;
   // The last segments are kept only for a map that tests them (copying
   // every segment costs a run a few percent) or for a watcher.
@@ -144,7 +158,7 @@ void RecordAssembler::noteSegment(const SegmentView& segment, const IdFacts& fac
   }
 }
 
-bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id) {
+inline bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id) {
   // A set that the map does not read is passed over up to its SE; the
   // envelope around it is read as usual.
   const Envelope envelope = id.envelope;
@@ -179,7 +193,7 @@ bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFacts& id
   return true;
 }
 
-void RecordAssembler::followKeys(const SegmentView& segment, const IdFacts& id) {
+inline void RecordAssembler::followKeys(const SegmentView& segment, const IdFacts& id) {
   if (id.fire(KeyRole::Header) && headerKeyMatches(keys_.of(KeyRole::Header), keyElements(segment, KeyRole::Header))) {
     if (state_ != RecordState::Closed) {
       output();
@@ -301,7 +315,7 @@ void RecordAssembler::takeByDocument(const SegmentView& segment, const IdFacts& 
 }
 
 void RecordAssembler::take(const SegmentView& segment) {
-  const IdFacts& id = idFacts(segment.id());
+  const IdFacts& id = idFacts(segment);
   rows_ = id.rows;
   noteSegment(segment, id);
   if (!takeEnvelope(segment, id)) return;

@@ -110,7 +110,7 @@ class RecordAssembler {
     bool fire(KeyRole role) const { return (fires >> static_cast<unsigned>(role)) & 1u; }
   };
   IdFacts factsOfId(std::string_view id) const;
-  const IdFacts& idFacts(std::string_view id);
+  const IdFacts& idFacts(const SegmentView& segment);
   bool mayFire(KeyRole role, std::string_view id) const;
   std::span<const std::string_view> keyElements(const SegmentView& segment, KeyRole role);
   void output();

@@ -11,6 +11,14 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The per-row tests meet mostly empty values: those are answered without
+// the call.
+inline bool blankValue(const std::string& value) { return value.empty() || isBlankValue(value); }
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Recent segments and elements.
 
@@ -269,7 +277,7 @@ bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowF
 
 bool SegmentMatcher::toggleBlocks(int index) const {
   for (int j : toggleRows_[static_cast<std::size_t>(index)])
-    if (!isBlankValue(table_.rows[static_cast<std::size_t>(j)].value)) return true;
+    if (!blankValue(table_.rows[static_cast<std::size_t>(j)].value)) return true;
   return false;
 }
 
@@ -326,16 +334,16 @@ void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) 
   }
 }
 
-void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineNumber,
+inline void SegmentMatcher::processRow(int index, const SegmentView& segment, int lineNumber,
                                 const RecentSegments& recent) {
   ParserFieldTableRow& row = table_.rows[static_cast<std::size_t>(index)];
   const RowFacts& f = facts_[static_cast<std::size_t>(index)];
   const bool hasCondition = f.hasCondition;
   const int conditionIndex = conditionRow_[static_cast<std::size_t>(index)];
   // Condition gate: a named condition field that exists and holds nothing.
-  if (hasCondition && conditionIndex >= 0 && isBlankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
+  if (hasCondition && conditionIndex >= 0 && blankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
     return;
-  if (!isBlankValue(row.value)) return;
+  if (!blankValue(row.value)) return;
 
   const int serviceLine = f.serviceLine;
   const bool hasServiceLine = f.hasServiceLine;

@@ -26,6 +26,16 @@ std::string readErrorText(int number) {
   return text;
 }
 
+// Adds a separator's place. Room is made out of line, so that the scan's
+// loop keeps its registers.
+[[gnu::noinline]] void makeRoom(std::vector<std::uint32_t>& places) { places.reserve(std::max<std::size_t>(16, 2 * places.capacity())); }
+
+inline void notePlace(std::vector<std::uint32_t>& places, std::size_t place) {
+  if (places.size() == places.capacity()) makeRoom(places);
+  if (places.size() == places.capacity()) __builtin_unreachable();
+  places.push_back(static_cast<std::uint32_t>(place));
+}
+
 }  // namespace
 
 SegmentReader::SegmentReader(SegmentReaderOptions options) : options_(options) {
@@ -64,6 +74,8 @@ void SegmentReader::classify() {
   if (classes_[static_cast<unsigned char>(delimiters_.element)] == ByteClass::Plain)
     classes_[static_cast<unsigned char>(delimiters_.element)] = ByteClass::Separator;
   classes_[static_cast<unsigned char>(delimiters_.terminator)] = ByteClass::Terminator;
+  std::memset(terminators_, delimiters_.terminator, sizeof terminators_);
+  std::memset(elementSeparators_, delimiters_.element, sizeof elementSeparators_);
   // A comma reads as a blank, so with a blank terminator it ends a segment.
   if (delimiters_.terminator == ' ') classes_[static_cast<unsigned char>(',')] = ByteClass::Terminator;
   // The usual delimiters (none of them a line break, comma or blank, and
@@ -146,7 +158,7 @@ inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewri
                                     std::vector<std::uint32_t>* separators) const {
   const ByteClass k = classes_[static_cast<unsigned char>(data[i])];
   if (k == ByteClass::Separator) {
-    if (separators) separators->push_back(static_cast<std::uint32_t>(i));
+    if (separators) notePlace(*separators, i);
   } else if (k == ByteClass::Terminator) {
     return false;
   } else if (k == ByteClass::Rewritten) {
@@ -159,11 +171,11 @@ inline bool SegmentReader::noteByte(const char* data, std::size_t i, bool& rewri
 // available when the bytes end first. Sixteen bytes at a time are compared
 // with every byte that is not plain (terminator, element separator, CR, LF,
 // comma); only those found are looked at one by one.
-std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
-                                std::vector<std::uint32_t>* separators) const {
+inline std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t available, bool& rewrite,
+                                       std::vector<std::uint32_t>* separators) const {
 #if defined(__SSE2__)
-  const __m128i terminator = _mm_set1_epi8(delimiters_.terminator);
-  const __m128i element = _mm_set1_epi8(delimiters_.element);
+  const __m128i terminator = _mm_load_si128(reinterpret_cast<const __m128i*>(terminators_));
+  const __m128i element = _mm_load_si128(reinterpret_cast<const __m128i*>(elementSeparators_));
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i comma = _mm_set1_epi8(',');
@@ -179,7 +191,7 @@ std::size_t SegmentReader::scan(const char* data, std::size_t i, std::size_t ava
       if ((others & before) != 0) rewrite = true;
       if (separators)
         for (unsigned mask = cuts & before; mask != 0; mask &= mask - 1)
-          separators->push_back(static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask))));
+          notePlace(*separators, i + static_cast<std::size_t>(__builtin_ctz(mask)));
       if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(ends));
       continue;
     }

@@ -115,6 +115,10 @@ class SegmentReader {
   ByteClass classes_[256] = {};
   bool layout_[256] = {};          // bytes in front of a segment that are layout
   bool plainDelimiters_ = false;   // see classify()
+  // The terminator and the element separator sixteen times each, as the
+  // scan compares them.
+  alignas(16) char terminators_[16] = {};
+  alignas(16) char elementSeparators_[16] = {};
   std::string cleaned_;               // the copy of a segment that held CR, LF or commas
   std::string readError_;
 };

@@ -356,9 +356,9 @@ bool DbfTable::fail(DbfError error, std::string message) {
   return false;
 }
 
-const FieldInfo& DbfTable::field(int number) const {
+const FieldInfo& DbfTable::noField() {
   static const FieldInfo none;
-  return number >= 1 && number <= fieldCount() ? fields_[slotOf(number)] : none;
+  return none;
 }
 
 int DbfTable::fieldNumber(std::string_view name) const {
@@ -414,17 +414,22 @@ bool DbfTable::commit() {
   // The index changes first: it is marked as being changed before the
   // record it describes reaches the file.
   if (index_) {
-    std::string key = keyOf(record_);
+    const std::string_view key(record_.data() + offsets_[keySlot_], widthOf(fields_[keySlot_]));
     if (!recordIndexed_ || key != indexedKey_) {
       if (recordIndexed_) index_->remove(indexedKey_, uint32_t(recNo_));
       if (!index_->insert(key, uint32_t(recNo_)))
         return failWrite("Cannot update index " + index_->path().string() + ": " + index_->lastError());
-      indexedKey_ = std::move(key);
+      indexedKey_.assign(key);
       recordIndexed_ = true;
     }
   }
   if (recNo_ > diskCount_) {
-    pending_.replace(size_t(recNo_ - diskCount_ - 1) * recordLength_, recordLength_, record_);
+    // An appended record joins the buffered ones at its first commit.
+    const size_t at = size_t(recNo_ - diskCount_ - 1) * recordLength_;
+    if (at == pending_.size())
+      pending_ += record_;
+    else
+      pending_.replace(at, recordLength_, record_);
   } else {
     if (!file_.writeAt(recordOffset(recNo_), record_))
       return failWrite("Cannot write record " + std::to_string(recNo_) + " of " + file_.path().string() + ": " +
@@ -499,7 +504,7 @@ std::string DbfTable::get(int number) const {
 
 bool DbfTable::deleted() const { return !eof_ && record_[0] == '*'; }
 
-bool DbfTable::writable() {
+bool DbfTable::refuseWrite() {
   if (file_.readOnly()) return fail(DbfError::ReadOnly, "Table is read-only: " + path().string());
   if (!writeBlocked_.ok()) return fail(writeBlocked_.error, writeBlocked_.message);
   if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);
@@ -521,13 +526,12 @@ bool DbfTable::appendBlank() {
   if (count_ >= 0xFFFFFFFFll) return fail(DbfError::Invalid, "Table is full: " + path().string());
   ++count_;
   record_.assign(recordLength_, ' ');
-  pending_ += record_;
   appendedPastOldEnd_ = true;
   modified_ = true;
   recNo_ = count_;
   eof_ = bof_ = false;
   recordIndexed_ = false;
-  recordDirty_ = index_ != nullptr;  // a new record still needs its index entry
+  recordDirty_ = true;  // a new record goes into the buffer (and the index) at its first commit
   return true;
 }
 

@@ -92,7 +92,9 @@ class DbfTable final : public WorkArea {
   // WorkArea
   const std::string& alias() const override { return alias_; }
   int fieldCount() const override { return int(fields_.size()); }
-  const FieldInfo& field(int number) const override;
+  const FieldInfo& field(int number) const override {
+    return number >= 1 && number <= fieldCount() ? fields_[static_cast<size_t>(number - 1)] : noField();
+  }
   int fieldNumber(std::string_view name) const override;
   int64_t recordCount() const override { return count_; }
   int64_t recNo() const override { return recNo_; }
@@ -148,7 +150,10 @@ class DbfTable final : public WorkArea {
  private:
   DbfTable() = default;
   bool readHeader(DbfStatus& status);
-  bool writable();
+  // True when the table takes writes; else lastError() says why.
+  bool writable() { return (!file_.readOnly() && writeBlocked_.ok() && writeFailed_.ok()) || refuseWrite(); }
+  bool refuseWrite();
+  static const FieldInfo& noField();
   bool fail(DbfError error, std::string message);
   bool failWrite(const std::string& what);
   void cutUncountedTail(uint64_t fileSize);

@@ -75,6 +75,8 @@ TEST(SegmentReader, SeparatorPlacesAreThoseOfTheTextItHandsOut) {
       {"star", "NM1*IL*1**A~\r\n  N3*1 MAIN\r\n*X~~REF*F8*~XX*" + std::string(300, 'Z') + "*Q~DTP*472", {}},
       {"breaks and commas", "CLM*1,2*3\r\n4*~SV1*HC:99213*,*~", {}},
       {"blank separator", "NM1 IL 1,,A~N3  1~", {'~', ' ', ':', '\0'}},
+      // More places than one step of the scan notes, so that their list grows.
+      {"many elements", "HI" + std::string(70, '*') + "~HI*" + std::string(40, 'A') + std::string(40, '*') + "B~", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,8 +101,16 @@ TEST(SegmentReader, SeparatorPlacesAreThoseOfTheTextItHandsOut) {
         qv::SegmentView view;
         view.reset(segment.text, {c.delimiters.element, ':', '\0'}, places);
         const qv::SegmentView cut(segment.text, c.delimiters.element);
+        // Handed over without a copy, as the engine's loop does.
+        std::vector<std::uint32_t> handed = places;
+        qv::SegmentView adopted;
+        adopted.adopt(segment.text, {c.delimiters.element, ':', '\0'}, handed);
         ASSERT_EQ(view.elementCount(), cut.elementCount());
-        for (int e = 0; e <= static_cast<int>(cut.elementCount()); ++e) EXPECT_EQ(view.element(e), cut.element(e));
+        ASSERT_EQ(adopted.elementCount(), cut.elementCount());
+        for (int e = 0; e <= static_cast<int>(cut.elementCount()) + 1; ++e) {
+          EXPECT_EQ(view.element(e), cut.element(e));
+          EXPECT_EQ(adopted.elementOrBlankTail(e), cut.elementOrBlankTail(e));
+        }
       }
       EXPECT_GE(segments, 2);
     }

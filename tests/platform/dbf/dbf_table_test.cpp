@@ -356,3 +356,49 @@ TEST(DbfTable, OpensAReadOnlyFileForReading) {
   EXPECT_FALSE(table->appendBlank());
   EXPECT_EQ(table->lastErrorKind(), DbfError::ReadOnly);
 }
+
+TEST(DbfTable, AppendedRecordsReachTheFileWithOrWithoutValues) {
+  // An appended record joins the buffered ones when the position moves, at
+  // a seek and at close: also one that was never given a value, one left
+  // for another record and come back to, and one changed after its key
+  // went into the index.
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "with an NTX index" : "without an index");
+    qvtest::TempDir dir;
+    const std::vector<FieldInfo> fields = {{"NAME", 'C', 4, 0}};
+    auto table = createTable(dir / "t.dbf", fields);
+    if (indexed) {
+      ASSERT_TRUE(table->createIndex(IndexKind::Ntx, dir / "t.ntx", "NAME")) << table->lastError();
+    }
+    ASSERT_TRUE(table->appendBlank());  // 1: never given a value
+    ASSERT_TRUE(table->appendBlank());  // 2
+    ASSERT_TRUE(table->put(1, "BB"));
+    ASSERT_TRUE(table->goTo(1));
+    EXPECT_EQ(table->get(1), "    ");
+    ASSERT_TRUE(table->goTo(2));
+    EXPECT_EQ(table->get(1), "BB  ");
+    ASSERT_TRUE(table->put(1, "CC"));  // changed after it was first written
+    ASSERT_TRUE(table->appendBlank());  // 3
+    ASSERT_TRUE(table->put(1, "AA"));
+    if (indexed) {
+      EXPECT_TRUE(table->seek("CC"));
+      EXPECT_EQ(table->recNo(), 2);
+      EXPECT_FALSE(table->seek("BB"));
+    }
+    ASSERT_TRUE(table->appendBlank());  // 4: never given a value, closed at once
+    table->close();
+    expectConsistentFile(dir / "t.dbf", 4);
+    auto again = openTable(dir / "t.dbf");
+    ASSERT_TRUE(again);
+    std::vector<std::string> names;
+    for (again->goTop(); !again->eof(); again->skip()) names.push_back(again->get(1));
+    EXPECT_EQ(names, (std::vector<std::string>{"    ", "CC  ", "AA  ", "    "}));
+    EXPECT_TRUE(again->takeNotices().empty());
+    if (indexed) {
+      ASSERT_TRUE(again->openIndex(IndexKind::Ntx, dir / "t.ntx")) << again->lastError();
+      EXPECT_TRUE(again->seek("AA"));
+      EXPECT_EQ(again->recNo(), 3);
+      EXPECT_TRUE(again->takeNotices().empty()) << "the index agrees with its table";
+    }
+  }
+}

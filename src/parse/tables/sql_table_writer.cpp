@@ -86,6 +86,7 @@ bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlErro
   }
   notStored += link.pending.size();
   link.pending.clear();
+  link.pendingValues.clear();
   const std::string why = scrubPasswords(error.text, link.password);
   for (Table& t : tables_) {
     if (t.link != &link) continue;
@@ -93,6 +94,7 @@ bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlErro
     t.notWritten += t.batch.size();
     notStored += t.batch.size();
     t.batch.clear();
+    t.batchValues.clear();
     t.state = TableState::Unusable;
     t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
     t.whyToldInFile = true;  // this file's log has the line below
@@ -240,6 +242,7 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   }
   if (link.lost) ok = false;
   link.pending.clear();
+  link.pendingValues.clear();
   link.lastCommit = std::chrono::steady_clock::now();
   return ok;
 }
@@ -258,8 +261,8 @@ bool TableWriterSession::Impl::commitDue(const SqlLink& link) const {
 }
 
 // The table's INSERT for these columns, prepared once (again when the
-// columns change); with it, for engines reached over ODBC that take several
-// rows in one INSERT, the statement for a whole batch.
+// columns change); with it, for an SQLite file and for engines reached over
+// ODBC that take several rows in one INSERT, the statement for a whole batch.
 bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
@@ -291,8 +294,9 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
     reason = scrubPasswords(conn.lastError().text, link.password);
     return false;
   }
-  if (!conn.runsDirect() && takesRowsInOneInsert(conn.dbmsName())) {
-    const std::size_t rows = std::min(kBatchRowsMost, kBatchValuesMost / names.size());
+  if (conn.runsDirect() || takesRowsInOneInsert(conn.dbmsName())) {
+    const std::size_t rows = conn.runsDirect() ? std::min(kDirectBatchRowsMost, kDirectBatchValuesMost / names.size())
+                                               : std::min(kBatchRowsMost, kBatchValuesMost / names.size());
     if (rows > 1) {
       std::string all = head;
       for (std::size_t r = 0; r < rows; ++r) all += (r ? ",(" : "(") + markers + ")";
@@ -309,63 +313,77 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
 bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
   if (t.batch.empty()) return true;
   if (t.link->lost) return false;
+  // Taken out first: a lost connection clears every batch of its tables.
   std::vector<Table::BatchRow> rows = std::move(t.batch);
   t.batch.clear();
+  ValueRows stored = std::move(t.batchValues);
+  t.batchValues.clear();
+  const bool ok = runBatchRows(t, rows, stored, log);
+  // The store's room is used again by the next batch.
+  stored.clear();
+  if (t.batchValues.empty()) t.batchValues = std::move(stored);
+  return ok;
+}
+
+bool TableWriterSession::Impl::runBatchRows(Table& t, const std::vector<Table::BatchRow>& rows,
+                                            const ValueRows& stored, std::string& log) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
   const auto tableIndex = static_cast<std::size_t>(t.number - 1);
+  const std::size_t columns = t.insertNames.size();
+  std::vector<std::string_view>& row = t.rowViews;
   if (!conn.inTransaction()) conn.begin();
   if (rows.size() == t.batchRows && t.batchInsert) {
     std::vector<std::string_view> values;
-    values.reserve(rows.size() * t.insertNames.size());
-    for (const auto& row : rows)
-      for (const auto& v : row.values) values.push_back(v);
+    values.reserve(rows.size() * columns);
+    for (const auto& r : rows)
+      for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
     if (t.batchInsert->runViews(values)) {
       if (conn.inTransaction())
-        for (auto& row : rows)
-          link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex, row.addedLine});
+        for (const auto& r : rows) {
+          stored.views(r.firstValue, columns, row);
+          keepPending(link, t.insert.get(), row, tableIndex, r.addedLine);
+        }
       return true;
     }
     if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
-      for (const auto& row : rows) dropAddedLine(row.addedLine);
+      for (const auto& r : rows) dropAddedLine(r.addedLine);
       t.notWritten += rows.size();
       return false;
     }
     recoverTransaction(link);
   }
   bool ok = true;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    auto& row = rows[r];
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const auto& r = rows[n];
     if (!conn.inTransaction()) conn.begin();
-    if (t.insert->run(row.values)) {
-      if (conn.inTransaction())
-        link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex, row.addedLine});
+    stored.views(r.firstValue, columns, row);
+    if (t.insert->runViews(row)) {
+      if (conn.inTransaction()) keepPending(link, t.insert.get(), row, tableIndex, r.addedLine);
       continue;
     }
-    if (loseConnectionIfGone(link, t.insert->lastError(), rows.size() - r, log)) {
-      for (std::size_t k = r; k < rows.size(); ++k) dropAddedLine(rows[k].addedLine);
-      t.notWritten += rows.size() - r;
+    if (loseConnectionIfGone(link, t.insert->lastError(), rows.size() - n, log)) {
+      for (std::size_t k = n; k < rows.size(); ++k) dropAddedLine(rows[k].addedLine);
+      t.notWritten += rows.size() - n;
       return false;
     }
-    dropAddedLine(row.addedLine);
-    log += "Error Unable to Add Record Key=" + row.key + kCrLf;
+    dropAddedLine(r.addedLine);
+    log.append("Error Unable to Add Record Key=").append(stored[r.firstValue + columns]).append(kCrLf);
     log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
     recoverTransaction(link);
     ++t.notWritten;
     ++counts_.refused;
     counts_.added -= std::min<std::size_t>(counts_.added, 1);
-    if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-      t.storedKeys.erase(rightTrimmedView(row.stored));
-    }
+    if (t.choice.addRule == TableOptions::AddRule::Lookup)
+      t.storedKeys.erase(rightTrimmedView(stored[r.firstValue + columns + 1]));
     ok = false;
   }
   return ok;
 }
 
 // The row inserted on its own; awaitsCommit tells that it waits in the
-// open transaction (the caller adds it to the link's pending rows).
-bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
-                                            std::vector<std::string> values, std::string& reason,
+// open transaction (the caller notes its line with the link's pending rows).
+bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names, std::string& reason,
                                             bool& awaitsCommit) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
@@ -373,10 +391,9 @@ bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::str
   if (!prepareInsert(t, names, reason)) return false;
   if (!conn.inTransaction() && !conn.begin())
     reason = scrubPasswords(conn.lastError().text, link.password);  // rows are then committed one by one
-  if (t.insert->run(values)) {
+  if (t.insert->runViews(t.rowValues)) {
     if (conn.inTransaction()) {
-      link.pending.push_back(
-          {t.insert.get(), std::move(values), static_cast<std::size_t>(t.number - 1), kNoAddedLine});
+      keepPending(link, t.insert.get(), t.rowValues, static_cast<std::size_t>(t.number - 1), kNoAddedLine);
       awaitsCommit = true;
     }
     return true;
@@ -395,12 +412,16 @@ void TableWriterSession::Impl::recoverTransaction(SqlLink& link) {
   link.conn->begin();
   std::vector<SqlLink::PendingRow> again = std::move(link.pending);
   link.pending.clear();
-  for (auto& row : again) {
-    if (row.insert->run(row.values)) {
-      link.pending.push_back(std::move(row));
+  ValueRows values = std::move(link.pendingValues);
+  link.pendingValues.clear();
+  std::vector<std::string_view> row;
+  for (const auto& p : again) {
+    values.views(p.firstValue, p.insert->parameterCount(), row);
+    if (p.insert->runViews(row)) {
+      keepPending(link, p.insert, row, p.table, p.addedLine);
     } else {
-      dropAddedLine(row.addedLine);
-      ++tables_[row.table].notWritten;
+      dropAddedLine(p.addedLine);
+      ++tables_[p.table].notWritten;
       ++counts_.refused;
       counts_.added -= std::min<std::size_t>(counts_.added, 1);
     }
@@ -424,11 +445,11 @@ void TableWriterSession::Impl::planSqlRow(Table& t, const ParserFieldTable& tabl
 
 // The row's values, each cut to the width its column was built with (an
 // ALERT line per cut value); keyAlerted tells that the key was cut.
-std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& table,
-                                                                int lineNumber, bool& keyAlerted, std::string& log) {
+void TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted,
+                                           std::string& log) {
   const auto& sources = t.plan->sources(table, lineNumber);
-  std::vector<std::string> values;
-  values.reserve(t.rowColumns.size());
+  std::vector<std::string_view>& values = t.rowValues;
+  values.clear();
   for (Table::RowColumn& c : t.rowColumns) {
     const std::optional<std::size_t>& row = sources[c.column];
     const ParserFieldTableRow& field = table.rows[row.value_or(*t.plan->namedRow(c.column))];
@@ -439,7 +460,7 @@ std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const 
       c.fieldWidth = fieldWidth;
       c.width = static_cast<std::size_t>(sqlWidth(t, t.columns[c.column], fieldWidth));
     }
-    std::string_view value = row ? std::string_view(field.value) : std::string_view();
+    std::string_view value = row ? std::string_view(field.value) : std::string_view("");
     if (value.size() > c.width) {
       log += truncationAlert(field.fieldName, c.width, value.size());
       value = value.substr(0, c.width);
@@ -448,9 +469,8 @@ std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const 
       else
         ++counts_.cutValues;
     }
-    values.emplace_back(value);
+    values.push_back(value);
   }
-  return values;
 }
 
 // LOOKUP: whether the key is new to the table (a record's later service
@@ -474,8 +494,7 @@ bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, con
 
 // The row added: gathered into the table's batch, or inserted on its own;
 // a commit when one is due (commitDue).
-TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, std::vector<std::string> values,
-                                                                        const std::string& key,
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, const std::string& key,
                                                                         const std::string& stored, std::string& log) {
   SqlOutcome outcome = SqlOutcome::Written;
   const std::vector<std::string>& names = t.rowNames;
@@ -495,9 +514,12 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
   bool awaitsCommit = false;
   if (prepared && t.batchRows > 1) {
     const std::size_t line = noteAdded();
-    t.batch.push_back({std::move(values), key, stored, line});
+    const std::size_t first = t.batchValues.add(t.rowValues);
+    t.batchValues.add(key);
+    t.batchValues.add(stored);
+    t.batch.push_back({first, line});
     if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
-  } else if (prepared && insertSqlRow(t, names, std::move(values), reason, awaitsCommit)) {
+  } else if (prepared && insertSqlRow(t, names, reason, awaitsCommit)) {
     const std::size_t line = noteAdded();
     if (awaitsCommit) t.link->pending.back().addedLine = line;
   } else {
@@ -525,8 +547,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   if (t.state == TableState::NotOpened) openSql(t, log);
   planSqlRow(t, table);
   bool keyAlerted = false;
-  std::vector<std::string> values;
-  if (t.state == TableState::Open) values = sqlRowValues(t, table, lineNumber, keyAlerted, log);
+  if (t.state == TableState::Open) sqlRowValues(t, table, lineNumber, keyAlerted, log);
 
   log.append("Connection :").append(rightAligned(t.link ? t.link->handle : 0, 10)).append(kCrLf);
   if (!t.link || !t.link->conn) {
@@ -546,7 +567,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   const std::string stored = storedKey(t, key, lineNumber, keyAlerted, log);
   const bool keyCut = counts_.cutKeys != cutBefore;
   if (!sqlKeyIsNew(t, key, stored, lineNumber, log)) return keyCut ? SqlOutcome::Failed : SqlOutcome::Written;
-  const SqlOutcome added = addSqlRow(t, std::move(values), key, stored, log);
+  const SqlOutcome added = addSqlRow(t, key, stored, log);
   return keyCut ? SqlOutcome::Failed : added;
 }
 

@@ -44,6 +44,11 @@ inline constexpr int kDefaultSqlWidth = 10;
 // per statement already keep the round trips to the server rare.
 inline constexpr std::size_t kBatchRowsMost = 1000;
 inline constexpr std::size_t kBatchValuesMost = 4000;
+// An SQLite file takes its rows in INSERTs of a few dozen: one statement
+// run per row cost more than storing the row. 999 values is the most
+// older SQLite libraries bind.
+inline constexpr std::size_t kDirectBatchRowsMost = 64;
+inline constexpr std::size_t kDirectBatchValuesMost = 999;
 // Keys a LOOKUP table's in-memory key set makes room for beyond those stored.
 inline constexpr std::size_t kKeysExpectedPerRun = 1u << 18;
 
@@ -81,6 +86,42 @@ inline void endOfCall(ParserFieldTable& table, int lineNumber, int lineCount) {
   for (auto& row : table.rows) row.occurrenceCounter = 0;
 }
 
+// Rows of values kept in one text (a row may be written again, or waits
+// for its batch): no allocation per row or per value.
+class ValueRows {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  // Appends the values; the index of the first one.
+  std::size_t add(const std::vector<std::string_view>& values) {
+    const std::size_t first = ends_.size();
+    for (std::string_view v : values) add(v);
+    return first;
+  }
+  std::size_t add(std::string_view value) {
+    text_.append(value);
+    ends_.push_back(text_.size());
+    return ends_.size() - 1;
+  }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t start = i ? ends_[i - 1] : 0;
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+  // Values first .. first + count - 1, as views into this store.
+  void views(std::size_t first, std::size_t count, std::vector<std::string_view>& out) const {
+    out.clear();
+    for (std::size_t i = first; i < first + count; ++i) out.push_back((*this)[i]);
+  }
+  void clear() {
+    text_.clear();
+    ends_.clear();
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
 enum class TableState {
   NotOpened,  // no record for it yet
   Open,
@@ -99,12 +140,13 @@ struct SqlLink {
   std::string connectError;
   bool connectErrorLogged = false;
   struct PendingRow {
-    SqlStatement* insert;
-    std::vector<std::string> values;
+    SqlStatement* insert;   // it takes the row's values: insert->parameterCount() of them
+    std::size_t firstValue;  // in pendingValues
     std::size_t table;
     std::size_t addedLine;  // its "Added Record" line among the session's held lines
   };
   std::vector<PendingRow> pending;
+  ValueRows pendingValues;
   // When the last commit ended: commits are paced by time as well as by
   // rows, since each one waits for the disk.
   std::chrono::steady_clock::time_point lastCommit = std::chrono::steady_clock::now();
@@ -170,18 +212,22 @@ struct TableWriterSession::Table {
   };
   std::vector<RowColumn> rowColumns;
   std::vector<std::string> rowNames;
+  // The values of the row being written (views of the record's fields),
+  // and those of a row read back from a store.
+  std::vector<std::string_view> rowValues;
+  std::vector<std::string_view> rowViews;
   // Rows gathered for one multi-row INSERT, on engines reached over the
-  // network: one round trip per row made a run wait on the server for
-  // every record. Each row's "Added Record" line is written when it is
+  // network (one round trip per row made a run wait on the server for
+  // every record) and on an SQLite file. Each row's "Added Record" line is written when it is
   // gathered, but held back with the session's lines until the row is
   // committed; a row the batch cannot store loses that line and is logged
   // with its error when the batch runs.
   struct BatchRow {
-    std::vector<std::string> values;
-    std::string key, stored;
+    std::size_t firstValue;  // in batchValues: the row's values, then its key and its stored key
     std::size_t addedLine;
   };
   std::vector<BatchRow> batch;
+  ValueRows batchValues;
   std::size_t batchRows = 0;  // rows per batch statement; 0 or 1: no batches
   std::unique_ptr<SqlStatement> batchInsert;
   std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
@@ -296,17 +342,19 @@ class TableWriterSession::Impl {
   void openSql(Table& t, std::string& log);
   SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void planSqlRow(Table& t, const ParserFieldTable& table);
-  std::vector<std::string> sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted,
-                                        std::string& log);
+  void sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted, std::string& log);
   bool sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored, int lineNumber, std::string& log);
-  SqlOutcome addSqlRow(Table& t, std::vector<std::string> values, const std::string& key, const std::string& stored,
-                       std::string& log);
-  bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
-                    std::string& reason, bool& awaitsCommit);
+  SqlOutcome addSqlRow(Table& t, const std::string& key, const std::string& stored, std::string& log);
+  bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::string& reason, bool& awaitsCommit);
+  void keepPending(SqlLink& link, SqlStatement* insert, const std::vector<std::string_view>& values,
+                   std::size_t table, std::size_t addedLine) {
+    link.pending.push_back({insert, link.pendingValues.add(values), table, addedLine});
+  }
   bool commitLink(SqlLink& link, std::string& log);
   bool commitDue(const SqlLink& link) const;
   bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
   bool runBatch(Table& t, std::string& log);
+  bool runBatchRows(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, std::string& log);
   void recoverTransaction(SqlLink& link);
   bool loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand, std::string& log,
                             std::size_t rowsNotAdded = 0);

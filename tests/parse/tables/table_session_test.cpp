@@ -525,8 +525,8 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
   // 1,500 claims, the 700th repeating the 699th's id: PostgreSQL gets its
   // rows in multi-row INSERTs, so the refusal spoils a whole statement;
   // the rows of that statement are written again one by one, and only the
-  // repeated one is lost (logged, counted). SQLite takes the same file
-  // row by row.
+  // repeated one is lost (logged, counted). SQLite takes the same file in
+  // smaller multi-row INSERTs, with the same outcome.
   struct Engine {
     const char* name;
     bool available;

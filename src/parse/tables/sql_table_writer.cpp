@@ -65,6 +65,39 @@ bool connectionIsGone(const SqlError& error) {
   return false;
 }
 
+// Engines that take a batch as one text array per column (unnest).
+bool takesColumnArrays(const std::string& dbmsName) { return toUpper(dbmsName).find("POSTGRES") != std::string::npos; }
+
+// Whether every named column of the table holds text (char, varchar or
+// text) on a server whose unnest takes several arrays: only such a table
+// takes its rows as text arrays (a number or date column would need a
+// cast). False when the server's catalogue cannot tell (queryFailed: the
+// question itself failed).
+bool columnsHoldText(SqlConnection& conn, const std::string& table, const std::vector<std::string>& names,
+                     bool& queryFailed) {
+  std::unique_ptr<SqlQueryArea> found = conn.openQuery(
+      "SELECT column_name, data_type, current_setting('server_version_num') FROM information_schema.columns "
+      "WHERE table_schema = current_schema() AND table_name = ?",
+      {table}, "columns");
+  queryFailed = !found;
+  if (!found || found->recordCount() == 0) return false;
+  found->goTop();
+  if (std::atoi(std::string(trimBlanks(found->get(3))).c_str()) < 90400) return false;
+  std::size_t textColumns = 0;
+  for (const std::string& name : names) {
+    bool text = false;
+    for (found->goTop(); !found->eof(); found->skip()) {
+      if (trimBlanks(found->get(1)) != name) continue;
+      const std::string type = toUpper(trimBlanks(found->get(2)));
+      text = type == "CHARACTER" || type == "CHARACTER VARYING" || type == "TEXT";
+      break;
+    }
+    if (!text) return false;
+    ++textColumns;
+  }
+  return textColumns == names.size();
+}
+
 }  // namespace
 
 // A connection that is gone ends the work on it: every row it held and had
@@ -288,11 +321,29 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
     sql += (i ? "," : "") + *column;
     markers += i ? ",?" : "?";
   }
-  const std::string head = table ? "INSERT INTO " + *table + " (" + sql + ") VALUES " : std::string();
+  const std::string into = table ? "INSERT INTO " + *table + " (" + sql + ")" : std::string();
+  const std::string head = into + " VALUES ";
   if (table) t.insert = conn.prepare(head + "(" + markers + ")");
   if (!t.insert) {
     reason = scrubPasswords(conn.lastError().text, link.password);
     return false;
+  }
+  t.batchByColumns = false;
+  bool queryFailed = false;
+  const bool byColumns = !conn.runsDirect() && takesColumnArrays(conn.dbmsName()) &&
+                         columnsHoldText(conn, t.schema->table, names, queryFailed);
+  if (queryFailed) recoverTransaction(link);  // a refused query may have spoilt the open transaction
+  if (byColumns) {
+    // One text array per column, the rows unnested by the server: far less
+    // work for it than parsing and planning thousands of markers.
+    std::string arrays;
+    for (std::size_t i = 0; i < names.size(); ++i) arrays += i ? ",?::text[]" : "?::text[]";
+    t.batchInsert = conn.prepare(into + " SELECT * FROM unnest(" + arrays + ")");
+    if (t.batchInsert) {
+      t.batchRows = kColumnArrayRowsMost;
+      t.batchByColumns = true;
+      return true;
+    }
   }
   if (conn.runsDirect() || takesRowsInOneInsert(conn.dbmsName())) {
     const std::size_t rows = conn.runsDirect() ? std::min(kDirectBatchRowsMost, kDirectBatchValuesMost / names.size())
@@ -333,11 +384,26 @@ bool TableWriterSession::Impl::runBatchRows(Table& t, const std::vector<Table::B
   const std::size_t columns = t.insertNames.size();
   std::vector<std::string_view>& row = t.rowViews;
   if (!conn.inTransaction()) conn.begin();
-  if (rows.size() == t.batchRows && t.batchInsert) {
+  // Column arrays take any number of rows; a multi-row INSERT its own.
+  if (t.batchInsert && (t.batchByColumns ? rows.size() > 1 : rows.size() == t.batchRows)) {
     std::vector<std::string_view> values;
-    values.reserve(rows.size() * columns);
-    for (const auto& r : rows)
-      for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
+    if (t.batchByColumns) {
+      t.columnArrays.resize(columns);
+      for (std::size_t c = 0; c < columns; ++c) {
+        std::string& array = t.columnArrays[c];
+        array.assign(1, '{');
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+          if (n) array += ',';
+          appendTextArrayElement(array, stored[rows[n].firstValue + c]);
+        }
+        array += '}';
+        values.push_back(array);
+      }
+    } else {
+      values.reserve(rows.size() * columns);
+      for (const auto& r : rows)
+        for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
+    }
     if (t.batchInsert->runViews(values)) {
       if (conn.inTransaction())
         for (const auto& r : rows) {

@@ -44,6 +44,8 @@ inline constexpr int kDefaultSqlWidth = 10;
 // per statement already keep the round trips to the server rare.
 inline constexpr std::size_t kBatchRowsMost = 1000;
 inline constexpr std::size_t kBatchValuesMost = 4000;
+// Rows per INSERT of column arrays (PostgreSQL).
+inline constexpr std::size_t kColumnArrayRowsMost = 1000;
 // An SQLite file takes its rows in INSERTs of a few dozen: one statement
 // run per row cost more than storing the row. 999 values is the most
 // older SQLite libraries bind.
@@ -230,6 +232,10 @@ struct TableWriterSession::Table {
   ValueRows batchValues;
   std::size_t batchRows = 0;  // rows per batch statement; 0 or 1: no batches
   std::unique_ptr<SqlStatement> batchInsert;
+  // The batch statement takes one text array per column (any number of
+  // rows), built in columnArrays.
+  bool batchByColumns = false;
+  std::vector<std::string> columnArrays;
   std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs

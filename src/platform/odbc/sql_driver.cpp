@@ -269,6 +269,10 @@ bool SqlConnection::openDirect(std::string_view connectionString) {
     sqlite3_close(db);
     return false;
   }
+  // Room for the pages a transaction of many thousand rows changes: with
+  // SQLite's default 2 MB it writes changed pages out (syncing its journal
+  // first) before the commit, and reads some of them back.
+  sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
   // As long as the ODBC driver waits for a busy database: the stated
   // Timeout=, else its default.
   const std::string stated(trimBlanks(connectionStringValue(connectionString, "Timeout")));
@@ -614,6 +618,19 @@ std::optional<std::string> SqlConnection::quoteName(std::string_view name, SqlNa
     return std::nullopt;
   }
   return quote_ + std::string(name) + quote_;
+}
+
+void appendTextArrayElement(std::string& array, std::string_view value) {
+  array += '"';
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] != '"' && value[at] != '\\') continue;
+    array.append(value, from, at - from);
+    array += '\\';
+    from = at;  // the quote or backslash itself goes with the next run
+  }
+  array.append(value, from);
+  array += '"';
 }
 
 // ------------------------------------------------------------ handle style

@@ -303,13 +303,16 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
     reason = "No column of table " + t.schema->table + " names a field of the map";
     return false;
   }
-  if (t.insert && t.insertNames == names) return true;
+  // The row's names are compared once per column plan, not per row.
+  const bool sameNames = &names == &t.rowNames ? t.rowNamesAsInsert : t.insertNames == names;
+  if (t.insert && sameNames) return true;
   // Rows waiting for their commit may still name the old statement (they
   // are written again with it when a transaction must be replayed).
   if (t.insert) t.retiredInserts.push_back(std::move(t.insert));
   t.batchInsert.reset();
   t.batchRows = 0;
   t.insertNames = names;
+  t.rowNamesAsInsert = &names == &t.rowNames;
   std::optional<std::string> table = conn.quoteName(t.schema->table, SqlNameKind::Table);
   std::string sql, markers;
   for (std::size_t i = 0; table && i < names.size(); ++i) {
@@ -405,11 +408,11 @@ bool TableWriterSession::Impl::runBatchRows(Table& t, const std::vector<Table::B
         for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
     }
     if (t.batchInsert->runViews(values)) {
-      if (conn.inTransaction())
-        for (const auto& r : rows) {
-          stored.views(r.firstValue, columns, row);
-          keepPending(link, t.insert.get(), row, tableIndex, r.addedLine);
-        }
+      if (conn.inTransaction()) {
+        // Kept for a replay in one copy (each row's key goes along unused).
+        const std::size_t base = link.pendingValues.add(stored);
+        for (const auto& r : rows) link.pending.push_back({t.insert.get(), base + r.firstValue, tableIndex, r.addedLine});
+      }
       return true;
     }
     if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
@@ -507,6 +510,7 @@ void TableWriterSession::Impl::planSqlRow(Table& t, const ParserFieldTable& tabl
     t.rowColumns.push_back({k, -1, 0, upperName(t.columns[k]) == upperName(t.keyColumn)});
     t.rowNames.push_back(t.columns[k]);
   }
+  t.rowNamesAsInsert = t.rowNames == t.insertNames;
 }
 
 // The row's values, each cut to the width its column was built with (an
@@ -566,7 +570,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
   const std::vector<std::string>& names = t.rowNames;
   std::string reason;
   // Gathered rows go first when the columns of this one differ from theirs.
-  if (!t.batch.empty() && t.insertNames != names && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+  if (!t.batch.empty() && !t.rowNamesAsInsert && !runBatch(t, log)) outcome = SqlOutcome::Failed;
   const bool prepared = prepareInsert(t, names, reason);
   auto noteAdded = [&] {
     ++t.rowCount;

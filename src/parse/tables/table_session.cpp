@@ -109,6 +109,9 @@ std::string TableWriterSession::Impl::heldText(std::size_t from, std::size_t to)
 std::string TableWriterSession::Impl::releaseHeldLines() {
   std::string text = anyAddedLineDropped_ ? heldText(0, held_.size()) : std::move(held_);
   held_.clear();
+  // Lines held while rows awaited their commit: the next such stretch
+  // gets its room at once instead of growing (and copying) step by step.
+  if (text.size() >= kHeldRoomAfterCommit) held_.reserve(std::min(text.size(), kHeldLogBytes) + kHeldRoomAfterCommit);
   addedLines_.clear();
   anyAddedLineDropped_ = false;
   return text;

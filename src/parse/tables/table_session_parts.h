@@ -105,6 +105,14 @@ class ValueRows {
     ends_.push_back(text_.size());
     return ends_.size() - 1;
   }
+  // Appends every value of another store; the index of the first one.
+  std::size_t add(const ValueRows& other) {
+    const std::size_t first = ends_.size();
+    const std::size_t shift = text_.size();
+    text_.append(other.text_);
+    for (std::size_t end : other.ends_) ends_.push_back(end + shift);
+    return first;
+  }
   std::string_view operator[](std::size_t i) const {
     const std::size_t start = i ? ends_[i - 1] : 0;
     return std::string_view(text_).substr(start, ends_[i] - start);
@@ -214,6 +222,7 @@ struct TableWriterSession::Table {
   };
   std::vector<RowColumn> rowColumns;
   std::vector<std::string> rowNames;
+  bool rowNamesAsInsert = false;  // rowNames equal insertNames
   // The values of the row being written (views of the record's fields),
   // and those of a row read back from a store.
   std::vector<std::string_view> rowValues;
@@ -303,6 +312,7 @@ class TableWriterSession::Impl {
     bool dropped = false;
   };
   static constexpr std::size_t kHeldLogBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kHeldRoomAfterCommit = std::size_t{64} << 10;
   bool holdsUncommittedRows() const;
   // Notes the "Added Record" line just appended to log from `from` on
   // (kNoAddedLine when log is not the held lines).

@@ -436,9 +436,10 @@ bool TableWriterSession::Impl::runBatchRows(Table& t, const std::vector<Table::B
       t.notWritten += rows.size() - n;
       return false;
     }
-    dropAddedLine(r.addedLine);
-    log.append("Error Unable to Add Record Key=").append(stored[r.firstValue + columns]).append(kCrLf);
-    log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    std::string refusal = "Error Unable to Add Record Key=";
+    refusal.append(stored[r.firstValue + columns]).append(kCrLf);
+    refusal += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    refuseAddedLine(r.addedLine, refusal, log);
     recoverTransaction(link);
     ++t.notWritten;
     ++counts_.refused;

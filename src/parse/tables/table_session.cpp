@@ -100,6 +100,7 @@ std::string TableWriterSession::Impl::heldText(std::size_t from, std::size_t to)
   for (; line != addedLines_.end() && line->offset < to; ++line) {
     if (!line->dropped) continue;
     text.append(held_, at, line->offset - at);
+    text += line->instead;
     at = line->offset + line->length;
   }
   text.append(held_, at, to - at);

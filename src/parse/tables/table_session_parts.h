@@ -310,6 +310,7 @@ class TableWriterSession::Impl {
     std::size_t offset;
     std::size_t length;
     bool dropped = false;
+    std::string instead;  // the lines that stand in its place (a refused row's error)
   };
   static constexpr std::size_t kHeldLogBytes = std::size_t{4} << 20;
   static constexpr std::size_t kHeldRoomAfterCommit = std::size_t{64} << 10;
@@ -319,13 +320,24 @@ class TableWriterSession::Impl {
   static constexpr std::size_t kNoAddedLine = static_cast<std::size_t>(-1);
   std::size_t noteAddedLine(const std::string& log, std::size_t from) {
     if (&log != &held_) return kNoAddedLine;
-    addedLines_.push_back({from, held_.size() - from});
+    addedLines_.push_back({from, held_.size() - from, false, {}});
     return addedLines_.size() - 1;
   }
   void dropAddedLine(std::size_t line) {
     if (line >= addedLines_.size()) return;
     addedLines_[line].dropped = true;
     anyAddedLineDropped_ = true;
+  }
+  // The error lines of a row refused when its batch ran: in place of its
+  // "Added Record" line while that is held (as a row refused on its own
+  // is logged), else appended to log.
+  void refuseAddedLine(std::size_t line, const std::string& lines, std::string& log) {
+    if (line >= addedLines_.size()) {
+      log += lines;
+      return;
+    }
+    dropAddedLine(line);
+    addedLines_[line].instead = lines;
   }
   // The held lines from..to without the dropped "Added Record" lines.
   std::string heldText(std::size_t from, std::size_t to) const;

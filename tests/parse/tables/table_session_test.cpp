@@ -570,6 +570,13 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
     EXPECT_TRUE(contains(log, "Added Record Key=B1500 Record Number ")) << log.substr(0, 2000);
     EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=B699\r\n** ")) << log.substr(0, 2000);
     EXPECT_FALSE(contains(log, "Error Unable to Add Record Key=B698\r\n")) << log.substr(0, 2000);
+    // The refusal stands in the refused record's own lines, where its
+    // "Added Record" line would be, not in those of the record that ran
+    // the batch.
+    const std::size_t refusal = log.find("Error Unable to Add Record Key=B699\r\n");
+    ASSERT_NE(refusal, std::string::npos);
+    const std::size_t lineBefore = log.rfind("\r\n", refusal - 3);
+    EXPECT_EQ(log.substr(lineBefore + 2, 12), "Connection :") << log.substr(lineBefore - 300, 600);
     EXPECT_TRUE(contains(log, "<ERROR> Table 1 - BATCHED : 1 record(s) not written\r\n")) << log.substr(0, 2000);
     std::string stored;
     if (pg) {

@@ -4,6 +4,7 @@
 // every few thousand records and a failed transaction written again row by
 // row so that only the rows at fault are lost.
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "base/progress_meter.h"
@@ -189,6 +190,7 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   }
   t.link = link.get();
   if (!t.link->conn) return;
+  settleLink(*t.link, log);  // another table's batch may be in flight on it
   if (t.link->lost) {
     t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
     tellWhyNotOpen(t, log);
@@ -255,9 +257,9 @@ int TableWriterSession::Impl::sqlWidth(const Table& t, const std::string& column
 
 bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   if (!link.conn) return true;
-  bool ok = true;
+  bool ok = settleLink(link, log);
   for (Table& t : tables_)
-    if (t.link == &link && !runBatch(t, log)) ok = false;
+    if (t.link == &link && !runBatch(t, log, false)) ok = false;
   if (link.lost) {
     link.lastCommit = std::chrono::steady_clock::now();
     return false;
@@ -339,9 +341,11 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
   if (byColumns) {
     // One text array per column, the rows unnested by the server: far less
     // work for it than parsing and planning thousands of markers.
+    // Each array unnested in the select list: the columns are taken in
+    // step, which costs the server less than one unnest of all of them.
     std::string arrays;
-    for (std::size_t i = 0; i < names.size(); ++i) arrays += i ? ",?::text[]" : "?::text[]";
-    t.batchInsert = conn.prepare(into + " SELECT * FROM unnest(" + arrays + ")");
+    for (std::size_t i = 0; i < names.size(); ++i) arrays += i ? ",unnest(?::text[])" : "unnest(?::text[])";
+    t.batchInsert = conn.prepare(into + " SELECT " + arrays);
     if (t.batchInsert) {
       t.batchRows = kColumnArrayRowsMost;
       t.batchByColumns = true;
@@ -363,65 +367,119 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
 
 // Runs the gathered rows of a table. A batch the database refuses is
 // written again row by row, so that only the rows at fault are lost, each
-// logged with its key and the driver's reason.
-bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
+// logged with its key and the driver's reason. With mayOverlap, a batch of
+// column arrays is stored by the server while the next rows are gathered
+// (settleLink waits for it before the connection is used again).
+bool TableWriterSession::Impl::runBatch(Table& t, std::string& log, bool mayOverlap) {
   if (t.batch.empty()) return true;
+  bool ok = settleLink(*t.link, log);
+  if (t.batch.empty()) return ok;  // a lost connection took the gathered rows
   if (t.link->lost) return false;
   // Taken out first: a lost connection clears every batch of its tables.
   std::vector<Table::BatchRow> rows = std::move(t.batch);
   t.batch.clear();
   ValueRows stored = std::move(t.batchValues);
   t.batchValues.clear();
-  const bool ok = runBatchRows(t, rows, stored, log);
+  SqlConnection& conn = *t.link->conn;
+  if (!conn.inTransaction()) conn.begin();
+  if (mayOverlap && t.batchByColumns && t.batchInsert && rows.size() > 1) {
+    auto flight = std::make_unique<Table::InFlight>();
+    flight->rows = std::move(rows);
+    flight->stored = std::move(stored);
+    batchStatementValues(t, flight->rows, flight->stored, flight->arrays, flight->values);
+    flight->done = std::async(std::launch::async, [statement = t.batchInsert.get(), values = &flight->values] {
+      return statement->runViews(*values);
+    });
+    t.inFlight = std::move(flight);
+    return ok;
+  }
+  if (!runBatchRows(t, rows, stored, log)) ok = false;
   // The store's room is used again by the next batch.
   stored.clear();
   if (t.batchValues.empty()) t.batchValues = std::move(stored);
   return ok;
 }
 
+// Waits for the batch the server is storing for a table of this connection,
+// if any, and settles its rows as runBatchRows does.
+bool TableWriterSession::Impl::settleLink(SqlLink& link, std::string& log) {
+  bool ok = true;
+  for (Table& t : tables_) {
+    if (t.link != &link || !t.inFlight) continue;
+    std::unique_ptr<Table::InFlight> flight = std::move(t.inFlight);
+    const bool ran = flight->done.get();
+    if (!afterBatchStatement(t, flight->rows, flight->stored, ran, log)) ok = false;
+  }
+  return ok;
+}
+
+// The bound values of a batch statement: one text array per column
+// (arrays), or every value of every row.
+void TableWriterSession::Impl::batchStatementValues(const Table& t, const std::vector<Table::BatchRow>& rows,
+                                                    const ValueRows& stored, std::vector<std::string>& arrays,
+                                                    std::vector<std::string_view>& values) const {
+  const std::size_t columns = t.insertNames.size();
+  values.clear();
+  if (!t.batchByColumns) {
+    values.reserve(rows.size() * columns);
+    for (const auto& r : rows)
+      for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
+    return;
+  }
+  arrays.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    std::string& array = arrays[c];
+    array.assign(1, '{');
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      if (n) array += ',';
+      appendTextArrayElement(array, stored[rows[n].firstValue + c]);
+    }
+    array += '}';
+  }
+  for (const std::string& array : arrays) values.push_back(array);
+}
+
 bool TableWriterSession::Impl::runBatchRows(Table& t, const std::vector<Table::BatchRow>& rows,
                                             const ValueRows& stored, std::string& log) {
+  // Column arrays take any number of rows; a multi-row INSERT its own.
+  if (t.batchInsert && (t.batchByColumns ? rows.size() > 1 : rows.size() == t.batchRows)) {
+    std::vector<std::string_view> values;
+    batchStatementValues(t, rows, stored, t.columnArrays, values);
+    return afterBatchStatement(t, rows, stored, t.batchInsert->runViews(values), log);
+  }
+  return runRowByRow(t, rows, stored, log);
+}
+
+// After a batch statement ran: its rows wait for the commit, or (refused)
+// they are written again one by one.
+bool TableWriterSession::Impl::afterBatchStatement(Table& t, const std::vector<Table::BatchRow>& rows,
+                                                   const ValueRows& stored, bool ran, std::string& log) {
+  SqlLink& link = *t.link;
+  if (ran) {
+    if (link.conn->inTransaction()) {
+      // Kept for a replay in one copy (each row's key goes along unused).
+      const std::size_t base = link.pendingValues.add(stored);
+      const auto tableIndex = static_cast<std::size_t>(t.number - 1);
+      for (const auto& r : rows) link.pending.push_back({t.insert.get(), base + r.firstValue, tableIndex, r.addedLine});
+    }
+    return true;
+  }
+  if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
+    for (const auto& r : rows) dropAddedLine(r.addedLine);
+    t.notWritten += rows.size();
+    return false;
+  }
+  recoverTransaction(link);
+  return runRowByRow(t, rows, stored, log);
+}
+
+bool TableWriterSession::Impl::runRowByRow(Table& t, const std::vector<Table::BatchRow>& rows,
+                                           const ValueRows& stored, std::string& log) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
   const auto tableIndex = static_cast<std::size_t>(t.number - 1);
   const std::size_t columns = t.insertNames.size();
   std::vector<std::string_view>& row = t.rowViews;
-  if (!conn.inTransaction()) conn.begin();
-  // Column arrays take any number of rows; a multi-row INSERT its own.
-  if (t.batchInsert && (t.batchByColumns ? rows.size() > 1 : rows.size() == t.batchRows)) {
-    std::vector<std::string_view> values;
-    if (t.batchByColumns) {
-      t.columnArrays.resize(columns);
-      for (std::size_t c = 0; c < columns; ++c) {
-        std::string& array = t.columnArrays[c];
-        array.assign(1, '{');
-        for (std::size_t n = 0; n < rows.size(); ++n) {
-          if (n) array += ',';
-          appendTextArrayElement(array, stored[rows[n].firstValue + c]);
-        }
-        array += '}';
-        values.push_back(array);
-      }
-    } else {
-      values.reserve(rows.size() * columns);
-      for (const auto& r : rows)
-        for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
-    }
-    if (t.batchInsert->runViews(values)) {
-      if (conn.inTransaction()) {
-        // Kept for a replay in one copy (each row's key goes along unused).
-        const std::size_t base = link.pendingValues.add(stored);
-        for (const auto& r : rows) link.pending.push_back({t.insert.get(), base + r.firstValue, tableIndex, r.addedLine});
-      }
-      return true;
-    }
-    if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
-      for (const auto& r : rows) dropAddedLine(r.addedLine);
-      t.notWritten += rows.size();
-      return false;
-    }
-    recoverTransaction(link);
-  }
   bool ok = true;
   for (std::size_t n = 0; n < rows.size(); ++n) {
     const auto& r = rows[n];
@@ -571,7 +629,12 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
   const std::vector<std::string>& names = t.rowNames;
   std::string reason;
   // Gathered rows go first when the columns of this one differ from theirs.
-  if (!t.batch.empty() && !t.rowNamesAsInsert && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+  if (!t.rowNamesAsInsert || !t.insert || t.batchRows <= 1) {
+    // The statements may change, or the row goes on its own: nothing may
+    // be in flight on the connection.
+    if (!settleLink(*t.link, log)) outcome = SqlOutcome::Failed;
+    if (!t.rowNamesAsInsert && !t.batch.empty() && !runBatch(t, log, false)) outcome = SqlOutcome::Failed;
+  }
   const bool prepared = prepareInsert(t, names, reason);
   auto noteAdded = [&] {
     ++t.rowCount;
@@ -589,7 +652,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
     t.batchValues.add(key);
     t.batchValues.add(stored);
     t.batch.push_back({first, line});
-    if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+    if (t.batch.size() >= t.batchRows && !runBatch(t, log, true)) outcome = SqlOutcome::Failed;
   } else if (prepared && insertSqlRow(t, names, reason, awaitsCommit)) {
     const std::size_t line = noteAdded();
     if (awaitsCommit) t.link->pending.back().addedLine = line;

@@ -84,7 +84,7 @@ bool TableWriterSession::Impl::holdsUncommittedRows() const {
     if (!link->pending.empty()) return true;
   }
   for (const Table& t : tables_)
-    if (!t.batch.empty()) return true;
+    if (!t.batch.empty() || t.inFlight) return true;
   return false;
 }
 

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -245,6 +246,16 @@ struct TableWriterSession::Table {
   // rows), built in columnArrays.
   bool batchByColumns = false;
   std::vector<std::string> columnArrays;
+  // A batch of column arrays the server stores on another thread while the
+  // next rows are gathered: its rows count as waiting for their commit.
+  struct InFlight {
+    std::vector<BatchRow> rows;
+    ValueRows stored;
+    std::vector<std::string> arrays;
+    std::vector<std::string_view> values;  // views of arrays
+    std::future<bool> done;
+  };
+  std::unique_ptr<InFlight> inFlight;
   std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
@@ -381,8 +392,14 @@ class TableWriterSession::Impl {
   bool commitLink(SqlLink& link, std::string& log);
   bool commitDue(const SqlLink& link) const;
   bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
-  bool runBatch(Table& t, std::string& log);
+  bool runBatch(Table& t, std::string& log, bool mayOverlap);
+  bool settleLink(SqlLink& link, std::string& log);
+  void batchStatementValues(const Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored,
+                            std::vector<std::string>& arrays, std::vector<std::string_view>& values) const;
   bool runBatchRows(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, std::string& log);
+  bool afterBatchStatement(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, bool ran,
+                           std::string& log);
+  bool runRowByRow(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, std::string& log);
   void recoverTransaction(SqlLink& link);
   bool loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand, std::string& log,
                             std::size_t rowsNotAdded = 0);

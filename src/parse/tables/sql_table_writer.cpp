@@ -4,6 +4,7 @@
 // every few thousand records and a failed transaction written again row by
 // row so that only the rows at fault are lost.
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "base/progress_meter.h"
@@ -65,6 +66,39 @@ bool connectionIsGone(const SqlError& error) {
   return false;
 }
 
+// Engines that take a batch as one text array per column (unnest).
+bool takesColumnArrays(const std::string& dbmsName) { return toUpper(dbmsName).find("POSTGRES") != std::string::npos; }
+
+// Whether every named column of the table holds text (char, varchar or
+// text) on a server whose unnest takes several arrays: only such a table
+// takes its rows as text arrays (a number or date column would need a
+// cast). False when the server's catalogue cannot tell (queryFailed: the
+// question itself failed).
+bool columnsHoldText(SqlConnection& conn, const std::string& table, const std::vector<std::string>& names,
+                     bool& queryFailed) {
+  std::unique_ptr<SqlQueryArea> found = conn.openQuery(
+      "SELECT column_name, data_type, current_setting('server_version_num') FROM information_schema.columns "
+      "WHERE table_schema = current_schema() AND table_name = ?",
+      {table}, "columns");
+  queryFailed = !found;
+  if (!found || found->recordCount() == 0) return false;
+  found->goTop();
+  if (std::atoi(std::string(trimBlanks(found->get(3))).c_str()) < 90400) return false;
+  std::size_t textColumns = 0;
+  for (const std::string& name : names) {
+    bool text = false;
+    for (found->goTop(); !found->eof(); found->skip()) {
+      if (trimBlanks(found->get(1)) != name) continue;
+      const std::string type = toUpper(trimBlanks(found->get(2)));
+      text = type == "CHARACTER" || type == "CHARACTER VARYING" || type == "TEXT";
+      break;
+    }
+    if (!text) return false;
+    ++textColumns;
+  }
+  return textColumns == names.size();
+}
+
 }  // namespace
 
 // A connection that is gone ends the work on it: every row it held and had
@@ -86,6 +120,7 @@ bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlErro
   }
   notStored += link.pending.size();
   link.pending.clear();
+  link.pendingValues.clear();
   const std::string why = scrubPasswords(error.text, link.password);
   for (Table& t : tables_) {
     if (t.link != &link) continue;
@@ -93,6 +128,7 @@ bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlErro
     t.notWritten += t.batch.size();
     notStored += t.batch.size();
     t.batch.clear();
+    t.batchValues.clear();
     t.state = TableState::Unusable;
     t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
     t.whyToldInFile = true;  // this file's log has the line below
@@ -154,6 +190,7 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   }
   t.link = link.get();
   if (!t.link->conn) return;
+  settleLink(*t.link, log);  // another table's batch may be in flight on it
   if (t.link->lost) {
     t.whyNotOpen = "<ERROR> " + t.label + " not written : the connection to the server was lost" + kCrLf;
     tellWhyNotOpen(t, log);
@@ -220,9 +257,9 @@ int TableWriterSession::Impl::sqlWidth(const Table& t, const std::string& column
 
 bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   if (!link.conn) return true;
-  bool ok = true;
+  bool ok = settleLink(link, log);
   for (Table& t : tables_)
-    if (t.link == &link && !runBatch(t, log)) ok = false;
+    if (t.link == &link && !runBatch(t, log, false)) ok = false;
   if (link.lost) {
     link.lastCommit = std::chrono::steady_clock::now();
     return false;
@@ -240,6 +277,7 @@ bool TableWriterSession::Impl::commitLink(SqlLink& link, std::string& log) {
   }
   if (link.lost) ok = false;
   link.pending.clear();
+  link.pendingValues.clear();
   link.lastCommit = std::chrono::steady_clock::now();
   return ok;
 }
@@ -258,8 +296,8 @@ bool TableWriterSession::Impl::commitDue(const SqlLink& link) const {
 }
 
 // The table's INSERT for these columns, prepared once (again when the
-// columns change); with it, for engines reached over ODBC that take several
-// rows in one INSERT, the statement for a whole batch.
+// columns change); with it, for an SQLite file and for engines reached over
+// ODBC that take several rows in one INSERT, the statement for a whole batch.
 bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
@@ -267,13 +305,16 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
     reason = "No column of table " + t.schema->table + " names a field of the map";
     return false;
   }
-  if (t.insert && t.insertNames == names) return true;
+  // The row's names are compared once per column plan, not per row.
+  const bool sameNames = &names == &t.rowNames ? t.rowNamesAsInsert : t.insertNames == names;
+  if (t.insert && sameNames) return true;
   // Rows waiting for their commit may still name the old statement (they
   // are written again with it when a transaction must be replayed).
   if (t.insert) t.retiredInserts.push_back(std::move(t.insert));
   t.batchInsert.reset();
   t.batchRows = 0;
   t.insertNames = names;
+  t.rowNamesAsInsert = &names == &t.rowNames;
   std::optional<std::string> table = conn.quoteName(t.schema->table, SqlNameKind::Table);
   std::string sql, markers;
   for (std::size_t i = 0; table && i < names.size(); ++i) {
@@ -285,14 +326,35 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
     sql += (i ? "," : "") + *column;
     markers += i ? ",?" : "?";
   }
-  const std::string head = table ? "INSERT INTO " + *table + " (" + sql + ") VALUES " : std::string();
+  const std::string into = table ? "INSERT INTO " + *table + " (" + sql + ")" : std::string();
+  const std::string head = into + " VALUES ";
   if (table) t.insert = conn.prepare(head + "(" + markers + ")");
   if (!t.insert) {
     reason = scrubPasswords(conn.lastError().text, link.password);
     return false;
   }
-  if (!conn.runsDirect() && takesRowsInOneInsert(conn.dbmsName())) {
-    const std::size_t rows = std::min(kBatchRowsMost, kBatchValuesMost / names.size());
+  t.batchByColumns = false;
+  bool queryFailed = false;
+  const bool byColumns = !conn.runsDirect() && takesColumnArrays(conn.dbmsName()) &&
+                         columnsHoldText(conn, t.schema->table, names, queryFailed);
+  if (queryFailed) recoverTransaction(link);  // a refused query may have spoilt the open transaction
+  if (byColumns) {
+    // One text array per column, the rows unnested by the server: far less
+    // work for it than parsing and planning thousands of markers.
+    // Each array unnested in the select list: the columns are taken in
+    // step, which costs the server less than one unnest of all of them.
+    std::string arrays;
+    for (std::size_t i = 0; i < names.size(); ++i) arrays += i ? ",unnest(?::text[])" : "unnest(?::text[])";
+    t.batchInsert = conn.prepare(into + " SELECT " + arrays);
+    if (t.batchInsert) {
+      t.batchRows = kColumnArrayRowsMost;
+      t.batchByColumns = true;
+      return true;
+    }
+  }
+  if (conn.runsDirect() || takesRowsInOneInsert(conn.dbmsName())) {
+    const std::size_t rows = conn.runsDirect() ? std::min(kDirectBatchRowsMost, kDirectBatchValuesMost / names.size())
+                                               : std::min(kBatchRowsMost, kBatchValuesMost / names.size());
     if (rows > 1) {
       std::string all = head;
       for (std::size_t r = 0; r < rows; ++r) all += (r ? ",(" : "(") + markers + ")";
@@ -305,67 +367,151 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
 
 // Runs the gathered rows of a table. A batch the database refuses is
 // written again row by row, so that only the rows at fault are lost, each
-// logged with its key and the driver's reason.
-bool TableWriterSession::Impl::runBatch(Table& t, std::string& log) {
+// logged with its key and the driver's reason. With mayOverlap, a batch of
+// column arrays is stored by the server while the next rows are gathered
+// (settleLink waits for it before the connection is used again).
+bool TableWriterSession::Impl::runBatch(Table& t, std::string& log, bool mayOverlap) {
   if (t.batch.empty()) return true;
+  bool ok = settleLink(*t.link, log);
+  if (t.batch.empty()) return ok;  // a lost connection took the gathered rows
   if (t.link->lost) return false;
+  // Taken out first: a lost connection clears every batch of its tables.
   std::vector<Table::BatchRow> rows = std::move(t.batch);
   t.batch.clear();
+  ValueRows stored = std::move(t.batchValues);
+  t.batchValues.clear();
+  SqlConnection& conn = *t.link->conn;
+  if (!conn.inTransaction()) conn.begin();
+  if (mayOverlap && t.batchByColumns && t.batchInsert && rows.size() > 1) {
+    auto flight = std::make_unique<Table::InFlight>();
+    flight->rows = std::move(rows);
+    flight->stored = std::move(stored);
+    batchStatementValues(t, flight->rows, flight->stored, flight->arrays, flight->values);
+    flight->done = std::async(std::launch::async, [statement = t.batchInsert.get(), values = &flight->values] {
+      return statement->runViews(*values);
+    });
+    t.inFlight = std::move(flight);
+    return ok;
+  }
+  if (!runBatchRows(t, rows, stored, log)) ok = false;
+  // The store's room is used again by the next batch.
+  stored.clear();
+  if (t.batchValues.empty()) t.batchValues = std::move(stored);
+  return ok;
+}
+
+// Waits for the batch the server is storing for a table of this connection,
+// if any, and settles its rows as runBatchRows does.
+bool TableWriterSession::Impl::settleLink(SqlLink& link, std::string& log) {
+  bool ok = true;
+  for (Table& t : tables_) {
+    if (t.link != &link || !t.inFlight) continue;
+    std::unique_ptr<Table::InFlight> flight = std::move(t.inFlight);
+    const bool ran = flight->done.get();
+    if (!afterBatchStatement(t, flight->rows, flight->stored, ran, log)) ok = false;
+  }
+  return ok;
+}
+
+// The bound values of a batch statement: one text array per column
+// (arrays), or every value of every row.
+void TableWriterSession::Impl::batchStatementValues(const Table& t, const std::vector<Table::BatchRow>& rows,
+                                                    const ValueRows& stored, std::vector<std::string>& arrays,
+                                                    std::vector<std::string_view>& values) const {
+  const std::size_t columns = t.insertNames.size();
+  values.clear();
+  if (!t.batchByColumns) {
+    values.reserve(rows.size() * columns);
+    for (const auto& r : rows)
+      for (std::size_t c = 0; c < columns; ++c) values.push_back(stored[r.firstValue + c]);
+    return;
+  }
+  arrays.resize(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    std::string& array = arrays[c];
+    array.assign(1, '{');
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      if (n) array += ',';
+      appendTextArrayElement(array, stored[rows[n].firstValue + c]);
+    }
+    array += '}';
+  }
+  for (const std::string& array : arrays) values.push_back(array);
+}
+
+bool TableWriterSession::Impl::runBatchRows(Table& t, const std::vector<Table::BatchRow>& rows,
+                                            const ValueRows& stored, std::string& log) {
+  // Column arrays take any number of rows; a multi-row INSERT its own.
+  if (t.batchInsert && (t.batchByColumns ? rows.size() > 1 : rows.size() == t.batchRows)) {
+    std::vector<std::string_view> values;
+    batchStatementValues(t, rows, stored, t.columnArrays, values);
+    return afterBatchStatement(t, rows, stored, t.batchInsert->runViews(values), log);
+  }
+  return runRowByRow(t, rows, stored, log);
+}
+
+// After a batch statement ran: its rows wait for the commit, or (refused)
+// they are written again one by one.
+bool TableWriterSession::Impl::afterBatchStatement(Table& t, const std::vector<Table::BatchRow>& rows,
+                                                   const ValueRows& stored, bool ran, std::string& log) {
+  SqlLink& link = *t.link;
+  if (ran) {
+    if (link.conn->inTransaction()) {
+      // Kept for a replay in one copy (each row's key goes along unused).
+      const std::size_t base = link.pendingValues.add(stored);
+      const auto tableIndex = static_cast<std::size_t>(t.number - 1);
+      for (const auto& r : rows) link.pending.push_back({t.insert.get(), base + r.firstValue, tableIndex, r.addedLine});
+    }
+    return true;
+  }
+  if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
+    for (const auto& r : rows) dropAddedLine(r.addedLine);
+    t.notWritten += rows.size();
+    return false;
+  }
+  recoverTransaction(link);
+  return runRowByRow(t, rows, stored, log);
+}
+
+bool TableWriterSession::Impl::runRowByRow(Table& t, const std::vector<Table::BatchRow>& rows,
+                                           const ValueRows& stored, std::string& log) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
   const auto tableIndex = static_cast<std::size_t>(t.number - 1);
-  if (!conn.inTransaction()) conn.begin();
-  if (rows.size() == t.batchRows && t.batchInsert) {
-    std::vector<std::string_view> values;
-    values.reserve(rows.size() * t.insertNames.size());
-    for (const auto& row : rows)
-      for (const auto& v : row.values) values.push_back(v);
-    if (t.batchInsert->runViews(values)) {
-      if (conn.inTransaction())
-        for (auto& row : rows)
-          link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex, row.addedLine});
-      return true;
-    }
-    if (loseConnectionIfGone(link, t.batchInsert->lastError(), rows.size(), log)) {
-      for (const auto& row : rows) dropAddedLine(row.addedLine);
-      t.notWritten += rows.size();
-      return false;
-    }
-    recoverTransaction(link);
-  }
+  const std::size_t columns = t.insertNames.size();
+  std::vector<std::string_view>& row = t.rowViews;
   bool ok = true;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    auto& row = rows[r];
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const auto& r = rows[n];
     if (!conn.inTransaction()) conn.begin();
-    if (t.insert->run(row.values)) {
-      if (conn.inTransaction())
-        link.pending.push_back({t.insert.get(), std::move(row.values), tableIndex, row.addedLine});
+    stored.views(r.firstValue, columns, row);
+    if (t.insert->runViews(row)) {
+      if (conn.inTransaction()) keepPending(link, t.insert.get(), row, tableIndex, r.addedLine);
       continue;
     }
-    if (loseConnectionIfGone(link, t.insert->lastError(), rows.size() - r, log)) {
-      for (std::size_t k = r; k < rows.size(); ++k) dropAddedLine(rows[k].addedLine);
-      t.notWritten += rows.size() - r;
+    if (loseConnectionIfGone(link, t.insert->lastError(), rows.size() - n, log)) {
+      for (std::size_t k = n; k < rows.size(); ++k) dropAddedLine(rows[k].addedLine);
+      t.notWritten += rows.size() - n;
       return false;
     }
-    dropAddedLine(row.addedLine);
-    log += "Error Unable to Add Record Key=" + row.key + kCrLf;
-    log += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    std::string refusal = "Error Unable to Add Record Key=";
+    refusal.append(stored[r.firstValue + columns]).append(kCrLf);
+    refusal += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    refuseAddedLine(r.addedLine, refusal, log);
     recoverTransaction(link);
     ++t.notWritten;
     ++counts_.refused;
     counts_.added -= std::min<std::size_t>(counts_.added, 1);
-    if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-      t.storedKeys.erase(rightTrimmedView(row.stored));
-    }
+    if (t.choice.addRule == TableOptions::AddRule::Lookup)
+      t.storedKeys.erase(rightTrimmedView(stored[r.firstValue + columns + 1]));
     ok = false;
   }
   return ok;
 }
 
 // The row inserted on its own; awaitsCommit tells that it waits in the
-// open transaction (the caller adds it to the link's pending rows).
-bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names,
-                                            std::vector<std::string> values, std::string& reason,
+// open transaction (the caller notes its line with the link's pending rows).
+bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::string>& names, std::string& reason,
                                             bool& awaitsCommit) {
   SqlLink& link = *t.link;
   SqlConnection& conn = *link.conn;
@@ -373,10 +519,9 @@ bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::str
   if (!prepareInsert(t, names, reason)) return false;
   if (!conn.inTransaction() && !conn.begin())
     reason = scrubPasswords(conn.lastError().text, link.password);  // rows are then committed one by one
-  if (t.insert->run(values)) {
+  if (t.insert->runViews(t.rowValues)) {
     if (conn.inTransaction()) {
-      link.pending.push_back(
-          {t.insert.get(), std::move(values), static_cast<std::size_t>(t.number - 1), kNoAddedLine});
+      keepPending(link, t.insert.get(), t.rowValues, static_cast<std::size_t>(t.number - 1), kNoAddedLine);
       awaitsCommit = true;
     }
     return true;
@@ -395,12 +540,16 @@ void TableWriterSession::Impl::recoverTransaction(SqlLink& link) {
   link.conn->begin();
   std::vector<SqlLink::PendingRow> again = std::move(link.pending);
   link.pending.clear();
-  for (auto& row : again) {
-    if (row.insert->run(row.values)) {
-      link.pending.push_back(std::move(row));
+  ValueRows values = std::move(link.pendingValues);
+  link.pendingValues.clear();
+  std::vector<std::string_view> row;
+  for (const auto& p : again) {
+    values.views(p.firstValue, p.insert->parameterCount(), row);
+    if (p.insert->runViews(row)) {
+      keepPending(link, p.insert, row, p.table, p.addedLine);
     } else {
-      dropAddedLine(row.addedLine);
-      ++tables_[row.table].notWritten;
+      dropAddedLine(p.addedLine);
+      ++tables_[p.table].notWritten;
       ++counts_.refused;
       counts_.added -= std::min<std::size_t>(counts_.added, 1);
     }
@@ -420,15 +569,16 @@ void TableWriterSession::Impl::planSqlRow(Table& t, const ParserFieldTable& tabl
     t.rowColumns.push_back({k, -1, 0, upperName(t.columns[k]) == upperName(t.keyColumn)});
     t.rowNames.push_back(t.columns[k]);
   }
+  t.rowNamesAsInsert = t.rowNames == t.insertNames;
 }
 
 // The row's values, each cut to the width its column was built with (an
 // ALERT line per cut value); keyAlerted tells that the key was cut.
-std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& table,
-                                                                int lineNumber, bool& keyAlerted, std::string& log) {
+void TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted,
+                                           std::string& log) {
   const auto& sources = t.plan->sources(table, lineNumber);
-  std::vector<std::string> values;
-  values.reserve(t.rowColumns.size());
+  std::vector<std::string_view>& values = t.rowValues;
+  values.clear();
   for (Table::RowColumn& c : t.rowColumns) {
     const std::optional<std::size_t>& row = sources[c.column];
     const ParserFieldTableRow& field = table.rows[row.value_or(*t.plan->namedRow(c.column))];
@@ -439,7 +589,7 @@ std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const 
       c.fieldWidth = fieldWidth;
       c.width = static_cast<std::size_t>(sqlWidth(t, t.columns[c.column], fieldWidth));
     }
-    std::string_view value = row ? std::string_view(field.value) : std::string_view();
+    std::string_view value = row ? std::string_view(field.value) : std::string_view("");
     if (value.size() > c.width) {
       log += truncationAlert(field.fieldName, c.width, value.size());
       value = value.substr(0, c.width);
@@ -448,9 +598,8 @@ std::vector<std::string> TableWriterSession::Impl::sqlRowValues(Table& t, const 
       else
         ++counts_.cutValues;
     }
-    values.emplace_back(value);
+    values.push_back(value);
   }
-  return values;
 }
 
 // LOOKUP: whether the key is new to the table (a record's later service
@@ -474,14 +623,18 @@ bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, con
 
 // The row added: gathered into the table's batch, or inserted on its own;
 // a commit when one is due (commitDue).
-TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, std::vector<std::string> values,
-                                                                        const std::string& key,
+TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& t, const std::string& key,
                                                                         const std::string& stored, std::string& log) {
   SqlOutcome outcome = SqlOutcome::Written;
   const std::vector<std::string>& names = t.rowNames;
   std::string reason;
   // Gathered rows go first when the columns of this one differ from theirs.
-  if (!t.batch.empty() && t.insertNames != names && !runBatch(t, log)) outcome = SqlOutcome::Failed;
+  if (!t.rowNamesAsInsert || !t.insert || t.batchRows <= 1) {
+    // The statements may change, or the row goes on its own: nothing may
+    // be in flight on the connection.
+    if (!settleLink(*t.link, log)) outcome = SqlOutcome::Failed;
+    if (!t.rowNamesAsInsert && !t.batch.empty() && !runBatch(t, log, false)) outcome = SqlOutcome::Failed;
+  }
   const bool prepared = prepareInsert(t, names, reason);
   auto noteAdded = [&] {
     ++t.rowCount;
@@ -495,9 +648,12 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
   bool awaitsCommit = false;
   if (prepared && t.batchRows > 1) {
     const std::size_t line = noteAdded();
-    t.batch.push_back({std::move(values), key, stored, line});
-    if (t.batch.size() >= t.batchRows && !runBatch(t, log)) outcome = SqlOutcome::Failed;
-  } else if (prepared && insertSqlRow(t, names, std::move(values), reason, awaitsCommit)) {
+    const std::size_t first = t.batchValues.add(t.rowValues);
+    t.batchValues.add(key);
+    t.batchValues.add(stored);
+    t.batch.push_back({first, line});
+    if (t.batch.size() >= t.batchRows && !runBatch(t, log, true)) outcome = SqlOutcome::Failed;
+  } else if (prepared && insertSqlRow(t, names, reason, awaitsCommit)) {
     const std::size_t line = noteAdded();
     if (awaitsCommit) t.link->pending.back().addedLine = line;
   } else {
@@ -525,8 +681,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   if (t.state == TableState::NotOpened) openSql(t, log);
   planSqlRow(t, table);
   bool keyAlerted = false;
-  std::vector<std::string> values;
-  if (t.state == TableState::Open) values = sqlRowValues(t, table, lineNumber, keyAlerted, log);
+  if (t.state == TableState::Open) sqlRowValues(t, table, lineNumber, keyAlerted, log);
 
   log.append("Connection :").append(rightAligned(t.link ? t.link->handle : 0, 10)).append(kCrLf);
   if (!t.link || !t.link->conn) {
@@ -546,7 +701,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t
   const std::string stored = storedKey(t, key, lineNumber, keyAlerted, log);
   const bool keyCut = counts_.cutKeys != cutBefore;
   if (!sqlKeyIsNew(t, key, stored, lineNumber, log)) return keyCut ? SqlOutcome::Failed : SqlOutcome::Written;
-  const SqlOutcome added = addSqlRow(t, std::move(values), key, stored, log);
+  const SqlOutcome added = addSqlRow(t, key, stored, log);
   return keyCut ? SqlOutcome::Failed : added;
 }
 

@@ -84,7 +84,7 @@ bool TableWriterSession::Impl::holdsUncommittedRows() const {
     if (!link->pending.empty()) return true;
   }
   for (const Table& t : tables_)
-    if (!t.batch.empty()) return true;
+    if (!t.batch.empty() || t.inFlight) return true;
   return false;
 }
 
@@ -100,6 +100,7 @@ std::string TableWriterSession::Impl::heldText(std::size_t from, std::size_t to)
   for (; line != addedLines_.end() && line->offset < to; ++line) {
     if (!line->dropped) continue;
     text.append(held_, at, line->offset - at);
+    text += line->instead;
     at = line->offset + line->length;
   }
   text.append(held_, at, to - at);
@@ -109,6 +110,9 @@ std::string TableWriterSession::Impl::heldText(std::size_t from, std::size_t to)
 std::string TableWriterSession::Impl::releaseHeldLines() {
   std::string text = anyAddedLineDropped_ ? heldText(0, held_.size()) : std::move(held_);
   held_.clear();
+  // Lines held while rows awaited their commit: the next such stretch
+  // gets its room at once instead of growing (and copying) step by step.
+  if (text.size() >= kHeldRoomAfterCommit) held_.reserve(std::min(text.size(), kHeldLogBytes) + kHeldRoomAfterCommit);
   addedLines_.clear();
   anyAddedLineDropped_ = false;
   return text;

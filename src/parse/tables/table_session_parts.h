@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +45,13 @@ inline constexpr int kDefaultSqlWidth = 10;
 // per statement already keep the round trips to the server rare.
 inline constexpr std::size_t kBatchRowsMost = 1000;
 inline constexpr std::size_t kBatchValuesMost = 4000;
+// Rows per INSERT of column arrays (PostgreSQL).
+inline constexpr std::size_t kColumnArrayRowsMost = 1000;
+// An SQLite file takes its rows in INSERTs of a few dozen: one statement
+// run per row cost more than storing the row. 999 values is the most
+// older SQLite libraries bind.
+inline constexpr std::size_t kDirectBatchRowsMost = 64;
+inline constexpr std::size_t kDirectBatchValuesMost = 999;
 // Keys a LOOKUP table's in-memory key set makes room for beyond those stored.
 inline constexpr std::size_t kKeysExpectedPerRun = 1u << 18;
 
@@ -81,6 +89,50 @@ inline void endOfCall(ParserFieldTable& table, int lineNumber, int lineCount) {
   for (auto& row : table.rows) row.occurrenceCounter = 0;
 }
 
+// Rows of values kept in one text (a row may be written again, or waits
+// for its batch): no allocation per row or per value.
+class ValueRows {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  // Appends the values; the index of the first one.
+  std::size_t add(const std::vector<std::string_view>& values) {
+    const std::size_t first = ends_.size();
+    for (std::string_view v : values) add(v);
+    return first;
+  }
+  std::size_t add(std::string_view value) {
+    text_.append(value);
+    ends_.push_back(text_.size());
+    return ends_.size() - 1;
+  }
+  // Appends every value of another store; the index of the first one.
+  std::size_t add(const ValueRows& other) {
+    const std::size_t first = ends_.size();
+    const std::size_t shift = text_.size();
+    text_.append(other.text_);
+    for (std::size_t end : other.ends_) ends_.push_back(end + shift);
+    return first;
+  }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t start = i ? ends_[i - 1] : 0;
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+  // Values first .. first + count - 1, as views into this store.
+  void views(std::size_t first, std::size_t count, std::vector<std::string_view>& out) const {
+    out.clear();
+    for (std::size_t i = first; i < first + count; ++i) out.push_back((*this)[i]);
+  }
+  void clear() {
+    text_.clear();
+    ends_.clear();
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
 enum class TableState {
   NotOpened,  // no record for it yet
   Open,
@@ -99,12 +151,13 @@ struct SqlLink {
   std::string connectError;
   bool connectErrorLogged = false;
   struct PendingRow {
-    SqlStatement* insert;
-    std::vector<std::string> values;
+    SqlStatement* insert;   // it takes the row's values: insert->parameterCount() of them
+    std::size_t firstValue;  // in pendingValues
     std::size_t table;
     std::size_t addedLine;  // its "Added Record" line among the session's held lines
   };
   std::vector<PendingRow> pending;
+  ValueRows pendingValues;
   // When the last commit ended: commits are paced by time as well as by
   // rows, since each one waits for the disk.
   std::chrono::steady_clock::time_point lastCommit = std::chrono::steady_clock::now();
@@ -170,20 +223,39 @@ struct TableWriterSession::Table {
   };
   std::vector<RowColumn> rowColumns;
   std::vector<std::string> rowNames;
+  bool rowNamesAsInsert = false;  // rowNames equal insertNames
+  // The values of the row being written (views of the record's fields),
+  // and those of a row read back from a store.
+  std::vector<std::string_view> rowValues;
+  std::vector<std::string_view> rowViews;
   // Rows gathered for one multi-row INSERT, on engines reached over the
-  // network: one round trip per row made a run wait on the server for
-  // every record. Each row's "Added Record" line is written when it is
+  // network (one round trip per row made a run wait on the server for
+  // every record) and on an SQLite file. Each row's "Added Record" line is written when it is
   // gathered, but held back with the session's lines until the row is
   // committed; a row the batch cannot store loses that line and is logged
   // with its error when the batch runs.
   struct BatchRow {
-    std::vector<std::string> values;
-    std::string key, stored;
+    std::size_t firstValue;  // in batchValues: the row's values, then its key and its stored key
     std::size_t addedLine;
   };
   std::vector<BatchRow> batch;
+  ValueRows batchValues;
   std::size_t batchRows = 0;  // rows per batch statement; 0 or 1: no batches
   std::unique_ptr<SqlStatement> batchInsert;
+  // The batch statement takes one text array per column (any number of
+  // rows), built in columnArrays.
+  bool batchByColumns = false;
+  std::vector<std::string> columnArrays;
+  // A batch of column arrays the server stores on another thread while the
+  // next rows are gathered: its rows count as waiting for their commit.
+  struct InFlight {
+    std::vector<BatchRow> rows;
+    ValueRows stored;
+    std::vector<std::string> arrays;
+    std::vector<std::string_view> values;  // views of arrays
+    std::future<bool> done;
+  };
+  std::unique_ptr<InFlight> inFlight;
   std::vector<std::unique_ptr<SqlStatement>> retiredInserts;
   long long rowCount = 0;
   bool index1 = false;  // LOOKUP through INDEX1 (else INDEX0): only the log line differs
@@ -249,21 +321,34 @@ class TableWriterSession::Impl {
     std::size_t offset;
     std::size_t length;
     bool dropped = false;
+    std::string instead;  // the lines that stand in its place (a refused row's error)
   };
   static constexpr std::size_t kHeldLogBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kHeldRoomAfterCommit = std::size_t{64} << 10;
   bool holdsUncommittedRows() const;
   // Notes the "Added Record" line just appended to log from `from` on
   // (kNoAddedLine when log is not the held lines).
   static constexpr std::size_t kNoAddedLine = static_cast<std::size_t>(-1);
   std::size_t noteAddedLine(const std::string& log, std::size_t from) {
     if (&log != &held_) return kNoAddedLine;
-    addedLines_.push_back({from, held_.size() - from});
+    addedLines_.push_back({from, held_.size() - from, false, {}});
     return addedLines_.size() - 1;
   }
   void dropAddedLine(std::size_t line) {
     if (line >= addedLines_.size()) return;
     addedLines_[line].dropped = true;
     anyAddedLineDropped_ = true;
+  }
+  // The error lines of a row refused when its batch ran: in place of its
+  // "Added Record" line while that is held (as a row refused on its own
+  // is logged), else appended to log.
+  void refuseAddedLine(std::size_t line, const std::string& lines, std::string& log) {
+    if (line >= addedLines_.size()) {
+      log += lines;
+      return;
+    }
+    dropAddedLine(line);
+    addedLines_[line].instead = lines;
   }
   // The held lines from..to without the dropped "Added Record" lines.
   std::string heldText(std::size_t from, std::size_t to) const;
@@ -296,17 +381,25 @@ class TableWriterSession::Impl {
   void openSql(Table& t, std::string& log);
   SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void planSqlRow(Table& t, const ParserFieldTable& table);
-  std::vector<std::string> sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted,
-                                        std::string& log);
+  void sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted, std::string& log);
   bool sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored, int lineNumber, std::string& log);
-  SqlOutcome addSqlRow(Table& t, std::vector<std::string> values, const std::string& key, const std::string& stored,
-                       std::string& log);
-  bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::vector<std::string> values,
-                    std::string& reason, bool& awaitsCommit);
+  SqlOutcome addSqlRow(Table& t, const std::string& key, const std::string& stored, std::string& log);
+  bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::string& reason, bool& awaitsCommit);
+  void keepPending(SqlLink& link, SqlStatement* insert, const std::vector<std::string_view>& values,
+                   std::size_t table, std::size_t addedLine) {
+    link.pending.push_back({insert, link.pendingValues.add(values), table, addedLine});
+  }
   bool commitLink(SqlLink& link, std::string& log);
   bool commitDue(const SqlLink& link) const;
   bool prepareInsert(Table& t, const std::vector<std::string>& names, std::string& reason);
-  bool runBatch(Table& t, std::string& log);
+  bool runBatch(Table& t, std::string& log, bool mayOverlap);
+  bool settleLink(SqlLink& link, std::string& log);
+  void batchStatementValues(const Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored,
+                            std::vector<std::string>& arrays, std::vector<std::string_view>& values) const;
+  bool runBatchRows(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, std::string& log);
+  bool afterBatchStatement(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, bool ran,
+                           std::string& log);
+  bool runRowByRow(Table& t, const std::vector<Table::BatchRow>& rows, const ValueRows& stored, std::string& log);
   void recoverTransaction(SqlLink& link);
   bool loseConnectionIfGone(SqlLink& link, const SqlError& error, std::size_t rowsInHand, std::string& log,
                             std::size_t rowsNotAdded = 0);

@@ -134,7 +134,9 @@ template <class Values>
 bool SqlStatement::runDirect(const Values& values) {
   for (size_t i = 0; i < paramCount_; ++i) {
     const auto size = std::min<size_t>(values[i].size(), INT_MAX);
-    sqlite3_bind_text(direct_, static_cast<int>(i + 1), values[i].data(), static_cast<int>(size), SQLITE_STATIC);
+    // An empty value is stored as empty text, never as NULL.
+    const char* data = values[i].data() ? values[i].data() : "";
+    sqlite3_bind_text(direct_, static_cast<int>(i + 1), data, static_cast<int>(size), SQLITE_STATIC);
   }
   int rc = sqlite3_step(direct_);
   while (rc == SQLITE_ROW) rc = sqlite3_step(direct_);
@@ -146,8 +148,8 @@ bool SqlStatement::runDirect(const Values& values) {
     return false;
   }
   rowsAffected_ = sqlite3_changes(conn_.direct_);
+  // Every value is bound again before the next run: the bindings are left.
   sqlite3_reset(direct_);
-  sqlite3_clear_bindings(direct_);
   return true;
 }
 
@@ -261,10 +263,16 @@ bool SqlConnection::openDirect(std::string_view connectionString) {
   const std::string file = connectionStringValue(connectionString, "Database");
   if (trimBlanks(file).empty()) return false;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  // One thread at a time uses a connection: SQLite's own locking of each
+  // call is left out.
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return false;
   }
+  // Room for the pages a transaction of many thousand rows changes: with
+  // SQLite's default 2 MB it writes changed pages out (syncing its journal
+  // first) before the commit, and reads some of them back.
+  sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
   // As long as the ODBC driver waits for a busy database: the stated
   // Timeout=, else its default.
   const std::string stated(trimBlanks(connectionStringValue(connectionString, "Timeout")));
@@ -610,6 +618,19 @@ std::optional<std::string> SqlConnection::quoteName(std::string_view name, SqlNa
     return std::nullopt;
   }
   return quote_ + std::string(name) + quote_;
+}
+
+void appendTextArrayElement(std::string& array, std::string_view value) {
+  array += '"';
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] != '"' && value[at] != '\\') continue;
+    array.append(value, from, at - from);
+    array += '\\';
+    from = at;  // the quote or backslash itself goes with the next run
+  }
+  array.append(value, from);
+  array += '"';
 }
 
 // ------------------------------------------------------------ handle style

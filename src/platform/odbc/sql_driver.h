@@ -199,6 +199,12 @@ class SqlConnection {
   SqlError error_;
 };
 
+// Appends a value to the text form of a PostgreSQL array as one element:
+// always in double quotes (so blanks at either end, commas, braces and the
+// word NULL stay text), with a backslash before each double quote and
+// backslash. The array is then bound as one value ("{e1,e2,...}").
+void appendTextArrayElement(std::string& array, std::string_view value);
+
 // Handle style, for callers that keep a connection number.
 int sqlConnect(std::string_view connectionString);  // 0 on failure
 int sqlLastErrorNumber();

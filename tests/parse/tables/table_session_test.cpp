@@ -525,8 +525,8 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
   // 1,500 claims, the 700th repeating the 699th's id: PostgreSQL gets its
   // rows in multi-row INSERTs, so the refusal spoils a whole statement;
   // the rows of that statement are written again one by one, and only the
-  // repeated one is lost (logged, counted). SQLite takes the same file
-  // row by row.
+  // repeated one is lost (logged, counted). SQLite takes the same file in
+  // smaller multi-row INSERTs, with the same outcome.
   struct Engine {
     const char* name;
     bool available;
@@ -570,6 +570,13 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
     EXPECT_TRUE(contains(log, "Added Record Key=B1500 Record Number ")) << log.substr(0, 2000);
     EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=B699\r\n** ")) << log.substr(0, 2000);
     EXPECT_FALSE(contains(log, "Error Unable to Add Record Key=B698\r\n")) << log.substr(0, 2000);
+    // The refusal stands in the refused record's own lines, where its
+    // "Added Record" line would be, not in those of the record that ran
+    // the batch.
+    const std::size_t refusal = log.find("Error Unable to Add Record Key=B699\r\n");
+    ASSERT_NE(refusal, std::string::npos);
+    const std::size_t lineBefore = log.rfind("\r\n", refusal - 3);
+    EXPECT_EQ(log.substr(lineBefore + 2, 12), "Connection :") << log.substr(lineBefore - 300, 600);
     EXPECT_TRUE(contains(log, "<ERROR> Table 1 - BATCHED : 1 record(s) not written\r\n")) << log.substr(0, 2000);
     std::string stored;
     if (pg) {
@@ -587,6 +594,104 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
     EXPECT_TRUE(contains(stored, "MBR699\n"));
     EXPECT_FALSE(contains(stored, "MBR700\n"));
     EXPECT_TRUE(contains(stored, "MBR1500\n"));
+  }
+}
+
+TEST(TableSession, AwkwardValuesAreStoredByteForByteWhetherABatchIsTakenOrWrittenAgainRowByRow) {
+  // Values that a batch's text form could bend: quotes, backslashes,
+  // commas, braces, the word NULL, blanks at both ends, bytes above 0x7F
+  // and an empty value (stored as empty text, not NULL). The rows go as
+  // one batch; in the second case a repeated key makes the database refuse
+  // that batch and the rows are written again one by one.
+  // id, value in the X12 file, value stored (the walk turns a comma into a blank)
+  struct Value {
+    std::string id, sent, stored;
+  };
+  const std::vector<Value> values = {{"A01", "O\"BRIEN", "O\"BRIEN"},
+                                     {"A02", "BACK\\SLASH", "BACK\\SLASH"},
+                                     {"A03", "A,B,C", "A B C"},
+                                     {"A04", "{BRACED}", "{BRACED}"},
+                                     {"A05", "NULL", "NULL"},
+                                     {"A06", "  BOTH ENDS  ", "  BOTH ENDS  "},
+                                     {"A07", "\\\"\\\\\"\"", "\\\"\\\\\"\""},
+                                     {"A08", "M\xC3\xBCLLER \xC3\xA9", "M\xC3\xBCLLER \xC3\xA9"},
+                                     {"A09", "", ""},
+                                     {"A10", "}{\",\\", "}{\" \\"},
+                                     {"A11", "(x) 'y' ;--", "(x) 'y' ;--"}};
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(engine.name) + (refused ? ", batch refused" : ", one batch"));
+      TablesFolder folder;
+      writeFile(folder / "awkward.cfg",
+                "X12TRANSACTIONTYPE=837I\r\nKEYHEADERFIELD=HL,,,20\r\nKEYFIELD=HL,,,22\r\nKEYLINEFIELD=LX\r\n"
+                "FIELD=CLAIMID,12,CLM,,,1\r\nFIELD=NAME,30,NM1,IL,2,3\r\n");
+      std::string x12 =
+          "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
+          "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
+          "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
+      int segments = 3, hl = 1;
+      auto claim = [&](const std::string& id, const std::string& name) {
+        x12 += "HL*" + std::to_string(++hl) + "*1*22*0~NM1*IL*1*" + name + "*JANE****MI*M" + id + "~CLM*" + id +
+               "*100***11:A:1**A*Y*Y~";
+        segments += 3;
+      };
+      for (const Value& v : values) claim(v.id, v.sent);
+      if (refused) claim("A03", "REPEATED");
+      x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
+      writeFile(folder / "awkward.837i", x12);
+      std::string table = "TABLE=AWKWARD\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
+      std::unique_ptr<qv::SqlConnection> pg;
+      if (std::string(engine.name) == "PostgreSQL") {
+        std::string schema = postgresSchema(folder, "AWKWARD");
+        const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=AWKWARD"));
+        table = "TABLE=AWKWARD\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
+        qv::SqlError error;
+        pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+        ASSERT_TRUE(pg) << error.text;
+        pg->dropTable("AWKWARD");
+        ASSERT_TRUE(pg->createTable("AWKWARD", {{"CLAIMID", "char", 12, true}, {"NAME", "varchar", 30, false}}))
+            << pg->lastError().text;
+      } else {
+        ASSERT_EQ(sqliteRows(folder / "claims.db",
+                             "CREATE TABLE AWKWARD (CLAIMID char(12) PRIMARY KEY, NAME varchar(30))"),
+                  "");
+      }
+      writeFile(folder / "awkward.dbs",
+                "837I=awkward.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=NAME\r\n");
+      const std::string log = parse("awkward.837i", "awkward.dbs");
+      EXPECT_EQ(countOf(log, "Added Record Key="), static_cast<int>(values.size())) << log;
+      EXPECT_EQ(countOf(log, "Error Unable to Add Record Key="), refused ? 1 : 0) << log;
+      // Each row as "id[value]", NULL shown as <NULL>.
+      std::string stored, expected;
+      for (const Value& v : values) expected += v.id + "[" + v.stored + "]\n";
+      if (pg) {
+        auto rows = pg->openQuery(
+            "SELECT \"CLAIMID\", CASE WHEN \"NAME\" IS NULL THEN '<NULL>' ELSE '[' || \"NAME\" || ']' END "
+            "FROM \"AWKWARD\" ORDER BY \"CLAIMID\"",
+            {}, "rows");
+        ASSERT_TRUE(rows) << pg->lastError().text;
+        for (rows->goTop(); !rows->eof(); rows->skip())
+          stored += rightTrimmedForTest(rows->get(1)) + rows->get(2) + "\n";
+        pg->dropTable("AWKWARD");
+      } else {
+        auto conn = qv::SqlConnection::open("Driver=SQLite3;Database=" + (folder / "claims.db").string() + ";",
+                                            *std::make_unique<qv::SqlError>());
+        ASSERT_TRUE(conn);
+        auto rows = conn->openQuery(
+            "SELECT CLAIMID, CASE WHEN NAME IS NULL THEN '<NULL>' ELSE '[' || NAME || ']' END FROM AWKWARD "
+            "ORDER BY CLAIMID",
+            {}, "rows");
+        ASSERT_TRUE(rows) << conn->lastError().text;
+        for (rows->goTop(); !rows->eof(); rows->skip())
+          stored += rightTrimmedForTest(rows->get(1)) + rows->get(2) + "\n";
+      }
+      EXPECT_EQ(stored, expected) << log;
+    }
   }
 }
 

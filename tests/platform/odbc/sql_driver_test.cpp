@@ -118,6 +118,29 @@ TEST_P(SqlDriverTest, BoundValuesRoundTripUnchanged) {
   EXPECT_EQ(keyed->get("ID"), "0");
 }
 
+TEST_P(SqlDriverTest, TextArraysBoundAsOneValueUnnestToTheValuesUnchanged) {
+  if (GetParam() != "PostgreSQL") GTEST_SKIP() << "text arrays are PostgreSQL's";
+  const std::vector<std::string> values = {
+      "O\"Brien",  "back\\slash", "\\\"", "\"\\\"", "a,b", "{x}", "}{", "NULL", "null", "", " both ends ",
+      "(1,2)",     "'; DROP TABLE x; --", std::string("Caf\xE9 M\xFCller"), "\xC3\xA9t\xC3\xA9", "\\\\"};
+  std::string array = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) array += ',';
+    qv::appendTextArrayElement(array, values[i]);
+  }
+  array += '}';
+  auto area = conn_->openQuery(
+      "SELECT CASE WHEN v IS NULL THEN 'null' ELSE '[' || v || ']' END FROM unnest(?::text[]) WITH ORDINALITY "
+      "AS u(v, n) ORDER BY n",
+      {array}, "q");
+  ASSERT_TRUE(area) << conn_->lastError().text;
+  ASSERT_EQ(area->recordCount(), static_cast<int64_t>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    ASSERT_TRUE(area->goTo(static_cast<int64_t>(i + 1)));
+    EXPECT_EQ(area->get(1), "[" + values[i] + "]") << i;
+  }
+}
+
 TEST_P(SqlDriverTest, NamesOutsideLettersDigitsUnderscoreAreRefused) {
   std::string t = makeKeyValueTable("names", 1);
   const std::string bad[] = {"x; DROP TABLE y", "a\"b", "a b", "", "t-1", "na\xE9me", std::string(300, 'a')};

@@ -134,6 +134,16 @@ void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
       row.value.clear();
 }
 
+void clearWrittenRecord(ParserFieldTable& table, bool perLine) {
+  if (!anyFieldHasValue(table)) return;
+  if (perLine) {
+    const int count = perLineRecordCount(table);
+    for (int n = 1; n <= count; ++n) clearLevelFourAfterLine(table, n);
+  }
+  clearLevelValues(table, 0);
+  resetOccurrenceCounters(table);
+}
+
 TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const {
   // A failed commit takes back rows counted as added: never below zero.
   auto after = [](std::size_t now, std::size_t before) { return now > before ? now - before : 0; };

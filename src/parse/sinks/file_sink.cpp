@@ -124,6 +124,8 @@ RecordOutputResult FileRecordSink::write(ParserFieldTable& table) {
   return result;
 }
 
+void FileRecordSink::clearWritten(ParserFieldTable& table) const { clearWrittenRecord(table, perLine_); }
+
 void clearLineValues(ParserFieldTable& table, int n) {
   for (auto& row : table.rows)
     if (rowBelongsToLine(row, n) && row.levelNumber() == 0) row.value.clear();

@@ -21,4 +21,10 @@ RecordOutputResult ValuesSink::write(ParserFieldTable& table) {
   return result;
 }
 
+void ValuesSink::clearWritten(ParserFieldTable& table) const {
+  if (!anyFieldHasValue(table)) return;
+  if (!perLine_) clearLevelValues(table, 0);
+  resetOccurrenceCounters(table);
+}
+
 }  // namespace qv

@@ -46,39 +46,49 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
   running_ = true;
 }
 
+namespace {
+
+bool sameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+}  // namespace
+
 // What differs from the mirror: values compared by size first (most rows
-// are empty in both), counters whenever they are not 0.
-void PipelinedSink::noteChanges(const ParserFieldTable& table, Block& block) {
+// are empty in both), counters whenever they are not 0. False, with nothing
+// noted, when the record holds no value (the sink would write nothing).
+bool PipelinedSink::noteChanges(const ParserFieldTable& table, Block& block) {
+  const std::size_t mark = block.changeCount;
+  bool anyValue = false;
   const auto& rows = table.rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ParserFieldTableRow& row = rows[i];
-    std::string& sent = sent_[i];
-    const bool changed = row.value.size() != sent.size() ||
-                         (!sent.empty() && std::memcmp(row.value.data(), sent.data(), sent.size()) != 0);
+    const bool changed = !sameText(row.value, sent_[i]);
+    if (!anyValue && !row.value.empty()) anyValue = !isBlankValue(row.value);
     if (!changed && row.occurrenceCounter == 0) continue;
     Change& change = block.nextChange();
     change.row = static_cast<std::uint32_t>(i);
     change.counter = row.occurrenceCounter;
     change.valueChanged = changed;
-    if (changed) {
-      change.value.assign(row.value);
-      sent.assign(row.value);
-    }
+    if (changed) change.value.assign(row.value);
   }
+  if (!anyValue) block.changeCount = mark;
+  return anyValue;
 }
 
 RecordOutputResult PipelinedSink::write(ParserFieldTable& table) {
   if (running_ && table.rows.size() != sent_.size()) stop();  // the table changed shape: write here
   if (!running_) return inner_->write(table);
-  if (!anyFieldHasValue(table)) return {};
   Block& block = *filling_;
-  noteChanges(table, block);
+  if (!noteChanges(table, block)) return {};
   block.nextItem(ItemKind::Record).changesEnd = block.changeCount;
   ++block.records;
   inner_->clearWritten(table);
-  // The mirror's write clears the same values.
+  // The mirror after its write holds what the table holds now: mostly
+  // values cleared on both sides; only values kept (header levels) are
+  // copied.
   for (std::size_t i = 0; i < table.rows.size(); ++i)
-    if (table.rows[i].value.empty() && !sent_[i].empty()) sent_[i].clear();
+    if (!sameText(table.rows[i].value, sent_[i])) sent_[i].assign(table.rows[i].value);
   if (block.records >= blockRecords_ || block.itemCount >= 4 * blockRecords_) handOver();
   return {};
 }

@@ -91,7 +91,7 @@ class PipelinedSink final : public RecordSink {
     Item& nextItem(ItemKind kind);
   };
 
-  void noteChanges(const ParserFieldTable& table, Block& block);
+  bool noteChanges(const ParserFieldTable& table, Block& block);
   void handOver();
   void stop();
   void writerLoop();

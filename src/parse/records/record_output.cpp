@@ -80,8 +80,9 @@ bool isXmlElementName(std::string_view name) {
 }
 
 void clearLevelValues(ParserFieldTable& table, int level) {
+  // Most rows of a big map are empty: their level is not read.
   for (auto& row : table.rows)
-    if (row.levelNumber() == level) row.value.clear();
+    if (!row.value.empty() && row.levelNumber() == level) row.value.clear();
 }
 
 bool csvNeedsQuotes(std::string_view value) {
@@ -134,14 +135,42 @@ void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
       row.value.clear();
 }
 
-void clearWrittenRecord(ParserFieldTable& table, bool perLine) {
-  if (!anyFieldHasValue(table)) return;
-  if (perLine) {
-    const int count = perLineRecordCount(table);
-    for (int n = 1; n <= count; ++n) clearLevelFourAfterLine(table, n);
+WrittenClears::WrittenClears(const ParserFieldTable& table, Kind kind) : kind_(kind) {
+  int groups = 0, highest = 0;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const auto& row = table.rows[i];
+    const auto at = static_cast<std::uint32_t>(i);
+    const int level = row.levelNumber();
+    if (level == 0) levelZero_.push_back(at);
+    const bool ofLine = !trimBlanks(row.serviceLineNumber).empty();
+    const int line = ofLine ? row.serviceLineNumberValue() : 0;
+    if (ofLine) {
+      // The groups as perLineRecordCount counts them.
+      if (line > highest) {
+        highest = line;
+        ++groups;
+      }
+      lineRows_.push_back({at, groups});
+    }
+    if (level == 4) levelFour_.push_back({at, !ofLine, line});
   }
-  clearLevelValues(table, 0);
+}
+
+int WrittenClears::lineRecordCount(const ParserFieldTable& table) const {
+  int count = 0;
+  for (const LineRow& r : lineRows_)
+    if (r.group > count && !isBlankValue(table.rows[r.row].value)) count = r.group;
+  return count == 0 ? 1 : count;
+}
+
+void WrittenClears::apply(ParserFieldTable& table) const {
+  if (!anyFieldHasValue(table)) return;
+  clearValues(table, [](std::uint32_t) {});
   resetOccurrenceCounters(table);
+}
+
+WrittenClears recordWrittenClears(const ParserFieldTable& table, bool perLine) {
+  return WrittenClears(table, perLine ? WrittenClears::Kind::PerLine : WrittenClears::Kind::LevelZero);
 }
 
 TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const {

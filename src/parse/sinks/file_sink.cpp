@@ -124,7 +124,9 @@ RecordOutputResult FileRecordSink::write(ParserFieldTable& table) {
   return result;
 }
 
-void FileRecordSink::clearWritten(ParserFieldTable& table) const { clearWrittenRecord(table, perLine_); }
+WrittenClears FileRecordSink::writtenClears(const ParserFieldTable& table) const {
+  return recordWrittenClears(table, perLine_);
+}
 
 void clearLineValues(ParserFieldTable& table, int n) {
   for (auto& row : table.rows)

@@ -28,6 +28,7 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
   inner_->open(table, log, debugText);
   if (running_) return;
   mirror_ = table;
+  clears_ = inner_->writtenClears(table);
   sent_.resize(table.rows.size());
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     // Counters are sent whenever they are not 0.
@@ -55,40 +56,41 @@ bool sameText(const std::string& a, const std::string& b) {
 }  // namespace
 
 // What differs from the mirror: values compared by size first (most rows
-// are empty in both), counters whenever they are not 0. False, with nothing
-// noted, when the record holds no value (the sink would write nothing).
-bool PipelinedSink::noteChanges(const ParserFieldTable& table, Block& block) {
-  const std::size_t mark = block.changeCount;
-  bool anyValue = false;
-  const auto& rows = table.rows;
+// are empty in both), counters whenever they are not 0 (and reset here, as
+// the write resets them). One pass over the rows: in a big map they are
+// most of what the hand-over reads.
+void PipelinedSink::noteChanges(ParserFieldTable& table, Block& block) {
+  auto& rows = table.rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ParserFieldTableRow& row = rows[i];
+    ParserFieldTableRow& row = rows[i];
     const bool changed = !sameText(row.value, sent_[i]);
-    if (!anyValue && !row.value.empty()) anyValue = !isBlankValue(row.value);
     if (!changed && row.occurrenceCounter == 0) continue;
     Change& change = block.nextChange();
     change.row = static_cast<std::uint32_t>(i);
     change.counter = row.occurrenceCounter;
     change.valueChanged = changed;
     if (changed) change.value.assign(row.value);
+    row.occurrenceCounter = 0;
   }
-  if (!anyValue) block.changeCount = mark;
-  return anyValue;
 }
 
 RecordOutputResult PipelinedSink::write(ParserFieldTable& table) {
   if (running_ && table.rows.size() != sent_.size()) stop();  // the table changed shape: write here
   if (!running_) return inner_->write(table);
+  if (!anyFieldHasValue(table)) return {};  // the sink writes nothing and clears nothing
   Block& block = *filling_;
-  if (!noteChanges(table, block)) return {};
+  const std::size_t firstChange = block.changeCount;
+  noteChanges(table, block);
   block.nextItem(ItemKind::Record).changesEnd = block.changeCount;
   ++block.records;
-  inner_->clearWritten(table);
-  // The mirror after its write holds what the table holds now: mostly
-  // values cleared on both sides; only values kept (header levels) are
-  // copied.
-  for (std::size_t i = 0; i < table.rows.size(); ++i)
-    if (!sameText(table.rows[i].value, sent_[i])) sent_[i].assign(table.rows[i].value);
+  // The table as the sink's write leaves it (its counters are 0 already);
+  // the mirror holds the same after its write: the values changed by this
+  // record as the clearing left them, the others as before unless cleared.
+  clears_.clearValues(table, [this](std::uint32_t row) { sent_[row].clear(); });
+  for (std::size_t c = firstChange; c < block.changeCount; ++c) {
+    const Change& change = block.changes[c];
+    if (change.valueChanged) sent_[change.row].assign(table.rows[change.row].value);
+  }
   if (block.records >= blockRecords_ || block.itemCount >= 4 * blockRecords_) handOver();
   return {};
 }

@@ -5,7 +5,7 @@
 // Per record the engine's thread copies what changed in the table since the
 // record before (values and occurrence counters) into a reused block, then
 // leaves its table as the wrapped sink's write() would have left it
-// (RecordSink::clearWritten). The writer thread keeps a mirror of the table,
+// (RecordSink::writtenClears). The writer thread keeps a mirror of the table,
 // puts the changes into it and calls the wrapped sink's write() on it.
 // Log lines and other changes the engine makes while records are in flight
 // go through the same blocks, in their place, so that they keep their order
@@ -53,7 +53,7 @@ class PipelinedSink final : public RecordSink {
   // its result comes through Hooks::written. Once the writer has stopped,
   // the wrapped sink writes at once and the result is returned.
   RecordOutputResult write(ParserFieldTable& table) override;
-  void clearWritten(ParserFieldTable& table) const override { inner_->clearWritten(table); }
+  WrittenClears writtenClears(const ParserFieldTable& table) const override { return inner_->writtenClears(table); }
   // Writes every record handed over, stops the writer, then finishes the
   // wrapped sink here. A failure of the writer thread is thrown here.
   void finish(std::string& log) override;
@@ -91,7 +91,7 @@ class PipelinedSink final : public RecordSink {
     Item& nextItem(ItemKind kind);
   };
 
-  bool noteChanges(const ParserFieldTable& table, Block& block);
+  void noteChanges(ParserFieldTable& table, Block& block);
   void handOver();
   void stop();
   void writerLoop();
@@ -101,6 +101,7 @@ class PipelinedSink final : public RecordSink {
   Hooks hooks_;
   const std::size_t blockRecords_;
   ParserFieldTable mirror_;          // the writer's copy of the table
+  WrittenClears clears_;             // what the wrapped sink's write leaves behind
   std::vector<std::string> sent_;    // each value as the mirror holds it after the last record
   std::vector<std::unique_ptr<Block>> blocks_;
   Block* filling_ = nullptr;         // the block the engine fills

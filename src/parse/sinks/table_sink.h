@@ -24,7 +24,9 @@ class TableSink final : public RecordSink {
   explicit TableSink(const SinkChoice& choice);
   void open(const ParserFieldTable&, std::string& log, std::string*) override;
   RecordOutputResult write(ParserFieldTable& table) override;
-  void clearWritten(ParserFieldTable& table) const override { clearWrittenRecord(table, perLine_); }
+  WrittenClears writtenClears(const ParserFieldTable& table) const override {
+    return recordWrittenClears(table, perLine_);
+  }
   void finish(std::string& log) override;
   bool failed() const override { return failed_; }
   const std::string& error() const override { return error_; }

@@ -21,10 +21,8 @@ RecordOutputResult ValuesSink::write(ParserFieldTable& table) {
   return result;
 }
 
-void ValuesSink::clearWritten(ParserFieldTable& table) const {
-  if (!anyFieldHasValue(table)) return;
-  if (!perLine_) clearLevelValues(table, 0);
-  resetOccurrenceCounters(table);
+WrittenClears ValuesSink::writtenClears(const ParserFieldTable& table) const {
+  return WrittenClears(table, perLine_ ? WrittenClears::Kind::CountersOnly : WrittenClears::Kind::LevelZero);
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// Records written on a second thread: each sink's clearWritten leaves the
+// Records written on a second thread: each sink's writtenClears leaves the
 // table as its write() does (the engine goes on with that table while the
 // writer writes a copy), the writer keeps records, log lines and changes in
 // the order they were handed over, and a run stopped early still writes
@@ -62,7 +62,7 @@ std::vector<RowState> stateOf(const qv::ParserFieldTable& table) {
   return state;
 }
 
-TEST(SinkClearing, ClearWrittenLeavesTheTableAsWriteDoes) {
+TEST(SinkClearing, WrittenClearsLeaveTheTableAsWriteDoes) {
   qvtest::TablesFolder folder;
   const auto tables = qv::readSchemaTables(folder / "claims.dbs");
   ASSERT_TRUE(tables);
@@ -92,7 +92,7 @@ TEST(SinkClearing, ClearWrittenLeavesTheTableAsWriteDoes) {
         EXPECT_EQ(result.written || !result.values.empty(), f == 0);
         written->finish(log);
         qv::ParserFieldTable byClear = fixtures[f];
-        written->clearWritten(byClear);
+        written->writtenClears(byClear).apply(byClear);
         EXPECT_EQ(stateOf(byClear), stateOf(byWrite));
       }
     }
@@ -113,10 +113,12 @@ class NotingSink final : public qv::RecordSink {
     events_.push_back("write " + seen);
     result.written = true;
     result.writerLog = "record " + table.rows[0].value;
-    clearWritten(table);
+    writtenClears(table).apply(table);
     return result;
   }
-  void clearWritten(qv::ParserFieldTable& table) const override { qv::clearWrittenRecord(table, false); }
+  qv::WrittenClears writtenClears(const qv::ParserFieldTable& table) const override {
+    return qv::recordWrittenClears(table, false);
+  }
   void finish(std::string& log) override {
     events_.push_back("finish");
     log += "finished";

@@ -135,13 +135,14 @@ void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
       row.value.clear();
 }
 
-WrittenClears::WrittenClears(const ParserFieldTable& table, Kind kind) : kind_(kind) {
+WrittenClears::WrittenClears(const ParserFieldTable& table, Kind kind)
+    : kind_(kind), clearedAlways_(table.rows.size(), 0) {
   int groups = 0, highest = 0;
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const auto& row = table.rows[i];
     const auto at = static_cast<std::uint32_t>(i);
     const int level = row.levelNumber();
-    if (level == 0) levelZero_.push_back(at);
+    if (level == 0 && kind != Kind::CountersOnly) clearedAlways_[i] = 1;
     const bool ofLine = !trimBlanks(row.serviceLineNumber).empty();
     const int line = ofLine ? row.serviceLineNumberValue() : 0;
     if (ofLine) {
@@ -156,7 +157,8 @@ WrittenClears::WrittenClears(const ParserFieldTable& table, Kind kind) : kind_(k
   }
 }
 
-int WrittenClears::lineRecordCount(const ParserFieldTable& table) const {
+int WrittenClears::lineCount(const ParserFieldTable& table) const {
+  if (kind_ != Kind::PerLine) return 0;
   int count = 0;
   for (const LineRow& r : lineRows_)
     if (r.group > count && !isBlankValue(table.rows[r.row].value)) count = r.group;
@@ -165,7 +167,9 @@ int WrittenClears::lineRecordCount(const ParserFieldTable& table) const {
 
 void WrittenClears::apply(ParserFieldTable& table) const {
   if (!anyFieldHasValue(table)) return;
-  clearValues(table, [](std::uint32_t) {});
+  clearLineValues(table, lineCount(table), [](std::uint32_t) {});
+  for (std::size_t i = 0; i < table.rows.size(); ++i)
+    if (alwaysClears(i)) table.rows[i].value.clear();
   resetOccurrenceCounters(table);
 }
 

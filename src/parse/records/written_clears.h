@@ -24,30 +24,28 @@ class WrittenClears {
   // without values (nothing is written). The table has the rows this was
   // made for.
   void apply(ParserFieldTable& table) const;
-  // The values alone, of a record with values (its counters are reset
-  // apart); onCleared(row) is called for each value that was not empty.
+  // The same in parts, for a caller that walks the rows itself: the number
+  // of line records (read before anything is cleared; 0 unless per line),
+  // whether a row's value is cleared by every record, and the level-4
+  // values of the claim and of the lines written, with onCleared(row)
+  // called for each of those that was not empty.
+  int lineCount(const ParserFieldTable& table) const;
+  bool alwaysClears(std::size_t row) const { return clearedAlways_[row] != 0; }
   template <typename OnCleared>
-  void clearValues(ParserFieldTable& table, OnCleared onCleared) const {
-    auto clear = [&](std::uint32_t row) {
-      std::string& value = table.rows[row].value;
-      if (value.empty()) return;
+  void clearLineValues(ParserFieldTable& table, int lineCount, OnCleared onCleared) const {
+    if (kind_ != Kind::PerLine) return;
+    for (const LevelFour& r : levelFour_) {
+      if (!(r.ofClaim || (r.line >= 1 && r.line <= lineCount))) continue;
+      std::string& value = table.rows[r.row].value;
+      if (value.empty()) continue;
       value.clear();
-      onCleared(row);
-    };
-    if (kind_ == Kind::PerLine) {
-      const int count = lineRecordCount(table);
-      for (const LevelFour& r : levelFour_)
-        if (r.ofClaim || (r.line >= 1 && r.line <= count)) clear(r.row);
+      onCleared(r.row);
     }
-    if (kind_ != Kind::CountersOnly)
-      for (const std::uint32_t row : levelZero_) clear(row);
   }
 
  private:
-  int lineRecordCount(const ParserFieldTable& table) const;
-
   Kind kind_ = Kind::CountersOnly;
-  std::vector<std::uint32_t> levelZero_;
+  std::vector<std::uint8_t> clearedAlways_;  // per row: the level-0 values (none for CountersOnly)
   struct LineRow {
     std::uint32_t row;
     int group;  // the row's line group, counted in table order

@@ -55,23 +55,34 @@ bool sameText(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-// What differs from the mirror: values compared by size first (most rows
-// are empty in both), counters whenever they are not 0 (and reset here, as
-// the write resets them). One pass over the rows: in a big map they are
-// most of what the hand-over reads.
+// One pass over the rows (in a big map they are most of what the hand-over
+// reads): what differs from the mirror is noted (values compared by size
+// first, counters whenever they are not 0), then the row is left as the
+// sink's write leaves it (counter reset, a level-0 value cleared), and the
+// mirror's copy of what it holds after its write kept beside it.
 void PipelinedSink::noteChanges(ParserFieldTable& table, Block& block) {
+  const int lineCount = clears_.lineCount(table);  // before anything is cleared
   auto& rows = table.rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ParserFieldTableRow& row = rows[i];
-    const bool changed = !sameText(row.value, sent_[i]);
-    if (!changed && row.occurrenceCounter == 0) continue;
-    Change& change = block.nextChange();
-    change.row = static_cast<std::uint32_t>(i);
-    change.counter = row.occurrenceCounter;
-    change.valueChanged = changed;
-    if (changed) change.value.assign(row.value);
-    row.occurrenceCounter = 0;
+    std::string& sent = sent_[i];
+    const bool changed = !sameText(row.value, sent);
+    if (changed || row.occurrenceCounter != 0) {
+      Change& change = block.nextChange();
+      change.row = static_cast<std::uint32_t>(i);
+      change.counter = row.occurrenceCounter;
+      change.valueChanged = changed;
+      if (changed) change.value.assign(row.value);
+      row.occurrenceCounter = 0;
+    }
+    if (clears_.alwaysClears(i)) {
+      if (!row.value.empty()) row.value.clear();
+      if (!sent.empty()) sent.clear();
+    } else if (changed) {
+      sent.assign(row.value);
+    }
   }
+  clears_.clearLineValues(table, lineCount, [this](std::uint32_t row) { sent_[row].clear(); });
 }
 
 RecordOutputResult PipelinedSink::write(ParserFieldTable& table) {
@@ -79,18 +90,9 @@ RecordOutputResult PipelinedSink::write(ParserFieldTable& table) {
   if (!running_) return inner_->write(table);
   if (!anyFieldHasValue(table)) return {};  // the sink writes nothing and clears nothing
   Block& block = *filling_;
-  const std::size_t firstChange = block.changeCount;
   noteChanges(table, block);
   block.nextItem(ItemKind::Record).changesEnd = block.changeCount;
   ++block.records;
-  // The table as the sink's write leaves it (its counters are 0 already);
-  // the mirror holds the same after its write: the values changed by this
-  // record as the clearing left them, the others as before unless cleared.
-  clears_.clearValues(table, [this](std::uint32_t row) { sent_[row].clear(); });
-  for (std::size_t c = firstChange; c < block.changeCount; ++c) {
-    const Change& change = block.changes[c];
-    if (change.valueChanged) sent_[change.row].assign(table.rows[change.row].value);
-  }
   if (block.records >= blockRecords_ || block.itemCount >= 4 * blockRecords_) handOver();
   return {};
 }

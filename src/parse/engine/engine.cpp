@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
@@ -107,6 +109,25 @@ class EngineCall {
     else
       change();
   }
+  // The user's screens are called on the engine's own thread only (a run
+  // may be on the GUI thread itself): a call the writer thread reaches
+  // waits for the engine's next look (runScreenCalls).
+  void onEngineThread(std::function<void()> call) {
+    if (std::this_thread::get_id() == engineThread_) {
+      call();
+      return;
+    }
+    std::lock_guard lock(screenCallsMutex_);
+    screenCalls_.push_back(std::move(call));
+  }
+  void runScreenCalls() {
+    std::vector<std::function<void()>> calls;
+    {
+      std::lock_guard lock(screenCallsMutex_);
+      calls.swap(screenCalls_);
+    }
+    for (auto& call : calls) call();
+  }
   void mapLog(std::string_view text) {
     mapLog_ += text;
     mapLog_ += "\r\n";
@@ -185,6 +206,9 @@ class EngineCall {
 
   std::unique_ptr<RecordSink> output_;
   PipelinedSink* pipeline_ = nullptr;  // output_ when it writes on a thread of its own
+  const std::thread::id engineThread_ = std::this_thread::get_id();
+  std::mutex screenCallsMutex_;
+  std::vector<std::function<void()>> screenCalls_;
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
   bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
   std::size_t recordsTakenByNoTable_ = 0;
@@ -648,12 +672,14 @@ void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& 
 // reused view, and handed to the assembler; the meter and the checks watch
 // from outside.
 void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
-  // The meter and the log's file follow the records written: with a writer
-  // thread, at the point the writer reaches.
+  // The log's file and the meter follow the records written: with a writer
+  // thread, the log reaches its file at the point the writer reaches, and
+  // the meter moves after that, on this thread.
   MeterWatch meter(reader.fileSize(), [this](int percent) {
+    runScreenCalls();
     inOrder([this, percent] {
       if (args_.logCheckpoint) args_.logCheckpoint();
-      engine_ui::meterSet(args_.meterMode, percent);
+      onEngineThread([this, percent] { engine_ui::meterSet(args_.meterMode, percent); });
     });
   });
   SegmentView view;
@@ -683,8 +709,7 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
     assembler.take(view);
   }
   if (!reader.readError().empty()) {
-    // A batch run's alert goes to the run's log too: in its place.
-    inOrder([text = reader.readError()] { engine_ui::alert(text); });
+    engine_ui::alert(reader.readError());
     error(reader.readError());
     error("<ERROR> Source File could not be read : " + args_.request.source);
   }
@@ -754,7 +779,7 @@ void EngineCall::walkX12() {
   }
   traceWalkStart();
   openOutput();
-  inOrder([this] { engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait.."); });
+  engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");
 
   LookupScripts scripts(fs::current_path());
   SegmentMatcher matcher(table_, scripts);
@@ -771,8 +796,9 @@ void EngineCall::walkX12() {
 
   readSegments(reader, assembler, facts);
   assembler.finish();
-  inOrder([this] { engine_ui::meterClose(args_.meterMode); });
   finishOutput();
+  runScreenCalls();
+  engine_ui::meterClose(args_.meterMode);
   for (const std::string& e : scripts.takeErrors()) error(e);
   reportWalk(assembler, facts);
 }

@@ -486,7 +486,9 @@ void EngineCall::noteWritten(RecordOutputResult& written) {
     ++result_.records;
     if (!routedToSomeTable_) ++recordsTakenByNoTable_;
   }
-  result_.recordsNotStored += written.recordsNotStored;
+  // An empty result (a record the writer thread notes itself) changes
+  // nothing here.
+  if (written.recordsNotStored > 0) result_.recordsNotStored += written.recordsNotStored;
   const std::string& toWrite = written.logToWrite ? *written.logToWrite : written.writerLog;
   if (!toWrite.empty()) {
     emitNow(toWrite);

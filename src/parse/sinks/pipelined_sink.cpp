@@ -1,6 +1,7 @@
 #include "parse/sinks/pipelined_sink.h"
 
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "parse/records/record_output.h"
@@ -43,7 +44,11 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
   }
   filling_ = blocks_.front().get();
   closing_ = false;
-  writer_ = std::thread([this] { writerLoop(); });
+  try {
+    writer_ = std::thread([this] { writerLoop(); });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the sink writes on the engine's thread
+  }
   running_ = true;
 }
 

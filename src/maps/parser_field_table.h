@@ -17,9 +17,11 @@ namespace qv {
 
 // One row: the map's named columns plus the engine's three.
 struct ParserFieldTableRow : ParserMapField {
+  // The counter sits beside the value: every record reads and resets both,
+  // row by row, and they then share a cache line.
+  int occurrenceCounter = 0;  // table column 18
   std::string value;          // table column 15
   std::string debugText;      // table column 16
-  int occurrenceCounter = 0;  // table column 18
 };
 
 struct ParserFieldTable {

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
@@ -18,6 +21,7 @@
 #include "parse/logs/engine_ui.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/table_options.h"
+#include "parse/sinks/pipelined_sink.h"
 #include "parse/sinks/record_sinks.h"
 #include "platform/files/files.h"
 #include "x12/segment_view.h"
@@ -92,8 +96,37 @@ class EngineCall {
   }
   void error(const std::string& text) {
     log(text);
-    result_.errors.push_back(text);
-    result_.ok = false;
+    inOrder([this, text] {
+      result_.errors.push_back(text);
+      result_.ok = false;
+    });
+  }
+  // A change of the run's result or log while records may still be in
+  // flight on the writer thread: made there, in its place among them.
+  void inOrder(std::function<void()> change) {
+    if (pipeline_)
+      pipeline_->inOrder(std::move(change));
+    else
+      change();
+  }
+  // The user's screens are called on the engine's own thread only (a run
+  // may be on the GUI thread itself): a call the writer thread reaches
+  // waits for the engine's next look (runScreenCalls).
+  void onEngineThread(std::function<void()> call) {
+    if (std::this_thread::get_id() == engineThread_) {
+      call();
+      return;
+    }
+    std::lock_guard lock(screenCallsMutex_);
+    screenCalls_.push_back(std::move(call));
+  }
+  void runScreenCalls() {
+    std::vector<std::function<void()>> calls;
+    {
+      std::lock_guard lock(screenCallsMutex_);
+      calls.swap(screenCalls_);
+    }
+    for (auto& call : calls) call();
   }
   void mapLog(std::string_view text) {
     mapLog_ += text;
@@ -131,6 +164,7 @@ class EngineCall {
   void finishOutput();
   void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
   void outputRecord();
+  void noteWritten(RecordOutputResult& written);
   std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
   // The identifiers of the file's first group and set, read once per call
   // (a file without ISA is read to its end only once to know that).
@@ -171,6 +205,10 @@ class EngineCall {
   std::optional<InterchangeStart> interchangeStart_;
 
   std::unique_ptr<RecordSink> output_;
+  PipelinedSink* pipeline_ = nullptr;  // output_ when it writes on a thread of its own
+  const std::thread::id engineThread_ = std::this_thread::get_id();
+  std::mutex screenCallsMutex_;
+  std::vector<std::function<void()>> screenCalls_;
   bool mapRefused_ = false;        // the map loaded but cannot run (mapRunErrors)
   bool routedToSomeTable_ = true;  // some schema table takes the file's transaction type
   std::size_t recordsTakenByNoTable_ = 0;
@@ -438,11 +476,19 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
 
 void EngineCall::outputRecord() {
   RecordOutputResult written = output_->write(table_);
+  noteWritten(written);
+}
+
+// What a record's writing did, counted and logged (on the writer thread
+// when the output has one).
+void EngineCall::noteWritten(RecordOutputResult& written) {
   if (written.written) {
     ++result_.records;
     if (!routedToSomeTable_) ++recordsTakenByNoTable_;
   }
-  result_.recordsNotStored += written.recordsNotStored;
+  // An empty result (a record the writer thread notes itself) changes
+  // nothing here.
+  if (written.recordsNotStored > 0) result_.recordsNotStored += written.recordsNotStored;
   const std::string& toWrite = written.logToWrite ? *written.logToWrite : written.writerLog;
   if (!toWrite.empty()) {
     emitNow(toWrite);
@@ -481,18 +527,18 @@ std::string EngineCall::mapKeyOfSet(const GuideIdentifiers& ids) const {
 
 // The meter watches the reader: its percentage is worked out again only
 // once the position can have reached the next whole percent, and each new
-// percent lets the run's log reach its file.
+// percent is handed to atPercent (which moves the meter and lets the run's
+// log reach its file).
 class MeterWatch {
  public:
-  MeterWatch(const ParseEngineArgs& args, std::uint64_t fileSize)
-      : args_(args), size_(std::max<std::uint64_t>(fileSize, 1)) {}
+  MeterWatch(std::uint64_t fileSize, std::function<void(int)> atPercent)
+      : size_(std::max<std::uint64_t>(fileSize, 1)), atPercent_(std::move(atPercent)) {}
   void at(std::uint64_t position) {
     if (position < nextCheck_) return;
     const int percent = static_cast<int>(static_cast<double>(position) * 100.0 / static_cast<double>(size_));
     if (percent != lastPercent_) {
       lastPercent_ = percent;
-      if (args_.logCheckpoint) args_.logCheckpoint();
-      engine_ui::meterSet(args_.meterMode, percent);
+      atPercent_(percent);
     }
     const auto next = static_cast<std::uint64_t>(percent + 1);
     const std::uint64_t boundary = size_ / 100 * next + size_ % 100 * next / 100;
@@ -500,8 +546,8 @@ class MeterWatch {
   }
 
  private:
-  const ParseEngineArgs& args_;
   std::uint64_t size_;
+  std::function<void(int)> atPercent_;
   std::uint64_t nextCheck_ = 0;
   int lastPercent_ = -1;
 };
@@ -573,6 +619,15 @@ void EngineCall::openOutput() {
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
   output_ = makeRecordSink(
       SinkChoice{args_.request, args_.type, args_.options, tables, args_.merge, args_.tableSessions, routing_});
+  // Files and tables are written on a second thread while the walk goes
+  // on; not with the debug trace, which both would add to.
+  if (!debug_ && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
+    PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
+                               [this](std::string_view text) { emitNow(text); }};
+    auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
+    pipeline_ = pipeline.get();
+    output_ = std::move(pipeline);
+  }
   std::string openLog;
   output_->open(table_, openLog, debug_ ? &debugText_ : nullptr);
   emit(openLog);
@@ -619,7 +674,16 @@ void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& 
 // reused view, and handed to the assembler; the meter and the checks watch
 // from outside.
 void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts) {
-  MeterWatch meter(args_, reader.fileSize());
+  // The log's file and the meter follow the records written: with a writer
+  // thread, the log reaches its file at the point the writer reaches, and
+  // the meter moves after that, on this thread.
+  MeterWatch meter(reader.fileSize(), [this](int percent) {
+    runScreenCalls();
+    inOrder([this, percent] {
+      if (args_.logCheckpoint) args_.logCheckpoint();
+      onEngineThread([this, percent] { engine_ui::meterSet(args_.meterMode, percent); });
+    });
+  });
   SegmentView view;
   RawSegment segment;
   std::vector<std::uint32_t> separators;  // the reader finds them as it reads
@@ -635,7 +699,7 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
     const Delimiters& current = reader.delimiters();
     if (segment.newDelimiters && hasCommaDelimiter(current)) {
       error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + args_.request.source);
-      outputOk_ = false;
+      inOrder([this] { outputOk_ = false; });
       break;
     }
     view.adopt(segment.text, SegmentSeparators{current.element, current.subElement, current.repetition}, separators);
@@ -734,8 +798,9 @@ void EngineCall::walkX12() {
 
   readSegments(reader, assembler, facts);
   assembler.finish();
-  engine_ui::meterClose(args_.meterMode);
   finishOutput();
+  runScreenCalls();
+  engine_ui::meterClose(args_.meterMode);
   for (const std::string& e : scripts.takeErrors()) error(e);
   reportWalk(assembler, facts);
 }

@@ -80,8 +80,9 @@ bool isXmlElementName(std::string_view name) {
 }
 
 void clearLevelValues(ParserFieldTable& table, int level) {
+  // Most rows of a big map are empty: their level is not read.
   for (auto& row : table.rows)
-    if (row.levelNumber() == level) row.value.clear();
+    if (!row.value.empty() && row.levelNumber() == level) row.value.clear();
 }
 
 bool csvNeedsQuotes(std::string_view value) {
@@ -132,6 +133,48 @@ void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
   for (auto& row : table.rows)
     if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || rowBelongsToLine(row, n)))
       row.value.clear();
+}
+
+WrittenClears::WrittenClears(const ParserFieldTable& table, Kind kind)
+    : kind_(kind), clearedAlways_(table.rows.size(), 0) {
+  int groups = 0, highest = 0;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const auto& row = table.rows[i];
+    const auto at = static_cast<std::uint32_t>(i);
+    const int level = row.levelNumber();
+    if (level == 0 && kind != Kind::CountersOnly) clearedAlways_[i] = 1;
+    const bool ofLine = !trimBlanks(row.serviceLineNumber).empty();
+    const int line = ofLine ? row.serviceLineNumberValue() : 0;
+    if (ofLine) {
+      // The groups as perLineRecordCount counts them.
+      if (line > highest) {
+        highest = line;
+        ++groups;
+      }
+      lineRows_.push_back({at, groups});
+    }
+    if (level == 4) levelFour_.push_back({at, !ofLine, line});
+  }
+}
+
+int WrittenClears::lineCount(const ParserFieldTable& table) const {
+  if (kind_ != Kind::PerLine) return 0;
+  int count = 0;
+  for (const LineRow& r : lineRows_)
+    if (r.group > count && !isBlankValue(table.rows[r.row].value)) count = r.group;
+  return count == 0 ? 1 : count;
+}
+
+void WrittenClears::apply(ParserFieldTable& table) const {
+  if (!anyFieldHasValue(table)) return;
+  clearLineValues(table, lineCount(table), [](std::uint32_t) {});
+  for (std::size_t i = 0; i < table.rows.size(); ++i)
+    if (alwaysClears(i)) table.rows[i].value.clear();
+  resetOccurrenceCounters(table);
+}
+
+WrittenClears recordWrittenClears(const ParserFieldTable& table, bool perLine) {
+  return WrittenClears(table, perLine ? WrittenClears::Kind::PerLine : WrittenClears::Kind::LevelZero);
 }
 
 TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const {

@@ -53,6 +53,12 @@ int perLineRecordCount(const ParserFieldTable& table);
 // written once and never reaches the next claim.
 void clearLevelFourAfterLine(ParserFieldTable& table, int n);
 
+// What writing a record to a file or the tables leaves: the level-0 values
+// cleared; per line (SL, ML) also the level-4 values of the claim and of
+// each line written (up to perLineRecordCount, counted before clearing);
+// every occurrence counter back to 0.
+WrittenClears recordWrittenClears(const ParserFieldTable& table, bool perLine);
+
 // A value as a CSV field: unchanged unless it holds a double quote, CR, LF
 // or the separator, in which case it is put in double quotes with every
 // inner quote doubled.

@@ -17,6 +17,7 @@
 
 #include "base/parse_request.h"
 #include "maps/parser_field_table.h"
+#include "parse/records/written_clears.h"
 #include "parse/schema/schema.h"
 #include "parse/schema/table_options.h"
 
@@ -62,6 +63,10 @@ class RecordSink {
   virtual void open(const ParserFieldTable& table, std::string& log, std::string* debugText) = 0;
   // Writes one record and clears the values it used.
   virtual RecordOutputResult write(ParserFieldTable& table) = 0;
+  // What write() leaves behind in a table of these rows (the values it
+  // clears, the counters it resets): a caller that writes the record
+  // elsewhere applies it and goes on with the same table.
+  virtual WrittenClears writtenClears(const ParserFieldTable& table) const = 0;
   // Completes the destination (closing element, commits, closing tables);
   // adds log lines for what went wrong.
   virtual void finish(std::string& log) = 0;

@@ -124,6 +124,10 @@ RecordOutputResult FileRecordSink::write(ParserFieldTable& table) {
   return result;
 }
 
+WrittenClears FileRecordSink::writtenClears(const ParserFieldTable& table) const {
+  return recordWrittenClears(table, perLine_);
+}
+
 void clearLineValues(ParserFieldTable& table, int n) {
   for (auto& row : table.rows)
     if (rowBelongsToLine(row, n) && row.levelNumber() == 0) row.value.clear();

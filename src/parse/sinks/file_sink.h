@@ -24,6 +24,7 @@ class FileRecordSink : public RecordSink {
   // Writes one record (or its service lines, SL and ML) and clears the
   // values it used.
   RecordOutputResult write(ParserFieldTable& table) final;
+  WrittenClears writtenClears(const ParserFieldTable& table) const final;
   void finish(std::string& log) override;
   bool flush() override;
   bool failed() const override { return failed_; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parse/records/record_output.h"
 #include "parse/records/record_sink.h"
 #include "parse/schema/table_options.h"
 #include "parse/tables/table_session.h"
@@ -23,6 +24,9 @@ class TableSink final : public RecordSink {
   explicit TableSink(const SinkChoice& choice);
   void open(const ParserFieldTable&, std::string& log, std::string*) override;
   RecordOutputResult write(ParserFieldTable& table) override;
+  WrittenClears writtenClears(const ParserFieldTable& table) const override {
+    return recordWrittenClears(table, perLine_);
+  }
   void finish(std::string& log) override;
   bool failed() const override { return failed_; }
   const std::string& error() const override { return error_; }

@@ -21,4 +21,8 @@ RecordOutputResult ValuesSink::write(ParserFieldTable& table) {
   return result;
 }
 
+WrittenClears ValuesSink::writtenClears(const ParserFieldTable& table) const {
+  return WrittenClears(table, perLine_ ? WrittenClears::Kind::CountersOnly : WrittenClears::Kind::LevelZero);
+}
+
 }  // namespace qv

@@ -13,6 +13,7 @@ class ValuesSink final : public RecordSink {
   explicit ValuesSink(const SinkChoice& choice);
   void open(const ParserFieldTable&, std::string&, std::string*) override {}
   RecordOutputResult write(ParserFieldTable& table) override;
+  WrittenClears writtenClears(const ParserFieldTable& table) const override;
   void finish(std::string&) override {}
   bool failed() const override { return false; }
   const std::string& error() const override { return error_; }

@@ -1,0 +1,220 @@
+#include "parse/sinks/pipelined_sink.h"
+
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "parse/records/record_output.h"
+
+namespace qv {
+
+PipelinedSink::Change& PipelinedSink::Block::nextChange() {
+  if (changeCount == changes.size()) changes.emplace_back();
+  return changes[changeCount++];
+}
+
+PipelinedSink::Item& PipelinedSink::Block::nextItem(ItemKind kind) {
+  if (itemCount == items.size()) items.emplace_back();
+  Item& item = items[itemCount++];
+  item.kind = kind;
+  return item;
+}
+
+PipelinedSink::PipelinedSink(std::unique_ptr<RecordSink> inner, Hooks hooks, std::size_t blockRecords)
+    : inner_(std::move(inner)), hooks_(std::move(hooks)), blockRecords_(blockRecords == 0 ? 1 : blockRecords) {}
+
+PipelinedSink::~PipelinedSink() { stop(); }
+
+void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
+  inner_->open(table, log, debugText);
+  if (running_) return;
+  mirror_ = table;
+  clears_ = inner_->writtenClears(table);
+  sent_.resize(table.rows.size());
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    // Counters are sent whenever they are not 0.
+    mirror_.rows[i].occurrenceCounter = 0;
+    sent_[i] = table.rows[i].value;
+  }
+  blocks_.clear();
+  free_.clear();
+  for (std::size_t k = 0; k < kBlocks; ++k) {
+    blocks_.push_back(std::make_unique<Block>());
+    if (k > 0) free_.push_back(blocks_.back().get());
+  }
+  filling_ = blocks_.front().get();
+  closing_ = false;
+  try {
+    writer_ = std::thread([this] { writerLoop(); });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the sink writes on the engine's thread
+  }
+  running_ = true;
+}
+
+namespace {
+
+bool sameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+}  // namespace
+
+// One pass over the rows (in a big map they are most of what the hand-over
+// reads): what differs from the mirror is noted (values compared by size
+// first, counters whenever they are not 0), then the row is left as the
+// sink's write leaves it (counter reset, a level-0 value cleared), and the
+// mirror's copy of what it holds after its write kept beside it.
+void PipelinedSink::noteChanges(ParserFieldTable& table, Block& block) {
+  const int lineCount = clears_.lineCount(table);  // before anything is cleared
+  auto& rows = table.rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ParserFieldTableRow& row = rows[i];
+    std::string& sent = sent_[i];
+    const bool changed = !sameText(row.value, sent);
+    if (changed || row.occurrenceCounter != 0) {
+      Change& change = block.nextChange();
+      change.row = static_cast<std::uint32_t>(i);
+      change.counter = row.occurrenceCounter;
+      change.valueChanged = changed;
+      if (changed) change.value.assign(row.value);
+      row.occurrenceCounter = 0;
+    }
+    if (clears_.alwaysClears(i)) {
+      if (!row.value.empty()) row.value.clear();
+      if (!sent.empty()) sent.clear();
+    } else if (changed) {
+      sent.assign(row.value);
+    }
+  }
+  clears_.clearLineValues(table, lineCount, [this](std::uint32_t row) { sent_[row].clear(); });
+}
+
+RecordOutputResult PipelinedSink::write(ParserFieldTable& table) {
+  if (running_ && table.rows.size() != sent_.size()) stop();  // the table changed shape: write here
+  if (!running_) return inner_->write(table);
+  if (!anyFieldHasValue(table)) return {};  // the sink writes nothing and clears nothing
+  Block& block = *filling_;
+  noteChanges(table, block);
+  block.nextItem(ItemKind::Record).changesEnd = block.changeCount;
+  ++block.records;
+  if (block.records >= blockRecords_ || block.itemCount >= 4 * blockRecords_) handOver();
+  return {};
+}
+
+bool PipelinedSink::holdLog(std::string_view text) {
+  if (!running_) return inner_->holdLog(text);
+  filling_->nextItem(ItemKind::Log).text.assign(text);
+  if (filling_->itemCount >= 4 * blockRecords_) handOver();
+  return true;
+}
+
+void PipelinedSink::inOrder(std::function<void()> change) {
+  if (!running_) {
+    change();
+    return;
+  }
+  filling_->nextItem(ItemKind::Change).change = std::move(change);
+  if (filling_->itemCount >= 4 * blockRecords_) handOver();
+}
+
+// The full block goes to the writer; the engine waits for a free one when
+// every block is in flight.
+void PipelinedSink::handOver() {
+  std::unique_lock lock(mutex_);
+  queued_.push_back(filling_);
+  handedOver_.notify_one();
+  returned_.wait(lock, [this] { return !free_.empty(); });
+  filling_ = free_.back();
+  free_.pop_back();
+  filling_->changeCount = 0;
+  filling_->itemCount = 0;
+  filling_->records = 0;
+}
+
+void PipelinedSink::stop() {
+  if (!running_) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (filling_->itemCount > 0) {
+      queued_.push_back(filling_);
+      filling_ = nullptr;
+    }
+    closing_ = true;
+  }
+  handedOver_.notify_one();
+  writer_.join();
+  running_ = false;
+}
+
+void PipelinedSink::finish(std::string& log) {
+  stop();
+  if (writerFailure_) std::rethrow_exception(std::exchange(writerFailure_, nullptr));
+  inner_->finish(log);
+}
+
+bool PipelinedSink::flush() {
+  stop();
+  if (writerFailure_) std::rethrow_exception(std::exchange(writerFailure_, nullptr));
+  return inner_->flush();
+}
+
+void PipelinedSink::writerLoop() {
+  for (;;) {
+    Block* block = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      handedOver_.wait(lock, [this] { return closing_ || !queued_.empty(); });
+      if (queued_.empty()) return;
+      block = queued_.front();
+      queued_.pop_front();
+    }
+    // After a failure the blocks are only given back: the engine never
+    // waits on a writer that has stopped writing.
+    if (!writerFailure_) {
+      try {
+        writeBlock(*block);
+      } catch (...) {
+        writerFailure_ = std::current_exception();
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(block);
+    }
+    returned_.notify_one();
+  }
+}
+
+void PipelinedSink::writeBlock(Block& block) {
+  std::size_t changeAt = 0;
+  for (std::size_t k = 0; k < block.itemCount; ++k) {
+    Item& item = block.items[k];
+    switch (item.kind) {
+      case ItemKind::Record: {
+        for (; changeAt < item.changesEnd; ++changeAt) {
+          Change& change = block.changes[changeAt];
+          ParserFieldTableRow& row = mirror_.rows[change.row];
+          // Swapped, not copied: the block keeps a string of the same
+          // capacity for the next record.
+          if (change.valueChanged) row.value.swap(change.value);
+          row.occurrenceCounter = change.counter;
+        }
+        RecordOutputResult result = inner_->write(mirror_);
+        if (hooks_.written) hooks_.written(result);
+        break;
+      }
+      case ItemKind::Log:
+        if (!inner_->holdLog(item.text) && hooks_.logNow) hooks_.logNow(item.text);
+        break;
+      case ItemKind::Change: {
+        std::function<void()> change = std::move(item.change);
+        item.change = nullptr;
+        if (change) change();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace qv

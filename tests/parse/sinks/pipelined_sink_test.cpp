@@ -1,0 +1,272 @@
+// Records written on a second thread: each sink's writtenClears leaves the
+// table as its write() does (the engine goes on with that table while the
+// writer writes a copy), the writer keeps records, log lines and changes in
+// the order they were handed over, and a run stopped early still writes
+// every record handed over.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "parse/engine/engine.h"
+#include "parse/engine/engine_helpers.h"
+#include "parse/records/record_output.h"
+#include "parse/schema/schema.h"
+#include "parse/sinks/pipelined_sink.h"
+#include "parse/sinks/record_sinks.h"
+#include "parse/tables/tables_helpers.h"
+
+namespace {
+
+using qvtest::contains;
+
+qv::ParserFieldTableRow fieldRow(const std::string& name, const std::string& level, const std::string& line,
+                                 const std::string& value, int counter = 0) {
+  qv::ParserFieldTableRow row;
+  row.fieldName = name;
+  row.level = level;
+  row.serviceLineNumber = line;
+  row.value = value;
+  row.occurrenceCounter = counter;
+  return row;
+}
+
+// A claim with three service line groups (the second empty), a fourth
+// group past the last value, claim- and line-level level-4 values, kept
+// levels and an unnamed row.
+qv::ParserFieldTable claimTable() {
+  qv::ParserFieldTable table;
+  table.rows = {
+      fieldRow("CLAIMID", "", "", "C1", 1),      fieldRow("SUBID", "1", "", "S1", 2),
+      fieldRow("SUBLNAME", "2", "", "DOE"),      fieldRow("CLAIMAMT", "4", "", "150", 1),
+      fieldRow("REVCODE1", "", "1", "0450", 1),  fieldRow("CHARGE1", "4", "1", "100"),
+      fieldRow("REVCODE2", "", "2", ""),         fieldRow("CHARGE2", "", "2", ""),
+      fieldRow("REVCODE3", "0", "3", "0300", 3), fieldRow("CHARGE3", "4", "3", "50"),
+      fieldRow("NOTE4", "4", "4", ""),           fieldRow("", "0", "", "unnamed", 1),
+      fieldRow("TOGGLE", "3", "", "T"),
+  };
+  qv::rebuildFieldTableLists(table);
+  return table;
+}
+
+struct RowState {
+  std::string value;
+  int counter;
+  bool operator==(const RowState&) const = default;
+};
+std::vector<RowState> stateOf(const qv::ParserFieldTable& table) {
+  std::vector<RowState> state;
+  for (const auto& row : table.rows) state.push_back({row.value, row.occurrenceCounter});
+  return state;
+}
+
+TEST(SinkClearing, WrittenClearsLeaveTheTableAsWriteDoes) {
+  qvtest::TablesFolder folder;
+  const auto tables = qv::readSchemaTables(folder / "claims.dbs");
+  ASSERT_TRUE(tables);
+  struct Case {
+    const char *type, *destination;
+  };
+  const Case sinks[] = {
+      {"X12,CSV", "out.csv"}, {"X12,XML", "out.xml"}, {"X12,ODBC", ""}, {"X12,VALUES", ""}};
+  const char* optionSets[] = {"", "HO", "SL", "ML", "HO,SL"};
+  qv::ParserFieldTable blank = claimTable();
+  for (auto& row : blank.rows) row.value = row.value.empty() ? "" : "  ";
+  const qv::ParserFieldTable fixtures[] = {claimTable(), blank};
+  for (const Case& sink : sinks) {
+    for (const char* options : optionSets) {
+      for (std::size_t f = 0; f < std::size(fixtures); ++f) {
+        SCOPED_TRACE(std::string(sink.type) + " options '" + options + "' fixture " + std::to_string(f));
+        qv::SinkChoice choice;
+        choice.request = qv::requestTexts(sink.type, "claims.837i", sink.destination, options);
+        choice.type = qv::requestTypeOf(sink.type);
+        choice.options = qv::readRequestOptions(options);
+        choice.tables = &*tables;
+        auto written = qv::makeRecordSink(choice);
+        std::string log;
+        qv::ParserFieldTable byWrite = fixtures[f];
+        written->open(byWrite, log, nullptr);
+        const qv::RecordOutputResult result = written->write(byWrite);
+        EXPECT_EQ(result.written || !result.values.empty(), f == 0);
+        written->finish(log);
+        qv::ParserFieldTable byClear = fixtures[f];
+        written->writtenClears(byClear).apply(byClear);
+        EXPECT_EQ(stateOf(byClear), stateOf(byWrite));
+      }
+    }
+  }
+}
+
+// An inner sink that notes what it sees, on the writer thread.
+class NotingSink final : public qv::RecordSink {
+ public:
+  explicit NotingSink(std::vector<std::string>& events) : events_(events) {}
+  void open(const qv::ParserFieldTable&, std::string& log, std::string*) override { log += "opened\r\n"; }
+  qv::RecordOutputResult write(qv::ParserFieldTable& table) override {
+    qv::RecordOutputResult result;
+    if (!qv::anyFieldHasValue(table)) return result;
+    std::string seen;
+    for (const auto& row : table.rows) seen += row.value + "/" + std::to_string(row.occurrenceCounter) + " ";
+    if (throwAt_ && ++writes_ == throwAt_) throw std::runtime_error("disk gone");
+    events_.push_back("write " + seen);
+    result.written = true;
+    result.writerLog = "record " + table.rows[0].value;
+    writtenClears(table).apply(table);
+    return result;
+  }
+  qv::WrittenClears writtenClears(const qv::ParserFieldTable& table) const override {
+    return qv::recordWrittenClears(table, false);
+  }
+  void finish(std::string& log) override {
+    events_.push_back("finish");
+    log += "finished";
+  }
+  bool failed() const override { return false; }
+  const std::string& error() const override { return error_; }
+  bool holdLog(std::string_view text) override {
+    if (!text.starts_with("held")) return false;
+    events_.push_back("held " + std::string(text));
+    return true;
+  }
+  void throwAt(int n) { throwAt_ = n; }
+
+ private:
+  std::vector<std::string>& events_;
+  std::string error_;
+  int throwAt_ = 0, writes_ = 0;
+};
+
+// CLAIMID (level 0, cleared by each write) and HEADER (level 1, kept).
+qv::ParserFieldTable twoFieldTable() {
+  qv::ParserFieldTable table;
+  table.rows = {fieldRow("CLAIMID", "", "", ""), fieldRow("HEADER", "1", "", "")};
+  qv::rebuildFieldTableLists(table);
+  return table;
+}
+
+std::unique_ptr<qv::PipelinedSink> pipelineInto(std::vector<std::string>& events, NotingSink** inner = nullptr) {
+  auto noting = std::make_unique<NotingSink>(events);
+  if (inner) *inner = noting.get();
+  qv::PipelinedSink::Hooks hooks{
+      [&events](qv::RecordOutputResult& r) { events.push_back("noted " + r.writerLog); },
+      [&events](std::string_view text) { events.push_back("log " + std::string(text)); }};
+  return std::make_unique<qv::PipelinedSink>(std::move(noting), std::move(hooks), 2);
+}
+
+TEST(PipelinedSink, TheWriterSeesEachRecordAsHandedOverAndKeepsEverythingInOrder) {
+  std::vector<std::string> events;
+  auto sink = pipelineInto(events);
+  qv::ParserFieldTable table = twoFieldTable();
+  std::string log;
+  sink->open(table, log, nullptr);
+  EXPECT_EQ(log, "opened\r\n");
+  auto record = [&](const std::string& claim, const std::string& header, int counter) {
+    table.rows[0].value = claim;
+    table.rows[0].occurrenceCounter = counter;
+    if (!header.empty()) table.rows[1].value = header;
+    const qv::RecordOutputResult handed = sink->write(table);
+    EXPECT_FALSE(handed.written);  // its result comes through the hook
+    // The engine's table is left as the inner sink's write leaves it.
+    EXPECT_EQ(table.rows[0].value, "");
+    EXPECT_EQ(table.rows[0].occurrenceCounter, 0);
+    EXPECT_EQ(table.rows[1].value, header.empty() ? "H1" : header);
+  };
+  record("A", "H1", 2);
+  EXPECT_TRUE(sink->holdLog("line one"));
+  sink->inOrder([&events] { events.push_back("change"); });
+  EXPECT_TRUE(sink->holdLog("held two"));
+  record("A", "", 0);  // the same claim text again, after write cleared it: it must reach the writer
+  record("B", "", 1);  // the header is not sent again; the writer keeps it
+  table.rows[1].value.clear();
+  EXPECT_EQ(sink->write(table).written, false);  // no value: nothing handed over
+  record("C", "H2", 0);
+  sink->finish(log);
+  EXPECT_EQ(log, "opened\r\nfinished");
+  const std::vector<std::string> expected = {
+      "write A/2 H1/0 ", "noted record A", "log line one", "change", "held held two", "write A/0 H1/0 ",
+      "noted record A",  "write B/1 H1/0 ", "noted record B", "write C/0 H2/0 ", "noted record C", "finish"};
+  EXPECT_EQ(events, expected);
+  // Stopped: the sink now writes at once and answers itself.
+  table.rows[0].value = "D";
+  EXPECT_EQ(sink->write(table).writerLog, "record D");
+  EXPECT_FALSE(sink->holdLog("line three"));
+  bool ranNow = false;
+  sink->inOrder([&] { ranNow = true; });
+  EXPECT_TRUE(ranNow);
+}
+
+TEST(PipelinedSink, AWriterFailureStopsWritingAndIsThrownAtTheEnd) {
+  std::vector<std::string> events;
+  NotingSink* inner = nullptr;
+  auto sink = pipelineInto(events, &inner);
+  inner->throwAt(3);
+  qv::ParserFieldTable table = twoFieldTable();
+  std::string log;
+  sink->open(table, log, nullptr);
+  // More records than the blocks hold: the engine must not wait on a writer
+  // that has stopped.
+  for (int n = 0; n < 40; ++n) {
+    table.rows[0].value = "R" + std::to_string(n);
+    sink->write(table);
+  }
+  EXPECT_THROW(sink->finish(log), std::runtime_error);
+  const std::vector<std::string> expected = {"write R0/0 /0 ", "noted record R0", "write R1/0 /0 ",
+                                             "noted record R1"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(PipelinedSink, ASinkLeftWithoutFinishStillWritesWhatWasHandedOver) {
+  std::vector<std::string> events;
+  {
+    auto sink = pipelineInto(events);
+    qv::ParserFieldTable table = twoFieldTable();
+    std::string log;
+    sink->open(table, log, nullptr);
+    for (const char* claim : {"A", "B", "C"}) {
+      table.rows[0].value = claim;
+      sink->write(table);
+    }
+    sink->holdLog("last line");
+  }  // as when the walk throws
+  const std::vector<std::string> expected = {"write A/0 /0 ", "noted record A", "write B/0 /0 ", "noted record B",
+                                             "write C/0 /0 ", "noted record C", "log last line"};
+  EXPECT_EQ(events, expected);
+}
+
+// A walk stopped early (a later interchange with a comma delimiter) after
+// more records than several blocks hold: every record read before the stop
+// is written, the error is logged and counted once, and the run ends.
+TEST(PipelinedSink, AWalkStoppedEarlyWritesEveryRecordBeforeTheStop) {
+  qvtest::EngineFolder folder;
+  const std::string claims = folder.read("claims.837");
+  const std::size_t setStart = claims.find("ST*"), setEnd = claims.find("GE*");
+  const std::string isa = claims.substr(0, claims.find("GS*"));
+  const std::string gs = claims.substr(isa.size(), setStart - isa.size());
+  std::string file = isa + gs;
+  constexpr int kSets = 700;
+  for (int k = 1; k <= kSets; ++k) {
+    std::string set = claims.substr(setStart, setEnd - setStart);
+    set.replace(set.find("CLM001"), 6, "A" + std::to_string(k));
+    set.replace(set.find("CLM002"), 6, "B" + std::to_string(k));
+    file += set;
+  }
+  std::string commaIsa = isa;
+  commaIsa[commaIsa.find('~') - 1] = ',';  // the sub-element separator
+  file += "GE*" + std::to_string(kSets) + "*1~IEA*1*000000001~" + commaIsa + gs + claims.substr(setStart);
+  qvtest::writeFile(folder.path() / "stopped.837", file);
+
+  const qv::ParseEngineResult result =
+      qv::runParseEngine(qvtest::engineArgs("stopped.837", "837p.cfg", "X12,CSV", "", "out.csv"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.records, 2u * kSets);
+  const std::string csv = folder.read("out.csv");
+  EXPECT_EQ(qvtest::countOf(csv, "\r\n"), 2 * kSets);
+  EXPECT_TRUE(contains(csv, "A1,") && contains(csv, "B" + std::to_string(kSets) + ",")) << csv.substr(0, 200);
+  EXPECT_EQ(qvtest::countOf(result.log, "is a comma; the file cannot be read"), 1) << result.log;
+  ASSERT_FALSE(result.errors.empty());
+  EXPECT_TRUE(contains(result.errors.front(), "is a comma; the file cannot be read"));
+}
+
+}  // namespace

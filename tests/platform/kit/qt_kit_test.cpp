@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/kit/qt/text.h"
 #include "platform/kit/error_handler.h"
@@ -166,6 +167,31 @@ TEST(QtKit, MeterDialogShowsAndMoves) {
   ui.closeMeter(id);
   EXPECT_EQ(ui.meterDialog(id), nullptr);
   ui.setMeterValue(id, 10);  // closed: nothing happens
+}
+
+// A meter step or status given from a thread of the work (not the screens')
+// reaches the meter through the screens' thread, in order, and never
+// touches the window from the other thread.
+TEST(QtKit, MeterStepsFromAnotherThreadReachTheMeterOnTheScreensThread) {
+  QtUi ui;
+  qv::MeterId id = ui.openMeter("Parsing", "Please Stand By..", "");
+  QDialog* d = ui.meterDialog(id);
+  ASSERT_NE(d, nullptr);
+  auto* status = d->findChild<QLabel*>("omdisp");
+  auto* bar = d->findChild<QProgressBar*>("ometer");
+  std::thread work([&] {
+    ui.setMeterStatus(id, "Database in use by another program, waiting up to 30 seconds : x.db");
+    ui.setMeterValue(id, 30);
+    ui.setMeterStatus(id, "File 2");
+  });
+  work.join();
+  // Nothing was done from the other thread: it waits for the screens' loop.
+  EXPECT_EQ(status->text(), "");
+  EXPECT_EQ(bar->value(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status->text().remove(QChar(0x200B)), "File 2");
+  EXPECT_EQ(bar->value(), 30);
+  ui.closeMeter(id);
 }
 
 TEST(QtKit, MeterCancelButtonAnswersOnAnyThread) {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cmath>
@@ -240,7 +241,17 @@ void QtUi::closeMeter(MeterId id) {
   cancels_.erase(id);
 }
 
+// A meter step or status from another thread than the screens' (work that
+// hands part of itself to a thread of its own) is posted to the screens'
+// thread and done there in turn; the windows are never touched from it.
+bool QtUi::postedToScreensThread(std::function<void()> call) {
+  if (!qApp || QThread::currentThread() == qApp->thread()) return false;
+  QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+  return true;
+}
+
 void QtUi::setMeterValue(MeterId id, double percent) {
+  if (postedToScreensThread([this, id, percent] { setMeterValue(id, percent); })) return;
   QDialog* d = meterDialog(id);
   if (!d) return;
   if (auto* bar = d->findChild<QProgressBar*>("ometer")) {
@@ -273,6 +284,7 @@ std::function<bool()> QtUi::offerMeterCancel(MeterId id) {
 }
 
 void QtUi::setMeterStatus(MeterId id, const std::string& text) {
+  if (postedToScreensThread([this, id, text] { setMeterStatus(id, text); })) return;
   QDialog* d = meterDialog(id);
   if (!d) return;
   if (auto* status = d->findChild<QLabel*>("omdisp")) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -49,6 +50,9 @@ class QtUi : public Ui {
   QDialog* meterDialog(MeterId id) const;
 
  private:
+  // True when the caller is not on the screens' thread: the call was posted
+  // there instead of made.
+  static bool postedToScreensThread(std::function<void()> call);
   std::map<MeterId, QPointer<QDialog>> meters_;
   // The pressed flag of each meter's Cancel: a second offer on one meter
   // answers from the same button.

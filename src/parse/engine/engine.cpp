@@ -140,6 +140,7 @@ class EngineCall {
   }
 
   std::string selectMap();
+  std::string detectedMapFile(const std::string& name);
   bool loadMap(const std::string& mapFile);
   void logMapLines(const ParserMap& map);
   void finishMapLogs(const std::string& mapFile);
@@ -322,34 +323,33 @@ std::string EngineCall::selectMap() {
       name = joinPath(args_.mapFolder, name);
       log("Map File Set D to " + name);
     }
-    if (!blank(name)) {
-      log("X12 Version/Transaction Detected  ");
-      std::error_code ec;
-      const fs::path cwd = fs::current_path(ec);
-      logRaw("   Current Directory : " + cwd.string());
-      logRaw("   Current Drive : " + cwd.root_path().string());
-      logRaw("   Map File : " + name);
-      if (fileExists(name)) {
-        map = name;
-        log("Map File Set G to " + name);
-      } else {
-        log("X12 Detected Map File NOT Present " + name);
-        std::string found = findDefaultMap(name);
-        if (!found.empty()) {
-          map = found;
-          log("Used Map file " + map);
-        } else {
-          found = createDefaultMap(name);
-          if (!found.empty()) {
-            map = found;
-            log("Created and Used Map file " + map);
-          }
-        }
-      }
-    }
+    if (!blank(name)) map = detectedMapFile(name);
   }
   if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, map);
   return map;
+}
+
+// The map file the set's detection named, when it is there; else a default
+// map of that name found or made; empty when neither.
+std::string EngineCall::detectedMapFile(const std::string& name) {
+  log("X12 Version/Transaction Detected  ");
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  logRaw("   Current Directory : " + cwd.string());
+  logRaw("   Current Drive : " + cwd.root_path().string());
+  logRaw("   Map File : " + name);
+  if (fileExists(name)) {
+    log("Map File Set G to " + name);
+    return name;
+  }
+  log("X12 Detected Map File NOT Present " + name);
+  if (std::string found = findDefaultMap(name); !found.empty()) {
+    log("Used Map file " + found);
+    return found;
+  }
+  std::string made = createDefaultMap(name);
+  if (!made.empty()) log("Created and Used Map file " + made);
+  return made;
 }
 
 void EngineCall::logMapLines(const ParserMap& map) {

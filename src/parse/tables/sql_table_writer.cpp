@@ -140,55 +140,50 @@ bool TableWriterSession::Impl::loseConnectionIfGone(SqlLink& link, const SqlErro
   return true;
 }
 
-void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
-  if (const std::string refused = tableDriverRefusal(*t.schema, t.number); !refused.empty()) {
-    // Nothing can connect; the refusal stands for the connection.
-    auto& link = links_["\x01driver:" + t.label];
+SqlLink& TableWriterSession::Impl::sqlLinkOf(const Table& t) {
+  // Nothing can connect: the reason stands for the connection.
+  auto unconnectable = [&](const std::string& key, const std::string& why) -> SqlLink& {
+    auto& link = links_[key];
     if (!link) {
       link = std::make_unique<SqlLink>();
-      link->connectError = "Unable connect to server - Error:(0)" + refused + kCrLf;
+      link->connectError = "Unable connect to server - Error:(0)" + why + kCrLf;
     }
-    t.link = link.get();
-    return;
-  }
+    return *link;
+  };
+  if (const std::string refused = tableDriverRefusal(*t.schema, t.number); !refused.empty())
+    return unconnectable("\x01driver:" + t.label, refused);
   std::string passwordError;
   const std::optional<std::string> password = tablePassword(*t.schema, passwordError);
-  if (!password) {
-    // Nothing can connect; the error stands for the connection.
-    auto& link = links_["\x01password:" + t.label];
-    if (!link) {
-      link = std::make_unique<SqlLink>();
-      link->connectError = "Unable connect to server - Error:(0)" + passwordError + kCrLf;
-    }
-    t.link = link.get();
-    return;
-  }
+  if (!password) return unconnectable("\x01password:" + t.label, passwordError);
   const std::string connectionString = tableConnectionString(t.choice.connection, *t.schema, *password);
   auto& link = links_[connectionString];
-  if (!link) {
-    link = std::make_unique<SqlLink>();
-    link->password = *password;
-    if (TableSessionObserver* observer = sessionObserver()) observer->sqlConnected();
-    link->handle = sqlConnect(connectionString);
-    if (link->handle == 0) {
-      link->connectError = "Unable connect to server ";
-      const int number = sqlLastErrorNumber();
-      const std::string text = scrubPasswords(sqlLastErrorText(), *password);
-      if (number != 0 || !text.empty()) link->connectError += "- Error:(" + std::to_string(number) + ")" + text;
-      link->connectError += kCrLf;
-    } else {
-      link->conn = sqlConnection(link->handle);
-      // A wait for an SQLite file that another program holds is said in
-      // the log and on the meter, with the time it may last.
-      link->conn->setBusyReporter([this](const std::string& file, int seconds) {
-        const std::string line =
-            "** Database in use by another program, waiting up to " + std::to_string(seconds) + " seconds : " + file;
-        busyNotes_ += line + kCrLf;
-        setProgressStatus(line.substr(3));
-      });
-    }
+  if (link) return *link;
+  link = std::make_unique<SqlLink>();
+  link->password = *password;
+  if (TableSessionObserver* observer = sessionObserver()) observer->sqlConnected();
+  link->handle = sqlConnect(connectionString);
+  if (link->handle == 0) {
+    link->connectError = "Unable connect to server ";
+    const int number = sqlLastErrorNumber();
+    const std::string text = scrubPasswords(sqlLastErrorText(), *password);
+    if (number != 0 || !text.empty()) link->connectError += "- Error:(" + std::to_string(number) + ")" + text;
+    link->connectError += kCrLf;
+    return *link;
   }
-  t.link = link.get();
+  link->conn = sqlConnection(link->handle);
+  // A wait for an SQLite file that another program holds is said in the log
+  // and on the meter, with the time it may last.
+  link->conn->setBusyReporter([this](const std::string& file, int seconds) {
+    const std::string line =
+        "** Database in use by another program, waiting up to " + std::to_string(seconds) + " seconds : " + file;
+    busyNotes_ += line + kCrLf;
+    setProgressStatus(line.substr(3));
+  });
+  return *link;
+}
+
+void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
+  t.link = &sqlLinkOf(t);
   if (!t.link->conn) return;
   settleLink(*t.link, log);  // another table's batch may be in flight on it
   if (t.link->lost) {
@@ -204,9 +199,14 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
     t.state = TableState::Unusable;
     return;
   }
-
   // The table's declared column widths, its row count and, for LOOKUP, the
   // key lookup: once per run.
+  readSqlTableShape(t, conn);
+  if (t.choice.addRule == TableOptions::AddRule::Lookup && !readStoredKeys(t, conn, log)) return;
+  t.state = TableState::Open;
+}
+
+void TableWriterSession::Impl::readSqlTableShape(Table& t, SqlConnection& conn) {
   const std::optional<std::string> quoted = conn.quoteName(t.schema->table, SqlNameKind::Table);
   std::unique_ptr<SqlQueryArea> shape =
       quoted ? conn.openQuery("SELECT * FROM " + *quoted + " WHERE 1=0", {}, "shape") : nullptr;
@@ -224,28 +224,28 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   t.keyColumn = std::string(trimBlanks(t.schema->keyField));
   if (t.keyColumn.empty() && !t.columns.empty()) t.keyColumn = t.columns.front();
   t.keyWidth = static_cast<std::size_t>(sqlWidth(t, t.keyColumn, 0));
-  if (t.choice.addRule == TableOptions::AddRule::Lookup) {
-    // The table's keys are read once into memory and kept current with the
-    // keys this run adds: INDEX1's temporary index, and for INDEX0 the same
-    // set in place of a query per record (a key column without an index in
-    // the database would make every look-up read the whole table).
-    std::unique_ptr<SqlQueryArea> all = conn.openTable(t.schema->table);
-    const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
-    if (!all) recoverTransaction(*t.link);
-    if (!all || keyField <= 0) {
-      t.whyNotOpen = "<ERROR> " + t.label + " Unable to Look Up Keys : " +
-                     scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) +
-                     kCrLf;
-      tellWhyNotOpen(t, log);
-      t.state = TableState::Unusable;
-      return;
-    }
-    // Room for the keys a large file adds, so the set is not rebuilt as it grows.
-    t.storedKeys.reserve(static_cast<std::size_t>(all->recordCount()) + kKeysExpectedPerRun);
-    for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmedView(all->get(keyField)));
-    t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
+}
+
+// The keys are kept current with the keys this run adds: INDEX1's
+// temporary index, and for INDEX0 the same set in place of a query per
+// record (a key column without an index in the database would make every
+// look-up read the whole table).
+bool TableWriterSession::Impl::readStoredKeys(Table& t, SqlConnection& conn, std::string& log) {
+  std::unique_ptr<SqlQueryArea> all = conn.openTable(t.schema->table);
+  const int keyField = all ? all->fieldNumber(t.keyColumn) : 0;
+  if (!all) recoverTransaction(*t.link);
+  if (!all || keyField <= 0) {
+    t.whyNotOpen = "<ERROR> " + t.label + " Unable to Look Up Keys : " +
+                   scrubPasswords(all ? "no column " + t.keyColumn : conn.lastError().text, t.link->password) + kCrLf;
+    tellWhyNotOpen(t, log);
+    t.state = TableState::Unusable;
+    return false;
   }
-  t.state = TableState::Open;
+  // Room for the keys a large file adds, so the set is not rebuilt as it grows.
+  t.storedKeys.reserve(static_cast<std::size_t>(all->recordCount()) + kKeysExpectedPerRun);
+  for (all->goTop(); !all->eof(); all->skip()) t.storedKeys.insert(rightTrimmedView(all->get(keyField)));
+  t.index1 = t.choice.indexKind == TableOptions::IndexKind::Index1;
+  return true;
 }
 
 int TableWriterSession::Impl::sqlWidth(const Table& t, const std::string& column, int fieldWidth) const {

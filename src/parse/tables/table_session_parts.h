@@ -379,6 +379,14 @@ class TableWriterSession::Impl {
   bool writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void countRecordsNotStored(DbfFile& file, std::string& log);
   void openSql(Table& t, std::string& log);
+  // The table's connection, made on first use of its connection string (or
+  // a link that only carries why nothing can connect).
+  SqlLink& sqlLinkOf(const Table& t);
+  // The table's declared widths, row count and key column.
+  void readSqlTableShape(Table& t, SqlConnection& conn);
+  // LOOKUP: the table's keys read once into memory; false (the table
+  // unusable, told in the log) when they cannot be read.
+  bool readStoredKeys(Table& t, SqlConnection& conn, std::string& log);
   SqlOutcome writeSql(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void planSqlRow(Table& t, const ParserFieldTable& table);
   void sqlRowValues(Table& t, const ParserFieldTable& table, int lineNumber, bool& keyAlerted, std::string& log);

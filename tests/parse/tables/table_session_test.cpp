@@ -88,6 +88,33 @@ std::string postgresSchema(const TablesFolder& folder, const std::string& table)
   return schema;
 }
 
+// A table of a char(12) key CLAIMID and one more column, made anew on
+// the engine: SQLite's claims.db in the folder, or the PostgreSQL test
+// database (pg then stays open to read the table back). Gives the schema
+// lines that name the table and reach it; empty when it could not be made.
+std::string makeKeyedTable(const TablesFolder& folder, const std::string& engine, const std::string& name,
+                           const qv::SqlColumn& other, std::unique_ptr<qv::SqlConnection>& pg) {
+  if (engine != "PostgreSQL") {
+    const std::string columns = "CLAIMID char(12) PRIMARY KEY, " + other.name + " " + other.type + "(" +
+                                std::to_string(other.width) + ")";
+    const std::string made = sqliteRows(folder / "claims.db", "CREATE TABLE " + name + " (" + columns + ")");
+    EXPECT_EQ(made, "");
+    return made.empty() ? "TABLE=" + name + "\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n"
+                        : std::string();
+  }
+  const std::string schema = postgresSchema(folder, name);
+  const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=" + name));
+  qv::SqlError error;
+  pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
+  EXPECT_TRUE(pg) << error.text;
+  if (!pg) return {};
+  pg->dropTable(name);
+  const bool made = pg->createTable(name, {{"CLAIMID", "char", 12, true}, other});
+  EXPECT_TRUE(made) << pg->lastError().text;
+  return made ? "TABLE=" + name + "\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at)
+              : std::string();
+}
+
 // The values of one column of the PostgreSQL claims table, one a line.
 std::string postgresColumn(const std::string& table, const std::string& column) {
   qv::SqlError error;
@@ -549,22 +576,9 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
     }
     x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
     writeFile(folder / "many.837i", x12);
-    std::string table = "TABLE=BATCHED\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
     std::unique_ptr<qv::SqlConnection> pg;
-    if (std::string(engine.name) == "PostgreSQL") {
-      std::string schema = postgresSchema(folder, "BATCHED");
-      const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=BATCHED"));
-      table = "TABLE=BATCHED\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
-      qv::SqlError error;
-      pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
-      ASSERT_TRUE(pg) << error.text;
-      pg->dropTable("BATCHED");
-      ASSERT_TRUE(pg->createTable("BATCHED", {{"CLAIMID", "char", 12, true}, {"SUBID", "char", 16, false}}))
-          << pg->lastError().text;
-    } else {
-      ASSERT_EQ(
-          sqliteRows(folder / "claims.db", "CREATE TABLE BATCHED (CLAIMID char(12) PRIMARY KEY, SUBID char(16))"), "");
-    }
+    const std::string table = makeKeyedTable(folder, engine.name, "BATCHED", {"SUBID", "char", 16, false}, pg);
+    ASSERT_FALSE(table.empty());
     writeFile(folder / "batched.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
     const std::string log = parse("many.837i", "batched.dbs");
     EXPECT_TRUE(contains(log, "Added Record Key=B1500 Record Number ")) << log.substr(0, 2000);
@@ -644,23 +658,9 @@ TEST(TableSession, AwkwardValuesAreStoredByteForByteWhetherABatchIsTakenOrWritte
       if (refused) claim("A03", "REPEATED");
       x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
       writeFile(folder / "awkward.837i", x12);
-      std::string table = "TABLE=AWKWARD\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
       std::unique_ptr<qv::SqlConnection> pg;
-      if (std::string(engine.name) == "PostgreSQL") {
-        std::string schema = postgresSchema(folder, "AWKWARD");
-        const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=AWKWARD"));
-        table = "TABLE=AWKWARD\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
-        qv::SqlError error;
-        pg = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error);
-        ASSERT_TRUE(pg) << error.text;
-        pg->dropTable("AWKWARD");
-        ASSERT_TRUE(pg->createTable("AWKWARD", {{"CLAIMID", "char", 12, true}, {"NAME", "varchar", 30, false}}))
-            << pg->lastError().text;
-      } else {
-        ASSERT_EQ(sqliteRows(folder / "claims.db",
-                             "CREATE TABLE AWKWARD (CLAIMID char(12) PRIMARY KEY, NAME varchar(30))"),
-                  "");
-      }
+      const std::string table = makeKeyedTable(folder, engine.name, "AWKWARD", {"NAME", "varchar", 30, false}, pg);
+      ASSERT_FALSE(table.empty());
       writeFile(folder / "awkward.dbs",
                 "837I=awkward.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=NAME\r\n");
       const std::string log = parse("awkward.837i", "awkward.dbs");

@@ -70,6 +70,11 @@ bool fileExists(const std::string& name) {
 class EngineCall {
  public:
   explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(args.debug) {}
+  // The output goes first: a writer thread still holding records (the walk
+  // threw) writes them through this call's members, which must outlive it.
+  ~EngineCall() { output_.reset(); }
+  EngineCall(const EngineCall&) = delete;
+  EngineCall& operator=(const EngineCall&) = delete;
 
   ParseEngineResult run();
 
@@ -796,11 +801,22 @@ void EngineCall::walkX12() {
   filterSets(assembler, facts);
   if (debug_) traceSegments(assembler, reader);
 
+  // The meter closes however the walk ends: a writer thread's failure is
+  // thrown from finishOutput.
+  struct MeterCloser {
+    const ParseEngineArgs& args;
+    bool closed = false;
+    void close() {
+      if (!closed) engine_ui::meterClose(args.meterMode);
+      closed = true;
+    }
+    ~MeterCloser() { close(); }
+  } meterCloser{args_};
   readSegments(reader, assembler, facts);
   assembler.finish();
   finishOutput();
   runScreenCalls();
-  engine_ui::meterClose(args_.meterMode);
+  meterCloser.close();
   for (const std::string& e : scripts.takeErrors()) error(e);
   reportWalk(assembler, facts);
 }

@@ -5,6 +5,7 @@
 // row so that only the rows at fault are lost.
 #include <chrono>
 #include <future>
+#include <system_error>
 #include <thread>
 
 #include "base/progress_meter.h"
@@ -387,11 +388,17 @@ bool TableWriterSession::Impl::runBatch(Table& t, std::string& log, bool mayOver
     flight->rows = std::move(rows);
     flight->stored = std::move(stored);
     batchStatementValues(t, flight->rows, flight->stored, flight->arrays, flight->values);
-    flight->done = std::async(std::launch::async, [statement = t.batchInsert.get(), values = &flight->values] {
-      return statement->runViews(*values);
-    });
-    t.inFlight = std::move(flight);
-    return ok;
+    try {
+      flight->done = std::async(std::launch::async, [statement = t.batchInsert.get(), values = &flight->values] {
+        return statement->runViews(*values);
+      });
+      t.inFlight = std::move(flight);
+      return ok;
+    } catch (const std::system_error&) {
+      // No thread to be had: the batch runs here.
+      rows = std::move(flight->rows);
+      stored = std::move(flight->stored);
+    }
   }
   if (!runBatchRows(t, rows, stored, log)) ok = false;
   // The store's room is used again by the next batch.
@@ -498,6 +505,10 @@ bool TableWriterSession::Impl::runRowByRow(Table& t, const std::vector<Table::Ba
     refusal.append(stored[r.firstValue + columns]).append(kCrLf);
     refusal += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
     refuseAddedLine(r.addedLine, refusal, log);
+    // The rows told after it stand one place higher than they were told.
+    for (std::size_t k = n + 1; k < rows.size(); ++k) renumberAddedLine(rows[k].addedLine);
+    for (const Table::BatchRow& later : t.batch) renumberAddedLine(later.addedLine);
+    if (t.rowCount > 0) --t.rowCount;
     recoverTransaction(link);
     ++t.notWritten;
     ++counts_.refused;
@@ -602,6 +613,16 @@ void TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& ta
   }
 }
 
+bool TableWriterSession::Impl::keyAwaitsItsRow(const Table& t, std::string_view key) const {
+  const std::size_t keyAt = t.insertNames.size() + 1;  // after the row's values and its key
+  for (const Table::BatchRow& r : t.batch)
+    if (rightTrimmedView(t.batchValues[r.firstValue + keyAt]) == key) return true;
+  if (t.inFlight)
+    for (const Table::BatchRow& r : t.inFlight->rows)
+      if (rightTrimmedView(t.inFlight->stored[r.firstValue + keyAt]) == key) return true;
+  return false;
+}
+
 // LOOKUP: whether the key is new to the table (a record's later service
 // lines follow its first line's decision).
 bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored,
@@ -613,6 +634,13 @@ bool TableWriterSession::Impl::sqlKeyIsNew(Table& t, const std::string& key, con
     add = *remembered;
   } else {
     add = !t.storedKeys.contains(rightTrimmedView(stored));
+    if (!add && keyAwaitsItsRow(t, rightTrimmedView(stored))) {
+      // The row of that key may still be refused: its batch runs first, so
+      // that a refused key does not turn this record away.
+      settleLink(*t.link, log);
+      runBatch(t, log, false);
+      add = !t.storedKeys.contains(rightTrimmedView(stored));
+    }
     log.append(t.index1 ? "xindex(1)" : "xindex(0)").append(" Select Field=").append(t.keyColumn);
     log.append("  Data=").append(key).append(kCrLf);
   }

@@ -337,6 +337,7 @@ class TableWriterSession::Impl {
   void dropAddedLine(std::size_t line) {
     if (line >= addedLines_.size()) return;
     addedLines_[line].dropped = true;
+    addedLines_[line].instead.clear();  // a renumbered line goes too
     anyAddedLineDropped_ = true;
   }
   // The error lines of a row refused when its batch ran: in place of its
@@ -349,6 +350,31 @@ class TableWriterSession::Impl {
     }
     dropAddedLine(line);
     addedLines_[line].instead = lines;
+  }
+  // A held "Added Record" line given a number one lower: a row gathered
+  // before it into the same table was refused when its batch ran, so the
+  // rows after it stand one place higher in the table than they were told.
+  void renumberAddedLine(std::size_t line) {
+    if (line >= addedLines_.size()) return;
+    AddedLine& added = addedLines_[line];
+    // Once renumbered, the line stands in `instead`; a dropped or refused
+    // row's line is left as it is.
+    const std::string_view text = added.dropped ? std::string_view(added.instead)
+                                                : std::string_view(held_.data() + added.offset, added.length);
+    if (!text.starts_with("Added Record Key=")) return;
+    static constexpr std::string_view kNumber = " Record Number ";
+    const std::size_t at = text.rfind(kNumber);
+    if (at == std::string_view::npos) return;
+    const std::size_t digits = at + kNumber.size();
+    std::size_t number = 0, end = digits;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+      number = number * 10 + static_cast<std::size_t>(text[end] - '0');
+    if (end == digits || number == 0) return;
+    std::string renumbered(text.substr(0, digits));
+    renumbered.append(std::to_string(number - 1)).append(text.substr(end));
+    added.instead = std::move(renumbered);
+    added.dropped = true;
+    anyAddedLineDropped_ = true;
   }
   // The held lines from..to without the dropped "Added Record" lines.
   std::string heldText(std::size_t from, std::size_t to) const;
@@ -379,6 +405,9 @@ class TableWriterSession::Impl {
   bool writeDbf(Table& t, ParserFieldTable& table, int lineNumber, const std::string& key, std::string& log);
   void countRecordsNotStored(DbfFile& file, std::string& log);
   void openSql(Table& t, std::string& log);
+  // LOOKUP: whether the key is that of a row gathered or in flight, not yet
+  // known to be stored.
+  bool keyAwaitsItsRow(const Table& t, std::string_view key) const;
   // The table's connection, made on first use of its connection string (or
   // a link that only carries why nothing can connect).
   SqlLink& sqlLinkOf(const Table& t);

@@ -611,6 +611,97 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
   }
 }
 
+// An 837I of one claim per (claim id, subscriber id), in that order.
+std::string claimsOf(const std::vector<std::pair<std::string, std::string>>& claims) {
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
+      "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
+      "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
+  int segments = 3, hl = 1;
+  for (const auto& [id, subscriber] : claims) {
+    x12 += "HL*" + std::to_string(++hl) + "*1*22*0~NM1*IL*1*DOE*JANE****MI*" + subscriber + "~CLM*" + id +
+           "*100***11:A:1**A*Y*Y~";
+    segments += 3;
+  }
+  return x12 + "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
+}
+
+TEST(TableSession, RowsAfterOneRefusedInItsBatchAreNumberedAsTheyStandInTheTable) {
+  // B1..B10 with the 5th claim repeating B4's id: that row is refused when
+  // its batch runs, and the rows after it stand one place higher in the
+  // table than they would have been told when gathered.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    std::vector<std::pair<std::string, std::string>> claims;
+    for (int n = 1; n <= 10; ++n) claims.push_back({n == 5 ? "B4" : "B" + std::to_string(n), "MBR" + std::to_string(n)});
+    writeFile(folder / "numbered.837i", claimsOf(claims));
+    std::unique_ptr<qv::SqlConnection> pg;
+    const std::string table = makeKeyedTable(folder, engine.name, "NUMBERED", {"SUBID", "char", 16, false}, pg);
+    ASSERT_FALSE(table.empty());
+    writeFile(folder / "numbered.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
+    const std::string log = parse("numbered.837i", "numbered.dbs");
+    EXPECT_TRUE(contains(log, "Added Record Key=B4 Record Number 4\r\n")) << log;
+    EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=B4\r\n")) << log;
+    for (int n = 6; n <= 10; ++n)
+      EXPECT_TRUE(contains(log, "Added Record Key=B" + std::to_string(n) + " Record Number " + std::to_string(n - 1) +
+                                    "\r\n"))
+          << log;
+    if (pg) pg->dropTable("NUMBERED");
+  }
+}
+
+TEST(TableSession, ALookupKeyWhoseEarlierRowIsRefusedInItsBatchIsStillAdded) {
+  // LOOKUP: the 3rd claim's row is refused when its batch runs (the table
+  // will not take subscriber MBR3); the 5th claim has the same id and a
+  // subscriber the table takes. It is new to the table, so it is added,
+  // not turned away as found.
+  struct Engine {
+    const char* name;
+    bool available;
+  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
+  for (const Engine& engine : engines) {
+    if (!engine.available) continue;
+    SCOPED_TRACE(engine.name);
+    TablesFolder folder;
+    writeFile(folder / "lookup.837i", claimsOf({{"B1", "MBR1"}, {"B2", "MBR2"}, {"B3", "MBR3"}, {"B4", "MBR4"},
+                                                {"B3", "MBR5"}, {"B6", "MBR6"}}));
+    std::unique_ptr<qv::SqlConnection> pg;
+    std::string table;
+    if (std::string(engine.name) == "PostgreSQL") {
+      table = makeKeyedTable(folder, engine.name, "LOOKEDUP", {"SUBID", "char", 16, false}, pg);
+      ASSERT_TRUE(pg && pg->execute("ALTER TABLE \"LOOKEDUP\" ADD CHECK (\"SUBID\" <> 'MBR3')"));
+    } else {
+      ASSERT_EQ(sqliteRows(folder / "claims.db",
+                           "CREATE TABLE LOOKEDUP (CLAIMID char(12) PRIMARY KEY, SUBID char(16) CHECK (SUBID <> 'MBR3'))"),
+                "");
+      table = "TABLE=LOOKEDUP\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
+    }
+    ASSERT_FALSE(table.empty());
+    writeFile(folder / "lookup.dbs",
+              "837I=837i.cfg\r\n" + table + "OPTIONS=LOOKUP\r\nKEYFIELD=CLAIMID\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
+    const std::string log = parse("lookup.837i", "lookup.dbs");
+    EXPECT_EQ(countOf(log, "Error Unable to Add Record Key=B3\r\n"), 1) << log;
+    EXPECT_EQ(countOf(log, "Added Record Key=B3 "), 1) << log;  // the 5th claim's
+    std::string stored;
+    if (pg) {
+      auto rows = pg->openQuery("SELECT \"CLAIMID\", \"SUBID\" FROM \"LOOKEDUP\" WHERE \"CLAIMID\" = 'B3'", {}, "rows");
+      ASSERT_TRUE(rows) << pg->lastError().text;
+      for (rows->goTop(); !rows->eof(); rows->skip())
+        stored += rightTrimmedForTest(rows->get(1)) + "|" + rightTrimmedForTest(rows->get(2)) + "\n";
+      pg->dropTable("LOOKEDUP");
+    } else {
+      stored = sqliteRows(folder / "claims.db", "SELECT trim(CLAIMID), trim(SUBID) FROM LOOKEDUP WHERE CLAIMID = 'B3'");
+    }
+    EXPECT_EQ(stored, "B3|MBR5\n") << log;
+  }
+}
+
 TEST(TableSession, AwkwardValuesAreStoredByteForByteWhetherABatchIsTakenOrWrittenAgainRowByRow) {
   // Values that a batch's text form could bend: quotes, backslashes,
   // commas, braces, the word NULL, blanks at both ends, bytes above 0x7F

@@ -88,14 +88,7 @@ struct Sample {
 };
 std::vector<Sample> samplesOf(std::initializer_list<const char*> kinds) {
   std::vector<Sample> out;
-  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream s(line);
-    std::string col;
-    while (std::getline(s, col, '\t')) cols.push_back(col);
+  for (const std::vector<std::string>& cols : qvtest::sampleIndexRows()) {
     if (cols.size() < 5) continue;
     for (const char* k : kinds)
       if (cols[3] == k) out.push_back({cols[0], cols[3], cols[4]});

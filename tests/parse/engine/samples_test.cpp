@@ -18,14 +18,7 @@ struct Sample {
 
 std::vector<Sample> samples() {
   std::vector<Sample> out;
-  std::ifstream index(qvtest::sharedDir() / "samples/x12/INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
+  for (std::vector<std::string> cols : qvtest::sampleIndexRows()) {
     if (cols.size() < 13) cols.resize(13);
     out.push_back({cols[0], cols[3], cols[12]});
   }

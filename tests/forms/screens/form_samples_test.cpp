@@ -23,16 +23,10 @@ TEST(FormSamples, EverySample837PrintsItsForm) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared sample folder";
   listings::registerListingScreens();  // the PDF writer
   const std::filesystem::path folder = qvtest::sharedDir() / "samples" / "x12";
-  std::ifstream index(folder / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
   qvtest::TempDir dir;
   qvtest::CurrentDir here(dir.path());
   int files = 0;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream row(line);
-    for (std::string col; std::getline(row, col, '\t');) cols.push_back(col);
+  for (const std::vector<std::string>& cols : qvtest::sampleIndexRows()) {
     if (cols.size() < 5 || cols[4] != "837") continue;
     SCOPED_TRACE(cols[0]);
     ++files;

@@ -2,6 +2,7 @@
 // acknowledgement view, the modes without a window and the writer runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -460,13 +461,13 @@ TEST(SharedSamples, Every837GivesItsClaimList) {
   ScriptedUi ui;
   UiScope scope{ui};
   const auto folder = qvtest::sharedDir() / "samples" / "x12";
-  std::ifstream index(folder / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
   int shown = 0;
-  while (std::getline(index, line)) {
-    const std::string path = line.substr(0, line.find('\t'));
-    if (line.find("\t837") == std::string::npos) continue;
+  for (const std::vector<std::string>& cols : qvtest::sampleIndexRows()) {
+    // A row with any column after the path that starts with 837.
+    if (cols.empty() || std::none_of(cols.begin() + 1, cols.end(),
+                                     [](const std::string& c) { return c.starts_with("837"); }))
+      continue;
+    const std::string& path = cols[0];
     SCOPED_TRACE(path);
     std::string bytes = qvtest::readFile(folder / path);
     const InterchangeStart start = locateInterchange(bytes);

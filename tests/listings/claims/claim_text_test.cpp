@@ -203,15 +203,9 @@ TEST(ClaimTextNarrative, TwoBillingProvidersShowTheHierarchicalLevel) {
 TEST(ClaimTextSamples, EveryClaimOfEverySampleDrawsInAllViews) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared sample folder";
   const std::filesystem::path folder = qvtest::sharedDir() / "samples" / "x12";
-  std::ifstream index(folder / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);  // header
   int files = 0;
   int claimsDrawn = 0;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream row(line);
-    for (std::string col; std::getline(row, col, '\t');) cols.push_back(col);
+  for (const std::vector<std::string>& cols : qvtest::sampleIndexRows()) {
     if (cols.size() < 5 || !cols[4].starts_with("837")) continue;
     ++files;
     const Loaded file(qvtest::readFile(folder / cols[0]));

@@ -58,15 +58,7 @@ ClpTotals sumClaims(const std::string& bytes) {
 
 std::vector<std::string> sample835Files() {
   std::vector<std::string> files;
-  std::stringstream index(qvtest::readFile(qvtest::sharedDir() / "samples/x12/INDEX.tsv"));
-  std::string line;
-  while (std::getline(index, line)) {
-    std::vector<std::string> cols;
-    std::stringstream parts(line);
-    std::string col;
-    while (std::getline(parts, col, '\t')) cols.push_back(col);
-    if (cols.size() > 4 && cols[4] == "835") files.push_back(cols[0]);
-  }
+  for (const auto& [path, type] : qvtest::samplePathsOfTypes({"835"})) files.push_back(path);
   return files;
 }
 

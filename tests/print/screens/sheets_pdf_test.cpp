@@ -148,15 +148,7 @@ namespace {
 // The samples of the shared folder with their set ids (INDEX.tsv).
 std::vector<std::pair<fs::path, std::string>> samples() {
   std::vector<std::pair<fs::path, std::string>> found;
-  std::ifstream index(sharedDir() / "samples" / "x12" / "INDEX.tsv");
-  std::string line;
-  std::getline(index, line);
-  while (std::getline(index, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
+  for (const std::vector<std::string>& fields : qvtest::sampleIndexRows()) {
     if (fields.size() > 3) found.push_back({sharedDir() / "samples" / "x12" / fields[0], fields[3]});
   }
   return found;

@@ -88,6 +88,30 @@ std::string postgresSchema(const TablesFolder& folder, const std::string& table)
   return schema;
 }
 
+// An 837I of one claim per (claim id, subscriber id), in that order.
+std::string claimsOf(const std::vector<std::pair<std::string, std::string>>& claims) {
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
+      "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
+      "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
+  int segments = 3, hl = 1;
+  for (const auto& [id, subscriber] : claims) {
+    x12 += "HL*" + std::to_string(++hl) + "*1*22*0~NM1*IL*1*DOE*JANE****MI*" + subscriber + "~CLM*" + id +
+           "*100***11:A:1**A*Y*Y~";
+    segments += 3;
+  }
+  return x12 + "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
+}
+
+// The SQL engines a test can reach here: SQLite when its tools are
+// installed, PostgreSQL when the test server is running.
+std::vector<std::string> sqlEnginesHere() {
+  std::vector<std::string> engines;
+  if (haveSqlite3()) engines.push_back("SQLite");
+  if (std::getenv("QV_PG_CONNSTR") != nullptr) engines.push_back("PostgreSQL");
+  return engines;
+}
+
 // A table of a char(12) key CLAIMID and one more column, made anew on
 // the engine: SQLite's claims.db in the folder, or the PostgreSQL test
 // database (pg then stays open to read the table back). Gives the schema
@@ -223,17 +247,12 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
   // a third party keeps the table from being written, so both have read the
   // table's keys before either stores a row: each claim must still be
   // stored once. The runs take turns; the second says it waited.
-  struct Engine {
-    const char* name;
-    bool available;
-  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
   if (!haveProgram()) GTEST_SKIP() << "program missing";
-  for (const Engine& engine : engines) {
-    if (!engine.available) continue;
-    SCOPED_TRACE(engine.name);
+  for (const std::string& engine : sqlEnginesHere()) {
+    SCOPED_TRACE(engine);
     TablesFolder folder;
     const std::string here = folder.path().string();
-    const bool postgres = std::string(engine.name) == "PostgreSQL";
+    const bool postgres = engine == "PostgreSQL";
     std::string schema = postgres ? postgresSchema(folder, "TWORUNS") : folder.read("claims.dbs");
     if (!postgres) schema.replace(schema.find("DSN=claims.db"), 13, "DSN=" + here + "/claims.db");
     // The SQL table alone: a DBF table first in the schema would make the
@@ -505,18 +524,13 @@ TEST(TableSession, ARefusedInsertIsLoggedAndTheRowsAroundItAreKept) {
   // The table refuses a second row with the same key: the refusal is
   // logged and counted, and the row written before it in the same
   // transaction is still committed at the end.
-  struct Engine {
-    const char* name;
-    bool available;
-  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
-  for (const Engine& engine : engines) {
-    if (!engine.available) continue;
-    SCOPED_TRACE(engine.name);
+  for (const std::string& engine : sqlEnginesHere()) {
+    SCOPED_TRACE(engine);
     TablesFolder folder;
     replaceInFile(folder / "claims.837i", "CLM*ICLM002*", "CLM*ICLM001*");
     std::string table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\n";
     std::unique_ptr<qv::SqlConnection> pg;
-    if (std::string(engine.name) == "PostgreSQL") {
+    if (engine == "PostgreSQL") {
       std::string schema = postgresSchema(folder, "KEYED");
       const std::size_t at = schema.find("DRIVER=", schema.find("TABLE=KEYED"));
       table = "TABLE=KEYED\r\nTRANSACTIONTYPE=837I\r\n" + schema.substr(at, schema.find("KEYFIELD=", at) - at);
@@ -554,30 +568,16 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
   // the rows of that statement are written again one by one, and only the
   // repeated one is lost (logged, counted). SQLite takes the same file in
   // smaller multi-row INSERTs, with the same outcome.
-  struct Engine {
-    const char* name;
-    bool available;
-  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
   constexpr int kClaims = 1500;
-  for (const Engine& engine : engines) {
-    if (!engine.available) continue;
-    SCOPED_TRACE(engine.name);
+  for (const std::string& engine : sqlEnginesHere()) {
+    SCOPED_TRACE(engine);
     TablesFolder folder;
-    std::string x12 =
-        "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
-        "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
-        "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
-    int segments = 3;
-    for (int n = 1; n <= kClaims; ++n) {
-      const int id = n == 700 ? 699 : n;
-      x12 += "HL*" + std::to_string(n + 1) + "*1*22*0~NM1*IL*1*DOE*JANE****MI*MBR" + std::to_string(n) + "~CLM*B" +
-             std::to_string(id) + "*" + std::to_string(n) + "***11:A:1**A*Y*Y~";
-      segments += 3;
-    }
-    x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
-    writeFile(folder / "many.837i", x12);
+    std::vector<std::pair<std::string, std::string>> claims;
+    for (int n = 1; n <= kClaims; ++n)
+      claims.push_back({"B" + std::to_string(n == 700 ? 699 : n), "MBR" + std::to_string(n)});
+    writeFile(folder / "many.837i", claimsOf(claims));
     std::unique_ptr<qv::SqlConnection> pg;
-    const std::string table = makeKeyedTable(folder, engine.name, "BATCHED", {"SUBID", "char", 16, false}, pg);
+    const std::string table = makeKeyedTable(folder, engine, "BATCHED", {"SUBID", "char", 16, false}, pg);
     ASSERT_FALSE(table.empty());
     writeFile(folder / "batched.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
     const std::string log = parse("many.837i", "batched.dbs");
@@ -611,38 +611,18 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
   }
 }
 
-// An 837I of one claim per (claim id, subscriber id), in that order.
-std::string claimsOf(const std::vector<std::pair<std::string, std::string>>& claims) {
-  std::string x12 =
-      "ISA*00*          *00*          *ZZ*SENDERID01     *ZZ*RECEIVERID     *240301*0900*^*00501*000000101*0*T*:~"
-      "GS*HC*SENDERID01*RECEIVERID*20240301*0900*101*X*005010X223A2~ST*837*0001*005010X223A2~"
-      "BHT*0019*00*BATCH0101*20240301*0900*CH~HL*1**20*1~";
-  int segments = 3, hl = 1;
-  for (const auto& [id, subscriber] : claims) {
-    x12 += "HL*" + std::to_string(++hl) + "*1*22*0~NM1*IL*1*DOE*JANE****MI*" + subscriber + "~CLM*" + id +
-           "*100***11:A:1**A*Y*Y~";
-    segments += 3;
-  }
-  return x12 + "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
-}
-
 TEST(TableSession, RowsAfterOneRefusedInItsBatchAreNumberedAsTheyStandInTheTable) {
   // B1..B10 with the 5th claim repeating B4's id: that row is refused when
   // its batch runs, and the rows after it stand one place higher in the
   // table than they would have been told when gathered.
-  struct Engine {
-    const char* name;
-    bool available;
-  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
-  for (const Engine& engine : engines) {
-    if (!engine.available) continue;
-    SCOPED_TRACE(engine.name);
+  for (const std::string& engine : sqlEnginesHere()) {
+    SCOPED_TRACE(engine);
     TablesFolder folder;
     std::vector<std::pair<std::string, std::string>> claims;
     for (int n = 1; n <= 10; ++n) claims.push_back({n == 5 ? "B4" : "B" + std::to_string(n), "MBR" + std::to_string(n)});
     writeFile(folder / "numbered.837i", claimsOf(claims));
     std::unique_ptr<qv::SqlConnection> pg;
-    const std::string table = makeKeyedTable(folder, engine.name, "NUMBERED", {"SUBID", "char", 16, false}, pg);
+    const std::string table = makeKeyedTable(folder, engine, "NUMBERED", {"SUBID", "char", 16, false}, pg);
     ASSERT_FALSE(table.empty());
     writeFile(folder / "numbered.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
     const std::string log = parse("numbered.837i", "numbered.dbs");
@@ -661,20 +641,15 @@ TEST(TableSession, ALookupKeyWhoseEarlierRowIsRefusedInItsBatchIsStillAdded) {
   // will not take subscriber MBR3); the 5th claim has the same id and a
   // subscriber the table takes. It is new to the table, so it is added,
   // not turned away as found.
-  struct Engine {
-    const char* name;
-    bool available;
-  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
-  for (const Engine& engine : engines) {
-    if (!engine.available) continue;
-    SCOPED_TRACE(engine.name);
+  for (const std::string& engine : sqlEnginesHere()) {
+    SCOPED_TRACE(engine);
     TablesFolder folder;
     writeFile(folder / "lookup.837i", claimsOf({{"B1", "MBR1"}, {"B2", "MBR2"}, {"B3", "MBR3"}, {"B4", "MBR4"},
                                                 {"B3", "MBR5"}, {"B6", "MBR6"}}));
     std::unique_ptr<qv::SqlConnection> pg;
     std::string table;
-    if (std::string(engine.name) == "PostgreSQL") {
-      table = makeKeyedTable(folder, engine.name, "LOOKEDUP", {"SUBID", "char", 16, false}, pg);
+    if (engine == "PostgreSQL") {
+      table = makeKeyedTable(folder, engine, "LOOKEDUP", {"SUBID", "char", 16, false}, pg);
       ASSERT_TRUE(pg && pg->execute("ALTER TABLE \"LOOKEDUP\" ADD CHECK (\"SUBID\" <> 'MBR3')"));
     } else {
       ASSERT_EQ(sqliteRows(folder / "claims.db",
@@ -723,14 +698,9 @@ TEST(TableSession, AwkwardValuesAreStoredByteForByteWhetherABatchIsTakenOrWritte
                                      {"A09", "", ""},
                                      {"A10", "}{\",\\", "}{\" \\"},
                                      {"A11", "(x) 'y' ;--", "(x) 'y' ;--"}};
-  struct Engine {
-    const char* name;
-    bool available;
-  } engines[] = {{"SQLite", haveSqlite3()}, {"PostgreSQL", std::getenv("QV_PG_CONNSTR") != nullptr}};
-  for (const Engine& engine : engines) {
-    if (!engine.available) continue;
+  for (const std::string& engine : sqlEnginesHere()) {
     for (const bool refused : {false, true}) {
-      SCOPED_TRACE(std::string(engine.name) + (refused ? ", batch refused" : ", one batch"));
+      SCOPED_TRACE(engine + (refused ? ", batch refused" : ", one batch"));
       TablesFolder folder;
       writeFile(folder / "awkward.cfg",
                 "X12TRANSACTIONTYPE=837I\r\nKEYHEADERFIELD=HL,,,20\r\nKEYFIELD=HL,,,22\r\nKEYLINEFIELD=LX\r\n"
@@ -750,7 +720,7 @@ TEST(TableSession, AwkwardValuesAreStoredByteForByteWhetherABatchIsTakenOrWritte
       x12 += "SE*" + std::to_string(segments + 1) + "*0001~GE*1*101~IEA*1*000000101~";
       writeFile(folder / "awkward.837i", x12);
       std::unique_ptr<qv::SqlConnection> pg;
-      const std::string table = makeKeyedTable(folder, engine.name, "AWKWARD", {"NAME", "varchar", 30, false}, pg);
+      const std::string table = makeKeyedTable(folder, engine, "AWKWARD", {"NAME", "varchar", 30, false}, pg);
       ASSERT_FALSE(table.empty());
       writeFile(folder / "awkward.dbs",
                 "837I=awkward.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=NAME\r\n");

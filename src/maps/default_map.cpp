@@ -116,7 +116,9 @@ MapGenerationAnswers defaultMapAnswers(TransactionIndex transaction, VersionOpti
   a.includeCoverage = true;
   a.includeServiceProvider = true;
   a.includeProviderAdjustments = true;
-  a.providerAdjustmentCount = 0;  // the PLB line is kept, its fields left out
+  // Up to four PLB segments of a payment, each of six adjustments, reach the
+  // CSV, XML and tables and go back into the payment's set.
+  a.providerAdjustmentCount = 4;
   return a;
 }
 

@@ -23,7 +23,7 @@ enum class DefaultMapMode {
 
 // The answers every default map is built with: everything included, ten
 // service lines, one of each repeated segment, provider adjustments
-// included with no adjustment fields.
+// included with the fields of four PLB segments.
 MapGenerationAnswers defaultMapAnswers(TransactionIndex transaction, VersionOption version);
 
 // The default map file to use for a map name, or empty text when there is

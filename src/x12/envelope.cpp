@@ -67,9 +67,10 @@ std::string envelopeHeaderSegments(const EnvelopeHeader& v, const X12OutputSepar
 }
 
 std::string envelopeTrailerSegments(long long setSegments, const EnvelopeHeader& v, const X12OutputSeparators& s,
-                                    bool lineBreaks) {
+                                    bool lineBreaks, long long setsInGroup) {
   return x12SegmentText({"SE", std::to_string(setSegments), v.st02}, s, lineBreaks) +
-         x12SegmentText({"GE", "1", v.gs06}, s, lineBreaks) + x12SegmentText({"IEA", "1", v.isa13}, s, lineBreaks);
+         x12SegmentText({"GE", std::to_string(setsInGroup), v.gs06}, s, lineBreaks) +
+         x12SegmentText({"IEA", "1", v.isa13}, s, lineBreaks);
 }
 
 char distinctRepetitionSeparator(char terminator, char element, char subElement) {

@@ -60,9 +60,11 @@ std::string x12SegmentText(std::vector<std::string> elements, const X12OutputSep
 // The ISA (every element kept: its width is fixed), GS and ST segments.
 std::string envelopeHeaderSegments(const EnvelopeHeader& header, const X12OutputSeparators& separators,
                                    bool lineBreaks, const std::tm& now);
-// SE (setSegments: ST to SE, both counted), GE and IEA, each closing one.
+// SE (setSegments: ST to SE, both counted), GE (setsInGroup: the sets of
+// the group, the last one closed by this SE) and IEA closing one group.
 std::string envelopeTrailerSegments(long long setSegments, const EnvelopeHeader& header,
-                                    const X12OutputSeparators& separators, bool lineBreaks);
+                                    const X12OutputSeparators& separators, bool lineBreaks,
+                                    long long setsInGroup = 1);
 
 // A repetition separator (ISA11 of a 00501 interchange) that is none of the
 // other three delimiters: "^", else the first free one of "|!{}`".

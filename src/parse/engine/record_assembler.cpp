@@ -39,6 +39,7 @@ RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, S
     if (segment == "ISA") isaRows_.push_back(i);
     if (segment == "GS") gsRows_.push_back(i);
     keepAtSetEnd_[i] = segment == "ISA" || segment == "GS" || row.levelNumber() == 5 || row.levelNumber() == 6;
+    if (row.levelNumber() == kSetSequenceLevel) setSequenceRows_.push_back(i);
     if (!trimBlanks(row.serviceLineNumber).empty()) mapLines_ = std::max(mapLines_, row.serviceLineNumberValue());
   }
   if (documentRecords_) {
@@ -189,6 +190,12 @@ inline bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFa
       line_ = 0;
       return false;
     }
+  }
+  if (envelope == Envelope::St) {
+    // Each set read gets its number in the file, so that the rows of two
+    // sets stay apart even when the sets are copies of one another.
+    ++setsRead_;
+    for (std::size_t r : setSequenceRows_) table_.rows[r].value = std::to_string(setsRead_);
   }
   return true;
 }

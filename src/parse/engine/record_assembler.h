@@ -22,6 +22,10 @@
 
 namespace qv {
 
+// The level of a field that holds the number of its transaction set in the
+// file (1 for the first set read), filled at each ST.
+inline constexpr int kSetSequenceLevel = 7;
+
 // What each key list of a map is for.
 enum class KeyRole {
   Header,    // KEYHEADERFIELD: a new header group (billing provider); outputs an open record, clears level 2
@@ -181,6 +185,8 @@ class RecordAssembler {
   std::size_t loopDepth_ = 0;
 
   std::vector<char> keepAtSetEnd_;  // interchange and group values and the file names
+  std::vector<std::size_t> setSequenceRows_;  // rows of level 7: the number of the set read
+  long long setsRead_ = 0;
   std::vector<std::size_t> isaRows_, gsRows_;
   std::vector<std::string_view> keyElements_;  // reused for the header and record key tests
   // The facts of ids of up to seven characters, by their bytes and length

@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "parse/logs/engine_log.h"
 #include "parse/logs/engine_ui.h"
+#include "parse/engine/remittance_sets.h"
 #include "parse/records/record_output.h"
 #include "platform/files/files.h"
 
@@ -439,7 +440,8 @@ std::vector<std::string> completeEnvelope(EnvelopeValues& v, const ParserMap& ma
   if (trimBlanks(map.version).size() < 3 && blank(v.isa12) && trimBlanks(v.gs08).size() >= 5)
     v.isa12 = std::string(trimBlanks(v.gs08)).substr(0, 5);
   const std::string isa12 = blank(v.isa12) ? interchangeVersionOf(map) : v.isa12;
-  if (blank(v.st03) && isa12 == "00501") made(v.st03, std::string(trimBlanks(v.gs08)), "ST03");
+  // The 835 guide does not use ST03.
+  if (blank(v.st03) && isa12 == "00501" && setIdOf(map) != "835") made(v.st03, std::string(trimBlanks(v.gs08)), "ST03");
 
   std::vector<std::string> missing;
   if (setIdOf(map).size() != 3) missing.push_back("ST01 (X12TRANSACTIONTYPE= of the map)");
@@ -1262,6 +1264,10 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   // is read first, so that the last record (level 4) is known.
   TemplateCounters counters;
   TemplateExpander expander(map.segments, table, separators, lineBreaks, counters, &cleaned);
+  // An 835 writes one set per payment.
+  std::optional<RemittanceSets> payments;
+  if (writesRemittanceSets(map)) payments.emplace(table, *envelope, separators, lineBreaks);
+  const auto expand = [&](std::size_t index, std::size_t total) { return expander.record(index, total); };
   std::size_t count = 0;
   SourceRecord following;
   for (;;) {
@@ -1269,7 +1275,10 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
     if (!source->error().empty()) break;
     ++count;
     for (const auto& [row, value] : current.values) table.rows[row].value.assign(value);
-    out.write(expander.record(count, more ? count + 1 : count));
+    if (payments)
+      out.write(payments->record(more ? &following : nullptr, expand, counters.segments));
+    else
+      out.write(expand(count, more ? count + 1 : count));
     for (std::size_t r : levelZero) table.rows[r].value.clear();
     if (const int percent = source->percent(); percent != lastPercent) {
       lastPercent = percent;
@@ -1284,7 +1293,12 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
     return;
   }
   if (!fromXml) log.line("Total CSV Record Count=" + std::to_string(count));
-  out.write(envelopeTrailerText(*envelope, counters.segments, lineBreaks, separators));
+  if (payments) {
+    out.write(payments->finish(counters.segments));
+    for (const std::string& w : payments->warnings()) log.line(w);
+  } else {
+    out.write(envelopeTrailerText(*envelope, counters.segments, lineBreaks, separators));
+  }
   for (const CleanedValue& c : cleaned)
     log.line("Value cleaned of a separator or terminator : " + c.field + " = " + c.value);
   if (!out.commit(args.merge, ec)) {
@@ -1292,8 +1306,12 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
     return;
   }
   result.records = count;
-  log.line("X12 file written : " + request.destination + " (" + std::to_string(result.records) + " records, " +
-           std::to_string(counters.segments + 2) + " segments in the set)");
+  if (payments && payments->setCount() > 1)
+    log.line("X12 file written : " + request.destination + " (" + std::to_string(result.records) + " records, " +
+             std::to_string(payments->setCount()) + " sets)");
+  else
+    log.line("X12 file written : " + request.destination + " (" + std::to_string(result.records) + " records, " +
+             std::to_string(counters.segments + 2) + " segments in the set)");
 }
 
 }  // namespace qv

@@ -64,7 +64,7 @@ TEST(DefaultMap, CreateWritesTheBodyWithEverythingIncludedAndTenLines) {
   EXPECT_EQ(qv::CTLD61300Q("005010X222A1.cfg", qv::DefaultMapMode::Find), "005010X222A2.cfg");
 }
 
-TEST(DefaultMap, RemittanceIncludesProviderAdjustmentsWithoutAdjustmentFields) {
+TEST(DefaultMap, RemittanceHoldsTheFieldsOfFourProviderAdjustments) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cwd(dir.path());
   qv::ScriptedUi ui;
@@ -75,8 +75,10 @@ TEST(DefaultMap, RemittanceIncludesProviderAdjustmentsWithoutAdjustmentFields) {
   // blocks put in by hand.
   EXPECT_EQ(map, qvtest::readFile(qvtest::fixture("maps/templates/835_4010_default_map.cfg")) + "\x1A");
   EXPECT_TRUE(contains(map, "\r\nX12TRANSACTIONTYPE=835\r\nVERSION=4010\r\n"));
-  EXPECT_TRUE(contains(map, "\r\nSEGMENT=4,PLB,"));
-  EXPECT_FALSE(contains(map, "FIELD=PROVADJ"));
+  // A payment's PLB segments reach the CSV, XML and tables and go back.
+  EXPECT_TRUE(contains(map, "\r\nFIELD=PROVADJREFID4,16,PLB,,,1,,,4\r\n"));
+  EXPECT_FALSE(contains(map, "FIELD=PROVADJREFID5"));
+  EXPECT_TRUE(contains(map, "\r\nSEGMENT=4,PLB:PROVADJREFID4,$PROVADJREFID4,$PROVADJPERIOD4,"));
   EXPECT_TRUE(contains(map, "\r\nFIELD=SUBID"));
 }
 

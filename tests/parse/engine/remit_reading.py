@@ -7,6 +7,9 @@ prints what the payments hold, one fact a line, for comparing two files:
   CAS <claim|line n> <group> <reason>:<amount>:<quantity> ...
   PLB <provider>*<period> <reason>:<amount> ...
 
+The CAS segments of one claim or line are listed in the order of their
+groups (their order in the file carries no meaning).
+
 With --flat, only what one flat row per claim of the default 835 map holds:
 the first 10 service lines of a claim, the first CAS segment of a group at a
 level with its first 6 adjustments, the first 4 PLB segments of a set.
@@ -116,7 +119,27 @@ def read(path, flat):
                 continue
             pairs = ['%s:%s' % (el(s, k - 1), amount(el(s, k))) for k in sorted(PLB_AMOUNTS) if el(s, k - 1)]
             set_lines.append('PLB %s*%s %s' % (el(s, 1), el(s, 2), ' '.join(pairs)))
-    return lines
+    return cas_in_group_order(lines)
+
+
+def cas_level(line):
+    words = line.split(' ')
+    return words[1:2] if words[1] == 'claim' else words[1:3]
+
+
+def cas_in_group_order(lines):
+    out = []
+    run = []
+    for line in lines + ['']:
+        level = cas_level(line) if line.startswith('CAS ') else None
+        if run and (level is None or level != cas_level(run[0])):
+            out.extend(sorted(run))
+            run = []
+        if level is not None:
+            run.append(line)
+        elif line:
+            out.append(line)
+    return out
 
 
 if __name__ == '__main__':

@@ -289,5 +289,11 @@ TEST(MapTemplate835, ProviderAdjustmentsWithACountOfZeroWriteNoFieldButKeepThePl
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.rfind("FIELD=PROVADJ", 0) == 0; }),
             0);
-  EXPECT_EQ(lines.back().rfind("SEGMENT=4,PLB,$PROVADJPERIOD,", 0), 0u);
+  // PLB01 is the provider, PLB02 the fiscal period; each reason and its
+  // reference are one composite.
+  EXPECT_EQ(lines.back().rfind(
+                "SEGMENT=4,PLB:PROVADJREFID,$PROVADJREFID,$PROVADJPERIOD,%$PROVADJREASONCODEA;$PROVADJREASONIDA,"
+                "$PROVADJAMTA,",
+                0),
+            0u);
 }

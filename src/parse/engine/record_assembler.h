@@ -24,7 +24,7 @@ namespace qv {
 
 // The level of a field that holds the number of its transaction set in the
 // file (1 for the first set read), filled at each ST.
-inline constexpr int kSetSequenceLevel = 7;
+inline constexpr int kSetSequenceLevel = 8;
 
 // What each key list of a map is for.
 enum class KeyRole {
@@ -185,7 +185,7 @@ class RecordAssembler {
   std::size_t loopDepth_ = 0;
 
   std::vector<char> keepAtSetEnd_;  // interchange and group values and the file names
-  std::vector<std::size_t> setSequenceRows_;  // rows of level 7: the number of the set read
+  std::vector<std::size_t> setSequenceRows_;  // rows of level 8: the number of the set read
   long long setsRead_ = 0;
   std::vector<std::size_t> isaRows_, gsRows_;
   std::vector<std::string_view> keyElements_;  // reused for the header and record key tests

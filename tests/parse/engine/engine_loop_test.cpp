@@ -75,6 +75,15 @@ const LoopCase kLoopCases[] = {
      "",
      "PCN001,SMITH CLINIC,SMITH CLINIC,SMITH CLINIC,SMITH CLINIC,SMITH CLINIC,twosets.835,out.csv\r\n"
      "PCN002,,,,,,twosets.835,out.csv\r\n"},
+    // A field of level 8 holds the number of its set in the file, so that
+    // rows of two sets stay apart even when the sets are alike.
+    {"SetNumberOfEachRecord", "twosets.835",
+     "KEYFIELD=CLP\r\n"
+     "FIELD=CLAIMID,20,CLP,,,1\r\n"
+     "FIELD=SETSEQUENCE,6,,,,,,,,8\r\n",
+     "",
+     "PCN001,1\r\n"
+     "PCN002,2\r\n"},
 };
 
 TEST(EngineLoop, MapRowsAcrossSegmentsAndSets) {

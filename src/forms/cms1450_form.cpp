@@ -51,10 +51,9 @@ long long scaledDecimal(std::string_view text, int scale) {
 }
 
 // Cents as 11 characters with two decimals (right-aligned; longer values
-// keep all their digits). Wide enough for a line total of the largest
-// amount and units read.
-std::string centsField(__int128 cents) {
-  unsigned __int128 magnitude = cents < 0 ? static_cast<unsigned __int128>(-cents) : static_cast<unsigned __int128>(cents);
+// keep all their digits).
+std::string centsField(long long cents) {
+  unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -67,8 +66,19 @@ std::string centsField(__int128 cents) {
 }
 
 void textAt(print::PageSink& sink, const FormGrid& grid, double row, double column, const std::string& value) {
-  if (value.empty()) return;
-  sink.text(grid.originRow + row, grid.originColumn + column, grid.grid.font, value);
+  printFormLine(sink, grid.originColumn + column, grid.originRow + row, 1.0, value, grid.grid.font);
+}
+
+// The description of a revenue code as long as its box (cells 5 to 34).
+constexpr std::size_t kDescriptionCells = 29;
+// A line without a procedure shows its amount as the rate, ending where the
+// procedure's box ends (cell 42).
+constexpr double kRateColumn = 31;
+
+// A CCYYMMDD date of the statement period as the form's MMDDYY: two dates
+// of eight characters would overlap at cells 58 and 65.
+std::string periodDate(std::string_view date) {
+  return std::string(date.substr(4, 4)) + std::string(date.substr(2, 2));
 }
 
 std::string cutZip(std::string zip, bool cut) { return cut && zip.size() > 5 ? zip.substr(0, 5) : zip; }
@@ -77,13 +87,8 @@ std::string cutZip(std::string zip, bool cut) { return cut && zip.size() > 5 ? z
 
 std::string formAmount(std::string_view amount) { return centsField(scaledDecimal(amount, 2)); }
 
-std::string revenueLineTotal(std::string_view amount, std::string_view units) {
-  // Units to three decimals: cents × thousandths / 1000, rounded half away
-  // from zero.
-  // In 128 bits: the product of a large amount and large units passes 64.
-  const __int128 product = static_cast<__int128>(scaledDecimal(amount, 2)) * scaledDecimal(units, 3);
-  const __int128 cents = (product >= 0 ? product + 500 : product - 500) / 1000;
-  std::string text = centsField(cents);
+std::string revenueLineCharge(std::string_view amount) {
+  std::string text = formAmount(amount);
   text[text.size() - 3] = ' ';
   return text;
 }
@@ -114,8 +119,8 @@ void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClai
     textAt(sink, grid, 3, 49, headerValue(billing + "SECONDARYID1"));
   const std::string period = claimValue("STATEMENTDATE");
   if (period.size() == 17) {
-    textAt(sink, grid, 3, 58, period.substr(0, 8));
-    textAt(sink, grid, 3, 65, period.substr(9, 8));
+    textAt(sink, grid, 3, 58, periodDate(std::string_view(period).substr(0, 8)));
+    textAt(sink, grid, 3, 65, periodDate(std::string_view(period).substr(9, 8)));
   }
   // The patient's values, or the subscriber's when the claim names no
   // patient of its own.
@@ -136,7 +141,7 @@ void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClai
     if (blank(code)) continue;
     const double r = 16 + row;
     textAt(sink, grid, r, 1, code);
-    textAt(sink, grid, r, 5, claims::revenueCodeText(code));
+    textAt(sink, grid, r, 5, claims::revenueCodeText(code).substr(0, kDescriptionCells));
     const std::string amount = v.lineValue("IAMT", n);
     const std::string units = v.lineValue("IUNITS", n);
     const std::string procedure = v.lineValue("IPROC", n);
@@ -144,10 +149,10 @@ void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClai
       textAt(sink, grid, r, 35, procedure);
       textAt(sink, grid, r, 43, v.lineValue("IDOS", n));
     } else {
-      textAt(sink, grid, r, 36, formAmount(amount));
+      textAt(sink, grid, r, kRateColumn, formAmount(amount));
     }
     textAt(sink, grid, r, 53, units);
-    textAt(sink, grid, r, 60, revenueLineTotal(amount, units));
+    textAt(sink, grid, r, 60, revenueLineCharge(amount));
   }
   for (int k = 0; k < 18; ++k) {
     char name[16];
@@ -157,12 +162,18 @@ void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClai
   }
 }
 
-std::string printCms1450Forms(const FormClaims& claims, int first, int last) {
-  const PrintedForm form{"CMS-1450", "A1586.V7X", 12};
-  const std::vector<FormPage> pages = formPages(claims, first, last, "IREVCODE", kRevenueLinesPerPage);
-  return printFormPages(form, pages, [&](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
+FormRun cms1450FormRun(const FormClaims& claims, int first, int last) {
+  FormRun run;
+  run.form = PrintedForm{"CMS-1450", "A1586.V7X", FormPictureKind::Cms1450, 12};
+  run.pages = formPages(claims, first, last, "IREVCODE", kRevenueLinesPerPage);
+  run.draw = [&claims](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
     drawCms1450Page(sink, grid, claims, page);
-  });
+  };
+  return run;
+}
+
+std::string printCms1450Forms(const FormClaims& claims, int first, int last) {
+  return printFormRun(cms1450FormRun(claims, first, last));
 }
 
 }  // namespace qv::forms

@@ -65,8 +65,11 @@ std::string centsField(long long cents) {
   return text;
 }
 
-void textAt(print::PageSink& sink, const FormGrid& grid, double row, double column, const std::string& value) {
-  printFormLine(sink, grid.originColumn + column, grid.originRow + row, 1.0, value, grid.grid.font);
+// A value at its row and cell, cut to the cells of its box on the form.
+void textAt(print::PageSink& sink, const FormGrid& grid, double row, double column, const std::string& value,
+            std::size_t cells) {
+  printFormLine(sink, grid.originColumn + column, grid.originRow + row, 1.0, std::string_view(value).substr(0, cells),
+                grid.grid.font);
 }
 
 // The description of a revenue code as long as its box (cells 5 to 34).
@@ -99,66 +102,66 @@ void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClai
   auto headerValue = [&](std::string_view name) { return v.headerValue(name); };
   const std::string billing = "HIERARCHIALCLAIMBILLINGPROVIDER";
   const std::string payTo = "HIERARCHIALCLAIMPAYTOPROVIDER";
-  textAt(sink, grid, 0, 1, headerValue(billing + "NAME"));
-  textAt(sink, grid, 0, 25, headerValue(payTo + "NAME"));
-  textAt(sink, grid, 0, 52, claimValue("CLAIMID"));
-  textAt(sink, grid, 1, 1, headerValue(billing + "ADDR1"));
-  textAt(sink, grid, 1, 25, headerValue(payTo + "ADDR1"));
-  textAt(sink, grid, 1, 52, claimValue("MEDICALRECORDNUMBER"));
-  textAt(sink, grid, 1, 75, claimValue("FREQUENCYTYPECODE") + claimValue("FACILITYCODEVALUE"));
-  textAt(sink, grid, 2, 1, headerValue(billing + "CITY"));
-  textAt(sink, grid, 2, 17, headerValue(billing + "ST"));
-  textAt(sink, grid, 2, 20, cutZip(headerValue(billing + "ZIP"), true));
-  textAt(sink, grid, 2, 25, headerValue(payTo + "CITY"));
-  textAt(sink, grid, 2, 41, headerValue(payTo + "ST"));
-  textAt(sink, grid, 2, 44, cutZip(headerValue(payTo + "ZIP"), headerValue("PAYTOPROVIDERZIP").size() > 5));
+  textAt(sink, grid, 0, 1, headerValue(billing + "NAME"), 23);
+  textAt(sink, grid, 0, 25, headerValue(payTo + "NAME"), 23);
+  textAt(sink, grid, 0, 52, claimValue("CLAIMID"), 22);
+  textAt(sink, grid, 1, 1, headerValue(billing + "ADDR1"), 23);
+  textAt(sink, grid, 1, 25, headerValue(payTo + "ADDR1"), 23);
+  textAt(sink, grid, 1, 52, claimValue("MEDICALRECORDNUMBER"), 22);
+  textAt(sink, grid, 1, 75, claimValue("FREQUENCYTYPECODE") + claimValue("FACILITYCODEVALUE"), 5);
+  textAt(sink, grid, 2, 1, headerValue(billing + "CITY"), 15);
+  textAt(sink, grid, 2, 17, headerValue(billing + "ST"), 2);
+  textAt(sink, grid, 2, 20, cutZip(headerValue(billing + "ZIP"), true), 5);
+  textAt(sink, grid, 2, 25, headerValue(payTo + "CITY"), 15);
+  textAt(sink, grid, 2, 41, headerValue(payTo + "ST"), 2);
+  textAt(sink, grid, 2, 44, cutZip(headerValue(payTo + "ZIP"), headerValue("PAYTOPROVIDERZIP").size() > 5), 5);
   const std::string employerId = claimValue("EMPLOYERIDNUM");
   if (!blank(employerId))
-    textAt(sink, grid, 3, 49, employerId);
+    textAt(sink, grid, 3, 49, employerId, 9);
   else if (std::string(trimBlanks(headerValue(billing + "SECONDARYIDCODE1"))).starts_with("EI"))
-    textAt(sink, grid, 3, 49, headerValue(billing + "SECONDARYID1"));
+    textAt(sink, grid, 3, 49, headerValue(billing + "SECONDARYID1"), 9);
   const std::string period = claimValue("STATEMENTDATE");
   if (period.size() == 17) {
-    textAt(sink, grid, 3, 58, periodDate(std::string_view(period).substr(0, 8)));
-    textAt(sink, grid, 3, 65, periodDate(std::string_view(period).substr(9, 8)));
+    textAt(sink, grid, 3, 58, periodDate(std::string_view(period).substr(0, 8)), 6);
+    textAt(sink, grid, 3, 65, periodDate(std::string_view(period).substr(9, 8)), 6);
   }
   // The patient's values, or the subscriber's when the claim names no
   // patient of its own.
   const std::string person = claimValue("PATLNAME").empty() ? "SUB" : "PAT";
   auto personValue = [&](std::string_view field) { return claimValue(person + std::string(field)); };
-  textAt(sink, grid, 4, 11, personValue("LNAME"));
-  textAt(sink, grid, 4, 40, personValue("ADDR1"));
-  textAt(sink, grid, 5, 2, personValue("LNAME") + " " + personValue("FNAME") + " " + personValue("MI"));
-  textAt(sink, grid, 5, 31, personValue("CITY"));
-  textAt(sink, grid, 5, 62, personValue("ST"));
-  textAt(sink, grid, 5, 66, personValue("ZIP"));
-  textAt(sink, grid, 7, 2, personValue("DOB"));
-  textAt(sink, grid, 7, 10, personValue("SEX"));
-  textAt(sink, grid, 7, 30, claimValue("PATIENTSTATUSCODE"));
+  textAt(sink, grid, 4, 11, personValue("LNAME"), 19);
+  textAt(sink, grid, 4, 40, personValue("ADDR1"), 40);
+  textAt(sink, grid, 5, 2, personValue("LNAME") + " " + personValue("FNAME") + " " + personValue("MI"), 28);
+  textAt(sink, grid, 5, 31, personValue("CITY"), 30);
+  textAt(sink, grid, 5, 62, personValue("ST"), 3);
+  textAt(sink, grid, 5, 66, personValue("ZIP"), 14);
+  textAt(sink, grid, 7, 2, personValue("DOB"), 8);
+  textAt(sink, grid, 7, 10, personValue("SEX"), 3);
+  textAt(sink, grid, 7, 30, claimValue("PATIENTSTATUSCODE"), 3);
   for (int row = 0; row < kRevenueLinesPerPage; ++row) {
     const int n = (page.page - 1) * kRevenueLinesPerPage + row + 1;
     const std::string code = v.lineValue("IREVCODE", n);
     if (blank(code)) continue;
     const double r = 16 + row;
-    textAt(sink, grid, r, 1, code);
-    textAt(sink, grid, r, 5, claims::revenueCodeText(code).substr(0, kDescriptionCells));
+    textAt(sink, grid, r, 1, code, 4);
+    textAt(sink, grid, r, 5, claims::revenueCodeText(code), kDescriptionCells);
     const std::string amount = v.lineValue("IAMT", n);
     const std::string units = v.lineValue("IUNITS", n);
     const std::string procedure = v.lineValue("IPROC", n);
     if (!procedure.empty()) {
-      textAt(sink, grid, r, 35, procedure);
-      textAt(sink, grid, r, 43, v.lineValue("IDOS", n));
+      textAt(sink, grid, r, 35, procedure, 7);
+      textAt(sink, grid, r, 43, v.lineValue("IDOS", n), 9);
     } else {
-      textAt(sink, grid, r, kRateColumn, formAmount(amount));
+      textAt(sink, grid, r, kRateColumn, formAmount(amount), 11);
     }
-    textAt(sink, grid, r, 53, units);
-    textAt(sink, grid, r, 60, revenueLineCharge(amount));
+    textAt(sink, grid, r, 53, units, 6);
+    textAt(sink, grid, r, 60, revenueLineCharge(amount), 11);
   }
   for (int k = 0; k < 18; ++k) {
     char name[16];
     std::snprintf(name, sizeof name, "OTHERDX%02d", k);
     const std::string dx = claimValue(k == 0 ? std::string("PRINCIPALDX") : std::string(name));
-    textAt(sink, grid, k < 9 ? 49 : 50, 2 + 8 * (k % 9), dx);
+    textAt(sink, grid, k < 9 ? 49 : 50, 2 + 8 * (k % 9), dx, 7);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+
 namespace qv::forms {
 
 namespace {
@@ -99,13 +100,14 @@ FormPicture claimFormPicture(bool ada) {
         pick("7. INSURED'S ADDRESS (No., Street)", "12. POLICYHOLDER/SUBSCRIBER ADDRESS"));
   b.box(topOfLine(16), 0, bottomOfLine(16), 24.5, "CITY");
   b.box(topOfLine(16), 24.5, bottomOfLine(16), 29.5, "STATE");
-  b.box(topOfLine(16), 29.5, bottomOfLine(18), 49.5, pick("8. RESERVED FOR NUCC USE", "19. RESERVED"));
+  b.box(topOfLine(16), 29.5, bottomOfLine(16), 49.5, pick("8. RESERVED FOR NUCC USE", "19. RESERVED"));
+  b.box(topOfLine(18), 31, bottomOfLine(18), 49.5);
   b.box(topOfLine(16), 49.5, bottomOfLine(16), 74.5, "CITY");
   b.box(topOfLine(16), 74.5, bottomOfLine(16), 80, "STATE");
   b.box(topOfLine(18), 0, bottomOfLine(18), 19.5, "ZIP CODE");
-  b.box(topOfLine(18), 19.5, bottomOfLine(18), 29.5, "TELEPHONE (Include Area Code)");
-  b.box(topOfLine(18), 49.5, bottomOfLine(18), 74.5, "ZIP CODE");
-  b.box(topOfLine(18), 74.5, bottomOfLine(18), 80, "TELEPHONE");
+  b.box(topOfLine(18), 19.5, bottomOfLine(18), 31, "TELEPHONE (Include Area Code)");
+  b.box(topOfLine(18), 49.5, bottomOfLine(18), 67.5, "ZIP CODE");
+  b.box(topOfLine(18), 67.5, bottomOfLine(18), 80, "TELEPHONE (Include Area Code)");
   // Lines 20 to 26: other insurance and the condition marks at cell 35.
   b.box(topOfLine(20), 0, bottomOfLine(20), 29.5, pick("9. OTHER INSURED'S NAME", "5. OTHER POLICYHOLDER NAME"));
   b.box(topOfLine(22), 0, bottomOfLine(22), 29.5, pick("a. OTHER INSURED'S POLICY OR GROUP NUMBER", "9. PLAN/GROUP NUMBER"));

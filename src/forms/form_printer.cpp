@@ -97,7 +97,7 @@ FormRun claimFormRun(const FormClaims& claims, int first, int last, ClaimFormKin
                  : PrintedForm{"CMS-1500", "A1585.V7X", FormPictureKind::Cms1500, 10};
   run.pages = formPages(claims, first, last, countedServiceField(kind), kServiceSlotsPerPage);
   run.draw = [&claims, kind](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
-    const std::vector<std::string> text = claimFormText(claims, page, kind);
+    const std::vector<std::string> text = claimFormText(claims, page, kind, FormTextUse::PrintedForm);
     for (int line = 4; line <= 64; ++line)
       printFormLine(sink, grid.originColumn, grid.originRow + (line - 4), 1.0,
                     text[static_cast<std::size_t>(line - 1)], grid.grid.font);

@@ -54,17 +54,23 @@ std::string roomLine(int row) {
          at(row, 53, "1") + at(row, 60, "     100 00");
 }
 
+// A printer run in a folder of its own on preprinted forms (form.cfg with
+// ARTSWITCH OFF: the values alone), recorded.
+struct PreprintedRun {
+  qvtest::TempDir dir;
+  bool configWritten = (qvtest::writeFile(dir / "form.cfg", "<ARTSWITCH>OFF</ARTSWITCH>"), true);
+  qvtest::CurrentDir here{dir.path()};
+  ScriptedUi ui;
+  UiScope scope{ui};
+  print::PageRecorder recorder{1200, 1200};
+  qvtest::RecordingPrinter printer{recorder};
+};
+
 std::string diagnoses() { return at(49, 2, "J100") + at(49, 10, "R50") + at(49, 18, "R51"); }
 
 TEST(Cms1450, ValuesAtTheirCellsAndThe22ndRevenueLineOnPage2) {
   qvtest::FormsFixture f("forms/837i_forms.x12");
-  qvtest::TempDir dir;
-  qvtest::writeFile(dir / "form.cfg", "<ARTSWITCH>OFF</ARTSWITCH>");
-  qvtest::CurrentDir here(dir.path());
-  ScriptedUi ui;
-  UiScope scope{ui};
-  print::PageRecorder recorder(1200, 1200);
-  qvtest::RecordingPrinter printer(recorder);
+  PreprintedRun run;
   EXPECT_EQ(CTL702PRTW(f.call(), 1, 1), "");
   std::string page1 = cms1450Header();
   page1 += at(16, 1, "0300") + at(16, 5, claims::revenueCodeText("0300")) + at(16, 31, "      12.50") +
@@ -74,13 +80,13 @@ TEST(Cms1450, ValuesAtTheirCellsAndThe22ndRevenueLineOnPage2) {
   for (int row = 18; row <= 36; ++row) page1 += roomLine(row);
   page1 += diagnoses();
   const std::string page2 = cms1450Header() + roomLine(16) + diagnoses();
-  EXPECT_EQ(recorder.describe(), "document  CMS-1450 Printing/Preview \npage 1 portrait\n" + page1 +
+  EXPECT_EQ(run.recorder.describe(), "document  CMS-1450 Printing/Preview \npage 1 portrait\n" + page1 +
                                      "end page\npage 2 portrait\n" + page2 + "end page\nend document\n");
-  ASSERT_EQ(ui.promptsOf("notice").size(), 1u);
-  EXPECT_EQ(ui.promptsOf("notice")[0].text, "CMS-1450 Printing/Preview");
+  ASSERT_EQ(run.ui.promptsOf("notice").size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("notice")[0].text, "CMS-1450 Printing/Preview");
   // The fixed-pitch face, in the size of the default letter (10 points).
-  EXPECT_EQ(recorder.pages()[0].grid.font.family, "Courier New");
-  EXPECT_DOUBLE_EQ(recorder.pages()[0].grid.font.height, 10 * 1200.0 / 72);
+  EXPECT_EQ(run.recorder.pages()[0].grid.font.family, "Courier New");
+  EXPECT_DOUBLE_EQ(run.recorder.pages()[0].grid.font.height, 10 * 1200.0 / 72);
 }
 
 TEST(Cms1450, LineChargeIsTheChargeTheFileGivesNotTimesTheUnits) {
@@ -100,15 +106,9 @@ TEST(Cms1450, SampleLineWithUnitsPrintsItsOwnCharge) {
                                      "tests" / "resources" / "837_005010X223A3" / "two-claims-single-provider.837i";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared sample " << file;
   qvtest::FormsFixture f(file.string());
-  qvtest::TempDir dir;
-  qvtest::writeFile(dir / "form.cfg", "<ARTSWITCH>OFF</ARTSWITCH>");
-  qvtest::CurrentDir here(dir.path());
-  ScriptedUi ui;
-  UiScope scope{ui};
-  print::PageRecorder recorder(1200, 1200);
-  qvtest::RecordingPrinter printer(recorder);
+  PreprintedRun run;
   EXPECT_EQ(CTL702PRTW(f.call(), 1, 1), "");
-  const std::string described = recorder.describe();
+  const std::string described = run.recorder.describe();
   EXPECT_NE(described.find(at(16, 60, "      13 39")), std::string::npos) << described;
   EXPECT_NE(described.find(at(17, 35, "93005")), std::string::npos) << described;
   EXPECT_NE(described.find(at(17, 53, "3.00")), std::string::npos) << described;
@@ -122,16 +122,11 @@ TEST(Cms1450, StatementPeriodOnlyWhenSeventeenCharacters) {
   std::string x12 = qvtest::readFile(qvtest::fixture("forms/837i_forms.x12"));
   const std::string period = "DTP*434*RD8*20240101-20240105~";
   x12.replace(x12.find(period), period.size(), "DTP*434*D8*20240101~");
-  qvtest::TempDir dir;
-  qvtest::writeFile(dir / "one_date.x12", x12);
-  qvtest::FormsFixture f((dir / "one_date.x12").string());
-  qvtest::CurrentDir here(dir.path());
-  ScriptedUi ui;
-  UiScope scope{ui};
-  print::PageRecorder recorder(1200, 1200);
-  qvtest::RecordingPrinter printer(recorder);
+  PreprintedRun run;
+  qvtest::writeFile(run.dir / "one_date.x12", x12);
+  qvtest::FormsFixture f((run.dir / "one_date.x12").string());
   CTL702PRTW(f.call(), 1, 1);
-  const std::string described = recorder.describe();
+  const std::string described = run.recorder.describe();
   EXPECT_EQ(described.find("text 3.30 58.01"), std::string::npos);
   EXPECT_EQ(described.find("text 3.30 65.01"), std::string::npos);
 }
@@ -288,9 +283,7 @@ TEST(FormChoosers, ReplacingAFileIsAskedAndABatchRunWritesNothingAndSaysSo) {
 
 TEST(AdaForm, DentalLinesMarksAndTaxIdLine) {
   qvtest::FormsFixture f("listings/837d_one_claim.x12");
-  qvtest::TempDir dir;
-  qvtest::writeFile(dir / "form.cfg", "<ARTSWITCH>OFF</ARTSWITCH>");
-  qvtest::CurrentDir here(dir.path());
+  PreprintedRun run;
   const std::vector<std::string> text = claimFormText(f.claims(), FormPage{1, 1, 1}, ClaimFormKind::Ada);
   // A child patient: the sex mark comes from the subscriber's DMG (none
   // here), so nothing at 38 or 41; the slots read the dental lines.
@@ -302,14 +295,10 @@ TEST(AdaForm, DentalLinesMarksAndTaxIdLine) {
   EXPECT_EQ(text[57], "                        DC1                          180");
   EXPECT_EQ(text[61], "                                                  WESTON CT 06880");
   // Through the printer: one page, the ADA notice and job.
-  ScriptedUi ui;
-  UiScope scope{ui};
-  print::PageRecorder recorder(1200, 1200);
-  qvtest::RecordingPrinter printer(recorder);
   EXPECT_EQ(CTL702PRTX(f.call(), 1, 1), "");
-  EXPECT_EQ(recorder.documentName(), " ADA Form Printing/Preview ");
-  EXPECT_EQ(recorder.pages().size(), 1u);
-  EXPECT_EQ(ui.promptsOf("notice").at(0).text, "ADA Form Printing/Preview");
+  EXPECT_EQ(run.recorder.documentName(), " ADA Form Printing/Preview ");
+  EXPECT_EQ(run.recorder.pages().size(), 1u);
+  EXPECT_EQ(run.ui.promptsOf("notice").at(0).text, "ADA Form Printing/Preview");
 }
 
 TEST(AdaForm, TaxIdByTheBillingProviderIdCodeAndTheSubscribersSexMark) {

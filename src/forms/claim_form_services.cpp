@@ -53,14 +53,47 @@ std::string runClaimForms(ClaimFormRequest request, const listings::ClaimListCal
     case ClaimFormRequest::Cms1450Chooser:
       chooseCms1450Output(call, first, last);
       return "";
+    case ClaimFormRequest::AdaChooser:
+      chooseAdaOutput(call, first, last);
+      return "";
+    case ClaimFormRequest::AdaPrinter:
+      return printClaimForms(claims, first, last, ClaimFormKind::Ada);
   }
   return "";
 }
 
+namespace {
+
+// The set-3 chooser over the printed pages of a form: the printer, a PDF
+// file of them or pictures of them.
+void chooseFormRunOutput(const FormRun& run, const listings::ClaimListCall& call) {
+  switch (listings::chooseFormat(listings::FormatButtonSet::ClaimForm)) {
+    case listings::FormatChoice::A:
+      printFormRun(run);
+      break;
+    case listings::FormatChoice::B:
+      writeFormRunPdf(run, call.workingFolder);
+      break;
+    case listings::FormatChoice::C:
+      drawFormImages(run, call.workingFolder);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void chooseCms1450Output(const listings::ClaimListCall& call, int first, int last) {
-  // The set-3 chooser; only "Print" has a CMS-1450 output.
-  if (listings::chooseFormat(listings::FormatButtonSet::ClaimForm) == listings::FormatChoice::A)
-    printCms1450Forms(formClaimsOf(call), first, last);
+  if (!call.table) return;
+  const FormClaims claims = formClaimsOf(call);
+  chooseFormRunOutput(cms1450FormRun(claims, first, last), call);
+}
+
+void chooseAdaOutput(const listings::ClaimListCall& call, int first, int last) {
+  if (!call.table) return;
+  const FormClaims claims = formClaimsOf(call);
+  chooseFormRunOutput(claimFormRun(claims, first, last, ClaimFormKind::Ada), call);
 }
 
 void registerClaimFormServices() {

@@ -19,6 +19,8 @@ enum class ClaimFormRequest {
   Pdf = 107,
   Images = 108,
   Cms1450Chooser = 1450,  // "CMS-1450" of institutional claims
+  AdaChooser = 1588,      // "ADA Form" of the dental claim list
+  AdaPrinter = 1589,      // "ADA Form" of a dental claim's data: printed at once
 };
 
 std::string runClaimForms(ClaimFormRequest request, const listings::ClaimListCall& call, int first, int last);
@@ -26,8 +28,11 @@ std::string runClaimForms(ClaimFormRequest request, const listings::ClaimListCal
 // The chooser of the CMS-1500 outputs (set 3): Print, PDF, Image.
 void chooseClaimFormOutput(const listings::ClaimListCall& call, int first, int last);
 
-// The chooser of the CMS-1450 button: "Print" prints the CMS-1450 forms.
+// The chooser of the CMS-1450 button: "Print", "PDF" and "Image" of the
+// CMS-1450 forms ("Form Control" is the chooser's own).
 void chooseCms1450Output(const listings::ClaimListCall& call, int first, int last);
+// The same for the ADA dental form.
+void chooseAdaOutput(const listings::ClaimListCall& call, int first, int last);
 
 // Fills the claimForms slot of the claim list services.
 void registerClaimFormServices();

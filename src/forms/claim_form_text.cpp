@@ -29,6 +29,29 @@ std::string formDate(std::string_view date) {
   return std::string(part(4)) + " " + std::string(part(6)) + " " + std::string(part(2));
 }
 
+// Places the values of a page. For text pages each value goes at its column
+// as it stands; for a printed form (FormTextUse::PrintedForm) each is cut
+// to the cells of its box on the form, and a value that ran into the next
+// one's column is cut a cell before it, so every value keeps its place.
+class Placer {
+ public:
+  explicit Placer(FormTextUse use) : fit_(use == FormTextUse::PrintedForm) {}
+  bool fits() const { return fit_; }
+  void put(std::string& line, std::size_t column, std::string_view text, std::size_t cells) const {
+    if (fit_) {
+      text = text.substr(0, cells);
+      if (line.size() > column) {
+        line.resize(column == 0 ? 0 : column - 1);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+      }
+    }
+    placeAt(line, column, text);
+  }
+
+ private:
+  bool fit_;
+};
+
 enum class Relationship { Self, Spouse, Child, Other };
 
 Relationship relationshipOf(const FormValues& v) {
@@ -64,70 +87,74 @@ std::size_t filingCodeColumn(std::string_view code) {
 }
 
 // The "X" of a sex code at the male or female column; nothing for others.
-void placeSexMark(std::string& line, std::string_view sex, std::size_t male, std::size_t female) {
+void placeSexMark(const Placer& p, std::string& line, std::string_view sex, std::size_t male, std::size_t female) {
   const std::string s = upperTrimmed(sex);
-  if (s == "M") placeAt(line, male, "X");
-  else if (s == "F") placeAt(line, female, "X");
+  if (s == "M") p.put(line, male, "X", 1);
+  else if (s == "F") p.put(line, female, "X", 1);
 }
 
 // The person lines 12 to 18 (element index = line - 1).
-void placePersonLines(std::vector<std::string>& text, const FormValues& v, ClaimFormKind kind) {
+void placePersonLines(std::vector<std::string>& text, const FormValues& v, ClaimFormKind kind, const Placer& p) {
   std::string& l12 = text[11];
   std::string& l14 = text[13];
   std::string& l16 = text[15];
   std::string& l18 = text[17];
   const bool ada = kind == ClaimFormKind::Ada;
   if (upperTrimmed(v.claimValue("SUBCLMTYPECODE")) == "MB") {
-    l12 = formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI"));
-    placeAt(l12, 30, formDate(v.claimValue("SUBDOB")));
-    placeSexMark(l12, v.claimValue("PATSEX"), ada ? 43 : 41, 46);
-    placeAt(l12, 50, "SAME");
-    l14 = v.claimValue("SUBADDR1");
-    placeAt(l14, 30, "X");
-    l16 = v.claimValue("SUBCITY");
-    placeAt(l16, 25, v.claimValue("SUBST"));
-    l18 = v.claimValue("SUBZIP");
+    p.put(l12, 0, formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI")), 29);
+    p.put(l12, 30, formDate(v.claimValue("SUBDOB")), 8);
+    placeSexMark(p, l12, v.claimValue("PATSEX"), ada ? 43 : 41, 46);
+    p.put(l12, 50, "SAME", 4);
+    p.put(l14, 0, v.claimValue("SUBADDR1"), 29);
+    p.put(l14, 30, "X", 1);
+    p.put(l16, 0, v.claimValue("SUBCITY"), 24);
+    p.put(l16, 25, v.claimValue("SUBST"), 4);
+    p.put(l18, 0, v.claimValue("SUBZIP"), 19);
     return;
   }
   const Relationship relationship = relationshipOf(v);
   // The patient's own values, or the subscriber's when the patient is the
   // subscriber and has no name of its own.
   const bool subscriberIsPatient = relationship == Relationship::Self && blank(v.claimValue("PATLNAME"));
-  const std::string_view p = subscriberIsPatient ? "SUB" : "PAT";
-  auto person = [&](std::string_view field) { return v.claimValue(std::string(p) + std::string(field)); };
+  const std::string_view who = subscriberIsPatient ? "SUB" : "PAT";
+  auto person = [&](std::string_view field) { return v.claimValue(std::string(who) + std::string(field)); };
   const std::string state = subscriberIsPatient ? "SUBST" : "PATST";
-  l12 = formName(person("LNAME"), person("FNAME"), person("MI"));
-  placeAt(l12, 30, formDate(person("DOB")));
+  p.put(l12, 0, formName(person("LNAME"), person("FNAME"), person("MI")), 29);
+  p.put(l12, 30, formDate(person("DOB")), 8);
   const bool sexOfSubscriber = relationship == Relationship::Self || ada;
-  placeSexMark(l12, v.claimValue(sexOfSubscriber ? "SUBSEX" : "PATSEX"), ada ? 38 : 41, ada ? 41 : 46);
-  placeAt(l12, 50, formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI")));
-  l14 = person("ADDR1");
-  placeAt(l14, relationshipColumn(relationship), "X");
-  placeAt(l14, 50, v.claimValue("SUBADDR1"));
-  l16 = person("CITY");
-  placeAt(l16, 25, v.claimValue(state));
-  placeAt(l16, 50, v.claimValue("SUBCITY"));
-  placeAt(l16, 75, v.claimValue("SUBST"));
-  l18 = person("ZIP");
-  placeAt(l18, 20, person("PHONE"));
-  placeAt(l18, 50, v.claimValue("SUBZIP"));
-  placeAt(l18, 75, v.claimValue("SUBPHONE"));
+  placeSexMark(p, l12, v.claimValue(sexOfSubscriber ? "SUBSEX" : "PATSEX"), ada ? 38 : 41, ada ? 41 : 46);
+  p.put(l12, 50, formName(v.claimValue("SUBLNAME"), v.claimValue("SUBFNAME"), v.claimValue("SUBMI")), 30);
+  p.put(l14, 0, person("ADDR1"), 29);
+  p.put(l14, relationshipColumn(relationship), "X", 1);
+  p.put(l14, 50, v.claimValue("SUBADDR1"), 30);
+  p.put(l16, 0, person("CITY"), 24);
+  p.put(l16, 25, v.claimValue(state), 4);
+  p.put(l16, 50, v.claimValue("SUBCITY"), 24);
+  p.put(l16, 75, v.claimValue("SUBST"), 5);
+  p.put(l18, 0, person("ZIP"), 19);
+  p.put(l18, 20, person("PHONE"), 11);
+  p.put(l18, 50, v.claimValue("SUBZIP"), 17);
+  // A telephone number at cell 75 would run off the sheet: the printed form
+  // has its box further left.
+  p.put(l18, p.fits() ? kPrintedSubscriberPhoneColumn : 75, v.claimValue("SUBPHONE"), 12);
 }
 
 // The fields of a service slot and their columns.
 struct SlotField {
   std::size_t column;
+  std::size_t cells;  // of its box on the printed form
   std::string_view professional;
   std::string_view dental;
 };
 constexpr SlotField kSlotFields[] = {
-    {0, "MM_DD_YY_DOSF", "DDOS"}, {10, "MM_DD_YY_DOST", ""}, {19, "POSCODE", "POSCODE"},
-    {22, "TOSCODE", "TOSCODE"},   {25, "PROC", "DPROC"},     {32, "MODA", "DMODA"},
-    {35, "MODB", "DMODB"},        {38, "MODC", "DMODC"},     {45, "DXLINK", "DXLINK"},
-    {49, "AMT", "DAMT"},          {59, "UNITS", ""},
+    {0, 9, "MM_DD_YY_DOSF", "DDOS"}, {10, 8, "MM_DD_YY_DOST", ""}, {19, 2, "POSCODE", "POSCODE"},
+    {22, 2, "TOSCODE", "TOSCODE"},   {25, 6, "PROC", "DPROC"},     {32, 2, "MODA", "DMODA"},
+    {35, 2, "MODB", "DMODB"},        {38, 2, "MODC", "DMODC"},     {45, 3, "DXLINK", "DXLINK"},
+    {49, 9, "AMT", "DAMT"},          {59, 3, "UNITS", ""},
 };
 
-void placeServiceSlots(std::vector<std::string>& text, const FormValues& v, int page, ClaimFormKind kind) {
+void placeServiceSlots(std::vector<std::string>& text, const FormValues& v, int page, ClaimFormKind kind,
+                       const Placer& p) {
   const bool ada = kind == ClaimFormKind::Ada;
   for (int slot = 0; slot < kServiceSlotsPerPage; ++slot) {
     const int n = (page - 1) * kServiceSlotsPerPage + slot + 1;
@@ -141,71 +168,73 @@ void placeServiceSlots(std::vector<std::string>& text, const FormValues& v, int 
       // The dental date of service is stored CCYYMMDD; the form shows it as
       // the professional lines do (MM DD YY).
       if (field == "DDOS" && value.size() == 8) value = formDate(value);
-      placeAt(line, f.column, value);
+      p.put(line, f.column, value, f.cells);
     }
   }
 }
 
-void placeTaxIdLine(std::string& line, const FormValues& v, ClaimFormKind kind) {
+void placeTaxIdLine(std::string& line, const FormValues& v, ClaimFormKind kind, const Placer& p) {
   if (kind == ClaimFormKind::Ada) {
     const std::string idCode = upperTrimmed(v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERIDCODE"));
     const std::string secondaryCode = upperTrimmed(v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDCODE"));
     if (idCode.starts_with("24") || idCode.starts_with("34")) {
-      placeAt(line, 1, v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERID"));
-      placeAt(line, idCode.starts_with("24") ? 16 : 18, "X");
+      p.put(line, 1, v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERID"), 14);
+      p.put(line, idCode.starts_with("24") ? 16 : 18, "X", 1);
     } else if (secondaryCode.starts_with("EI") || secondaryCode.starts_with("SY")) {
-      placeAt(line, 1, v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID"));
-      placeAt(line, secondaryCode.starts_with("EI") ? 16 : 18, "X");
+      p.put(line, 1, v.claimValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID"), 14);
+      p.put(line, secondaryCode.starts_with("EI") ? 16 : 18, "X", 1);
     }
-    placeAt(line, 24, v.claimValue("CLAIMID"));
-    placeAt(line, 53, v.claimValue("CLAIMAMT"));
+    p.put(line, 24, v.claimValue("CLAIMID"), 13);
+    p.put(line, 53, v.claimValue("CLAIMAMT"), 11);
     return;
   }
   const std::string employerId = v.claimValue("EMPLOYERIDNUM");
   if (!blank(employerId)) {
-    placeAt(line, 1, employerId);
-    placeAt(line, 18, "X");
+    p.put(line, 1, employerId, 16);
+    p.put(line, 18, "X", 1);
   } else if (upperTrimmed(v.headerValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYIDCODE1")).starts_with("EI")) {
-    placeAt(line, 1, v.headerValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID1"));
-    placeAt(line, 18, "X");
+    p.put(line, 1, v.headerValue("HIERARCHIALCLAIMBILLINGPROVIDERSECONDARYID1"), 16);
+    p.put(line, 18, "X", 1);
   }
-  placeAt(line, 24, v.claimValue("CLAIMID"));
+  p.put(line, 24, v.claimValue("CLAIMID"), 13);
   const std::string assignment = std::string(trimBlanks(v.claimValue("PROVACCEPTASSIGNMENTCODE")));
-  if (assignment.starts_with("Assigned")) placeAt(line, 38, "X");
-  else if (assignment.starts_with("Not Assigned")) placeAt(line, 45, "X");
-  placeAt(line, 53, v.claimValue("CLAIMAMT"));
+  if (assignment.starts_with("Assigned")) p.put(line, 38, "X", 1);
+  else if (assignment.starts_with("Not Assigned")) p.put(line, 45, "X", 1);
+  p.put(line, 53, v.claimValue("CLAIMAMT"), 11);
 }
 
 // Lines 60 to 63: the service facility, the rendering provider and the
 // billing provider.
-void placeProviderLines(std::vector<std::string>& text, const FormValues& v, ClaimFormKind kind) {
+void placeProviderLines(std::vector<std::string>& text, const FormValues& v, ClaimFormKind kind, const Placer& p) {
   std::string& l60 = text[59];
   std::string& l61 = text[60];
   std::string& l62 = text[61];
   std::string& l63 = text[62];
   if (kind == ClaimFormKind::Cms1500 && !blank(v.claimValue("RENLNAME")))
-    placeAt(l62, 1, cut(v.claimValue("RENFNAME"), 26) + " " + v.claimValue("RENLNAME"));
+    p.put(l62, 1, cut(v.claimValue("RENFNAME"), 26) + " " + v.claimValue("RENLNAME"), 21);
   for (std::string_view entity : {"FACILITY", "SERVICELOCATION"}) {
     const std::string e(entity);
     const std::string name = v.claimValue(e + "NAME");
     if (name.empty()) continue;
-    placeAt(l60, 23, cut(name, 26));
-    placeAt(l61, 23, v.claimValue(e + "ADDR1"));
-    placeAt(l62, 23, v.claimValue(e + "CITY") + v.claimValue(e + "STATE") + v.claimValue(e + "ZIP"));
+    p.put(l60, 23, cut(name, 26), 26);
+    p.put(l61, 23, v.claimValue(e + "ADDR1"), 26);
+    p.put(l62, 23, v.claimValue(e + "CITY") + v.claimValue(e + "STATE") + v.claimValue(e + "ZIP"), 26);
     break;
   }
   const std::string billing = "HIERARCHIALCLAIMBILLINGPROVIDER";
   const std::string billingName = v.claimValue(billing + "NAME");
   if (billingName.empty()) return;
   auto trimmedCut = [](std::string_view value, std::size_t n) { return cut(trimBlanks(value), n); };
-  placeAt(l60, 50, trimmedCut(billingName, 29));
-  placeAt(l61, 50, trimmedCut(v.claimValue(billing + "ADDR1"), 29));
-  placeAt(l62, 50, trimmedCut(v.claimValue(billing + "CITY"), 21) + " " + v.claimValue(billing + "ST") + " " +
-                       v.claimValue(billing + "ZIP"));
+  p.put(l60, 50, trimmedCut(billingName, 29), 30);
+  p.put(l61, 50, trimmedCut(v.claimValue(billing + "ADDR1"), 29), 30);
+  // On the printed form the city gives way so that the state and a ZIP+4
+  // stay in the box.
+  p.put(l62, 50, trimmedCut(v.claimValue(billing + "CITY"), p.fits() ? 16 : 21) + " " + v.claimValue(billing + "ST") +
+                     " " + v.claimValue(billing + "ZIP"), 30);
   const std::string id = v.claimValue(billing + "ID");
-  if (!id.empty() && v.claimValue(billing + "IDTYPE").starts_with("National Provider ID")) placeAt(l63, 50, id);
+  if (!id.empty() && v.claimValue(billing + "IDTYPE").starts_with("National Provider ID")) p.put(l63, 50, id, 12);
   const std::string secondaryCode = v.claimValue(billing + "SECONDARYIDCODE1");
-  if (!blank(secondaryCode)) placeAt(l63, 63, secondaryCode + v.claimValue(billing + "SECONDARYID1"));
+  if (!blank(secondaryCode)) p.put(l63, 63, secondaryCode + v.claimValue(billing + "SECONDARYID1"), 17);
 }
 
 }  // namespace
@@ -261,39 +290,42 @@ std::string diagnosisPointerLetter(std::string_view pointer) {
   return "";
 }
 
-std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage& page, ClaimFormKind kind) {
+std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage& page, ClaimFormKind kind,
+                                       FormTextUse use) {
   const FormValues v(claims, page.claim, page.occurrence);
+  const Placer p(use);
   std::vector<std::string> text(kFormTextLines);
-  const std::string pad(35, ' ');
-  text[3] = pad + v.claimValue("PAYERNAME");
-  text[4] = pad + v.claimValue("PAYERADDR1");
+  constexpr std::size_t kPayerColumn = 35;
+  constexpr std::size_t kPayerCells = 45;
+  p.put(text[3], kPayerColumn, v.claimValue("PAYERNAME"), kPayerCells);
+  p.put(text[4], kPayerColumn, v.claimValue("PAYERADDR1"), kPayerCells);
   const std::string city = v.claimValue("PAYERCITY");
   const std::string state = v.claimValue("PAYERSTATE");
   const std::string zip = v.claimValue("PAYERZIP");
   const std::string address2 = v.claimValue("PAYERADDR2");
   if (!blank(address2)) {
-    text[5] = pad + address2;
-    text[6] = pad + city + state + zip;
+    p.put(text[5], kPayerColumn, address2, kPayerCells);
+    p.put(text[6], kPayerColumn, city + state + zip, kPayerCells);
   } else {
-    text[5] = pad + city + ", " + state + " " + zip;
+    p.put(text[5], kPayerColumn, city + ", " + state + " " + zip, kPayerCells);
   }
   const std::string filingCode = v.claimValue("SUBCLMTYPECODE");
-  placeAt(text[9], filingCodeColumn(filingCode), "X");
-  placeAt(text[9], 50, v.claimValue("SUBID"));
-  placePersonLines(text, v, kind);
+  p.put(text[9], filingCodeColumn(filingCode), "X", 1);
+  p.put(text[9], 50, v.claimValue("SUBID"), 30);
+  placePersonLines(text, v, kind, p);
   const std::string cause = upperTrimmed(v.claimValue("RELATEDCAUSECODE"));
-  if (cause == "AA") placeAt(text[21], 35, "X");
-  if (cause == "EM") placeAt(text[23], 35, "X");
-  if (cause == "OA") placeAt(text[25], 35, "X");
-  text[35] = v.claimValue("REFFNAME") + " " + v.claimValue("REFLNAME");
-  placeAt(text[35], 32, v.claimValue("REFID"));
-  text[39] = "   " + v.claimValue("DX1");
-  placeAt(text[39], 15, v.claimValue("DX2"));
-  placeAt(text[39], 29, v.claimValue("DX3"));
-  placeAt(text[39], 42, v.claimValue("DX4"));
-  placeServiceSlots(text, v, page.page, kind);
-  placeTaxIdLine(text[57], v, kind);
-  placeProviderLines(text, v, kind);
+  if (cause == "AA") p.put(text[21], 35, "X", 1);
+  if (cause == "EM") p.put(text[23], 35, "X", 1);
+  if (cause == "OA") p.put(text[25], 35, "X", 1);
+  p.put(text[35], 0, v.claimValue("REFFNAME") + " " + v.claimValue("REFLNAME"), 31);
+  p.put(text[35], 32, v.claimValue("REFID"), 17);
+  p.put(text[39], 3, v.claimValue("DX1"), 11);
+  p.put(text[39], 15, v.claimValue("DX2"), 13);
+  p.put(text[39], 29, v.claimValue("DX3"), 12);
+  p.put(text[39], 42, v.claimValue("DX4"), 7);
+  placeServiceSlots(text, v, page.page, kind, p);
+  placeTaxIdLine(text[57], v, kind, p);
+  placeProviderLines(text, v, kind, p);
   return text;
 }
 

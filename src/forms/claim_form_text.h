@@ -93,8 +93,16 @@ class FormValues {
   mutable int providerGroup_ = -1;
 };
 
+// What the lines are for: the text pages put each value at its column as it
+// stands; a printed form cuts each value to its box on the form (a value
+// running into the next one's column is cut before it) and has the
+// subscriber's telephone number at cell 68, clear of the sheet's edge.
+enum class FormTextUse { TextPage, PrintedForm };
+inline constexpr std::size_t kPrintedSubscriberPhoneColumn = 68;
+
 // The page's 72 lines; element 0 is line 1.
-std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage& page, ClaimFormKind kind);
+std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage& page, ClaimFormKind kind,
+                                       FormTextUse use = FormTextUse::TextPage);
 
 // Pages of one claim occurrence: the highest numbered line whose field
 // (PROC, DPROC, IREVCODE; 1 to 50) is not blank, divided by the lines a page

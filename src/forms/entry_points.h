@@ -28,7 +28,7 @@ namespace qv::forms {
 std::string CTL702PRTI(const listings::ClaimListCall& call, int nFirst, int nLast);
 // CTL702PRTU: a diagnosis pointer's letter.
 std::string CTL702PRTU(const std::string& cPointer);
-// V7PRNTLINE: one line, character by character (printFormLine).
+// V7PRNTLINE: one line, each run of characters in its cells (printFormLine).
 void V7PRNTLINE(print::PageSink& oPrinter, double nCol, double nRow, double nStep, const std::string& cText,
                 const print::PrintFont& oFont);
 // CTL702PRTK: the "Form Alignment Offset" dialog; the form.cfg text written last.
@@ -38,14 +38,14 @@ std::string CTL702PRTL(const std::filesystem::path& cFile, const std::string& cV
                        const std::string& cHorizontal, const std::string& cArtSwitch, const std::string& cRevision);
 // CTL702PRTN: the text pages of claims nFirst..nLast.
 std::string CTL702PRTN(const listings::ClaimListCall& call, int nFirst, int nLast);
-// CTL702PRTM: test.pdf of claims nFirst..nLast.
+// CTL702PRTM: the CMS-1500 PDF of claims nFirst..nLast, in the file asked for.
 void CTL702PRTM(const listings::ClaimListCall& call, int nFirst, int nLast);
-// CTL702PRTO: the form images; "" or "ERROR PLEN=0".
+// CTL702PRTO: the form images, one file a page; "" or "ERROR PLEN=0".
 std::string CTL702PRTO(const listings::ClaimListCall& call, int nFirst, int nLast);
 // CTL702PRTP: the CMS-1500 output chooser for claims 1..nLast.
 void CTL702PRTP(const listings::ClaimListCall& call, int nLast);
 
-// CTL702PRTV: the CMS-1450 chooser for claims 1..nLast ("Print" prints).
+// CTL702PRTV: the CMS-1450 chooser for claims 1..nLast (Print, PDF, Image).
 void CTL702PRTV(const listings::ClaimListCall& call, int nLast);
 // CTL702PRTW: CMS-1450 on the printer; "" or "ERROR PLEN=0".
 std::string CTL702PRTW(const listings::ClaimListCall& call, int nFirst, int nLast);

@@ -22,12 +22,4 @@ FormFont formFontOf(char letter, int fallbackPoints) {
   return {kFamilies[index % 4], 8 + 2 * (index / 4)};
 }
 
-print::PrintFont printFontOf(const FormFont& font, double dotsPerInchY) {
-  print::PrintFont printFont;
-  printFont.family = font.family;
-  printFont.height = font.points * dotsPerInchY / 72.0;
-  printFont.width = 0;  // each character is placed in its own cell
-  return printFont;
-}
-
 }  // namespace qv::forms

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "print/print_grid.h"
 
 namespace qv::forms {
 
@@ -21,12 +20,11 @@ char formFlag(const std::string& flags, std::size_t position);
 // The font a letter of position 29 names: A, E, I Arial; B, F, J Courier
 // New; C, G, K Times New Roman; D, H, L the sans serif font; 8, 10 or 12
 // points by row. Any other letter gives Times New Roman in the fallback size.
+// The printed forms take its size; they print in the fixed-pitch face.
 struct FormFont {
   std::string family;
   int points = 10;
 };
 FormFont formFontOf(char letter, int fallbackPoints);
-// The font as a print font on a device of this vertical resolution.
-print::PrintFont printFontOf(const FormFont& font, double dotsPerInchY);
 
 }  // namespace qv::forms

@@ -47,6 +47,15 @@ void PageRecorder::image(const CellRect& cells, const std::filesystem::path& fil
                    number(cells.right) + " " + file.string());
 }
 
+void PageRecorder::frame(const CellRect& cells, double penPoints) {
+  if (pages_.empty()) beginPage(printGrid(dotsPerInchX_, dotsPerInchY_, PageOrientation::Portrait));
+  RecordedItem item{RecordedItem::Kind::Frame, cells.top, cells.left, {}, {}, cells};
+  item.penPoints = penPoints;
+  pages_.back().items.push_back(std::move(item));
+  steps_.push_back("frame " + number(cells.top) + " " + number(cells.left) + " " + number(cells.bottom) + " " +
+                   number(cells.right) + " " + number(penPoints));
+}
+
 void PageRecorder::endPage() { steps_.push_back("end page"); }
 
 bool PageRecorder::endDocument(std::string&) {

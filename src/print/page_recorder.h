@@ -15,12 +15,13 @@
 namespace qv::print {
 
 struct RecordedItem {
-  enum class Kind { Text, Image } kind = Kind::Text;
+  enum class Kind { Text, Image, Frame } kind = Kind::Text;
   double row = 0;      // text: the top of its cell
   double column = 0;
   PrintFont font;
   std::string text;    // text: its bytes; image: the picture file
-  CellRect cells;      // image only
+  CellRect cells;      // image and frame
+  double penPoints = 0;  // frame only
 };
 
 struct RecordedPage {
@@ -40,6 +41,7 @@ class PageRecorder : public PageSink {
   void beginPage(const PrintGrid& grid) override;
   void text(double row, double column, const PrintFont& font, const std::string& text) override;
   void image(const CellRect& cells, const std::filesystem::path& file) override;
+  void frame(const CellRect& cells, double penPoints) override;
   void endPage() override;
   bool endDocument(std::string& error) override;
   void discard() override;
@@ -59,6 +61,7 @@ class PageRecorder : public PageSink {
   //                                      a font other than the page's print
   //                                      font adds " [font <family> <h>x<w>]")
   //   image <top> <left> <bottom> <right> <file>
+  //   frame <top> <left> <bottom> <right> <pen points>
   //   end page
   //   end document | discarded
   std::string describe() const;

@@ -48,6 +48,13 @@ class PageSink {
   virtual void text(double row, double column, const PrintFont& font, const std::string& text) = 0;
   // A picture file stretched over the cells.
   virtual void image(const CellRect& cells, const std::filesystem::path& file) = 0;
+  // The outline of a rectangle of the page (a line when it has no height or
+  // no width), drawn with a pen penPoints wide (1/72 inch): the boxes of the
+  // claim forms' own pictures. A sink that draws no rules leaves it out.
+  virtual void frame(const CellRect& cells, double penPoints) {
+    (void)cells;
+    (void)penPoints;
+  }
   virtual void endPage() = 0;
   // Ends the document: the printer's preview opens, a file is written.
   // False with a reason when that cannot be done.
@@ -62,5 +69,13 @@ using PrinterSinkMaker = std::function<std::unique_ptr<PageSink>()>;
 void registerPrinterSink(PrinterSinkMaker maker);
 // A new sink on the default printer, nullptr when none is registered.
 std::unique_ptr<PageSink> makePrinterSink();
+
+// A PDF file of Letter pages written when the document ends. The Qt
+// screens register it; without it (batch runs without Qt's painting, some
+// tests) there is none.
+using PdfFileSinkMaker = std::function<std::unique_ptr<PageSink>(const std::filesystem::path& file)>;
+void registerPdfFileSink(PdfFileSinkMaker maker);
+// A new sink writing the file, nullptr when none is registered.
+std::unique_ptr<PageSink> makePdfFileSink(const std::filesystem::path& file);
 
 }  // namespace qv::print

@@ -1,9 +1,11 @@
-// The printed CMS-1500 on a recording printer: every character in its own
-// cell from the origin moved by form.cfg, the picture only with ARTSWITCH
-// on, the font of the settings, the printer errors; and form.cfg as the
+// The printed CMS-1500 on a recording printer: every run of characters in
+// its cells from the origin moved by form.cfg, the picture only with
+// ARTSWITCH on (the user's file, else the one drawn), the fixed-pitch font
+// in the size of the settings, the printer errors; and form.cfg as the
 // alignment dialog leaves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "forms/entry_points.h"
@@ -20,8 +22,8 @@ using namespace qv;
 using namespace qv::forms;
 
 // The printer steps expected for the hand-written page of claim 3 (the last
-// page of the golden text pages): lines 4 to 64, one text step per
-// character that is not a blank, from the origin row and column.
+// page of the golden text pages): lines 4 to 64, one text step per run of
+// characters between blanks, from the origin row and column.
 std::string expectedClaim3Steps(double row0, double column0) {
   const std::string text = qvtest::readFile(qvtest::fixture("forms/837p_forms.pages72.txt"));
   const std::vector<std::string_view> lines = splitLines(text);
@@ -30,25 +32,40 @@ std::string expectedClaim3Steps(double row0, double column0) {
   char buffer[64];
   for (std::size_t line = 4; line <= 64; ++line) {
     const std::string_view l = lines[first + line - 1];
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      if (l[i] == ' ') continue;
+    for (std::size_t i = 0; i < l.size();) {
+      if (l[i] == ' ') {
+        ++i;
+        continue;
+      }
+      const std::size_t end = std::min(l.find(' ', i), l.size());
       std::snprintf(buffer, sizeof buffer, "text %.2f %.2f ", row0 + static_cast<double>(line - 4),
                     column0 + static_cast<double>(i));
-      out += buffer + std::string(1, l[i]) + "\n";
+      out += buffer + std::string(l.substr(i, end - i)) + "\n";
+      i = end;
     }
   }
   return out;
 }
 
-TEST(FormPrinter, EachCharacterInItsCellFromTheOriginAndTheOffsets) {
+// The record without the steps of the drawn form picture (its boxes and
+// their captions in the small Arial type).
+std::string withoutDrawnPicture(const std::string& described) {
+  std::string out;
+  for (std::string_view line : splitLines(described))
+    if (!line.starts_with("frame ") && line.find("[font Arial") == std::string_view::npos)
+      out += std::string(line) + "\n";
+  return out;
+}
+
+TEST(FormPrinter, EachRunInItsCellsFromTheOriginAndTheOffsets) {
   qvtest::FormsFixture f;
   struct Case {
     const char* name;
     std::string config;  // form.cfg ("" none)
     bool picture;        // A1585.V7X in the folder
     double row0, column0;
-    bool pictureDrawn;
-    bool alerted;
+    bool pictureFileDrawn;
+    bool outlineDrawn;   // the program's own picture
   };
   const Case cases[] = {
       {"no form.cfg", "", true, 0.30, 0.01, true, false},
@@ -58,7 +75,8 @@ TEST(FormPrinter, EachCharacterInItsCellFromTheOriginAndTheOffsets) {
       {"preprinted forms, tags in any case",
        "<artswitch>OFF</artswitch><VERTICAL>  0</VERTICAL><HORIZONTAL>  0</HORIZONTAL>", true, 0.30, 0.01, false,
        false},
-      {"picture missing", "", false, 0.30, 0.01, false, true},
+      {"no picture file: the form drawn by the program", "", false, 0.30, 0.01, false, true},
+      {"no picture file, preprinted forms", "<ARTSWITCH>OFF</ARTSWITCH>", false, 0.30, 0.01, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,10 +90,13 @@ TEST(FormPrinter, EachCharacterInItsCellFromTheOriginAndTheOffsets) {
     qvtest::RecordingPrinter printer(recorder);
     EXPECT_EQ(CTL702PRTI(f.call(), 3, 3), "");
     std::string expected = "document  CMS-1500 Printing/Preview \npage 1 portrait\n";
-    if (c.pictureDrawn) expected += "image 0.00 0.00 62.00 80.00 " + (dir / "a1585.v7x").string() + "\n";
+    if (c.pictureFileDrawn) expected += "image 0.00 0.00 62.00 80.00 " + (dir / "a1585.v7x").string() + "\n";
     expected += expectedClaim3Steps(c.row0, c.column0) + "end page\nend document\n";
-    EXPECT_EQ(recorder.describe(), expected);
-    EXPECT_EQ(ui.promptsOf("alert").size(), c.alerted ? 1u : 0u);
+    EXPECT_EQ(withoutDrawnPicture(recorder.describe()), expected);
+    const bool framed = recorder.describe().find("\nframe ") != std::string::npos;
+    EXPECT_EQ(framed, c.outlineDrawn);
+    // No picture is no fault: nothing is asked or told.
+    EXPECT_TRUE(ui.promptsOf("alert").empty());
     ASSERT_EQ(ui.promptsOf("notice").size(), 1u);
     EXPECT_EQ(ui.promptsOf("notice")[0].title, " Printing/Preview...");
     EXPECT_EQ(ui.promptsOf("notice")[0].text, "CMS-1500 Printing/Preview");
@@ -95,8 +116,12 @@ TEST(FormPrinter, PagesOfTheRangeAndTheGridOfTheSheet) {
   const print::PrintGrid& grid = recorder.pages()[0].grid;
   EXPECT_DOUBLE_EQ(grid.lineHeight, 300.0 * 11 / 66);
   EXPECT_DOUBLE_EQ(grid.columnWidth, 600.0 * 8.5 / 85);
-  // Without form.cfg and without the picture: one alert for the whole run.
-  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+  // Without form.cfg and without a picture file: the form drawn on every
+  // page, no alert.
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  for (const print::RecordedPage& page : recorder.pages())
+    EXPECT_TRUE(std::any_of(page.items.begin(), page.items.end(),
+                            [](const print::RecordedItem& i) { return i.kind == print::RecordedItem::Kind::Frame; }));
 }
 
 TEST(FormPrinter, NoUsablePrinterGivesTheErrorAndPrintsNothing) {
@@ -130,13 +155,14 @@ TEST(FormPrinter, FontOfPosition29) {
     EXPECT_EQ(font.family, c.family) << c.letter;
     EXPECT_EQ(font.points, c.points) << c.letter;
   }
-  // Through the settings file, on the printed page.
+  // Through the settings file, on the printed page: the size of the letter
+  // in the fixed-pitch face, each character one cell (0.1 inch) wide.
   qvtest::FormsFixture f;
   qvtest::TempDir dir;
   qvtest::CurrentDir here(dir.path());
-  for (const auto& [key, family, points] : {std::tuple{"FONT=SANSERIF8", "Sans Serif", 8},
-                                            std::tuple{"FONT=ARIAL12", "Arial", 12},
-                                            std::tuple{"", "Times New Roman", 10}}) {
+  qvtest::writeFile(dir / "form.cfg", "<ARTSWITCH>OFF</ARTSWITCH>");
+  for (const auto& [key, points] :
+       {std::pair{"FONT=SANSERIF8", 8}, std::pair{"FONT=ARIAL12", 12}, std::pair{"", 10}}) {
     qvtest::writeFile(dir / "v7.ini", std::string("[CMS1500]\r\n") + key + "\r\n");
     ScriptedUi ui;
     UiScope scope{ui};
@@ -145,8 +171,9 @@ TEST(FormPrinter, FontOfPosition29) {
     CTL702PRTI(f.call(), 3, 3);
     ASSERT_FALSE(recorder.pages().empty());
     const print::RecordedItem& item = recorder.pages()[0].items.front();
-    EXPECT_EQ(item.font.family, family) << key;
+    EXPECT_EQ(item.font.family, "Courier New") << key;
     EXPECT_DOUBLE_EQ(item.font.height, points * 1200.0 / 72) << key;
+    EXPECT_DOUBLE_EQ(item.font.width, 120.0) << key;
   }
 }
 

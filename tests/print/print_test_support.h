@@ -34,6 +34,7 @@ class ForwardingSink : public qv::print::PageSink {
   void image(const qv::print::CellRect& cells, const std::filesystem::path& file) override {
     target_.image(cells, file);
   }
+  void frame(const qv::print::CellRect& cells, double penPoints) override { target_.frame(cells, penPoints); }
   void endPage() override { target_.endPage(); }
   bool endDocument(std::string& error) override { return target_.endDocument(error); }
   void discard() override { target_.discard(); }

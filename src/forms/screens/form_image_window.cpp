@@ -1,7 +1,8 @@
-// The form images: each page drawn off-screen on a 712 × 920 picture, saved
-// as BMP and TIFF, and the first shown in the window "test".
-#include <QFont>
-#include <QFontMetricsF>
+// The form images: each page painted off-screen on a 712 × 920 picture as
+// the printer paints it, saved in the chosen format, and the first shown in
+// the window "test".
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -13,8 +14,9 @@
 #include "base/state.h"
 #include "forms/form_outputs.h"
 #include "forms/screens/form_screens.h"
+#include "platform/files/files.h"
 #include "platform/kit/qt/dialog.h"
-#include "platform/kit/qt/text.h"
+#include "print/screens/page_painter.h"
 
 namespace qv::forms {
 
@@ -22,14 +24,31 @@ namespace {
 
 constexpr int kImageWidth = 712;
 constexpr int kImageHeight = 920;
-constexpr double kLineHeight = kImageHeight / 66.0;
-constexpr double kCellWidth = kImageWidth / 85.0;
 
-bool saveImage(const QImage& image, const std::filesystem::path& file, const char* format, std::string& error) {
-  QImageWriter writer(kit::pathToQt(file.string()), format);
-  if (writer.write(image)) return true;
-  error = file.filename().string() + " cannot be written: " + writer.errorString().toStdString() + ".";
-  return false;
+const char* qtImageFormat(FormImageFormat format) {
+  switch (format) {
+    case FormImageFormat::Bmp: return "bmp";
+    case FormImageFormat::Jpg: return "jpg";
+    case FormImageFormat::Tif: break;
+  }
+  return "tiff";
+}
+
+bool saveImage(const QImage& image, const std::filesystem::path& file, FormImageFormat format, std::string& error) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, qtImageFormat(format));
+  if (!writer.write(image)) {
+    error = file.filename().string() + " cannot be written: " + writer.errorString().toStdString() + ".";
+    return false;
+  }
+  std::error_code ec;
+  if (!replaceFile(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), ec)) {
+    error = file.filename().string() + " cannot be written: " + ec.message() + ".";
+    return false;
+  }
+  return true;
 }
 
 void showImageWindow(const QImage& image) {
@@ -47,37 +66,29 @@ void showImageWindow(const QImage& image) {
 
 }  // namespace
 
-QImage drawFormImage(const FormImagePage& page, int horizontalOffset) {
+QImage drawFormImage(const print::RecordedPage& page) {
   QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
   image.fill(Qt::white);
+  // The picture's resolution is that of the sheet it stands for, so fonts
+  // are sized in its pixels.
+  const double dotsPerInch = kImageWidth / print::paperWidthInches(print::PageOrientation::Portrait);
+  image.setDotsPerMeterX(static_cast<int>(dotsPerInch / 0.0254));
+  image.setDotsPerMeterY(static_cast<int>(dotsPerInch / 0.0254));
   QPainter painter(&image);
-  QFont font(QStringLiteral("Courier New"));
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(static_cast<int>(kLineHeight));
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  const double ascent = QFontMetricsF(font, &image).ascent();
-  for (std::size_t line = 4; line <= 64 && line <= page.lines.size(); ++line) {
-    const std::string& text = page.lines[line - 1];
-    const double top = 1 + static_cast<double>(line - 1) * kLineHeight;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == ' ') continue;
-      const double left = kCellWidth + horizontalOffset + static_cast<double>(i) * kCellWidth;
-      painter.drawText(QPointF(left, top + ascent), kit::toQt(std::string(1, text[i])));
-    }
-  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  print::PagePainter pagePainter(&image);
+  pagePainter.paint(painter, page, dotsPerInch);
   return image;
 }
 
-bool paintFormImages(const std::vector<FormImagePage>& pages, int horizontalOffset,
-                     const std::filesystem::path& folder, std::string& error) {
+bool paintFormImages(const std::vector<print::RecordedPage>& pages, FormImageFormat format,
+                     const std::vector<std::filesystem::path>& files, std::string& error) {
   QImage first;
-  for (std::size_t n = 1; n <= pages.size(); ++n) {
-    const QImage image = drawFormImage(pages[n - 1], horizontalOffset);
-    const std::string stem = n == 1 ? "test" : "test_" + std::to_string(n);
-    if (!saveImage(image, folder / (stem + ".bmp"), "bmp", error)) return false;
-    if (!saveImage(image, folder / (stem + ".tif"), "tiff", error)) return false;
-    if (n == 1) first = image;
+  for (std::size_t n = 0; n < pages.size() && n < files.size(); ++n) {
+    const QImage image = drawFormImage(pages[n]);
+    if (!saveImage(image, files[n], format, error)) return false;
+    if (n == 0) first = image;
   }
   // A run without the desktop (a batch mode) writes the files only.
   if (!first.isNull() && state().RunMode == 0) showImageWindow(first);

@@ -26,12 +26,13 @@ AlignmentAnswer runAlignmentDialog(const FormConfig& current);
 // "Continue", nothing when closed otherwise.
 std::optional<std::string> runPasteDialog();
 
-// One page's picture: lines 4 to 64 of the page, each character in its
-// cell, moved right by the offset.
-QImage drawFormImage(const FormImagePage& page, int horizontalOffset);
-// Saves test.bmp / test.tif (test_<n>.* for page n > 1) in the folder and
-// shows the first in the window "test".
-bool paintFormImages(const std::vector<FormImagePage>& pages, int horizontalOffset,
-                     const std::filesystem::path& folder, std::string& error);
+// One page's picture: 712 × 920 pixels for the sheet, the page painted as
+// the printer paints it.
+QImage drawFormImage(const print::RecordedPage& page);
+// Saves each page's picture in the format as its file (written to a
+// temporary name and renamed) and shows the first in the window "test" on
+// the desktop.
+bool paintFormImages(const std::vector<print::RecordedPage>& pages, FormImageFormat format,
+                     const std::vector<std::filesystem::path>& files, std::string& error);
 
 }  // namespace qv::forms

@@ -57,6 +57,11 @@ enum class PrintOrientation { Portrait, Landscape };
 
 // The claimForms mode of the "CMS-1450" button of institutional claims.
 inline constexpr int kCms1450FormChooser = 1450;
+// The claimForms modes of the "ADA Form" buttons of dental claims: the
+// claim list's (Print, PDF or Image) and the claim data dialog's (printed
+// at once).
+inline constexpr int kAdaFormChooser = 1588;
+inline constexpr int kAdaFormPrinter = 1589;
 
 struct ClaimListServices {
   // The windows.

@@ -63,6 +63,9 @@ class ClaimDataWindow : public QWidget {
     if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
         claimListServices().claimForms(105, listCall(), call_.claim, call_.claim);
       });
+    if (extended && view_.claimType().starts_with("DENTAL")) addButton(this, buttons, "ADA Form", [this] {
+        claimListServices().claimForms(kAdaFormPrinter, listCall(), call_.claim, call_.claim);
+      });
     addButton(this, buttons, "Print", [this] { print(); });
     addButton(this, buttons, "Exit", [this] { close(); });
     buttons->addStretch();

@@ -149,6 +149,8 @@ class ClaimListWindow : public QWidget {
         lower->addWidget(button(this, "CMS-1500", [this] { claimForms(0); }), 0, 2);
       else if (claimType_.starts_with("INSTITUTIONAL"))
         lower->addWidget(button(this, "CMS-1450", [this] { claimForms(kCms1450FormChooser); }), 0, 2);
+      else if (claimType_.starts_with("DENTAL"))
+        lower->addWidget(button(this, "ADA Form", [this] { claimForms(kAdaFormChooser); }), 0, 2);
       lower->addWidget(button(this, "Create 276", [this] { createStatusFiles(); }), 0, 3);
       lower->addWidget(button(this, "Format", [this] { formatReportOfList(); }), 1, 2);
       lower->addWidget(button(this, "Export", [this] { exportClaims(); }), 1, 3);

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 #include <algorithm>
 #include <map>
@@ -85,6 +86,15 @@ void PagePainter::paint(QPainter& painter, const RecordedPage& page, double dots
   painter.translate(origin, origin);
   painter.scale(scale, scale);
   for (const RecordedItem& item : page.items) {
+    if (item.kind == RecordedItem::Kind::Frame) {
+      const QRectF box(QPointF(columnToDevice(grid, item.cells.left), rowToDevice(grid, item.cells.top)),
+                       QPointF(columnToDevice(grid, item.cells.right), rowToDevice(grid, item.cells.bottom)));
+      painter.setPen(QPen(Qt::black, item.penPoints * dotsPerInch / 72.0));
+      painter.setBrush(Qt::NoBrush);
+      if (box.height() == 0 || box.width() == 0) painter.drawLine(box.topLeft(), box.bottomRight());
+      else painter.drawRect(box);
+      continue;
+    }
     if (item.kind == RecordedItem::Kind::Image) {
       const QRectF target(columnToDevice(grid, item.cells.left), rowToDevice(grid, item.cells.top),
                           columnToDevice(grid, item.cells.right - item.cells.left),

@@ -117,6 +117,34 @@ class SegmentMasker {
   }
   // The end of the segment: the digits of a date still held.
   void end(std::string& out) { date_.end(out); }
+  // A run of bytes holding no separator, sub-element separator or
+  // terminator, at once: what put does byte by byte.
+  void putRun(std::string& out, std::string_view run) {
+    const std::size_t room = kHeld - std::min(kHeld, current_.size());
+    current_.append(run.substr(0, room));
+    component_.append(run.substr(0, kHeld - std::min(kHeld, component_.size())));
+    const std::size_t from = out.size();
+    switch (mode_) {
+      case Mode::Keep: out.append(run); return;
+      case Mode::Text:
+        out.append(run);
+        maskInPlace(out.data() + from, run.size());
+        return;
+      case Mode::References:
+        out.append(run);
+        if (componentIndex_ >= 2) maskInPlace(out.data() + from, run.size());
+        return;
+      case Mode::Date:
+      case Mode::CompositeDates:
+        if (mode_ == Mode::CompositeDates && !isDateFormat(previousComponent_)) {
+          out.append(run);
+          return;
+        }
+        for (const char c : run) date_.put(out, c);
+        return;
+    }
+  }
+  bool isSeparator(char c) const { return c == separator_ || c == subSeparator_; }
 
  private:
   enum class Mode { Keep, Text, Date, References, CompositeDates };
@@ -265,6 +293,15 @@ class DeidentifyStream {
         if (firstLeft_ == 0) endSegment();
         continue;
       }
+      if (state_ == State::Masked) {  // a run inside an element at once
+        std::size_t end = i;
+        while (end < block.size() && block[end] != d_.terminator && !masker_.isSeparator(block[end])) ++end;
+        if (end > i) {
+          putMaskedRun(block.substr(i, end - i));
+          i = end;
+          continue;
+        }
+      }
       if (state_ == State::Copy) {  // a segment no rule names: up to its terminator at once
         const void* hit = std::memchr(block.data() + i, d_.terminator, block.size() - i);
         const std::size_t end =
@@ -380,6 +417,14 @@ class DeidentifyStream {
   void putMasked(char c) {
     const std::size_t before = out_.size();
     masker_.put(out_, c);
+    countMeaningful(before);
+  }
+  void putMaskedRun(std::string_view run) {
+    const std::size_t before = out_.size();
+    masker_.putRun(out_, run);
+    countMeaningful(before);
+  }
+  void countMeaningful(std::size_t before) {
     for (std::size_t j = out_.size(); j > before; --j)
       if (!isSegmentGap(out_[j - 1])) {
         meaningfulEnd_ = writer_.position() - (out_.size() - j);

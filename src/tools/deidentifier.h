@@ -7,7 +7,10 @@
 // The copy is written to a temporary name beside the source and renamed to
 // "DI_..." only when complete; the first failed read or write removes it and
 // says why. Bytes before the first ISA (a byte-order mark) and the line
-// breaks between segments are copied as they are.
+// breaks between segments are copied as they are. The file is read and
+// written in blocks, byte by byte through the masking, so the memory used
+// does not grow with the file or with its longest segment; a file with no
+// ISA in its first kIsaSearchBytes is refused before anything is read on.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +21,37 @@
 namespace qv {
 
 // Which elements are masked, by segment id (compared by its beginning) and
-// piece number (1 is the segment id, piece k is element k - 1).
+// piece number (1 is the segment id, piece k is element k - 1). Names,
+// addresses, telephone numbers and identifiers are masked whole; dates that
+// belong to a person (birth, service, admission, claim and payment dates)
+// keep their year and become the first of January of it, so the copy still
+// reads as dates of the same years.
 struct DeIdentificationRules {
-  // The elements masked in a segment of that id: bit k for element k, or
-  // every element.
   struct Masked {
-    std::uint32_t elements = 0;
-    bool all = false;
-    bool any() const { return all || elements != 0; }
+    std::uint32_t elements = 0;     // bit k: element k masked whole
+    bool all = false;               // every element masked whole
+    std::uint32_t dates = 0;        // bit k: element k is a date
+    bool datesAfterFormat = false;  // an element after "D8", "RD8", "DT" or "D6" is a date (DTP, DMG, PAT)
+    bool compositeDates = false;    // a component after a date format in a composite is a date (HI)
+    std::uint32_t references = 0;   // bit k: the components of element k after its first are masked (PLB)
+    bool any() const {
+      return all || elements != 0 || dates != 0 || datesAfterFormat || compositeDates || references != 0;
+    }
     bool element(int k) const { return k >= 1 && (all || (k < 32 && (elements >> k & 1u) != 0)); }
+    bool date(int k) const { return k >= 1 && k < 32 && (dates >> k & 1u) != 0; }
+    bool reference(int k) const { return k >= 1 && k < 32 && (references >> k & 1u) != 0; }
   };
   static Masked forSegment(std::string_view segmentId);
-  // True when the piece of a segment with that id is masked.
+  // True when the piece of a segment with that id is masked whole.
   static bool isMasked(std::string_view segmentId, int piece) { return forSegment(segmentId).element(piece - 1); }
 };
+
+// A date with its year kept: in every run of eight digits or more the first
+// four stay, the next four become "0101" and any further digits "0"
+// ("20050314" -> "20050101", "20050314-20050325" -> "20050101-20050101",
+// "200503141230" -> "200501010000"); a shorter run, which holds no year,
+// becomes all "0"; letters become "X" or "x".
+std::string maskDate(std::string_view text);
 
 // Digits to "0", "A"-"Z" to "X", "a"-"z" to "x"; the rest unchanged.
 std::string maskText(std::string_view text);
@@ -43,6 +63,9 @@ std::string maskSegment(std::string_view segmentWithTerminator, char elementSepa
 
 // The number of pieces: 1 + the separators before the segment's last byte.
 int countPieces(std::string_view segment, char separator);
+
+// How far into a file its ISA is looked for.
+inline constexpr std::size_t kIsaSearchBytes = std::size_t(1) << 16;
 
 // The name of the copy of source: "DI_" + its file name, in its folder.
 std::filesystem::path deidentifiedCopyName(const std::filesystem::path& source);

@@ -8,6 +8,7 @@
 #include "base/not_available.h"
 #include "base/settings.h"
 #include "platform/files/files.h"
+#include "platform/files/read_only.h"
 #include "platform/kit/cp1252.h"
 #include "platform/kit/ui.h"
 
@@ -125,7 +126,8 @@ bool saveSettingsFileText(const fs::path& file, std::string_view editorText) {
   }
   std::error_code ec;
   if (!replaceFile(file, bytes, ec)) {
-    ui().alert(file.filename().string() + " was not saved: " + ec.message() + " (" + file.string() +
+    const std::string why = isReadOnlyFile(file) ? "the file is read-only" : ec.message();
+    ui().alert(file.filename().string() + " was not saved: " + why + " (" + file.string() +
                "). The file is unchanged.");
     return false;
   }

@@ -1,5 +1,6 @@
 #include "writers/claim_writers.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,15 @@ RequestProvider requestProviderOf(const ClaimValues& values) {
   return p;
 }
 
+// The claim's service dates as an RD8 range: a single date as the range of
+// that day, a range (the claim's own RD8) as it stands; "" without a date.
+std::string serviceDateRange(std::string_view dates) {
+  const std::string text(trimBlanks(dates));
+  if (text.empty() || text == "-") return {};
+  if (text.find('-') != std::string::npos) return text;
+  return text + "-" + text;
+}
+
 void addRequestProvider(SegmentList& out, const RequestProvider& provider) {
   out.add({"NM1", "1P", "2", provider.name, "", "", "", "", provider.idCode.starts_with("XX") ? "XX" : "SV",
            provider.id});
@@ -92,7 +102,12 @@ void addRequestParties(SegmentList& out, const ClaimValues& first, bool withHl) 
 // none, under the provider HL parent.
 void addRequestClaim(SegmentList& out, const ClaimValues& claim, int hl, int parent = 3) {
   if (hl > 0) out.add({"HL", std::to_string(hl), std::to_string(parent), "22", "0"});
-  out.add({"DMG", "D8", claim.claim("SUBDOB"), claim.claim("SUBSEX")});
+  // A request without a birth date or service date leaves the optional
+  // segment out: "DMG*D8" alone or "RD8*-" is no date a payer can read.
+  // (The name fragment, hl 0, lists every element of the form as it is.)
+  const bool fragment = hl == 0;
+  if (const std::string born(trimBlanks(claim.claim("SUBDOB"))); fragment || !born.empty())
+    out.add({"DMG", "D8", born, claim.claim("SUBSEX")});
   out.add({"NM1", "QC", "1", claim.claim("SUBLNAME"), claim.claim("SUBFNAME"), claim.claim("SUBMI"), "", "", "MI",
            claim.claim("SUBID")});
   out.add({"TRN", "1", claim.claim("CLAIMID")});
@@ -100,8 +115,8 @@ void addRequestClaim(SegmentList& out, const ClaimValues& claim, int hl, int par
     out.add({"REF", "BLT", pos + claim.claim("FREQUENCYCODE")});
   if (const std::string record = claim.claim("MEDICALRECORDNUMBER"); !blank(record)) out.add({"REF", "EA", record});
   out.add({"AMT", "T3", claim.claim("CLAIMAMT")});
-  const std::string dos = claim.claim("DOS1");
-  out.add({"DTP", "232", "RD8", dos + "-" + dos});
+  if (const std::string range = serviceDateRange(claim.claim("DOS1")); fragment || !range.empty())
+    out.add({"DTP", "232", "RD8", fragment ? range + "-" : range});
 }
 
 // The request form (BHT, the parties, the claims) in an envelope of the
@@ -113,7 +128,9 @@ std::string requestForm(const ClaimSelection& claims, const EnvelopeKind& kind, 
   if (!envelope) return {};
   const std::tm now = envelopeNow();
   SegmentList body(envelope->separators);
-  body.add({"BHT", "0010", "13", "", envelopeDateTimeOf(now).ccyymmdd});
+  // BHT03 names the request for the payer's answer (277) to refer to: the
+  // interchange control number it goes out under.
+  body.add({"BHT", "0010", "13", envelope->header.isa13, envelopeDateTimeOf(now).ccyymmdd});
   addRequestParties(body, ClaimValues(claims, selected.front()), true);
   // Each subscriber hangs under its own billing provider: the first
   // claim's is HL 3; a claim of another provider opens a provider HL of its
@@ -157,6 +174,35 @@ bool endsClaim(std::string_view id) {
   for (std::string_view stop : {"SE", "GE", "IEA", "ST", "GS", "ISA"})
     if (id == stop) return true;
   return false;
+}
+
+// The HL numbers of a copy that holds only some of the file's HL rows: the
+// copied HLs numbered from 1 in order, each parent the new number of the
+// copied HL its source parent names, and HL04 "1" when a copied HL hangs
+// under it, else "0" (a reader checks the tree of the copy, not the
+// source's). Rows that are not HLs get an empty id.
+struct HlNumbers {
+  std::string id, parent, child;
+};
+std::vector<HlNumbers> renumberedHierarchy(const SegmentTable& table, const std::vector<std::size_t>& rows) {
+  std::vector<HlNumbers> out(rows.size());
+  std::map<std::string, std::string> renamed;  // source HL01 -> copy HL01
+  std::vector<std::size_t> hls;
+  int next = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (claims::rowId(table, rows[i]) != "HL") continue;
+    const std::string source = elementText(table, rows[i], 1);
+    out[i].id = std::to_string(++next);
+    const auto parent = renamed.find(elementText(table, rows[i], 2));
+    if (parent != renamed.end()) out[i].parent = parent->second;
+    renamed[source] = out[i].id;
+    out[i].child = "0";
+    hls.push_back(i);
+  }
+  for (const std::size_t i : hls)
+    for (const std::size_t j : hls)
+      if (!out[i].parent.empty() && out[j].id == out[i].parent) out[j].child = "1";
+  return out;
 }
 
 }  // namespace
@@ -225,24 +271,27 @@ std::string copyClaimAs837Interchange(const SegmentTable& table, const ClaimStar
   X12OutputSeparators separators;
   separators.element = separator;
   separators.terminator = table.delimiters().terminator;
-  std::string out;
-  long long setSegments = 0;
-  auto copy = [&](std::size_t k) {
-    appendSegmentFromId(out, claims::rowText(table, k), separator);
-    out += separators.terminator;
-    if (k >= st) ++setSegments;
-  };
-  copy(isa);
-  copy(gs);
-  copy(st);
-  for (std::size_t k = st + 1; k < unit.first && id(k) != "HL"; ++k) copy(k);
+  std::vector<std::size_t> rows = {isa, gs, st};
+  for (std::size_t k = st + 1; k < unit.first && id(k) != "HL"; ++k) rows.push_back(k);
   if (provider != 0) {
-    copy(provider);
-    for (std::size_t k = provider + 1; k < unit.first && id(k) != "HL"; ++k) copy(k);
+    rows.push_back(provider);
+    for (std::size_t k = provider + 1; k < unit.first && id(k) != "HL"; ++k) rows.push_back(k);
   }
   for (std::size_t k = unit.first; k < unit.end && !endsClaim(id(k)) && !(k > unit.first && isHlOfLevel(table, k, "20"));
        ++k)
-    copy(k);
+    rows.push_back(k);
+  const std::vector<HlNumbers> hl = renumberedHierarchy(table, rows);
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (hl[i].id.empty()) {
+      appendSegmentFromId(out, claims::rowText(table, rows[i]), separator);
+      out += separators.terminator;
+    } else {
+      out += x12SegmentText({"HL", hl[i].id, hl[i].parent, elementText(table, rows[i], 3), hl[i].child}, separators,
+                            false);
+    }
+  }
+  const long long setSegments = static_cast<long long>(rows.size()) - 2;  // ST on, without ISA and GS
   return out + x12SegmentText({"SE", std::to_string(setSegments + 1), elementText(table, st, 2)}, separators, false) +
          x12SegmentText({"GE", "1", elementText(table, gs, 6)}, separators, false) +
          x12SegmentText({"IEA", "1", elementText(table, isa, 13)}, separators, false);

@@ -7,6 +7,7 @@
 #include "platform/files/files.h"
 #include "remits/remit_fields.h"
 #include "writers/x12_settings.h"
+#include "x12/exact_decimal.h"
 
 namespace qv::writers {
 
@@ -78,27 +79,22 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
     body += x12SegmentText(std::move(elements), s, false);
     ++segments;
   };
-  // The payment: the codes of the set's BPR (not their texts), its amount
-  // and date; the set of the first claim written.
+  // The payment: the codes of the set's BPR (not their texts) and its date;
+  // the set of the first claim written. Its amount is what the claims
+  // written were paid (their CLP04), so the file balances; the set's own
+  // total holds claims the filter left out.
   const int first = claims.claim > 0 ? claims.claim : 1;
   const int last = claims.claim > 0 ? claims.claim : claims.claimCount;
   const remits::RemitSets sets(claims.table);
   const remits::RemitSetRows set = sets.of({claims.table, claims.starts, claims.numbering, first});
   const SegmentTable& setTable = set.tableFor(claims.table);
   auto header = [&](std::string_view name) { return remits::headerFieldValue(claims.table, set, name); };
-  std::size_t bpr = 0;
-  for (std::size_t k = set.rows.first; k < set.rows.end && bpr == 0; ++k)
-    if (setTable.id(k) == "BPR") bpr = k;
-  std::vector<std::string> payment = {"BPR", remits::elementOf(setTable, bpr, 1), header("TRANSTOTALPAYAMT"),
-                                      remits::elementOf(setTable, bpr, 3), remits::elementOf(setTable, bpr, 4)};
-  if (const std::string date = header("TRANSDATE"); !date.empty()) {
-    payment.resize(16);
-    payment.push_back(date);
+  std::size_t bpr = 0, trn = 0;
+  for (std::size_t k = set.rows.first; k < set.rows.end && (bpr == 0 || trn == 0); ++k) {
+    if (setTable.id(k) == "BPR" && bpr == 0) bpr = k;
+    if (setTable.id(k) == "TRN" && trn == 0) trn = k;
   }
-  if (bpr == 0) payment.resize(1);
-  add(std::move(payment));
-  add({"TRN"});
-
+  long long paid = 0;
   int written = 0;
   for (int k = first; k <= last; ++k) {
     meter.at(k, claims.claimCount);
@@ -106,6 +102,7 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
     if (filter.active() && !remits::claimPassesFilter(filter, claim, sets.of(claim))) continue;
     auto value = [&](std::string_view name) { return remits::claimFieldValue(claim, name); };
     add({"LX", std::to_string(++written)});
+    paid = addMillionths(paid, readExactDecimal(value("CLAIMTOTALPAID")).millionths);
     add({"CLP", value("CLAIMPATCTL"), value("CLAIMSTATUSCODE"), value("CLAIMTOTALCHARGE"), value("CLAIMTOTALPAID"),
          value("PATRESPONSIBLE"), value("FILIND"), value("PAYERCLAIMCODE"), value("FACILITYTYPECODE"),
          value("CLAIMFREQ")});
@@ -130,8 +127,20 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
       add(std::move(name));
     }
   }
-  return envelopeHeaderSegments(envelope->header, s, false, now) + body +
-         envelopeTrailerSegments(segments + 2, envelope->header, s, false);
+  std::vector<std::string> payment = {"BPR", remits::elementOf(setTable, bpr, 1), exactDecimalText(paid),
+                                      remits::elementOf(setTable, bpr, 3), remits::elementOf(setTable, bpr, 4)};
+  if (const std::string date = header("TRANSDATE"); !date.empty()) {
+    payment.resize(16);
+    payment.push_back(date);
+  }
+  if (bpr == 0) payment.resize(1);
+  // The trace of the payment (TRN01 to TRN03) names the check or transfer
+  // the claims were paid by; an empty TRN is no segment a reader takes.
+  std::vector<std::string> trace = {"TRN"};
+  for (int e = 1; trn != 0 && e <= 3; ++e) trace.push_back(remits::elementOf(setTable, trn, e));
+  const std::string head = x12SegmentText(std::move(payment), s, false) + x12SegmentText(std::move(trace), s, false);
+  return envelopeHeaderSegments(envelope->header, s, false, now) + head + body +
+         envelopeTrailerSegments(segments + 4, envelope->header, s, false);
 }
 
 }  // namespace qv::writers

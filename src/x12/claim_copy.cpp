@@ -1,7 +1,9 @@
 #include "x12/claim_copy.h"
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "x12/exact_decimal.h"
@@ -68,22 +70,142 @@ bool endsClaim(std::string_view id) {
   return false;
 }
 
+// An exact decimal in millionths, enough for any X12 amount: amounts are
+// never added in binary floating point.
+long long decimalUnits(std::string_view text) { return readExactDecimal(text).millionths; }
+
+// The segment with element `element` replaced by a value.
+std::string withElement(std::string_view segment, char separator, int element, std::string_view value) {
+  std::string out;
+  std::size_t index = 0, start = 0;
+  for (;;) {
+    const std::size_t end = segment.find(separator, start);
+    const std::string_view piece = segment.substr(start, end == std::string_view::npos ? end : end - start);
+    if (index > 0) out += separator;
+    out += static_cast<int>(index) == element ? value : piece;
+    ++index;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  for (; static_cast<int>(index) <= element; ++index) {
+    out += separator;
+    if (static_cast<int>(index) == element) out += value;
+  }
+  return out;
+}
+
+// What a copy that leaves claims out changes in each set it keeps: the
+// payment BPR02 is what the kept claims were paid (their CLP04) less the
+// provider adjustments kept, so the set still balances; the PLB pairs that
+// name a left-out claim (by its CLP01 or CLP07) go with it.
+struct ChosenSet {
+  long long paid = 0;  // millionths
+};
+struct ChosenClaims {
+  std::map<int, bool> kept;                   // by claim number
+  std::vector<ChosenSet> sets;                // by the set's place in the file (0: rows before any ST)
+  std::map<std::size_t, std::string> plbs;    // a kept PLB row's text with only its kept pairs (none: left out)
+};
+
+// The PLB at row k with only the pairs that take accepts by their reference
+// (the second component of the reason composite; a pair without a reason
+// is never taken); "" when none is. units gets the amounts taken.
+std::string plbWithPairs(const SegmentTable& table, std::size_t k,
+                         const std::function<bool(std::string_view reference)>& take, long long& units) {
+  const Delimiters& d = table.delimiters();
+  std::string out = "PLB" + std::string(1, d.element) + elementText(table, k, 1) + d.element + elementText(table, k, 2);
+  bool any = false;
+  for (int pair = 1; pair <= 6; ++pair) {
+    const std::string composite = elementText(table, k, 2 * pair + 1);
+    const std::string amount = elementText(table, k, 2 * pair + 2);
+    if (composite.empty() || !take(SegmentView::piece(composite, d.subElement, 2))) continue;
+    out += std::string(1, d.element) + composite + d.element + amount;
+    units = addMillionths(units, decimalUnits(amount));
+    any = true;
+  }
+  return any ? out : std::string();
+}
+
+// The PLB with the pairs that name a left-out claim removed.
+std::string keptPlbPairs(const SegmentTable& table, std::size_t k, const std::set<std::string>& leftOut,
+                         long long& units) {
+  auto kept = [&](std::string_view reference) {
+    return reference.empty() || leftOut.count(std::string(reference)) == 0;
+  };
+  return plbWithPairs(table, k, kept, units);
+}
+
+ChosenClaims chooseClaims(const SegmentTable& table, ClaimNumbering numbering, const std::function<bool(int)>& keep) {
+  ChosenClaims out;
+  out.sets.emplace_back();
+  std::set<std::string> leftOut;  // CLP01 and CLP07 of the set's left-out claims
+  int skipping = 0;
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
+    const std::string_view id = cleanId(table, k);
+    const int claim = numberOf(table.packedRow(k), numbering);
+    if (id == "ST") {
+      out.sets.emplace_back();
+      leftOut.clear();
+    }
+    if (id == "CLP") {
+      auto [at, fresh] = out.kept.try_emplace(claim, true);
+      if (fresh) at->second = keep(claim);
+      skipping = at->second ? 0 : claim;
+      if (!at->second) {
+        for (const int element : {1, 7})
+          if (std::string value = elementText(table, k, element); !value.empty()) leftOut.insert(std::move(value));
+      } else {
+        out.sets.back().paid = addMillionths(out.sets.back().paid, decimalUnits(elementText(table, k, 4)));
+      }
+      continue;
+    }
+    if (skipping != 0 && (endsClaim(id) || claim != skipping)) skipping = 0;
+    if (skipping != 0 || id != "PLB") continue;
+    long long units = 0;
+    std::string kept = keptPlbPairs(table, k, leftOut, units);
+    out.sets.back().paid = addMillionths(out.sets.back().paid, -units);
+    if (!kept.empty()) out.plbs.emplace(k, std::move(kept));
+  }
+  return out;
+}
+
 // Every row of the table with each SE recounted, leaving out the rows of
-// the claims that keep refuses (from the CLP to the end of the claim).
+// the claims that keep refuses (from the CLP to the end of the claim). When
+// claims are left out, each set's payment is recomputed, a provider group
+// (LX with its TS3 and TS2) left with no claim is left out as well, and so
+// are the provider adjustments of left-out claims (ChosenClaims).
 std::string copyChosenRows(const SegmentTable& table, ClaimNumbering numbering, const std::function<bool(int)>& keep) {
+  std::optional<ChosenClaims> chosen;
+  if (keep) chosen = chooseClaims(table, numbering, keep);
   InterchangeText out(table.delimiters());
   std::string control, groupControl, interchangeControl;
   int setsInGroup = 0, groupsInInterchange = 0;
+  std::size_t setIndex = 0;
+  std::vector<std::size_t> group;  // an LX and its TS3/TS2 not written until a claim of it is kept
   int skipping = 0;  // the claim whose rows are being left out
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     const std::string_view id = cleanId(table, k);
     const int claim = numberOf(table.packedRow(k), numbering);
-    if (id == "CLP") skipping = keep && !keep(claim) ? claim : 0;
+    if (id == "CLP") skipping = chosen && !chosen->kept[claim] ? claim : 0;
     else if (skipping != 0 && (endsClaim(id) || claim != skipping)) skipping = 0;
     if (skipping != 0) continue;
+    if (chosen) {
+      if (id == "LX") {
+        group.assign(1, k);
+        continue;
+      }
+      if (!group.empty() && (id == "TS3" || id == "TS2")) {
+        group.push_back(k);
+        continue;
+      }
+      if (id == "CLP")
+        for (const std::size_t g : group) out.write(cleanText(table, g), cleanId(table, g));
+      group.clear();
+    }
     if (id == "ST") {
       control = elementText(table, k, 2);
       ++setsInGroup;
+      ++setIndex;
     }
     if (id == "GS") {
       groupControl = elementText(table, k, 6);
@@ -108,44 +230,19 @@ std::string copyChosenRows(const SegmentTable& table, ClaimNumbering numbering, 
       out.writeTrailer("IEA", std::to_string(groupsInInterchange), interchangeControl);
       continue;
     }
+    if (chosen && id == "BPR" && setIndex < chosen->sets.size()) {
+      out.write(withElement(cleanText(table, k), table.delimiters().element, 2,
+                            exactDecimalText(chosen->sets[setIndex].paid)),
+                id);
+      continue;
+    }
+    if (chosen && id == "PLB") {
+      if (const auto plb = chosen->plbs.find(k); plb != chosen->plbs.end()) out.write(plb->second, id);
+      continue;
+    }
     out.write(cleanText(table, k), id);
   }
   return out.take();
-}
-
-// An exact decimal in millionths, enough for any X12 amount: amounts are
-// never added in binary floating point.
-long long decimalUnits(std::string_view text) { return readExactDecimal(text).millionths; }
-
-// The shortest decimal text of an amount: "30", "12.5", "-2.25".
-std::string decimalText(long long units) {
-  const long long magnitude = units < 0 ? -units : units;
-  std::string out = std::to_string(magnitude / 1000000);
-  std::string fraction = std::to_string(magnitude % 1000000);
-  fraction.insert(0, 6 - fraction.size(), '0');
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) out += "." + fraction;
-  return units < 0 ? "-" + out : out;
-}
-
-// The segment with element `element` replaced by a value.
-std::string withElement(std::string_view segment, char separator, int element, std::string_view value) {
-  std::string out;
-  std::size_t index = 0, start = 0;
-  for (;;) {
-    const std::size_t end = segment.find(separator, start);
-    const std::string_view piece = segment.substr(start, end == std::string_view::npos ? end : end - start);
-    if (index > 0) out += separator;
-    out += static_cast<int>(index) == element ? value : piece;
-    ++index;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  for (; static_cast<int>(index) <= element; ++index) {
-    out += separator;
-    if (static_cast<int>(index) == element) out += value;
-  }
-  return out;
 }
 
 // The provider adjustments that belong to one claim: the PLB pairs whose
@@ -159,24 +256,15 @@ struct ClaimPlb {
 
 std::vector<ClaimPlb> claimProviderAdjustments(const SegmentTable& table, std::size_t from, std::size_t to,
                                                std::string_view patientControl, std::string_view payerControl) {
-  const Delimiters& d = table.delimiters();
   std::vector<ClaimPlb> out;
+  auto names = [&](std::string_view reference) {
+    return !reference.empty() && (reference == patientControl || reference == payerControl);
+  };
   for (std::size_t k = from; k < to; ++k) {
     if (cleanId(table, k) != "PLB") continue;
     ClaimPlb plb;
-    plb.segment = "PLB" + std::string(1, d.element) + elementText(table, k, 1) + d.element + elementText(table, k, 2);
-    bool any = false;
-    for (int pair = 1; pair <= 6; ++pair) {
-      const std::string composite = elementText(table, k, 2 * pair + 1);
-      const std::string amount = elementText(table, k, 2 * pair + 2);
-      if (composite.empty()) continue;
-      const std::string_view reference = SegmentView::piece(composite, d.subElement, 2);
-      if (reference.empty() || (reference != patientControl && reference != payerControl)) continue;
-      plb.segment += std::string(1, d.element) + composite + d.element + amount;
-      plb.units = addMillionths(plb.units, decimalUnits(amount));
-      any = true;
-    }
-    if (any) out.push_back(std::move(plb));
+    plb.segment = plbWithPairs(table, k, names, plb.units);
+    if (!plb.segment.empty()) out.push_back(std::move(plb));
   }
   return out;
 }
@@ -274,7 +362,7 @@ std::string copyClaimRows(const SegmentTable& table, std::size_t first, std::siz
     const std::string_view id = cleanId(table, k);
     if (id == "LX" || id == "CLP") break;
     if (id == "BPR")
-      out.write(withElement(cleanText(table, k), separator, 2, decimalText(paid)), id);
+      out.write(withElement(cleanText(table, k), separator, 2, exactDecimalText(paid)), id);
     else
       out.write(cleanText(table, k), id);
   }

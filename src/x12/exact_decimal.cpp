@@ -1,5 +1,7 @@
 #include "x12/exact_decimal.h"
 
+#include <string>
+
 #include <limits>
 
 #include "platform/files/files.h"
@@ -43,6 +45,16 @@ long long addMillionths(long long a, long long b) {
   long long sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMost : -kMost;
   return sum < -kMost ? -kMost : sum;
+}
+
+std::string exactDecimalText(long long units) {
+  const long long magnitude = units < 0 ? -units : units;
+  std::string out = std::to_string(magnitude / 1000000);
+  std::string fraction = std::to_string(magnitude % 1000000);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) out += "." + fraction;
+  return units < 0 ? "-" + out : out;
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // never in binary floating point.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -21,5 +22,9 @@ ExactDecimal readExactDecimal(std::string_view text);
 // a + b in millionths, held at plus or minus (2^63 - 1) instead of
 // overflowing: a sum of many huge amounts stays a huge amount of its sign.
 long long addMillionths(long long a, long long b);
+
+// The shortest X12 decimal text of an amount in millionths: "30", "12.5",
+// "-2.25" (no trailing zeros, no point for a whole amount).
+std::string exactDecimalText(long long millionths);
 
 }  // namespace qv

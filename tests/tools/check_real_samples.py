@@ -12,6 +12,7 @@ Written apart from the program: it finds the interchange, splits segments
 and masks values by its own reading of the rules.
 """
 import os
+import re
 import shutil
 import sys
 
@@ -68,8 +69,17 @@ def mask(value):
     return bytes(48 if c in DIGITS else 88 if c in UPPER else 120 if c in LOWER else c for c in value)
 
 
-RULES = [(b"NM1", {3, 4, 5, 9}), (b"N3", None), (b"N4", None), (b"REF", {2}), (b"PER", {2, 4, 6, 8}),
-         (b"SBR", {4}), (b"CLM", {1}), (b"CLP", {1, 6}), (b"DMG", {2})]
+# Elements masked whole, by segment id (compared by its beginning).
+RULES = [(b"NM1", {3, 4, 5, 7, 9}), (b"N1", {2, 4}), (b"N2", None), (b"N3", None), (b"N4", None),
+         (b"REF", {2, 3}), (b"PER", {2, 4, 6, 8}), (b"SBR", {3, 4}), (b"CLM", {1}), (b"CLP", {1, 6, 7}),
+         (b"TRN", {2}), (b"BPR", {9, 15}), (b"NTE", {2}), (b"MSG", {1}), (b"K3", {1}), (b"IK4", {3}),
+         (b"AK4", {4}), (b"RDM", {2, 3}), (b"RMR", {2}), (b"PWK", {6}), (b"HCR", {2}), (b"STC", {9}),
+         (b"TS3", {1}), (b"PLB", {1})]
+# Dates at a fixed place.
+DATES = [(b"DTM", {2}), (b"STC", {2, 6, 8}), (b"TS3", {3}), (b"PLB", {2})]
+# Segments whose element after a date format qualifier is a date.
+AFTER_FORMAT = [b"DTP", b"DMG", b"PAT", b"MPI", b"DTM"]
+FORMATS = (b"D8", b"RD8", b"DT", b"D6")
 
 
 def masked(seg_id, element):
@@ -79,11 +89,68 @@ def masked(seg_id, element):
     return False
 
 
+def date(value):
+    """A date with its year kept: a run of eight digits or more keeps its
+    first four, the next four read 0101, any further ones 0; a shorter run
+    becomes zeros."""
+    out = b""
+    for part in re.split(rb"([0-9]+)", value):
+        if part[:1].isdigit():
+            out += part[:4] + b"0101" + b"0" * (len(part) - 8) if len(part) >= 8 else b"0" * len(part)
+        else:
+            out += mask(part)
+    return out
+
+
+def expected(seg_id, pieces, k, sub):
+    value = pieces[k]
+    if masked(seg_id, k):
+        return mask(value)
+    if any(seg_id.startswith(key) and k in ks for key, ks in DATES):
+        return date(value)
+    if any(seg_id.startswith(key) for key in AFTER_FORMAT) and pieces[k - 1] in FORMATS:
+        return date(value)
+    if seg_id.startswith(b"PLB") and k >= 3 and k % 2 == 1 and sub in value:
+        code, _, rest = value.partition(sub)
+        return code + sub + mask(rest)
+    if seg_id.startswith(b"HI") and sub in value:
+        parts = value.split(sub)
+        return sub.join(date(p) if i > 0 and parts[i - 1] in FORMATS else p for i, p in enumerate(parts))
+    return value
+
+
 # What must never be left readable in a copy: (segment id, element, qualifier test)
-MUST_MASK = [(b"NM1", 3, lambda e: len(e) > 1 and e[1].strip(GAP) in (b"IL", b"QC")),
-             (b"NM1", 4, lambda e: len(e) > 1 and e[1].strip(GAP) in (b"IL", b"QC")),
+PERSON = lambda e: len(e) > 2 and e[2].strip(GAP) == b"1"
+MUST_MASK = [(b"NM1", 3, PERSON), (b"NM1", 4, PERSON), (b"NM1", 5, PERSON), (b"NM1", 9, PERSON),
              (b"N3", 1, None), (b"N3", 2, None), (b"N4", 1, None), (b"N4", 3, None), (b"REF", 2, None),
-             (b"DMG", 2, None), (b"CLM", 1, None), (b"CLP", 1, None)]
+             (b"CLM", 1, None), (b"CLP", 1, None), (b"CLP", 7, None), (b"SBR", 3, None), (b"TRN", 2, None),
+             (b"PER", 4, None), (b"PER", 6, None), (b"PER", 8, None)]
+# Dates tied to the person: nothing but the year may be left. (segment id,
+# element, whether the element before it must name a date format: a DTP
+# may hold a time of day, TM, instead.)
+MUST_DATE = [(b"DMG", 2, True), (b"DTP", 3, True), (b"DTM", 2, False), (b"PAT", 6, True)]
+
+
+def leaks(sa, sb):
+    """The values of a person in the source segment still readable in the copy's."""
+    out = []
+    ida = sa[1][0].strip(GAP)
+    for seg_id, k, when in MUST_MASK:
+        if ida == seg_id and k < len(sb[1]) and (when is None or when(sa[1])):
+            if sa[1][k] and mask(sa[1][k]) != sa[1][k] and sb[1][k] == sa[1][k]:
+                out.append(f"{ida.decode()}{k:02d} left readable: {sb[1][k]!r}")
+    for seg_id, k, formatted in MUST_DATE:
+        if ida == seg_id and k < len(sb[1]) and (not formatted or sa[1][k - 1] in FORMATS):
+            va, vb = sa[1][k], sb[1][k]
+            runs_a, runs_b = re.findall(rb"[0-9]+", va), re.findall(rb"[0-9]+", vb)
+            # Each run of digits of the copy is zeros, or the source's year
+            # followed by the first of January (and zeros).
+            kept = len(runs_a) == len(runs_b) and all(
+                set(rb) <= {48} or (len(rb) >= 8 and rb[:4] == ra[:4] and rb[4:8] == b"0101" and set(rb[8:]) <= {48})
+                for ra, rb in zip(runs_a, runs_b))
+            if not kept:
+                out.append(f"{ida.decode()}{k:02d} date {va!r} -> {vb!r} keeps more than its year")
+    return out
 
 
 def check_copy(source, copy):
@@ -98,15 +165,39 @@ def check_copy(source, copy):
         if ida != idb or len(sa[1]) != len(sb[1]):
             problems.append(f"segment {n + 1}: {ida} with {len(sa[1])} pieces, copy {idb} with {len(sb[1])}")
             continue
+        sub = sa[3][1]
         for k in range(1, len(sa[1])):
             va, vb = sa[1][k], sb[1][k]
-            want = mask(va) if n > 0 and masked(ida, k) else va
+            want = expected(ida, sa[1], k, sub) if n > 0 else va
             if vb != want:
                 problems.append(f"segment {n + 1} {ida.decode(errors='replace')}{k:02d}: {va!r} -> {vb!r}")
+        if n > 0:
+            problems += [f"segment {n + 1} {p}" for p in leaks(sa, sb)]
+    # No name or identifier of a person from the source stands anywhere in
+    # the copy (as an element or a component), outside the envelope.
+    names = set()
+    for sa in a[1:]:
+        ida = sa[1][0].strip(GAP)
         for seg_id, k, when in MUST_MASK:
-            if ida == seg_id and k < len(sb[1]) and (when is None or when(sb[1])):
-                if mask(sb[1][k]) != sb[1][k]:
-                    problems.append(f"segment {n + 1} {ida.decode()}{k:02d} left readable: {sb[1][k]!r}")
+            if ida == seg_id and k < len(sa[1]) and (when is None or when(sa[1])):
+                v = sa[1][k].strip(b" ")
+                if len(v) >= 4 and mask(v) != v:
+                    names.add(v)
+    # Control and batch numbers (which a sample may give a trace number's
+    # value), segments that are none (an id of more than three characters),
+    # and the placeholders of the samples that are de-identified already
+    # ("999999999X": no more than two characters repeated) are not looked at.
+    names = {v for v in names if len(v) >= 6 and len(set(v)) > 2}
+    found = set()
+    for sb in b[1:]:
+        idb = sb[1][0].strip(GAP)
+        if idb in (b"ISA", b"GS", b"ST", b"SE", b"GE", b"IEA", b"BHT") or len(idb) > 3:
+            continue
+        for v in sb[1][1:]:
+            for part in [v] + v.split(sb[3][1]):
+                if part.strip(b" ") in names:
+                    found.add(part.strip(b" "))
+    problems += [f"{v!r} of the source left in the copy" for v in sorted(found)]
     return problems
 
 

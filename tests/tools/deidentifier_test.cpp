@@ -51,9 +51,27 @@ TEST(DeIdentifierMasking, SegmentsMaskedByTheRules) {
       // PER02/04/06/08, CLM01, CLP01/06, DMG02, SBR04.
       {"PER*IC*JOHN*TE*5551234*EX*12*FX*5559999~", "PER*IC*XXXX*TE*0000000*EX*00*FX*0000000"},
       {"CLM*PAT123*100***11:B:1*Y~", "CLM*XXX000*100***11:B:1*Y"},
-      {"CLP*PCN123*1*100*80**12*CLAIMREF~", "CLP*XXX000*1*100*80**00*CLAIMREF"},
-      {"DMG*D8*19800101*F~", "DMG*D8*00000000*F"},
-      {"SBR*P*18*GRP123*GROUP NAME~", "SBR*P*18*GRP123*XXXXX XXXX"},
+      {"CLP*PCN123*1*100*80**12*CLAIMREF~", "CLP*XXX000*1*100*80**00*XXXXXXXX"},
+      {"SBR*P*18*GRP123*GROUP NAME~", "SBR*P*18*XXX000*XXXXX XXXX"},
+      {"NM1*IL*1*DOE*JOHN*Q**JR*MI*123~", "NM1*IL*1*XXX*XXXX*X**XX*MI*000"},
+      {"REF*1K*PAYER123*NOTE~", "REF*1K*XXXXX000*XXXX"},
+      {"N1*PE*DR JONES*XX*1234567893~", "N1*PE*XX XXXXX*XX*0000000000"},
+      // The trace number, not the payer's id; the bank account numbers.
+      {"TRN*1*CHK001*1999999999~", "TRN*1*XXX000*1999999999"},
+      {"BPR*I*350*C*ACH*CCP*01*123*DA*456789*1999999999**01*321*DA*987654*20240201~",
+       "BPR*I*350*C*ACH*CCP*01*123*DA*000000*1999999999**01*321*DA*000000*20240201"},
+      // Dates keep their year and become the first of January of it.
+      {"DMG*D8*19800315*F~", "DMG*D8*19800101*F"},
+      {"DTP*472*D8*20240314~", "DTP*472*D8*20240101"},
+      {"DTP*434*RD8*20050314-20050325~", "DTP*434*RD8*20050101-20050101"},
+      {"DTP*096*TM*1230~", "DTP*096*TM*1230"},
+      {"DTM*050*20240315~", "DTM*050*20240101"},
+      {"PAT*01***D8*20230704~", "PAT*01***D8*20230101"},
+      {"STC*A1:20*20240315*WQ*100*****CHK99~", "STC*A1:20*20240101*WQ*100*****XXX00"},
+      {"HI*BH:11:D8:20050314*BI:70:RD8:20050301-20050310~", "HI*BH:11:D8:20050101*BI:70:RD8:20050101-20050101"},
+      // A provider adjustment: its provider, its period and the claim it names.
+      {"PLB*1234567890*20241231*WO:PCN123*-10*CS*5~", "PLB*0000000000*20240101*WO:XXX000*-10*CS*5"},
+      {"NTE*ADD*CALL MRS SMITH~", "NTE*ADD*XXXX XXX XXXXX"},
       // A segment of its id only.
       {"N3~", "N3"},
   };
@@ -66,6 +84,9 @@ TEST(DeIdentifierMasking, PiecesAndText) {
   EXPECT_FALSE(qv::DeIdentificationRules::isMasked("NM1", 3));
   EXPECT_TRUE(qv::DeIdentificationRules::isMasked("N3", 7));
   EXPECT_EQ(qv::maskText("Ab9-z:Z é"), "Xx0-x:X é");
+  EXPECT_EQ(qv::maskDate("200503141230"), "200501010000");
+  EXPECT_EQ(qv::maskDate("20050314-20050325"), "20050101-20050101");
+  EXPECT_EQ(qv::maskDate("4545454-050314"), "0000000-000000");  // no year to keep
   EXPECT_EQ(qv::countPieces("NM1*IL*1~", '*'), 3);
   EXPECT_EQ(qv::countPieces("NM1*IL*~", '*'), 3);
 }
@@ -103,6 +124,9 @@ TEST_F(DeIdentifierFile, UnusableFilesWriteNothingAndSayWhy) {
       {"none.x12", "GS*HC*A*B~ST*837*1~", "<ERROR> No ISA segment found"},
       {"short.x12", kIsa.substr(0, 60), "<ERROR> ISA segment too short"},
       {"utf16.x12", utf16, "<ERROR> No ISA segment found"},
+      // An interchange that begins past the first 64 KB is not looked for.
+      {"late.x12", std::string(qv::kIsaSearchBytes, 'x') + kIsa + "N3*1 A ST~",
+       "<ERROR> No ISA segment found in the first 65536 bytes of "},
   };
   for (const Case& c : cases) {
     writeFile(dir / c.name, c.bytes);
@@ -115,7 +139,7 @@ TEST_F(DeIdentifierFile, UnusableFilesWriteNothingAndSayWhy) {
   }
   const qv::DeidentifyResult missing = qv::deidentifyFile(dir / "missing.x12");
   EXPECT_FALSE(missing.written);
-  EXPECT_EQ(namesIn(dir.path()).size(), 3u);
+  EXPECT_EQ(namesIn(dir.path()).size(), 4u);
 }
 
 TEST_F(DeIdentifierFile, ExistingCopyReplacedOnlyOnYes) {
@@ -189,6 +213,35 @@ TEST_F(DeIdentifierFile, FileSizeLimitStopsAndRemovesTheCopy) {
   EXPECT_NE(ui.promptsOf("alert")[0].text.find("FC-Write #27 (File too large)"), std::string::npos)
       << ui.promptsOf("alert")[0].text;
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"big.x12"});
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The file streams through: a 48 MB segment with no terminator, and many
+// short segments across the block ends, leave the memory used where it was
+// (the whole segment was held before), and the copy is masked throughout.
+TEST_F(DeIdentifierFile, ALongSegmentStreamsThroughInFlatMemory) {
+  const std::size_t length = std::size_t(48) << 20;
+  {
+    std::string bytes = kIsa + "NM1*IL*1*";
+    bytes.append(length, 'A');
+    bytes += "*B~SE*1*1~\r\n";
+    writeFile(dir / "long.x12", bytes);
+  }
+  const long before = peakKilobytes();
+  const qv::DeidentifyResult result = qv::deidentifyFile(dir / "long.x12");
+  ASSERT_TRUE(result.written) << result.error;
+  EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kilobytes more at the peak";
+  const std::string copy = readFile(dir / "DI_long.x12");
+  ASSERT_EQ(copy.size(), kIsa.size() + 9 + length + 10);
+  EXPECT_EQ(copy.substr(0, kIsa.size() + 9), kIsa + "NM1*IL*1*");
+  EXPECT_EQ(copy.find('A', kIsa.size()), std::string::npos);
+  EXPECT_EQ(copy.substr(copy.size() - 10), "*X~SE*1*1~");
+  EXPECT_EQ(result.lastSegment, "SE*1*1~");
 }
 
 TEST_F(DeIdentifierFile, MenuPicksTheFileAndNamesTheCopyInANotice) {

@@ -31,6 +31,14 @@ std::pair<std::size_t, std::size_t> viewedInHub(const fs::path& file, qv::Script
           ui.promptsOf("alert").size() - alertsBefore};
 }
 
+// The strict reader's lines without the claim numbers (CLP01 is masked).
+std::string envelopeLines(const std::string& read) {
+  std::string out;
+  for (std::string_view line : qv::splitLines(read))
+    if (!line.starts_with("CLP=")) out += std::string(line) + "\n";
+  return out;
+}
+
 TEST(RealSamples, ToolsAgreeWithAnIndependentReading) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
   qvtest::TempDir dir;
@@ -54,6 +62,16 @@ TEST(RealSamples, ToolsAgreeWithAnIndependentReading) {
       const auto shown = viewedInHub(copy.copy, ui);
       EXPECT_GT(shown.first, 0u) << name;
       EXPECT_EQ(shown, viewedInHub(file, ui)) << name;
+      // The copy reads as its source does in the strict reader: the same
+      // verdict, envelopes, counts and control numbers.
+      if (qvtest::haveStrictX12Reader()) {
+        const auto source = qvtest::strictX12Read(file);
+        const auto masked = qvtest::strictX12Read(copy.copy);
+        EXPECT_EQ(masked.first, source.first) << name << ": " << masked.second;
+        if (source.first) {
+          EXPECT_EQ(envelopeLines(masked.second), envelopeLines(source.second)) << name;
+        }
+      }
     }
     const qv::FileInformation counted = qv::readFileInformation(file);
     info << name << '\t' << counted.claims << '\t' << counted.claimsTotalCents << '\t' << counted.remittances << '\t'

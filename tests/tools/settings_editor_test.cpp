@@ -115,6 +115,22 @@ TEST_F(SettingsEditor, ARefusedSaveLeavesTheOldFile) {
   EXPECT_EQ(names, std::vector<std::string>{"v7.ini"}) << "no temporary file left";
 }
 
+// A v7.ini the user made read-only (0444) is kept, also when the program
+// runs as the superuser, and the message names the file.
+TEST_F(SettingsEditor, AReadOnlySettingsFileIsNotReplaced) {
+  const fs::path file = dir_ / "v7.ini";
+  const std::string old = "[SYSTEM]\r\nOPTION=DME\r\n\x1A";
+  qvtest::writeFile(file, old);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(qv::saveSettingsFileText(file, "[SYSTEM]\nOPTION=AMBULANCE"));
+  ASSERT_EQ(ui_.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui_.promptsOf("alert")[0].text,
+            "v7.ini was not saved: the file is read-only (" + file.string() + "). The file is unchanged.");
+  EXPECT_EQ(qvtest::readFile(file), old);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(qv::saveSettingsFileText(file, "[SYSTEM]\nOPTION=AMBULANCE"));
+}
+
 TEST_F(SettingsEditor, ReplaceAsksAndTakesThePickedFile) {
   const fs::path other = dir_ / "office.ini";
   qvtest::writeFile(other, "[X12]\r\nNPI=OFF\r\n\x1A");

@@ -3,6 +3,7 @@
 // refusals, and every output read back by the independent strict reader.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "base/settings.h"
@@ -10,6 +11,7 @@
 #include "remits/remit_scan.h"
 #include "test_support.h"
 #include "writers/entry_points.h"
+#include "x12/claim_copy.h"
 #include "x12/delimiters.h"
 #include "x12/envelope.h"
 #include "x12/segment_table.h"
@@ -91,6 +93,85 @@ TEST_F(ClaimWriters, RequestsOfAllClaimsAndOfOneClaimOfTheSecondProvider) {
   expectStrictlyValid(third, "SE=16,101\n");
 }
 
+// Edits of the plain fixture (one segment a line).
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+// A claim's service dates go into one RD8 range (a single date as the range
+// of that day, a range as it stands); a claim without a service date or a
+// birth date leaves that optional segment out rather than write an empty
+// date ("RD8*-", a bare "DMG*D8").
+TEST_F(ClaimWriters, RequestDatesAreWholeOrLeftOut) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("writers/two_providers.837"));
+  bytes = replacedAll(bytes, "DTP*472*D8*20240110~", "DTP*472*RD8*20240110-20240112~");  // claim 1: a range
+  bytes = replacedAll(bytes, "DTP*472*D8*20240111~\n", "");                              // claim 2: no date
+  bytes = replacedAll(bytes, "DMG*D8*19900303*F~\n", "");                                // claim 3: no birth date
+  bytes = replacedAll(bytes, "SE*47*", "SE*45*");
+  const Loaded f = loadBytes(bytes);
+  ASSERT_EQ(f.starts.count(), 3u);
+  const std::string all = claimStatusRequest({f.table, f.starts, 3, 0, noUserFields}, noSettings);
+  struct Case {
+    int claim;
+    const char* part;  // from the claim's HL to the next HL or the SE
+  };
+  for (const Case& c : {
+           Case{1, "HL*4*3*22*0~DMG*D8*19700101*F~NM1*QC*1*ALPHA*ANN*B***MI*M001~TRN*1*C001~REF*BLT*111~"
+                   "REF*EA*MR001~AMT*T3*100~DTP*232*RD8*20240110-20240112~"},
+           Case{2, "HL*5*3*22*0~DMG*D8*19800202*M~NM1*QC*1*BRAVO*BOB****MI*M002~TRN*1*C002~REF*BLT*211~"
+                   "AMT*T3*200~"},
+           Case{3, "HL*7*6*22*0~NM1*QC*1*CHARLIE*CAT****MI*M003~TRN*1*C003~REF*BLT*111~AMT*T3*300~"
+                   "DTP*232*RD8*20240112-20240112~"},
+       }) {
+    const std::size_t at = all.find(std::string("HL*") + std::to_string(c.claim == 3 ? 7 : c.claim + 3) + "*");
+    ASSERT_NE(at, std::string::npos) << c.claim;
+    const std::size_t end = std::min(all.find("HL*", at + 1), all.find("SE*", at));
+    EXPECT_EQ(all.substr(at, end - at), c.part) << c.claim;
+  }
+  EXPECT_EQ(all.find("RD8*-"), std::string::npos);
+  EXPECT_NE(all.find("~BHT*0010*13*000000001*20240305~"), std::string::npos) << all;
+  expectStrictlyValid(all, "SE=31,101\n");
+}
+
+// The HL segments of a text, in order.
+std::string hlSegments(const std::string& text) {
+  std::string out;
+  for (std::size_t at = text.find("~HL*"); at != std::string::npos; at = text.find("~HL*", at + 1))
+    out += text.substr(at + 1, text.find('~', at + 1) - at);
+  return out;
+}
+
+// "Create 837" of one claim numbers the copy's HL tree from 1: each parent
+// the copied HL it hangs under, HL04 "1" exactly where an HL hangs below
+// (the source's numbers, 4 and 5 under 1, are no tree of the copy).
+TEST_F(ClaimWriters, ClaimCopiesNumberTheirHierarchyFromOne) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("writers/two_providers.837"));
+  // Claim 2 is the patient's (a dependent) under its subscriber; the second
+  // provider's HLs move on by one.
+  bytes = replacedAll(bytes, "HL*5*4*22*0~", "HL*6*5*22*0~");
+  bytes = replacedAll(bytes, "HL*4**20*1~", "HL*5**20*1~");
+  bytes = replacedAll(bytes, "HL*3*1*22*0~", "HL*3*1*22*1~");
+  bytes = replacedAll(bytes, "NM1*PR*2*PLAN ONE*****PI*P001~\nCLM*C002",
+                      "NM1*PR*2*PLAN ONE*****PI*P001~\nHL*4*3*23*0~\nPAT*19~\nNM1*QC*1*BRAVO*BOBBY~\nCLM*C002");
+  bytes = replacedAll(bytes, "SE*47*", "SE*50*");
+  const Loaded f = loadBytes(bytes);
+  ASSERT_EQ(f.starts.count(), 3u);
+  struct Case {
+    int claim;
+    const char* hls;
+  };
+  for (const Case& c : {Case{1, "HL*1**20*1~HL*2*1*22*0~"}, Case{2, "HL*1**20*1~HL*2*1*22*1~HL*3*2*23*0~"},
+                        Case{3, "HL*1**20*1~HL*2*1*22*0~"}}) {
+    const std::string copy = CTL702CONVF(f.table, f.starts, ClaimNumbering::Set, c.claim);
+    EXPECT_EQ(hlSegments(copy), c.hls) << c.claim;
+    expectStrictlyValid(copy, "GE=1,77\n");
+  }
+  // The whole file keeps its own tree.
+  EXPECT_EQ(hlSegments(CTL702CONVF(f.table, f.starts, ClaimNumbering::Set, 0)),
+            "HL*1**20*1~HL*2*1*22*0~HL*3*1*22*1~HL*4*3*23*0~HL*5**20*1~HL*6*5*22*0~");
+}
+
 TEST_F(ClaimWriters, SingleClaimCopiesCarryTheirOwnProviderLoop) {
   const Loaded f = load("two_providers.837");
   struct Case {
@@ -112,12 +193,6 @@ TEST_F(ClaimWriters, SingleClaimCopiesCarryTheirOwnProviderLoop) {
   EXPECT_EQ(claimFile837({f.table, f.starts, 3, 4, noUserFields}, noSettings), "");
 }
 
-// Edits of the plain fixture (one segment a line).
-std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 // `blank` before the id of every segment after the first.
 std::string blankBeforeEveryId(const std::string& text, const std::string& blank) {
   return replacedAll(text, "~\n", "~\n" + blank);
@@ -254,7 +329,7 @@ TEST_F(RemittanceWriter, FilterChoosesTheClaims) {
   expectStrictlyValid(status1, "ISA13=1\nIEA=1,1\nGS06=1001\nGE=1,1001\nST02=101\nSE=13,101\nCLP=C001,C002\n");
   // No claim passes: BPR, TRN and the trailer still.
   const std::string none = run("FILTER=CLAIMSTATUSCODE,9,");
-  EXPECT_NE(none.find("~ST*835*101~BPR*I*350*C*CHK************20240201~TRN~SE*4*101~"), std::string::npos) << none;
+  EXPECT_NE(none.find("~ST*835*101~BPR*I*0*C*CHK************20240201~TRN*1*CHK001*1999999999~SE*4*101~"), std::string::npos) << none;
   expectStrictlyValid(none, "SE=4,101\nCLP=\n");
   struct Case {
     const char* options;
@@ -269,6 +344,48 @@ TEST_F(RemittanceWriter, FilterChoosesTheClaims) {
       filteredRemittance({f.table, f.starts, ClaimNumbering::Set, 3, 2}, readRemittanceWriterFilter(""), noSettings);
   EXPECT_NE(second.find("~LX*1~CLP*C002*19*"), std::string::npos) << second;
   EXPECT_EQ(second.find("C001"), std::string::npos);
+}
+
+// The batch copy of the claims a filter keeps (whole claims) balances: its
+// BPR02 is what the kept claims were paid (CLP04) less the provider
+// adjustments kept; a PLB pair naming a claim left out goes with it, a
+// provider group left without claims is left out, and so is a PLB left
+// without pairs.
+TEST_F(RemittanceWriter, ABatchCopyOfSomeClaimsBalances) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("writers/three_claims.835"));
+  bytes = replacedAll(bytes, "BPR*I*350*", "BPR*I*351*");
+  bytes = replacedAll(bytes, "SE*20*0001~", "PLB*1111111111*20241231*L6:C003*2*CS*-3~\nSE*21*0001~");
+  const Loaded f = loadBytes(bytes);
+  const std::string envelope =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*CLINIC01       *240201*0900*^*00501*000000301*0*P*:~"
+      "GS*HP*PAYAPP*CLINAPP*20240201*0900*301*X*005010X221A1~ST*835*0001~";
+  const std::string header = "TRN*1*CHK001*1999999999~N1*PR*PLAN ONE~N1*PE*FIRST CLINIC*XX*1111111111~";
+  const std::string trailer = "GE*1*301~IEA*1*000000301~";
+  struct Case {
+    const char* what;
+    std::function<bool(int)> keep;
+    std::string copy;
+  };
+  const Case cases[] = {
+      {"claims 1 and 2", [](int k) { return k != 3; },
+       envelope + "BPR*I*253*C*CHK************20240201~" + header +
+           "LX*1~CLP*C001*1*100*80*20*12*PCLM1*11*1~CAS*PR*2*20~NM1*QC*1*ALPHA*ANN*B***MI*M001~DTM*232*20240110~"
+           "SVC*HC:99213*100*80**1~CLP*C002*19*200*170*30*12*PCLM2*11*1~NM1*QC*1*BRAVO*BOB~"
+           "NM1*IL*1*BRAVO*BETTY****MI*M002~SVC*HC:99214*200*170**1~PLB*1111111111*20241231*CS*-3~SE*17*0001~" +
+           trailer},
+      {"no claim", [](int) { return false; },
+       envelope + "BPR*I*3*C*CHK************20240201~" + header + "PLB*1111111111*20241231*CS*-3~SE*7*0001~" +
+           trailer},
+  };
+  for (const Case& c : cases) {
+    const std::string copy = copyChosenClaimsAsInterchange(f.table, ClaimNumbering::Set, c.keep);
+    EXPECT_EQ(copy, c.copy) << c.what;
+    expectStrictlyValid(copy, "IEA=1,301\n");
+  }
+  // Every claim kept: the file as it stands.
+  EXPECT_NE(copyChosenClaimsAsInterchange(f.table, ClaimNumbering::Set, [](int) { return true; })
+                .find("BPR*I*351*C*CHK************20240201~"),
+            std::string::npos);
 }
 
 // The set's BPR is found as the program reads ids: blanks around "BPR" do

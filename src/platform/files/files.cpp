@@ -1,4 +1,5 @@
 #include "platform/files/files.h"
+#include "platform/files/read_only.h"
 
 #include <cstdio>
 #include <fstream>
@@ -80,8 +81,23 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
+bool isReadOnlyFile(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The mode bits decide, whoever runs the program: the superuser's writes
+  // are never refused by the system, so a file nobody may write is kept.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 bool replaceFile(const fs::path& path, std::string_view bytes, std::error_code& ec) {
   ec.clear();
+  // Renaming over a file needs only the folder's permission: a file the user
+  // made read-only is refused here, before anything is written.
+  if (isReadOnlyFile(path)) {
+    ec = std::make_error_code(std::errc::permission_denied);
+    return false;
+  }
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::random_device rd;

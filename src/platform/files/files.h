@@ -27,7 +27,9 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // Writes bytes to path through a temporary file in the same folder that is
 // renamed over the old file. Returns false (and sets ec) on failure; the old
 // file is then untouched and the temporary file removed. A symbolic link
-// in its place is replaced by the file, its target left as it was.
+// in its place is replaced by the file, its target left as it was. A
+// read-only file (read_only.h) is never replaced, whoever runs the program:
+// ec is then permission_denied and nothing is written.
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::error_code& ec);
 
 // Joins lines with CR LF after each and appends one 0x1A byte: the form of

@@ -101,3 +101,39 @@ TEST(WholeFiles, NeverWriteThroughASymbolicLink) {
     }
   }
 }
+
+// Renaming over a file needs only the folder's permission, and the superuser
+// may write any file: a file whose mode gives no one write permission is
+// kept by its mode bits alone, whoever runs the test. A link to a read-only
+// file is replaced by a file of its own, as any link is.
+TEST(WholeFiles, AReadOnlyFileIsNeverReplaced) {
+  qvtest::TempDir t;
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool replaced;
+  };
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  for (const Case& c : {Case{"0444", readOnly, false}, Case{"0400", fs::perms::owner_read, false},
+                        Case{"0644", readOnly | fs::perms::owner_write, true}}) {
+    SCOPED_TRACE(c.name);
+    const auto file = t / (std::string(c.name) + ".ini");
+    qvtest::writeFile(file, "OLD");
+    fs::permissions(file, c.mode);
+    std::error_code ec;
+    EXPECT_EQ(qv::replaceFile(file, "NEW", ec), c.replaced);
+    EXPECT_EQ(qvtest::readFile(file), c.replaced ? "NEW" : "OLD");
+    EXPECT_EQ(fs::status(file).permissions(), c.mode);
+    if (!c.replaced) {
+      EXPECT_EQ(ec, std::errc::permission_denied);
+    }
+  }
+  const auto link = t / "link.ini";
+  fs::create_symlink(t / "0444.ini", link);
+  std::error_code ec;
+  EXPECT_TRUE(qv::replaceFile(link, "NEW", ec)) << ec.message();
+  EXPECT_EQ(qvtest::readFile(t / "0444.ini"), "OLD");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(t.path())) ++files;
+  EXPECT_EQ(files, 4u) << "no temporary file left";
+}

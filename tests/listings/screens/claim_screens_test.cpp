@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "base/state.h"
+#include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
@@ -206,6 +207,57 @@ TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {
     EXPECT_GE(size.width(), width);
     EXPECT_GE(size.height(), height);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A unit of two CLMs (claim 3 of claims/837p_dependents.x12: C4 and C5):
+// views 1 and 2 step through them with "Previous Claim" and "Next Claim",
+// which view 0 (every claim of the unit) leaves disabled.
+TEST_F(ClaimScreens, ClaimDataStepsThroughTheClaimsOfItsUnit) {
+  SegmentTable table;
+  {
+    std::string bytes = qvtest::readFile(qvtest::fixture("claims/837p_dependents.x12"));
+    const InterchangeStart start = locateInterchange(bytes);
+    const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
+    loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
+  }
+  ClaimDataCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  call.claim = 3;
+  call.claimCount = 3;
+  call.file = "837p_dependents.x12";
+  QWidget* data = openClaimDataWindow(call, nullptr);
+  ASSERT_NE(data, nullptr);
+  auto* previous = data->findChild<QPushButton*>("Previous Claim");
+  auto* next = data->findChild<QPushButton*>("Next Claim");
+  ASSERT_NE(previous, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(previous->isEnabled());
+  EXPECT_FALSE(next->isEnabled());
+  auto* lines = data->findChild<QTreeWidget*>("Claim Data");
+  auto shows = [lines](const std::string& text) {
+    for (int i = 0; i < lines->topLevelItemCount(); ++i)
+      if (lines->topLevelItem(i)->text(0).toStdString() == text) return true;
+    return false;
+  };
+  data->findChild<QPushButton*>("Change View")->click();
+  data->findChild<QPushButton*>("Change View")->click();
+  EXPECT_TRUE(shows("            C4"));
+  EXPECT_FALSE(previous->isEnabled());
+  ASSERT_TRUE(next->isEnabled());
+  next->click();
+  EXPECT_TRUE(shows("            C5"));
+  EXPECT_FALSE(shows("            C4"));
+  EXPECT_FALSE(next->isEnabled());
+  EXPECT_TRUE(previous->isEnabled());
+  EXPECT_NE(data->windowTitle().toStdString().find("claim 3, CLM 2 of 2"), std::string::npos)
+      << data->windowTitle().toStdString();
+  previous->click();
+  EXPECT_TRUE(shows("            C4"));
 }
 
 }  // namespace

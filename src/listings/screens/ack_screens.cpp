@@ -33,6 +33,9 @@ QWidget* openAcknowledgementWindow(const ListingCall& call) {
   }
   for (std::size_t i : {0u, 1u, 2u, 3u}) addListingLabel(window, layout, names[i], lines.header[i]);
   QTreeWidget* list = addListingLines(window, layout, "Error Information");
+  // The labels of further TA1s take the room from the list, not from the
+  // window's size.
+  if (lines.header.size() > 8) list->setMinimumHeight(48);
   setListingLines(list, lines.errors);
   QHBoxLayout* row = addListingButtonRow(layout);
   const std::filesystem::path file = call.set.file;

@@ -59,11 +59,6 @@ class ClaimDataWindow : public QWidget {
     const bool interactive = state().RunMode == 0;
     auto* buttons = new QHBoxLayout;
     addButton(this, buttons, "Change View", [this] { changeView(); });
-    // A unit of several CLMs: views 1 and 2 show one of them, chosen here.
-    if (view_.unitClaimCount() > 1) {
-      previousClaim_ = addButton(this, buttons, "Previous Claim", [this] { stepUnitClaim(-1); });
-      nextClaim_ = addButton(this, buttons, "Next Claim", [this] { stepUnitClaim(1); });
-    }
     if (extended && interactive)
       addButton(this, buttons, "View Data", [this] { showRawBrowserWindow(call_.passFlag, call_.file, table_); });
     if (extended && view_.claimType().starts_with("PROFESSIONAL")) addButton(this, buttons, "CMS-1500", [this] {
@@ -73,6 +68,15 @@ class ClaimDataWindow : public QWidget {
     addButton(this, buttons, "Exit", [this] { close(); });
     buttons->addStretch();
     layout->addLayout(buttons);
+    // A unit of several CLMs: views 1 and 2 show one of them, chosen here,
+    // on a row of their own so the row above keeps its width.
+    if (view_.unitClaimCount() > 1) {
+      auto* unit = new QHBoxLayout;
+      previousClaim_ = addButton(this, unit, "Previous Claim", [this] { stepUnitClaim(-1); });
+      nextClaim_ = addButton(this, unit, "Next Claim", [this] { stepUnitClaim(1); });
+      unit->addStretch();
+      layout->addLayout(unit);
+    }
     if (extended && interactive) {
       auto* lower = new QHBoxLayout;
       addButton(this, lower, "Create 837", [this] { createSingleClaimFile(listCall(), call_.claim); });

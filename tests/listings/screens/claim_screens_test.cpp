@@ -116,7 +116,9 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
   EXPECT_EQ(data->windowTitle().toStdString(), " Claim Data  \u2014 837p_list.x12, claim 1");
   EXPECT_FALSE(data->isModal());
   EXPECT_NE(data->pos(), list->pos());
-  EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "Print", "Exit"}));
+  // Claim 1 of the fixture is a unit of two CLMs: views 1 and 2 step through them.
+  EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "Print", "Exit", "Previous Claim", "Next Claim"}));
+  EXPECT_EQ(data->size(), QSize(600, 400));
   auto* dataLines = data->findChild<QTreeWidget*>("Claim Data");
   ASSERT_NE(dataLines, nullptr);
   EXPECT_GE(dataLines->topLevelItemCount(), 1);
@@ -152,7 +154,8 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   QWidget* data = topLevel("CTLD70203");
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "View Data", "CMS-1500", "Print", "Exit",
-                                                       "Create 837", "Create 276"}));
+                                                       "Previous Claim", "Next Claim", "Create 837", "Create 276"}));
+  EXPECT_EQ(data->size(), QSize(600, 400));
   saveShot(data, "claim_data_mode10");
   // Buttons of later parts answer the notice, not a crash.
   data->findChild<QPushButton*>("CMS-1500")->click();

@@ -12,7 +12,6 @@
 #include "claims/claim_fields.h"
 #include "claims/claim_fixture.h"
 #include "claims/claim_scan.h"
-#include "x12/table_cuts.h"
 #include "x12_oracle.h"
 
 namespace {
@@ -22,38 +21,31 @@ using qvtest::oracle::Line;
 const qv::claims::UserExportFields kNoUserFields;
 
 // A file as the claim screens hold it when its sets are shown together.
-struct MergedFile {
-  explicit MergedFile(std::string bytes) : table(qvtest::loadClaimBytes(std::move(bytes))) {
-    std::size_t sets = 0;
-    for (std::size_t k = 1; k < table.rowCount(); ++k) sets += table.id(k) == "ST" ? 1u : 0u;
-    qv::mergeSetsInPlace(table, sets);
-    starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+struct MergedFile : qvtest::ShownClaims {
+  using ShownClaims::ShownClaims;
+  std::string value(int n, int occurrence, const std::string& name) const {
+    return qv::claims::claimFieldValue(claim(n, occurrence), name, kNoUserFields);
   }
-  qv::claims::ClaimRef at(int claim, int occurrence) const { return {table, starts, claim, occurrence}; }
-  std::string value(int claim, int occurrence, const std::string& name) const {
-    return qv::claims::claimFieldValue(at(claim, occurrence), name, kNoUserFields);
+  std::string header(int n, int occurrence, const std::string& name) const {
+    return qv::claims::headerFieldValue(claim(n, occurrence), name, kNoUserFields);
   }
-  std::string header(int claim, int occurrence, const std::string& name) const {
-    return qv::claims::headerFieldValue(at(claim, occurrence), name, kNoUserFields);
-  }
-  // Line n of the claim's professional, institutional or dental names.
-  std::vector<Line> lines(int claim, int occurrence) const {
+  // Every line of the claim's professional, institutional or dental names.
+  std::vector<Line> lines(int unit, int occurrence) const {
     std::vector<Line> out;
+    auto at = [&](const std::string& name) { return value(unit, occurrence, name); };
     for (int n = 1; n <= 98; ++n) {
       const std::string k = std::to_string(n);
-      if (!value(claim, occurrence, "PROC" + k).empty())
-        out.push_back({"SV1", value(claim, occurrence, "PROC" + k), value(claim, occurrence, "AMT" + k)});
-      else if (!value(claim, occurrence, "ILINE" + k).empty())
-        out.push_back({"SV2", value(claim, occurrence, "IPROC" + k), value(claim, occurrence, "IAMT" + k)});
-      else if (!value(claim, occurrence, "DPROC" + k).empty())
-        out.push_back({"SV3", value(claim, occurrence, "DPROC" + k), value(claim, occurrence, "DAMT" + k)});
+      if (!at("PROC" + k).empty())
+        out.push_back({"SV1", at("PROC" + k), at("AMT" + k)});
+      else if (!at("ILINE" + k).empty())
+        out.push_back({"SV2", at("IPROC" + k), at("IAMT" + k)});
+      else if (!at("DPROC" + k).empty())
+        out.push_back({"SV3", at("DPROC" + k), at("DAMT" + k)});
       else
         break;
     }
     return out;
   }
-  qv::SegmentTable table;
-  qv::ClaimStartIndex starts;
 };
 
 std::string typeOfFirstLine(const std::vector<Line>& lines) {
@@ -123,6 +115,8 @@ TEST(OwnClaimValues, EveryClaimOfTheSamplesHasItsOwnLinesPatientAndProvider) {
         EXPECT_EQ(file.value(claim, j, "PATFNAME"), want.patientFirst) << where;
         EXPECT_EQ(file.header(claim, j, "HIERARCHIALCLAIMBILLINGPROVIDERNAME"), want.billingProvider) << where;
         EXPECT_EQ(file.header(claim, j, "HIERARCHIALCLAIMBILLINGPROVIDERID"), want.billingProviderId) << where;
+        EXPECT_EQ(file.header(claim, j, "HIERARCHIALCLAIMBILLINGPROVIDERADDR2"), want.billingProviderAddr2) << where;
+        EXPECT_EQ(file.header(claim, j, "BILLINGPROVIDERADDR2"), expected.front().billingProviderAddr2) << where;
         ++claimsChecked;
         secondClaimsOfUnits += j > 1 ? 1 : 0;
       }

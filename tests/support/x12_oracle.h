@@ -71,6 +71,7 @@ struct Claim {
   std::string id;               // CLM01
   std::string billingProvider;  // NM103 of the NM1*85 of the billing-provider loop it stands in
   std::string billingProviderId;
+  std::string billingProviderAddr2;  // N302 of the billing provider's own N3 (the one right after its NM1 or N2)
   std::string patientLast, patientFirst;  // of the NM1*QC of its patient loop; "" when the subscriber is the patient
   std::vector<Line> lines;      // its SV1/SV2/SV3, in order
 };
@@ -87,10 +88,12 @@ inline std::string commasAsBlanks(std::string bytes) {
 inline std::vector<Claim> claimsOf(const std::string& bytes) {
   const Separators s = separatorsOf(bytes);
   std::vector<Claim> claims;
-  std::string provider, providerId, patientLast, patientFirst;
-  bool inPatientLoop = false, inProviderLoop = false, inClaim = false;
+  std::string provider, providerId, providerAddr2, patientLast, patientFirst;
+  bool inPatientLoop = false, inProviderLoop = false, inClaim = false, ownN3Next = false;
   for (const Segment& seg : segmentsOf(bytes, s)) {
     const std::string& id = seg[0];
+    if (ownN3Next && id == "N3") providerAddr2 = elementOf(seg, 2);
+    if (id != "N2") ownN3Next = false;
     if (id == "ST" || id == "SE") {
       inClaim = inProviderLoop = inPatientLoop = false;
     } else if (id == "HL") {
@@ -98,18 +101,19 @@ inline std::vector<Claim> claimsOf(const std::string& bytes) {
       const std::string level = elementOf(seg, 3);
       inProviderLoop = level == "20";
       inPatientLoop = level == "23";
-      if (inProviderLoop) provider.clear(), providerId.clear();
+      if (inProviderLoop) provider.clear(), providerId.clear(), providerAddr2.clear();
       patientLast.clear();
       patientFirst.clear();
     } else if (id == "NM1" && inProviderLoop && elementOf(seg, 1) == "85") {
       provider = elementOf(seg, 3);
       providerId = elementOf(seg, 9);
+      ownN3Next = true;
     } else if (id == "NM1" && inPatientLoop && !inClaim && elementOf(seg, 1) == "QC") {
       patientLast = elementOf(seg, 3);
       patientFirst = elementOf(seg, 4);
     } else if (id == "CLM") {
       inClaim = true;
-      claims.push_back({elementOf(seg, 1), provider, providerId, patientLast, patientFirst, {}});
+      claims.push_back({elementOf(seg, 1), provider, providerId, providerAddr2, patientLast, patientFirst, {}});
     } else if (inClaim && (id == "SV1" || id == "SV3")) {
       claims.back().lines.push_back({id, componentOf(seg, 1, 2, s.component), elementOf(seg, 2)});
     } else if (inClaim && id == "SV2") {

@@ -11,8 +11,8 @@
 #include "claims/claim_fixture.h"
 #include "claims/claim_scan.h"
 #include "listings/claims/claim_data.h"
+#include "listings/claims/claim_list.h"
 #include "listings/claims/claim_text.h"
-#include "x12/table_cuts.h"
 #include "x12_oracle.h"
 
 namespace {
@@ -22,22 +22,14 @@ using Lines = std::vector<std::string>;
 
 const qv::claims::UserExportFields kNoUserFields;
 
-// A file as the claim screens hold it: its sets merged, claims numbered
-// through the file.
-struct Shown {
-  explicit Shown(std::string bytes) : table(qvtest::loadClaimBytes(std::move(bytes))) {
-    std::size_t sets = 0;
-    for (std::size_t k = 1; k < table.rowCount(); ++k) sets += table.id(k) == "ST" ? 1u : 0u;
-    qv::mergeSetsInPlace(table, sets);
-    starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
-  }
-  Lines render(int claim, int occurrence, ClaimTextView view) const {
+// A file as the claim screens hold it, drawn in a view.
+struct Shown : qvtest::ShownClaims {
+  using ShownClaims::ShownClaims;
+  Lines render(int n, int occurrence, ClaimTextView view) const {
     Lines lines{""};
-    qv::listings::renderClaimText(lines, {table, starts, claim, occurrence}, view, kNoUserFields);
+    qv::listings::renderClaimText(lines, claim(n, occurrence), view, kNoUserFields);
     return lines;
   }
-  qv::SegmentTable table;
-  qv::ClaimStartIndex starts;
 };
 
 Shown fixtureFile(const std::string& name) { return Shown(qvtest::readFile(qvtest::fixture(name))); }
@@ -170,6 +162,8 @@ TEST(OwnClaimText, EveryClaimOfTheNamedSamplesInItsOwnForm) {
     const std::string bytes = qvtest::readFile(folder / name);
     const std::vector<qvtest::oracle::Claim> expected = qvtest::oracle::claimsOf(qvtest::oracle::commasAsBlanks(bytes));
     const Shown file(bytes);
+    // The claim list's title names the type of the last claim.
+    EXPECT_EQ(qv::listings::claimTypeOf(file.table, file.starts, kNoUserFields), "PROFESSIONAL") << name;
     std::size_t next = 0;
     for (int claim = 1; claim <= static_cast<int>(file.starts.count()); ++claim) {
       qv::listings::ClaimDataView dialog(file.table, file.starts, claim, kNoUserFields);

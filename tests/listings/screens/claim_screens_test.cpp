@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "base/state.h"
+#include "claims/claim_fixture.h"
 #include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
 #include "listings/common/report_formatter.h"
@@ -220,13 +221,7 @@ namespace {
 // views 1 and 2 step through them with "Previous Claim" and "Next Claim",
 // which view 0 (every claim of the unit) leaves disabled.
 TEST_F(ClaimScreens, ClaimDataStepsThroughTheClaimsOfItsUnit) {
-  SegmentTable table;
-  {
-    std::string bytes = qvtest::readFile(qvtest::fixture("claims/837p_dependents.x12"));
-    const InterchangeStart start = locateInterchange(bytes);
-    const std::size_t count = countTerminators(bytes, start.delimiters.terminator);
-    loadSegmentTable(table, std::move(bytes), count, start.delimiters, LoopList{}, start.isaOffset.value_or(0));
-  }
+  const SegmentTable table = qvtest::loadClaimFixture("837p_dependents.x12");
   ClaimDataCall call;
   call.table = &table;
   call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);

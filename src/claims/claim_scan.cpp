@@ -557,8 +557,14 @@ std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrenc
                                               memo->claimWindow.holds(range.end - 1)
                                           ? &memo->claimWindow
                                           : nullptr;
-  if (!window || segmentCode == kLongIdCode || segment.match != 1 || lineNumber.empty()) {
-    SegmentQuery q(Step("LX", lineNumber, 1, QualifierMatch::Number), StopRule::LineEnd, ClaimPart::ClmOnly);
+  // Line n is the n-th LX of the CLM's loop, whatever its LX01 says: senders
+  // number lines on across claims (LX*2 for a claim's only line) as often
+  // as from 1.
+  const long wanted = leadingNumber(lineNumber);
+  if (wanted < 1) return 0;
+  if (!window || segmentCode == kLongIdCode || segment.match != 1) {
+    SegmentQuery q(Step("LX", {}, static_cast<int>(wanted)), StopRule::LineEnd,
+                   ClaimPart::ClmOnly);
     q.then[0] = segment;
     return findRow(table, range, occurrence, q);
   }
@@ -568,7 +574,7 @@ std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrenc
   if (!lines.valid || lines.lo != lo || lines.hi != hi || lines.occurrence != occurrence) {
     // Every LX the occurrence's CLM loop shows, as the anchor search sees them.
     static constexpr std::uint64_t kLxCode = idCode("LX");
-    lines.numbered.clear();
+    lines.rows.clear();
     const int clmsBefore = lo > 0 ? window->clmsThrough[lo - 1] : 0;
     auto it = std::lower_bound(window->byId.begin(), window->byId.end(), std::pair{kLxCode, lo});
     for (; it != window->byId.end() && it->first == kLxCode && it->second < hi; ++it) {
@@ -576,30 +582,27 @@ std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrenc
       const int mark = window->lastClmOrHl[o];
       const bool inClmLoop = mark >= static_cast<int>(lo) && window->codes[static_cast<std::size_t>(mark)] == kClmCode;
       if (window->clmsThrough[o] - clmsBefore != occurrence || !inClmLoop) continue;
-      lines.numbered.emplace_back(leadingNumber(window->piece(o, 2)), o);
+      lines.rows.push_back(o);
     }
     lines.lo = lo;
     lines.hi = hi;
     lines.occurrence = occurrence;
     lines.valid = true;
   }
-  const long wanted = leadingNumber(lineNumber);
-  for (const auto& [number, lx] : lines.numbered) {
-    if (number != wanted) continue;
-    if (segment.id.empty()) return window->first + lx;
-    // The line's rows up to the next LX, CLM, HL or SE: rows past a CLM or
-    // an HL belong to no line of this CLM, so the search ends there too.
-    static constexpr std::uint64_t kLxCode = idCode("LX"), kSeCode = idCode("SE");
-    const Delimiters& d = table.delimiters();
-    for (std::uint32_t o = lx + 1; o < hi; ++o) {
-      const std::uint64_t code = window->codes[o];
-      if (code == segmentCode) {
-        if (qualifierFits(*window, o, segment, d)) return window->first + o;
-        continue;
-      }
-      if (code == kLxCode || code == kClmCode || code == kHlCode || code == kSeCode) return 0;
+  if (static_cast<unsigned long>(wanted) > lines.rows.size()) return 0;
+  const std::uint32_t lx = lines.rows[static_cast<std::size_t>(wanted) - 1];
+  if (segment.id.empty()) return window->first + lx;
+  // The line's rows up to the next LX, CLM, HL or SE: rows past a CLM or
+  // an HL belong to no line of this CLM, so the search ends there too.
+  static constexpr std::uint64_t kLxCode = idCode("LX"), kSeCode = idCode("SE");
+  const Delimiters& d = table.delimiters();
+  for (std::uint32_t o = lx + 1; o < hi; ++o) {
+    const std::uint64_t code = window->codes[o];
+    if (code == segmentCode) {
+      if (qualifierFits(*window, o, segment, d)) return window->first + o;
+      continue;
     }
-    return 0;
+    if (code == kLxCode || code == kClmCode || code == kHlCode || code == kSeCode) return 0;
   }
   return 0;
 }

@@ -110,13 +110,13 @@ class ClaimRowMemo {
       long offset = -1;
     };
     mutable LastAnchor lastAnchor;
-    // The service lines (LX rows) one CLM's loop holds in a range, each
-    // with its number read once; found at the first line asked of them.
+    // The service lines (LX rows) one CLM's loop holds in a range, in row
+    // order; found at the first line asked of them.
     struct Lines {
       bool valid = false;
       std::uint32_t lo = 0, hi = 0;
       int occurrence = 0;
-      std::vector<std::pair<long, std::uint32_t>> numbered;  // (LX01 as a number, offset), in row order
+      std::vector<std::uint32_t> rows;  // offsets of the LX rows
     };
     mutable Lines lines;
     bool holds(std::size_t k) const { return k - first < ids.size(); }
@@ -248,11 +248,12 @@ constexpr std::uint64_t idCode(std::string_view id) {
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query);
 
 // The row of `segment` (id and qualifier, its first match) in service line
-// `lineNumber` of the occurrence-th CLM's loop: after the LX whose LX01 is
-// that number, before the next LX, CLM, HL or SE; the LX itself when the
-// segment's id is empty. The same row as findRow with the LX as anchor
-// (compared as a number), the segment as following step, LineEnd and
-// ClmOnly; within a kept claim the claim's lines are found once.
+// `lineNumber` of the occurrence-th CLM's loop: after the claim's
+// lineNumber-th LX (counted in row order, whatever its LX01 holds), before
+// the next LX, CLM, HL or SE; the LX itself when the segment's id is empty.
+// The same row as findRow with the n-th LX as anchor, the segment as
+// following step, LineEnd and ClmOnly; within a kept claim the claim's
+// lines are found once. A number below 1 finds nothing.
 std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrence, std::string_view lineNumber,
                         const Step& segment);
 // Element i (X12 numbering, the id is 0) of a segment text, or component c

@@ -93,6 +93,11 @@ void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::
   const std::size_t count = rows.size();
   bool seenSt = false, seenSe = false;
   bool newSet = false;      // an ST row lay between the last claim row and this one
+  // A later 837 set's billing-provider loop: its rows from the set's first
+  // HL to its first claim carry no claim number, yet its claims are billed
+  // by that provider.
+  bool later837 = false;      // the set being read is an 837 after the first set
+  bool inProviderLoop = false;
   int lastSourceClaim = 0;  // column 8 of the last copied claim row
   int counter = 0;
   std::size_t kept = 0;     // rows kept so far: they fill the front of rows
@@ -105,9 +110,22 @@ void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::
     if (id == "ST") {
       if (seenSt) newSet = true;
       seenSt = true;
+      later837 = seenSe && matchesKey(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 1),
+                                      "837");
+      inProviderLoop = false;
     }
     if (!seenSe && id == "SE") seenSe = true;
     const bool claimRow = row.setClaim > 0;
+    if (later837 && !claimRow) {
+      if (id == "HL" && !inProviderLoop) inProviderLoop = true;
+      else if (id == "SE" || id == "GE" || id == "IEA") inProviderLoop = later837 = false;
+    } else if (claimRow) {
+      inProviderLoop = false;
+    }
+    if (inProviderLoop) {
+      rows[kept++] = row;
+      continue;
+    }
     if (claimRow) {
       // A new claim starts when column 8 changes, and also at the first claim
       // of a later set even when it carries the same number as the last one.

@@ -30,8 +30,9 @@ SegmentTable interchangeTable(const SegmentTable& table, std::size_t n, const st
 SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n);
 
 // The sets of one interchange merged into one: the rows up to the first SE,
-// then only the rows that carry a claim number, and the IEA that closes
-// the interchange. Column 8 is renumbered so that the claims of all sets
+// then only the rows that carry a claim number (and, of a later 837 set, its
+// billing-provider loop: the rows from its first HL to its first claim,
+// which carry none), and the IEA that closes the interchange. Column 8 is renumbered so that the claims of all sets
 // run 1, 2, 3, ...; columns 10 and 11 are kept. With fewer than two sets
 // the table is returned as it is.
 SegmentTable mergeSets(const SegmentTable& table, std::size_t numberOfSets);

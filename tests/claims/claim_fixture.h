@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "x12/delimiters.h"
 #include "x12/segment_table.h"
+#include "x12/table_cuts.h"
 
 namespace qvtest {
 
@@ -32,6 +33,20 @@ inline qv::ClaimStartIndex claimStartsBySet(const qv::SegmentTable& t) {
 // A loaded fixture with its claim index.
 struct LoadedClaims {
   explicit LoadedClaims(const std::string& name) : table(loadClaimFixture(name)), starts(claimStartsBySet(table)) {}
+  qv::claims::ClaimRef claim(int n, int occurrence = 1) const { return {table, starts, n, occurrence}; }
+  qv::SegmentTable table;
+  qv::ClaimStartIndex starts;
+};
+
+// A file as the claim screens hold it when its sets are shown together:
+// the sets merged into one table, the claims numbered through the file.
+struct ShownClaims {
+  explicit ShownClaims(std::string bytes) : table(loadClaimBytes(std::move(bytes))) {
+    std::size_t sets = 0;
+    for (std::size_t k = 1; k < table.rowCount(); ++k) sets += table.id(k) == "ST" ? 1u : 0u;
+    qv::mergeSetsInPlace(table, sets);
+    starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  }
   qv::claims::ClaimRef claim(int n, int occurrence = 1) const { return {table, starts, n, occurrence}; }
   qv::SegmentTable table;
   qv::ClaimStartIndex starts;

@@ -289,8 +289,9 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
 namespace {
 
 // A service line's row read through the claim's lines found once must be
-// the row the walk finds with the LX as anchor: every range inside each
-// claim, both occurrences, lines that exist or not (one written "01"),
+// the row the walk finds with the n-th LX as anchor (line n is the n-th LX
+// of the CLM, whatever its LX01; no number finds none): every range inside
+// each claim, both occurrences, lines that exist or not (one written "01"),
 // segments present, absent from the line or found only in a later line,
 // and the LX itself.
 TEST(ClaimRowMemo, LineRowsAsTheWalkFindsThem) {
@@ -315,9 +316,10 @@ TEST(ClaimRowMemo, LineRowsAsTheWalkFindsThem) {
                 for (const Step& segment : segments) ask(qv::claims::RowRange{first, end}, occurrence, line, segment);
       };
       forEachLookup([&](qv::claims::RowRange rows, int occurrence, std::string_view line, const Step& segment) {
-        SegmentQuery q(Step("LX", line, 1, qv::claims::QualifierMatch::Number), StopRule::LineEnd, ClaimPart::ClmOnly);
+        const long n = qv::claims::leadingNumber(line);
+        SegmentQuery q(Step("LX", "", static_cast<int>(n)), StopRule::LineEnd, ClaimPart::ClmOnly);
         q.then[0] = segment;
-        walked.push_back(qv::claims::findRow(f.table, rows, occurrence, q));
+        walked.push_back(n < 1 ? 0 : qv::claims::findRow(f.table, rows, occurrence, q));
       });
       const qv::claims::ClaimRowMemo memo(f.table, f.starts, claim);
       std::size_t i = 0;

@@ -178,6 +178,49 @@ void addElementErrorLines(std::vector<std::string>& out, const SegmentTable& tab
   out.push_back("");
 }
 
+// The error list of a file that answers several sets: each set that was
+// not plainly accepted is named with its own response, then its own error
+// items (numbered on through the file); the group responses close the list.
+// Error items before any AK2 come first, under no set.
+void addErrorsBySet(AcknowledgementLines& out, const SegmentTable& table) {
+  struct SetErrors {
+    std::string controlNumber;
+    std::size_t response = 0;  // its AK5/IK5 row; 0 none
+    std::vector<std::string> items;
+  };
+  std::vector<SetErrors> sets(1);  // sets[0]: items before any AK2
+  std::vector<std::size_t> groupResponses;
+  for (std::size_t row = 1; row < table.rowCount(); ++row) {
+    const std::string_view id = table.id(row);
+    if (id == "AK2") {
+      sets.push_back({element(table, row, 2), 0, {}});
+    } else if (isSetResponse(id)) {
+      if (sets.back().response == 0) sets.back().response = row;
+    } else if (id == "AK9") {
+      groupResponses.push_back(row);
+    } else if (isSegmentError(id)) {
+      addSegmentErrorLines(sets.back().items, table, row, ++out.errorCount);
+    } else if (isElementError(id)) {
+      addElementErrorLines(sets.back().items, table, row);
+    }
+  }
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const SetErrors& set = sets[i];
+    const bool accepted = set.response != 0 && element(table, set.response, 1) == "A";
+    if (set.items.empty() && (set.response == 0 || accepted)) continue;
+    if (i > 0) {
+      out.errors.push_back("Set " + set.controlNumber + " :" +
+                           (set.response == 0 ? std::string() : " " + responseTextOfRow(table, set.response)));
+      out.errors.push_back("");
+    }
+    out.errors.insert(out.errors.end(), set.items.begin(), set.items.end());
+  }
+  for (std::size_t row : groupResponses) {
+    out.errors.push_back(responseTextOfRow(table, row));
+    out.errors.push_back("");
+  }
+}
+
 }  // namespace
 
 std::string segmentSyntaxErrorText(std::string_view code) {
@@ -311,6 +354,8 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
 
   if (acknowledgementItemCount(table) == 0) {
     out.errors.push_back("");
+  } else if (sets.size() > 1) {
+    addErrorsBySet(out, table);
   } else {
     // A unit that is the last before a set or group response shows that
     // response: each set its own, not the file's last one (a group

@@ -59,7 +59,15 @@ void ClaimDataView::changeView() {
   view_ = nextClaimTextView(view_);
   // View 0 comes back as it was first drawn: a claim unit with several CLM
   // segments keeps showing the same claim of the unit.
-  render(view_ == ClaimTextView::Narrative ? firstOccurrence_ : 1);
+  render(view_ == ClaimTextView::Narrative ? firstOccurrence_ : unitClaim_);
+}
+
+bool ClaimDataView::stepUnitClaim(int step) {
+  const int to = unitClaim_ + step;
+  if (view_ == ClaimTextView::Narrative || step == 0 || to < 1 || to > firstOccurrence_) return false;
+  unitClaim_ = to;
+  render(unitClaim_);
+  return true;
 }
 
 std::string claimDataLine(const std::vector<std::string>& lines, std::size_t i) {

@@ -70,8 +70,18 @@ class ClaimDataView {
                 const claims::UserExportFields& userFields);
 
   // "Change View": the next view (0, 1, 2, 0). View 0 is drawn again at the
-  // occurrence it was first drawn with; views 1 and 2 at occurrence 1.
+  // occurrence it was first drawn with; views 1 and 2 at the unit's claim
+  // chosen (the first until another is chosen).
   void changeView();
+
+  // Views 1 and 2 show one CLM of the unit: the claim `step` places after
+  // (or before, negative) the one shown, kept within the unit. False, and
+  // nothing drawn again, in view 0 (which shows every claim of the unit) or
+  // when the step leads out of the unit.
+  bool stepUnitClaim(int step);
+  // The CLM of the unit views 1 and 2 show (from 1), and how many the unit has.
+  int unitClaim() const { return unitClaim_; }
+  int unitClaimCount() const { return firstOccurrence_; }
 
   const std::vector<std::string>& lines() const { return lines_; }
   ClaimTextView view() const { return view_; }
@@ -86,6 +96,7 @@ class ClaimDataView {
   int claim_;
   const claims::UserExportFields* userFields_;
   int firstOccurrence_;
+  int unitClaim_ = 1;
   std::string claimType_;
   ClaimTextView view_ = ClaimTextView::Narrative;
   std::vector<std::string> lines_;

@@ -345,9 +345,28 @@ void writeDentalBlock(LineWriter& out, const ClaimFields& f) {
   }
 }
 
-void writeClaimOccurrence(LineWriter& out, const ClaimFields& f, int j, int count) {
+// Whether the first `count` CLMs of the unit stand in more than one patient
+// loop (two dependents of one subscriber, each with claims of their own).
+bool patientsDiffer(const ClaimFields& f, int count) {
+  const claims::ClaimRef& c = f.claim();
+  // A loop is told by its HL row (its end is the CLM asked for); none (the
+  // subscriber is the patient) is row 0.
+  const auto patientHl = [&](int j) {
+    const claims::RowRange loop = claims::patientLoopRows(c.table, c.starts, c.claim, j);
+    return loop.empty() ? std::size_t{0} : loop.first;
+  };
+  const std::size_t first = patientHl(1);
+  for (int j = 2; j <= count; ++j)
+    if (patientHl(j) != first) return true;
+  return false;
+}
+
+// ownPatient: the claim's patient block stands with the claim, since the
+// unit's claims are not all of one patient.
+void writeClaimOccurrence(LineWriter& out, const ClaimFields& f, int j, int count, bool ownPatient) {
   out.emptyLine();
   if (count > 1) out.line("   Claim : " + std::to_string(j));
+  if (ownPatient) writePatient(out, f);
   writeClaimHeader(out, f);
   const std::string type = claimTypeOf(f);
   if (type == "PROFESSIONAL" || type == "DENTAL") {
@@ -398,6 +417,12 @@ void writeProviderLevels(LineWriter& out, const ClaimFields& f, bool oneBillingP
   const auto present = [&](const ProviderLevel& p) {
     return !valueOf(f, std::string(p.prefix) + "NAME", p.level).empty();
   };
+  const auto sameProvider = [&](const ProviderLevel& a, const ProviderLevel& b) {
+    for (const char* ending : {"NAME", "ID"})
+      if (valueOf(f, std::string(a.prefix) + ending, a.level) != valueOf(f, std::string(b.prefix) + ending, b.level))
+        return false;
+    return true;
+  };
   const auto writeBatch = [&] {
     if (!batchNeedsName || present(batch)) writeProviderLevel(out, f, batch);
   };
@@ -408,7 +433,10 @@ void writeProviderLevels(LineWriter& out, const ClaimFields& f, bool oneBillingP
   if (present(hierarchical)) writeProviderLevel(out, f, hierarchical);
   if (present(claimLevel)) {
     writeProviderLevel(out, f, claimLevel);
-    writeBatch();
+    // The file's first provider is told as the batch level only when it is
+    // the claim's own: a claim of another billing-provider group is not
+    // billed by it.
+    if (sameProvider(batch, claimLevel)) writeBatch();
   }
 }
 
@@ -463,10 +491,11 @@ void writeNarrative(LineWriter& out, const ClaimFields& fields) {
   int count = fields.occurrence() < 1 ? 1 : fields.occurrence();
   if (clms >= 1 && count > clms) count = clms;
   const ClaimFields f = fields.atOccurrence(count);
+  const bool patientPerClaim = count > 1 && patientsDiffer(fields, count);
   writeSubscriber(out, f);
-  writePatient(out, f);
+  if (!patientPerClaim) writePatient(out, f);
   writeInsuranceSubscribers(out, f);
-  for (int j = 1; j <= count; ++j) writeClaimOccurrence(out, fields.atOccurrence(j), j, count);
+  for (int j = 1; j <= count; ++j) writeClaimOccurrence(out, fields.atOccurrence(j), j, count, patientPerClaim);
   writeProviders(out, f);
   writeClosing(out, f);
 }

@@ -24,8 +24,18 @@ QWidget* openAcknowledgementWindow(const ListingCall& call) {
   // The count first, then the interchange lines, then the group and set lines.
   addListingLabel(window, layout, "oErrorCount", lines.countLine);
   const char* names[] = {"oGroup", "oSet", "oSetCode", "oSetError", "oInterchange", "oDateTime", "oCode", "oNote"};
-  for (std::size_t i : {4u, 5u, 6u, 7u, 0u, 1u, 2u, 3u}) addListingLabel(window, layout, names[i], lines.header[i]);
+  // A file of several TA1s has four interchange lines for each, in the
+  // order of the file (the later ones named oInterchange2, oDateTime2, ...).
+  for (std::size_t i = 4; i < lines.header.size(); ++i) {
+    const std::size_t ta1 = (i - 4) / 4;
+    const std::string name = std::string(names[4 + (i - 4) % 4]) + (ta1 == 0 ? "" : std::to_string(ta1 + 1));
+    addListingLabel(window, layout, name, lines.header[i]);
+  }
+  for (std::size_t i : {0u, 1u, 2u, 3u}) addListingLabel(window, layout, names[i], lines.header[i]);
   QTreeWidget* list = addListingLines(window, layout, "Error Information");
+  // The labels of further TA1s take the room from the list, not from the
+  // window's size.
+  if (lines.header.size() > 8) list->setMinimumHeight(48);
   setListingLines(list, lines.errors);
   QHBoxLayout* row = addListingButtonRow(layout);
   const std::filesystem::path file = call.set.file;

@@ -22,13 +22,14 @@ namespace qv::listings {
 
 namespace {
 
-void addButton(QWidget* parent, QHBoxLayout* row, const char* caption, std::function<void()> onClick) {
+QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const char* caption, std::function<void()> onClick) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(QString::fromUtf8(caption));
   b->setFont(kit::standardQFont(1));
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, std::move(onClick));
   row->addWidget(b);
+  return b;
 }
 
 class ClaimDataWindow : public QWidget {
@@ -70,6 +71,15 @@ class ClaimDataWindow : public QWidget {
     addButton(this, buttons, "Exit", [this] { close(); });
     buttons->addStretch();
     layout->addLayout(buttons);
+    // A unit of several CLMs: views 1 and 2 show one of them, chosen here,
+    // on a row of their own so the row above keeps its width.
+    if (view_.unitClaimCount() > 1) {
+      auto* unit = new QHBoxLayout;
+      previousClaim_ = addButton(this, unit, "Previous Claim", [this] { stepUnitClaim(-1); });
+      nextClaim_ = addButton(this, unit, "Next Claim", [this] { stepUnitClaim(1); });
+      unit->addStretch();
+      layout->addLayout(unit);
+    }
     if (extended && interactive) {
       auto* lower = new QHBoxLayout;
       addButton(this, lower, "Create 837", [this] { createSingleClaimFile(listCall(), call_.claim); });
@@ -108,6 +118,12 @@ class ClaimDataWindow : public QWidget {
   }
 
   void redraw() {
+    if (previousClaim_ && nextClaim_) {
+      const bool oneClaimShown = view_.view() != ClaimTextView::Narrative;
+      previousClaim_->setEnabled(oneClaimShown && view_.unitClaim() > 1);
+      nextClaim_->setEnabled(oneClaimShown && view_.unitClaim() < view_.unitClaimCount());
+      setWindowTitle(titleNamingFile(" Claim Data ", call_.file, unitTitle()));
+    }
     lines_->clear();
     QList<QTreeWidgetItem*> items;
     for (const std::string& line : view_.lines()) items.push_back(new QTreeWidgetItem(QStringList{kit::toQt(line)}));
@@ -124,6 +140,19 @@ class ClaimDataWindow : public QWidget {
     redraw();
   }
 
+  void stepUnitClaim(int step) {
+    if (view_.stepUnitClaim(step)) redraw();
+  }
+
+  // "claim 3", and in views 1 and 2 of a unit of several CLMs which of them
+  // is shown: "claim 3, CLM 2 of 2".
+  std::string unitTitle() const {
+    std::string title = "claim " + std::to_string(call_.claim);
+    if (view_.view() != ClaimTextView::Narrative && view_.unitClaimCount() > 1)
+      title += ", CLM " + std::to_string(view_.unitClaim()) + " of " + std::to_string(view_.unitClaimCount());
+    return title;
+  }
+
   void print() {
     ClaimListServices& services = claimListServices();
     if (!services.printLines) return reportNotAvailable();
@@ -134,6 +163,8 @@ class ClaimDataWindow : public QWidget {
   ClaimDataCall call_;
   ClaimDataView view_;
   QTreeWidget* lines_ = nullptr;
+  QPushButton* previousClaim_ = nullptr;  // only for a unit of several CLMs
+  QPushButton* nextClaim_ = nullptr;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "listings/listing_fixture.h"
 #include "listings/acks/ack_view.h"
+#include "test_support.h"
 
 namespace {
 
@@ -55,9 +56,11 @@ TEST(AcknowledgementView, AcceptedSetHasNoErrors) {
   EXPECT_EQ(lines.errors, Lines{""});
 }
 
-// A 999 is read like a 997; each set's response stands after its own
-// errors and names its set, the header answers for the rejected set (not
-// the last one), and the error code of IK502 is looked up whole.
+// A 999 is read like a 997; each set is named with its own response and
+// then its own errors (a set without a response of its own is named all
+// the same), the group's response closes the list, the header answers for
+// the rejected set (not the last one), and the error code of IK502 is
+// looked up whole.
 TEST(AcknowledgementView, A999ShowsEachSetsOwnResponse) {
   const SegmentTable t = qvtest::loadSet(
       "ST*999*0001*005010X231A1~AK1*HC*17*005010X222A1~AK2*837*0001*005010X222A1~IK3*CLM*12*2300*8~"
@@ -70,19 +73,21 @@ TEST(AcknowledgementView, A999ShowsEachSetsOwnResponse) {
   EXPECT_EQ(lines.errors, (Lines{
                               "Set 0001 : Rejected Advised (Transaction Set Response)",
                               "",
-                              "Rejected Advised (Functional Group Response)",
-                              "",
                               "1) In Segment 12, Loop 2300, the CLM",
                               "   Segment has data element errors.",
                               "   - Within this segment, element 2",
                               "     which is element 782 of the transaction,",
                               "     has Invalid code value.",
                               "",
+                              "Set 0002 :",
+                              "",
                               "2) In Segment 4, Loop , the NM1",
                               "   Mandatory segment missing.",
                               "   - Within this segment, element 9",
                               "     which is element  of the transaction,",
                               "     has 99.",
+                              "",
+                              "Rejected Advised (Functional Group Response)",
                               "",
                           }));
 }
@@ -177,8 +182,6 @@ TEST(AcknowledgementView, TwoSetsTheRejectedOneHeadsTheViewer) {
   EXPECT_EQ(lines.errors, (Lines{
                               "Set 0001 : Rejected Advised (Transaction Set Response)",
                               "",
-                              "Partially Accepted, At Least One Transaction Set Was Rejected (Functional Group Response)",
-                              "",
                               "1) In Segment 21, Loop 2300, the CLM",
                               "   Segment has data element errors.",
                               "   Claim ID : PCN0042",
@@ -186,8 +189,65 @@ TEST(AcknowledgementView, TwoSetsTheRejectedOneHeadsTheViewer) {
                               "     which is element 782 of the transaction,",
                               "     has Invalid code value.",
                               "",
+                              "Partially Accepted, At Least One Transaction Set Was Rejected (Functional Group Response)",
+                              "",
                           }));
   EXPECT_EQ(acknowledgementCodeText("P"), "Partially Accepted, At Least One Transaction Set Was Rejected");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+using namespace qv::listings;
+using Lines = std::vector<std::string>;
+
+const std::filesystem::path kAcknowledgements = qvtest::sharedDir() / "samples" / "x12" /
+    "Inteligenz_X12Parser/tests/OopFactory.X12.Tests.Unit/Parsing/_SampleEdiFiles/Acknowledgments";
+
+// DHS_Wisconsin_Sample.txt answers three sets: 0001 accepted, 002 and 0003
+// rejected (IK5*R), each with one segment error. Worked by hand from the
+// file: each rejected set is named with its own response and its own error.
+TEST(AcknowledgementView, TwoRejectedSetsEachNamedWithItsOwnErrors) {
+  const std::filesystem::path file = kAcknowledgements / "_999/DHS_Wisconsin_Sample.txt";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared sample folder";
+  const SegmentTable t = qvtest::loadX12Text(qvtest::readFile(file));
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  EXPECT_EQ(lines.header[1], "Transaction Set Control Number :  002");
+  EXPECT_EQ(lines.countLine, "Acknowledgement Error Count :  2");
+  EXPECT_EQ(lines.errors, (Lines{
+                              "Set 002 : Rejected Advised (Transaction Set Response)",
+                              "",
+                              "1) In Segment 22, Loop , the CLM",
+                              "   Segment has data element errors.",
+                              "   Claim ID : 123456789",
+                              "   - Within this segment, element 2",
+                              "     which is element 782 of the transaction,",
+                              "     has Mandatory data element missing.",
+                              "",
+                              "Set 0003 : Rejected Advised (Transaction Set Response)",
+                              "",
+                              "2) In Segment 57, Loop , the REF",
+                              "   Mandatory segment missing.",
+                              "   Claim ID : 987654321",
+                              "Partially Accepted, At Least One Transaction Set Was Rejected (Functional Group Response)",
+                              "",
+                          }));
+}
+
+// TechnicalAcknowledgment_Sample1.txt holds two TA1s (0659 and 0660), both
+// accepted: the header lines name both, in the order of the file.
+TEST(AcknowledgementView, BothTa1sOfTheSampleAreListed) {
+  const std::filesystem::path file = kAcknowledgements / "TechnicalAcknowledgment_Sample1.txt";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared sample folder";
+  const SegmentTable t = qvtest::loadX12Text(qvtest::readFile(file));
+  const AcknowledgementLines lines = buildAcknowledgementLines(t);
+  ASSERT_EQ(lines.header.size(), 12u);
+  EXPECT_EQ(lines.header[4], "Interchange Acknowledgment Control Number :  0659");
+  EXPECT_EQ(lines.header[8], "Interchange Acknowledgment Control Number :  0660");
+  EXPECT_EQ(lines.header[9], "Interchange Acknowledgement Date-Time :  20110922 0512");
+  EXPECT_EQ(lines.header[10], "Interchange Acknowledgement Code : Accepted");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #include "base/state.h"
+#include "claims/claim_fixture.h"
+#include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
@@ -115,7 +117,9 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
   EXPECT_EQ(data->windowTitle().toStdString(), " Claim Data  \u2014 837p_list.x12, claim 1");
   EXPECT_FALSE(data->isModal());
   EXPECT_NE(data->pos(), list->pos());
-  EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "Print", "Exit"}));
+  // Claim 1 of the fixture is a unit of two CLMs: views 1 and 2 step through them.
+  EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "Print", "Exit", "Previous Claim", "Next Claim"}));
+  EXPECT_EQ(data->size(), QSize(600, 400));
   auto* dataLines = data->findChild<QTreeWidget*>("Claim Data");
   ASSERT_NE(dataLines, nullptr);
   EXPECT_GE(dataLines->topLevelItemCount(), 1);
@@ -151,7 +155,8 @@ TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   QWidget* data = topLevel("CTLD70203");
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(buttonsOf(data), (std::vector<std::string>{"Change View", "View Data", "CMS-1500", "Print", "Exit",
-                                                       "Create 837", "Create 276"}));
+                                                       "Previous Claim", "Next Claim", "Create 837", "Create 276"}));
+  EXPECT_EQ(data->size(), QSize(600, 400));
   saveShot(data, "claim_data_mode10");
   // Buttons of later parts answer the notice, not a crash.
   data->findChild<QPushButton*>("CMS-1500")->click();
@@ -206,6 +211,51 @@ TEST_F(ClaimScreens, FormatChooserAnswersTheButtonPressed) {
     EXPECT_GE(size.width(), width);
     EXPECT_GE(size.height(), height);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A unit of two CLMs (claim 3 of claims/837p_dependents.x12: C4 and C5):
+// views 1 and 2 step through them with "Previous Claim" and "Next Claim",
+// which view 0 (every claim of the unit) leaves disabled.
+TEST_F(ClaimScreens, ClaimDataStepsThroughTheClaimsOfItsUnit) {
+  const SegmentTable table = qvtest::loadClaimFixture("837p_dependents.x12");
+  ClaimDataCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  call.claim = 3;
+  call.claimCount = 3;
+  call.file = "837p_dependents.x12";
+  QWidget* data = openClaimDataWindow(call, nullptr);
+  ASSERT_NE(data, nullptr);
+  auto* previous = data->findChild<QPushButton*>("Previous Claim");
+  auto* next = data->findChild<QPushButton*>("Next Claim");
+  ASSERT_NE(previous, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(previous->isEnabled());
+  EXPECT_FALSE(next->isEnabled());
+  auto* lines = data->findChild<QTreeWidget*>("Claim Data");
+  auto shows = [lines](const std::string& text) {
+    for (int i = 0; i < lines->topLevelItemCount(); ++i)
+      if (lines->topLevelItem(i)->text(0).toStdString() == text) return true;
+    return false;
+  };
+  data->findChild<QPushButton*>("Change View")->click();
+  data->findChild<QPushButton*>("Change View")->click();
+  EXPECT_TRUE(shows("            C4"));
+  EXPECT_FALSE(previous->isEnabled());
+  ASSERT_TRUE(next->isEnabled());
+  next->click();
+  EXPECT_TRUE(shows("            C5"));
+  EXPECT_FALSE(shows("            C4"));
+  EXPECT_FALSE(next->isEnabled());
+  EXPECT_TRUE(previous->isEnabled());
+  EXPECT_NE(data->windowTitle().toStdString().find("claim 3, CLM 2 of 2"), std::string::npos)
+      << data->windowTitle().toStdString();
+  previous->click();
+  EXPECT_TRUE(shows("            C4"));
 }
 
 }  // namespace

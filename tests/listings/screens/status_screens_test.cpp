@@ -270,3 +270,24 @@ TEST_F(StatusScreens, StandaloneViewerSelectsTheClaimUnderTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// TechnicalAcknowledgment_Sample1.txt holds two TA1s, 0659 and 0660: the
+// window names both, in the order of the file.
+TEST_F(StatusScreens, EveryTa1OfATa1FileIsShown) {
+  const std::filesystem::path file = qvtest::sharedDir() / "samples/x12" /
+      "Inteligenz_X12Parser/tests/OopFactory.X12.Tests.Unit/Parsing/_SampleEdiFiles/Acknowledgments/TechnicalAcknowledgment_Sample1.txt";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared samples";
+  view(file);
+  QWidget* w = topLevel("oKVT70208");
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->findChild<QLabel*>("oInterchange2"), nullptr);
+  EXPECT_EQ(w->findChild<QLabel*>("oInterchange")->text().toStdString(),
+            "Interchange Acknowledgment Control Number :  0659");
+  EXPECT_EQ(w->findChild<QLabel*>("oInterchange2")->text().toStdString(),
+            "Interchange Acknowledgment Control Number :  0660");
+  EXPECT_EQ(w->findChild<QLabel*>("oCode2")->text().toStdString(), "Interchange Acknowledgement Code : Accepted");
+}
+
+}  // namespace

@@ -208,9 +208,16 @@ FileInformation readFileInformation(const fs::path& file,
   RawSegmentScanner scanner;
   if (!scanner.open(file)) {
     info.error = scanner.error();
-    scanControlCharsOnly(file, info.controlChars);
+    // A file that is plainly not X12 (no ISA in its first bytes) is refused
+    // at once; a short one still gets its control characters listed.
+    std::error_code ec;
+    if (fs::file_size(file, ec) <= kIsaSearchBytes && !ec) scanControlCharsOnly(file, info.controlChars);
     return info;
   }
+  // A segment is kept up to this length: the outline reads only a segment's
+  // first pieces, and the control characters of the rest are noted as it
+  // goes by, so a file of one huge segment is read in flat memory.
+  scanner.keepAtMost(std::size_t(1) << 20);
   // Reserved room is only address space until used: the arrays grow in
   // place instead of being copied as a large file is read.
   const std::size_t size = static_cast<std::size_t>(scanner.size());
@@ -222,7 +229,7 @@ FileInformation readFileInformation(const fs::path& file,
         if (segment.terminated) outline.segment(segment.text(), segment.id(), segment.delimiters.element);
         return true;
       },
-      progress);
+      progress, [&](std::string_view bytes, std::uint64_t offset) { noteControlChars(info.controlChars, bytes, offset); });
   if (!read) info.error = scanner.error();
   return info;
 }

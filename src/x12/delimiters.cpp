@@ -167,7 +167,8 @@ bool fileStartsWithIsa(const fs::path& file, std::vector<std::string>* alerts) {
   return got == 3 && isIsaAt(std::string_view(head, 3), 0);
 }
 
-std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts) {
+std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts,
+                                               std::size_t within) {
   if (!fileExists(file)) return std::nullopt;
   ReadOnlyFile f(file);
   if (!f.isOpen()) {
@@ -191,6 +192,7 @@ std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector
     window.append(block.data(), static_cast<std::size_t>(got));
     if (auto hit = findIsaOffset(window)) return windowStart + *hit;
     pos += got;
+    if (static_cast<std::size_t>(pos) >= within) return std::nullopt;
     const std::size_t keep = window.size() < 2 ? window.size() : 2;
     windowStart += window.size() - keep;
     window.erase(0, window.size() - keep);
@@ -236,20 +238,27 @@ char readIsaByte(const fs::path& file, IsaByte which, long isaOffset, std::vecto
   return got == 1 ? c : ' ';
 }
 
-InterchangeStart readInterchangeStart(const fs::path& file) {
+std::string noIsaInFirstBytesText(const fs::path& file) {
+  return file.string() + " holds no ISA segment in its first " + std::to_string(kIsaSearchBytes >> 20) +
+         " MB. It cannot be read as an X12 file.";
+}
+
+InterchangeStart readInterchangeStart(const fs::path& file, bool firstBytesOnly) {
   InterchangeStart start;
   std::vector<std::string> alerts;
   if (!fileExists(file)) {
     start.error = "<ERROR> File not found: " + file.string();
     return start;
   }
-  start.isaOffset = findIsaOffsetInFile(file, &alerts);
+  start.isaOffset = findIsaOffsetInFile(file, &alerts, firstBytesOnly ? kIsaSearchBytes : SIZE_MAX);
   if (!alerts.empty()) {
     start.error = alerts.front();
     return start;
   }
   if (!start.isaOffset) {
-    start.error = "<ERROR> No ISA segment found";
+    std::error_code ec;
+    start.error = firstBytesOnly && fs::file_size(file, ec) > kIsaSearchBytes && !ec ? noIsaInFirstBytesText(file)
+                                                                                   : "<ERROR> No ISA segment found";
     return start;
   }
   ReadOnlyFile f(file);

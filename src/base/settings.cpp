@@ -62,16 +62,22 @@ std::string oversizedSettingsFileText(const fs::path& file, std::uintmax_t size)
          sizeText(kLargestSettingsFile) + ". It was not read: the defaults are used.";
 }
 
+bool refuseOversizedSettingsFile(const fs::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size <= kLargestSettingsFile) return false;
+  tellOversizedOnce(file, size, oversizedSettingsFileText(file, size));
+  return true;
+}
+
 SettingsFile SettingsFile::load(const fs::path& folder) {
   SettingsFile file;
   const fs::path path = findIgnoringCase(folder, kSettingsFileName);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return file;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > kLargestSettingsFile) {
+  if (refuseOversizedSettingsFile(path)) {
     file.path_ = path;
-    file.loadErrors_ = oversizedSettingsFileText(path, size);
-    tellOversizedOnce(path, size, file.loadErrors_);
+    file.loadErrors_ = oversizedSettingsFileText(path, fs::file_size(path, ec));
     return file;
   }
   std::vector<std::string> raw;

@@ -26,6 +26,10 @@ inline constexpr std::uintmax_t kLargestSettingsFile = std::uintmax_t(1) << 20;
 // The message for a settings file over kLargestSettingsFile; "" when the
 // size is within it.
 std::string oversizedSettingsFileText(const std::filesystem::path& file, std::uintmax_t size);
+// True when file is over kLargestSettingsFile: the caller reads none of it.
+// The user is told once per file and size in a process (every reader of
+// the settings asks again).
+bool refuseOversizedSettingsFile(const std::filesystem::path& file);
 
 struct SettingsLine {
   std::string text;   // trimmed, case as written

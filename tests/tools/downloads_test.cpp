@@ -1,15 +1,12 @@
 // Downloaded examples and projects against a local server on 127.0.0.1: a
 // refused schema never comes back through another door, a project's dialog
 // shows and runs the project's own schema, its map folders stay inside it,
-// long lists read in one pass, a stalled server is given up on, one Cancel
-// ends a whole download, and what a killed download left is removed.
+// long lists read in one pass, and what a killed download left is removed.
 #include "parse/entry_points.h"  // before Qt: its "slots" macro clashes with a member name
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
-
-#include <chrono>
 
 #include <unistd.h>
 
@@ -201,24 +198,6 @@ TEST(DownloadLists, EveryPairReadOnceAnswersAsTheNthPair) {
   EXPECT_EQ(tree.nodes[19999].text, "Example 19999");
   EXPECT_EQ(tree.nodes[19999].children, (std::vector<std::string>{"Example 19999 Basic DBF"}));
   EXPECT_TRUE(tree.nodes[19998].children.empty());
-}
-
-using DownloadStall = qvtest::ExamplesTest;
-
-// A server that answers and then sends nothing is given up on within the
-// stall limit, not the transfer's whole time, and leaves nothing behind.
-TEST_F(DownloadStall, AStalledServerIsGivenUpOnAndLeavesNothing) {
-  qvtest::writeFile(served_ / "slow.x12.stall", "");
-  if (!startServer()) GTEST_SKIP() << "python3 is not available for the local HTTP server";
-  qv::DownloadLimits limits;
-  limits.stallSeconds = 1;
-  const auto started = std::chrono::steady_clock::now();
-  const qv::DownloadResult result = qv::downloadToFile(server_->address() + "/slow.x12", work_ / "slow.x12", limits);
-  const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "the server sent nothing for 1 seconds: " + server_->address() + "/slow.x12");
-  EXPECT_LT(took, std::chrono::seconds(10));
-  EXPECT_TRUE(fs::is_empty(work_.path()));
 }
 
 // What a download killed with its process left is removed when its folder

@@ -117,7 +117,11 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_pare
 TMPDIR="$(mktemp -d "$scratch_parent/qvfuzz-run.XXXXXX")"
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+# A smaller quarantine than AddressSanitizer's 256 MB: freed memory is
+# reused sooner, so a run does not page in fresh memory for every input
+# (about twice the executions a second); a use after a recent free is still
+# caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$CRASHES" "$BUILD_DIR/fuzz-logs"
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,10 @@ void noteControlChars(std::vector<std::uint64_t>& out, std::string_view bytes, s
 void scanControlCharsOnly(const fs::path& file, std::vector<std::uint64_t>& out) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  std::string block(std::size_t(1) << 20, '\0');
+  // Called only for a file of at most kIsaSearchBytes: one read its size.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  std::string block(static_cast<std::size_t>(std::min<std::uintmax_t>(ec ? 4096 : size + 1, std::uintmax_t(1) << 20)), '\0');
   std::uint64_t offset = 0;
   for (;;) {
     const ssize_t got = ::read(fd, block.data(), block.size());

@@ -176,14 +176,18 @@ std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector
     return std::nullopt;
   }
   // Read in blocks; keep the last two bytes so an "ISA" across two blocks is found.
-  constexpr std::size_t kBlock = 1 << 16;
+  // Blocks of 64 KB, or one of a small file's size.
+  int sizeError = 0;
+  const off_t fileSize = f.size(sizeError);
+  const std::size_t blockSize =
+      fileSize >= 0 && fileSize < (1 << 16) ? static_cast<std::size_t>(fileSize) + 1 : std::size_t(1) << 16;
   std::string window;
-  window.reserve(kBlock + 2);
-  std::vector<char> block(kBlock);
+  window.reserve(blockSize + 2);
+  std::vector<char> block(blockSize);
   off_t pos = 0;            // file position of the next block
   std::size_t windowStart = 0;  // file position of window[0]
   for (;;) {
-    ssize_t got = f.readAt(block.data(), kBlock, pos);
+    ssize_t got = f.readAt(block.data(), blockSize, pos);
     if (got < 0) {
       addAlert(alerts, "Cfile <ERROR> FC-Fread #" + errorNumber(errno));
       return std::nullopt;

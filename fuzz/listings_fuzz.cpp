@@ -1,8 +1,10 @@
 // The screens over a loaded X12 file, fed fuzzed files. Three targets from
 // this file (the macro picks one):
-//   QV_FUZZ_CLAIMS_837   every name of the 837 claim field dictionary for
-//                        the first claims, the claim list in its report and
-//                        list renderings, and the three claim text views;
+//   QV_FUZZ_CLAIMS_837   names of the 837 claim field dictionary for one of
+//                        the first claims (a window of the names placed by
+//                        the input's last byte), one of the claim text
+//                        views, and one of the claim list, error, order-code
+//                        and list renderings;
 //   QV_FUZZ_REMITS_835   the 835 remittance fields (claim, header, service
 //                        line), the listing rows and the detail renderings;
 //   QV_FUZZ_RESPONSES    the 277 status, 271 eligibility, 999/997 and TA1
@@ -42,35 +44,47 @@ constexpr int kMostClaims = 3;
 
 #if defined(QV_FUZZ_CLAIMS_837)
 
-void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
+// How many dictionary names one input asks for: a window of the names that
+// the input's last byte places, so that an input stays cheap while the runs
+// together ask for every name.
+constexpr std::size_t kNamesPerInput = 24;
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::claims::UserExportFields userFields;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::File);
-  for (int k = 1; k <= claimsToVisit(starts); ++k) {
-    const qv::claims::ClaimRef claim{*table, starts, k, 1};
-    for (const qv::claims::DictionaryKey& key : qv::claims::dictionaryKeys()) {
+  const auto& keys = qv::claims::dictionaryKeys();
+  const std::size_t first = (pick * kNamesPerInput) % std::max<std::size_t>(keys.size(), 1);
+  const int claims = claimsToVisit(starts);
+  if (claims > 0) {
+    const qv::claims::ClaimRef claim{*table, starts, 1 + pick % claims, 1};
+    for (std::size_t n = 0; n < kNamesPerInput && n < keys.size(); ++n) {
+      const qv::claims::DictionaryKey& key = keys[(first + n) % keys.size()];
       (void)qv::claims::fieldValue(claim, key.key, userFields);
       (void)qv::claims::fieldValue(claim, std::string(key.key) + "2", userFields);
     }
-    for (auto view : {qv::listings::ClaimTextView::Narrative, qv::listings::ClaimTextView::Loops,
-                      qv::listings::ClaimTextView::Form}) {
-      std::vector<std::string> lines;
-      qv::listings::renderClaimText(lines, claim, view, userFields);
-    }
+    constexpr qv::listings::ClaimTextView kViews[] = {qv::listings::ClaimTextView::Narrative,
+                                                      qv::listings::ClaimTextView::Loops,
+                                                      qv::listings::ClaimTextView::Form};
+    std::vector<std::string> lines;
+    qv::listings::renderClaimText(lines, claim, kViews[pick % 3], userFields);
   }
   const qv::ViewerFieldLists lists;
-  (void)qv::listings::buildClaimList(*table, starts, lists, userFields);
-  (void)qv::listings::errorViewLines(*table, starts, userFields);
-  (void)qv::listings::orderCodeLines(*table, starts, "ALL", userFields);
-  for (auto mode : {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::ListLines}) {
-    qv::listings::ClaimListCall call;
-    call.productCode = "V7K2P612";
-    call.table = table.get();
-    call.sharedTable = table;
-    call.claimStarts = qv::findClaimStarts(*table, qv::ClaimNumbering::Interchange);
-    call.file = "in.x12";
-    call.loopList = qv::standardLoopList();
-    call.mode = mode;
-    (void)qv::listings::showClaimList(call);
+  switch ((pick >> 2) % 4) {
+    case 0: (void)qv::listings::buildClaimList(*table, starts, lists, userFields); break;
+    case 1: (void)qv::listings::errorViewLines(*table, starts, userFields); break;
+    case 2: (void)qv::listings::orderCodeLines(*table, starts, "ALL", userFields); break;
+    default: {
+      static const auto loops = qv::standardLoopList();
+      qv::listings::ClaimListCall call;
+      call.productCode = "V7K2P612";
+      call.table = table.get();
+      call.sharedTable = table;
+      call.claimStarts = qv::findClaimStarts(*table, qv::ClaimNumbering::Interchange);
+      call.file = "in.x12";
+      call.loopList = loops;
+      call.mode = pick & 0x80 ? qv::ViewerOutputMode::Text : qv::ViewerOutputMode::ListLines;
+      (void)qv::listings::showClaimList(call);
+    }
   }
 }
 
@@ -194,6 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
   auto table = std::make_shared<qv::SegmentTable>();
   if (!qvfuzz::loadX12(bytes, *table)) return 0;
+#if defined(QV_FUZZ_CLAIMS_837)
+  fuzzTable(table, size == 0 ? 0 : data[size - 1]);
+#else
   fuzzTable(table);
+#endif
   return 0;
 }

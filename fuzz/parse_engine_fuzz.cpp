@@ -1,10 +1,14 @@
-// The parse engine over X12 bytes, as a user runs it: the conversion runner
-// into CSV and into XML, and the Database Parser runner into DBF tables
-// (one with an NTX index, one with a CDX index) in a private folder. The
-// maps are the built-in bodies expanded with their default answers (the
-// engine picks one by the file's GS08), plus the hand-made test maps that
-// the options name. After each run the written tables must open and read
-// back whole.
+// The parse engine over X12 bytes, as a user runs it. Most inputs go
+// through the engine in memory (a request that names no output: the
+// records are assembled and their values read, nothing is written); the
+// others through the conversion runner into CSV or XML, or the Database
+// Parser runner into DBF tables (one with an NTX index, one with a CDX
+// index) in a private folder, after which the tables must open and read
+// back whole. The maps are the built-in bodies expanded with their default
+// answers (the engine picks one by the file's GS08), plus the hand-made
+// test maps that the options name. The input's last byte picks the option
+// set and the run; everything that does not depend on the input (maps,
+// schema, empty tables) is made once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include "maps/parser_map.h"
 #include "parse/schema/build_tables.h"
 #include "parse/run/conversion_runner.h"
+#include "parse/engine/engine.h"
 #include "parse/entry_points.h"
 #include "parse/run/runner.h"
 #include "platform/dbf/dbf_table.h"
@@ -123,25 +128,66 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qvfuzz::quietUi();
   qvfuzz::workFolder();
   prepareTemplate();
+  qvfuzz::resetWorkFolder(true);
   return 0;
 }
 
+namespace {
+
+enum class RunKind : std::uint8_t { InMemory, Csv, Xml, Tables };
+
+// Five in eight inputs run in memory; the file runs take one each.
+RunKind runKindOf(std::uint8_t last) {
+  switch ((last >> 4) & 7) {
+    case 5: return RunKind::Csv;
+    case 6: return RunKind::Xml;
+    case 7: return RunKind::Tables;
+    default: return RunKind::InMemory;
+  }
+}
+
+// What a file run leaves is removed; the tables start empty again.
+void removeRunOutputs(RunKind kind) {
+  std::error_code ec;
+  for (const char* name : {"out.csv", "out.xml", "parse.log", "parse-2.log", "v7debug.log", "error.log"})
+    fs::remove(qvfuzz::workFolder() / name, ec);
+  if (kind != RunKind::Tables) return;
+  for (const auto& entry : fs::directory_iterator(qvfuzz::templateFolder(), ec)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".dbf" || extension == ".ntx" || extension == ".cdx")
+      fs::copy_file(entry.path(), qvfuzz::workFolder() / entry.path().filename(), fs::copy_options::overwrite_existing,
+                    ec);
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qvfuzz::resetWorkFolder(true);
+  fs::current_path(qvfuzz::workFolder());
   qv::state() = qv::ProgramState{};
   qvfuzz::writeBytes("in.x12", qvfuzz::asText(data, size));
-  const std::string options = kOptions[size == 0 ? 0 : data[size - 1] % std::size(kOptions)];
+  const std::uint8_t last = size == 0 ? 0 : data[size - 1];
+  const std::string options = kOptions[last % std::size(kOptions)];
+  const RunKind kind = runKindOf(last);
+  removeRunOutputs(kind);
 
-  const std::string logs[] = {
-      qv::CTLD61103(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".",
-                               qv::RunnerMode::WithoutDialog),
-      qv::CTLD61103(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".",
-                               qv::RunnerMode::WithoutDialog),
-      qv::CTLD61203(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
-                          qv::RunnerMode::WithoutDialog, ""),
-  };
-  if (std::getenv("QVFUZZ_VERBOSE") != nullptr)
-    for (const std::string& log : logs) std::fprintf(stderr, "%s\n", log.c_str());
-  readTablesBack();
+  std::string log;
+  switch (kind) {
+    case RunKind::InMemory:
+      log = qv::runParseEngine(qv::engineArgsOf(qv::requestTexts("X12", "in.x12", "", options))).log;
+      break;
+    case RunKind::Csv:
+      log = qv::CTLD61103(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".", qv::RunnerMode::WithoutDialog);
+      break;
+    case RunKind::Xml:
+      log = qv::CTLD61103(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".", qv::RunnerMode::WithoutDialog);
+      break;
+    case RunKind::Tables:
+      log = qv::CTLD61203(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
+                          qv::RunnerMode::WithoutDialog, "");
+      readTablesBack();
+      break;
+  }
+  if (std::getenv("QVFUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "%s\n", log.c_str());
   return 0;
 }

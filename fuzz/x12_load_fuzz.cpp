@@ -58,12 +58,16 @@ void checkRows(const qv::SegmentTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
   const std::string_view bytes = qvfuzz::asText(data, size);
-  // The file forms and the hub, as "View X12" reads a file in a report mode.
-  qvfuzz::resetWorkFolder();
-  qvfuzz::writeBytes("in.x12", bytes);
-  (void)qv::readInterchangeStart("in.x12");
-  (void)qv::checkX12File("in.x12", bytes, qv::fileStartsWithIsa("in.x12"));
-  (void)qv::viewX12File("V7K2P612", 0, "", "in.x12", ".", qv::ViewerOutputMode::Text, ".", true);
+  // The file forms and the hub, as "View X12" reads a file in a report mode,
+  // for one input in four (the input's last byte says which): the hub's
+  // whole report costs many times the load itself.
+  if (size > 0 && (data[size - 1] & 3) == 0) {
+    qvfuzz::resetWorkFolder();
+    qvfuzz::writeBytes("in.x12", bytes);
+    (void)qv::readInterchangeStart("in.x12");
+    (void)qv::checkX12File("in.x12", bytes, qv::fileStartsWithIsa("in.x12"));
+    (void)qv::viewX12File("V7K2P612", 0, "", "in.x12", ".", qv::ViewerOutputMode::Text, ".", true);
+  }
 
   qv::SegmentTable table;
   if (!qvfuzz::loadX12(bytes, table)) return 0;

@@ -95,6 +95,18 @@ dictionary_of() {
   esac
 }
 
+# The longest input a target is given. The X12 targets take small files:
+# a few claims reach every loop and segment rule, and a short input runs
+# a thousand times a second or more where a 16 KB one ran tens of times.
+max_len_of() {
+  case "$1" in
+    x12_load | parse_engine | claims_837 | remits_835 | responses | deidentify | compare | file_info | \
+      claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12)
+      echo 4096 ;;
+    *) echo 16384 ;;
+  esac
+}
+
 # ---- Runs --------------------------------------------------------------------
 # The engine and the runners write their files in a private folder under
 # TMPDIR; a memory file system keeps the DBF writer's syncs cheap.
@@ -105,7 +117,11 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch_pare
 TMPDIR="$(mktemp -d "$scratch_parent/qvfuzz-run.XXXXXX")"
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+# A smaller quarantine than AddressSanitizer's 256 MB: freed memory is
+# reused sooner, so a run does not page in fresh memory for every input
+# (about twice the executions a second); a use after a recent free is still
+# caught.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$CRASHES" "$BUILD_DIR/fuzz-logs"
 
@@ -117,16 +133,17 @@ run_target() {
   done
   local status=0
   # shellcheck disable=SC2046
-  "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$BUDGET" -timeout=25 -rss_limit_mb=2560 -max_len=16384 \
+  "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$BUDGET" -timeout=25 -rss_limit_mb=2560 -max_len="$(max_len_of "$name")" \
     -print_final_stats=1 -artifact_prefix="$CRASHES/$name-" $(dictionary_of "$name") "$corpus" \
     >"$log" 2>&1 || status=$?
   local line
   line=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$log" | tail -1 || true)
-  local runs cov
+  local runs cov speed
   runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
+  speed=$(grep -E '^stat::average_exec_per_sec' "$log" | awk '{print $2}' || true)
   cov=$(printf '%s' "$line" | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
   if [ "$status" -eq 0 ]; then
-    printf '%-14s ok        %10s runs  %s\n' "$name" "${runs:-?}" "$cov"
+    printf '%-14s ok        %10s runs %7s/s  %s\n' "$name" "${runs:-?}" "${speed:-?}" "$cov"
   else
     printf '%-14s FINDING   (exit %s) see %s\n' "$name" "$status" "$log"
     grep -E 'ERROR: |SUMMARY: |Test unit written' "$log" | head -5 | sed 's/^/    /'

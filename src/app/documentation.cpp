@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/settings.h"
 #include "codelists/code_text_files.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/launcher.h"
@@ -20,6 +21,7 @@ std::string settingsValue(const std::string& key) {
   std::error_code ec;
   fs::path folder = fs::current_path(ec);
   fs::path file = findIgnoringCase(folder, "v7.ini");
+  if (refuseOversizedSettingsFile(file)) return {};
   return std::string(trimBlanks(profileGet(file, "SYSTEM", key)));
 }
 

@@ -1,8 +1,11 @@
 #include "base/settings.h"
 
 #include <array>
+#include <mutex>
+#include <set>
 
 #include "platform/files/files.h"
+#include "platform/kit/ui.h"
 #include "base/textfile.h"
 
 namespace fs = std::filesystem;
@@ -32,13 +35,51 @@ std::string withEquals(std::string_view key) {
   return k;
 }
 
+// Every reader loads the settings again, so an oversized file is told once
+// per file and size in a process, not once per reader.
+void tellOversizedOnce(const fs::path& file, std::uintmax_t size, const std::string& text) {
+  static std::mutex mutex;
+  static std::set<std::pair<std::string, std::uintmax_t>> told;
+  std::error_code ec;
+  const fs::path where = fs::absolute(file, ec);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!told.emplace((ec ? file : where).lexically_normal().string(), size).second) return;
+  }
+  ui().alert(text);
+}
+
+std::string sizeText(std::uintmax_t size) {
+  if (size >= (std::uintmax_t(1) << 20)) return std::to_string(size >> 20) + " MB";
+  return std::to_string(size) + " bytes";
+}
+
 }  // namespace
+
+std::string oversizedSettingsFileText(const fs::path& file, std::uintmax_t size) {
+  if (size <= kLargestSettingsFile) return {};
+  return "The settings file " + file.string() + " holds " + sizeText(size) + "; a settings file is at most " +
+         sizeText(kLargestSettingsFile) + ". It was not read: the defaults are used.";
+}
+
+bool refuseOversizedSettingsFile(const fs::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size <= kLargestSettingsFile) return false;
+  tellOversizedOnce(file, size, oversizedSettingsFileText(file, size));
+  return true;
+}
 
 SettingsFile SettingsFile::load(const fs::path& folder) {
   SettingsFile file;
   const fs::path path = findIgnoringCase(folder, kSettingsFileName);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return file;
+  if (refuseOversizedSettingsFile(path)) {
+    file.path_ = path;
+    file.loadErrors_ = oversizedSettingsFileText(path, fs::file_size(path, ec));
+    return file;
+  }
   std::vector<std::string> raw;
   file.loadErrors_ = loadTextRecords(path, 1, raw);
   file.present_ = true;

@@ -8,6 +8,7 @@
 // names a file or folder keeps its case.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,18 @@
 namespace qv {
 
 inline constexpr const char* kSettingsFileName = "v7.ini";
+// A settings file is a few hundred lines of 80 bytes at most; a larger file
+// is not a settings file (a log or an export saved under the name) and is
+// refused before it is read, so it cannot slow every reader of the settings.
+inline constexpr std::uintmax_t kLargestSettingsFile = std::uintmax_t(1) << 20;
+
+// The message for a settings file over kLargestSettingsFile; "" when the
+// size is within it.
+std::string oversizedSettingsFileText(const std::filesystem::path& file, std::uintmax_t size);
+// True when file is over kLargestSettingsFile: the caller reads none of it.
+// The user is told once per file and size in a process (every reader of
+// the settings asks again).
+bool refuseOversizedSettingsFile(const std::filesystem::path& file);
 
 struct SettingsLine {
   std::string text;   // trimmed, case as written
@@ -36,7 +49,9 @@ class SettingsFile {
   SettingsFile() = default;  // no settings file: every reader uses its defaults
 
   // Loads v7.ini from the folder (its name found ignoring case). A missing
-  // file gives an empty SettingsFile with present() false.
+  // file gives an empty SettingsFile with present() false. A file over
+  // kLargestSettingsFile is not read: every reader gets its defaults,
+  // loadErrors() says why, and the user is told once per file.
   static SettingsFile load(const std::filesystem::path& folder = ".");
   static SettingsFile fromBytes(std::string_view bytes);
 

@@ -104,6 +104,20 @@ std::string nthTagContents(std::string_view text, std::string_view tag, long n) 
   return result;
 }
 
+TagContents allTagContents(std::string_view text, std::string_view tag) {
+  TagContents all;
+  bool stopped = false;
+  all.openTail = walkPairs(
+      text, tag,
+      [&](std::string& collected) {
+        all.pairs.push_back(std::move(collected));
+        collected.clear();
+        return false;
+      },
+      &stopped);
+  return all;
+}
+
 std::string unescapePercentBrackets(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -23,6 +24,15 @@ std::size_t countClosingTags(std::string_view text, std::string_view tag);
 // Contents of the n-th pair (n from 1); with fewer pairs, the contents of an
 // opening tag left open after the last pair, else "".
 std::string nthTagContents(std::string_view text, std::string_view tag, long n);
+// Every pair of a tag read in one pass: nth(n) answers as nthTagContents
+// does, so a list of many blocks is read in time linear in its size.
+struct TagContents {
+  std::vector<std::string> pairs;  // the contents of each pair, in order
+  std::string openTail;            // the contents of an opening tag left open after the last pair
+  std::size_t size() const { return pairs.size(); }
+  const std::string& nth(std::size_t n) const { return n >= 1 && n <= pairs.size() ? pairs[n - 1] : openTail; }
+};
+TagContents allTagContents(std::string_view text, std::string_view tag);
 // "%3E" becomes ">" and "%3C" becomes "<" (upper-case hex only).
 std::string unescapePercentBrackets(std::string_view text);
 // Unescapes "&LT;BR&GT;", "&AMP;GT;", "&AMP;LT;", "&GT;", "&LT;", ";GT;"

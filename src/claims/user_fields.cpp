@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/settings.h"
 #include "claims/claim_field_dictionary.h"
 #include "claims/claim_scan.h"
 #include "platform/files/files.h"
@@ -65,7 +66,9 @@ UserExportFields parseUserExportFields(std::string_view settingsText) {
 UserExportFields readUserExportFields(const std::filesystem::path& folder) {
   std::string text;
   std::error_code ec;
-  if (!readWholeFile(findIgnoringCase(folder, std::string(kSettingsFile)), text, ec)) return {};
+  const std::filesystem::path file = findIgnoringCase(folder, std::string(kSettingsFile));
+  if (refuseOversizedSettingsFile(file)) return {};
+  if (!readWholeFile(file, text, ec)) return {};
   return parseUserExportFields(text);
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/settings.h"
+#include "parse/schema/table_options.h"
 #include "platform/files/files.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"
@@ -31,12 +32,44 @@ const char* serverKey(ExamplesMode mode) {
   return mode == ExamplesMode::Conversion ? kConversionServerKey : kDatabaseServerKey;
 }
 
+// The session of the download under way (screens' thread only).
+DownloadSession*& currentSession() {
+  static DownloadSession* session = nullptr;
+  return session;
+}
+
+}  // namespace
+
+struct DownloadSessionAccess {
+  static MeterId meter(const DownloadSession& s) { return s.meter_; }
+  static const std::function<bool()>& cancelOffer(const DownloadSession& s) { return s.cancelOffer_; }
+  static void setCancelled(DownloadSession& s) { s.cancelled_ = true; }
+};
+
+DownloadSession::DownloadSession(const std::string& what)
+    : meter_(ui().openMeter("Please Wait..", "Downloading " + what, "")), outer_(currentSession()) {
+  cancelOffer_ = ui().offerMeterCancel(meter_);
+  currentSession() = this;
+}
+
+DownloadSession::~DownloadSession() {
+  currentSession() = outer_;
+  ui().closeMeter(meter_);
+}
+
+bool DownloadSession::cancelled() const { return cancelled_; }
+
+namespace {
+
 // Runs one download with the meter open and moving, so a slow server is
-// seen to be working.
+// seen to be working; inside a session, in the session's meter.
 DownloadResult downloadWithMeter(const std::string& address,
                                  const std::function<DownloadResult(const DownloadLimits&)>& download,
                                  DownloadLimits limits) {
-  const MeterId meter = ui().openMeter("Please Wait..", "Downloading " + address, "");
+  DownloadSession* session = currentSession();
+  const MeterId meter = session ? DownloadSessionAccess::meter(*session)
+                                : ui().openMeter("Please Wait..", "Downloading " + address, "");
+  if (session) ui().setMeterStatus(meter, "Downloading " + address);
   int shown = -1;
   limits.onProgress = [meter, &shown](std::uint64_t received, std::uint64_t expected) {
     if (expected == 0) return;
@@ -46,10 +79,14 @@ DownloadResult downloadWithMeter(const std::string& address,
     ui().setMeterValue(meter, percent);
   };
   // The meter's Cancel ends the transfer; nothing of it is saved.
-  limits.cancelled = ui().offerMeterCancel(meter);
+  limits.cancelled = session ? DownloadSessionAccess::cancelOffer(*session) : ui().offerMeterCancel(meter);
   DownloadResult result;
   runDownloadWork([&] { result = download(limits); });
-  ui().closeMeter(meter);
+  if (session) {
+    if (limits.cancelled && limits.cancelled()) DownloadSessionAccess::setCancelled(*session);
+  } else {
+    ui().closeMeter(meter);
+  }
   return result;
 }
 
@@ -87,8 +124,17 @@ std::string examplesServerAddress(ExamplesMode mode) {
 }
 
 bool fetchExampleFile(ExamplesMode mode, const std::string& path, const fs::path& localFile) {
+  if (currentSession() && currentSession()->cancelled()) return false;
   const std::optional<std::string> address = addressOf(mode, path);
   if (!address) return false;
+  const fs::path folder = localFile.parent_path().empty() ? fs::path(".") : localFile.parent_path();
+  removeLeftoverDownloads(folder);
+  // The folder is marked before anything arrives, so whatever comes (a
+  // schema above all) is checked as downloaded wherever it is used later.
+  if (!markFolderDownloaded(folder)) {
+    ui().alert("Could not download " + *address + ": " + folder.string() + " cannot be written.");
+    return false;
+  }
   const DownloadResult result = downloadWithMeter(
       *address, [&](const DownloadLimits& limits) { return downloadToFile(*address, localFile, limits); }, {});
   if (!result.ok) showDownloadError(mode, *address, result.error);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/kit/ui.h"
 #include "tools/examples.h"
 
 namespace qv {
@@ -24,6 +25,27 @@ std::string examplesServerAddress(ExamplesMode mode);
 // True when the mode's server is set; otherwise the user is told, in the
 // style of every download failure, which setting names it.
 bool examplesServerIsSet(ExamplesMode mode);
+
+// A download of several files (an example, a project) as one: while a
+// session lives, every fetch shows in its one meter, and its one Cancel
+// ends the whole download: the fetch under way stops and the later ones
+// are not begun (they answer false without a message).
+class DownloadSession {
+ public:
+  explicit DownloadSession(const std::string& what);
+  ~DownloadSession();
+  DownloadSession(const DownloadSession&) = delete;
+  DownloadSession& operator=(const DownloadSession&) = delete;
+  // True once a fetch of the session ended by its Cancel.
+  bool cancelled() const;
+
+ private:
+  friend struct DownloadSessionAccess;
+  MeterId meter_;
+  std::function<bool()> cancelOffer_;
+  bool cancelled_ = false;
+  DownloadSession* outer_;
+};
 
 // Fetches server + "/" + path into localFile. Failures (no server set, no
 // connection, a status other than 2xx, a size or time limit) are shown as

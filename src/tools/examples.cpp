@@ -8,6 +8,7 @@
 #include "parse/run/runner.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
+#include "platform/net/download.h"
 #include "tools/example_server.h"
 #include "viewer/viewer_hub.h"
 
@@ -133,7 +134,9 @@ void installExample(std::string_view text, const ExampleAction& action, const fs
   if (!action.map.empty()) files.push_back(action.map);
   if (!action.schema.empty()) files.push_back(action.schema);
   if (!action.extraFile.empty()) files.push_back(action.extraFile);
-  // A file that fails is told and skipped; the others still come.
+  // A file that fails is told and skipped; the others still come. One
+  // Cancel ends the whole example.
+  DownloadSession session{std::string(text)};
   for (const std::string& name : files) fetchExampleFile(mode, action.subfolder + "/" + name, subfolder / name);
 }
 
@@ -193,19 +196,22 @@ std::string exampleTitle(int n) {
 
 TextTree availableExamplesTree(std::string_view manifest, ExamplesMode mode) {
   TextTree tree{"Available Examples", {}};
+  // Each tag is read once over the whole text (the n-th values are counted
+  // over the whole text), so a long list costs its length, not its square.
   const std::size_t blocks = countClosingTags(manifest, "QATEST");
+  const TagContents names = allTagContents(manifest, "NAME");
+  std::vector<std::pair<const VariantTag*, TagContents>> values;
+  auto readVariants = [&](const auto& variants) {
+    for (const VariantTag& variant : variants) values.emplace_back(&variant, allTagContents(manifest, variant.tag));
+  };
+  if (mode == ExamplesMode::Conversion)
+    readVariants(kConversionVariants);
+  else
+    readVariants(kDatabaseVariants);
   for (std::size_t n = 1; n <= blocks; ++n) {
-    const long index = static_cast<long>(n);
-    TextTreeNode node{nthTagContents(manifest, "NAME", index), {}};
-    auto addVariants = [&](const auto& variants) {
-      for (const VariantTag& variant : variants)
-        if (!trimBlanks(nthTagContents(manifest, variant.tag, index)).empty())
-          node.children.push_back(node.text + variant.suffix);
-    };
-    if (mode == ExamplesMode::Conversion)
-      addVariants(kConversionVariants);
-    else
-      addVariants(kDatabaseVariants);
+    TextTreeNode node{names.nth(n), {}};
+    for (const auto& [variant, contents] : values)
+      if (!trimBlanks(contents.nth(n)).empty()) node.children.push_back(node.text + variant->suffix);
     tree.nodes.push_back(std::move(node));
   }
   return tree;
@@ -216,6 +222,8 @@ TextTree localExamplesTree(const fs::path& folder, ExamplesMode mode) {
   for (int n = 1; n <= 9; ++n) {
     const std::string subfolderText = subfolderName(n, mode);
     const fs::path subfolder = folder / subfolderText;
+    // What a download killed with its process left there goes first.
+    removeLeftoverDownloads(subfolder);
     const std::string title = exampleTitle(n);
     auto addPresent = [&](const auto& files) {
       for (const LocalFile& file : files) {

@@ -1,6 +1,13 @@
 #include "tools/file_compare.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "base/not_available.h"
 #include "platform/kit/ui.h"
@@ -39,8 +46,13 @@ PositionState comparePosition(const SegmentList& base, const SegmentList& compar
   const std::string_view b = compared.text(position);
   const Delimiters& da = base.delimiters(position);
   const Delimiters& db = compared.delimiters(position);
-  // Equal bytes split the same way are equal piece by piece.
-  if (sameSplit(da, db) && a == b) return PositionState::Match;
+  // Equal bytes split the same way are equal piece by piece. A segment
+  // longer than what is shown is compared whole first; when it differs, its
+  // shown pieces are compared, and a difference only past them is told on
+  // the last piece shown.
+  const bool shownWhole = a.size() == base.length(position) && b.size() == compared.length(position);
+  if (sameSplit(da, db) && (shownWhole ? a == b : base.sameText(position, compared, position)))
+    return PositionState::Match;
   if (base.id(position) != compared.id(position)) {
     findings.push_back({position, 0, CompareFinding::Kind::IdsDiffer});
     return PositionState::IdsDiffer;
@@ -63,6 +75,10 @@ PositionState comparePosition(const SegmentList& base, const SegmentList& compar
     atA = endA + 1;
     atB = endB + 1;
   }
+  if (!shownWhole && state == PositionState::Match) {
+    findings.push_back({position, std::uint32_t(count), CompareFinding::Kind::ValueDiffers});
+    state = PositionState::ValuesDiffer;
+  }
   return state;
 }
 
@@ -79,6 +95,105 @@ int subSeparatorCount(std::string_view element, char subSeparator) {
 
 std::string_view componentEndingAt(std::string_view element, char subSeparator, int n) {
   return pieceOf(element, subSeparator, n);
+}
+
+// The file stays open while the list lives; texts are read through a window
+// of the file (so a walk in segment order reads each block once) and copied
+// into a few slots, so that views handed out stay valid while the next
+// texts are read.
+struct SegmentList::Reader {
+  std::mutex mutex;
+  int fd = -1;
+  std::string window;
+  std::uint64_t windowStart = 0;
+  std::size_t windowSize = 0;
+  struct Slot {
+    std::size_t segment = SIZE_MAX;
+    std::string text;
+  };
+  std::array<Slot, 4> slots;
+  std::size_t nextSlot = 0;
+  ~Reader() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+SegmentList::SegmentList() : reader_(std::make_unique<Reader>()) {}
+SegmentList::~SegmentList() = default;
+
+std::string_view SegmentList::bytesAt(std::uint64_t offset, std::size_t count) const {
+  if (!held_.empty() || file_.empty()) {
+    if (offset >= held_.size()) return {};
+    return std::string_view(held_).substr(static_cast<std::size_t>(offset), count);
+  }
+  Reader& r = *reader_;
+  if (offset < r.windowStart || offset + count > r.windowStart + r.windowSize) {
+    if (r.fd < 0) r.fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r.fd < 0) return {};
+    // A window of what is shown of one segment, or less in a small file.
+    const std::uint64_t left = fileSize_ > offset ? fileSize_ - offset : 0;
+    r.window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max(count, kShownSegmentBytes + 1), left + 1)));
+    std::size_t filled = 0;
+    while (filled < r.window.size()) {
+      const ssize_t got = ::pread(r.fd, r.window.data() + filled, r.window.size() - filled,
+                                  static_cast<off_t>(offset + filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    r.windowStart = offset;
+    r.windowSize = filled;
+  }
+  const std::size_t at = static_cast<std::size_t>(offset - r.windowStart);
+  return std::string_view(r.window).substr(at, std::min(count, r.windowSize - at));
+}
+
+std::uint64_t SegmentList::length(std::size_t segment) const {
+  const auto known = std::lower_bound(lengths_.begin(), lengths_.end(), std::make_pair(segment, std::uint64_t(0)));
+  if (known != lengths_.end() && known->first == segment) return known->second;
+  return text(segment).size();
+}
+
+std::string_view SegmentList::text(std::size_t segment) const {
+  Reader& r = *reader_;
+  const std::lock_guard<std::mutex> lock(r.mutex);
+  for (const Reader::Slot& slot : r.slots)
+    if (slot.segment == segment) return slot.text;
+  std::string_view bytes;
+  const auto known = std::lower_bound(lengths_.begin(), lengths_.end(), std::make_pair(segment, std::uint64_t(0)));
+  if (known != lengths_.end() && known->first == segment) {
+    bytes = bytesAt(starts_[segment], static_cast<std::size_t>(std::min<std::uint64_t>(known->second, kShownSegmentBytes)));
+  } else {
+    // Every other text ends at the first terminator byte after its start.
+    bytes = bytesAt(starts_[segment], kShownSegmentBytes + 1);
+    bytes = bytes.substr(0, bytes.find(delimiters(segment).terminator));
+  }
+  Reader::Slot& slot = r.slots[r.nextSlot];
+  r.nextSlot = (r.nextSlot + 1) % r.slots.size();
+  slot.segment = segment;
+  slot.text.assign(bytes);
+  return slot.text;
+}
+
+bool SegmentList::sameText(std::size_t segment, const SegmentList& other, std::size_t otherSegment) const {
+  const std::uint64_t size = length(segment);
+  if (size != other.length(otherSegment)) return false;
+  if (size <= kShownSegmentBytes) return text(segment) == other.text(otherSegment);
+  // Block by block, each block copied out of its list's window.
+  std::string mine, theirs;
+  for (std::uint64_t done = 0; done < size; done += kShownSegmentBytes) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kShownSegmentBytes, size - done));
+    {
+      const std::lock_guard<std::mutex> lock(reader_->mutex);
+      mine.assign(bytesAt(starts_[segment] + done, count));
+    }
+    {
+      const std::lock_guard<std::mutex> lock(other.reader_->mutex);
+      theirs.assign(other.bytesAt(other.starts_[otherSegment] + done, count));
+    }
+    if (mine.size() != count || mine != theirs) return false;
+  }
+  return true;
 }
 
 const Delimiters& SegmentList::delimiters(std::size_t segment) const {
@@ -106,33 +221,35 @@ std::shared_ptr<SegmentList> SegmentList::read(const fs::path& file,
     list->error_ = scanner.error();
     return list;
   }
-  list->bytes_.reserve(static_cast<std::size_t>(scanner.size()));
-  list->starts_.reserve(static_cast<std::size_t>(scanner.size() / 32 + 2));
-  list->starts_.push_back(0);
+  list->fileSize_ = scanner.size();
+  scanner.keepAtMost(kShownSegmentBytes);
   const bool read = scanner.forEach(
       [&](const RawSegment& segment) {
         if (!segment.terminated) return true;  // bytes after the last terminator are not a segment
-        const std::size_t index = list->starts_.size() - 1;
+        const std::size_t index = list->starts_.size();
         if (list->delimiterChanges_.empty() || !(list->delimiterChanges_.back().second == segment.delimiters))
           list->delimiterChanges_.emplace_back(index, segment.delimiters);
-        list->bytes_.append(segment.text());
-        list->starts_.push_back(list->bytes_.size());
+        list->starts_.push_back(segment.offset + segment.idStart);
+        const std::string_view text = segment.text();
+        const std::uint64_t length = segment.cut ? segment.length - segment.idStart - 1 : text.size();
+        if (segment.cut || length > kShownSegmentBytes || text.find(segment.delimiters.terminator) != std::string_view::npos)
+          list->lengths_.emplace_back(index, length);
         return true;
       },
       progress);
   if (!read) list->error_ = scanner.error();
-  list->bytes_.shrink_to_fit();
   list->starts_.shrink_to_fit();
   return list;
 }
 
 std::shared_ptr<SegmentList> SegmentList::fromTexts(const std::vector<std::string>& texts, const Delimiters& delimiters) {
   auto list = std::make_shared<SegmentList>();
-  list->starts_.push_back(0);
   list->delimiterChanges_.emplace_back(0, delimiters);
   for (const std::string& text : texts) {
-    list->bytes_ += text;
-    list->starts_.push_back(list->bytes_.size());
+    list->lengths_.emplace_back(list->starts_.size(), text.size());
+    list->starts_.push_back(list->held_.size());
+    list->held_ += text;
+    list->held_ += delimiters.terminator;
   }
   return list;
 }

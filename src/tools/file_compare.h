@@ -3,10 +3,13 @@
 // number of elements, and elements with other values.
 //
 // Each file is read by the raw segment scanner with its own delimiters (its
-// first ISA, read again at every ISA), into one byte array of segment texts
-// and an array of their starts; the trees and the report are made from
-// those arrays when shown. Ids and values are compared after dropping line
-// breaks, blanks and tabs at both ends; the lists are not realigned.
+// first ISA, read again at every ISA) into the file offsets of its segment
+// texts, not the texts: a text is read back from the file when it is
+// compared or shown, so memory grows with the number of segments (8 bytes
+// each), not with the file. A segment longer than kShownSegmentBytes is
+// shown by its first bytes and compared whole, block by block. Ids and
+// values are compared after dropping line breaks, blanks and tabs at both
+// ends; the lists are not realigned.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +25,28 @@
 
 namespace qv {
 
-// The terminated segments of one file: their texts (from the id up to, not
-// including, the terminator) back to back, and the delimiters they were
-// split with.
+// What is shown and compared piece by piece of one segment.
+inline constexpr std::size_t kShownSegmentBytes = std::size_t(1) << 20;
+
+// The terminated segments of one file: where each text (from the id up to,
+// not including, the terminator) stands in the file, and the delimiters
+// they were split with.
 class SegmentList {
  public:
+  SegmentList();
+  ~SegmentList();
+  SegmentList(const SegmentList&) = delete;
+  SegmentList& operator=(const SegmentList&) = delete;
+
   const std::filesystem::path& file() const { return file_; }
-  std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-  std::string_view text(std::size_t segment) const {
-    return std::string_view(bytes_).substr(starts_[segment], starts_[segment + 1] - starts_[segment]);
-  }
+  std::size_t size() const { return starts_.size(); }
+  // The text of a segment, at most its first kShownSegmentBytes. The view
+  // stays valid until four other segments of this list were asked for.
+  std::string_view text(std::size_t segment) const;
+  // The whole length of a segment's text.
+  std::uint64_t length(std::size_t segment) const;
+  // True when both texts are the same bytes, whatever their length.
+  bool sameText(std::size_t segment, const SegmentList& other, std::size_t otherSegment) const;
   const Delimiters& delimiters(std::size_t segment) const;
   // The trimmed id of a segment.
   std::string_view id(std::size_t segment) const;
@@ -45,11 +60,20 @@ class SegmentList {
   static std::shared_ptr<SegmentList> fromTexts(const std::vector<std::string>& texts, const Delimiters& delimiters);
 
  private:
+  struct Reader;
+  // Reads bytes of the source (the file, or the texts held) at an offset.
+  std::string_view bytesAt(std::uint64_t offset, std::size_t count) const;
+
   std::filesystem::path file_;
-  std::string bytes_;
-  std::vector<std::uint64_t> starts_;
+  std::uint64_t fileSize_ = 0;
+  std::vector<std::uint64_t> starts_;  // source offset of each text
+  // Texts whose length the next terminator byte does not give (the
+  // terminator byte inside an ISA, texts longer than what is shown).
+  std::vector<std::pair<std::size_t, std::uint64_t>> lengths_;
   std::vector<std::pair<std::size_t, Delimiters>> delimiterChanges_;  // from which segment on
+  std::string held_;  // fromTexts: the texts, each followed by its terminator
   std::string error_;
+  std::unique_ptr<Reader> reader_;
 };
 
 // The sub-element separators in an element before its last byte.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,10 @@ void noteControlChars(std::vector<std::uint64_t>& out, std::string_view bytes, s
 void scanControlCharsOnly(const fs::path& file, std::vector<std::uint64_t>& out) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  std::string block(std::size_t(1) << 20, '\0');
+  // Called only for a file of at most kIsaSearchBytes: one read its size.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  std::string block(static_cast<std::size_t>(std::min<std::uintmax_t>(ec ? 4096 : size + 1, std::uintmax_t(1) << 20)), '\0');
   std::uint64_t offset = 0;
   for (;;) {
     const ssize_t got = ::read(fd, block.data(), block.size());
@@ -208,9 +212,16 @@ FileInformation readFileInformation(const fs::path& file,
   RawSegmentScanner scanner;
   if (!scanner.open(file)) {
     info.error = scanner.error();
-    scanControlCharsOnly(file, info.controlChars);
+    // A file that is plainly not X12 (no ISA in its first bytes) is refused
+    // at once; a short one still gets its control characters listed.
+    std::error_code ec;
+    if (fs::file_size(file, ec) <= kIsaSearchBytes && !ec) scanControlCharsOnly(file, info.controlChars);
     return info;
   }
+  // A segment is kept up to this length: the outline reads only a segment's
+  // first pieces, and the control characters of the rest are noted as it
+  // goes by, so a file of one huge segment is read in flat memory.
+  scanner.keepAtMost(std::size_t(1) << 20);
   // Reserved room is only address space until used: the arrays grow in
   // place instead of being copied as a large file is read.
   const std::size_t size = static_cast<std::size_t>(scanner.size());
@@ -222,7 +233,7 @@ FileInformation readFileInformation(const fs::path& file,
         if (segment.terminated) outline.segment(segment.text(), segment.id(), segment.delimiters.element);
         return true;
       },
-      progress);
+      progress, [&](std::string_view bytes, std::uint64_t offset) { noteControlChars(info.controlChars, bytes, offset); });
   if (!read) info.error = scanner.error();
   return info;
 }

@@ -65,8 +65,9 @@ std::string projectRelative(std::string_view key, std::string_view value, const 
   return (folder / savedName(path, folder)).string();
 }
 
-// The same for the options that name files. OUTFILE= and PARSELOG= are
-// written: they always go into the project folder. SCHEMA= and MAP= are
+// The same for the options that name files and folders. OUTFILE=,
+// PARSELOG=, MAPPATH= and DEFAULTMAPPATH= are written: they always go into
+// the project folder. SCHEMA= and MAP= are
 // read: a name the project folder holds is taken from there, a plain name
 // it does not hold is kept for the runner to find among the installed
 // files; neither may climb out of the folder or be absolute.
@@ -78,8 +79,9 @@ std::string optionsWithProjectFiles(std::string_view options, const fs::path& fo
     if (comma == std::string_view::npos) comma = options.size();
     std::string token(options.substr(start, comma - start));
     const std::string upper = toUpper(trimBlanks(token));
-    for (std::string_view key : {std::string_view("SCHEMA="), std::string_view("MAP="),
-                                 std::string_view("OUTFILE="), std::string_view("PARSELOG=")}) {
+    for (std::string_view key : {std::string_view("SCHEMA="), std::string_view("MAP="), std::string_view("OUTFILE="),
+                                 std::string_view("PARSELOG="), std::string_view("MAPPATH="),
+                                 std::string_view("DEFAULTMAPPATH=")}) {
       if (!matchesKey(upper, key)) continue;
       const std::string_view typed = trimBlanks(std::string_view(token)).substr(key.size());
       const fs::path value = commandPath(typed);
@@ -88,7 +90,9 @@ std::string optionsWithProjectFiles(std::string_view options, const fs::path& fo
         if (refused.empty()) refused = std::string(key) + std::string(typed);
         break;
       }
-      const bool written = key == "OUTFILE=" || key == "PARSELOG=";
+      // The map folders are written too (the engine leaves a default map
+      // there): like the written files, they are always the project's.
+      const bool written = key == "OUTFILE=" || key == "PARSELOG=" || key == "MAPPATH=" || key == "DEFAULTMAPPATH=";
       const fs::path saved = written ? value : savedName(value, folder);
       if (written || isRegularFile(folder / saved)) token = std::string(key) + (folder / saved).string();
       break;
@@ -149,10 +153,9 @@ void openSampleProjects(const std::string& productCode, const fs::path& startFol
 std::vector<AvailableProject> availableProjects(std::string_view projectList) {
   std::vector<AvailableProject> projects;
   const std::size_t count = countClosingTags(projectList, "QAPROJECT");
-  for (std::size_t k = 1; k <= count; ++k) {
-    const long index = static_cast<long>(k);
-    projects.push_back({nthTagContents(projectList, "PROJECT", index), nthTagContents(projectList, "DESCRIPTION", index)});
-  }
+  const TagContents names = allTagContents(projectList, "PROJECT");
+  const TagContents descriptions = allTagContents(projectList, "DESCRIPTION");
+  for (std::size_t k = 1; k <= count; ++k) projects.push_back({names.nth(k), descriptions.nth(k)});
   return projects;
 }
 
@@ -191,6 +194,8 @@ LocalProjects localSampleProjects(const fs::path& projectsFolder) {
   local.tree.root = "Your local Sample Projects";
   for (int k = 1; k <= kLocalProjectLimit; ++k) {
     const fs::path folder = findIgnoringCase(projectsFolder, "Project" + std::to_string(k));
+    // What a download killed with its process left there goes first.
+    removeLeftoverDownloads(folder);
     if (!isRegularFile(findIgnoringCase(folder, "cmd.xml"))) continue;
     const std::string name = "Project " + std::to_string(k);
     std::string description;
@@ -210,7 +215,8 @@ ProjectCommand readProjectCommand(std::string_view cmdXml) {
   command.destination = joinedTagContents(cmdXml, "DESTINATION");
   command.options = joinedTagContents(cmdXml, "OPTIONS");
   const std::size_t files = countClosingTags(cmdXml, "FILE");
-  for (std::size_t n = 1; n <= files; ++n) command.files.push_back(nthTagContents(cmdXml, "FILE", static_cast<long>(n)));
+  const TagContents listed = allTagContents(cmdXml, "FILE");
+  for (std::size_t n = 1; n <= files; ++n) command.files.push_back(listed.nth(n));
   return command;
 }
 
@@ -231,6 +237,8 @@ bool downloadSampleProject(std::string_view text, const std::vector<AvailablePro
 
   if (!replaceFile(folder / "desc.txt", projects[position].description, ec))
     ui().alert("Cannot write " + (folder / "desc.txt").string() + ": " + ec.message());
+  // One meter and one Cancel for the command file and every file it names.
+  DownloadSession session{std::string(text)};
   const fs::path cmdFile = folder / "cmd.xml";
   if (!fetchExampleFile(mode, projectName + "/cmd.xml", cmdFile)) return false;
 

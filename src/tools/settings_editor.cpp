@@ -75,7 +75,14 @@ std::string describeCharacter(std::optional<char32_t> c) {
 
 fs::path settingsFileIn(const fs::path& folder) { return findIgnoringCase(folder, kSettingsFileName); }
 
+std::string settingsFileRefusal(const fs::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  return ec ? std::string() : oversizedSettingsFileText(file, size);
+}
+
 std::string settingsFileEditorText(const fs::path& file) {
+  if (!settingsFileRefusal(file).empty()) return {};
   std::string bytes;
   std::error_code ec;
   if (!readWholeFile(file, bytes, ec)) return {};
@@ -138,6 +145,10 @@ std::string replaceSettingsText(const std::string& text, const fs::path& startFo
   if (!ui().askYesNo("WARNING ", "Replace current initialization file", false)) return text;
   const std::string picked = ui().pickOpenFile("Select initialization file to use.", startFolder.string(), "*.ini");
   if (picked.empty() || !isRegularFile(picked)) return text;
+  if (const std::string refusal = settingsFileRefusal(picked); !refusal.empty()) {
+    ui().alert(refusal);
+    return text;
+  }
   return settingsFileEditorText(picked);
 }
 
@@ -150,6 +161,12 @@ void openSettingsFileEditor() {
   }
   std::error_code ec;
   const fs::path folder = fs::current_path(ec);
+  // An oversized file is refused before anything reads it; the editor does
+  // not open, so its Save cannot replace the file with what it did not show.
+  if (const std::string refusal = settingsFileRefusal(settingsFileIn(ec ? fs::path(".") : folder)); !refusal.empty()) {
+    ui().alert(refusal);
+    return;
+  }
   editorSlot()(ec ? fs::path(".") : folder);
 }
 

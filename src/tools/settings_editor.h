@@ -20,8 +20,13 @@ namespace qv {
 // kept), else folder / "v7.ini".
 std::filesystem::path settingsFileIn(const std::filesystem::path& folder);
 
+// Why the file cannot be edited: over the largest settings file (the
+// message names its size); "" when it can (a missing file can: it is made).
+std::string settingsFileRefusal(const std::filesystem::path& file);
+
 // The text of the file for the editing widget (UTF-8, "\n" between lines,
-// no final line end, the final 0x1A dropped); "" when the file is missing.
+// no final line end, the final 0x1A dropped); "" when the file is missing
+// or refused.
 std::string settingsFileEditorText(const std::filesystem::path& file);
 
 // The bytes Save writes for an editor text: every line in Windows-1252

@@ -25,8 +25,6 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-// How far into a file the hub looks for its first ISA.
-constexpr std::size_t kIsaSearchBytes = std::size_t(1) << 20;
 
 // The start of the file, tested on the bytes already read.
 bool beginsWithIsa(std::string_view bytes) { return toUpper(bytes.substr(0, 3)) == "ISA"; }
@@ -150,8 +148,7 @@ class HubRun {
     }
     for (const std::string& a : alerts) ui().alert(a);
     if (!check.isaOffset && bytes.size() == kIsaSearchBytes)
-      check.isaError = file_.string() + " holds no ISA segment in its first " + std::to_string(kIsaSearchBytes >> 20) +
-                       " MB. It cannot be read as an X12 file.";
+      check.isaError = noIsaInFirstBytesText(file_);
     if (!check.standard) {
       if (silent_) return check.notStandardText;
       ui().alert(check.notStandardText);

@@ -167,7 +167,8 @@ bool fileStartsWithIsa(const fs::path& file, std::vector<std::string>* alerts) {
   return got == 3 && isIsaAt(std::string_view(head, 3), 0);
 }
 
-std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts) {
+std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts,
+                                               std::size_t within) {
   if (!fileExists(file)) return std::nullopt;
   ReadOnlyFile f(file);
   if (!f.isOpen()) {
@@ -175,14 +176,18 @@ std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector
     return std::nullopt;
   }
   // Read in blocks; keep the last two bytes so an "ISA" across two blocks is found.
-  constexpr std::size_t kBlock = 1 << 16;
+  // Blocks of 64 KB, or one of a small file's size.
+  int sizeError = 0;
+  const off_t fileSize = f.size(sizeError);
+  const std::size_t blockSize =
+      fileSize >= 0 && fileSize < (1 << 16) ? static_cast<std::size_t>(fileSize) + 1 : std::size_t(1) << 16;
   std::string window;
-  window.reserve(kBlock + 2);
-  std::vector<char> block(kBlock);
+  window.reserve(blockSize + 2);
+  std::vector<char> block(blockSize);
   off_t pos = 0;            // file position of the next block
   std::size_t windowStart = 0;  // file position of window[0]
   for (;;) {
-    ssize_t got = f.readAt(block.data(), kBlock, pos);
+    ssize_t got = f.readAt(block.data(), blockSize, pos);
     if (got < 0) {
       addAlert(alerts, "Cfile <ERROR> FC-Fread #" + errorNumber(errno));
       return std::nullopt;
@@ -191,6 +196,7 @@ std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector
     window.append(block.data(), static_cast<std::size_t>(got));
     if (auto hit = findIsaOffset(window)) return windowStart + *hit;
     pos += got;
+    if (static_cast<std::size_t>(pos) >= within) return std::nullopt;
     const std::size_t keep = window.size() < 2 ? window.size() : 2;
     windowStart += window.size() - keep;
     window.erase(0, window.size() - keep);
@@ -236,20 +242,27 @@ char readIsaByte(const fs::path& file, IsaByte which, long isaOffset, std::vecto
   return got == 1 ? c : ' ';
 }
 
-InterchangeStart readInterchangeStart(const fs::path& file) {
+std::string noIsaInFirstBytesText(const fs::path& file) {
+  return file.string() + " holds no ISA segment in its first " + std::to_string(kIsaSearchBytes >> 20) +
+         " MB. It cannot be read as an X12 file.";
+}
+
+InterchangeStart readInterchangeStart(const fs::path& file, bool firstBytesOnly) {
   InterchangeStart start;
   std::vector<std::string> alerts;
   if (!fileExists(file)) {
     start.error = "<ERROR> File not found: " + file.string();
     return start;
   }
-  start.isaOffset = findIsaOffsetInFile(file, &alerts);
+  start.isaOffset = findIsaOffsetInFile(file, &alerts, firstBytesOnly ? kIsaSearchBytes : SIZE_MAX);
   if (!alerts.empty()) {
     start.error = alerts.front();
     return start;
   }
   if (!start.isaOffset) {
-    start.error = "<ERROR> No ISA segment found";
+    std::error_code ec;
+    start.error = firstBytesOnly && fs::file_size(file, ec) > kIsaSearchBytes && !ec ? noIsaInFirstBytesText(file)
+                                                                                   : "<ERROR> No ISA segment found";
     return start;
   }
   ReadOnlyFile f(file);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -82,9 +83,19 @@ bool fileStartsWithIsa(const std::filesystem::path& file, std::vector<std::strin
 long isaOffsetMinusOne(const std::filesystem::path& file, std::vector<std::string>* alerts = nullptr);
 
 // Offset of the first "ISA" (any case) in the file; nullopt when there is
-// none or the file cannot be read. Reads only as far as the ISA.
+// none or the file cannot be read. Reads only as far as the ISA, and no
+// further than the first `within` bytes.
 std::optional<std::size_t> findIsaOffsetInFile(const std::filesystem::path& file,
-                                               std::vector<std::string>* alerts = nullptr);
+                                               std::vector<std::string>* alerts = nullptr,
+                                               std::size_t within = SIZE_MAX);
+
+// How far into a file its first ISA is looked for before the file is
+// refused as not X12: whatever leads an interchange (a byte-order mark, a
+// mail header, a few blank lines) is far shorter, and a large file that is
+// not X12 is then refused without being read whole.
+inline constexpr std::size_t kIsaSearchBytes = std::size_t(1) << 20;
+// The message for a file larger than kIsaSearchBytes with no ISA in them.
+std::string noIsaInFirstBytesText(const std::filesystem::path& file);
 
 // Which byte readIsaByte reads.
 enum class IsaByte {
@@ -104,7 +115,9 @@ char readIsaByte(const std::filesystem::path& file, IsaByte which, long isaOffse
 
 // The delimiters of the file's first interchange, with the error a loader
 // shows when there is no usable ISA (missing file, no ISA, short or
-// malformed ISA).
-InterchangeStart readInterchangeStart(const std::filesystem::path& file);
+// malformed ISA). With firstBytesOnly the ISA is looked for only in the
+// first kIsaSearchBytes (noIsaInFirstBytesText when a larger file has none
+// there).
+InterchangeStart readInterchangeStart(const std::filesystem::path& file, bool firstBytesOnly = false);
 
 }  // namespace qv

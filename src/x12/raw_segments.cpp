@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,7 +91,7 @@ std::string_view RawSegment::id() const {
 bool RawSegmentScanner::open(const fs::path& file) {
   file_ = file;
   error_.clear();
-  const InterchangeStart start = readInterchangeStart(file);
+  const InterchangeStart start = readInterchangeStart(file, /*firstBytesOnly=*/true);
   if (!start.ok()) {
     error_ = start.error;
     return false;
@@ -107,8 +108,11 @@ bool RawSegmentScanner::open(const fs::path& file) {
 // segment only the gap bytes before its id and the three bytes of a
 // possible ISA are looked at. A segment cut by the block end is moved to the
 // front of the buffer and the next block read behind it, so the buffer
-// holds one block plus one segment.
-bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone) {
+// holds one block plus one segment; the search for its terminator goes on
+// where it stopped, so a long segment is searched once, not once per block.
+// With keepAtMost, a segment that outgrows the cap keeps its first bytes
+// aside and the buffer is emptied at every block until its terminator.
+bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone, const BytesSkipped& skipped) {
   FileReader reader(file_);
   if (!reader.isOpen()) {
     error_ = "Cfile <ERROR> FC-Open #" + errorNumberText(reader.error()) + " " + file_.string();
@@ -121,13 +125,23 @@ bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone
   bool atEnd = false;
   Delimiters delimiters = first_;
   bool firstSegment = true;
+  std::size_t searched = 0;  // bytes of the segment at buffer[0] already searched for its terminator
 
   RawSegment segment;
+  std::string head;  // the kept first bytes of a segment being cut
+  bool cutting = false;
+  auto skip = [&](std::string_view bytes, std::uint64_t offset) {
+    segment.length += bytes.size();
+    if (skipped && !bytes.empty()) skipped(bytes, offset);
+  };
+  // A small file is read in a block its size (plus one byte, to meet its
+  // end), not in a full block.
+  const std::size_t blockSize = static_cast<std::size_t>(std::clamp<std::uint64_t>(size_ + 1, 4096, kBlockSize));
   for (;;) {
     // Read the next block behind what is left of the last one.
     if (!atEnd) {
-      if (buffer.size() < filled + kBlockSize) buffer.resize(filled + kBlockSize);
-      const ssize_t got = reader.read(buffer.data() + filled, kBlockSize);
+      if (buffer.size() < filled + blockSize) buffer.resize(filled + blockSize);
+      const ssize_t got = reader.read(buffer.data() + filled, blockSize);
       if (got < 0) {
         error_ = "Cfile <ERROR> FC-Fread #" + errorNumberText(reader.error());
         return false;
@@ -139,6 +153,24 @@ bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone
     }
     const std::string_view data(buffer.data(), filled);
     std::size_t start = 0;  // where the next segment begins
+    if (cutting) {
+      // The block goes on with the cut segment up to its terminator.
+      const void* hit = filled > 0 ? std::memchr(data.data(), delimiters.terminator, filled) : nullptr;
+      const std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data.data()) : filled;
+      skip(data.substr(0, hit ? end + 1 : end), bufferStart);
+      if (hit || atEnd) {
+        cutting = false;
+        segment.bytes = head;
+        segment.terminated = hit != nullptr;
+        if (!visit(segment)) return false;
+        if (!hit) return true;
+        start = end + 1;
+      } else {
+        bufferStart += filled;
+        filled = 0;
+        continue;
+      }
+    }
     for (;;) {
       std::size_t idAt = start;
       std::size_t end = std::string_view::npos;  // the terminator's position
@@ -158,17 +190,24 @@ bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone
           delimiters = readDelimiters(data, idAt);
           end = idAt + kIsaTerminatorOffset;
         } else {
-          const void* hit = idAt < filled ? std::memchr(data.data() + idAt, delimiters.terminator, filled - idAt) : nullptr;
+          const std::size_t from = start == 0 && searched > idAt ? searched : idAt;
+          const void* hit = from < filled ? std::memchr(data.data() + from, delimiters.terminator, filled - from) : nullptr;
           if (hit) end = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
         }
       }
+      searched = 0;
       if (end == std::string_view::npos) {
-        if (!atEnd) break;
+        if (!atEnd) {
+          searched = firstSegment ? 0 : filled - start;
+          break;
+        }
         if (start < filled) {  // bytes after the last terminator
           segment.bytes = data.substr(start);
           segment.idStart = idAt - start;
           segment.offset = bufferStart + start;
           segment.terminated = false;
+          segment.cut = false;
+          segment.length = filled - start;
           segment.delimiters = delimiters;
           if (!visit(segment)) return false;
         }
@@ -180,12 +219,31 @@ bool RawSegmentScanner::forEach(const Visitor& visit, const BlockDone& blockDone
       segment.idStart = idAt - start;
       segment.offset = bufferStart + start;
       segment.terminated = true;
+      segment.cut = false;
+      segment.length = segment.bytes.size();
       segment.delimiters = delimiters;
       if (!visit(segment)) return false;
       start = end + 1;
     }
     // At the end every byte was handed over (the tail included).
     if (atEnd) return true;
+    if (longest_ > 0 && !firstSegment && filled - start > longest_) {
+      // Too long to keep whole: its first bytes aside, the rest skipped.
+      head.assign(data.substr(start, longest_));
+      std::size_t idAt = start;
+      while (idAt < filled && isSegmentGap(data[idAt])) ++idAt;
+      segment.idStart = std::min(idAt - start, head.size());
+      segment.offset = bufferStart + start;
+      segment.cut = true;
+      segment.length = head.size();
+      segment.delimiters = delimiters;
+      skip(data.substr(start + longest_), bufferStart + start + longest_);
+      cutting = true;
+      searched = 0;
+      bufferStart += filled;
+      filled = 0;
+      continue;
+    }
     // Keep the unfinished segment for the next block.
     if (start > 0) {
       std::memmove(buffer.data(), buffer.data() + start, filled - start);

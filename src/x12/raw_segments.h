@@ -15,6 +15,10 @@
 // UTF-8 byte-order mark, do not shift the delimiters; those bytes lead the
 // first segment. The delimiters are read again at every later ISA. The file
 // is read in blocks; only the segment being cut is kept across a block end.
+// A tool that does not copy the file may cap what is kept of one segment
+// (keepAtMost): a longer segment comes with its first bytes only, its whole
+// length and `cut` set, the rest handed to a skipped-bytes visitor, so the
+// memory of a read does not grow with the file.
 #pragma once
 
 #include <cstddef>
@@ -58,12 +62,14 @@ struct RawSegment {
   std::size_t idStart = 0;  // where the id begins in bytes
   std::uint64_t offset = 0;  // file offset of bytes[0]
   bool terminated = true;    // false only for the bytes after the last terminator
+  bool cut = false;          // bytes holds only the segment's first bytes (keepAtMost)
+  std::uint64_t length = 0;  // the segment's whole length in the file (bytes.size() unless cut)
   Delimiters delimiters;     // of the interchange the segment belongs to
 
   // From the id up to, not including, the terminator.
   std::string_view text() const {
     std::string_view t = bytes.substr(idStart);
-    if (terminated && !t.empty()) t.remove_suffix(1);
+    if (terminated && !cut && !t.empty()) t.remove_suffix(1);
     return t;
   }
   // The id: the text up to the first element separator, trailing gap bytes dropped.
@@ -76,10 +82,16 @@ class RawSegmentScanner {
   using Visitor = std::function<bool(const RawSegment&)>;
   // After every block: bytes read so far and the file's size.
   using BlockDone = std::function<void(std::uint64_t done, std::uint64_t total)>;
+  // The bytes of a cut segment that were not kept, in file order.
+  using BytesSkipped = std::function<void(std::string_view bytes, std::uint64_t offset)>;
 
   // Checks the file and finds its first interchange. False with error() set
-  // (the loader's texts: missing file, no ISA, a short or malformed ISA).
+  // (the loader's texts: missing file, no ISA, a short or malformed ISA; a
+  // file larger than kIsaSearchBytes with no ISA in them is refused without
+  // being read on).
   bool open(const std::filesystem::path& file);
+  // Keeps at most this many bytes of one segment (0, the default: all).
+  void keepAtMost(std::size_t bytes) { longest_ = bytes; }
   const std::string& error() const { return error_; }
   const Delimiters& firstDelimiters() const { return first_; }
   std::uint64_t isaOffset() const { return isaOffset_; }
@@ -88,7 +100,7 @@ class RawSegmentScanner {
   // Hands every segment to visit in file order, the bytes after the last
   // terminator (when there are any) as an unterminated segment. False when a
   // read failed (error() says why) or the visitor stopped.
-  bool forEach(const Visitor& visit, const BlockDone& blockDone = {});
+  bool forEach(const Visitor& visit, const BlockDone& blockDone = {}, const BytesSkipped& skipped = {});
 
   // The block size of the reads.
   static constexpr std::size_t kBlockSize = std::size_t(1) << 20;
@@ -99,6 +111,7 @@ class RawSegmentScanner {
   Delimiters first_;
   std::uint64_t isaOffset_ = 0;
   std::uint64_t size_ = 0;
+  std::size_t longest_ = 0;
 };
 
 }  // namespace qv

@@ -34,6 +34,18 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(b"redirect\n")
             return
+        # NAME.stall answers NAME with a few bytes of a longer body and
+        # then nothing, for at most 30 seconds (the test gives up first).
+        stall = os.path.join(sys.argv[1], self.path.lstrip("/") + ".stall")
+        if os.path.isfile(stall):
+            import time
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"partial")
+            self.wfile.flush()
+            time.sleep(30)
+            return
         super().do_GET()
 handler = functools.partial(Quiet, directory=sys.argv[1])
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)

@@ -1,7 +1,8 @@
 // A local HTTP server for download tests: a python3 http.server child
 // serving one folder on a free port of 127.0.0.1. Tests skip when python3
 // is not there. A file NAME.redirect in the folder makes NAME answer with
-// a redirect to the address the file holds.
+// a redirect to the address the file holds; a file NAME.stall makes NAME
+// send a few bytes of its body and then nothing (for 30 seconds at most).
 #pragma once
 
 #include <filesystem>

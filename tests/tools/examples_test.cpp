@@ -194,18 +194,20 @@ TEST_F(ExampleInstall, BasicDbfFetchesSourceMapAndSchemaIntoItsSubfolder) {
   for (const char* file : {"source.x12", "qadbt1a.cfg", "basicdbf.dbs"})
     EXPECT_EQ(qvtest::readFile(folder_ / "qadbt1" / file), std::string("served qadbt1/") + file);
   EXPECT_FALSE(fs::exists(folder_ / "qadbt1/qadbt1c.cfg"));
-  // A meter stood open over each of the three downloads.
+  // One meter stood open over the three downloads, the example's whole download.
   int opened = 0;
   for (const auto& event : ui_.meterEvents())
     if (event.op == "open") {
       ++opened;
       EXPECT_FALSE(ui_.meterIsOpen(event.id));
     }
-  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(opened, 1);
   EXPECT_EQ(qv::localExamplesTree(folder_, ExamplesMode::Database).nodes.at(0).text, "835 Remittance Basic DBF");
 }
 
-TEST_F(ExampleInstall, CancelOnTheMeterEndsEachDownloadAndSavesNothing) {
+// One Cancel ends the whole example: the file under way stops, the later
+// ones are not begun, and it is told once.
+TEST_F(ExampleInstall, OneCancelEndsTheWholeDownloadAndSavesNothing) {
   ui_.answerYes();  // set up
   ui_.answerYes();  // create the folder
   ui_.cancelMeters();
@@ -213,11 +215,14 @@ TEST_F(ExampleInstall, CancelOnTheMeterEndsEachDownloadAndSavesNothing) {
   int offered = 0;
   for (const auto& event : ui_.meterEvents())
     if (event.op == "cancel") ++offered;
-  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(offered, 1);
   const auto texts = alerts();
-  ASSERT_EQ(texts.size(), 3u);
-  for (const std::string& text : texts) EXPECT_NE(text.find("cancelled"), std::string::npos) << text;
-  EXPECT_TRUE(fs::is_empty(folder_ / "qadbt1"));
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("cancelled"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("qadbt1/source.x12"), std::string::npos) << texts[0];
+  // Only the mark that the folder holds downloads.
+  EXPECT_EQ(fs::directory_iterator(folder_ / "qadbt1")->path().filename(), ".downloaded");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "qadbt1"), fs::directory_iterator()), 1);
 }
 
 TEST_F(ExampleInstall, BasicAccessAlsoFetchesTheAccessDatabase) {
@@ -243,7 +248,8 @@ TEST_F(ExampleInstall, FilesMissingOnTheServerAreToldAndNotSaved) {
     EXPECT_NE(text.find("404"), std::string::npos) << text;
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "qadbt2"));
-  EXPECT_TRUE(fs::is_empty(folder_ / "qadbt2"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "qadbt2"), fs::directory_iterator()), 1);  // the mark
+  EXPECT_TRUE(fs::exists(folder_ / "qadbt2/.downloaded"));
 }
 
 TEST_F(ExampleInstall, NoToEitherQuestionFetchesNothing) {

@@ -101,11 +101,22 @@ std::string keepTablesInSchemaFolder(std::vector<SchemaTable>& tables, const std
   return {};
 }
 
+bool markFolderDownloaded(const std::filesystem::path& folder) {
+  const std::filesystem::path marker = folder / kDownloadedFolderMarker;
+  if (isRegularFile(marker)) return true;
+  std::error_code ec;
+  return replaceFile(marker, "Files in this folder came with a download.\r\n", ec);
+}
+
 std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schemaFile,
                                              const std::filesystem::path& downloadFolder) {
-  if (downloadFolder.empty() || schemaFile.empty()) return {};
-  const std::filesystem::path folder = std::filesystem::absolute(resolveUserPath(schemaFile.string())).parent_path();
-  const std::filesystem::path base = std::filesystem::absolute(downloadFolder);
+  if (schemaFile.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(resolveUserPath(schemaFile.string()), ec).parent_path();
+  if (ec) return {};
+  if (isRegularFile(folder / kDownloadedFolderMarker)) return folder;
+  if (downloadFolder.empty()) return {};
+  const std::filesystem::path base = std::filesystem::absolute(downloadFolder, ec);
   const std::filesystem::path inside = folder.lexically_relative(base);  // empty when the two cannot be related
   return !inside.empty() && staysInsideFolder(inside, base) ? folder : std::filesystem::path();
 }
@@ -134,6 +145,16 @@ std::string mapsOutsideSchemaFolder(const std::filesystem::path& schemaFile,
              schemaFolder.string();
   }
   return {};
+}
+
+std::string downloadedSchemaRefusal(const std::filesystem::path& schemaFile,
+                                    const std::filesystem::path& downloadFolder) {
+  const std::filesystem::path folder = downloadedSchemaFolder(schemaFile, downloadFolder);
+  if (folder.empty()) return {};
+  std::optional<std::vector<SchemaTable>> tables = readSchemaTables(schemaFile);
+  std::string refused = tables ? keepTablesInSchemaFolder(*tables, folder) : std::string();
+  if (refused.empty()) refused = mapsOutsideSchemaFolder(schemaFile, folder);
+  return refused;
 }
 
 std::string tableConnectionString(ConnectionForm form, const SchemaTable& table, const std::string& password) {

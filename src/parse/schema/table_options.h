@@ -67,10 +67,22 @@ std::string tableDriverRefusal(const SchemaTable& table, int tableNumber);
 // with the resolved folder; the answer is the refusal naming the schema
 // line and its table, or "" when every table stays inside.
 std::string keepTablesInSchemaFolder(std::vector<SchemaTable>& tables, const std::filesystem::path& schemaFolder);
-// The schema's own folder when the schema lies inside downloadFolder (it
-// came with a download); empty when it does not or downloadFolder is empty.
+// The file a download leaves in every folder it writes into, so that a
+// schema that came with a download is known as one wherever it is used
+// later (Build Tables, a run, a dialog opened from the menu).
+inline constexpr const char* kDownloadedFolderMarker = ".downloaded";
+// Leaves the marker in folder (once); false when it cannot be written.
+bool markFolderDownloaded(const std::filesystem::path& folder);
+// The schema's own folder when the schema came with a download: it lies
+// inside downloadFolder, or its folder holds the download marker; empty
+// otherwise.
 std::filesystem::path downloadedSchemaFolder(const std::filesystem::path& schemaFile,
                                              const std::filesystem::path& downloadFolder);
+// Why a schema that came with a download may not be used (its tables or
+// maps reach outside its folder), or "" when it may, or did not come with
+// one. What the run and Build Tables refuse, asked before either begins.
+std::string downloadedSchemaRefusal(const std::filesystem::path& schemaFile,
+                                    const std::filesystem::path& downloadFolder = {});
 // A map name of a downloaded schema's transaction list: the file of that
 // name beside the schema when it is there, else the name as it stands.
 std::string mapBesideSchema(const std::string& name, const std::filesystem::path& schemaFolder);

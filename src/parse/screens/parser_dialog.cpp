@@ -15,6 +15,7 @@
 #include "maps/mapping_tool.h"
 #include "parse/run/runner.h"
 #include "parse/schema/build_tables.h"
+#include "parse/schema/table_options.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/layout.h"
 #include "parse/screens/run_summary_window.h"
@@ -56,17 +57,38 @@ std::string lastUsedSchema(const std::string& productCode) {
   const std::string schema = profileGet(recentListPath(productCode), kLastSchemaSection, "1");
   std::error_code ec;
   if (schema.empty() || !std::filesystem::is_regular_file(resolveUserPath(schema), ec)) return {};
+  // One kept before its folder was known as downloaded is not offered.
+  if (!downloadedSchemaRefusal(schema).empty()) return {};
   return schema;
 }
 
 void rememberUsedSchema(const std::string& productCode, const std::string& schema) {
   if (trimBlanks(schema).empty()) return;
+  if (!downloadedSchemaRefusal(schema).empty()) return;
   profileSet(recentListPath(productCode), kLastSchemaSection, "1", std::string(trimBlanks(schema)));
 }
 
-namespace {
-
-}  // namespace
+std::string takeSchemaOption(std::string_view options, std::string& schema) {
+  std::string kept;
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= options.size()) {
+    std::size_t comma = options.find(',', start);
+    if (comma == std::string_view::npos) comma = options.size();
+    const std::string_view token = options.substr(start, comma - start);
+    // Each token read by the options grammar itself, so what is taken is
+    // exactly what the run would have read as its schema.
+    if (const RequestOptions read = readRequestOptions(token); read.schemaGiven) {
+      schema = read.schema;
+    } else {
+      if (!first) kept += ',';
+      kept += token;
+      first = false;
+    }
+    start = comma + 1;
+  }
+  return kept;
+}
 
 QTreeWidget* fillSchemaTree(QTreeWidget* tree, const std::vector<SchemaOutlineRow>& rows) {
   QTreeWidgetItem* tables = kit::addTreeNode(tree, nullptr, "Tables");
@@ -84,7 +106,11 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
       mappingFolder_(currentFolder()),
       request_(std::move(request)) {
   if (trimBlanks(schema_).empty()) {
-    schema_ = lastUsedSchema(productCode_);
+    // The request's own SCHEMA= (a sample project's command file) is the
+    // schema the dialog shows, builds and runs; it leaves the options field
+    // so that a schema the user selects is not overridden by it.
+    request_.options = takeSchemaOption(request_.options, schema_);
+    if (trimBlanks(schema_).empty()) schema_ = lastUsedSchema(productCode_);
     if (!schema_.empty()) mappingFolder_ = folderOf(schema_);
   }
   const kit::UnitRect size = kit::dialogSize(1.4, 1.5);
@@ -188,8 +214,16 @@ void ParserDialog::layOutRows(QSize startingSize) {
   anchors->follow(statusArea, {0, 1, 0, 1});
 }
 
+void ParserDialog::setDownloadFolder(std::filesystem::path folder) {
+  downloadFolder_ = std::move(folder);
+  refreshSchema();
+}
+
 void ParserDialog::refreshSchema() {
-  showStatus(schemaStatusText(schema_), false);
+  if (const std::string refused = downloadedSchemaRefusal(schema_, downloadFolder_); !refused.empty())
+    showStatus("<ERROR> " + refused, true);
+  else
+    showStatus(schemaStatusText(schema_), false);
   tree_->clear();
   fillSchemaTree(tree_, readSchemaOutline(schema_));
   tree_->expandAll();
@@ -198,6 +232,12 @@ void ParserDialog::refreshSchema() {
 void ParserDialog::begin() {
   request_.source = kit::fromQt(source_->text());
   request_.type = requestTypeKey(RequestType::X12ToTables);
+  // A schema the run would refuse does not begin, and is not kept as the
+  // one to offer next time.
+  if (const std::string refused = downloadedSchemaRefusal(schema_, downloadFolder_); !refused.empty()) {
+    showStatus("<ERROR> " + refused + "; nothing was run", true);
+    return;
+  }
   request_.options = composeParserOptions(request_, std::string(trimBlanks(kit::fromQt(options_->text()))), schema_);
   rememberUsedSchema(productCode_, schema_);
   finished_ = true;

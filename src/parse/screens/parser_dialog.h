@@ -57,6 +57,9 @@ bool buildResultFailed(const std::string& result);
 // there (else empty); rememberUsedSchema keeps it (beside the recent lists).
 std::string lastUsedSchema(const std::string& productCode);
 void rememberUsedSchema(const std::string& productCode, const std::string& schema);
+// The options without their SCHEMA= tokens; schema gets the last one's
+// value (unchanged when there is none).
+std::string takeSchemaOption(std::string_view options, std::string& schema);
 // "YES" gives "NO", anything else "YES".
 std::string toggleYesNo(const std::string& value);
 std::string parserHookD();
@@ -77,7 +80,9 @@ class ParserDialog : public kit::KitDialog {
   const std::string& mappingFolder() const { return mappingFolder_; }
   // The folder of the downloaded project or example the dialog runs: Build
   // Tables keeps that project's tables inside it.
-  void setDownloadFolder(std::filesystem::path folder) { downloadFolder_ = std::move(folder); }
+  // The folder a download came into: a schema inside it is checked as
+  // downloaded (the status shows a refusal at once).
+  void setDownloadFolder(std::filesystem::path folder);
 
   void begin();
   void exitDialog();

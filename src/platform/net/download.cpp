@@ -2,6 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -108,6 +113,10 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // threads: no SIGALRM for timeouts
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
+  if (limits.stallSeconds > 0) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+  }
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeBody);
@@ -154,6 +163,9 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
     result.error = "the download is larger than " + std::to_string(limits.maxBytes) + " bytes: " + url;
   } else if (sink.writeFailed) {
     result.error = "the downloaded file could not be written";
+  } else if (code == CURLE_OPERATION_TIMEDOUT && limits.stallSeconds > 0 &&
+             std::string_view(errorText).find("too slow") != std::string_view::npos) {
+    result.error = "the server sent nothing for " + std::to_string(limits.stallSeconds) + " seconds: " + url;
   } else if (code != CURLE_OK) {
     result.error = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
   } else if (status < 200 || status > 299) {
@@ -164,15 +176,37 @@ DownloadResult transfer(const std::string& url, BodySink& sink, const DownloadLi
   return result;
 }
 
-// A temporary name beside the file that no other download uses.
+constexpr std::string_view kPartMark = ".part-";
+
+// A temporary name beside the file that no other download uses. It carries
+// the process id, so a later start can tell a download that is still
+// running from one whose process was killed.
 fs::path temporaryNameFor(const fs::path& file) {
   static std::mt19937_64 numbers{std::random_device{}()};
   static std::mutex guard;
   std::lock_guard<std::mutex> lock(guard);
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(numbers()));
-  return file.parent_path() / ("." + file.filename().string() + ".part-" + suffix);
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%ld-%016llx", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(numbers()));
+  return file.parent_path() / ("." + file.filename().string() + std::string(kPartMark) + suffix);
 }
+
+// The process that writes a temporary download file, when its name says
+// (0 for a name written before names carried it).
+long partFileProcess(std::string_view name) {
+  const std::size_t mark = name.rfind(kPartMark);
+  std::string_view rest = name.substr(mark + kPartMark.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0) return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 100'000'000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 }  // namespace
 
@@ -224,6 +258,25 @@ DownloadResult downloadToFile(const std::string& url, const fs::path& file, cons
   }
   if (!result.ok) fs::remove(temporary, ec);
   return result;
+}
+
+std::size_t removeLeftoverDownloads(const fs::path& folder) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 2 || name[0] != '.' || name.find(kPartMark) == std::string::npos) continue;
+    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    const long pid = partFileProcess(name);
+    if (pid > 0 && processRuns(pid)) continue;
+    // A name without a process: kept while it may still be written to.
+    if (pid == 0) {
+      const auto age = fs::file_time_type::clock::now() - entry.last_write_time(ec);
+      if (ec || age < std::chrono::minutes(10)) continue;
+    }
+    if (fs::remove(entry.path(), ec)) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::string> safeDownloadName(std::string_view name) {

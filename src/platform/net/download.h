@@ -19,6 +19,9 @@ struct DownloadLimits {
   std::uint64_t maxBytes = 256ull * 1024 * 1024;  // a larger body is refused
   long totalSeconds = 300;                         // the whole transfer
   long connectSeconds = 30;                        // connecting only
+  // A server that sends nothing for this long is given up on: a stalled
+  // server does not hold the download (and the user) for totalSeconds.
+  long stallSeconds = 20;
   // Called now and then while the body arrives with the bytes so far and
   // the bytes expected (0 while unknown); on the downloading thread.
   std::function<void(std::uint64_t received, std::uint64_t expected)> onProgress;
@@ -45,6 +48,11 @@ DownloadResult downloadToMemory(const std::string& url, std::string& body, const
 // it was.
 DownloadResult downloadToFile(const std::string& url, const std::filesystem::path& file,
                               const DownloadLimits& limits = {});
+
+// Removes what downloads into folder left behind when their process was
+// killed: the hidden temporary files of a process that no longer runs (a
+// running download's file is kept). The number removed.
+std::size_t removeLeftoverDownloads(const std::filesystem::path& folder);
 
 // True when the address starts with "http://" or "https://" (any case).
 bool isHttpAddress(std::string_view url);

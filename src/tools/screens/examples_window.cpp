@@ -135,7 +135,8 @@ void ExamplesWindow::downloadList() {
   if (tool_ == ExamplesTool::Examples) {
     if (std::optional<std::string> manifest = downloadExamplesManifest(request_.mode)) manifest_ = std::move(*manifest);
   } else {
-    if (std::optional<std::string> list = downloadProjectList(request_.mode)) projects_ = availableProjects(*list);
+    if (std::optional<std::string> list = downloadProjectList(request_.mode))
+      runOffGuiThread([&] { projects_ = availableProjects(*list); });
   }
   fillAvailable();
 }
@@ -168,10 +169,14 @@ void ExamplesWindow::chooseFolder() {
 void ExamplesWindow::browseFiles() { chooseFileViewer(folder(), request_.mode, this, request_.productCode, tool_); }
 
 void ExamplesWindow::fillAvailable() {
-  if (tool_ == ExamplesTool::Examples)
-    fillTree(available_, availableExamplesTree(manifest_, request_.mode));
-  else
-    fillTree(available_, availableProjectsTree(projects_));
+  // A list is read off the screens' thread: a long one keeps every window
+  // painting while it is read.
+  TextTree tree;
+  runOffGuiThread([&] {
+    tree = tool_ == ExamplesTool::Examples ? availableExamplesTree(manifest_, request_.mode)
+                                           : availableProjectsTree(projects_);
+  });
+  fillTree(available_, tree);
 }
 
 void ExamplesWindow::fillLocal() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 #include "http_fixture_server.h"
@@ -43,6 +44,21 @@ TEST_F(DownloadTest, SavesTheBodyExactlyAndLeavesNoTemporaryFile) {
   std::string body;
   ASSERT_TRUE(qv::downloadToMemory(server_->address() + "/hello.txt", body).ok);
   EXPECT_EQ(body.size(), 19u);
+}
+
+// A server that answers and then sends nothing is given up on within the
+// stall limit, not the transfer's whole time, and leaves nothing behind.
+TEST_F(DownloadTest, AStalledServerIsGivenUpOnAndLeavesNothing) {
+  qvtest::writeFile(served_ / "slow.x12.stall", "");
+  qv::DownloadLimits limits;
+  limits.stallSeconds = 1;
+  const auto started = std::chrono::steady_clock::now();
+  const qv::DownloadResult result = qv::downloadToFile(server_->address() + "/slow.x12", target_ / "slow.x12", limits);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "the server sent nothing for 1 seconds: " + server_->address() + "/slow.x12");
+  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_TRUE(namesIn(target_.path()).empty());
 }
 
 TEST_F(DownloadTest, AMissingFileIsAnErrorAndKeepsTheOldFile) {

@@ -126,24 +126,59 @@ inline std::vector<fs::path> filesIn(const fs::path& folder, const std::string& 
   return found;
 }
 
+// The ids of every job the queue has had, done or not ("QvPdf-7 ..." lines
+// of lpstat, which asks the server CUPS_SERVER names).
+inline std::vector<int> queueJobIds() {
+  std::vector<int> ids;
+  std::istringstream lines(run("lpstat -W all -o 2>/dev/null"));
+  const std::regex job("^\\S+-([0-9]+)\\s");
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, m, job)) ids.push_back(std::stoi(m[1]));
+  return ids;
+}
+
 // Prints through `print` and waits (up to 30 s) for the PDF file the CUPS-PDF
-// backend writes into the folder in its own process (named after the
-// document, "Preview X12 File." as "Preview_X12_File-job_7.pdf", so tests
-// printing at once each find their own), and for its page count to be
+// backend writes into the folder in its own process for this print's own
+// job: the job the queue gained while printing ("...-job_7.pdf" for job 7),
+// whatever title the backend made of the document's name (it cuts a file
+// name's extension, among others); when several jobs came meanwhile, the
+// one named after the document ("Preview X12 File." as
+// "Preview_X12_File-job_7.pdf"). Then waits for its page count to be
 // readable; the file, or an empty path when none came.
 inline fs::path printAndWaitForPdf(const fs::path& folder, const std::string& document,
                                    const std::function<void()>& print) {
   std::string prefix;
   for (char c : document) prefix += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   while (!prefix.empty() && prefix.back() == '_') prefix.pop_back();
-  prefix += "-job_";
-  const std::vector<fs::path> before = filesIn(folder, prefix);
+  const std::vector<int> before = queueJobIds();
   print();
+  std::vector<int> mine;
+  for (int i = 0; i < 300 && mine.empty(); ++i) {
+    for (int id : queueJobIds())
+      if (std::find(before.begin(), before.end(), id) == before.end()) mine.push_back(id);
+    if (mine.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  auto fileOfJob = [&](int id) {
+    const std::string ending = "-job_" + std::to_string(id) + ".pdf";
+    for (const auto& p : filesIn(folder, "")) {
+      const std::string name = p.filename().string();
+      if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        return p;
+    }
+    return fs::path();
+  };
   fs::path written;
-  for (int i = 0; i < 300 && written.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const auto& p : filesIn(folder, prefix))
-      if (std::find(before.begin(), before.end(), p) == before.end()) written = p;
+  for (int i = 0; i < 300 && written.empty() && !mine.empty(); ++i) {
+    std::vector<fs::path> found;
+    for (int id : mine)
+      if (fs::path p = fileOfJob(id); !p.empty()) found.push_back(p);
+    if (found.size() == mine.size() || (!found.empty() && mine.size() == 1)) {
+      written = found.front();
+      for (const fs::path& p : found)
+        if (p.filename().string().rfind(prefix, 0) == 0) written = p;
+    }
+    if (written.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (written.empty()) return written;
   for (int i = 0; i < 50 && run("pdfinfo '" + written.string() + "' 2>/dev/null").find("Pages:") == std::string::npos; ++i)

@@ -85,7 +85,7 @@ std::string drawClaimFormImages(const FormClaims& claims, int first, int last, c
   // choosers always cancel, draws the images.
   const bool cancelled =
       listings::chooseFormat(listings::FormatButtonSet::ImageFormat) == listings::FormatChoice::None;
-  if (cancelled && state().RunMode == 0) return "";
+  if (cancelled && isInteractive(state().RunMode)) return "";
   if (!registeredImagePainter()) {
     reportNotAvailable();
     return kNoPrinterResult;

@@ -80,7 +80,7 @@ bool paintFormImages(const std::vector<FormImagePage>& pages, int horizontalOffs
     if (n == 1) first = image;
   }
   // A run without the desktop (a batch mode) writes the files only.
-  if (!first.isNull() && state().RunMode == 0) showImageWindow(first);
+  if (!first.isNull() && isInteractive(state().RunMode)) showImageWindow(first);
   return true;
 }
 

@@ -221,10 +221,10 @@ TEST(FormScreens, ImagesAre712By920BmpAndTiffOnePerPage) {
   ui.answerCancel();
   EXPECT_EQ(CTL702PRTO(f.call(), 1, 1), "");
   EXPECT_FALSE(isRegularFile(dir / "test.bmp"));
-  state().RunMode = 1;
+  state().RunMode = qv::RunMode::Parsing;
   ui.answerCancel();
   EXPECT_EQ(CTL702PRTO(f.call(), 1, 1), "");
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   EXPECT_TRUE(isRegularFile(dir / "test.bmp"));
   EXPECT_EQ(qvtest::ModalScript::visibleWindow("test"), nullptr);  // no window in a batch run
 }
@@ -289,7 +289,7 @@ TEST(FormScreens, ClaimListButtonsReachTheForms) {
   listings::registerListingScreens();
   registerFormScreens();
   listings::registerFormatChooser({});  // choices through the scripted Ui
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   qvtest::TempDir dir;
   qvtest::CurrentDir here(dir.path());
   ScriptedUi ui;

@@ -244,7 +244,7 @@ void runEngine(benchmark::State& state, const char* type, const char* destinatio
   for (auto _ : state) {
     qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, b.x12.string(), (b.dir / destination).string(), ""));
     args.productCode = "V7K2P612";
-    args.map = b.map.string();
+    args.options.map = b.map.string();
     qv::ParseEngineResult result = qv::runParseEngine(args);
     if (!result.ok) state.SkipWithError(result.log.c_str());
     state.counters["records"] = static_cast<double>(result.records);

@@ -9,9 +9,27 @@
 #include "parse/schema/schema.h"
 #include "base/identity.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quorvane-build-tables SCHEMA\n"
+    "  Builds, empty, every table of the database schema SCHEMA (a .dbs file), as\n"
+    "  the Database Parser's \"Build Tables\" button does, and writes build.log in\n"
+    "  the current folder.\n"
+    "Exit status:\n"
+    "  0  every table was created\n"
+    "  1  a table was not created, or the schema was not found\n"
+    "  2  the command line was not understood\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: quorvane-build-tables SCHEMA\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string schema = argv[1];

@@ -16,4 +16,11 @@ std::string safeFileName(std::string_view name) {
   return safe;
 }
 
+std::string DistinctFileNames::take(std::string_view stem, std::string_view extension) {
+  std::string name = std::string(stem) + std::string(extension);
+  for (int n = 2; taken_.count(name); ++n) name = std::string(stem) + "_" + std::to_string(n) + std::string(extension);
+  taken_.insert(name);
+  return name;
+}
+
 }  // namespace qv

@@ -40,6 +40,12 @@ constexpr KeywordSpelling kSpellings[] = {
     {"IC", OptionKeyword::NoBrowser, false},
     {"ST", OptionKeyword::StatusOnly, false},
     {"SO", OptionKeyword::StartOffset, false},
+    {"RE", OptionKeyword::RetainExtension, false},
+    {"MF", OptionKeyword::Merge, false},
+    {"RPMN", OptionKeyword::RenameWithMap, false},
+    {"CE", OptionKeyword::ChangeExtension, false},
+    {"CR", OptionKeyword::SegmentBreaks, false},
+    {"OUTFILE=", OptionKeyword::OutFile, false},
 };
 
 const KeywordSpelling* keywordOf(std::string_view token) {
@@ -71,6 +77,12 @@ void apply(RequestOptions& out, OptionKeyword keyword, std::string_view value) {
     case OptionKeyword::NoBrowser: out.noBrowser = true; break;
     case OptionKeyword::StatusOnly: out.statusOnly = true; break;
     case OptionKeyword::StartOffset: out.startOffset = true; break;
+    case OptionKeyword::RetainExtension: out.retainExtension = true; break;
+    case OptionKeyword::Merge: out.merge = true; break;
+    case OptionKeyword::RenameWithMap: out.renameWithMap = true; break;
+    case OptionKeyword::ChangeExtension: out.changeExtension = true; break;
+    case OptionKeyword::SegmentBreaks: out.segmentLineBreaks = true; break;
+    case OptionKeyword::OutFile: out.outFile = value; break;
   }
 }
 

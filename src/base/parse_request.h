@@ -84,15 +84,25 @@ enum class OptionKeyword {
   NoBrowser,       // IC: the hub opens no raw segment browser
   StatusOnly,      // ST: the hub runs as a status-only run
   StartOffset,     // SO: recognised; nothing in this program acts on it
+  RetainExtension, // RE: a conversion's output keeps the source's extension
+  Merge,           // MF: outputs are added to an existing file
+  RenameWithMap,   // RPMN: a conversion's output is renamed after its map
+  ChangeExtension, // CE: a conversion's output takes the target's extension
+  SegmentBreaks,   // CR: CR LF after every X12 segment written
+  OutFile,         // OUTFILE=one output file for every source of a conversion
 };
 
-// The options text read once into named fields. A token is the text between
-// commas without the blanks and tabs after it; it names a keyword when it
-// begins with it, case ignored ("ERRORS" is ERR, "SLX" is SL). DS is the one
-// keyword that must be the whole token, so "DSN=prod" deletes nothing.
-// A token that begins with a blank names nothing (" DS" deletes nothing).
-// Values are the rest of the token, trimmed; when a keyword comes twice the
-// last value counts. Tokens that name no keyword are ignored.
+// The options text read once into named fields: the one grammar of every
+// request's options, the Database Parser's and the conversion's alike (each
+// run acts on and logs the keywords it knows, the others pass unused).
+// A token is the text between commas without the blanks and tabs after it;
+// it names a keyword when it begins with it, case ignored ("ERRORS" is ERR,
+// "SLX" is SL). DS is the one keyword that must be the whole token, so
+// "DSN=prod" deletes nothing. A token that begins with a blank or a tab
+// names nothing: " DS", "HO, DS" and "HO,<tab>DS" delete nothing, " OW"
+// replaces nothing. Values are the rest of the token, trimmed; when a
+// keyword comes twice the last value counts. Tokens that name no keyword are
+// ignored.
 struct RequestOptions {
   bool headerLine = false;    // HO
   bool overwrite = false;     // OW
@@ -105,6 +115,12 @@ struct RequestOptions {
   bool noBrowser = false;     // IC
   bool statusOnly = false;    // ST
   bool startOffset = false;   // SO
+  bool retainExtension = false;  // RE
+  bool merge = false;            // MF
+  bool renameWithMap = false;    // RPMN
+  bool changeExtension = false;  // CE
+  bool segmentLineBreaks = false;  // CR
+  std::string outFile;        // OUTFILE=
   std::string defaultMapPath; // DEFAULTMAPPATH=
   std::string mapPath;        // MAPPATH=
   std::string map;            // MAP=

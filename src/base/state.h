@@ -5,10 +5,22 @@
 
 namespace qv {
 
+// What the program is busy with, as the parse runs and the viewer hub tell
+// the screens they open. The numbers are the values the state had when it
+// was a number, kept so that a value named in an issue reads the same.
+enum class RunMode {
+  Interactive = 0,  // the user at the screens: a screen may open its windows
+  Parsing = 1,      // a parse or conversion request runs (or a dialog of one is open): no raw browser opens
+  StatusOnly = 2,   // the hub runs for a request (batch output, the ST option): screens give their text, no window
+};
+
+// True when a screen may show its own window to the user.
+constexpr bool isInteractive(RunMode mode) { return mode == RunMode::Interactive; }
+
 struct ProgramState {
-  // 1 while a parse or conversion request runs; 0, 1 or 2 as the viewer
-  // hub sets it.
-  int RunMode = 0;
+  // Set by the parse and conversion runs and by the viewer hub, each for as
+  // long as it lasts (RunModeScope).
+  qv::RunMode RunMode = qv::RunMode::Interactive;
   // Non-zero silences every progress meter (set by the export option that
   // switches meters off; never reset).
   int MetersOff = 0;
@@ -23,25 +35,20 @@ struct ProgramState {
 
 ProgramState& state();
 
-// The RunMode values a parse or conversion run and the viewer hub set.
-inline constexpr int kRunModeInteractive = 0;
-inline constexpr int kRunModeParsing = 1;   // a parse or conversion request runs: no raw browser opens
-inline constexpr int kRunModeStatusOnly = 2;
-
 // Sets RunMode for as long as it lives and gives the old value back on
 // every way out (a run that fails or throws leaves the viewer as it was).
 class RunModeScope {
  public:
-  explicit RunModeScope(int mode) : previous_(state().RunMode) { state().RunMode = mode; }
+  explicit RunModeScope(RunMode mode) : previous_(state().RunMode) { state().RunMode = mode; }
   ~RunModeScope() { state().RunMode = previous_; }
   // A run that moves between modes (the viewer hub after a merge) changes
   // the value it holds; the old one still comes back at the end.
-  void change(int mode) { state().RunMode = mode; }
+  void change(RunMode mode) { state().RunMode = mode; }
   RunModeScope(const RunModeScope&) = delete;
   RunModeScope& operator=(const RunModeScope&) = delete;
 
  private:
-  int previous_;
+  RunMode previous_;
 };
 
 // Records that the run failed with status (kept when one was set already).

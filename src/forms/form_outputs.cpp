@@ -98,7 +98,7 @@ std::vector<std::filesystem::path> askFormOutputFiles(const std::string& what, s
                                                (start / defaultFormFileName(formName, extension)).string());
   if (chosen.empty()) {
     // On the desktop the user cancelled; a batch run has nobody to ask.
-    if (state().RunMode != 0) ui().notice("", what + " not written: no file can be chosen in a batch run.", 2000);
+    if (!isInteractive(state().RunMode)) ui().notice("", what + " not written: no file can be chosen in a batch run.", 2000);
     return {};
   }
   std::filesystem::path file = resolveUserPath(chosen);
@@ -186,7 +186,7 @@ std::string drawFormImages(const FormRun& run, const std::filesystem::path& fold
     case listings::FormatChoice::B: format = FormImageFormat::Jpg; break;
     case listings::FormatChoice::C: format = FormImageFormat::Tif; break;
     default:
-      if (state().RunMode != 0)
+      if (!isInteractive(state().RunMode))
         ui().notice("", "The " + run.form.name + " images were not written: no format can be chosen in a batch run.", 2000);
       return "";
   }

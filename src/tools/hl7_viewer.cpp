@@ -378,10 +378,10 @@ void openHl7Viewer(const fs::path& initialFolder, const fs::path& file) {
     if (picked.empty()) return;
     chosen = picked;
   }
-  // RunMode is 1 while the viewer is open and gets its old value back on
-  // every way out: left at 1 it would silence a raw segment browser opened
+  // RunMode is Parsing while the viewer is open and gets its old value back
+  // on every way out: left so it would silence a raw segment browser opened
   // later.
-  RunModeScope runMode(1);
+  RunModeScope runMode(RunMode::Parsing);
   switch (checkHl7File(chosen)) {
     case Hl7FileCheck::Unreadable:
       return;

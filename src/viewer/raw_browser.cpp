@@ -55,7 +55,7 @@ std::optional<std::string> browserRendering(const SegmentTable& table, ViewerOut
 
 std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file,
                                const SharedSegmentTable& table, ViewerOutputMode mode) {
-  if (state().RunMode == 1 || !table) return {};
+  if (state().RunMode == qv::RunMode::Parsing || !table) return {};
   if (auto rendering = browserRendering(*table, mode)) return *rendering;
   openRawBrowserDialog(flag, file, table);
   return {};
@@ -63,7 +63,7 @@ std::string showSegmentBrowser(const std::string& flag, const std::filesystem::p
 
 std::string showSegmentBrowser(const std::string& flag, const std::filesystem::path& file, const SegmentTable& table,
                                ViewerOutputMode mode) {
-  if (state().RunMode == 1) return {};
+  if (state().RunMode == qv::RunMode::Parsing) return {};
   if (auto rendering = browserRendering(table, mode)) return *rendering;
   openRawBrowserDialog(flag, file, std::make_shared<const SegmentTable>(table));
   return {};

@@ -96,12 +96,13 @@ class HubRun {
         batch_(request, mode, viewerSetting(ViewerSetting::SetsKeptApart, settings_) == "1") {}
 
   std::string run(const std::filesystem::path& x12File) {
-    // RunMode holds the hub's state while it works (0 interactive, 1 after
-    // a merge, 2 for a request) and gets its old value back on every way out.
-    RunModeScope runMode(request_ || options_.statusOnly ? kRunModeStatusOnly : kRunModeInteractive);
+    // RunMode holds the hub's state while it works (Interactive, Parsing
+    // after a merge, StatusOnly for a request) and gets its old value back
+    // on every way out.
+    RunModeScope runMode(request_ || options_.statusOnly ? RunMode::StatusOnly : RunMode::Interactive);
     runMode_ = &runMode;
     if (!chooseFile(x12File)) return {};
-    if (mode_ == ViewerOutputMode::Write835Files) runMode.change(kRunModeStatusOnly);
+    if (mode_ == ViewerOutputMode::Write835Files) runMode.change(RunMode::StatusOnly);
     if (mode_ == ViewerOutputMode::HubTest) {
       ui().alert("in");
       ui().alert("now here here");
@@ -216,12 +217,12 @@ class HubRun {
     sets_ = setRows_;
     if (sets_ <= 1) return;
     const ProgramState& st = state();
-    if (st.RunMode == kRunModeInteractive)
+    if (st.RunMode == RunMode::Interactive)
       separateSets_ = ui().askYesNo(" Multiple Set Batch File.", "Would you like to see the individual batchs?", false);
     if (separateSets_) return;
-    const bool merge = st.RunMode != kRunModeStatusOnly && mode_ != ViewerOutputMode::BrowserOnly &&
+    const bool merge = st.RunMode != RunMode::StatusOnly && mode_ != ViewerOutputMode::BrowserOnly &&
                        setScreenFor(firstSt01(*whole_)) != nullptr;
-    runMode_->change(kRunModeParsing);
+    runMode_->change(RunMode::Parsing);
     if (!merge) return;
     mergeTheSets();
   }
@@ -274,7 +275,7 @@ class HubRun {
 
   // The report modes: the set's own rendering first (the sets that have
   // one), then the raw segment lines of the whole file unless IC asks for
-  // none. A merge leaves RunMode 1, which silences the browser; the report
+  // none. A merge leaves RunMode Parsing, which silences the browser; the report
   // of a merged file still ends with its segment lines.
   std::string renderReport() {
     ProgressMeter meter = openProgressMeter(0, "Please Stand By..", "Formatting");
@@ -282,8 +283,8 @@ class HubRun {
     if (const std::string st01 = firstSt01(*table_); table_->rowCount() > 0 && hasReportRendering(st01))
       if (const SetScreen* screen = setScreenFor(st01)) result += (*screen)(setCall(table_, claimStarts_));
     if (whole_->rowCount() > 0 && !options_.noBrowser) {
-      const int mode = state().RunMode;
-      RunModeScope browserMode(mode == kRunModeParsing ? kRunModeInteractive : mode);
+      const RunMode mode = state().RunMode;
+      RunModeScope browserMode(mode == RunMode::Parsing ? RunMode::Interactive : mode);
       result += showSegmentBrowser(passFlag_, file_, whole_, mode_);
     }
     closeProgressMeter(meter);
@@ -298,7 +299,7 @@ class HubRun {
   void dispatch(const SharedSegmentTable& part, ClaimStartIndex starts, const SharedSegmentTable& browserPart,
                 const std::string& partName = {}, BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) {
     if (part->rowCount() == 0) return;
-    if (state().RunMode == kRunModeParsing) runMode_->change(kRunModeInteractive);
+    if (state().RunMode == RunMode::Parsing) runMode_->change(RunMode::Interactive);
     if (mode_ != ViewerOutputMode::BrowserOnly)
       if (const SetScreen* screen = setScreenFor(firstSt01(*part))) {
         result_ = (*screen)(setCall(part, std::move(starts), partName, kind));

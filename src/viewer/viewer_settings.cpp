@@ -26,28 +26,35 @@ struct CodeRule {
   int part;  // 0: the rest of the line
 };
 
-CodeRule ruleFor(int code) {
-  if (code == 1) return {{"[X12VIEWER]"}, {"SETEXTENSION="}, 0};
+// The field lists: codes 100 to 111, each a part of the FIELD= (and, on
+// the screen, TITLE=) lines of one section.
+CodeRule listRule(int code) {
   if (code == 100 || code == 101) return {{"[X12837VIEWER]"}, {"FIELD="}, code - 99};
   if (code == 102 || code == 103) return {{"[X12837LISTING]"}, {"FIELD="}, code - 101};
   if (code >= 104 && code <= 107) return {{"[X12837SCREEN]"}, {"FIELD=", "TITLE="}, code - 103};
   if (code >= 108 && code <= 111) return {{"[X12837FORM]"}, {"FIELD="}, code - 107};
-  if (code == 112) return {{"[X12PARSER]", "[PARSER]"}, {"FILEREADBLOCK="}, 0};
-  if (code == 113) return {{"[X12PARSER]", "[PARSER]"}, {"STARTBLOCK="}, 0};
-  if (code == 114) return {{"[X12PARSER]", "[PARSER]"}, {"BLOCKCOUNT="}, 0};
-  if (code == 115) return {{"[X12PARSER]", "[PARSER]"}, {"MERGEST="}, 0};
-  if (code == 118) return {{"[X12PARSER]", "[PARSER]"}, {"XMLENCODING="}, 0};
-  if (code == 116) return {{"[CMS1500]", "[CMS-1500]"}, {"BOX25EIN="}, 0};
-  if (code == 117) return {{"[CMS1500]", "[CMS-1500]"}, {"BOX25SSN="}, 0};
   return {};
 }
 
-// Every line's rest after the key, in the sections of the code.
-std::vector<std::string> matchingRests(int code, const SettingsFile& settings) {
+CodeRule settingRule(ViewerSetting setting) {
+  switch (setting) {
+    case ViewerSetting::FileMask: return {{"[X12VIEWER]"}, {"SETEXTENSION="}, 0};
+    case ViewerSetting::FileReadBlock: return {{"[X12PARSER]", "[PARSER]"}, {"FILEREADBLOCK="}, 0};
+    case ViewerSetting::StartBlock: return {{"[X12PARSER]", "[PARSER]"}, {"STARTBLOCK="}, 0};
+    case ViewerSetting::BlockCount: return {{"[X12PARSER]", "[PARSER]"}, {"BLOCKCOUNT="}, 0};
+    case ViewerSetting::SetsKeptApart: return {{"[X12PARSER]", "[PARSER]"}, {"MERGEST="}, 0};
+    case ViewerSetting::Box25Ein: return {{"[CMS1500]", "[CMS-1500]"}, {"BOX25EIN="}, 0};
+    case ViewerSetting::Box25Ssn: return {{"[CMS1500]", "[CMS-1500]"}, {"BOX25SSN="}, 0};
+    case ViewerSetting::XmlEncoding: return {{"[X12PARSER]", "[PARSER]"}, {"XMLENCODING="}, 0};
+  }
+  return {};
+}
+
+// Every line's rest after the key, in the sections of the rule.
+std::vector<std::string> matchingRests(const CodeRule& rule, const SettingsFile& settings) {
   static const std::string_view kAllHeaders[] = {"[X12VIEWER]", "[X12837VIEWER]", "[X12837LISTING]",
                                                  "[X12837SCREEN]", "[X12837FORM]", "[X12PARSER]", "[PARSER]",
                                                  "[CMS1500]", "[CMS-1500]", "[X12837CHECK]", "[X12837CHECKTABLE]"};
-  CodeRule rule = ruleFor(code);
   std::vector<std::string> rests;
   std::string_view current;
   for (const std::string& line : viewerLines(settings)) {
@@ -92,10 +99,10 @@ ViewerFieldLists::ViewerFieldLists() {
 }
 
 std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings) {
-  CodeRule rule = ruleFor(code);
+  const CodeRule rule = listRule(code);
   std::vector<std::string> list;
   if (code >= 100 && code <= 111)
-    for (const std::string& rest : matchingRests(code, settings)) {
+    for (const std::string& rest : matchingRests(rule, settings)) {
       std::string part(trimBlanks(SegmentView::piece(rest, ',', rule.part)));
       if (!part.empty()) list.push_back(part);
     }
@@ -110,20 +117,19 @@ ViewerFieldLists readViewerFieldLists(const SettingsFile& settings) {
 }
 
 std::string viewerSetting(ViewerSetting setting, const SettingsFile& settings) {
-  const int code = static_cast<int>(setting);
-  std::vector<std::string> rests = matchingRests(code, settings);
-  std::string first = rests.empty() ? std::string() : std::string(trimBlanks(rests.front()));
-  switch (code) {
-    case 1: return first.empty() ? "*.*" : first;
-    case 112:
-    case 113:
-    case 114: return std::to_string(leadingNumber(first));
-    case 115: return matchesKey(first, "OFF") ? "1" : "0";
-    case 116:
-    case 117:
-    case 118: return first;
-    default: return {};
+  const std::vector<std::string> rests = matchingRests(settingRule(setting), settings);
+  const std::string first = rests.empty() ? std::string() : std::string(trimBlanks(rests.front()));
+  switch (setting) {
+    case ViewerSetting::FileMask: return first.empty() ? "*.*" : first;
+    case ViewerSetting::FileReadBlock:
+    case ViewerSetting::StartBlock:
+    case ViewerSetting::BlockCount: return std::to_string(leadingNumber(first));
+    case ViewerSetting::SetsKeptApart: return matchesKey(first, "OFF") ? "1" : "0";
+    case ViewerSetting::Box25Ein:
+    case ViewerSetting::Box25Ssn:
+    case ViewerSetting::XmlEncoding: return first;
   }
+  return {};
 }
 
 std::string viewerSetting(ViewerSetting setting) { return viewerSetting(setting, SettingsFile::load(".")); }

@@ -28,7 +28,12 @@ struct ViewerFieldLists {
 using CheckTable = std::array<std::pair<std::string, std::string>, 100>;
 
 // The single values of the viewer settings (the field lists, codes 100 to
-// 111, come from viewerFieldList).
+// 111, come from viewerFieldList). The numbers are the codes the settings
+// reader has always been asked with (the second argument of its entry
+// point, viewer/entry_points.h): 1 the file mask, 100 to 111 the field
+// lists, 112 to 118 the values after them. They are kept so that a code
+// named in an issue or an old caller still finds its value; inside the
+// program a setting is only ever named.
 enum class ViewerSetting {
   FileMask = 1,         // [X12VIEWER] SETEXTENSION=, "*.*" when unset
   FileReadBlock = 112,  // [X12PARSER] FILEREADBLOCK=, as digits

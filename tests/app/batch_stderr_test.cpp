@@ -84,8 +84,9 @@ std::string fileText(const fs::path& file) {
   return text;
 }
 
-SessionlessRun runWithoutSession(const fs::path& binary, const fs::path& folder, std::vector<std::string> words) {
-  std::vector<std::string> kept;
+SessionlessRun runWithoutSession(const fs::path& binary, const fs::path& folder, std::vector<std::string> words,
+                                 const std::vector<std::string>& extraEnvironment = {}) {
+  std::vector<std::string> kept = extraEnvironment;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool drop = false;
@@ -126,22 +127,31 @@ TEST(CommandLine, HelpVersionAndAWindowWithoutADisplay) {
   const fs::path binary = fs::path(QV_BINARY_DIR) / "quorvane";
   if (!fs::exists(binary)) GTEST_SKIP() << "no program at " << binary;
   struct Case {
+    const char* program;
     std::vector<std::string> words;
+    std::vector<std::string> environment;
     int status;
     const char* out;  // expected in standard output ("" for none)
     const char* err;  // expected in standard error ("" for none)
   };
   const Case cases[] = {
-      {{"--help"}, 0, "quorvane SOURCE SCHEMA", ""},
-      {{"-h"}, 0, "Exit status:", ""},
-      {{"--version"}, 0, " 1.25C-31", ""},
-      {{}, 2, "", "no display is set"},
-      {{"."}, 2, "", "no display is set"},
+      {"quorvane", {"--help"}, {}, 0, "quorvane SOURCE SCHEMA", ""},
+      {"quorvane", {"-h"}, {}, 0, "Exit status:", ""},
+      {"quorvane", {"--version"}, {}, 0, " 1.25C-31", ""},
+      {"quorvane", {}, {}, 2, "", "no display is set"},
+      {"quorvane", {"."}, {}, 2, "", "no display is set"},
+      // A display that is named but cannot be opened: a message, not an abort.
+      {"quorvane", {}, {"DISPLAY=:987"}, 2, "", "the display \":987\" (DISPLAY) cannot be opened"},
+      {"quorvane-build-tables", {"--help"}, {}, 0, "Usage: quorvane-build-tables SCHEMA", ""},
+      {"quorvane-build-tables", {"-h"}, {}, 0, "Exit status:", ""},
+      {"quorvane-build-tables", {}, {}, 2, "", "Usage: quorvane-build-tables SCHEMA"},
   };
   for (const Case& c : cases) {
     qvtest::TempDir dir;
-    const SessionlessRun run = runWithoutSession(binary, dir.path(), c.words);
-    const std::string label = c.words.empty() ? std::string("(no words)") : c.words[0];
+    const fs::path program = fs::path(QV_BINARY_DIR) / c.program;
+    const SessionlessRun run = runWithoutSession(program, dir.path(), c.words, c.environment);
+    const std::string label = std::string(c.program) + " " + (c.words.empty() ? std::string("(no words)") : c.words[0]) +
+                              (c.environment.empty() ? std::string() : " " + c.environment[0]);
     ASSERT_TRUE(run.exited) << label << " did not end";
     EXPECT_EQ(run.status, c.status) << label << "\n" << run.err;
     if (*c.out) {

@@ -231,7 +231,7 @@ TEST_F(ActionsFixture, ViewerEntriesOpenTheHubInModeTwo) {
   qv::registerSetScreen("837", nullptr);
   const std::string expected = "2 none " + dir.path().string();
   EXPECT_EQ(seen, std::vector<std::string>(4, expected));
-  qv::state().RunMode = 0;
+  qv::state().RunMode = qv::RunMode::Interactive;
 }
 
 // "View Parse Log" with no program to open text files: the opener starts

@@ -266,12 +266,12 @@ TEST(FormChoosers, ReplacingAFileIsAskedAndABatchRunWritesNothingAndSaysSo) {
     std::vector<std::string> logged;
     batch.setLogSink([&](const std::string& line) { logged.push_back(line); });
     UiScope scope{batch};
-    state().RunMode = 1;
+    state().RunMode = qv::RunMode::Parsing;
     painted = 0;
     LaunchRecorder launches;
     EXPECT_EQ(CTL702PRTO(call, 1, 1), "");
     CTL702PRTM(call, 1, 1);
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
     EXPECT_EQ(painted, 0u);
     EXPECT_TRUE(launches.launches().empty());
     ASSERT_GE(logged.size(), 2u);

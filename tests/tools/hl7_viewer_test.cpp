@@ -221,11 +221,11 @@ class Hl7Opening : public ::testing::Test {
       calls_.push_back(call);
       runModeWhileOpen_ = qv::state().RunMode;
     });
-    qv::state().RunMode = 2;
+    qv::state().RunMode = qv::RunMode::StatusOnly;
   }
   void TearDown() override {
     qv::setHl7ViewerWindow({});
-    qv::state().RunMode = 0;
+    qv::state().RunMode = qv::RunMode::Interactive;
     qv::state().exitStatus = 0;
   }
   qvtest::TempDir dir_;
@@ -233,7 +233,7 @@ class Hl7Opening : public ::testing::Test {
   qv::UiScope scope_{ui_};
   qv::LaunchRecorder launches_;
   std::vector<qv::Hl7ViewerCall> calls_;
-  int runModeWhileOpen_ = -1;
+  qv::RunMode runModeWhileOpen_ = qv::RunMode::StatusOnly;  // not yet seen
 };
 
 TEST_F(Hl7Opening, AnHl7FileOpensTheViewerWithRunModeOneUntilItCloses) {
@@ -245,8 +245,8 @@ TEST_F(Hl7Opening, AnHl7FileOpensTheViewerWithRunModeOneUntilItCloses) {
   EXPECT_EQ(calls_[0].message->segmentCount(), 2u);
   EXPECT_EQ(calls_[0].delimiters.field, '#');
   EXPECT_EQ(calls_[0].delimiters.subcomponent, '%');
-  EXPECT_EQ(runModeWhileOpen_, 1);
-  EXPECT_EQ(qv::state().RunMode, 2);
+  EXPECT_EQ(runModeWhileOpen_, qv::RunMode::Parsing);
+  EXPECT_EQ(qv::state().RunMode, qv::RunMode::StatusOnly);
   EXPECT_TRUE(ui_.prompts().empty());
 }
 
@@ -286,7 +286,7 @@ TEST_F(Hl7Opening, ANonHl7FileIsToldAndMayOpenInTheTextEditor) {
       EXPECT_EQ(launches_.launches().back(), (std::vector<std::string>{qv::openerProgram(), file.string()}));
     }
     EXPECT_TRUE(calls_.empty());
-    EXPECT_EQ(qv::state().RunMode, 2);
+    EXPECT_EQ(qv::state().RunMode, qv::RunMode::StatusOnly);
   }
 }
 
@@ -335,7 +335,7 @@ TEST_F(Hl7Opening, WithoutTheDialogTheViewerIsNotAvailable) {
   qv::CTLD61400(dir_.path(), file);
   ASSERT_EQ(ui_.promptsOf("alert").size(), 1u);
   EXPECT_EQ(ui_.promptsOf("alert")[0].text, "Not available in this build.");
-  EXPECT_EQ(qv::state().RunMode, 2);
+  EXPECT_EQ(qv::state().RunMode, qv::RunMode::StatusOnly);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class HubScreens : public ::testing::Test {
   void SetUp() override { closeBrowsers(); }
   void TearDown() override {
     closeBrowsers();
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
   }
   std::string view(const std::string& fixture) {
     return CTLD70200("P", 0, "", qvtest::fixture("x12/" + fixture).string(), "", ViewerOutputMode::Interactive);
@@ -103,7 +103,7 @@ TEST_F(HubScreens, YesToSeparateSetsShowsTheSetSelectorOncePerSet) {
   for (QWidget* b : browsers)
     EXPECT_EQ(b->findChild<QLabel*>("ostatus")->text().toStdString(),
               "14 Segments\r\nST=CHR(126) DS=CHR(42) SS=CHR(58) ");
-  EXPECT_EQ(state().RunMode, 0);
+  EXPECT_EQ(state().RunMode, qv::RunMode::Interactive);
 }
 
 TEST_F(HubScreens, LeavingTheSetSelectorShowsNothing) {

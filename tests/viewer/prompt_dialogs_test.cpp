@@ -99,7 +99,7 @@ TEST(ViewerHubTestMode, ShowsItsMessagesAndTheEmptyX12Dialog) {
   // The file is not loaded: no question on its two sets, no meter.
   EXPECT_TRUE(sui.promptsOf("yesno").empty());
   EXPECT_TRUE(sui.meterEvents().empty());
-  EXPECT_EQ(state().RunMode, 0);
+  EXPECT_EQ(state().RunMode, qv::RunMode::Interactive);
 }
 
 }  // namespace

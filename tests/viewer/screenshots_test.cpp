@@ -115,7 +115,7 @@ TEST(Screenshots, ViewerWindows) {
   viewX12File("P", 0, "", qvtest::fixture("x12/two_sets_834.x12"), {}, ViewerOutputMode::Interactive);
   EXPECT_TRUE(script.done());
   closeViewerWindows();
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(ViewerHub, NoToSeparateSetsHandsTheClaimScreenTheMergedSets) {
   for (const auto& e : sui.meterEvents())
     mergeMeter = mergeMeter || (e.op == "open" && e.text.find("Merging the sets of ") != std::string::npos);
   EXPECT_TRUE(mergeMeter);
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
@@ -94,7 +94,7 @@ TEST(ViewerHub, ReportModeTextListsEveryRowButTheLast) {
   EXPECT_EQ(text.find("IEA*"), std::string::npos);
   // The merge's RunMode lasts only while the hub works: left at 1 it would
   // silence every raw browser opened afterwards.
-  EXPECT_EQ(state().RunMode, 0);
+  EXPECT_EQ(state().RunMode, qv::RunMode::Interactive);
   EXPECT_TRUE(sui.promptsOf("alert").empty());
 }
 
@@ -104,9 +104,9 @@ TEST(ViewerHub, HtmlAndRtfRenderings) {
   EXPECT_EQ(renderSegmentLines(t, ReportFormat::Html), "     1> - ST*1<BR>     2> - A*1<BR>");
   EXPECT_EQ(renderSegmentLines(t, ReportFormat::Rtf), "     1> - ST*1\\par \r\n     2> - A*1\\par \r\n");
   EXPECT_EQ(CTLD70220("", "", t, ViewerOutputMode::Export), "");
-  state().RunMode = 1;
+  state().RunMode = qv::RunMode::Parsing;
   EXPECT_EQ(CTLD70220("", "", t, ViewerOutputMode::Text), "");
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   EXPECT_EQ(CTL70220B(42, Delimiters{'~', '*', '>', 0}), "42 Segments\r\nST=CHR(126) DS=CHR(42) SS=CHR(62) ");
   EXPECT_EQ(CTL70201A("CLM*A*1*2*3*11>B>1", 5, Delimiters{'~', '*', '>', 0}), "Element 5 = 3 Subelements 11>B>1");
   EXPECT_EQ(CTL70201A("NM1*85", 1, Delimiters{}), "Element 1 = 85");
@@ -162,7 +162,7 @@ TEST(ViewerHub, BadFilesGiveMessagesNotCrashes) {
   EXPECT_NE(CTLD70200("P", 0, "", (dir / "bom.x12").string(), "", ViewerOutputMode::Text).find("GS*HC"),
             std::string::npos);
   EXPECT_TRUE(bomUi.prompts().empty());
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 // The file's start decides whether a file holds an ISA: a large file that
@@ -201,7 +201,7 @@ TEST(ViewerHub, AFileWithoutAnIsaInItsStartIsRefusedFromThatStart) {
     } else {
       EXPECT_NE(text.find("GS*HC*A*B"), std::string::npos);
     }
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
   }
 }
 
@@ -251,7 +251,7 @@ TEST(ViewerHub, AnswersOnAFileThatIsNotStandard) {
     EXPECT_TRUE(launches.launches().empty());
     EXPECT_NE(text.find("GS*HC*A*B"), std::string::npos);
   }
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 TEST(ViewerHub, SpaceDelimitedIsaGoesOnAfterTheWarningAndStopsNameTheFile) {
@@ -280,7 +280,7 @@ TEST(ViewerHub, SpaceDelimitedIsaGoesOnAfterTheWarningAndStopsNameTheFile) {
   EXPECT_EQ(shortUi.promptsOf("alert")[0].text.rfind(shortFile + " <ERROR> ISA segment too short", 0), 0u)
       << shortUi.promptsOf("alert")[0].text;
   EXPECT_EQ(stop, shortUi.promptsOf("alert")[0].text);
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 TEST(ViewerSettings, ListsMaskAndCheckTable) {
@@ -380,7 +380,7 @@ TEST(ViewerHub, ScreensBrowserAndOptionIcByMode) {
   }
   registerSetScreen("835", nullptr);
   dialogs = kept;
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 // A batch run over two interchanges, the first holding two sets, hands the
@@ -403,7 +403,7 @@ TEST(ViewerHub, BatchModesReachEverySetOfEveryInterchange) {
     EXPECT_EQ(controlNumbers, (std::vector<std::string>{"0001", "0002", "0003"}));
   }
   registerSetScreen("835", nullptr);
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 // A CSV run over the sets of an interchange hands each set's part a rebuilt
@@ -425,7 +425,7 @@ TEST(ViewerHub, CsvPartsOfSetsGetTheRebuiltOptions) {
   request.options = given;
   CTLD70200("P", 0, "", fx("two_interchanges_three_sets.x12"), "", ViewerOutputMode::Export, "", true, &request);
   registerSetScreen("835", nullptr);
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   const std::string rebuilt = "OW,HO,FL,PO,SO,MF,SL,MAP=My Map.csv,FILTER=ClaimStatusCode,1,MO,xx,ic";
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
                       {"out_ST1", rebuilt}, {"out_ST2", rebuilt}, {"out_ISA2", given}}));
@@ -439,7 +439,7 @@ TEST(ViewerHub, CsvPartsOfSetsGetTheRebuiltOptions) {
   });
   CTLD70200("P", 0, "", fx("two_interchanges_three_sets.x12"), "", ViewerOutputMode::Export, "", true, &request);
   registerSetScreen("835", nullptr);
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].second, given);
 }

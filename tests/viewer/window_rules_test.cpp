@@ -60,7 +60,7 @@ class WindowRules : public ::testing::Test {
   void SetUp() override { closeAll(); }
   void TearDown() override {
     closeAll();
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
   }
   ScriptedUi sui;
   UiScope scope{sui};

@@ -226,7 +226,7 @@ TEST(Mutation, DamagedX12GivesErrorsNotCrashes) {
       if (!holdsIsa(m)) {
         EXPECT_FALSE(report.empty() && ui.promptsOf("alert").empty());
       }
-      state().RunMode = 0;
+      state().RunMode = qv::RunMode::Interactive;
     }
   }
 }
@@ -283,7 +283,7 @@ TEST(Mutation, OddSourceFiles) {
     std::string report =
         CTLD70200("P", 0, "", (folder.path() / c.name).string(), "", ViewerOutputMode::Text, "", true);
     EXPECT_FALSE(report.empty() && ui.promptsOf("alert").empty());
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
   }
 
   // A folder given as the source.
@@ -301,7 +301,7 @@ TEST(Mutation, OddSourceFiles) {
     EXPECT_EQ(CTLD70200("P", 0, "", (folder.path() / "folder.x12").string(), "", ViewerOutputMode::Text, "", true),
               "");
     EXPECT_EQ(ui.promptsOf("open").size(), 1u);
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
   }
 
   // A file that cannot be read (root reads every file, so not as root).
@@ -336,7 +336,7 @@ TEST(Mutation, LongSegmentWithoutTerminator) {
   UiScope scope(ui);
   ui.answerYes();
   CTLD70200("P", 0, "", file.string(), "", ViewerOutputMode::Text, "", true);
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
 }
 
 // ---- Maps, schemas, settings and code texts ------------------------------------

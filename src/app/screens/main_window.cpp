@@ -398,7 +398,33 @@ constexpr const char* kUsageText =
     "  0  the run succeeded\n"
     "  1  the run failed (see parse.log)\n"
     "  2  the function is not available in this build, or the main window\n"
-    "     cannot be shown (no display)\n";
+    "     cannot be shown (no display, or a display that cannot be opened)\n";
+
+// While the GUI kit starts: Qt ends the program with an abort when its
+// platform cannot start (a DISPLAY naming a display that is not there).
+// That end is told in one line and the program exits with status 2; every
+// other message goes where it went before.
+QtMessageHandler previousQtHandler = nullptr;
+
+void onStartupQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    if (previousQtHandler)
+      previousQtHandler(type, context, text);
+    else
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display)
+    std::fprintf(stderr,
+                 "quorvane: the display \"%s\" (DISPLAY) cannot be opened, so the main window cannot be shown. "
+                 "A batch run needs none: quorvane SOURCE SCHEMA (see quorvane --help).\n",
+                 display);
+  else
+    std::fprintf(stderr, "quorvane: the window system could not be started: %s\n", qPrintable(text));
+  std::fflush(stderr);
+  std::_Exit(2);
+}
 
 }  // namespace
 
@@ -452,7 +478,9 @@ int runProgram(int argc, char** argv) {
   }
   // The command-line words are the program's own: Qt reads none of them.
   int qtArgc = 1;
+  previousQtHandler = qInstallMessageHandler(&onStartupQtMessage);
   kit::KitApplication app(qtArgc, argv);
+  qInstallMessageHandler(previousQtHandler);
   app.setQuitOnLastWindowClosed(true);
   kit::QtUi qtUi;
   UiScope scope(qtUi);

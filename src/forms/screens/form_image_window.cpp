@@ -91,7 +91,7 @@ bool paintFormImages(const std::vector<print::RecordedPage>& pages, FormImageFor
     if (n == 0) first = image;
   }
   // A run without the desktop (a batch mode) writes the files only.
-  if (!first.isNull() && state().RunMode == 0) showImageWindow(first);
+  if (!first.isNull() && isInteractive(state().RunMode)) showImageWindow(first);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/file_names.h"
+#include "base/state.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "remits/claim_filter.h"
@@ -46,6 +47,7 @@ bool writeInterchange(const std::filesystem::path& file, const std::string& text
   std::error_code ec;
   if (replaceFile(file, text + "\r\n", ec)) return true;
   run += "Error: " + file.string() + " " + ec.message() + "\r\n";
+  markRunFailed(1);
   return false;
 }
 
@@ -70,13 +72,23 @@ std::string writeBatch835Files(const RemittanceSource& source, const ParseReques
   if (options.individualClaims) {
     run += " Individual Claims = ON \r\n";
     const MeterId meter = ui().openMeter("Please Stand By..", "Creating 835 files ", "");
+    // Every claim keeps a file of its own: a patient control number met
+    // again gets a suffix; a file there before the run is kept unless OW.
+    DistinctFileNames names;
     for (int k = 1; k <= claims; ++k) {
       ui().setMeterValue(meter, 100.0 * k / claims);
       if (!passes(k)) continue;
       std::string stem = safeFileName(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
       if (stem.empty()) stem = "Claim" + std::to_string(k);
       const std::string text = copyClaimAsInterchange(table, source.numbering, k);
-      if (!text.empty()) writeInterchange(folder / (stem + ".835"), text, run);
+      if (text.empty()) continue;
+      const std::filesystem::path file = folder / names.take(stem, ".835");
+      std::error_code ec;
+      if (std::filesystem::exists(file, ec) && !options.overwrite) {
+        run += "Error: " + file.string() + " File Exists\r\n";
+        markRunFailed(1);
+      } else if (writeInterchange(file, text, run))
+        run += " Claim " + std::to_string(k) + " File = " + file.string() + "\r\n";
     }
     ui().closeMeter(meter);
   } else {

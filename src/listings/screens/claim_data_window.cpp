@@ -56,7 +56,7 @@ class ClaimDataWindow : public QWidget {
     lines_->setFocus();
 
     const bool extended = showsOutputButtons(call_.mode);
-    const bool interactive = state().RunMode == 0;
+    const bool interactive = isInteractive(state().RunMode);
     auto* buttons = new QHBoxLayout;
     addButton(this, buttons, "Change View", [this] { changeView(); });
     if (extended && interactive)

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/run_stop.h"
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
 #include "parse/engine/record_assembler.h"
@@ -69,7 +70,7 @@ bool fileExists(const std::string& name) {
 // One engine call with its logs and state.
 class EngineCall {
  public:
-  explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(args.debug) {}
+  explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(args.options.debug) {}
   // The output goes first: a writer thread still holding records (the walk
   // threw) writes them through this call's members, which must outlive it.
   ~EngineCall() { output_.reset(); }
@@ -169,6 +170,7 @@ class EngineCall {
   void readSegments(SegmentReader& reader, RecordAssembler& assembler, WalkFacts& facts);
   void finishOutput();
   void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
+  void reportLosses();
   void outputRecord();
   void noteWritten(RecordOutputResult& written);
   std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
@@ -195,6 +197,7 @@ class EngineCall {
   std::string mapLog_;
   std::string renamePrefix_;
   bool outputOk_ = true;
+  bool stopped_ = false;  // a stop was asked: the walk ended after the last record written
 
   ParserMap map_;
   ParserFieldTable table_;
@@ -224,7 +227,7 @@ class EngineCall {
 ParseEngineResult EngineCall::run() {
   log(std::string("Debug set to ") + (debug_ ? "DEBUG" : ""));
   if (debug_) debugText_ = "\r\n\r\n" + std::string(kStartDebug) + "\r\n";
-  if (args_.mapLog) {
+  if (args_.options.mapLog) {
     mapLog("Vexa Software " + args_.productCode + " Map Log");
     mapLog("Started " + logDate() + "  " + logClock());
     mapLog("Parser Version Number : " + std::string(kVersion));
@@ -279,8 +282,8 @@ ParseEngineResult EngineCall::run() {
 std::string EngineCall::selectMap() {
   const std::string& source = args_.request.source;
   std::string map;
-  if (!blank(args_.map)) {
-    map = args_.map;
+  if (!blank(args_.options.map)) {
+    map = args_.options.map;
     log("Map File Set A to " + map);
     log("X12 Version/Transaction NOT Detected  ");
   } else {
@@ -299,7 +302,7 @@ std::string EngineCall::selectMap() {
       schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
       name = schemaMapOfType(args_.schemaFile, schemaType_);
       // A downloaded schema's maps come with it, beside it.
-      if (blank(args_.mapFolder)) name = mapBesideSchema(name, downloadedSchemaFolder_);
+      if (blank(args_.options.mapPath)) name = mapBesideSchema(name, downloadedSchemaFolder_);
     }
     if (fromGuide) {
       log("Map File Set C to " + name);
@@ -324,13 +327,13 @@ std::string EngineCall::selectMap() {
     const std::size_t slash = baseName.find_last_of("/\\");
     if (slash != std::string::npos) baseName = baseName.substr(slash + 1);
     renamePrefix_ = baseName + "_";
-    if (!blank(args_.mapFolder) && !blank(name)) {
-      name = joinPath(args_.mapFolder, name);
+    if (!blank(args_.options.mapPath) && !blank(name)) {
+      name = joinPath(args_.options.mapPath, name);
       log("Map File Set D to " + name);
     }
     if (!blank(name)) map = detectedMapFile(name);
   }
-  if (!blank(args_.defaultMapFolder) && !blank(map)) map = joinPath(args_.defaultMapFolder, map);
+  if (!blank(args_.options.defaultMapPath) && !blank(map)) map = joinPath(args_.options.defaultMapPath, map);
   return map;
 }
 
@@ -459,7 +462,7 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
   const std::size_t segments = table_.segmentList.size();
   mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
   for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
-  if (args_.mapLog) {
+  if (args_.options.mapLog) {
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
     if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
@@ -499,9 +502,10 @@ void EngineCall::noteWritten(RecordOutputResult& written) {
     emitNow(toWrite);
     if (toWrite.size() < 2 || toWrite.compare(toWrite.size() - 2, 2, "\r\n") != 0) emitNow("\r\n");
   }
-  if (written.failed && outputOk_) {
+  // The record's lines are in the log; the run's failure text is the
+  // output's own (the refused rows and the totals), added when it finishes.
+  if (written.failed) {
     outputOk_ = false;
-    result_.errors.push_back(written.writerLog);
     result_.ok = false;
   }
 }
@@ -623,7 +627,7 @@ void EngineCall::openOutput() {
                        std::any_of(tables->begin(), tables->end(),
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
   output_ = makeRecordSink(
-      SinkChoice{args_.request, args_.type, args_.options, tables, args_.merge, args_.tableSessions, routing_});
+      SinkChoice{args_.request, args_.type, args_.options, tables, args_.options.merge, args_.tableSessions, routing_});
   // Files and tables are written on a second thread while the walk goes
   // on; not with the debug trace, which both would add to.
   if (!debug_ && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
@@ -692,7 +696,7 @@ void EngineCall::readSegments(SegmentReader& reader, RecordAssembler& assembler,
   SegmentView view;
   RawSegment segment;
   std::vector<std::uint32_t> separators;  // the reader finds them as it reads
-  while (reader.next(segment, &separators)) {
+  while (!stopped_ && reader.next(segment, &separators)) {
     meter.at(segment.endOffset);
     if (!segment.terminated) facts.unterminated = true;
     if (segment.tooLong) {
@@ -728,7 +732,7 @@ void EngineCall::finishOutput() {
   emit(finishLog);
   result_.tableCounts = output_->tableCounts();
   if (output_->failed()) {
-    if (outputOk_) error(output_->error());
+    error(output_->error());
     outputOk_ = false;
   }
 }
@@ -759,14 +763,19 @@ void EngineCall::reportWalk(const RecordAssembler& assembler, const WalkFacts& f
   for (const auto& [type, count] : facts.guideMismatches)
     error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type + " were read with the " +
           schemaType_ + " map into the " + schemaType_ + " tables: the schema has no " + type + " table");
+  reportLosses();
+  if (facts.unterminated) error("<ERROR> The last segment has no segment terminator : " + source);
+  if (assembler.insideSet()) error("<ERROR> Transaction set not closed: no SE segment : " + source);
+  if (assembler.interchangeOpen()) error("<ERROR> Interchange not closed: no IEA segment : " + source);
+}
+
+// Records the walk handed over that no table took or stored.
+void EngineCall::reportLosses() {
   if (recordsTakenByNoTable_ > 0)
     error("<ERROR> " + std::to_string(recordsTakenByNoTable_) + " record(s) of transaction type " +
           (routing_.guideType.empty() ? routing_.st01 : routing_.guideType) + " were taken by no table of the schema");
   if (result_.recordsNotStored > 0)
     error("<ERROR> " + std::to_string(result_.recordsNotStored) + " record(s) were not stored");
-  if (facts.unterminated) error("<ERROR> The last segment has no segment terminator : " + source);
-  if (assembler.insideSet()) error("<ERROR> Transaction set not closed: no SE segment : " + source);
-  if (assembler.interchangeOpen()) error("<ERROR> Interchange not closed: no IEA segment : " + source);
 }
 
 void EngineCall::walkX12() {
@@ -794,7 +803,11 @@ void EngineCall::walkX12() {
   struct EngineSink : FinishedRecordSink {
     EngineCall& call;
     explicit EngineSink(EngineCall& c) : call(c) {}
-    void record(ParserFieldTable&) override { call.outputRecord(); }
+    void record(ParserFieldTable&) override {
+      call.outputRecord();
+      // A stop asked from outside ends the walk here, between two records.
+      if (runStopRequested()) call.stopped_ = true;
+    }
   } sink(*this);
   RecordAssembler assembler(table_, keys_, matcher, sink);
   WalkFacts facts;
@@ -813,12 +826,18 @@ void EngineCall::walkX12() {
     ~MeterCloser() { close(); }
   } meterCloser{args_};
   readSegments(reader, assembler, facts);
-  assembler.finish();
+  // Stopped: the record begun after the last one written is left unwritten,
+  // and the file's unread end is no fault of the file.
+  if (!stopped_) assembler.finish();
   finishOutput();
   runScreenCalls();
   meterCloser.close();
   for (const std::string& e : scripts.takeErrors()) error(e);
-  reportWalk(assembler, facts);
+  result_.stopped = stopped_;
+  if (stopped_)
+    reportLosses();
+  else
+    reportWalk(assembler, facts);
 }
 
 void EngineCall::writeDebugLog() {
@@ -833,7 +852,7 @@ void EngineCall::endSteps() {
   const ParseRequest& request = args_.request;
   std::error_code ec;
   const fs::path destination = resolveUserPath(request.destination);
-  if (args_.renameWithMap && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
+  if (args_.options.renameWithMap && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
     std::string relative = request.destination;
     const std::string folder = args_.destinationFolder;
     if (!folder.empty() && relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
@@ -851,9 +870,11 @@ void EngineCall::endSteps() {
     }
     log("RPMN : " + newName);
   }
-  if (args_.deleteSource) {
-    if (result_.ok && outputOk_) {
+  if (args_.options.deleteSource) {
+    if (result_.ok && outputOk_ && !stopped_) {
       fs::remove(resolveUserPath(request.source), ec);
+    } else if (stopped_) {
+      log("DS : source file kept because the run was stopped before its end : " + request.source);
     } else {
       log("DS : source file kept because the run had errors : " + request.source);
     }

@@ -27,20 +27,14 @@ namespace qv {
 // with "/" (a "\\" typed in a path is read as "/").
 struct ParseEngineArgs {
   std::string productCode;                 // first line of the map log
-  ParseRequest request;                    // the texts as given (logged): type, source, options, destination
+  ParseRequest request;                    // type, source and destination as given (the options text is left out by the run plans)
   RequestType type = RequestType::Unknown; // request.type, read once
-  RequestOptions options;                  // request.options, read once (HO, SL, ML for the outputs)
-  bool debug = false;                      // DEBUG: the engine writes debug.log
-  std::string map;                         // MAP= option, or empty
-  bool mapLog = false;                     // MAPLOG: write "v7map.log"
+  // The request's options, read once by the run plan: MAP=, MAPPATH=,
+  // DEFAULTMAPPATH=, DEBUG, MAPLOG, DS, RPMN, CR, MF, HO, SL and ML are
+  // taken from here and nowhere else.
+  RequestOptions options;
   MeterMode meterMode = MeterMode::None;
-  std::string mapFolder;                   // MAPPATH= option, or empty
-  bool renameWithMap = false;              // RPMN: the output renamed after the map
-  std::string destinationFolder;           // folder of the output file
-  std::string defaultMapFolder;            // DEFAULTMAPPATH= option, or empty
-  bool deleteSource = false;               // DS: erase the source after a run without errors
-  bool segmentLineBreaks = false;          // X12 output: CR LF after every segment
-  bool merge = false;                      // MF: add to an existing output file
+  std::string destinationFolder;           // folder of the output file (RPMN renames inside it)
   std::string schemaFile;                  // DatabaseSchema file, or empty
   // The folder of a downloaded project or example. A schema inside it
   // keeps its tables in its own folder and finds its relative map names
@@ -74,6 +68,7 @@ struct ParseEngineResult {
   // output adds those a writer could not store. Above 0 the run failed.
   std::size_t recordsNotStored = 0;
   TableWriteCounts tableCounts;     // what the tables did with the records ("X12,ODBC")
+  bool stopped = false;             // a stop was asked (base/run_stop.h): the walk ended between two records
 };
 
 // One engine call.

@@ -1251,7 +1251,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
     log.error("<ERROR> X12 file could not be written : " + request.destination);
     return;
   }
-  const bool lineBreaks = args.segmentLineBreaks;
+  const bool lineBreaks = args.options.segmentLineBreaks;
   out.write(envelopeHeaderText(*envelope, map, lineBreaks, separators, envelopeNow()));
   std::vector<std::size_t> levelZero;
   for (std::size_t r = 0; r < table.rows.size(); ++r)
@@ -1301,7 +1301,7 @@ void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const Par
   }
   for (const CleanedValue& c : cleaned)
     log.line("Value cleaned of a separator or terminator : " + c.field + " = " + c.value);
-  if (!out.commit(args.merge, ec)) {
+  if (!out.commit(args.options.merge, ec)) {
     log.error("<ERROR> X12 file could not be written : " + request.destination + " (" + ec.message() + ")");
     return;
   }

@@ -190,6 +190,17 @@ TableWriteCounts TableWriteCounts::since(const TableWriteCounts& earlier) const 
   return d;
 }
 
+TableWriteCounts TableWriteCounts::plus(const TableWriteCounts& other) const {
+  TableWriteCounts sum = *this;
+  sum.added += other.added;
+  sum.existing += other.existing;
+  sum.refused += other.refused;
+  sum.unopened += other.unopened;
+  sum.cutKeys += other.cutKeys;
+  sum.cutValues += other.cutValues;
+  return sum;
+}
+
 bool anyFieldHasValue(const ParserFieldTable& table) {
   for (const auto& row : table.rows)
     if (!isBlankValue(row.value)) return true;

@@ -48,6 +48,8 @@ struct TableWriteCounts {
   // What was counted after the earlier counts were taken (a file's share of
   // a run's counts).
   TableWriteCounts since(const TableWriteCounts& earlier) const;
+  // These counts and the other's together (two sessions of one run).
+  TableWriteCounts plus(const TableWriteCounts& other) const;
 };
 
 class RunTableSessions;
@@ -55,20 +57,38 @@ class RunTableSessions;
 // The output of one run, chosen once when the run starts: a CSV or XML
 // file, or the tables of a schema. The engine opens it before the walk,
 // writes every completed record to it and finishes it after the walk.
+//
+// Threads. The engine wraps a file or table sink in a PipelinedSink
+// (parse/sinks/pipelined_sink.h), which calls the sink it wraps from two
+// threads, never from both at once for the same member:
+//   - the engine's thread (the one that called runParseEngine): open(),
+//     before the writer thread starts; writtenClears(), which therefore
+//     reads only the table's shape, never what write() changes; finish(),
+//     flush(), failed(), error() and tableCounts(), after the writer
+//     thread has been joined;
+//   - the writer thread: write() for every record, and holdLog() for the
+//     engine's log lines that come between records, in their order.
+// Without the wrapper (the debug trace, values only, a record written on
+// its own) every call comes from the engine's thread. A sink therefore
+// needs no lock of its own; what it shares with others (the run's table
+// sessions, the log) it reaches only from these calls.
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
   // Prepares the destination before the walk; adds engine log lines and
-  // debug lines.
+  // debug lines. Engine's thread, before any write().
   virtual void open(const ParserFieldTable& table, std::string& log, std::string* debugText) = 0;
-  // Writes one record and clears the values it used.
+  // Writes one record and clears the values it used. The writer thread
+  // when pipelined, else the engine's thread.
   virtual RecordOutputResult write(ParserFieldTable& table) = 0;
   // What write() leaves behind in a table of these rows (the values it
   // clears, the counters it resets): a caller that writes the record
-  // elsewhere applies it and goes on with the same table.
+  // elsewhere applies it and goes on with the same table. Engine's thread,
+  // possibly while write() runs on the writer thread.
   virtual WrittenClears writtenClears(const ParserFieldTable& table) const = 0;
   // Completes the destination (closing element, commits, closing tables);
-  // adds log lines for what went wrong.
+  // adds log lines for what went wrong. Engine's thread, after the last
+  // write() has returned.
   virtual void finish(std::string& log) = 0;
   virtual bool failed() const = 0;
   virtual const std::string& error() const = 0;
@@ -78,7 +98,8 @@ class RecordSink {
   virtual bool flush() { return !failed(); }
   // Takes a log line written while the sink holds back its records' lines
   // (rows not yet committed), so that it keeps its place among them; false
-  // when nothing is held and the caller writes it.
+  // when nothing is held and the caller writes it. The thread that calls
+  // write().
   virtual bool holdLog(std::string_view /*text*/) { return false; }
 };
 

@@ -59,35 +59,6 @@ constexpr std::array<ConversionTypeFacts, 8> kTypes{{
     {RequestType::Hl7ToXml, "HL7,XML", "Parse HL7 to XML.", "xml", "XML Not Created ", false},
 }};
 
-// The option keywords in the order they are tested.
-enum class ConversionKeyword {
-  Retain, Merge, Overwrite, RenameWithMap, MapLog, Header, DeleteSource, ChangeExtension, LineBreaks, ErrorFiles,
-  Debug, DefaultMapPath, MapPath, Map, OutFile, ParseLog,
-};
-struct KeywordFacts {
-  ConversionKeyword keyword;
-  std::string_view token;
-  std::string_view logLine;
-};
-constexpr std::array<KeywordFacts, 16> kKeywords{{
-    {ConversionKeyword::Retain, "RE", "Retain File Extension."},
-    {ConversionKeyword::Merge, "MF", "Merge Files Set to Yes."},
-    {ConversionKeyword::Overwrite, "OW", "Overwrite Files Set to Yes."},
-    {ConversionKeyword::RenameWithMap, "RPMN", "Rename with Prefix Map Name."},
-    {ConversionKeyword::MapLog, "MAPLOG", "Map Log ON."},
-    {ConversionKeyword::Header, "HO", "Header On File Set to Yes."},
-    {ConversionKeyword::DeleteSource, "DS", "Delete Source File Set to Yes."},
-    {ConversionKeyword::ChangeExtension, "CE", "Convert destination File Extesion."},
-    {ConversionKeyword::LineBreaks, "CR", "Add CR/LF to end of X12 Segment."},
-    {ConversionKeyword::ErrorFiles, "ERR", "Error Files Set to Yes."},
-    {ConversionKeyword::Debug, "DEBUG", "Debug is on."},
-    {ConversionKeyword::DefaultMapPath, "DEFAULTMAPPATH=", "DefaultMapPath = "},
-    {ConversionKeyword::MapPath, "MAPPATH=", "MapPath = "},
-    {ConversionKeyword::Map, "MAP=", "Map = "},
-    {ConversionKeyword::OutFile, "OUTFILE=", "OutFile = "},
-    {ConversionKeyword::ParseLog, "PARSELOG=", "Parselog = "},
-}};
-
 // True when the file begins with "ISA" (any case), after a UTF-8 byte-order
 // mark when there is one.
 bool beginsWithIsa(const fs::path& file) {
@@ -164,52 +135,6 @@ std::optional<ConversionTypeFacts> conversionTypeOf(std::string_view typeText) {
   for (const ConversionTypeFacts& facts : kTypes)
     if (facts.type == type) return facts;
   return std::nullopt;
-}
-
-ConversionOptions readConversionOptions(std::string_view options, std::vector<std::string>* events) {
-  ConversionOptions out;
-  auto event = [&](std::string text) {
-    if (events) events->push_back(std::move(text));
-  };
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = options.find(',', start);
-    const std::string_view raw = options.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    const std::string_view token = trimBlanks(raw);
-    const std::string upper = toUpper(token);
-    for (const KeywordFacts& k : kKeywords) {
-      if (upper.empty() || !matchesKey(upper, k.token)) continue;
-      // DS deletes files: only the whole token asks for it ("DSN=..." does not).
-      if (k.keyword == ConversionKeyword::DeleteSource && upper != "DS") continue;
-      const std::string value(trimBlanks(token.substr(k.token.size())));
-      event(std::string(k.logLine));
-      switch (k.keyword) {
-        case ConversionKeyword::Retain: out.retainExtension = true; break;
-        case ConversionKeyword::Merge: out.merge = true; break;
-        case ConversionKeyword::Overwrite: out.overwrite = true; break;
-        case ConversionKeyword::RenameWithMap: out.renameWithMap = true; break;
-        case ConversionKeyword::MapLog: out.mapLog = true; break;
-        case ConversionKeyword::Header: out.header = true; break;
-        case ConversionKeyword::DeleteSource: out.deleteSource = true; break;
-        case ConversionKeyword::ChangeExtension: out.changeExtension = true; break;
-        case ConversionKeyword::LineBreaks: out.segmentLineBreaks = true; break;
-        case ConversionKeyword::ErrorFiles: out.errorFiles = true; break;
-        case ConversionKeyword::Debug: out.debug = true; break;
-        case ConversionKeyword::DefaultMapPath: out.defaultMapPath = value; break;
-        case ConversionKeyword::MapPath: out.mapPath = value; break;
-        case ConversionKeyword::Map: out.map = value; break;
-        case ConversionKeyword::OutFile: out.outFile = value; break;
-        case ConversionKeyword::ParseLog:
-          out.parseLog = value;
-          event("Parse Log Set to : " + value);
-          break;
-      }
-      break;
-    }
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return out;
 }
 
 std::string convertedFileName(const std::string& fileName, std::string_view type, bool changeName) {
@@ -308,7 +233,7 @@ int classifyConversionSource(const std::string& sourceText, RunLog& log) {
 // The destination folder: used when it exists, made when it does not and
 // the run can go ahead; a file is refused unless OUTFILE= names the output.
 // False when the outputs have nowhere to go.
-bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const ConversionOptions& opts, RunLog& log,
+bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const RequestOptions& opts, RunLog& log,
                               RunFailures& failures) {
   if (folder.empty()) return true;
   std::error_code ec;
@@ -365,7 +290,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 // The files of the run and the output named for each: one file, or the
 // files of a folder (X12 files only for an X12 source) whose outputs may be
 // replaced (OW) or are passed over when they exist.
-void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const ConversionOptions& opts,
+void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const RequestOptions& opts,
                          int sourceClass, RunLog& log) {
   const std::string& folder = plan.request.slot3;
   const std::string& sourceText = plan.request.source;
@@ -435,25 +360,17 @@ void settleOutputNames(RunPlan& plan) {
   }
 }
 
-void fillConversionEngine(RunPlan& plan, const ConversionOptions& opts) {
+void fillConversionEngine(RunPlan& plan, const RequestOptions& opts) {
   ParseEngineArgs& engine = plan.engine;
   engine.productCode = plan.productCode;
   engine.request = plan.request;
   engine.type = plan.type;
-  engine.options = readRequestOptions(plan.request.options);
-  engine.debug = opts.debug;
-  engine.map = opts.map;
-  engine.mapLog = opts.mapLog;
+  engine.options = opts;
+  engine.request.options.clear();  // read once, above: the engine keeps them parsed only
   engine.meterMode = meterModeOfNumber(static_cast<int>(plan.mode));
-  engine.mapFolder = opts.mapPath;
-  engine.renameWithMap = opts.renameWithMap;
   // The engine renames (RPMN) inside this folder; "." when outputs go to
   // the current folder.
   engine.destinationFolder = plan.request.slot3.empty() ? std::string(".") : plan.request.slot3;
-  engine.defaultMapFolder = opts.defaultMapPath;
-  engine.deleteSource = opts.deleteSource;
-  engine.segmentLineBreaks = opts.segmentLineBreaks;
-  engine.merge = opts.merge;
 }
 
 }  // namespace
@@ -482,7 +399,7 @@ RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& fail
   if (kind) log.event(kind->logLine);
 
   std::vector<std::string> optionEvents;
-  const ConversionOptions opts = readConversionOptions(request.options, &optionEvents);
+  const RequestOptions opts = readRunOptions(RunKind::Conversion, request.options, &optionEvents);
   for (const std::string& text : optionEvents) log.event(text);
   if (!opts.parseLog.empty()) plan.logFile = opts.parseLog;
 

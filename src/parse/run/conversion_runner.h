@@ -31,30 +31,8 @@ struct ConversionTypeFacts {
 // nullopt for any other text.
 std::optional<ConversionTypeFacts> conversionTypeOf(std::string_view typeText);
 
-// The options of a conversion request. Tokens are comma-separated,
-// upper-cased and matched by their beginning, in the order of the table
-// below; "DS" must be the whole token.
-struct ConversionOptions {
-  bool retainExtension = false;   // RE
-  bool merge = false;             // MF
-  bool overwrite = false;         // OW
-  bool renameWithMap = false;     // RPMN
-  bool mapLog = false;            // MAPLOG
-  bool header = false;            // HO (read by the engine itself)
-  bool deleteSource = false;      // DS
-  bool changeExtension = false;   // CE
-  bool segmentLineBreaks = false; // CR
-  bool errorFiles = false;        // ERR
-  bool debug = false;             // DEBUG
-  std::string defaultMapPath;     // DEFAULTMAPPATH=
-  std::string mapPath;            // MAPPATH=
-  std::string map;                // MAP=
-  std::string outFile;            // OUTFILE=
-  std::string parseLog;           // PARSELOG=
-};
-
-// Reads the options; the log lines for them are appended to events.
-ConversionOptions readConversionOptions(std::string_view options, std::vector<std::string>* events = nullptr);
+// The options of a conversion request are read by the one grammar of every
+// request (readRunOptions, parse/run/run_plan.h).
 
 // The output name of a source file name: with changeName, the name up to its
 // first "." followed by "." and characters 5 to 7 of the type in lower case

@@ -20,6 +20,32 @@ namespace {
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
 
+// What each run says when it meets a keyword; an empty line: the run does
+// not announce it (the engine or the hub reads it, or the run ignores it).
+struct OptionAnnouncement {
+  OptionKeyword keyword;
+  std::string_view tablesLine;
+  std::string_view conversionLine;
+};
+constexpr OptionAnnouncement kAnnouncements[] = {
+    {OptionKeyword::RetainExtension, "", "Retain File Extension."},
+    {OptionKeyword::Merge, "", "Merge Files Set to Yes."},
+    {OptionKeyword::Overwrite, "", "Overwrite Files Set to Yes."},
+    {OptionKeyword::RenameWithMap, "", "Rename with Prefix Map Name."},
+    {OptionKeyword::MapLog, "Map Log ON.", "Map Log ON."},
+    {OptionKeyword::HeaderLine, "", "Header On File Set to Yes."},
+    {OptionKeyword::DeleteSource, "Delete Source File Set to Yes.", "Delete Source File Set to Yes."},
+    {OptionKeyword::ChangeExtension, "", "Convert destination File Extesion."},
+    {OptionKeyword::SegmentBreaks, "", "Add CR/LF to end of X12 Segment."},
+    {OptionKeyword::ErrorFiles, "Error Files Set to Yes.", "Error Files Set to Yes."},
+    {OptionKeyword::Debug, "Debug is on.", "Debug is on."},
+    {OptionKeyword::DefaultMapPath, "DefaultMapPath = ", "DefaultMapPath = "},
+    {OptionKeyword::MapPath, "MapPath = ", "MapPath = "},
+    {OptionKeyword::Map, "Map = ", "Map = "},
+    {OptionKeyword::OutFile, "", "OutFile = "},
+    {OptionKeyword::ParseLog, "Parselog = ", "Parselog = "},
+};
+
 void logFailure(RunLog& log, RunFailures& failures, const std::string& text) {
   log.event(text);
   failures.add(text);
@@ -100,6 +126,20 @@ void listTablesSources(RunPlan& plan, bool dialogToldBlankSource, RunLog& log, R
 
 void RunLog::event(std::string_view text) { append(engineLogLine(text)); }
 
+RequestOptions readRunOptions(RunKind kind, std::string_view options, std::vector<std::string>* events) {
+  return readRequestOptions(options, [&](OptionKeyword keyword, std::string_view value) {
+    if (!events) return;
+    for (const OptionAnnouncement& a : kAnnouncements) {
+      if (a.keyword != keyword) continue;
+      const std::string_view line = kind == RunKind::Tables ? a.tablesLine : a.conversionLine;
+      if (!line.empty()) events->emplace_back(line);
+      if (!line.empty() && keyword == OptionKeyword::ParseLog)
+        events->push_back("Parse Log Set to : " + std::string(value));
+      return;
+    }
+  });
+}
+
 std::vector<std::string> folderFileNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -123,7 +163,7 @@ RunPlan planTablesRun(const RunRequest& door, RunLog& log, RunFailures& failures
 
   listTablesSources(plan, door.mode != RunnerMode::WithoutDialog, log, failures);
   std::vector<std::string> optionEvents;
-  const RequestOptions options = readParseOptions(plan.request.options, &optionEvents);
+  const RequestOptions options = readRunOptions(RunKind::Tables, plan.request.options, &optionEvents);
   for (const std::string& text : optionEvents) log.event(text);
   if (options.schemaGiven) schema = options.schema;
   if (!options.parseLog.empty()) plan.logFile = options.parseLog;
@@ -137,13 +177,11 @@ RunPlan planTablesRun(const RunRequest& door, RunLog& log, RunFailures& failures
   engine.request = plan.request;
   engine.type = plan.type;
   engine.options = options;
-  engine.debug = options.debug;
-  engine.map = options.map;
-  engine.mapLog = options.mapLog;
+  engine.request.options.clear();  // read once, above: the engine keeps them parsed only
+  // A tables run writes no output file: nothing to merge into, rename or
+  // break into lines.
+  engine.options.merge = engine.options.renameWithMap = engine.options.segmentLineBreaks = false;
   engine.meterMode = meterModeOfNumber(static_cast<int>(plan.mode));
-  engine.mapFolder = options.mapPath;
-  engine.defaultMapFolder = options.defaultMapPath;
-  engine.deleteSource = options.deleteSource;
   engine.schemaFile = schema;
   engine.downloadFolder = door.downloadFolder.string();
   return plan;

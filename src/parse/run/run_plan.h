@@ -66,6 +66,12 @@ struct RunPlan {
   std::string_view notCreatedLine;    // logged when the user declines to overwrite
 };
 
+// Reads a request's options (the one grammar of base/parse_request.h) for a
+// run of the given kind; the run's event lines for the keywords it knows are
+// appended to events (one text per line, without time), in the order of the
+// tokens. Keywords of the other kind of run are read and not announced.
+RequestOptions readRunOptions(RunKind kind, std::string_view options, std::vector<std::string>* events = nullptr);
+
 // The plans of the two runs: complete the request (in the dialog when
 // asked), log what the door found, read the options once and list the
 // files. Failures found here are logged and added.

@@ -20,6 +20,8 @@ struct RunSummary {
   std::string logFile;            // parse.log, or the PARSELOG= file
   std::size_t filesListed = 0;    // the source's files
   std::size_t filesParsed = 0;    // of them, read and handed to the engine
+  std::size_t filesRead = 0;      // files the engine read, in either kind of run
+  std::size_t recordsWritten = 0; // records the engine handed to its output
   std::size_t recordsAdded = 0;   // rows added to the tables
   std::size_t recordsNotWritten = 0;  // rows a table refused or had no table for
   std::size_t keysCut = 0;        // records stored with a key cut to its column

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "base/identity.h"
 #include "base/not_available.h"
 #include "base/progress_meter.h"
+#include "base/run_stop.h"
 #include "base/state.h"
 #include "parse/engine/engine.h"
 #include "parse/logs/engine_log.h"
@@ -197,25 +199,7 @@ ParseRequest completeParseRequest(ParseRequest request, const std::string& optio
 }
 
 RequestOptions readParseOptions(const std::string& options, std::vector<std::string>* events) {
-  auto event = [&](std::string text) {
-    if (events) events->push_back(std::move(text));
-  };
-  return readRequestOptions(options, [&](OptionKeyword keyword, std::string_view value) {
-    switch (keyword) {
-      case OptionKeyword::MapLog: event("Map Log ON."); break;
-      case OptionKeyword::DeleteSource: event("Delete Source File Set to Yes."); break;
-      case OptionKeyword::ErrorFiles: event("Error Files Set to Yes."); break;
-      case OptionKeyword::Debug: event("Debug is on."); break;
-      case OptionKeyword::DefaultMapPath: event("DefaultMapPath = "); break;
-      case OptionKeyword::MapPath: event("MapPath = "); break;
-      case OptionKeyword::Map: event("Map = "); break;
-      case OptionKeyword::ParseLog:
-        event("Parselog = ");
-        event("Parse Log Set to : " + std::string(value));
-        break;
-      default: break;  // read by the engine or the hub, not announced here
-    }
-  });
+  return readRunOptions(RunKind::Tables, options, events);
 }
 
 std::string parseLogHeader(const std::string& productCode) {
@@ -304,6 +288,7 @@ void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& lo
   const bool countFiles = plan.files.size() > 1;
   std::size_t index = 0;
   for (const PlannedFile& file : plan.files) {
+    if (runStopRequested()) break;  // asked between two files: the next is not begun
     if (countFiles) presetProgressStatus(runMeterFileStatus(++index, plan.files.size()));
     const bool admitted = plan.kind == RunKind::Tables ? admitTablesFile(file, log, failures)
                                                        : admitConversionFile(plan, file, gathering, log, failures);
@@ -311,7 +296,7 @@ void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& lo
       ParseEngineArgs args = plan.engine;
       args.request.source = file.source;
       if (plan.kind == RunKind::Conversion) args.request.destination = file.output;
-      args.merge = plan.engine.merge || gathering;
+      args.options.merge = plan.engine.options.merge || gathering;
       args.logSink = [&log](std::string_view text) { log.append(text); };
       args.logCheckpoint = [&log] { log.checkpoint(); };
       args.tableSessions = &sessions;
@@ -319,6 +304,8 @@ void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& lo
       runEngineWork(plan, [&] { result = runParseEngine(args); });
       if (!plan.outFile.empty()) gathering = true;
       addEngineFailures(file, result, plan.kind, failures);
+      ++summary.filesRead;
+      summary.recordsWritten += result.records;
       if (plan.kind == RunKind::Tables) tallyTablesFile(result, summary);
     }
     if (plan.kind == RunKind::Conversion) log.append(logClock() + " \r\n");
@@ -344,16 +331,55 @@ void finishTableSessions(const RunPlan& plan, RunTableSessions& sessions, RunLog
   if (failures.texts.size() == before) failures.add("<ERROR> Record could not be written to the tables");
 }
 
-// The plan executed: its files, then its table sessions finished.
-void executePlan(const RunPlan& plan, RunLog& log, RunFailures& failures, RunSummary& summary) {
+// The last line of a run that ended before its end: a stop asked from
+// outside (SIGTERM, SIGINT) or an exception (out of memory) thrown while a
+// file was read. What was written is finished all the same; the line says
+// why the run ended and what it stored.
+void tellRunEndedEarly(const RunPlan& plan, const TableWriteCounts& tables, const RunSummary& summary,
+                       const std::exception_ptr& thrown, RunLog& log, RunFailures& failures) {
+  std::string line = "<ERROR> Run ";
+  if (thrown) {
+    std::string what = "an unknown error";
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    line += "ended by an error (" + what + ")";
+  } else {
+    line += "stopped by " + signalName(runStopSignal());
+  }
+  line += " : " + std::to_string(summary.filesRead) + " of " + std::to_string(plan.files.size()) + " file(s) read, ";
+  if (plan.kind == RunKind::Tables)
+    line += std::to_string(tables.added) + " record(s) added, " + std::to_string(tables.refused + tables.unopened) +
+            " not written";
+  else
+    line += std::to_string(summary.recordsWritten) + " record(s) written";
+  log.event(line);
+  failures.add(line);
+}
+
+// The plan executed: its files, then its table sessions finished. An
+// exception thrown while a file was read is handed back (after the tables
+// have kept what they were given and the log has said so) for the caller
+// to throw once its log is closed.
+std::exception_ptr executePlan(const RunPlan& plan, RunLog& log, RunFailures& failures, RunSummary& summary) {
   summary.filesListed = plan.files.size();
-  if (!writesTables(plan.type) && !plan.runnable) return;
+  if (!writesTables(plan.type) && !plan.runnable) return nullptr;
   if (plan.kind == RunKind::Tables) state().parseFileIndex = 0;
   // The run's tables are opened once for all its files, not per file.
   RunTableSessions sessions;
-  if (plan.runnable) runPlannedFiles(plan, sessions, log, failures, summary);
+  std::exception_ptr thrown;
+  try {
+    if (plan.runnable) runPlannedFiles(plan, sessions, log, failures, summary);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
   finishTableSessions(plan, sessions, log, failures);
   summary.tablesFailed = sessions.tablesLosingRecords();
+  if (thrown || runStopRequested()) tellRunEndedEarly(plan, sessions.counts(), summary, thrown, log, failures);
+  return thrown;
 }
 
 // The failures of a run that no dialog shows come in one alert; the run
@@ -386,10 +412,11 @@ std::string runTablesRequest(const RunRequest& request) {
     ui().noticeInPassing("Parse Log", note, 3000);
   }
   RunSummary summary;
-  executePlan(plan, log, failures, summary);
+  const std::exception_ptr thrown = executePlan(plan, log, failures, summary);
   std::error_code ec;
   if (!log.close(ec))
     failures.add("<ERROR> The parse log could not be written : " + used.string() + " (" + ec.message() + ")");
+  if (thrown) std::rethrow_exception(thrown);
   reportFailures(plan, failures);
   if (plan.fromDialog) {
     summary.productCode = plan.productCode;
@@ -409,11 +436,12 @@ std::string runConversionRun(const RunRequest& request) {
   RunFailures failures;
   const RunPlan plan = planConversionRun(request, log, failures);
   RunSummary unused;
-  executePlan(plan, log, failures, unused);
+  const std::exception_ptr thrown = executePlan(plan, log, failures, unused);
   log.append(conversionLogFooter());
   std::error_code ec;
   if (!replaceFile(resolveUserPath(plan.logFile), log.text() + '\x1a', ec))
     failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
+  if (thrown) std::rethrow_exception(thrown);
   reportFailures(plan, failures);
   return std::move(log.text());
 }
@@ -423,7 +451,10 @@ std::string runConversionRun(const RunRequest& request) {
 std::string runRequest(const RunRequest& request) {
   // No raw segment browser opens while a run lasts; the viewer gets its
   // mode back afterwards.
-  RunModeScope runMode(kRunModeParsing);
+  RunModeScope runMode(RunMode::Parsing);
+  // SIGTERM and SIGINT stop the run between two records, not in one.
+  clearRunStop();
+  RunStopSignals stopSignals;
   if (isExportRequestType(request.texts.type)) {
     if (!exportRunSlot()) {
       reportNotAvailable();

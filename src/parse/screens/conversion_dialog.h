@@ -53,7 +53,7 @@ class ConversionDialog : public kit::KitDialog {
   void fitFieldsToWidth();
 
   // While the dialog is open a run is being set up: no raw browser opens.
-  RunModeScope runMode_{kRunModeParsing};
+  RunModeScope runMode_{RunMode::Parsing};
   std::string startFolder_, workingFolder_;
   ParseRequest request_;
   QLabel* type_ = nullptr;

@@ -106,7 +106,7 @@ class ParserDialog : public kit::KitDialog {
   void setRunning(bool running);
 
   // While the dialog is open a run is being set up: no raw browser opens.
-  RunModeScope runMode_{kRunModeParsing};
+  RunModeScope runMode_{RunMode::Parsing};
   std::string startFolder_, workingFolder_, schema_, productCode_, mappingFolder_;
   std::filesystem::path downloadFolder_;
   ParseRequest request_;

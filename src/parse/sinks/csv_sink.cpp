@@ -23,6 +23,7 @@ void CsvSink::open(const ParserFieldTable& table, std::string& log, std::string*
     header += csvField(fieldCaption(row));
   }
   if (choice_.merge && exists) {
+    keepExistingOutput();
     if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + destination + "\r\n";
     return;
   }

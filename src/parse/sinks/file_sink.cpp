@@ -34,7 +34,31 @@ bool FileRecordSink::destinationExists() const {
 // the output's place is replaced, never followed to overwrite its target.
 bool FileRecordSink::createDestination(std::string_view text) {
   std::error_code ec;
-  return replaceFile(destinationPath(), text, ec);
+  created_ = replaceFile(destinationPath(), text, ec);
+  return created_;
+}
+
+void FileRecordSink::keepExistingOutput(std::string restoreTail) {
+  std::error_code ec;
+  const std::uintmax_t length = fs::file_size(destinationPath(), ec);
+  if (ec) return;
+  keptLength_ = length;
+  keptTail_ = std::move(restoreTail);
+}
+
+std::string FileRecordSink::discardIncompleteOutput() {
+  std::error_code ec;
+  const fs::path path = destinationPath();
+  if (created_) {
+    fs::remove(path, ec);
+    return ec ? "; the incomplete output could not be removed (" + ec.message() + ")"
+              : std::string("; the incomplete output was removed");
+  }
+  if (!keptLength_) return {};
+  fs::resize_file(path, *keptLength_, ec);
+  if (!ec && !keptTail_.empty()) appendToFile(path, keptTail_, ec);
+  return ec ? "; the output could not be cut back to what it held before (" + ec.message() + ")"
+            : std::string("; the output was cut back to what it held before");
 }
 
 void FileRecordSink::fail(const std::string& message) {
@@ -72,9 +96,11 @@ bool FileRecordSink::flush() {
     return false;
   }
   std::error_code ec;
-  if (!appendToFile(destinationPath(), pending_.view(), ec))
-    fail("<ERROR> Destination file could not be written : " + choice_.request.destination + " (" + ec.message() +
-         ")");
+  if (!appendToFile(destinationPath(), pending_.view(), ec)) {
+    const std::string reason = ec.message();
+    fail("<ERROR> Destination file could not be written : " + choice_.request.destination + " (" + reason + ")" +
+         discardIncompleteOutput());
+  }
   pending_.clear();
   return !failed_;
 }

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,12 @@ class FileRecordSink : public RecordSink {
   void fail(const std::string& message);
   // The destination created (emptied) with its first text.
   bool createDestination(std::string_view text);
+  // The records go after what an existing destination holds now. Should a
+  // write fail, the file is cut back to this length and given restoreTail
+  // again (the closing element an XML document had), so what it held stays
+  // whole; a destination this sink created is removed instead. Either way no
+  // partial output is left to be taken for a whole one.
+  void keepExistingOutput(std::string restoreTail = {});
   std::filesystem::path destinationPath() const;
   bool destinationExists() const;
 
@@ -85,6 +93,8 @@ class FileRecordSink : public RecordSink {
 
  private:
   void clearLevel(ParserFieldTable& table, int level);
+  // After a failed write: the text that says what became of the output.
+  std::string discardIncompleteOutput();
 
   std::vector<RowFacts> facts_;
   std::vector<std::size_t> named_;      // rows with a name, in order
@@ -92,6 +102,9 @@ class FileRecordSink : public RecordSink {
   PendingBytes pending_;
   bool failed_ = false;
   std::string error_;
+  bool created_ = false;                      // createDestination made the file
+  std::optional<std::uintmax_t> keptLength_;  // keepExistingOutput: what the file held
+  std::string keptTail_;
 };
 
 // After the per-line record of line n: the line's level-0 values and the

@@ -1,6 +1,8 @@
 // The sink of an "X12,ODBC" run.
 #include "parse/sinks/table_sink.h"
 
+#include <algorithm>
+
 #include "parse/records/record_output.h"
 
 namespace qv {
@@ -77,6 +79,7 @@ void TableSink::finish(std::string& log) {
   finished_ = true;
   if (!session_) return;  // borrowed, and no record came
   bool stored = true;
+  const std::size_t before = log.size();
   if (ownSession_) {
     stored = ownSession_->finish(log);
   } else {
@@ -88,16 +91,25 @@ void TableSink::finish(std::string& log) {
   const TableWriteCounts c = tableCounts();
   if ((!stored || c.lostRecords()) && !failed_) {
     failed_ = true;
-    error_ = "<ERROR> Record could not be written to the tables";
+    // The write that failed says what it was (an index, a header, a
+    // commit): a failure that lost no record is told as itself.
+    const std::size_t at = log.find("<ERROR>", before);
+    error_ = at == std::string::npos ? std::string("<ERROR> Record could not be written to the tables")
+                                     : log.substr(at, std::min(log.find("\r\n", at), log.size()) - at);
   }
   if (c.cutValues > 0 && !failed_) {
     failed_ = true;
     error_ = "<ERROR> " + std::to_string(c.cutValues) + " value(s) were cut to the width of their table column";
   }
-  if (c.lostRecords())
+  if (c.lostRecords()) {
     error_ = "<ERROR> Records not written to the tables : " + std::to_string(c.refused) + " refused, " +
              std::to_string(c.unopened) + " for tables not found or not opened, " + std::to_string(c.cutKeys) +
              " with a cut key";
+    // The refused rows by name, so that the message says which they were.
+    const std::vector<std::string>& refused = session_->refusals();
+    for (std::size_t i = 0; i < refused.size(); ++i) error_ += (i ? " ; " : " ; refused : ") + refused[i];
+    if (c.refused > refused.size() && !refused.empty()) error_ += " ; ...";
+  }
 }
 
 RecordWriterResult storeParsedRecord(ParserFieldTable& table, const std::vector<SchemaTable>& tables, bool mlFlag,

@@ -22,7 +22,7 @@ std::string xmlHeader() { return "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"
 
 // Removes the closing element of an earlier run so that new records land
 // inside the document. Returns false when the file cannot be changed.
-bool reopenXmlDocument(const fs::path& path, std::string_view header) {
+bool reopenXmlDocument(const fs::path& path, std::string_view header, std::string& cutTail) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec) return false;
@@ -37,6 +37,7 @@ bool reopenXmlDocument(const fs::path& path, std::string_view header) {
   in.close();
   const std::size_t at = last.rfind(kXmlClose);
   if (at == std::string::npos) return true;  // not closed: records follow as they are
+  cutTail = last.substr(at);
   fs::resize_file(path, size - tail + at, ec);
   return !ec;
 }
@@ -94,8 +95,11 @@ std::string envelopeBatchOf(const fs::path& source) {
 void XmlSink::open(const ParserFieldTable&, std::string&, std::string* debugText) {
   const std::string& destination = choice_.request.destination;
   if (choice_.merge && destinationExists()) {
-    if (!reopenXmlDocument(destinationPath(), xmlHeader()))
+    std::string cutTail;
+    if (!reopenXmlDocument(destinationPath(), xmlHeader(), cutTail))
       fail("<ERROR> Destination file could not be written : " + destination);
+    else
+      keepExistingOutput(std::move(cutTail));
     return;
   }
   if (!createDestination(xmlHeader() + envelopeBatchOf(resolveUserPath(choice_.request.source))))

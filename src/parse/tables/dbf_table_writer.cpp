@@ -210,6 +210,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     return ok;
   }
   if (!dbf.appendBlank()) {
+    noteRefusal(t, key, dbf.lastError());
     log += t.label + " Error Unable to Add Record Key=" + key + kCrLf;
     log += "** " + dbf.lastError() + kCrLf;
     return failTable();

@@ -194,6 +194,16 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
     return;
   }
   SqlConnection& conn = *t.link->conn;
+  // An SQLite file another program holds: waited for (and said) once here;
+  // past the wait the table takes nothing, told once, instead of every
+  // record waiting again.
+  if (!conn.waitUntilReadable()) {
+    t.whyNotOpen = "<ERROR> " + t.label + " not written : " + conn.lastError().text + kCrLf;
+    takeBusyNotes(log);
+    tellWhyNotOpen(t, log);
+    t.state = TableState::Unusable;
+    return;
+  }
   if (!holdSqlTableWaiting(conn, t.schema->table, t.label, t.link->password, log, t.whyNotOpen)) {
     recoverTransaction(*t.link);  // a refused statement may have spoilt the open transaction
     tellWhyNotOpen(t, log);
@@ -205,6 +215,7 @@ void TableWriterSession::Impl::openSql(Table& t, std::string& log) {
   readSqlTableShape(t, conn);
   if (t.choice.addRule == TableOptions::AddRule::Lookup && !readStoredKeys(t, conn, log)) return;
   t.state = TableState::Open;
+  if (TableSessionObserver* observer = sessionObserver()) observer->sqlTableOpened();
 }
 
 void TableWriterSession::Impl::readSqlTableShape(Table& t, SqlConnection& conn) {
@@ -331,6 +342,7 @@ bool TableWriterSession::Impl::prepareInsert(Table& t, const std::vector<std::st
   const std::string head = into + " VALUES ";
   if (table) t.insert = conn.prepare(head + "(" + markers + ")");
   if (!t.insert) {
+    rowError_ = conn.lastError();
     reason = scrubPasswords(conn.lastError().text, link.password);
     return false;
   }
@@ -501,9 +513,11 @@ bool TableWriterSession::Impl::runRowByRow(Table& t, const std::vector<Table::Ba
       t.notWritten += rows.size() - n;
       return false;
     }
+    const std::string why = scrubPasswords(t.insert->lastError().text, link.password);
+    noteRefusal(t, stored[r.firstValue + columns], why);
     std::string refusal = "Error Unable to Add Record Key=";
     refusal.append(stored[r.firstValue + columns]).append(kCrLf);
-    refusal += "** " + scrubPasswords(t.insert->lastError().text, link.password) + kCrLf;
+    refusal += "** " + why + kCrLf;
     refuseAddedLine(r.addedLine, refusal, log);
     // The rows told after it stand one place higher than they were told.
     for (std::size_t k = n + 1; k < rows.size(); ++k) renumberAddedLine(rows[k].addedLine);
@@ -537,7 +551,8 @@ bool TableWriterSession::Impl::insertSqlRow(Table& t, const std::vector<std::str
     }
     return true;
   }
-  reason = scrubPasswords(t.insert->lastError().text, link.password);
+  rowError_ = t.insert->lastError();
+  reason = scrubPasswords(rowError_.text, link.password);
   recoverTransaction(link);
   return false;
 }
@@ -663,6 +678,7 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
     if (!settleLink(*t.link, log)) outcome = SqlOutcome::Failed;
     if (!t.rowNamesAsInsert && !t.batch.empty() && !runBatch(t, log, false)) outcome = SqlOutcome::Failed;
   }
+  rowError_.clear();
   const bool prepared = prepareInsert(t, names, reason);
   auto noteAdded = [&] {
     ++t.rowCount;
@@ -685,11 +701,12 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
     const std::size_t line = noteAdded();
     if (awaitsCommit) t.link->pending.back().addedLine = line;
   } else {
-    if (t.link->conn && loseConnectionIfGone(*t.link, t.link->conn->lastError(), 0, log, 1)) {
+    if (t.link->conn && loseConnectionIfGone(*t.link, rowError_, 0, log, 1)) {
       ++t.notWritten;
       ++counts_.refused;
       return SqlOutcome::Failed;
     }
+    noteRefusal(t, key, reason);
     log += "Error Unable to Add Record Key=" + key + kCrLf;
     log += "** " + reason + kCrLf;
     ++t.notWritten;
@@ -705,6 +722,14 @@ TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::addSqlRow(Table& 
 TableWriterSession::Impl::SqlOutcome TableWriterSession::Impl::writeSql(Table& t, ParserFieldTable& table,
                                                                        int lineNumber, const std::string& key,
                                                                        std::string& log) {
+  // A table whose connection was lost takes no more rows: the loss was told
+  // once, with its count (loseConnectionIfGone); each later row is counted,
+  // not tried and told one by one.
+  if (t.link && t.link->lost) {
+    ++t.notWritten;
+    ++counts_.refused;
+    return SqlOutcome::Failed;
+  }
   log.append(t.label).append(kCrLf);
   if (t.state == TableState::NotOpened) openSql(t, log);
   planSqlRow(t, table);

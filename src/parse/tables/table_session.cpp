@@ -163,6 +163,7 @@ bool TableWriterSession::Impl::flush(std::string& log) {
 }
 
 void TableWriterSession::Impl::beginFile() {
+  refusals_.clear();
   for (Table& t : tables_) {
     if (t.state == TableState::Missing) t.state = TableState::NotOpened;
     t.whyToldInFile = false;
@@ -239,6 +240,8 @@ bool TableWriterSession::flush(std::string& log) { return finished_ || impl_->fl
 
 void TableWriterSession::beginFile() { impl_->beginFile(); }
 
+const std::vector<std::string>& TableWriterSession::refusals() const { return impl_->refusals(); }
+
 void TableWriterSession::logLosses(std::string& log) { impl_->logLosses(log); }
 
 std::size_t TableWriterSession::tablesLosingRecords() const { return impl_->tablesLosingRecords(); }
@@ -275,6 +278,7 @@ bool RunTableSessions::finishOpenSession(std::string& log) {
   session_->finish(log);
   const bool ok = !session_->counts().since(before).lostRecords();
   tablesLosingRecordsBefore_ += session_->tablesLosingRecords();
+  countsBefore_ = countsBefore_.plus(session_->counts());
   session_.reset();
   if (!ok) ok_ = false;
   return ok;
@@ -283,6 +287,10 @@ bool RunTableSessions::finishOpenSession(std::string& log) {
 bool RunTableSessions::finish(std::string& log) {
   finishOpenSession(log);
   return ok_;
+}
+
+TableWriteCounts RunTableSessions::counts() const {
+  return session_ ? countsBefore_.plus(session_->counts()) : countsBefore_;
 }
 
 std::size_t RunTableSessions::tablesLosingRecords() const {

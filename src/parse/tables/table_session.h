@@ -75,6 +75,9 @@ class TableWriterSession {
   bool finish(std::string& log);
 
   const TableWriteCounts& counts() const { return counts_; }
+  // The first rows refused since the file began, each as its table, key and
+  // the database's reason ("Table 1 - CLAIMS Key=C7 : ... check constraint").
+  const std::vector<std::string>& refusals() const;
   // The tables that left at least one record unwritten in this session.
   std::size_t tablesLosingRecords() const;
 
@@ -102,6 +105,9 @@ class TableSessionObserver {
   virtual ~TableSessionObserver() = default;
   virtual void dbfFileOpened(const std::filesystem::path& /*file*/) {}
   virtual void sqlConnected() {}
+  // An SQL table is open for writing (held, its shape and keys read); its
+  // first row comes next.
+  virtual void sqlTableOpened() {}
   virtual void flushed() {}
 };
 // Installs the observer (null: none); the caller keeps it alive meanwhile.
@@ -130,6 +136,8 @@ class RunTableSessions {
   // The tables that left records unwritten, over every session of the run
   // (a table counted once per session that held it).
   std::size_t tablesLosingRecords() const;
+  // What the tables did with the records, over every session of the run.
+  TableWriteCounts counts() const;
 
  private:
   bool finishOpenSession(std::string& log);
@@ -138,6 +146,7 @@ class RunTableSessions {
   std::unique_ptr<TableWriterSession> session_;
   bool ok_ = true;  // sessions finished so far lost nothing new
   std::size_t tablesLosingRecordsBefore_ = 0;  // of the sessions finished so far
+  TableWriteCounts countsBefore_;               // of the sessions finished so far
 };
 
 }  // namespace qv

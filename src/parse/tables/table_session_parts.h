@@ -293,6 +293,7 @@ class TableWriterSession::Impl {
   RecordWriterResult store(ParserFieldTable& table, int lineNumber, int lineCount, const std::optional<RecordTransactionType>& transaction);
   bool flush(std::string& log);
   void beginFile();
+  const std::vector<std::string>& refusals() const { return refusals_; }
   void logLosses(std::string& log);
   std::size_t tablesLosingRecords() const {
     std::size_t n = 0;
@@ -343,6 +344,18 @@ class TableWriterSession::Impl {
   // The error lines of a row refused when its batch ran: in place of its
   // "Added Record" line while that is held (as a row refused on its own
   // is logged), else appended to log.
+  // A refused row, kept for the run's failure text (the first few of a
+  // file): its table, key and the database's reason.
+  void noteRefusal(const Table& t, std::string_view key, std::string_view reason) {
+    if (refusals_.size() >= kRefusalsKept) return;
+    // One line, and short: the whole reason is in the log.
+    std::string why(reason.substr(0, 160));
+    for (char& c : why)
+      if (c == '\r' || c == '\n') c = ' ';
+    refusals_.push_back(t.label + " Key=" + std::string(key) + " : " + why);
+  }
+  static constexpr std::size_t kRefusalsKept = 3;
+  std::vector<std::string> refusals_;  // since the file began (beginFile)
   void refuseAddedLine(std::size_t line, const std::string& lines, std::string& log) {
     if (line >= addedLines_.size()) {
       log += lines;
@@ -422,6 +435,10 @@ class TableWriterSession::Impl {
   bool sqlKeyIsNew(Table& t, const std::string& key, const std::string& stored, int lineNumber, std::string& log);
   SqlOutcome addSqlRow(Table& t, const std::string& key, const std::string& stored, std::string& log);
   bool insertSqlRow(Table& t, const std::vector<std::string>& names, std::string& reason, bool& awaitsCommit);
+  // The error of the last row insertSqlRow or prepareInsert could not
+  // write, as the statement reported it (before a rollback replaced the
+  // connection's own).
+  SqlError rowError_;
   void keepPending(SqlLink& link, SqlStatement* insert, const std::vector<std::string_view>& values,
                    std::size_t table, std::size_t addedLine) {
     link.pending.push_back({insert, link.pendingValues.add(values), table, addedLine});

@@ -1,5 +1,7 @@
 #include "platform/odbc/connection_string.h"
 
+#include <odbcinst.h>
+
 #include <filesystem>
 
 #include "platform/odbc/sql_driver.h"
@@ -172,6 +174,39 @@ std::string connectionStringValue(std::string_view text, std::string_view key) {
     ++pos;
   }
   return {};
+}
+
+namespace {
+
+// A value of an ODBC ini file section ("" when absent): odbc.ini (the
+// user's, then the system's) or odbcinst.ini.
+std::string odbcIniValue(const std::string& section, const char* key, const char* file) {
+  if (section.empty()) return {};
+  char value[1024] = {};
+  const int n = SQLGetPrivateProfileString(section.c_str(), key, "", value, static_cast<int>(sizeof value), file);
+  return n > 0 ? std::string(value) : std::string();
+}
+
+bool namesPostgresDriver(std::string_view driver) {
+  const std::string upper = toUpper(driver);
+  return upper.find("POSTGRES") != std::string::npos || upper.find("PSQLODBC") != std::string::npos;
+}
+
+}  // namespace
+
+std::string withDriverLogsOff(std::string_view connectionString) {
+  std::string text(connectionString);
+  if (!connectionStringValue(text, "CommLog").empty() || !connectionStringValue(text, "B3").empty()) return text;
+  const std::string dsn(trimBlanks(connectionStringValue(text, "DSN")));
+  if (!odbcIniValue(dsn, "CommLog", "odbc.ini").empty() || !odbcIniValue(dsn, "B3", "odbc.ini").empty())
+    return text;
+  std::string driver(trimBlanks(connectionStringValue(text, "Driver")));
+  if (driver.empty()) driver = odbcIniValue(dsn, "Driver", "odbc.ini");
+  // A registered name ("PostgreSQL Unicode") or its library (psqlodbcw.so).
+  if (!namesPostgresDriver(driver) && !namesPostgresDriver(odbcIniValue(driver, "Driver", "odbcinst.ini")))
+    return text;
+  if (!text.empty() && text.back() != ';') text += ';';
+  return text + "CommLog=0;";
 }
 
 std::string driverRefusal(std::string_view driver, const std::vector<std::string>& registered) {

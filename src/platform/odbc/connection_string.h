@@ -74,4 +74,13 @@ std::string scrubPasswords(std::string_view text, std::string_view knownPassword
 // ignoring ASCII case, braces removed.
 std::string connectionStringValue(std::string_view text, std::string_view key);
 
+// The connection string as the program connects with it. The PostgreSQL
+// driver writes a communication log into /tmp on every connection when its
+// driver section says CommLog=1 (as Debian registers it), one file per
+// process that nobody reads: the program's connections say CommLog=0,
+// unless the connection string itself or the DSN it names sets CommLog (or
+// its short form B3), which is then the user's choice. Other drivers'
+// strings are returned unchanged.
+std::string withDriverLogsOff(std::string_view connectionString);
+
 }  // namespace qv

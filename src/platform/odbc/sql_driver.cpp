@@ -228,8 +228,9 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
   SQLSetConnectAttr(hdbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
   SQLCHAR out[1024];
   SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnect(hdbc, nullptr, sqlText(connectionString),
-                                  static_cast<SQLSMALLINT>(std::min<size_t>(connectionString.size(), SHRT_MAX)), out,
+  const std::string connectText = withDriverLogsOff(connectionString);
+  SQLRETURN rc = SQLDriverConnect(hdbc, nullptr, sqlText(connectText),
+                                  static_cast<SQLSMALLINT>(std::min<size_t>(connectText.size(), SHRT_MAX)), out,
                                   sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
   if (!succeeded(rc)) {
     error = diagnoseHandle(SQL_HANDLE_DBC, hdbc, password);
@@ -388,8 +389,26 @@ bool SqlConnection::execute(std::string_view sql, const std::vector<std::string>
   return ok;
 }
 
+bool SqlConnection::waitUntilReadable() {
+  if (!direct_ || inTransaction_) return true;
+  // A read that takes the shared lock as the ODBC query would.
+  const int rc = sqlite3_exec(direct_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    error_.clear();
+    error_.number = rc;
+    error_.state = "HY000";
+    error_.text = "The database file " + sqliteFile_ + " stayed in use by another program for " +
+                  std::to_string((busyTimeoutMs_ + 999) / 1000) + " seconds, the longest it is waited for";
+    return false;
+  }
+  directFail(rc);
+  return false;
+}
+
 std::unique_ptr<SqlQueryArea> SqlConnection::openQuery(std::string_view sql, const std::vector<std::string>& values,
                                                        std::string alias) {
+  if (!waitUntilReadable()) return nullptr;
   auto st = prepareOdbc(sql);
   if (!st || !st->run(values)) return nullptr;
   SQLHSTMT h = st->hstmt_;

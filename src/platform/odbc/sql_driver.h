@@ -147,6 +147,12 @@ class SqlConnection {
   using BusyReporter = std::function<void(const std::string& file, int timeoutSeconds)>;
   void setBusyReporter(BusyReporter reporter) { busyReporter_ = std::move(reporter); }
   int busyTimeoutMilliseconds() const { return busyTimeoutMs_; }
+  // An SQLite file read through ODBC would be waited for by the driver,
+  // unseen and on its own clock: before such a read the file is waited for
+  // here (told, within the busy timeout). False, with a message that says
+  // so, when the file stayed held past the timeout; true at once for any
+  // other connection, or inside this connection's own transaction.
+  bool waitUntilReadable();
 
   // Names of the tables and views of the data source.
   std::optional<std::vector<std::string>> tables();

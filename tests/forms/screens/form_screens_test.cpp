@@ -386,7 +386,7 @@ TEST(FormScreens, ClaimListButtonsReachTheForms) {
   listings::registerListingScreens();
   registerFormScreens();
   listings::registerFormatChooser({});  // choices through the scripted Ui
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   qvtest::TempDir dir;
   qvtest::CurrentDir here(dir.path());
   ScriptedUi ui;

@@ -14,6 +14,7 @@
 #include "platform/files/files.h"
 #include "platform/kit/scripted_ui.h"
 #include "base/file_names.h"
+#include "base/state.h"
 
 namespace {
 
@@ -212,12 +213,65 @@ TEST(RemitBatch, IndividualClaimFilesAndTheRunText) {
   request.slot3 = (dir / "out").string();
   source.request = request;
   const std::string run = renderRemittanceListing(source, qv::ViewerOutputMode::Write835Files);
-  EXPECT_EQ(run, " File Type = 835 \r\n Claim Count = 4\r\n Individual Claims = ON \r\n");
+  const std::string out = (dir / "out").string();
+  EXPECT_EQ(run, " File Type = 835 \r\n Claim Count = 4\r\n Individual Claims = ON \r\n Claim 1 File = " + out +
+                     "/PCN001.835\r\n Claim 2 File = " + out + "/PCN002.835\r\n Claim 3 File = " + out +
+                     "/PCN003.835\r\n Claim 4 File = " + out + "/PCN004.835\r\n");
   EXPECT_EQ(qvtest::readFile(dir / "temp.log"), run + '\x1A');
   for (const char* name : {"PCN001", "PCN002", "PCN003", "PCN004"}) {
     const std::string text = qvtest::readFile(dir / "out" / (std::string(name) + ".835"));
     EXPECT_NE(text.find(std::string("CLP*") + name + "*"), std::string::npos) << name;
     EXPECT_EQ(text.substr(text.size() - 18), "IEA*1*000000201~\r\n") << name;
+  }
+}
+
+// One file per claim: a patient control number met twice gives the later
+// claim a suffixed file of its own; a file there before the run is kept
+// without OW (and the run fails, naming it), replaced with OW.
+TEST(RemitBatch, EveryClaimKeepsItsOwnFileAndExistingFilesNeedOw) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("remits/edge.835"));
+  bytes.replace(bytes.find("CLP*PCN003*"), 11, "CLP*PCN001*");
+  qv::SegmentTable table = qvtest::loadRemitBytes(bytes);
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  struct Case {
+    const char* options;
+    bool overwrite;
+  };
+  for (const Case& c : {Case{"IC", false}, Case{"IC,OW", true}}) {
+    SCOPED_TRACE(c.options);
+    qvtest::TempDir dir;
+    qvtest::CurrentDir here(dir.path());
+    qvtest::writeFile(dir / "out" / "PCN004.835", "the user's own file");
+    qv::ScriptedUi ui;
+    qv::UiScope scope{ui};
+    qv::state().exitStatus = 0;
+    RemittanceSource source = makeRemittanceSource(table, starts, "edge.835", dir.path());
+    qv::ParseRequest request;
+    request.options = c.options;
+    request.slot3 = (dir / "out").string();
+    const std::string run = writeBatch835Files(source, request);
+    const std::string out = (dir / "out").string();
+    auto claimOf = [&](const char* name) {
+      const std::string text = qvtest::readFile(dir / "out" / name);
+      const std::size_t at = text.find("CLP*");
+      return at == std::string::npos ? text : text.substr(at, text.find('*', at + 4) - at);
+    };
+    EXPECT_EQ(claimOf("PCN001.835"), "CLP*PCN001");
+    EXPECT_EQ(claimOf("PCN002.835"), "CLP*PCN002");
+    // The third claim, the second PCN001, in a file of its own.
+    EXPECT_EQ(claimOf("PCN001_2.835"), "CLP*PCN001");
+    EXPECT_NE(qvtest::readFile(dir / "out" / "PCN001_2.835"), qvtest::readFile(dir / "out" / "PCN001.835"));
+    EXPECT_NE(run.find(" Claim 3 File = " + out + "/PCN001_2.835\r\n"), std::string::npos) << run;
+    if (c.overwrite) {
+      EXPECT_EQ(claimOf("PCN004.835"), "CLP*PCN004");
+      EXPECT_NE(run.find(" Claim 4 File = " + out + "/PCN004.835\r\n"), std::string::npos) << run;
+      EXPECT_EQ(qv::state().exitStatus, 0);
+    } else {
+      EXPECT_EQ(qvtest::readFile(dir / "out" / "PCN004.835"), "the user's own file");
+      EXPECT_NE(run.find("Error: " + out + "/PCN004.835 File Exists\r\n"), std::string::npos) << run;
+      EXPECT_NE(qv::state().exitStatus, 0);
+    }
+    qv::state().exitStatus = 0;
   }
 }
 

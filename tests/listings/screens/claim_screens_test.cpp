@@ -135,7 +135,7 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
 TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {
   ScriptedUi ui;
   UiScope scope{ui};
-  state().RunMode = 0;
+  state().RunMode = qv::RunMode::Interactive;
   SegmentTable table;
   ClaimListCall call = listCallOf(table);
   call.mode = ViewerOutputMode::Test;

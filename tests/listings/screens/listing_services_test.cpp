@@ -81,7 +81,7 @@ class ListingServicesTest : public ::testing::Test {
     listingServices() = keptListing;
     claimListServices() = keptClaims;
     state().exitStatus = 0;
-    state().RunMode = 0;
+    state().RunMode = qv::RunMode::Interactive;
   }
   // The slots the listings' buttons reach (their windows stay).
   void emptyServiceSlots() {

@@ -61,7 +61,7 @@ TEST(EngineLogs, EngineLogOfOneRun) {
 TEST(EngineLogs, MapLogOfOneRun) {
   EngineFolder folder;
   auto args = engineArgs("remit.835", "small.cfg", "X12,CSV", "", "out.csv");
-  args.mapLog = true;
+  args.options.mapLog = true;
   qv::runParseEngine(args);
   EXPECT_EQ(qvtest::maskLog(folder.read("v7map.log")), golden("small_v7map.log"));
 }

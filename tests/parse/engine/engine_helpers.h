@@ -23,7 +23,7 @@ inline qv::ParseEngineArgs engineArgs(const std::string& source, const std::stri
                                       const std::string& options, const std::string& destination) {
   qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, source, destination, options));
   args.productCode = "V7K2P612";
-  args.map = map;
+  args.options.map = map;
   return args;
 }
 

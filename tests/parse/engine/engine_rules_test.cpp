@@ -102,7 +102,7 @@ TEST(MapSelection, MapFolderAndDefaultMapFolder) {
   // MAPPATH: the detected map is looked for in the folder; missing there, no
   // default map exists and the run ends on the missing-map path.
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "out.csv");
-  args.mapFolder = "maps";
+  args.options.mapPath = "maps";
   auto missing = qv::runParseEngine(args);
   EXPECT_TRUE(contains(missing.log, " - Map File Set D to maps/835.cfg\r\n")) << missing.log;
   EXPECT_TRUE(contains(missing.log, " - X12 Detected Map File NOT Present maps/835.cfg\r\n"));
@@ -115,7 +115,7 @@ TEST(MapSelection, MapFolderAndDefaultMapFolder) {
   fs::create_directory(folder.path() / "defaults");
   fs::copy_file(folder.path() / "835.cfg", folder.path() / "defaults" / "835.cfg");
   auto args2 = engineArgs("remit.835", "835.cfg", "X12,CSV", "", "out.csv");
-  args2.defaultMapFolder = "defaults";
+  args2.options.defaultMapPath = "defaults";
   auto found = qv::runParseEngine(args2);
   EXPECT_TRUE(contains(found.log, "Using Map File = defaults/835.cfg\r\n")) << found.log;
   EXPECT_EQ(folder.read("out.csv"), golden("remit.csv"));
@@ -203,13 +203,13 @@ TEST(Schema, ClaimTypeOfTheGuideChoosesAmongTablesOfOneSet) {
 TEST(EndSteps, DeleteSourceOnlyAfterASuccessfulRun) {
   EngineFolder folder;
   auto ok = engineArgs("remit.835", "835.cfg", "X12,CSV", "", "out.csv");
-  ok.deleteSource = true;
+  ok.options.deleteSource = true;
   EXPECT_TRUE(qv::runParseEngine(ok).ok);
   EXPECT_FALSE(fs::exists(folder.path() / "remit.835"));
 
   // Table output without a schema: the run fails and the source stays.
   auto failing = engineArgs("claims.837", "837p.cfg", "X12,ODBC", "", "");
-  failing.deleteSource = true;
+  failing.options.deleteSource = true;
   auto result = qv::runParseEngine(failing);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(contains(result.log, "the database schema is missing or names no tables")) << result.log;
@@ -220,7 +220,7 @@ TEST(EndSteps, RenameOutputWithTheDetectedMapName) {
   EngineFolder folder;
   fs::create_directory(folder.path() / "outdir");
   auto args = engineArgs("remit.835", "", "X12,CSV", "", "outdir/out.csv");
-  args.renameWithMap = true;
+  args.options.renameWithMap = true;
   args.destinationFolder = "outdir";
   auto result = qv::runParseEngine(args);
   EXPECT_TRUE(contains(result.log, " - RPMN : outdir/835.cfg_out.csv\r\n")) << result.log;
@@ -231,7 +231,7 @@ TEST(EndSteps, RenameOutputWithTheDetectedMapName) {
 TEST(EndSteps, DebugModeWritesDebugLog) {
   EngineFolder folder;
   auto args = engineArgs("remit.835", "835.cfg", "X12,CSV", "DEBUG", "out.csv");
-  args.debug = true;
+  args.options.debug = true;
   qv::runParseEngine(args);
   const std::string debug = folder.read("debug.log");
   EXPECT_TRUE(debug.starts_with("\r\n\r\nStart Debug Log ------------------------\r\n"));
@@ -284,7 +284,7 @@ TEST(BadInput, EmptySegmentFiresNoKey) {
 TEST(Output, MergedXmlStaysOneDocument) {
   EngineFolder folder;
   auto args = engineArgs("claims.837", "837p.cfg", "X12,XML", "", "out.xml");
-  args.merge = true;
+  args.options.merge = true;
   qv::runParseEngine(args);
   qv::runParseEngine(args);
   const std::string once = golden("claims.xml");
@@ -330,7 +330,7 @@ TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
 
   qvtest::writeFile(folder.path() / "bad.cfg", "KEYFIELD=CLP\r\nFIELD=1BAD,5,CLP,,,1\r\n");
   auto args = engineArgs("remit.835", "bad.cfg", "X12,XML", "", "out.xml");
-  args.mapLog = true;
+  args.options.mapLog = true;
   qv::runParseEngine(args);
   EXPECT_TRUE(contains(folder.read("v7map.log"), "not a valid XML element name : 1BAD"));
 }

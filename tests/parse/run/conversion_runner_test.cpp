@@ -2,11 +2,13 @@
 // destinations, unsupported types and the log lines of each path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
 #include "base/state.h"
 #include "parse/run/conversion_runner.h"
+#include "parse/run/run_plan.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -69,8 +71,8 @@ TEST(ConversionNames, TypesAndOptions) {
   EXPECT_FALSE(qv::conversionTypeOf("X12,ODBC"));
   EXPECT_FALSE(qv::conversionTypeOf("HL7,XML")->supported);
   std::vector<std::string> events;
-  const qv::ConversionOptions o =
-      qv::readConversionOptions("re, ow,MAPLOG,dsn=x,ce,cr,map=a.cfg,outfile=Out.csv,parselog=run.log", &events);
+  const qv::RequestOptions o = qv::readRunOptions(
+      qv::RunKind::Conversion, "re,ow,MAPLOG,dsn=x,ce,cr,map=a.cfg,outfile=Out.csv,parselog=run.log", &events);
   EXPECT_TRUE(o.retainExtension && o.overwrite && o.mapLog && o.changeExtension && o.segmentLineBreaks);
   EXPECT_FALSE(o.deleteSource);  // "DSN=..." is not DS
   EXPECT_EQ(o.map, "a.cfg");
@@ -83,13 +85,46 @@ TEST(ConversionNames, TypesAndOptions) {
   EXPECT_FALSE(qv::pathWithoutBlanks("/my data/in"));
 }
 
+// The Database Parser and the conversion read one grammar: a token names a
+// keyword only when it begins with it; blanks after it do not matter.
+TEST(RunOptions, BothRunsReadTheSameOptionsFromTheSameText) {
+  struct Case {
+    const char* text;
+    bool ds, ow, ho;
+    const char* map;
+  } cases[] = {
+      {"DS", true, false, false, ""},
+      {"ds ,ow\t,ho", true, true, true, ""},
+      {" DS", false, false, false, ""},
+      {"HO, DS", false, false, true, ""},
+      {"HO,\tDS", false, false, true, ""},
+      {"\tDS,MAP=a.cfg", false, false, false, "a.cfg"},
+      {" OW,DSN=x", false, false, false, ""},
+      {"OWX,HOY,map= b.cfg ", false, true, true, "b.cfg"},
+      {"map=a.cfg, map=b.cfg", false, false, false, "a.cfg"},
+  };
+  for (const Case& c : cases) {
+    for (const qv::RunKind kind : {qv::RunKind::Tables, qv::RunKind::Conversion}) {
+      std::vector<std::string> events;
+      const qv::RequestOptions o = qv::readRunOptions(kind, c.text, &events);
+      const bool announcedDs =
+          std::find(events.begin(), events.end(), "Delete Source File Set to Yes.") != events.end();
+      EXPECT_EQ(o.deleteSource, c.ds) << c.text;
+      EXPECT_EQ(announcedDs, c.ds) << c.text;
+      EXPECT_EQ(o.overwrite, c.ow) << c.text;
+      EXPECT_EQ(o.headerLine, c.ho) << c.text;
+      EXPECT_EQ(o.map, c.map) << c.text;
+    }
+  }
+}
+
 // The run silences the raw browser while it lasts and gives the viewer its
 // mode back, also when it fails.
 TEST_F(ConversionRun, RunModeIsRestoredAfterTheRun) {
   for (const char* type : {"X12,CSV", "NOPE,X12"}) {
-    qv::state().RunMode = 2;
+    qv::state().RunMode = qv::RunMode::StatusOnly;
     run(type, "B.X12", "out", "map=837p.cfg");
-    EXPECT_EQ(qv::state().RunMode, 2) << type;
+    EXPECT_EQ(qv::state().RunMode, qv::RunMode::StatusOnly) << type;
   }
 }
 
@@ -265,6 +300,29 @@ TEST_F(ConversionRun, DeleteSourceAfterConverting) {
   EXPECT_TRUE(has(log, " - Delete Source File Set to Yes.\r\n"));
   EXPECT_TRUE(fs::exists(dir / "x12/c.x12"));
   EXPECT_FALSE(fs::exists(dir / "c.csv"));
+}
+
+// A DS or OW that does not begin its token (a blank or a tab before it)
+// names nothing: the source stays and an existing output is not replaced
+// without asking.
+TEST_F(ConversionRun, DeleteAndOverwriteOnlyWhenTheTokenBeginsWithThem) {
+  qvtest::writeFile(dir / "claims.cfg", qvtest::readFile(qvtest::fixture("parse/reverse/claims.cfg")));
+  const std::string csv = qvtest::readFile(qvtest::fixture("parse/reverse/claims.csv"));
+  for (const char* options : {"map=claims.cfg, DS", "map=claims.cfg,HO, DS", "map=claims.cfg,\tDS"}) {
+    qvtest::writeFile(dir / "c.csv", csv);
+    fs::remove_all(dir / "x12");
+    const std::string log = run("CSV,X12", "c.csv", "x12", options);
+    EXPECT_TRUE(fs::exists(dir / "x12/c.x12")) << options;
+    EXPECT_TRUE(fs::exists(dir / "c.csv")) << options;
+    EXPECT_FALSE(has(log, "Delete Source File Set to Yes.")) << options;
+  }
+  // " OW": the existing output is asked about, and kept on No.
+  qvtest::writeFile(dir / "x12/c.x12", "kept");
+  ui.clear();
+  ui.answerNo();
+  run("CSV,X12", "c.csv", "x12", "map=claims.cfg, OW");
+  EXPECT_EQ(ui.promptsOf("yesno").size(), 1u);
+  EXPECT_EQ(read("x12/c.x12"), "kept");
 }
 
 TEST_F(ConversionRun, LogHeaderParametersAndFooter) {

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 
 #include "../tables/tables_helpers.h"
+#include "base/run_stop.h"
 #include "base/state.h"
 #include "parse/engine/engine.h"
 #include "parse/run/runner.h"
@@ -299,4 +301,71 @@ TEST(FolderRunSessions, ARunKilledAfterAFileKeepsThatFileAndTheNextRunAddsOnlyTh
   EXPECT_EQ(countOf(log, "Added Record Key="), 2) << log;
   EXPECT_EQ(countOf(r.dbfClaims(), "\n"), 4) << log;
   EXPECT_EQ(r.sqlClaims(), "PC101\nPC102\nPC201\nPC301\n") << log;
+}
+
+namespace {
+
+// The last line of a log file (before its end-of-file byte).
+std::string lastLineOf(const std::string& text) {
+  std::string body = text;
+  if (!body.empty() && body.back() == '\x1a') body.pop_back();
+  if (body.ends_with("\r\n")) body.resize(body.size() - 2);
+  const std::size_t from = body.rfind("\r\n");
+  std::string line = from == std::string::npos ? body : body.substr(from + 2);
+  // Without its time.
+  const std::size_t dash = line.find(" - ");
+  return dash == std::string::npos ? line : line.substr(dash + 3);
+}
+
+}  // namespace
+
+// SIGTERM or SIGINT (raised for real) stops the run between records: what
+// was handed to the tables is stored, no further file is begun, and
+// parse.log ends with one line that says so with the counts; an exception
+// thrown while a file is read (out of memory) ends parse.log the same way
+// before it goes on to the caller.
+TEST(FolderRunSessions, AStopOrAnExceptionEndsTheLogWithWhyAndTheCounts) {
+  struct Case {
+    const char* name;
+    int signal;      // raised at the first file's flush; 0: bad_alloc thrown at the second's
+    const char* last;
+    const char* claims;  // the claims stored, in both tables
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, "<ERROR> Run stopped by SIGTERM : 1 of 3 file(s) read, 4 record(s) added, 0 not written",
+       "PC101\nPC102\n"},
+      {"SIGINT", SIGINT, "<ERROR> Run stopped by SIGINT : 1 of 3 file(s) read, 4 record(s) added, 0 not written",
+       "PC101\nPC102\n"},
+      // The second file's records were committed before its flush threw.
+      {"bad_alloc", 0,
+       "<ERROR> Run ended by an error (std::bad_alloc) : 1 of 3 file(s) read, 6 record(s) added, 0 not written",
+       "PC101\nPC102\nPC201\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FolderRun r;
+    SessionWatch watch;
+    watch.onFlush = [&](int flushes) {
+      if (c.signal && flushes == 1) raise(c.signal);
+      if (!c.signal && flushes == 2) throw std::bad_alloc();
+    };
+    if (c.signal) {
+      r.run();
+      EXPECT_NE(qv::state().exitStatus, 0);
+    } else {
+      EXPECT_THROW(r.run(), std::bad_alloc);
+    }
+    EXPECT_FALSE(qv::runStopRequested() && !c.signal);
+    const std::string log = r.folder.read("parse.log");
+    EXPECT_EQ(lastLineOf(log), c.last) << log;
+    EXPECT_EQ(countOf(log, "Run stopped") + countOf(log, "Run ended"), 1) << log;
+    EXPECT_EQ(r.sqlClaims(), c.claims);
+    if (haveDbfread()) {
+      EXPECT_EQ(countOf(r.dbfClaims(), "\n"), countOf(c.claims, "\n"));
+    }
+    qv::clearRunStop();
+  }
+  // The handlers are given back after the run: a later SIGTERM is not
+  // taken for a stop.
+  EXPECT_EQ(signal(SIGTERM, SIG_DFL), SIG_DFL);
 }

@@ -82,7 +82,7 @@ TEST(Runner, OptionsAreReadTokenByToken) {
 TEST(Runner, FolderRunParsesEveryFileInNameOrder) {
   TablesFolder folder;
   StateGuard guard;
-  qv::state().RunMode = 2;
+  qv::state().RunMode = qv::RunMode::StatusOnly;
   qv::CTL61201("claims.dbs");
   fs::create_directories(folder / "in/sub");
   for (const char* name : {"c.x12", "a.x12", "b.x12"}) fs::copy_file(folder / "claims.837i", folder / "in" / name);
@@ -105,7 +105,7 @@ TEST(Runner, FolderRunParsesEveryFileInNameOrder) {
   EXPECT_LT(b, c);
   EXPECT_EQ(qv::state().exitStatus, 0) << log;
   EXPECT_EQ(qv::state().parseFileIndex, 3);
-  EXPECT_EQ(qv::state().RunMode, 2);  // back to what it was
+  EXPECT_EQ(qv::state().RunMode, qv::RunMode::StatusOnly);  // back to what it was
 }
 
 TEST(Runner, ParseLogOptionAndDeleteSourceOnlyAfterSuccess) {

@@ -70,14 +70,14 @@ struct ConversionDialogTest : ::testing::Test {
 };
 
 TEST_F(ConversionDialogTest, ControlsSizeAndFields) {
-  qv::state().RunMode = 0;
+  qv::state().RunMode = qv::RunMode::Interactive;
   auto d = dialog({"X12,CSV", "in/claims.x12", "out", "ow,ho", "out", ""});
   EXPECT_EQ(d->objectName(), "o61101");
   EXPECT_EQ(d->size(), QSize(457, 400));
   EXPECT_EQ(d->minimumSize(), QSize(457, 400));
   EXPECT_GT(d->maximumWidth(), 2000);  // resizable from its starting size
   EXPECT_FALSE(d->isModal());          // modal only while it runs
-  EXPECT_EQ(qv::state().RunMode, 1);
+  EXPECT_EQ(qv::state().RunMode, qv::RunMode::Parsing);
   for (const char* name : {"oExit", "oBegin", "oType", "oType2", "oSourceFolder", "oSourceFile",
                            "oDestinationFolder"})
     EXPECT_NE(d->findChild<QPushButton*>(name), nullptr) << name;

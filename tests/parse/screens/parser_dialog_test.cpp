@@ -66,7 +66,7 @@ TEST_F(ParserDialogTest, ShowsStatusAndSchemaTree) {
   EXPECT_EQ(status(*d), "claims.dbs Ready");
   EXPECT_EQ(tree(*d), (std::vector<std::string>{"Tables", "  CLAIMS", "  LINES"}));
   EXPECT_TRUE(d->findChild<QTreeWidget*>("oSchemaTree")->topLevelItem(0)->isExpanded());
-  EXPECT_EQ(qv::state().RunMode, 1);
+  EXPECT_EQ(qv::state().RunMode, qv::RunMode::Parsing);
 
   auto none = dialog("");
   EXPECT_EQ(status(*none), "You will need to Generate a Schema.");

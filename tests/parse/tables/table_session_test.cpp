@@ -21,7 +21,10 @@
 #include "parse/entry_points.h"
 #include "parse/run/runner.h"
 #include "parse/schema/build_tables.h"
+#include "base/state.h"
+#include "platform/dbf/binary_file.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/kit/scripted_ui.h"
 #include "platform/odbc/secret.h"
 #include "platform/odbc/sql_driver.h"
 #include "tables_helpers.h"
@@ -580,7 +583,17 @@ TEST(TableSession, ARowRefusedInAFullBatchIsLoggedAndTheOtherRowsAreStored) {
     const std::string table = makeKeyedTable(folder, engine, "BATCHED", {"SUBID", "char", 16, false}, pg);
     ASSERT_FALSE(table.empty());
     writeFile(folder / "batched.dbs", "837I=837i.cfg\r\n" + table + "OPTIONS=ADD\r\nFIELD=CLAIMID\r\nFIELD=SUBID\r\n");
+    qv::ScriptedUi ui;
+    qv::UiScope scope{ui};
     const std::string log = parse("many.837i", "batched.dbs");
+    qv::state().exitStatus = 0;
+    // What the user is told (standard error in a batch run): the refused
+    // record by its key, and the totals; no other record's lines.
+    const std::vector<qv::ScriptedUi::Prompt> alerts = ui.promptsOf("alert");
+    ASSERT_EQ(alerts.size(), 1u) << log.substr(0, 2000);
+    EXPECT_TRUE(contains(alerts[0].text, "<ERROR> Records not written to the tables : 1 refused, 0 ")) << alerts[0].text;
+    EXPECT_TRUE(contains(alerts[0].text, "refused : Table 1 - BATCHED Key=B699 : ")) << alerts[0].text;
+    EXPECT_FALSE(contains(alerts[0].text, "Added Record")) << alerts[0].text;
     EXPECT_TRUE(contains(log, "Added Record Key=B1500 Record Number ")) << log.substr(0, 2000);
     EXPECT_TRUE(contains(log, "Error Unable to Add Record Key=B699\r\n** ")) << log.substr(0, 2000);
     EXPECT_FALSE(contains(log, "Error Unable to Add Record Key=B698\r\n")) << log.substr(0, 2000);
@@ -977,7 +990,7 @@ namespace {
 qv::ParseEngineResult runToFile(const std::string& type, const std::string& destination) {
   qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, "claims.837i", destination, "HO"));
   args.productCode = "V7K2P612";
-  args.map = "837i.cfg";
+  args.options.map = "837i.cfg";
   return qv::runParseEngine(args);
 }
 
@@ -1031,3 +1044,120 @@ TEST(CleanOutputs, XmlWithAControlByteIsWellFormed) {
             "print(len(root.findall('CLAIM')), repr(root.find('CLAIM/SUBLNAME').text))\n");
   EXPECT_EQ(commandOutput("/usr/bin/python3 read_xml.py out.xml 2>&1"), "2 'D O E'\n") << folder.read("out.xml");
 }
+
+namespace {
+
+// The last write of a DBF run is its index's: that write alone fails (a
+// full disk). Every record is in the table, so the run's failure names the
+// index write that failed, not a record.
+TEST(TableSession, OnlyTheIndexWriteFailingIsToldAsSuch) {
+  TablesFolder folder;
+  const std::string schema = folder.read("claims.dbs");
+  writeFile(folder / "dbf.dbs", schema.substr(0, schema.find("************************** Database 2")));
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  buildTables("dbf.dbs", 1);
+  qv::armWriteFault(1'000'000, qv::WriteFault::Count);
+  parse("claims.837i", "dbf.dbs");
+  const std::int64_t writes = qv::writesCounted();
+  qv::disarmWriteFault();
+  ASSERT_GT(writes, 0);
+  buildTables("dbf.dbs", 1);
+  qv::state().exitStatus = 0;
+  ui.clear();
+  qv::armWriteFault(writes, qv::WriteFault::FailWrite, ENOSPC);
+  const std::string log = parse("claims.837i", "dbf.dbs");
+  qv::disarmWriteFault();
+  EXPECT_TRUE(contains(log, "holds every record added; its index is made again from the table when next opened"))
+      << log;
+  const std::vector<qv::ScriptedUi::Prompt> alerts = ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 1u) << log;
+  EXPECT_TRUE(contains(alerts[0].text, "<ERROR> Table 1 - ICLAIMS Error ")) << alerts[0].text;
+  EXPECT_TRUE(contains(alerts[0].text, ".ntx")) << alerts[0].text;
+  EXPECT_FALSE(contains(alerts[0].text, "Record could not be written")) << alerts[0].text;
+  EXPECT_NE(qv::state().exitStatus, 0);
+  qv::state().exitStatus = 0;
+  // Both records are in the table.
+  if (haveDbfread()) {
+    EXPECT_EQ(countOf(dbfRows(folder / "ICLAIMS.dbf"), "\n"), 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The advisory lock a run holds on a PostgreSQL table is keyed by this hash
+// of the table's name; the backend holding it is the run's session.
+std::uint32_t runHoldKey(const std::string& table) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : table) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// Ends the run's server session the moment its table is open: the
+// connection is lost just before the first insert.
+struct EndSessionWhenOpened : qv::TableSessionObserver {
+  std::uint32_t objid = 0;
+  std::string error;
+  bool ended = false;
+  void sqlTableOpened() override {
+    if (ended) return;
+    ended = true;
+    qv::SqlError e;
+    auto admin = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), e);
+    if (!admin) {
+      error = e.text;
+      return;
+    }
+    auto done = admin->openQuery(
+        "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND objid = " +
+            std::to_string(objid) + " AND pid <> pg_backend_pid()",
+        {}, "ended");
+    if (!done || done->recordCount() != 1) error = "no session ended: " + admin->lastError().text;
+    // The server takes a moment to close the session.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+};
+
+TEST(TableSession, APostgreSqlConnectionLostBeforeTheFirstInsertIsOneErrorWithExactCounts) {
+  TablesFolder folder;
+  std::string schema = postgresSchema(folder, "LOSTFIRST");
+  if (schema.empty()) GTEST_SKIP() << "no test PostgreSQL server";
+  schema = "[transactions]\r\n837I=837i.cfg\r\n" + schema.substr(schema.find("[database]", schema.find("Database 2")));
+  writeFile(folder / "lost.dbs", schema);
+  buildTables("lost.dbs", 1);
+  // 300 claims in one file.
+  const std::string claims = folder.read("claims.837i");
+  const std::size_t first = claims.find("HL*2*"), last = claims.find("SE*");
+  const std::string block = claims.substr(first, last - first);
+  std::string body;
+  for (int n = 0; n < 150; ++n) {
+    std::string copy = block;
+    for (std::size_t at = copy.find("ICLM00"); at != std::string::npos; at = copy.find("ICLM00", at + 1))
+      copy.replace(at, 6, "K" + std::to_string(1000 + n));
+    body += copy;
+  }
+  writeFile(folder / "many.837i", claims.substr(0, first) + body + claims.substr(last));
+  EndSessionWhenOpened watch;
+  watch.objid = runHoldKey("LOSTFIRST");
+  qv::setTableSessionObserver(&watch);
+  const std::string log = parse("many.837i", "lost.dbs");
+  qv::setTableSessionObserver(nullptr);
+  ASSERT_EQ(watch.error, "");
+  EXPECT_EQ(countOf(log, "<ERROR> Connection lost"), 1) << log.substr(0, 6000);
+  EXPECT_EQ(countOf(log, "Error Unable to Add Record"), 0) << log.substr(0, 6000);
+  EXPECT_EQ(countOf(log, "Added Record Key="), 0) << log.substr(0, 6000);
+  EXPECT_LE(countOf(log, "the connection to the server was lost"), 1) << log.substr(0, 6000);
+  EXPECT_TRUE(contains(log, "<ERROR> Table 1 - LOSTFIRST : 300 record(s) not written\r\n")) << log.substr(0, 6000);
+  EXPECT_TRUE(contains(log, "<ERROR> Records not written to the tables : 300 refused, 0 ")) << log.substr(0, 6000);
+  // The log stays small: no lines per record after the loss.
+  EXPECT_LT(log.size(), 200'000u);
+  EXPECT_EQ(postgresColumn("LOSTFIRST", "CLAIMID"), "");
+  dropPostgresTable("LOSTFIRST");
+}
+
+}  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/odbc/connection_string.h"
+#include "test_support.h"
 
 namespace {
 
@@ -117,4 +121,37 @@ TEST(ConnectionString, AcceptsOnlyRegisteredDriversAndTheSqliteDriver) {
   EXPECT_NE(qv::connectionDriverRefusal("Driver={SQLite3};DRIVER = {./evil.so};").find("\"./evil.so\""),
             std::string::npos);
   EXPECT_NE(qv::connectionDriverRefusal("driver=/x/evil.so").find("\"/x/evil.so\""), std::string::npos);
+}
+
+// The PostgreSQL driver's communication log is off for our connections,
+// unless the user's connection string or DSN says otherwise; other drivers'
+// strings stay as they are.
+TEST(ConnectionString, PostgresConnectionsTurnTheDriversCommLogOff) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "odbc.ini",
+                    "[pgdsn]\nDriver=PostgreSQL Unicode\nServername=localhost\n\n"
+                    "[pglogged]\nDriver=PostgreSQL Unicode\nCommLog=1\n\n"
+                    "[litedsn]\nDriver=SQLite3\nDatabase=a.db\n");
+  const char* before = std::getenv("ODBCINI");
+  const std::string saved = before ? before : "";
+  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+  struct Case {
+    const char* given;
+    const char* connected;
+  } cases[] = {
+      {"Driver={PostgreSQL Unicode};Server=h;UID=u;PWD=p;", "Driver={PostgreSQL Unicode};Server=h;UID=u;PWD=p;CommLog=0;"},
+      {"driver={PostgreSQL ANSI};Server=h", "driver={PostgreSQL ANSI};Server=h;CommLog=0;"},
+      {"Driver={PostgreSQL Unicode};CommLog=1;", "Driver={PostgreSQL Unicode};CommLog=1;"},  // the user's choice
+      {"Driver={PostgreSQL Unicode};B3=1;", "Driver={PostgreSQL Unicode};B3=1;"},            // its short form
+      {"DSN=pgdsn;UID=u;", "DSN=pgdsn;UID=u;CommLog=0;"},
+      {"DSN=pglogged;UID=u;", "DSN=pglogged;UID=u;"},  // the DSN sets it
+      {"DSN=litedsn;", "DSN=litedsn;"},
+      {"Driver=SQLite3;Database=a.db;", "Driver=SQLite3;Database=a.db;"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv::withDriverLogsOff(c.given), c.connected) << c.given;
+  if (before)
+    setenv("ODBCINI", saved.c_str(), 1);
+  else
+    unsetenv("ODBCINI");
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/odbc/connection_string.h"
 #include "platform/odbc/sql_driver.h"
@@ -308,6 +310,14 @@ TEST_P(SqlDriverTest, ConnectsFromTheBuiltConnectionForms) {
   int h = qv::sqlConnect(s);
   EXPECT_GT(h, 0) << qv::sqlLastErrorText();
   qv::sqlDisconnect(h);
+  // The driver registered with CommLog=1 leaves no communication log of
+  // this process in /tmp.
+  const std::string ours = std::to_string(::getpid()) + ".log";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("psqlodbc_") && name.ends_with(ours)) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SqlDriverTest, ::testing::Values("SQLite", "PostgreSQL"),
@@ -360,6 +370,40 @@ TEST(SqlDriver, NeverLoadsALibraryNamedAsTheDriver) {
     EXPECT_NE(error.text.find("\"" + driver + "\" is refused"), std::string::npos) << error.text;
     EXPECT_FALSE(std::filesystem::exists(mark)) << "the library was loaded";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An SQLite file that another program holds (its exclusive lock, as while
+// it commits) is waited for within the connection's busy timeout, and the
+// wait is told; past it a read fails at once with a message, instead of
+// the ODBC driver waiting again unseen for its own 100 seconds.
+TEST(SqlDriver, AnSqliteFileHeldPastItsWaitIsToldAndFailsWithAMessage) {
+  qvtest::TempDir dir;
+  const std::string file = (dir / "held.db").string();
+  qv::SqlError error;
+  auto holder = qv::SqlConnection::open(qv::sqliteConnectionString(file), error);
+  ASSERT_TRUE(holder) << error.text;
+  ASSERT_TRUE(holder->execute("CREATE TABLE T (A char(4))")) << holder->lastError().text;
+  auto reader = qv::SqlConnection::open("Driver={SQLite3};Database=" + file + ";Timeout=1000;", error);
+  ASSERT_TRUE(reader) << error.text;
+  std::vector<std::string> told;
+  reader->setBusyReporter([&](const std::string& held, int seconds) {
+    told.push_back(held + " " + std::to_string(seconds));
+  });
+  ASSERT_TRUE(holder->execute("BEGIN EXCLUSIVE")) << holder->lastError().text;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(reader->openQuery("SELECT * FROM T", {}, "t"), nullptr);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, std::chrono::milliseconds(900));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_EQ(told, std::vector<std::string>{file + " 1"});
+  EXPECT_EQ(reader->lastError().text,
+            "The database file " + file + " stayed in use by another program for 1 seconds, the longest it is waited for");
+  ASSERT_TRUE(holder->execute("ROLLBACK")) << holder->lastError().text;
+  EXPECT_NE(reader->openQuery("SELECT * FROM T", {}, "t"), nullptr) << reader->lastError().text;
 }
 
 }  // namespace

@@ -73,13 +73,13 @@ TEST(Hl7ViewerScreens, MenuItemOpensTheViewerAndSelectOpensTheDetail) {
   EXPECT_LT(dictionary, viewer);
   EXPECT_EQ(editor, viewer + 1);
 
-  qv::state().RunMode = 0;
+  qv::state().RunMode = qv::RunMode::Interactive;
   ui.answerText(qvtest::fixture("tools/hl7/adt_a01_cr.hl7").string());
   bool checked = false;
   onModal("o61400", [&](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "HL7 Viewer");
     EXPECT_EQ(dialog->size(), QSize(640, 436));
-    EXPECT_EQ(qv::state().RunMode, 1);
+    EXPECT_EQ(qv::state().RunMode, qv::RunMode::Parsing);
     EXPECT_EQ(labelText(dialog, "odelimiter1"), "(|) - Composite Delimiter");
     EXPECT_EQ(labelText(dialog, "odelimiter3"), "(&) - Sub-sub Composite Delimiter");
     EXPECT_EQ(labelText(dialog, "odelimiter5"), "(\\) - Escape Character");
@@ -108,7 +108,7 @@ TEST(Hl7ViewerScreens, MenuItemOpensTheViewerAndSelectOpensTheDetail) {
   });
   functions->findChild<QAction*>("miHl7Viewer")->trigger();
   EXPECT_TRUE(checked);
-  EXPECT_EQ(qv::state().RunMode, 0);
+  EXPECT_EQ(qv::state().RunMode, qv::RunMode::Interactive);
   ASSERT_EQ(ui.promptsOf("open").size(), 1u);
   EXPECT_EQ(ui.promptsOf("open")[0].title, "Select HL7 File");
   EXPECT_TRUE(ui.promptsOf("alert").empty());

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "base/settings.h"
+#include "parse/engine/claim_hierarchy.h"
 #include "parse/logs/engine_log.h"
 #include "parse/logs/engine_ui.h"
 #include "parse/engine/remittance_sets.h"
@@ -130,11 +131,13 @@ class TemplateExpander {
         s_(separators),
         lineBreaks_(lineBreaks),
         counters_(counters),
-        cleaned_(cleaned) {}
+        cleaned_(cleaned),
+        tree_(templates) {}
 
   std::string record(std::size_t recordIndex, std::size_t recordCount) {
     std::string out;
     counters_.lx = 0;
+    if (tree_.active()) return claimRecord(recordIndex, recordCount);
     const int lines = serviceLinesWithData(table_);
     for (int level = 1; level <= 4; ++level) {
       if (level == 1 && recordIndex != 1) continue;
@@ -252,7 +255,55 @@ class TemplateExpander {
     std::optional<std::vector<std::string>> e = elements(t, line);
     if (!e) return {};
     ++counters_.segments;
-    return x12SegmentText(std::move(*e), s_, lineBreaks_);
+    return x12SegmentText(mended(std::move(*e)), s_, lineBreaks_);
+  }
+
+  // Element values that follow from the others: the date format of the
+  // value given (a range is RD8), and the entity type of a name the row
+  // gave no type for.
+  static std::vector<std::string> mended(std::vector<std::string> e) {
+    if (e[0] == "DTP" && e.size() > 3) e[2] = dateQualifierFor(e[2], e[3]);
+    if (e[0] == "NM1" && e.size() > 3 && e[2].empty()) e[2] = entityTypeOfName(e);
+    return e;
+  }
+
+  // One row of an 837 out-map: the header with the first row, the loops of
+  // the HL tree where their values change, the claim and its lines, and the
+  // trailer templates with the last row.
+  std::string claimRecord(std::size_t recordIndex, std::size_t recordCount) {
+    std::string out;
+    ClaimRowLoops row;
+    auto loopText = [&](ClaimLoop loop) -> LoopSegments& {
+      if (loop == ClaimLoop::BillingProvider) return row.billingProvider;
+      if (loop == ClaimLoop::Subscriber) return row.subscriber;
+      if (loop == ClaimLoop::Patient) return row.patient;
+      return row.claim;
+    };
+    auto render = [&](const SegmentTemplate& t, int line, LoopSegments& into) {
+      std::optional<std::vector<std::string>> e = elements(t, line);
+      if (!e) return;
+      into.text += x12SegmentText(mended(std::move(*e)), s_, lineBreaks_);
+      ++into.count;
+    };
+    for (std::size_t i = 0; i < templates_.size(); ++i) {
+      const SegmentTemplate& t = templates_[i];
+      const int level = t.outputLevel();
+      if ((level != 1 && level != 2) || tree_.isHlTemplate(i)) continue;
+      const ClaimLoop loop = tree_.loopOf(i);
+      if (isTreeLoop(loop)) render(t, 0, loopText(loop));
+      else if (level == 1 && recordIndex != 1) continue;
+      else if (loop == ClaimLoop::Header) out += segment(t, 0);
+      else render(t, 0, row.claim);
+    }
+    const int lines = serviceLinesWithData(table_);
+    for (int line = 1; line <= lines; ++line)
+      for (const SegmentTemplate& t : templates_)
+        if (t.outputLevel() == 3) render(t, line, row.claim);
+    out += tree_.place(row, s_, lineBreaks_, counters_);
+    if (recordIndex == recordCount)
+      for (const SegmentTemplate& t : templates_)
+        if (t.outputLevel() == 4) out += segment(t, 0);
+    return out;
   }
 
   const std::vector<SegmentTemplate>& templates_;
@@ -262,6 +313,7 @@ class TemplateExpander {
   bool lineBreaks_;
   TemplateCounters& counters_;
   std::vector<CleanedValue>* cleaned_;
+  ClaimHierarchy tree_;
 };
 
 // The named rows in order: CSV column k belongs to the k-th of them, as the

@@ -1,0 +1,113 @@
+#include "parse/engine/claim_hierarchy.h"
+
+#include <algorithm>
+
+#include "parse/engine/reverse_conversion.h"
+#include "platform/files/files.h"
+
+namespace qv {
+
+namespace {
+
+std::string trimmedUpper(std::string_view text) { return toUpper(trimBlanks(text)); }
+
+bool digitsOnly(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+ClaimHierarchy::ClaimHierarchy(const std::vector<SegmentTemplate>& templates)
+    : loops_(templates.size(), ClaimLoop::Header), hl_(templates.size(), false) {
+  ClaimLoop loop = ClaimLoop::Header;
+  bool billing = false, subscriber = false;
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    const SegmentTemplate& t = templates[i];
+    const int level = t.outputLevel();
+    if (level != 1 && level != 2) continue;  // lines and the last record keep their own rules
+    const std::string id = trimmedUpper(t.segmentId());
+    if (id == "HL") {
+      const std::string code = t.elements.size() > 2 ? trimmedUpper(t.elements[2]) : std::string();
+      if (code == "20") loop = ClaimLoop::BillingProvider, billing = true;
+      else if (code == "22") loop = ClaimLoop::Subscriber, subscriber = true;
+      else if (code == "23") loop = ClaimLoop::Patient;
+      hl_[i] = isTreeLoop(loop);
+    } else if (id == "CLM") {
+      loop = ClaimLoop::Claim;
+    }
+    loops_[i] = loop;
+  }
+  active_ = billing && subscriber;
+}
+
+std::string ClaimHierarchy::hl(long long id, long long parent, const char* level, bool children,
+                               const X12OutputSeparators& separators, bool lineBreaks) const {
+  return x12SegmentText({"HL", std::to_string(id), parent ? std::to_string(parent) : std::string(), level,
+                         children ? "1" : "0"},
+                        separators, lineBreaks);
+}
+
+std::string ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSeparators& separators, bool lineBreaks,
+                                  TemplateCounters& counters) {
+  std::string out;
+  const bool hasPatient = !row.patient.empty();
+  const bool newBilling =
+      !billingOpen_ || (!row.billingProvider.empty() && row.billingProvider.text != billingText_);
+  if (newBilling) {
+    billingId_ = ++counters.hl;
+    out += hl(billingId_, 0, "20", true, separators, lineBreaks);
+    out += row.billingProvider.text;
+    counters.segments += 1 + row.billingProvider.count;
+    billingText_ = row.billingProvider.text;
+    billingOpen_ = true;
+    subscriberOpen_ = false;
+  }
+  const bool newSubscriber = !subscriberOpen_ || (!row.subscriber.empty() && row.subscriber.text != subscriberText_) ||
+                             hasPatient != subscriberHasPatients_;
+  if (newSubscriber) {
+    subscriberId_ = ++counters.hl;
+    out += hl(subscriberId_, billingId_, "22", hasPatient, separators, lineBreaks);
+    // The subscriber of the row, or the one written before when the row has
+    // none of its columns.
+    if (!row.subscriber.empty()) {
+      subscriberText_ = row.subscriber.text;
+      subscriberCount_ = row.subscriber.count;
+    }
+    out += subscriberText_;
+    counters.segments += 1 + subscriberCount_;
+    subscriberOpen_ = true;
+    subscriberHasPatients_ = hasPatient;
+    patientOpen_ = false;
+  }
+  if (hasPatient && (!patientOpen_ || row.patient.text != patientText_)) {
+    out += hl(++counters.hl, subscriberId_, "23", false, separators, lineBreaks);
+    out += row.patient.text;
+    counters.segments += 1 + row.patient.count;
+    patientText_ = row.patient.text;
+    patientOpen_ = true;
+  }
+  out += row.claim.text;
+  counters.segments += row.claim.count;
+  return out;
+}
+
+std::string dateQualifierFor(const std::string& qualifier, const std::string& value) {
+  if (!qualifier.empty() && qualifier != "D8" && qualifier != "RD8") return qualifier;
+  const std::size_t dash = value.find('-');
+  const bool range = dash == 8 && value.size() == 17 && digitsOnly(std::string_view(value).substr(0, dash)) &&
+                     digitsOnly(std::string_view(value).substr(dash + 1));
+  if (range) return "RD8";
+  if (digitsOnly(value) && value.size() == 8) return "D8";
+  // A row without the format column: the value's own shape tells it.
+  if (qualifier.empty() && digitsOnly(value) && value.size() == 12) return "DT";
+  if (qualifier.empty() && digitsOnly(value) && value.size() == 4) return "TM";
+  return qualifier;
+}
+
+std::string entityTypeOfName(const std::vector<std::string>& e) {
+  const auto at = [&](std::size_t n) { return n < e.size() ? std::string(trimBlanks(e[n])) : std::string(); };
+  if (at(3).empty()) return {};
+  return at(4).empty() ? "2" : "1";
+}
+
+}  // namespace qv

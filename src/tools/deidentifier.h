@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "x12/delimiters.h"  // kIsaSearchBytes: how far into a file its ISA is looked for
+
 namespace qv {
 
 // Which elements are masked, by segment id (compared by its beginning) and
@@ -63,9 +65,6 @@ std::string maskSegment(std::string_view segmentWithTerminator, char elementSepa
 
 // The number of pieces: 1 + the separators before the segment's last byte.
 int countPieces(std::string_view segment, char separator);
-
-// How far into a file its ISA is looked for.
-inline constexpr std::size_t kIsaSearchBytes = std::size_t(1) << 16;
 
 // The name of the copy of source: "DI_" + its file name, in its folder.
 std::filesystem::path deidentifiedCopyName(const std::filesystem::path& source);

@@ -124,9 +124,9 @@ TEST_F(DeIdentifierFile, UnusableFilesWriteNothingAndSayWhy) {
       {"none.x12", "GS*HC*A*B~ST*837*1~", "<ERROR> No ISA segment found"},
       {"short.x12", kIsa.substr(0, 60), "<ERROR> ISA segment too short"},
       {"utf16.x12", utf16, "<ERROR> No ISA segment found"},
-      // An interchange that begins past the first 64 KB is not looked for.
+      // An interchange that begins past the first MB is not looked for.
       {"late.x12", std::string(qv::kIsaSearchBytes, 'x') + kIsa + "N3*1 A ST~",
-       "<ERROR> No ISA segment found in the first 65536 bytes of "},
+       "<ERROR> No ISA segment found in the first 1048576 bytes of "},
   };
   for (const Case& c : cases) {
     writeFile(dir / c.name, c.bytes);

@@ -272,8 +272,8 @@ TEST_F(ReverseFolder, DentalMapConvertsBack) {
   convert("X12,CSV", "dental.x12", "map=837d.cfg", "csv");
   const std::string log = convert("CSV,X12", "csv/dental.csv", "map=837d.cfg", "back");
   const std::string x12 = read("back/dental.x12");
-  EXPECT_NE(x12.find("~BHT*0019*00*BATCHD01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~HL*1**20*1~"
-                     "NM1*85*2*SMILE DENTAL*****XX*3334445550~"),
+  EXPECT_NE(x12.find("~BHT*0019*00*BATCHD01*20240301*0900*CH~NM1*41*2*SUBMITTER CO*****46*S01~"
+                     "NM1*40*2*PLAN CO*****46*P01~HL*1**20*1~NM1*85*2*SMILE DENTAL*****XX*3334445550~"),
             std::string::npos)
       << log << x12;
   EXPECT_NE(x12.find("~HL*2*1*22*0~SBR*P*18*******CI~NM1*IL*1*BROWN*CARL****MI*INS333~NM1*PR*2*PLAN CO*****PI*P01~"
@@ -281,7 +281,7 @@ TEST_F(ReverseFolder, DentalMapConvertsBack) {
             std::string::npos)
       << x12;
   EXPECT_EQ(x12.find("REF*87"), std::string::npos);
-  expectStrictReaderAccepts(dir / "back/dental.x12", "837 13\n");
+  expectStrictReaderAccepts(dir / "back/dental.x12", "837 14\n");
 }
 
 // The default 837I map carries its claims back the same way.

@@ -104,7 +104,6 @@ bool writeDbf(ExportRun& run, ExportValues& values) {
   }
   const bool byCatalogue = type == ExportSetType::Statuses277 || type == ExportSetType::Eligibility271;
   const int columnCount = std::min(table->fieldCount(), static_cast<int>(columns.size()));
-  std::size_t cut = 0;
   const std::size_t units = values.unitCount();
   bool failed = false;
   for (std::size_t unit = 1; unit <= units && !failed; ++unit) {
@@ -123,7 +122,8 @@ bool writeDbf(ExportRun& run, ExportValues& values) {
         if (byCatalogue && trimBlanks(v.text).empty()) continue;
         const std::string text = csvCleaned(v.text);
         if (text.empty()) continue;
-        if (text.size() > static_cast<std::size_t>(table->field(c + 1).width)) ++cut;
+        if (text.size() > static_cast<std::size_t>(table->field(c + 1).width))
+          run.cuts.note(column.field, run.recordsWritten + 1);
         if (!table->put(c + 1, text)) {
           failed = true;
           break;
@@ -141,7 +141,7 @@ bool writeDbf(ExportRun& run, ExportValues& values) {
     return false;
   }
   run.runText += fileTypeLines(run, units);
-  if (cut > 0) run.runText += " Values Cut To Their Column = " + std::to_string(cut) + kCrLf;
+  run.runText += run.cuts.runTextLine();
   return true;
 }
 

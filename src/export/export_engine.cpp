@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -195,6 +196,27 @@ std::string csvCleaned(std::string value) {
   return value;
 }
 
+bool needsCsvQuotes(std::string_view value, const std::string& separator) {
+  return value.find_first_of("\"\r\n") != std::string_view::npos ||
+         (!separator.empty() && value.find(separator) != std::string_view::npos);
+}
+
+void quoteCsvValue(std::string& text, std::size_t from, const std::string& separator) {
+  if (!needsCsvQuotes(std::string_view(text).substr(from), separator)) return;
+  std::string quoted = "\"";
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '"') quoted += '"';
+    quoted += text[i];
+  }
+  quoted += '"';
+  text.replace(from, std::string::npos, quoted);
+}
+
+std::string csvQuoted(std::string value, const std::string& separator) {
+  quoteCsvValue(value, 0, separator);
+  return value;
+}
+
 std::string xmlCleaned(std::string value) {
   for (char& c : value) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -215,7 +237,37 @@ std::string exportSeparator(const std::filesystem::path& folder) {
   return text;
 }
 
+namespace {
+
+std::atomic<std::size_t>& outputsWritten() {
+  static std::atomic<std::size_t> count{0};
+  return count;
+}
+std::atomic<std::size_t>& runsStarted() {
+  static std::atomic<std::size_t> count{0};
+  return count;
+}
+
+// A run that ends before writing, the user told why; a batch run then
+// fails.
+ExportOutcome refusedRun(const ExportRequest& request, const std::string& why) {
+  ui().alert(why);
+  if (request.batch()) markRunFailed(1);
+  return {};
+}
+
+}  // namespace
+
+std::size_t exportOutputsWritten() { return outputsWritten().load(); }
+std::size_t exportRunsStarted() { return runsStarted().load(); }
+
 ExportOutcome runExport(const ExportRequest& request) {
+  ++runsStarted();
+  // A name that cannot head a column is refused before anything is asked
+  // or written: it would give a CSV header wider than its rows and XML
+  // that no reader takes.
+  if (const std::string bad = unusableFieldName(request.fields); !bad.empty())
+    return refusedRun(request, unusableFieldNameMessage(bad));
   ExportOutcome outcome;
   const std::filesystem::path& folder = request.folder;
   const std::filesystem::path tempLog = folder / kTempLog;
@@ -252,6 +304,8 @@ ExportOutcome runExport(const ExportRequest& request) {
     for (const std::string& name : request.fields) current.push_back({name, name});
     reloaded.fields = loadExportMap({request.setType, "", false, &current,
                                      resolveUserPath(run.options.mapFile).string(), folder, {}});
+    if (const std::string bad = unusableFieldName(reloaded.fields); !bad.empty())
+      return refusedRun(request, unusableFieldNameMessage(bad));
   }
   if (run.options.mergeName && !trimBlanks(request.request.destination).empty())
     run.output = resolveUserPath(std::string(trimBlanks(request.request.slot3)) + "/" +
@@ -266,13 +320,16 @@ ExportOutcome runExport(const ExportRequest& request) {
       request.format == ExportFormat::Odbc
           ? go && odbcTableExists(run.output.filename().string(), request.setType == "837")
           : isRegularFile(run.output);
-  if (go && !request.batch() && !run.options.mergeFile && outputExists)
+  if (go && !request.batch() && !run.options.mergeFile && outputExists) {
     go = ui().askYesNo("Overwite File?", run.output.string() + " already exists. Overwrite it?", false);
+    run.replaceRows = go && request.format == ExportFormat::Odbc;
+  }
 
   bool written = false;
   if (go && request.table) {
     ExportRun writerRun{reloaded, run.options, run.settings, run.separator, run.headerFlag, run.output,
                         std::move(run.runText), std::move(run.trace), 0};
+    writerRun.replaceRows = run.replaceRows;
     auto write = [&] {
       MetersScope meters(run.options.metersOff);
       const ProgressMeter meter = openProgressMeter(0, "Exporting " + request.setType, "Please Stand By..");
@@ -290,7 +347,13 @@ ExportOutcome runExport(const ExportRequest& request) {
     else
       write();
     // The run ends here, the logs as they were before it.
-    if (writerRun.endsWithoutLogs) return outcome;
+    if (writerRun.endsWithoutLogs) {
+      if (request.batch()) markRunFailed(1);
+      return outcome;
+    }
+    // Values cut to a column are in the run text; the user of an
+    // interactive run is told too, at its end.
+    if (written && !request.batch() && writerRun.cuts.count > 0) ui().alert(writerRun.cuts.message(run.output));
     run.runText = std::move(writerRun.runText);
     run.output = writerRun.output;  // the DBF writer may have prefixed the name
     run.trace = std::move(writerRun.trace);
@@ -307,7 +370,13 @@ ExportOutcome runExport(const ExportRequest& request) {
     writeWhole(folder / kDebugLog, run.trace);
   }
   outcome.written = written;
-  if (written) outcome.output = run.output;
+  if (written) {
+    outcome.output = run.output;
+    ++outputsWritten();
+  } else if (request.batch()) {
+    // A batch run that wrote nothing fails; the writer or the naming said why.
+    markRunFailed(1);
+  }
   return outcome;
 }
 

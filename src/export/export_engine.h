@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "export/export_options.h"
 #include "export/export_request.h"
@@ -31,6 +32,11 @@ struct ExportOutcome {
   bool written = false;
 };
 ExportOutcome runExport(const ExportRequest& request);
+// How many runs this process has started, and how many outputs they
+// wrote: a batch request compares them before and after to find that no
+// export ran (a run that writes nothing says why itself).
+std::size_t exportRunsStarted();
+std::size_t exportOutputsWritten();
 
 // How a run does its writing, once its questions (output name, replacing a
 // file, the ODBC destination) are answered: in place unless a runner is
@@ -62,6 +68,12 @@ std::string exportSeparator(const std::filesystem::path& folder);
 // The cleanings of values: CSV turns commas into blanks; XML turns "&",
 // "<", ">", a double quote, "*" and control bytes into blanks.
 std::string csvCleaned(std::string value);
+// A CSV value as RFC 4180 writes it: quoted, its quotes doubled, when it
+// holds a double quote, the separator or a line break; else as it is.
+bool needsCsvQuotes(std::string_view value, const std::string& separator);
+std::string csvQuoted(std::string value, const std::string& separator);
+// The same for the value that makes up text from `from` on, in place.
+void quoteCsvValue(std::string& text, std::size_t from, const std::string& separator);
 std::string xmlCleaned(std::string value);
 
 // The name of the n-th column of an exported DBF table: "F_" and n in

@@ -56,7 +56,7 @@ struct FlatCsvRecord {
     for (int c = columns; c < target; ++c) text += separator;
   }
   void add(std::string_view value) {
-    text += csvCleaned(std::string(value));
+    text += csvQuoted(csvCleaned(std::string(value)), separator);
     text += separator;
     ++columns;
   }

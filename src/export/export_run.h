@@ -6,12 +6,28 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "export/export_options.h"
 #include "export/export_request.h"
 #include "export/export_values.h"
 
 namespace qv::exporting {
+
+// Values longer than their column, cut to it: counted, the first few
+// places kept for the message at the end of an interactive run.
+struct CutValues {
+  std::size_t count = 0;
+  std::vector<std::string> places;  // "FIELD in record n"
+  // The value cut to width (and counted) when longer.
+  std::string fit(std::string value, std::size_t width, std::string_view field, std::size_t record);
+  void note(std::string_view field, std::size_t record);
+  // The run text's line, "" when nothing was cut.
+  std::string runTextLine() const;
+  // What the user is told at the end of an interactive run.
+  std::string message(const std::filesystem::path& output) const;
+};
 
 struct ExportRun {
   const ExportRequest& request;
@@ -29,6 +45,10 @@ struct ExportRun {
   // Set by a writer that stops the run before it logs anything (a DBF name
   // whose "a_" form is taken): no run text, no trace, no file named.
   bool endsWithoutLogs = false;
+  // An ODBC table the user agreed to overwrite: its rows are replaced.
+  bool replaceRows = false;
+  // Values cut to their column: how many, and where the first were.
+  CutValues cuts{};
 
   bool header() const { return headerFlag.starts_with("HO"); }
 };

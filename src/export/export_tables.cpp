@@ -38,22 +38,6 @@ FieldCatalogue catalogueOf(const ExportRun& run, bool shortList) {
   return fullCatalogue({run.request.setType, run.request.claimType, shortList, run.request.folder});
 }
 
-// Values longer than their column, counted for the run text.
-struct CutCount {
-  std::size_t count = 0;
-  std::string fit(std::string value, std::size_t width) {
-    if (value.size() > width) {
-      value.resize(width);
-      ++count;
-    }
-    return value;
-  }
-  void report(ExportRun& run) const {
-    if (count) run.runText += " Values Cut To Their Column = " + std::to_string(count) + kCrLf;
-  }
-};
-
-
 }  // namespace
 
 
@@ -85,6 +69,12 @@ std::string odbcDestinationText(std::string_view dataSource, std::string_view ta
 }
 
 std::string selectOdbcDestination() {
+  // Without a data source there is nothing to choose: the user is told so
+  // rather than shown an empty choice that closes without a word.
+  if (sqlDataSources().empty()) {
+    ui().alert(kNoDataSource, kSelectDsnTitle);
+    return {};
+  }
   return registeredDestinationDialog() ? registeredDestinationDialog()() : odbcDestinationThroughUi();
 }
 
@@ -92,7 +82,7 @@ std::string odbcDestinationThroughUi() {
   std::vector<std::string> sources;
   for (const SqlDataSource& source : sqlDataSources()) sources.push_back(source.name);
   if (sources.empty()) {
-    ui().alert("No ODBC data source is set up.", kSelectDsnTitle);
+    ui().alert(kNoDataSource, kSelectDsnTitle);
     return {};
   }
   const int chosen = ui().choose(kSelectDsnTitle, "DSN : ", sources, 0);
@@ -295,18 +285,22 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   run.trace += "Table Loaded  " + traceClock() + kCrLf;
 
   bool ok = true;
-  std::size_t row = highestRecordNumber(*connection, *quotedTable, quotedColumns.front(), ok);
+  std::size_t row = run.replaceRows ? 0 : highestRecordNumber(*connection, *quotedTable, quotedColumns.front(), ok);
   if (!ok) return odbcFailure(connection.get(), "Table " + destination.table + " cannot be read", connection->lastError());
 
   std::string markers;
   for (std::size_t i = 0; i < definition.size(); ++i) markers += i ? ", ?" : "?";
   if (!connection->begin()) return odbcFailure(connection.get(), "No transaction", connection->lastError());
+  // "Overwrite it?" answered Yes: the old rows go in the same transaction
+  // as the new ones come, so a failed run leaves the table as it was.
+  if (run.replaceRows && !connection->execute("DELETE FROM " + *quotedTable))
+    return odbcFailure(connection.get(), "The rows of " + destination.table + " cannot be replaced",
+                       connection->lastError());
   std::unique_ptr<SqlStatement> insert =
       connection->prepare("INSERT INTO " + *quotedTable + " (" + columnList + ") VALUES (" + markers + ")");
   if (!insert) return odbcFailure(connection.get(), "Rows cannot be added to " + destination.table, connection->lastError());
   run.trace += std::string(" ODBC Point A1") + kCrLf;
 
-  CutCount cuts;
   std::vector<std::string> rowValues(definition.size());
   const std::size_t units = values.unitCount();
   for (std::size_t unit = 1; unit <= units; ++unit) {
@@ -321,15 +315,18 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
           case ExportSetType::Claims837: {
             value = csvCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text);
             // The claim columns keep one character less than their width.
-            if (value.size() > width) value = cuts.fit(std::move(value), width - 1);
+            if (value.size() > width) value = run.cuts.fit(std::move(value), width - 1, column.name, run.recordsWritten + 1);
             break;
           }
           case ExportSetType::Remittances835:
-            value = cuts.fit(xmlCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text), width);
+            value = run.cuts.fit(xmlCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text),
+                                 width, column.name, run.recordsWritten + 1);
             break;
           default: {
             std::string text = values.valueOfName(unit, record, column.name, ValueUse::WithoutRunValue).text;
-            value = trimBlanks(text).empty() ? std::string() : cuts.fit(xmlCleaned(std::move(text)), width);
+            value = trimBlanks(text).empty()
+                        ? std::string()
+                        : run.cuts.fit(xmlCleaned(std::move(text)), width, column.name, run.recordsWritten + 1);
             break;
           }
         }
@@ -345,7 +342,7 @@ bool writeOdbc(ExportRun& run, ExportValues& values) {
   if (!connection->commit()) return odbcFailure(connection.get(), "The rows cannot be committed", connection->lastError());
   run.trace += std::string(" ODBC Point A2") + kCrLf;
   run.runText += fileTypeLines(run, units);
-  cuts.report(run);
+  run.runText += run.cuts.runTextLine();
   return true;
 }
 

@@ -43,6 +43,7 @@ std::string odbcDestinationText(std::string_view dataSource, std::string_view ta
 inline constexpr const char* kTableListRefused =
     "An ODBC export by table list is not available: name the output as DSN:TABLE.";
 inline constexpr const char* kSelectDsnTitle = "Select DSN";
+inline constexpr const char* kNoDataSource = "No ODBC data source is set up.";
 inline constexpr const char* kRecordKeyColumn = "SQLRECID";
 inline constexpr const char* kMissingTableName = "Missing Table Name";
 inline constexpr const char* kDbfNameError = "DBF File Name Error. DBF file name cannot begin with a number.";

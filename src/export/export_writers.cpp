@@ -40,6 +40,10 @@ std::string csvText(ExportSetType type, FieldValue v) {
   return csvCleaned(std::move(v.text));
 }
 
+std::string csvItem(ExportSetType type, FieldValue v, const std::string& separator) {
+  return csvQuoted(csvText(type, std::move(v)), separator);
+}
+
 // At most `limit` items of n for the 835, 277 and 271 outputs; the 837
 // writes all.
 std::size_t fieldLimit(const ExportRun& run, ExportSetType type, std::size_t n) {
@@ -94,6 +98,7 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
         const std::size_t at = text.size();
         text += values.value(unit, record, i).text;
         std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');
+        quoteCsvValue(text, at, run.separator);
       }
       text += kCrLf;
       ++records;
@@ -167,6 +172,35 @@ bool ExportFile::close() {
   return ok;
 }
 
+std::string CutValues::fit(std::string value, std::size_t width, std::string_view field, std::size_t record) {
+  if (value.size() > width) {
+    value.resize(width);
+    note(field, record);
+  }
+  return value;
+}
+
+void CutValues::note(std::string_view field, std::size_t record) {
+  // The first few places say where to look; the count says how many.
+  constexpr std::size_t kPlacesKept = 5;
+  if (places.size() < kPlacesKept) places.push_back(std::string(field) + " in record " + std::to_string(record));
+  ++count;
+}
+
+std::string CutValues::runTextLine() const {
+  return count ? " Values Cut To Their Column = " + std::to_string(count) + kCrLf : std::string();
+}
+
+std::string CutValues::message(const std::filesystem::path& output) const {
+  if (count == 0) return {};
+  std::string text = std::to_string(count) +
+                     (count == 1 ? " value was longer than its column" : " values were longer than their columns") +
+                     " and cut to fit in " + output.string() + ": ";
+  for (std::size_t i = 0; i < places.size(); ++i) text += (i ? ", " : "") + places[i];
+  if (count > places.size()) text += ", ...";
+  return text + ".";
+}
+
 std::string fileTypeLines(const ExportRun& run, std::size_t units) {
   return " File Type = " + run.request.setType + " " + kCrLf + " Claim Count = " + std::to_string(units) + kCrLf;
 }
@@ -211,7 +245,7 @@ bool writeCsv(ExportRun& run, ExportValues& values) {
   // A field's value, traced by the getter that gave it.
   auto itemOf = [&](std::size_t i, FieldValue v) {
     trace.field(fields[i], v);
-    return csvText(type, std::move(v));
+    return csvItem(type, std::move(v), run.separator);
   };
   for (std::size_t unit = 1; unit <= units; ++unit) {
     trace.claimStarted(unit);

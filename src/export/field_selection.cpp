@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/not_available.h"
+#include "base/state.h"
 #include "export/export_engine.h"
 #include "export/map_generator.h"
 #include "export/print_layout.h"
@@ -41,8 +42,15 @@ CatalogueRequest catalogueRequestOf(const FieldSelectionCall& call, const std::s
 }
 
 ExportMap loadSelection(const FieldSelection& state, bool forceDefault) {
-  return loadExportMap({state.call.setType, state.claimType, forceDefault, &state.catalogue, "",
-                        mapFolderOf(state.call), {}});
+  ExportMap map = loadExportMap({state.call.setType, state.claimType, forceDefault, &state.catalogue, "",
+                                 mapFolderOf(state.call), {}});
+  // The 835's default map is its whole catalogue, thousands of fields: a
+  // printed listing without a map of its own starts from the fields the
+  // remittance listing shows.
+  if (state.call.mode == FieldSelectionMode::PrintLayout && state.call.setType == "835" &&
+      map == defaultExportMap("835", "", &state.catalogue))
+    return remittanceListingFields();
+  return map;
 }
 
 // The 109 path: no dialog, the full catalogue, the format from the
@@ -186,7 +194,12 @@ std::optional<FieldSelection> prepareFieldSelection(const FieldSelectionCall& ca
 
 FieldSelectionOpening openFieldSelection(const FieldSelectionCall& call) {
   if (call.functionCode == ViewerOutputMode::Export) {
-    if (!call.table || !tableHoldsClaims(*call.table)) return FieldSelectionOpening::NoClaims;
+    if (!call.table || !tableHoldsClaims(*call.table)) {
+      // A batch run is told, and fails: nothing would be written.
+      ui().alert(call.file.string() + " holds no claims. Nothing was exported.");
+      markRunFailed(1);
+      return FieldSelectionOpening::NoClaims;
+    }
     const std::string claimType =
         call.setType == "837" ? claimTypeOfFirstClaim(*call.table, call.claimStarts) : std::string();
     runBatchExport(call, claimType);

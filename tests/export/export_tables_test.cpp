@@ -477,8 +477,9 @@ TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
   EXPECT_TRUE(run.ui.promptsOf("save").empty());  // no file dialog
   EXPECT_TRUE(run.ui.promptsOf("yesno").empty());  // a new table asks nothing
 
-  // The table exists now: the run asks before adding to it; No adds
-  // nothing, Yes adds the rows with keys continuing.
+  // The table exists now: the run asks before writing to it; No writes
+  // nothing, Yes replaces its rows (keys from 1 again), so no claim is
+  // there twice.
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
     run.ui.answerChoice(static_cast<int>(at - sources.begin()));
@@ -490,7 +491,7 @@ TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
     EXPECT_EQ(run.ui.promptsOf("yesno").back().text, "qvexport:picked.t already exists. Overwrite it?");
   }
   EXPECT_EQ(rows("SELECT MAX(SQLRECID), COUNT(*) FROM PICKEDT"),
-            (std::vector<std::vector<std::string>>{{"RECID000004", "4"}}));
+            (std::vector<std::vector<std::string>>{{"RECID000002", "2"}}));
 
   run.request.functionCode = ViewerOutputMode::Export;
   run.request.request.destination = "qvexport:listed";

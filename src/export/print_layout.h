@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "export/export_map.h"
-#include "export/field_catalogue.h"
+#include "export/fields/export_map.h"
+#include "export/fields/field_catalogue.h"
 #include "x12/segment_table.h"
 
 namespace qv::exporting {

@@ -11,7 +11,7 @@
 
 #include "base/state.h"
 #include "export/export_engine.h"
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 #include "listings/listing_fixture.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"

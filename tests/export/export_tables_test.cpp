@@ -2,7 +2,7 @@
 // through the DBF layer, and ODBC tables written into a SQLite data source.
 // Expected names, widths and values are written from the fixtures and the
 // field catalogues by hand.
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "export/export_engine.h"
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 #include "x12/delimiters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"

@@ -8,9 +8,9 @@
 
 #include "app/screens/register_screens.h"
 #include "export/export_engine.h"
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 #include "export/field_selection.h"
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 #include "listings/common/report_formatter.h"
 
 namespace qvtest {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 #include "export/field_selection.h"
 #include "export/registries_scope.h"
 #include "export/screens/export_screens.h"

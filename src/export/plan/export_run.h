@@ -1,17 +1,18 @@
-// One export run as its writers see it: the request, the options and
-// settings read at its start, the output and the texts it collects.
+// One export run, planned: the request, and what was read and decided once
+// at its start (the options, the v7.ini settings, the separator, the header,
+// the output, whether an ODBC table's rows are replaced), with the texts
+// the run collects as it writes. The engine makes the plan; every writer
+// reads its options from here and nowhere else.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "export/export_options.h"
-#include "export/export_request.h"
-#include "export/export_values.h"
+#include "export/plan/export_options.h"
+#include "export/plan/export_request.h"
 
 namespace qv::exporting {
 
@@ -30,7 +31,7 @@ struct CutValues {
 };
 
 struct ExportRun {
-  const ExportRequest& request;
+  const ExportRequest& request;  // its field list reloaded when MAP= named a map
   ExportOptions options;
   ExportSettings settings;
   std::string separator = ",";
@@ -51,46 +52,11 @@ struct ExportRun {
   CutValues cuts{};
 
   bool header() const { return headerFlag.starts_with("HO"); }
+  ExportSetType type() const { return exportSetTypeOf(request.setType); }
 };
 
 // How long an 835 CSV run's trace may grow before it is written out and
 // collection stops: the run traces every field of every claim.
 inline constexpr std::size_t kTraceLimit = 1000000;
-
-// The time of day as the trace stamps its lines ("14:05:09").
-std::string traceClock();
-
-// The output file of a writer: created empty or appended to, written record
-// by record through one open stream, closed once.
-class ExportFile {
- public:
-  enum class Mode { Create, Append };
-  // False (and the user told) when the file cannot be opened.
-  bool open(const std::filesystem::path& path, Mode mode);
-  void write(std::string_view bytes) { stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
-  // False (and the user told) when a write failed.
-  bool close();
-
- private:
-  std::filesystem::path path_;
-  std::ofstream stream_;
-};
-
-// The writers. Each returns false when it wrote no file.
-bool writeCsv(ExportRun& run, ExportValues& values);
-bool writeXml(ExportRun& run, ExportValues& values);
-bool writeCompactXml(ExportRun& run, ExportValues& values);
-bool writeDbf(ExportRun& run, ExportValues& values);
-bool writeFlatCsv(ExportRun& run);
-bool writeFlatDbf(ExportRun& run);
-bool writeFlatXml(ExportRun& run);
-bool writeOdbc(ExportRun& run, ExportValues& values);
-
-// The run text's lines of a written output: " File Type = " and
-// " Claim Count = ".
-std::string fileTypeLines(const ExportRun& run, std::size_t units);
-
-// The meter moved to unit of count.
-void moveMeter(std::size_t done, std::size_t count);
 
 }  // namespace qv::exporting

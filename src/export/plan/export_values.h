@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "claims/user_fields.h"
-#include "export/export_request.h"
+#include "export/plan/export_request.h"
 #include "remits/remit_fields.h"
 
 namespace qv::exporting {

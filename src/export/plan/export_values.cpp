@@ -1,4 +1,4 @@
-#include "export/export_values.h"
+#include "export/plan/export_values.h"
 
 #include <algorithm>
 #include <optional>

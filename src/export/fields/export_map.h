@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 
 namespace qv::exporting {
 

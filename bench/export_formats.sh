@@ -21,5 +21,5 @@ for type in CSV XML DBF ODBC; do
   peak=$(grep 'Maximum resident' time.txt | sed 's/.*: //')
   echo "$type: $(cat run.txt) wall ${secs}s floor ${f}s ratio $(echo "$secs $f" | awk '{ printf "%.1f", $1/$2 }') peak $((peak / 1024)) MB"
 done
-ls -la "$work" | grep -v odbc.ini
+ls -la "$work" | grep "out\.\|bench\.db"
 rm -rf "$work"

@@ -2,14 +2,12 @@
 // service line), the values cleaned by where they come from and quoted
 // where a reader needs it, every line written as soon as it is finished.
 #include <algorithm>
-#include <future>
 #include <memory>
-#include <thread>
 
-#include "base/progress_meter.h"
 #include "export/plan/export_values.h"
 #include "export/writers/export_trace.h"
 #include "export/writers/export_writer.h"
+#include "export/writers/parallel_units.h"
 #include "export/writers/value_text.h"
 #include "platform/files/files.h"
 #include "remits/claim_filter.h"
@@ -81,46 +79,6 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
   return records;
 }
 
-// PERF: an 837 claim's values are independent of every other claim's, and
-// its getters only read the shared table, so blocks of claims are rendered
-// by several threads, each with its own values (and caches), and written
-// in file order by this one. The meter moves between rounds.
-void writeClaimLinesInParallel(ExportRun& run, const ExportValues& values, ExportFile& out, std::size_t units,
-                               std::size_t limit) {
-  // One thread per core, at most eight: each holds its own caches and one
-  // block's text (a few hundred kilobytes), so memory does not grow with
-  // the file; past eight the rounds' serial writing and joining dominate.
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  // Blocks of 128 claims, larger on a big file (fewer rounds, each starting
-  // its threads) while the meter still moves some 50 times; a round of
-  // eight small blocks still leaves a file of a few thousand claims some
-  // meter steps.
-  const std::size_t block = std::clamp<std::size_t>(units / (threads * 50), 128, 1024);
-  std::vector<std::unique_ptr<ExportValues>> workers;
-  for (std::size_t t = 0; t < threads; ++t) workers.push_back(values.worker());
-  std::vector<std::string> texts(threads);
-  for (std::size_t first = 1; first <= units; first += block * threads) {
-    std::vector<std::future<std::size_t>> done;
-    for (std::size_t t = 0; t < threads; ++t) {
-      const std::size_t from = first + t * block;
-      if (from > units) break;
-      const std::size_t to = std::min(units, from + block - 1);
-      texts[t].clear();
-      done.push_back(std::async(std::launch::async, [&, t, from, to] {
-        return renderClaimLines(run, *workers[t], from, to, limit, texts[t]);
-      }));
-    }
-    for (std::size_t t = 0; t < done.size(); ++t) {
-      run.recordsWritten += done[t].get();
-      out.write(texts[t]);
-    }
-    // A round ends at no percent step of its own (moveMeter would rarely
-    // move): the meter is set after every round, a few hundred at most.
-    setProgressMeter(100.0 * static_cast<double>(std::min(units, first + block * threads - 1)) /
-                     static_cast<double>(units));
-  }
-}
-
 class CsvWriter : public ExportWriter {
  public:
   bool write(ExportRun& run) override {
@@ -129,7 +87,12 @@ class CsvWriter : public ExportWriter {
     if (!open(run)) return false;
     const std::size_t units = values.unitCount();
     if (type_ == ExportSetType::Claims837) {
-      writeClaimLinesInParallel(run, values, out_, units, limit_);
+      renderUnitsInParallel(
+          run, values, units,
+          [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
+            return renderClaimLines(run, worker, from, to, limit_, text);
+          },
+          [&](const std::string& text) { out_.write(text); });
     } else {
       RemitCsvTrace trace(run, type_ == ExportSetType::Remittances835);
       trace.runStarted(units);

@@ -5,6 +5,7 @@
 
 #include "export/plan/export_values.h"
 #include "export/writers/export_writer.h"
+#include "export/writers/parallel_units.h"
 #include "export/writers/value_text.h"
 #include "platform/files/files.h"
 
@@ -54,35 +55,58 @@ std::string fieldElement(ExportSetType type, const std::string& name, FieldValue
   return {};
 }
 
+// The <CLAIM> elements of units [first, last], one per record.
+std::size_t renderClaims(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
+                         std::string& text) {
+  const ExportSetType type = values.type();
+  const ExportMap& fields = run.request.fields;
+  const bool dropEmpty = run.settings.switches.on(ExportSwitch::XmlDropEmptyFields);
+  std::size_t written = 0;
+  for (std::size_t unit = first; unit <= last; ++unit) {
+    const std::size_t records = values.recordCount(unit);
+    for (std::size_t r = 1; r <= records; ++r) {
+      text += "<CLAIM>";
+      text += kCrLf;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].empty()) {
+          if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
+          break;                                            // 277, 271, 835: it ends the list
+        }
+        text += fieldElement(type, fields[i], values.value(unit, r, i), dropEmpty);
+      }
+      text += "</CLAIM>";
+      text += kCrLf;
+      ++written;
+    }
+  }
+  return written;
+}
+
 class XmlWriter : public ExportWriter {
  public:
   bool write(ExportRun& run) override {
     ExportValues values(run.request);
     const ExportSetType type = values.type();
-    const ExportMap& fields = run.request.fields;
     ExportFile out;
     const bool append = type == ExportSetType::Eligibility271 && run.options.mergeFile && reopenEnvelope(run.output);
     if (!out.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
     if (!append) out.write(xmlDeclaration(run.settings.xmlEncoding));
-    const bool dropEmpty = run.settings.switches.on(ExportSwitch::XmlDropEmptyFields);
     const std::size_t units = values.unitCount();
-    std::string record;
-    for (std::size_t unit = 1; unit <= units; ++unit) {
-      const std::size_t records = values.recordCount(unit);
-      for (std::size_t r = 1; r <= records; ++r) {
-        record = std::string("<CLAIM>") + kCrLf;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-          if (fields[i].empty()) {
-            if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
-            break;                                            // 277, 271, 835: it ends the list
-          }
-          record += fieldElement(type, fields[i], values.value(unit, r, i), dropEmpty);
-        }
-        record += std::string("</CLAIM>") + kCrLf;
+    if (type == ExportSetType::Claims837) {
+      renderUnitsInParallel(
+          run, values, units,
+          [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
+            return renderClaims(run, worker, from, to, text);
+          },
+          [&](const std::string& text) { out.write(text); });
+    } else {
+      std::string record;
+      for (std::size_t unit = 1; unit <= units; ++unit) {
+        record.clear();
+        run.recordsWritten += renderClaims(run, values, unit, unit, record);
         out.write(record);
-        ++run.recordsWritten;
+        moveMeter(unit, units);
       }
-      moveMeter(unit, units);
     }
     out.write("</EXPORTDATA>");
     if (!out.close()) return false;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 #include "fuzz_support.h"
 
 namespace {

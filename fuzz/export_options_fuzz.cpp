@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/export_options.h"
+#include "export/plan/export_options.h"
 #include "fuzz_support.h"
 #include "remits/claim_filter.h"
 

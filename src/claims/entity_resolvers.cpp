@@ -132,6 +132,7 @@ constexpr EntityEnding kEndings[] = {
     {"DOB", seg("DMG"), 2},
     {"SEX", seg("DMG"), 3},
     {"MSTATUS", seg("DMG"), 4},
+    {"STATUS", seg("DMG"), 4},
     {"ACCOUNTID", seg("REF", "FY"), 2},
     {"SSN", seg("REF", "SY"), 2},
 };
@@ -281,6 +282,10 @@ struct FamilyAsk {
   const EntityEnding* ending = nullptr;   // Ending
 };
 
+bool onlyDigits(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 FamilyAsk familyAskOf(ClaimFieldGroup group, std::string_view name) {
   FamilyAsk ask;
   ask.group = group;
@@ -303,11 +308,19 @@ FamilyAsk familyAskOf(ClaimFieldGroup group, std::string_view name) {
       ask.reference = ref;
       return ask;
     }
-  // The longest ending the rest begins with: callers may add a number
-  // (BILLINGPROVIDERIDTYPE1) to a name that has none.
-  if (ending.empty()) return ask;
-  for (const EntityEnding* e : endingsByLetter()[static_cast<unsigned char>(ending.front())])
-    if (ending.starts_with(e->ending) && (ask.ending == nullptr || e->ending.size() > ask.ending->ending.size()))
+  // The ending the rest is, whole: callers may add a number
+  // (BILLINGPROVIDERIDTYPE1) to a name that has none, nothing else. A
+  // longer word that merely begins with an ending is another field
+  // (SUBSTATUS is no SUBST).
+  std::string rest(ending);
+  // The subscriber's "ID Code" is the member id itself (NM109), the field
+  // the parser maps call SUBID; other entities' ID codes are the qualifier.
+  if (family->prefix == "SUB" && rest.starts_with("IDCODE") && onlyDigits(std::string_view(rest).substr(6)))
+    rest.replace(0, 6, "ID");
+  if (rest.empty()) return ask;
+  for (const EntityEnding* e : endingsByLetter()[static_cast<unsigned char>(rest.front())])
+    if (rest.starts_with(e->ending) && onlyDigits(std::string_view(rest).substr(e->ending.size())) &&
+        (ask.ending == nullptr || e->ending.size() > ask.ending->ending.size()))
       ask.ending = e;
   if (ask.ending) ask.kind = FamilyAsk::Kind::Ending;
   return ask;

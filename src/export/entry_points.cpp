@@ -1,6 +1,6 @@
 #include "export/entry_points.h"
 
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 
 #include <filesystem>
 

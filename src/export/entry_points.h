@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "export/export_engine.h"
-#include "export/export_map.h"
-#include "export/export_options.h"
-#include "export/field_catalogue.h"
+#include "export/fields/export_map.h"
+#include "export/plan/export_options.h"
+#include "export/fields/field_catalogue.h"
 #include "export/field_selection.h"
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 #include "export/print_layout.h"
 
 namespace qv::exporting {

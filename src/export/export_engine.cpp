@@ -3,24 +3,26 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <memory>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
 
 #include "base/progress_meter.h"
 #include "base/state.h"
-#include "export/export_map.h"
-#include "export/export_run.h"
-#include "export/export_tables.h"
-#include "export/export_values.h"
+#include "export/fields/export_map.h"
+#include "export/plan/export_run.h"
+#include "export/writers/export_trace.h"
+#include "export/writers/export_writer.h"
+#include "export/writers/odbc_destination.h"
+#include "export/writers/value_text.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 #include "platform/odbc/connection_string.h"
 
 namespace qv::exporting {
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 // The log's date and time, in their fixed formats.
 std::string clockText(const char* format) {
@@ -121,90 +123,17 @@ class MetersScope {
   int saved_;
 };
 
-// Which writer a type and format go to; Nothing for those without one.
-enum class Writer { Csv, Xml, CompactXml, FlatCsv, FlatXml, Dbf, FlatDbf, Odbc, Nothing };
-
-Writer writerOf(ExportSetType type, ExportFormat format, const ExportOptions& options) {
-  const bool remitOrStatus = type != ExportSetType::Claims837;
-  const bool flat = options.flat;
-  switch (format) {
-    case ExportFormat::Csv:
-      // An 835 with SL keeps its service-line rows.
-      if (flat && type == ExportSetType::Remittances835 && options.serviceLines) return Writer::Csv;
-      if (flat) return remitOrStatus ? Writer::FlatCsv : Writer::Nothing;  // the 837 has no flat layout
-      return Writer::Csv;
-    case ExportFormat::Xml:
-      if (flat) return remitOrStatus ? Writer::FlatXml : Writer::Nothing;
-      return Writer::Xml;
-    case ExportFormat::CompactXml: return type == ExportSetType::Claims837 ? Writer::CompactXml : Writer::Nothing;
-    case ExportFormat::Dbf: return flat && remitOrStatus ? Writer::FlatDbf : Writer::Dbf;
-    case ExportFormat::Odbc: return Writer::Odbc;
-    default: return Writer::Nothing;
-  }
-}
-
 ExportWorkRunner& workRunner() {
   static ExportWorkRunner runner;
   return runner;
 }
 
-bool dispatch(ExportRun& run, Writer writer) {
-  switch (writer) {
-    case Writer::Csv: {
-      ExportValues values(run.request);
-      return writeCsv(run, values);
-    }
-    case Writer::Xml: {
-      ExportValues values(run.request);
-      return writeXml(run, values);
-    }
-    case Writer::CompactXml: {
-      ExportValues values(run.request);
-      return writeCompactXml(run, values);
-    }
-    case Writer::FlatCsv: return writeFlatCsv(run);
-    case Writer::FlatXml: return writeFlatXml(run);
-    case Writer::Dbf: {
-      ExportValues values(run.request);
-      return writeDbf(run, values);
-    }
-    case Writer::FlatDbf: return writeFlatDbf(run);
-    case Writer::Odbc: {
-      ExportValues values(run.request);
-      return writeOdbc(run, values);
-    }
-    case Writer::Nothing: break;
-  }
-  ui().alert("This export format writes no file for a " + run.request.setType + " set.");
-  return false;
-}
-
 }  // namespace
-
-std::string traceClock() { return logClock(); }
 
 SegmentTable firstRows(const SegmentTable& table, std::size_t n) {
   SegmentTable part = table.emptyCopy();
   for (std::size_t k = 1; k <= std::min(n, table.rowCount()); ++k) part.appendPackedRow(table.packedRow(k));
   return part;
-}
-
-std::string csvCleaned(std::string value) {
-  for (char& c : value)
-    if (c == ',') c = ' ';
-  return value;
-}
-
-std::string xmlCleaned(std::string value) {
-  for (char& c : value) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || u < 0x20 || u == 0x7f) c = ' ';
-  }
-  return value;
-}
-
-std::string xmlDeclaration(const std::string& encoding) {
-  return "<?xml version=\"1.0\"  encoding=\"" + encoding + "\"?>" + kCrLf + "<EXPORTDATA>" + kCrLf;
 }
 
 std::string exportSeparator(const std::filesystem::path& folder) {
@@ -215,25 +144,55 @@ std::string exportSeparator(const std::filesystem::path& folder) {
   return text;
 }
 
-ExportOutcome runExport(const ExportRequest& request) {
-  ExportOutcome outcome;
-  const std::filesystem::path& folder = request.folder;
-  const std::filesystem::path tempLog = folder / kTempLog;
-  ExportRun run{request, {}, {}, ",", request.headerFlag, {}, readIfExists(tempLog), {}, 0};
+namespace {
 
-  // Switches by the billing-provider names, the extension and separator.
+std::atomic<std::size_t>& outputsWritten() {
+  static std::atomic<std::size_t> count{0};
+  return count;
+}
+std::atomic<std::size_t>& runsStarted() {
+  static std::atomic<std::size_t> count{0};
+  return count;
+}
+
+// A run that ends before writing, the user told why; a batch run then
+// fails.
+ExportOutcome refusedRun(const ExportRequest& request, const std::string& why) {
+  ui().alert(why);
+  if (request.batch()) markRunFailed(1);
+  return {};
+}
+
+}  // namespace
+
+std::size_t exportOutputsWritten() { return outputsWritten().load(); }
+std::size_t exportRunsStarted() { return runsStarted().load(); }
+
+namespace {
+
+// The run's start: its run text so far, the switches, the settings and the
+// trace's beginning.
+void startRun(ExportRun& run) {
+  const ExportRequest& request = run.request;
+  const std::filesystem::path& folder = request.folder;
+  run.runText = readIfExists(folder / kTempLog);
+  // Switches by the billing-provider names, the separator.
   ExportSwitches switches;
   if (request.table) switches = billingProviderSwitches(countBillingProviderNames(*request.table));
-  const std::string extension = extensionOf(request.format);
   if (request.format == ExportFormat::Csv) run.separator = exportSeparator(folder);
-
-  const std::filesystem::path settingsFile = findIgnoringCase(folder, kSettingsFile);
-  run.settings = readExportSettings(readIfExists(settingsFile), switches);
+  run.settings = readExportSettings(readIfExists(findIgnoringCase(folder, kSettingsFile)), switches);
   if (run.settings.switches.on(ExportSwitch::DebugOn)) run.trace = traceHeader(request);
   // An 837 ODBC run carries on the trace of the runs before it.
-  if (request.format == ExportFormat::Odbc && exportSetTypeOf(request.setType) == ExportSetType::Claims837)
+  if (request.format == ExportFormat::Odbc && run.type() == ExportSetType::Claims837)
     run.trace = isRegularFile(folder / kDebugLog) ? readIfExists(folder / kDebugLog) : traceHeader(request);
+}
 
+// The output: slots 3 and 5 of a batch request (with its options read),
+// the data source and table of an interactive ODBC run, else the file the
+// user picks; options MN and MF then name it anew.
+void nameOutput(ExportRun& run) {
+  const ExportRequest& request = run.request;
+  const std::string extension = extensionOf(request.format);
   if (request.batch()) {
     run.output = batchOutput(request.request, extension);
     run.options = scanExportOptions(request.request.options);
@@ -246,68 +205,112 @@ ExportOutcome runExport(const ExportRequest& request) {
         ui().pickSaveFile("Export to File", request.startFolder.string(), "export." + extension, "");
     run.output = picked.empty() ? std::filesystem::path() : resolveUserPath(picked);
   }
-  ExportRequest reloaded = request;
-  if (request.batch() && !run.options.mapFile.empty() && isRegularFile(resolveUserPath(run.options.mapFile))) {
-    FieldCatalogue current;
-    for (const std::string& name : request.fields) current.push_back({name, name});
-    reloaded.fields = loadExportMap({request.setType, "", false, &current,
-                                     resolveUserPath(run.options.mapFile).string(), folder, {}});
-  }
-  if (run.options.mergeName && !trimBlanks(request.request.destination).empty())
-    run.output = resolveUserPath(std::string(trimBlanks(request.request.slot3)) + "/" +
-                               std::string(trimBlanks(request.request.destination)));
-  if (run.options.mergeFile && !trimBlanks(request.request.slot3).empty())
-    run.output = resolveUserPath(std::string(trimBlanks(request.request.slot3)));
+  const std::string slot3(trimBlanks(request.request.slot3));
+  const std::string slot5(trimBlanks(request.request.destination));
+  if (run.options.mergeName && !slot5.empty()) run.output = resolveUserPath(slot3 + "/" + slot5);
+  if (run.options.mergeFile && !slot3.empty()) run.output = resolveUserPath(slot3);
+}
 
-  bool go = !run.output.empty();
-  // An ODBC output exists when its data source holds the table; the rows
-  // are then added to it (keys continuing from the highest held).
-  const bool outputExists =
-      request.format == ExportFormat::Odbc
-          ? go && odbcTableExists(run.output.filename().string(), request.setType == "837")
-          : isRegularFile(run.output);
-  if (go && !request.batch() && !run.options.mergeFile && outputExists)
-    go = ui().askYesNo("Overwite File?", run.output.string() + " already exists. Overwrite it?", false);
+// MAP= of a batch run naming a map file that exists: the field list is
+// read from it. False when it holds a name that cannot head a column.
+bool reloadFieldList(ExportRun& run, ExportRequest& planned) {
+  const std::filesystem::path mapFile = resolveUserPath(run.options.mapFile);
+  if (!planned.batch() || run.options.mapFile.empty() || !isRegularFile(mapFile)) return true;
+  FieldCatalogue current;
+  for (const std::string& name : planned.fields) current.push_back({name, name});
+  planned.fields = loadExportMap({planned.setType, "", false, &current, mapFile.string(), planned.folder, {}});
+  return unusableFieldName(planned.fields).empty();
+}
 
+// Whether the run may write its output: it has one, and an interactive
+// run replaces one that exists only when the user says so (an ODBC
+// table's rows are then replaced).
+bool mayWrite(ExportRun& run) {
+  const ExportRequest& request = run.request;
+  if (run.output.empty()) return false;
+  // An ODBC output exists when its data source holds the table.
+  const bool exists = request.format == ExportFormat::Odbc
+                          ? odbcTableExists(run.output.filename().string(), request.setType == "837")
+                          : isRegularFile(run.output);
+  if (request.batch() || run.options.mergeFile || !exists) return true;
+  const bool yes = ui().askYesNo("Overwite File?", run.output.string() + " already exists. Overwrite it?", false);
+  run.replaceRows = yes && request.format == ExportFormat::Odbc;
+  return yes;
+}
+
+// The writing, through the work runner when one is set: the meter open,
+// the writer of the type, format and options.
+bool writeOutput(ExportRun& run) {
   bool written = false;
-  if (go && request.table) {
-    ExportRun writerRun{reloaded, run.options, run.settings, run.separator, run.headerFlag, run.output,
-                        std::move(run.runText), std::move(run.trace), 0};
-    auto write = [&] {
-      MetersScope meters(run.options.metersOff);
-      const ProgressMeter meter = openProgressMeter(0, "Exporting " + request.setType, "Please Stand By..");
-      const Writer writer = writerOf(exportSetTypeOf(request.setType), request.format, run.options);
-      if (exportSetTypeOf(request.setType) == ExportSetType::Other) {
-        ui().alert("Transaction type " + request.setType + " cannot be exported.");
-      } else {
-        written = dispatch(writerRun, writer);
-      }
-      setProgressStatus("");
-      closeProgressMeter(meter);
-    };
-    if (workRunner())
-      workRunner()(write);
-    else
-      write();
-    // The run ends here, the logs as they were before it.
-    if (writerRun.endsWithoutLogs) return outcome;
-    run.runText = std::move(writerRun.runText);
-    run.output = writerRun.output;  // the DBF writer may have prefixed the name
-    run.trace = std::move(writerRun.trace);
-    outcome.recordsWritten = writerRun.recordsWritten;
-  }
+  auto write = [&] {
+    MetersScope meters(run.options.metersOff);
+    const ProgressMeter meter = openProgressMeter(0, "Exporting " + run.request.setType, "Please Stand By..");
+    if (run.type() == ExportSetType::Other) {
+      ui().alert("Transaction type " + run.request.setType + " cannot be exported.");
+    } else if (const std::unique_ptr<ExportWriter> writer = exportWriterFor(run)) {
+      written = writer->write(run);
+    } else {
+      ui().alert("This export format writes no file for a " + run.request.setType + " set.");
+    }
+    setProgressStatus("");
+    closeProgressMeter(meter);
+  };
+  if (workRunner())
+    workRunner()(write);
+  else
+    write();
+  return written;
+}
 
-  run.runText += " File Loaded " + request.x12File.string() + kCrLf;
-  // A writer that wrote nothing names no file as created; a run the user
-  // stopped (no name, or No to replacing) still logs the name it had.
-  if (written || !go) run.runText += " File Created " + run.output.string() + kCrLf;
-  if (!trimBlanks(run.runText).empty()) writeWhole(tempLog, run.runText);
+// The run's end: "temp.log" and v7debug.log. A writer that wrote nothing
+// names no file as created; a run the user stopped (no name, or No to
+// replacing) still logs the name it had.
+void endRun(ExportRun& run, bool written, bool went) {
+  run.runText += " File Loaded " + run.request.x12File.string() + kCrLf;
+  if (written || !went) run.runText += " File Created " + run.output.string() + kCrLf;
+  if (!trimBlanks(run.runText).empty()) writeWhole(run.request.folder / kTempLog, run.runText);
   if (run.trace.size() > 10) {
     run.trace += "Ended   " + logDate() + "  " + logClock() + kCrLf + kCrLf;
-    writeWhole(folder / kDebugLog, run.trace);
+    writeWhole(run.request.folder / kDebugLog, run.trace);
   }
+}
+
+}  // namespace
+
+ExportOutcome runExport(const ExportRequest& request) {
+  ++runsStarted();
+  // A name that cannot head a column is refused before anything is asked
+  // or written: it would give a CSV header wider than its rows and XML
+  // that no reader takes.
+  if (const std::string bad = unusableFieldName(request.fields); !bad.empty())
+    return refusedRun(request, unusableFieldNameMessage(bad));
+  ExportRequest planned = request;  // its field list reloaded when MAP= names a map
+  ExportRun run{planned, {}, {}, ",", request.headerFlag, {}, {}, {}, 0};
+  startRun(run);
+  nameOutput(run);
+  if (!reloadFieldList(run, planned))
+    return refusedRun(request, unusableFieldNameMessage(unusableFieldName(planned.fields)));
+  const bool go = mayWrite(run);
+  const bool written = go && request.table && writeOutput(run);
+  ExportOutcome outcome;
+  // The run ends here, the logs as they were before it.
+  if (run.endsWithoutLogs) {
+    if (request.batch()) markRunFailed(1);
+    return outcome;
+  }
+  outcome.recordsWritten = run.recordsWritten;
+  // Values cut to a column are in the run text; the user of an
+  // interactive run is told too, at its end.
+  if (written && !request.batch() && run.cuts.count > 0) ui().alert(run.cuts.message(run.output));
+  endRun(run, written, go);
   outcome.written = written;
-  if (written) outcome.output = run.output;
+  if (written) {
+    outcome.output = run.output;
+    ++outputsWritten();
+  } else if (request.batch()) {
+    // A batch run that wrote nothing fails; the writer or the naming said why.
+    markRunFailed(1);
+  }
   return outcome;
 }
 

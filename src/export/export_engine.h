@@ -1,6 +1,10 @@
 // The export engine: one run turns the claim units of one loaded 837, 835,
-// 277 or 271 into one output (CSV, XML, compact XML; the flat layouts with
-// option FL), one record per claim unit, with the values of the field list.
+// 277 or 271 into one output (CSV, XML, compact XML, DBF, ODBC; the flat
+// layouts with option FL), one record per claim unit, with the values of
+// the field list. It plans the run once (export/plan/export_run.h: the
+// options, the settings, the output, the questions answered), hands it to
+// the writer of its form (export/writers/export_writer.h) and keeps the
+// logs.
 //
 //   ExportRequest request{...};       // format, table, fields, folder
 //   ExportOutcome o = runExport(request);
@@ -17,10 +21,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "export/export_options.h"
-#include "export/export_request.h"
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
+#include "export/plan/export_options.h"
+#include "export/plan/export_request.h"
+#include "export/writers/export_trace.h"  // kDebugLog
+#include "export/writers/flat_layout.h"
+#include "export/writers/value_text.h"
 
 namespace qv::exporting {
 
@@ -31,6 +39,11 @@ struct ExportOutcome {
   bool written = false;
 };
 ExportOutcome runExport(const ExportRequest& request);
+// How many runs this process has started, and how many outputs they
+// wrote: a batch request compares them before and after to find that no
+// export ran (a run that writes nothing says why itself).
+std::size_t exportRunsStarted();
+std::size_t exportOutputsWritten();
 
 // How a run does its writing, once its questions (output name, replacing a
 // file, the ODBC destination) are answered: in place unless a runner is
@@ -44,7 +57,6 @@ void setExportWorkRunner(ExportWorkRunner runner);
 // The run text's and debug trace's file names.
 inline constexpr const char* kTempLog = "temp.log";
 inline constexpr const char* kExportLog = "export.log";
-inline constexpr const char* kDebugLog = "v7debug.log";
 inline constexpr const char* kMapLog = "v7map.log";
 inline constexpr const char* kSeparatorFile = "separate.dat";
 inline constexpr const char* kSettingsFile = "v7.ini";
@@ -59,27 +71,7 @@ void endExportLog(const std::string& productCode, const std::filesystem::path& f
 // separate.dat in the folder (its trailing CR and LF dropped).
 std::string exportSeparator(const std::filesystem::path& folder);
 
-// The cleanings of values: CSV turns commas into blanks; XML turns "&",
-// "<", ">", a double quote, "*" and control bytes into blanks.
-std::string csvCleaned(std::string value);
-std::string xmlCleaned(std::string value);
-
-// The name of the n-th column of an exported DBF table: "F_" and n in
-// six digits (F_000001).
-std::string dbfExportFieldName(std::size_t n);
-
 // A table of the first n rows of another, over the same buffer.
 SegmentTable firstRows(const SegmentTable& table, std::size_t n);
-
-// The fill step of the flat XML record, written before the payee name, the
-// patient and insured names, MIA, MOA and the claim and service REFs: after
-// the payee's NM1*TT the empty elements (each ended by CR LF) of catalogue
-// rows 31 to 52, after an MOA those of rows 36 to 52, after any other
-// segment nothing. Rows without a name give no element.
-enum class FlatFillAfter { Other, PayeeTt, Moa };
-std::string flatXmlFill(const FieldCatalogue& catalogue, FlatFillAfter previous);
-
-// The XML declaration and envelope opening, each ended by CR LF.
-std::string xmlDeclaration(const std::string& encoding);
 
 }  // namespace qv::exporting

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "base/not_available.h"
+#include "base/state.h"
 #include "export/export_engine.h"
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 #include "export/print_layout.h"
 #include "listings/common/report_formatter.h"
 #include "listings/remits/remit_detail.h"
@@ -41,8 +42,15 @@ CatalogueRequest catalogueRequestOf(const FieldSelectionCall& call, const std::s
 }
 
 ExportMap loadSelection(const FieldSelection& state, bool forceDefault) {
-  return loadExportMap({state.call.setType, state.claimType, forceDefault, &state.catalogue, "",
-                        mapFolderOf(state.call), {}});
+  ExportMap map = loadExportMap({state.call.setType, state.claimType, forceDefault, &state.catalogue, "",
+                                 mapFolderOf(state.call), {}});
+  // The 835's default map is its whole catalogue, thousands of fields: a
+  // printed listing without a map of its own starts from the fields the
+  // remittance listing shows.
+  if (state.call.mode == FieldSelectionMode::PrintLayout && state.call.setType == "835" &&
+      map == defaultExportMap("835", "", &state.catalogue))
+    return remittanceListingFields();
+  return map;
 }
 
 // The 109 path: no dialog, the full catalogue, the format from the
@@ -74,48 +82,6 @@ std::string exportTitle(listings::FormatChoice choice, ExportFormat* format) {
 }
 
 }  // namespace
-
-std::string exportFormatLetter(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::Csv: return "A";
-    case ExportFormat::Xml: return "B";
-    case ExportFormat::Dbf: return "C";
-    case ExportFormat::Odbc: return "D";
-    case ExportFormat::X835: return "E";
-    case ExportFormat::CompactXml: return "ZZB";
-    case ExportFormat::Nothing: return "F";
-    case ExportFormat::None: break;
-  }
-  return {};
-}
-
-ExportFormat exportFormatOfLetter(std::string_view letter) {
-  if (letter.starts_with("ZZB")) return ExportFormat::CompactXml;
-  if (letter.starts_with("A")) return ExportFormat::Csv;
-  if (letter.starts_with("B")) return ExportFormat::Xml;
-  if (letter.starts_with("C")) return ExportFormat::Dbf;
-  if (letter.starts_with("D")) return ExportFormat::Odbc;
-  if (letter.starts_with("E")) return ExportFormat::X835;
-  if (letter.starts_with("F")) return ExportFormat::Nothing;
-  return ExportFormat::None;
-}
-
-ExportSetType exportSetTypeOf(std::string_view setType) {
-  if (setType.starts_with("837")) return ExportSetType::Claims837;
-  if (setType.starts_with("277")) return ExportSetType::Statuses277;
-  if (setType.starts_with("271")) return ExportSetType::Eligibility271;
-  if (setType.starts_with("835")) return ExportSetType::Remittances835;
-  return ExportSetType::Other;
-}
-
-ExportFormat exportFormatOfRequestType(std::string_view type) {
-  if (type.starts_with("CSV")) return ExportFormat::Csv;
-  if (type.starts_with("XML")) return ExportFormat::Xml;
-  if (type.starts_with("DBF")) return ExportFormat::Dbf;
-  if (type.starts_with("ODBC")) return ExportFormat::Odbc;
-  if (type.starts_with("835")) return ExportFormat::X835;
-  return ExportFormat::None;
-}
 
 std::string selectionLine(const FieldCatalogue& catalogue, const ExportMap& selection, std::size_t index) {
   if (index >= selection.size()) return {};
@@ -186,7 +152,12 @@ std::optional<FieldSelection> prepareFieldSelection(const FieldSelectionCall& ca
 
 FieldSelectionOpening openFieldSelection(const FieldSelectionCall& call) {
   if (call.functionCode == ViewerOutputMode::Export) {
-    if (!call.table || !tableHoldsClaims(*call.table)) return FieldSelectionOpening::NoClaims;
+    if (!call.table || !tableHoldsClaims(*call.table)) {
+      // A batch run is told, and fails: nothing would be written.
+      ui().alert(call.file.string() + " holds no claims. Nothing was exported.");
+      markRunFailed(1);
+      return FieldSelectionOpening::NoClaims;
+    }
     const std::string claimType =
         call.setType == "837" ? claimTypeOfFirstClaim(*call.table, call.claimStarts) : std::string();
     runBatchExport(call, claimType);

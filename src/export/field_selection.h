@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "base/parse_request.h"
-#include "export/export_map.h"
-#include "export/export_request.h"
-#include "export/field_catalogue.h"
+#include "export/fields/export_map.h"
+#include "export/plan/export_request.h"
+#include "export/fields/field_catalogue.h"
 #include "export/print_layout.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"

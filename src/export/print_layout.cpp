@@ -42,15 +42,18 @@ std::vector<LaidOutField> fieldsOf(const PrintLayoutSource& source) {
   return fields;
 }
 
-// Lines of laid-out texts, a new line at every change of kind.
+// Lines of laid-out texts, a new line at every change of kind and
+// wherever the next field would pass the layout's width: a long selection
+// goes on over several lines printed at a readable size, a field wider
+// than the page is cut to it.
 class KindLines {
  public:
   explicit KindLines(std::vector<std::string>& out) : out_(out) {}
   void add(FieldKind kind, const std::string& text) {
-    if (started_ && kind != kind_) flush();
+    if (started_ && (kind != kind_ || line_.size() + text.size() > kPrintLayoutWidth)) flush();
     kind_ = kind;
     started_ = true;
-    line_ += text;
+    line_ += text.substr(0, kPrintLayoutWidth);
   }
   void flush() {
     if (started_) out_.push_back(line_);
@@ -181,7 +184,12 @@ PrintLayoutPages buildPrintLayout(const PrintLayoutSource& source) {
 }
 
 std::vector<std::string> printLayoutPage(const PrintLayoutSource& source, PrintLayoutPage page) {
-  if (source.setType != "835") ui().alert(kLayoutsFor835OnlyText);
+  // Another set has no layout: the user is told, and nothing is asked or
+  // printed after that.
+  if (source.setType != "835") {
+    ui().alert(kLayoutsFor835OnlyText);
+    return {};
+  }
   PrintLayoutPages pages = buildPrintLayout(source);
   const std::vector<std::string>* lines = &pages.listing;
   const char* title = "Listing";

@@ -15,11 +15,12 @@
 // nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "export/export_map.h"
-#include "export/field_catalogue.h"
+#include "export/fields/export_map.h"
+#include "export/fields/field_catalogue.h"
 #include "x12/segment_table.h"
 
 namespace qv::exporting {
@@ -52,6 +53,10 @@ std::vector<std::string> printLayoutPage(const PrintLayoutSource& source, PrintL
 // A text laid out in a field of width w: its first w characters and a
 // blank, or the text padded with blanks to w + 1.
 std::string layOut(const std::string& text, int width);
+
+// The widest line of a layout: what a landscape page holds at the line
+// report's size (its rules are 148 wide, text begins at column 2).
+inline constexpr std::size_t kPrintLayoutWidth = 146;
 
 inline constexpr const char* kLayoutsFor835OnlyText = "Print layouts exist for 835 remittances only.";
 

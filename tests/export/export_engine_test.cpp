@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "base/state.h"
-#include "export/export_options.h"
+#include "export/plan/export_options.h"
 #include "listings/listing_fixture.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"

@@ -1,4 +1,4 @@
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "export/export_engine.h"
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"

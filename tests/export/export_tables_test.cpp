@@ -2,7 +2,7 @@
 // through the DBF layer, and ODBC tables written into a SQLite data source.
 // Expected names, widths and values are written from the fixtures and the
 // field catalogues by hand.
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "export/export_engine.h"
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 #include "x12/delimiters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
@@ -477,8 +477,9 @@ TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
   EXPECT_TRUE(run.ui.promptsOf("save").empty());  // no file dialog
   EXPECT_TRUE(run.ui.promptsOf("yesno").empty());  // a new table asks nothing
 
-  // The table exists now: the run asks before adding to it; No adds
-  // nothing, Yes adds the rows with keys continuing.
+  // The table exists now: the run asks before writing to it; No writes
+  // nothing, Yes replaces its rows (keys from 1 again), so no claim is
+  // there twice.
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
     run.ui.answerChoice(static_cast<int>(at - sources.begin()));
@@ -490,7 +491,7 @@ TEST_F(ExportOdbcTest, InteractiveDestinationAndTableListRefused) {
     EXPECT_EQ(run.ui.promptsOf("yesno").back().text, "qvexport:picked.t already exists. Overwrite it?");
   }
   EXPECT_EQ(rows("SELECT MAX(SQLRECID), COUNT(*) FROM PICKEDT"),
-            (std::vector<std::vector<std::string>>{{"RECID000004", "4"}}));
+            (std::vector<std::vector<std::string>>{{"RECID000002", "2"}}));
 
   run.request.functionCode = ViewerOutputMode::Export;
   run.request.request.destination = "qvexport:listed";

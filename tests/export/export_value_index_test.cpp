@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "claims/claim_fields.h"
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
 

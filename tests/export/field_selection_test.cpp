@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/state.h"
+#include "export/registries_scope.h"
 #include "listings/listing_fixture.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -95,8 +96,14 @@ TEST(FieldSelectionOpening, ClaimsTitlesCatalogueAndSelection) {
   ASSERT_TRUE(opened.state);
   EXPECT_EQ(opened.state->title, "Print Field Select");
   EXPECT_EQ(opened.state->catalogue.size(), 3937u);
-  EXPECT_EQ(opened.state->selection.size(), 3937u);  // no map: the catalogue's names
+  // No map: the printed listing starts from the remittance listing's
+  // fields, not the catalogue's thousands of names; a saved map is used.
+  EXPECT_EQ(opened.state->selection, remittanceListingFields());
   EXPECT_TRUE(ui.prompts().empty());
+  qvtest::writeFile(dir / "v7835.xml", xmlMapText({"CLAIMPATCTL", "CLAIMFREQ"}));
+  openFieldSelection(callOver(remittance(), "835", FieldSelectionMode::PrintLayout, dir.path()));
+  EXPECT_EQ(opened.state->selection, (ExportMap{"CLAIMPATCTL", "CLAIMFREQ"}));
+  std::filesystem::remove(dir / "v7835.xml");
 
   // Export: the format chooser; cancel opens nothing.
   opened.state.reset();
@@ -155,6 +162,7 @@ TEST(FieldSelectionButtons, AddRemoveSaveGenerateAndBegin) {
   EXPECT_FALSE(beginExport(claims));
   EXPECT_EQ(ui.promptsOf("alert").back().text, "Not available in this build.");
   int ran = 0;
+  qvtest::ExportRegistriesScope registries;
   registerExportEngine([&](const FieldSelection&, ClaimNumbering) { ++ran; });
   EXPECT_TRUE(beginExport(claims));
   EXPECT_EQ(ran, 1);

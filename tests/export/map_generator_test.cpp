@@ -1,10 +1,10 @@
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"

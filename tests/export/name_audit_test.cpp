@@ -9,9 +9,9 @@
 #include <set>
 
 #include "claims/claim_field_dictionary.h"
-#include "export/export_map.h"
-#include "export/field_catalogue.h"
-#include "export/map_generator.h"
+#include "export/fields/export_map.h"
+#include "export/fields/field_catalogue.h"
+#include "export/fields/map_generator.h"
 #include "listings/eligibility/eligibility_fields.h"
 #include "listings/statuses/status_fields.h"
 #include "remits/remit_fields.h"

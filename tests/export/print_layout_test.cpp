@@ -58,8 +58,11 @@ TEST(PrintLayout, LabelsNamesWithoutRowsAndPrefixSelections) {
   // The twelfth label in a width of 5 is cut to five characters and a blank.
   ExportMap twelve(11, "CLAIMPATCTL");
   twelve.push_back("CLAIMFREQ");
-  const std::string location = f.pages(twelve).fields[3];
-  EXPECT_EQ(location.size(), 11u * 21 + 6);
+  // Six labels of 21 fill a line of the page; the rest go on the next.
+  const PrintLayoutPages twelvePages = f.pages(twelve);
+  EXPECT_EQ(twelvePages.fields[3].size(), 6u * 21);
+  const std::string location = twelvePages.fields[4];
+  EXPECT_EQ(location.size(), 5u * 21 + 6);
   EXPECT_TRUE(location.ends_with("Field_11             Field ")) << location;
 
   // A name the catalogue lacks takes a row of its own, width 12, not the
@@ -121,13 +124,31 @@ TEST(PrintLayout, OtherSetsHearThatLayoutsAreFor835AndPrintNothing) {
   const ExportMap selection{"SUBFNAME"};
   ScriptedUi ui;
   UiScope scope(ui);
-  ui.answerChoice(2);
   printLayoutPage({&table, &starts, "277", &catalogue, &selection, ClaimNumbering::Set}, PrintLayoutPage::Listing);
-  ASSERT_GE(ui.prompts().size(), 2u);
+  // The alert ends the action: no "Send to:" follows it.
+  ASSERT_EQ(ui.prompts().size(), 1u);
   EXPECT_EQ(ui.prompts()[0].kind, "alert");
   EXPECT_EQ(ui.prompts()[0].text, "Print layouts exist for 835 remittances only.");
-  EXPECT_EQ(ui.prompts()[1].title, "Send to:");
-  EXPECT_TRUE(ui.promptsOf("clipboard").empty());
+}
+
+// A selection wider than the page goes on over several lines, each within
+// the page's width, every value kept in order; nothing is cut but a field
+// wider than the page.
+TEST(PrintLayout, WideSelectionsWrapToThePage) {
+  RemittanceFixture f;
+  const ExportMap twenty(20, "CLAIMPATCTL");  // 20 fields of 21 characters
+  const PrintLayoutPages pages = f.pages(twenty);
+  std::vector<std::string> claimLines;
+  std::string joined;
+  for (const std::string& line : pages.listing) {
+    EXPECT_LE(line.size(), kPrintLayoutWidth) << line;
+    joined += line;
+  }
+  std::string expected;
+  for (const char* id : {"PCN0077", "PCN0078"})
+    for (int i = 0; i < 20; ++i) expected += id + std::string(14, ' ');
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(pages.listing.size(), 2u * 4 + 1);  // 6 + 6 + 6 + 2 fields a claim, and the empty line
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "export/export_engine.h"
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 #include "export/field_selection.h"
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 #include "export/screens/field_selection_dialog.h"
 #include "export/screens/generator_dialogs.h"
 #include "listings/claims/claim_list.h"

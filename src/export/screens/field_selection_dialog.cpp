@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
@@ -15,73 +19,94 @@
 namespace qv::exporting {
 namespace {
 
-// The dialog is laid out on a 300 x 100 grid of its own, drawn twice that
-// size in pixels (600 x 200).
-constexpr int kScale = 2;
-
-QRect at(int row, int column, int width, int height) {
-  return QRect(column * kScale, row * kScale, width * kScale, height * kScale);
-}
+// The dialog's plan is 600 x 200 pixels: two lists side by side with the
+// buttons between them and a row of buttons below. It opens wider and
+// taller than that plan where the descriptions need it (whole names, some
+// twenty rows), and lays its controls out again whenever it is resized:
+// the lists take the room, the buttons keep their places beside and below
+// them.
+constexpr int kMargin = 20;
+constexpr int kGap = 20;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 24;
+constexpr int kPlanWidth = 600;
+constexpr int kPlanHeight = 200;
+constexpr int kOpeningRows = 20;
+constexpr int kWidestList = 480;
 
 class FieldSelectionDialog : public kit::KitDialog {
  public:
   explicit FieldSelectionDialog(std::shared_ptr<FieldSelection> state)
-      : KitDialog(nullptr, "CTLD70204", state->title, 600, 200), state_(std::move(state)) {
+      : KitDialog(nullptr, "CTLD70204", state->title, kPlanWidth, kPlanHeight), state_(std::move(state)) {
     const bool exporting = state_->call.mode == FieldSelectionMode::Export;
-    available_ = grid("oAvailable", "Available Fields", at(10, 10, 110, 70), &availableModel_);
+    available_ = grid("oAvailable", "Available Fields", &availableModel_);
     selected_ = grid(exporting ? "oExportFields" : "oPrintFields", exporting ? "Export Fields" : "Print Fields",
-                     at(10, 180, 110, 70), &selectedModel_);
-    button("oExit", "Exit", at(10, 130, 40, 12), [this] { close(); });
-    button("oAdd", "Add", at(30, 130, 40, 12), [this] { add(); });
-    button("oRemove", "Remove", at(50, 130, 40, 12), [this] { remove(); });
+                     &selectedModel_);
+    side_.push_back(button("oExit", "Exit", [this] { close(); }));
+    side_.push_back(button("oAdd", "Add", [this] { add(); }));
+    side_.push_back(button("oRemove", "Remove", [this] { remove(); }));
     if (exporting) {
-      button("oBegin", "Begin", at(70, 130, 40, 12), [this] {
+      QPushButton* begin = button("oBegin", "Begin", [this] {
         if (beginExport(*state_)) close();
       });
-      button("oHeader", "-", at(82, 180, 12, 12), [this] {
+      side_.push_back(begin);
+      // Enter begins the export; Exit is only a click away.
+      begin->setDefault(true);
+      header_ = button("oHeader", "-", [this] {
         toggleHeader(*state_);
         headerLabel_->setText(kit::toQt(headerLabel(state_->headerFlag)));
       });
       headerLabel_ = new QLabel(kit::toQt(headerLabel(state_->headerFlag)), this);
       headerLabel_->setObjectName("oHeaderLabel");
       headerLabel_->setFont(kit::standardQFont(2));
-      headerLabel_->setGeometry(at(82, 200, 100, 10));
-      headerLabel_->resize(std::max(headerLabel_->width(), headerLabel_->sizeHint().width()), headerLabel_->height());
     } else {
-      button("oPrint", "Print", at(82, 250, 40, 12), [this] { print(PrintLayoutFunction::Listing); });
-      button("oTotals", "Totals", at(82, 200, 40, 12), [this] { print(PrintLayoutFunction::Totals); });
-      button("oFields", "Fields", at(82, 150, 40, 12), [this] { print(PrintLayoutFunction::Fields); });
+      below_.push_back(button("oFields", "Fields", [this] { print(PrintLayoutFunction::Fields); }));
+      below_.push_back(button("oTotals", "Totals", [this] { print(PrintLayoutFunction::Totals); }));
+      QPushButton* printButton = button("oPrint", "Print", [this] { print(PrintLayoutFunction::Listing); });
+      printButton->setDefault(true);
+      below_.push_back(printButton);
     }
-    button("oGenerate", "Generate Map", at(82, 10, 60, 12), [this] {
+    for (QPushButton* b : side_) b->setAutoDefault(false);
+    for (QPushButton* b : below_) b->setAutoDefault(false);
+    generate_ = button("oGenerate", "Generate Map", [this] {
       // The generator's questions stand over this dialog, which stays in
       // front when they are answered.
       kit::ConcernedWindow concerned(this);
       generateMapAndReload(*state_);
       refresh();
     });
-    button("oSave", "Save", at(82, 80, 40, 12), [this] {
+    save_ = button("oSave", "Save", [this] {
       kit::ConcernedWindow concerned(this);
       saveSelection(*state_);
     });
-    for (QTableView* view : {available_, selected_}) kit::follow(this, view, kit::Follow::Height);
-    // Wide enough for the header label in the second font.
-    const int width = std::max(600, headerLabel_ ? headerLabel_->geometry().right() + 12 : 0);
-    setFixedSize(width, 200);
-    makeResizable(width, 200);
+    generate_->setAutoDefault(false);
+    save_->setAutoDefault(false);
+    if (header_) header_->setAutoDefault(false);
     refresh();
+    // The plan's size is the smallest; the opening size shows the longest
+    // description whole and some twenty rows.
+    setMinimumSize(kPlanWidth, kPlanHeight);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(openingSize());
+    setSizeGripEnabled(true);
+    layOutControls();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    KitDialog::resizeEvent(event);
+    layOutControls();
   }
 
   const FieldSelection& state() const { return *state_; }
 
  private:
-  QTableView* grid(const char* name, const char* caption, const QRect& where, kit::ArrayGridModel** model) {
+  QTableView* grid(const char* name, const char* caption, kit::ArrayGridModel** model) {
     QTableView* view = kit::addGrid(this, name, {caption}, {0, 0, 1, 1, 1}, model);
-    view->setGeometry(where);
     // Whole descriptions: the column is as wide as its longest line and
     // the list scrolls sideways; rows as high as one line of the font.
     view->setTextElideMode(Qt::ElideNone);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setMinimumSectionSize(where.width() - 4);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -89,12 +114,59 @@ class FieldSelectionDialog : public kit::KitDialog {
     return view;
   }
 
-  void button(const char* name, const char* caption, const QRect& where, std::function<void()> onClick) {
+  QPushButton* button(const char* name, const char* caption, std::function<void()> onClick) {
     QPushButton* b = kit::addButton(this, name, caption, {0, 0, 1, 1, 1}, std::move(onClick));
     QFont font = b->font();
     font.setBold(true);
     b->setFont(font);
-    b->setGeometry(where);
+    return b;
+  }
+
+  // Wide enough for the longest description of either list (up to a
+  // limit, past which the lists scroll sideways), tall enough for some
+  // twenty rows, never below the plan.
+  QSize openingSize() const {
+    int widest = 0;
+    const QFontMetrics metrics = available_->fontMetrics();
+    for (const ExportFieldDefinition& row : state_->catalogue)
+      widest = std::max(widest, metrics.horizontalAdvance(kit::toQt(row.description)));
+    for (std::size_t i = 0; i < state_->selection.size(); ++i)
+      widest = std::max(widest, metrics.horizontalAdvance(
+                                    kit::toQt(selectionLine(state_->catalogue, state_->selection, i))));
+    const int list = std::clamp(widest + 40, 220, kWidestList);
+    const int rows = available_->verticalHeader()->defaultSectionSize() * kOpeningRows;
+    const int width = std::max(kPlanWidth, 2 * kMargin + 2 * kGap + kButtonWidth + 2 * list);
+    const int height = std::max(kPlanHeight, rows + kMargin + 3 * kButtonHeight);
+    return {width, height};
+  }
+
+  // The lists share the width left beside the button column and reach down
+  // to the row of buttons, which keeps to the bottom edge.
+  void layOutControls() {
+    const int bottomRow = height() - kMargin / 2 - kButtonHeight;
+    const int listTop = kMargin;
+    const int listHeight = std::max(40, bottomRow - kGap / 2 - listTop);
+    const int list = std::max(100, (width() - 2 * kMargin - 2 * kGap - kButtonWidth) / 2);
+    available_->setGeometry(kMargin, listTop, list, listHeight);
+    const int sideColumn = kMargin + list + kGap;
+    const int right = sideColumn + kButtonWidth + kGap;
+    selected_->setGeometry(right, listTop, list, listHeight);
+    // A description shorter than the list still fills its width.
+    for (QTableView* view : {available_, selected_}) view->horizontalHeader()->setMinimumSectionSize(list - 4);
+    for (std::size_t i = 0; i < side_.size(); ++i)
+      side_[i]->setGeometry(sideColumn, listTop + static_cast<int>(i) * (kButtonHeight + 16), kButtonWidth,
+                            kButtonHeight);
+    generate_->setGeometry(kMargin, bottomRow, 120, kButtonHeight);
+    save_->setGeometry(kMargin + 130, bottomRow, kButtonWidth, kButtonHeight);
+    int x = right;
+    if (header_) {
+      header_->setGeometry(x, bottomRow, kButtonHeight, kButtonHeight);
+      headerLabel_->setGeometry(x + kButtonHeight + 8, bottomRow, headerLabel_->sizeHint().width(), kButtonHeight);
+    }
+    for (QPushButton* b : below_) {
+      b->setGeometry(x, bottomRow, kButtonWidth, kButtonHeight);
+      x += kButtonWidth + 10;
+    }
   }
 
   static std::size_t currentRow(QTableView* view) {
@@ -147,6 +219,11 @@ class FieldSelectionDialog : public kit::KitDialog {
   kit::ArrayGridModel* availableModel_ = nullptr;
   kit::ArrayGridModel* selectedModel_ = nullptr;
   QLabel* headerLabel_ = nullptr;
+  QPushButton* header_ = nullptr;
+  QPushButton* generate_ = nullptr;
+  QPushButton* save_ = nullptr;
+  std::vector<QPushButton*> side_;   // beside the lists: Exit, Add, Remove, Begin
+  std::vector<QPushButton*> below_;  // below them (print layout): Fields, Totals, Print
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/text.h"

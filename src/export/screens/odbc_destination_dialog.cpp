@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 #include "export/screens/export_screens.h"
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"

@@ -253,15 +253,19 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
   c->maxColumn_ = getInfoShort(hdbc, SQL_MAX_COLUMN_NAME_LEN);
   if (sqlite) {
     c->sqliteFile_ = connectionStringValue(connectionString, "Database");
+    // A data source names its file in its own definition: the driver
+    // tells it, so a run through "DSN=..." is written directly too.
+    if (trimBlanks(c->sqliteFile_).empty()) c->sqliteFile_ = getInfoText(hdbc, SQL_DATABASE_NAME);
     c->openDirect(connectionString);
   }
   return c;
 }
 
-// The database file of an SQLite connection string, opened a second time
-// directly; without a file name (a DSN names it) everything stays on ODBC.
+// The database file of an SQLite connection (named in its connection
+// string or its data source), opened a second time directly; without a
+// file name everything stays on ODBC.
 bool SqlConnection::openDirect(std::string_view connectionString) {
-  const std::string file = connectionStringValue(connectionString, "Database");
+  const std::string file = sqliteFile_;
   if (trimBlanks(file).empty()) return false;
   sqlite3* db = nullptr;
   // One thread at a time uses a connection: SQLite's own locking of each

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/register_screens.h"
+#include "base/state.h"
+#include "export/registries_scope.h"
+#include "listings/listing_fixture.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
@@ -22,7 +25,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvXmlAndDbf) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
-  registerScreens();
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
   ScriptedUi ui;
   UiScope scope(ui);
   const std::filesystem::path file = qvtest::fixture("x12/two_interchanges.x12");  // 835s: 1 and 2 CLPs
@@ -74,7 +77,7 @@ TEST(ExportBatch, TwoInterchangesJoinIntoOneCsvXmlAndDbf) {
 TEST(ExportBatch, ClaimListOfOneInterchangeWritesTheBaseName) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
-  registerScreens();
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
   ScriptedUi ui;
   UiScope scope(ui);
   const std::filesystem::path file = qvtest::fixture("x12/837p_two_claims.x12");
@@ -95,7 +98,7 @@ TEST(ExportBatch, ClaimListOfOneInterchangeWritesTheBaseName) {
 TEST(ExportBatch, ASampleProjectOfTypeCsvExportsItsClaims) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
-  registerScreens();
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
   ScriptedUi ui;
   UiScope scope(ui);
   const std::filesystem::path project = dir / "qadb/project1";
@@ -117,7 +120,7 @@ TEST(ExportBatch, ASampleProjectOfTypeCsvExportsItsClaims) {
 TEST(ExportBatch, TwoInterchangesOfARemittanceJoinIntoOne835File) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
-  registerScreens();
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
   ScriptedUi ui;
   UiScope scope(ui);
   const std::filesystem::path project = dir / "qadb/project1";
@@ -139,6 +142,38 @@ TEST(ExportBatch, TwoInterchangesOfARemittanceJoinIntoOne835File) {
   EXPECT_EQ(qvtest::readFile(project / "remits.835"), "kept");
   ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
   EXPECT_EQ(ui.promptsOf("alert")[0].title, "File Exists");
+}
+
+// A batch export that writes nothing says why and fails the run: a source
+// that cannot be read, one that is no X12, one without claims.
+TEST(ExportBatch, NothingExportedIsSaidAndFailsTheRun) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
+  const std::filesystem::path project = dir / "qadb/project1";
+  qvtest::writeFile(project / "notx12.txt", "hello\r\n");
+  qvtest::writeFile(project / "noclaims.835", qvtest::kTestIsa + "GS*HP*S*R*20240101*1200*1*X*005010X221A1~"
+                                                  "ST*835*1~BPR*I*0*C~TRN*1*T*1~SE*4*1~GE*1*1~IEA*1*000000001~");
+  struct Case {
+    const char* source;
+    const char* said;
+  } cases[] = {{"missing.835", "missing.835 cannot be read. Nothing was exported."},
+               {"notx12.txt", "Nothing was exported."},
+               {"noclaims.835", "noclaims.835 holds no claims. Nothing was exported."}};
+  for (const Case& c : cases) {
+    ScriptedUi ui;
+    UiScope scope(ui);
+    state().exitStatus = 0;
+    qvtest::writeFile(project / "cmd.xml", std::string("<TYPE>CSV</TYPE><SOURCE>") + c.source +
+                                               "</SOURCE><DESTINATION>out</DESTINATION>");
+    runSampleProject("Project 1", dir / "qadb", "QV", ExamplesMode::Database);
+    EXPECT_FALSE(std::filesystem::exists(project / "out.csv")) << c.source;
+    const auto alerts = ui.promptsOf("alert");
+    ASSERT_EQ(alerts.size(), 1u) << c.source;
+    EXPECT_TRUE(alerts[0].text.ends_with(c.said)) << alerts[0].text;
+    EXPECT_NE(state().exitStatus, 0) << c.source;
+  }
+  state().exitStatus = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/screens/register_screens.h"
 #include "base/state.h"
 #include "export/field_selection.h"
+#include "export/registries_scope.h"
 #include "export/screens/export_screens.h"
 #include "listings/listing_fixture.h"
 #include "platform/kit/scripted_ui.h"
@@ -40,7 +41,7 @@ void closeAllWindows() {
 TEST(ExportButtons, EachScreenOpensTheFieldSelection) {
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
-  registerScreens();
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
   std::shared_ptr<FieldSelection> shown;
   registerFieldSelectionWindow([&](std::shared_ptr<FieldSelection> s) { shown = std::move(s); });
   ScriptedUi ui;
@@ -116,7 +117,7 @@ TEST(ExportButtons, InterchangeSelectorListingPrintsTheWholeFile) {
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared samples";
   qvtest::TempDir dir;
   qvtest::CurrentDir cd(dir.path());
-  registerScreens();
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
   std::shared_ptr<FieldSelection> shown;
   registerFieldSelectionWindow([&](std::shared_ptr<FieldSelection> s) { shown = std::move(s); });
   ScriptedUi ui;

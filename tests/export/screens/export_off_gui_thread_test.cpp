@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "export/export_engine.h"
+#include "export/registries_scope.h"
 #include "export/screens/export_screens.h"
 #include "listings/listing_fixture.h"
 #include "platform/kit/scripted_ui.h"
@@ -63,6 +64,7 @@ struct RunnerReset {
 };
 
 TEST(ExportOffGuiThread, QuestionsFirstOnTheGuiThreadThenWritingWhileTheLoopTurns) {
+  qvtest::ExportRegistriesScope registries;
   ASSERT_NE(QCoreApplication::instance(), nullptr);
   RunnerReset reset;
   registerExportScreens();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "export/field_selection.h"
+#include "export/registries_scope.h"
 #include "platform/kit/scripted_ui.h"
 #include "print/page_sink.h"
 #include "print/screens/print_sinks.h"
@@ -39,6 +40,7 @@ std::shared_ptr<SegmentTable> load(const std::filesystem::path& file) {
 }
 
 TEST(SharedSamples, EverySetOpensTheFieldSelectionWithItsCatalogue) {
+  qvtest::ExportRegistriesScope registries;
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
   qvtest::TempDir dir;
   std::shared_ptr<FieldSelection> shown;
@@ -79,6 +81,7 @@ TEST(SharedSamples, EverySetOpensTheFieldSelectionWithItsCatalogue) {
 }
 
 TEST(SharedSamples, Every835PrintsItsLayoutPagesToPdf) {
+  qvtest::ExportRegistriesScope registries;
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
   qvtest::TempDir dir;
   int printed = 0;

@@ -4,13 +4,15 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 #include "export/field_selection.h"
+#include "export/registries_scope.h"
 #include "export/screens/export_screens.h"
 #include "export/screens/field_selection_dialog.h"
 #include "export/screens/generator_dialogs.h"
@@ -61,7 +63,51 @@ std::shared_ptr<FieldSelection> stateOver(const char* fixture, const std::string
   return std::make_shared<FieldSelection>(std::move(*state));
 }
 
+// The dialog opens at a size that shows its descriptions whole and many
+// rows, Begin answers Enter, and a resized dialog lays its controls out
+// again: the lists grow, the buttons below them stay clear of them.
+TEST(FieldSelectionDialog, OpensReadableBeginsOnEnterAndLaysOutWhenResized) {
+  qvtest::ExportRegistriesScope registries;
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope(ui);
+  ui.answerChoice(0);  // CSV
+  auto state = stateOver("listings/837p_two_clms.x12", "837", FieldSelectionMode::Export, dir.path());
+  QWidget* dialog = showFieldSelectionDialog(state);
+  auto* available = dialog->findChild<QTableView*>("oAvailable");
+  auto* selected = dialog->findChild<QTableView*>("oExportFields");
+  ASSERT_TRUE(available && selected);
+  QApplication::processEvents();
+  // Whole names: the widest description fits the list without scrolling.
+  int widest = 0;
+  for (const ExportFieldDefinition& row : state->catalogue)
+    widest = std::max(widest, available->fontMetrics().horizontalAdvance(kit::toQt(row.description)));
+  EXPECT_GE(available->viewport()->width(), widest);
+  EXPECT_GE(available->height() / available->verticalHeader()->defaultSectionSize(), 15);
+  EXPECT_TRUE(dialog->findChild<QPushButton*>("oBegin")->isDefault());
+  EXPECT_FALSE(dialog->findChild<QPushButton*>("oExit")->isDefault());
+
+  auto clearOfTheLists = [&] {
+    for (const char* name : {"oGenerate", "oSave", "oHeader"}) {
+      const QRect button = dialog->findChild<QPushButton*>(name)->geometry();
+      EXPECT_FALSE(button.intersects(available->geometry())) << name;
+      EXPECT_FALSE(button.intersects(selected->geometry())) << name;
+      EXPECT_LE(button.bottom(), dialog->height()) << name;
+    }
+    EXPECT_FALSE(dialog->findChild<QLabel*>("oHeaderLabel")->geometry().intersects(selected->geometry()));
+  };
+  clearOfTheLists();
+  const int listHeight = available->height();
+  dialog->resize(dialog->width() + 200, dialog->height() + 300);
+  QApplication::processEvents();
+  EXPECT_EQ(available->height(), listHeight + 300);
+  clearOfTheLists();
+  dialog->close();
+  QApplication::processEvents();
+}
+
 TEST(FieldSelectionDialog, ExportModeAddsRemovesTogglesTheHeaderAndSaves) {
+  qvtest::ExportRegistriesScope registries;
   TempDir dir;
   ScriptedUi ui;
   UiScope scope(ui);
@@ -105,6 +151,7 @@ TEST(FieldSelectionDialog, ExportModeAddsRemovesTogglesTheHeaderAndSaves) {
 }
 
 TEST(FieldSelectionDialog, PrintLayoutButtonsPrintAndClose) {
+  qvtest::ExportRegistriesScope registries;
   TempDir dir;
   ScriptedUi ui;
   UiScope scope(ui);
@@ -121,6 +168,7 @@ TEST(FieldSelectionDialog, PrintLayoutButtonsPrintAndClose) {
 }
 
 TEST(GeneratorDialogs, ButtonsAndTheCountEntry) {
+  qvtest::ExportRegistriesScope registries;
   {
     qvtest::ModalScript script;
     script.then("CTL702MAPE", [](QWidget* d) {

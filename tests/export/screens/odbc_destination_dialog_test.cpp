@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "export/export_tables.h"
+#include "export/writers/odbc_destination.h"
 #include "export/screens/export_screens.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/scripted_ui.h"

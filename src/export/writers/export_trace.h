@@ -21,9 +21,16 @@
 #include <string>
 #include <string_view>
 
-#include "export/export_run.h"
+#include "export/plan/export_run.h"
+#include "export/plan/export_values.h"
 
 namespace qv::exporting {
+
+// The trace's file name in the run's folder.
+inline constexpr const char* kDebugLog = "v7debug.log";
+
+// The time of day as the trace stamps its lines ("14:05:09").
+std::string traceClock();
 
 class RemitCsvTrace {
  public:

@@ -1,12 +1,13 @@
-// The table outputs of the export: DBF tables (plain and flat) and tables
-// of an ODBC data source. The writers themselves are declared with the
-// others in export_run.h; here are their names, texts and naming rules.
+// Where an ODBC export writes: the "DSN:TABLE" name, whether the data
+// source holds the table, the "Select DSN" question of an interactive run,
+// the record keys and the texts of the ODBC writer (odbc_writer.cpp).
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::exporting {
 
@@ -23,6 +24,12 @@ OdbcDestination odbcDestination(std::string_view name, bool trimSource);
 // (names compared ignoring case); false also when it cannot be reached,
 // which the writer then reports.
 bool odbcTableExists(std::string_view output, bool trimSource);
+
+// How a data source spells a name it holds: as asked when it holds it so,
+// else the first of its names that differs only in case ("" for none). A
+// table made by hand on PostgreSQL is held in lower case ("claims") while
+// the user types "CLAIMS", and quoting the typed name would miss it.
+std::string heldNameSpelling(const std::vector<std::string>& held, const std::string& name);
 
 // The key of the n-th row of an ODBC table: "RECID" and n's last six
 // digits.
@@ -43,9 +50,9 @@ std::string odbcDestinationText(std::string_view dataSource, std::string_view ta
 inline constexpr const char* kTableListRefused =
     "An ODBC export by table list is not available: name the output as DSN:TABLE.";
 inline constexpr const char* kSelectDsnTitle = "Select DSN";
+inline constexpr const char* kNoDataSource = "No ODBC data source is set up.";
 inline constexpr const char* kRecordKeyColumn = "SQLRECID";
 inline constexpr const char* kMissingTableName = "Missing Table Name";
-inline constexpr const char* kDbfNameError = "DBF File Name Error. DBF file name cannot begin with a number.";
 inline constexpr const char* kErrorLog = "v7error.log";
 inline constexpr const char* kTrackLog = "track.log";
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/parse_request.h"
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"
 

@@ -1,4 +1,4 @@
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 
 #include <cstdio>
 #include <string>

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "claims/user_fields.h"
-#include "export/export_request.h"
+#include "export/plan/export_request.h"
 #include "remits/remit_fields.h"
 
 namespace qv::exporting {
@@ -47,6 +47,11 @@ enum class ValueUse {
   WithRunValue,     // CSV and standard XML: the run value comes last
   WithoutRunValue,  // compact XML, DBF and ODBC
 };
+
+// The numbering under which the claims of a table run 1, 2, 3, ... over
+// the whole table: the file's for a loaded file, the interchange's for an
+// interchange cut from it, the set's for a set cut from it.
+ClaimNumbering exportNumbering(const SegmentTable& table);
 
 class ExportValues {
  public:
@@ -93,6 +98,7 @@ class ExportValues {
 
   const ExportRequest& request_;
   ExportSetType type_;
+  ClaimNumbering numbering_ = ClaimNumbering::File;
   ClaimStartIndex starts_;
   std::size_t unitCount_ = 0;
   claims::UserExportFields userFields_;

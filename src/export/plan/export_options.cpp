@@ -1,4 +1,4 @@
-#include "export/export_options.h"
+#include "export/plan/export_options.h"
 
 #include <array>
 #include <cctype>

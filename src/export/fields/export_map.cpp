@@ -1,5 +1,6 @@
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -160,6 +161,24 @@ ExportMapFiles exportMapFiles(std::string_view setType, std::string_view claimTy
   return files;
 }
 
+std::string unusableFieldName(const ExportMap& map) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto usable = [&](const std::string& name) {
+    if (!letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; });
+  };
+  for (const std::string& name : map)
+    if (!name.empty() && !usable(name)) return name;
+  return {};
+}
+
+std::string unusableFieldNameMessage(std::string_view name) {
+  return "The export map holds the field name \"" + std::string(name) +
+         "\", which cannot name a column. A field name is made of letters, digits, \"_\", \".\" and \"-\" and "
+         "begins with a letter. Nothing was exported.";
+}
+
 ExportMap readCsvMap(std::string_view text) {
   ExportMap map;
   std::string current;
@@ -235,6 +254,10 @@ const ExportMap& professionalDefaultMap() {
     return out;
   }();
   return names;
+}
+
+ExportMap remittanceListingFields() {
+  return {"CLAIMPATCTL", "PATLNAME", "PATFNAME", "CLAIMTOTALCHARGE", "CLAIMTOTALPAID", "PATRESPONSIBLE"};
 }
 
 ExportMap defaultExportMap(std::string_view setType, std::string_view claimType, const FieldCatalogue* catalogue) {

@@ -1,10 +1,19 @@
-#include "export/export_trace.h"
+#include "export/writers/export_trace.h"
 
-#include "export/export_engine.h"
+#include <ctime>
+
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 
 namespace qv::exporting {
+
+std::string traceClock() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[16];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local));
+}
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";

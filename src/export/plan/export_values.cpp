@@ -1,4 +1,4 @@
-#include "export/export_values.h"
+#include "export/plan/export_values.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +30,25 @@ std::size_t unitCountOf(ExportSetType type, const SegmentTable& table, const Cla
 }
 
 }  // namespace
+
+ClaimNumbering exportNumbering(const SegmentTable& table) {
+  // Units are walked over the whole table in the order its claims stand,
+  // whatever numbering the screen lists them by. The whole file numbers
+  // them in the file; an interchange cut from it keeps the file's numbers
+  // (its claims begin at 7, say) but numbers them from 1 in the
+  // interchange; a set cut or merged numbers them from 1 in the set. The
+  // numbering that reaches the most claims from 1 on is the table's own.
+  ClaimNumbering best = ClaimNumbering::File;
+  std::size_t reached = findClaimStarts(table, best).count();
+  for (const ClaimNumbering other : {ClaimNumbering::Interchange, ClaimNumbering::Set}) {
+    const std::size_t n = findClaimStarts(table, other).count();
+    if (n > reached) {
+      best = other;
+      reached = n;
+    }
+  }
+  return best;
+}
 
 // The 835 getters a name can be answered by (claim, set header, service
 // line): a getter that does not know the name always answers blank, so it
@@ -85,10 +104,7 @@ struct ExportValues::Cache {
 
 ExportValues::ExportValues(const ExportRequest& request)
     : request_(request), type_(exportSetTypeOf(request.setType)), cache_(std::make_unique<Cache>()) {
-  // Units are walked over the whole table, numbered in the file, whatever
-  // numbering the screen lists them by: with several sets, a numbering
-  // within the set would reach the first set's claims only.
-  starts_ = findClaimStarts(*request.table, ClaimNumbering::File);
+  starts_ = findClaimStarts(*request.table, numbering_ = exportNumbering(*request.table));
   unitCount_ = unitCountOf(type_, *request.table, starts_);
   if (type_ == ExportSetType::Claims837) userFields_ = claims::readUserExportFields(request.folder);
   prepareCache();
@@ -100,7 +116,8 @@ void ExportValues::prepareCache() {
 }
 
 ExportValues::ExportValues(const ExportValues& found, WorkerOf)
-    : request_(found.request_), type_(found.type_), starts_(found.starts_), unitCount_(found.unitCount_),
+    : request_(found.request_), type_(found.type_), numbering_(found.numbering_), starts_(found.starts_),
+      unitCount_(found.unitCount_),
       userFields_(found.userFields_), cache_(std::make_unique<Cache>()) {
   prepareCache();
 }
@@ -122,7 +139,7 @@ std::size_t ExportValues::serviceLineCount(std::size_t unit) const {
 }
 
 remits::RemitClaim ExportValues::remitClaim(std::size_t unit) const {
-  return {table(), starts_, ClaimNumbering::File, static_cast<int>(unit)};
+  return {table(), starts_, numbering_, static_cast<int>(unit)};
 }
 
 remits::RemitSetRows ExportValues::remitSet(std::size_t unit) const { return cache_->remitSets->of(remitClaim(unit)); }
@@ -205,13 +222,13 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
       return {std::move(v), ValueOrigin::Claim};
     }
     case ExportSetType::Eligibility271: {
-      std::string v = listings::eligibilityField(t, starts_, unit, name, ClaimNumbering::File);
+      std::string v = listings::eligibilityField(t, starts_, unit, name, numbering_);
       if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
       auto receiver = cache_->receiverValues.find(name);
       if (receiver == cache_->receiverValues.end())
         receiver = cache_->receiverValues.emplace(name, listings::eligibilityReceiverField(t, name)).first;
       if (!isBlank(receiver->second)) return {receiver->second, ValueOrigin::Header};
-      v = listings::eligibilityNumberedBenefitField(t, starts_, unit, name, ClaimNumbering::File);
+      v = listings::eligibilityNumberedBenefitField(t, starts_, unit, name, numbering_);
       if (!isBlank(v)) return {std::move(v), ValueOrigin::Benefit};
       return {};
     }

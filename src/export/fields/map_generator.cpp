@@ -1,10 +1,10 @@
-#include "export/map_generator.h"
+#include "export/fields/map_generator.h"
 
 #include <cctype>
 #include <system_error>
 #include <vector>
 
-#include "export/export_map.h"
+#include "export/fields/export_map.h"
 #include "platform/files/files.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/field_catalogue.h"
+#include "export/fields/field_catalogue.h"
 
 namespace qv::exporting {
 
@@ -68,6 +68,13 @@ void eraseExportMap(std::string_view setType, std::string_view claimType, const 
 std::string gatherDescriptions(const std::string& text, const FieldCatalogue& catalogue, const ExportMap& names);
 
 // The forms of a map file.
+// The first name of a map that cannot head a CSV column or name an XML
+// element: a name is letters, digits, "_", "." and "-", beginning with a
+// letter or "_". "" when every name can; absent (empty) entries are fine.
+std::string unusableFieldName(const ExportMap& map);
+// What the user is told when a map holds such a name.
+std::string unusableFieldNameMessage(std::string_view name);
+
 ExportMap readCsvMap(std::string_view text);
 ExportMap readXmlMap(std::string_view text);
 // The XML form's field line of one name (ended by CR LF).
@@ -82,6 +89,9 @@ std::string xmlMapTextOfFieldLines(const std::string& fieldLines);
 // one empty entry.
 ExportMap defaultExportMap(std::string_view setType, std::string_view claimType, const FieldCatalogue* catalogue);
 const ExportMap& professionalDefaultMap();
+// The fields the remittance listing shows of a claim: its control number,
+// the patient's name, the charge, the payment and the patient's part.
+ExportMap remittanceListingFields();
 
 // The texts of the run.
 inline constexpr const char* kLoadingConfigurationText = "Loading Configuration ";

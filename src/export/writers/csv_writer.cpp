@@ -1,0 +1,186 @@
+// The CSV writer: one line per record (an 835 with option SL: one per
+// service line), the values cleaned by where they come from and quoted
+// where a reader needs it, every line written as soon as it is finished.
+#include <algorithm>
+#include <memory>
+
+#include "export/plan/export_values.h"
+#include "export/writers/export_trace.h"
+#include "export/writers/export_writer.h"
+#include "export/writers/parallel_units.h"
+#include "export/writers/value_text.h"
+#include "platform/files/files.h"
+#include "remits/claim_filter.h"
+
+namespace qv::exporting {
+namespace {
+
+std::string trimmed(const std::string& s) { return std::string(trimBlanks(s)); }
+
+// A value as the CSV line holds it (commas to blanks, plus the type's own
+// cleaning by origin), quoted where it needs it.
+std::string csvItem(ExportSetType type, FieldValue v, const std::string& separator) {
+  switch (type) {
+    case ExportSetType::Remittances835:
+      if (v.origin == ValueOrigin::Header) v.text = xmlCleaned(std::move(v.text));
+      break;
+    case ExportSetType::Eligibility271:
+      if (v.origin == ValueOrigin::Claim) v.text = xmlCleaned(std::move(v.text));
+      else v.text = trimmed(v.text);
+      break;
+    case ExportSetType::Statuses277:
+      if (trimBlanks(v.text).empty()) v.text.clear();
+      break;
+    default: break;
+  }
+  return csvQuoted(csvCleaned(std::move(v.text)), separator);
+}
+
+// At most `limit` items of n for the 835, 277 and 271 outputs; the 837
+// writes all.
+std::size_t fieldLimit(const ExportRun& run, ExportSetType type, std::size_t n) {
+  if (type == ExportSetType::Claims837) return n;
+  const long limit = std::max(0L, run.settings.maxFieldCount);
+  return std::min(n, static_cast<std::size_t>(limit));
+}
+
+// Items joined by the separator; when items were cut off a separator
+// follows the last one written.
+void joinLimited(std::string& line, const std::vector<std::string>& items, std::size_t limit,
+                 const std::string& separator) {
+  for (std::size_t i = 0; i < limit; ++i) {
+    if (i) line += separator;
+    line += items[i];
+  }
+  if (limit < items.size() && limit > 0) line += separator;
+}
+
+// The CSV lines of units [first, last] of an 837 (one per CLM), each value
+// written straight onto the text: an 837 line holds every field, so no
+// separator follows the last.
+std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
+                             std::size_t limit, std::string& text) {
+  std::size_t records = 0;
+  for (std::size_t unit = first; unit <= last; ++unit) {
+    const std::size_t count = values.recordCount(unit);
+    for (std::size_t record = 1; record <= count; ++record) {
+      for (std::size_t i = 0; i < limit; ++i) {
+        if (i) text += run.separator;
+        // An 837 value is cleaned of its commas only, here in place.
+        const std::size_t at = text.size();
+        text += values.value(unit, record, i).text;
+        std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');
+        quoteCsvValue(text, at, run.separator);
+      }
+      text += kCrLf;
+      ++records;
+    }
+  }
+  return records;
+}
+
+class CsvWriter : public ExportWriter {
+ public:
+  bool write(ExportRun& run) override {
+    ExportValues values(run.request);
+    type_ = values.type();
+    if (!open(run)) return false;
+    const std::size_t units = values.unitCount();
+    if (type_ == ExportSetType::Claims837) {
+      renderUnitsInParallel(
+          run, values, units,
+          [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
+            return renderClaimLines(run, worker, from, to, limit_, text);
+          },
+          [&](const std::string& text) { out_.write(text); });
+    } else {
+      RemitCsvTrace trace(run, type_ == ExportSetType::Remittances835);
+      trace.runStarted(units);
+      for (std::size_t unit = 1; unit <= units; ++unit) {
+        writeUnit(run, values, trace, unit);
+        moveMeter(unit, units);
+      }
+    }
+    if (!out_.close()) return false;
+    if (type_ == ExportSetType::Claims837 || type_ == ExportSetType::Remittances835)
+      run.runText += fileTypeLines(run, units);
+    const remits::ClaimFilter& filter = run.options.filter;
+    if (type_ == ExportSetType::Remittances835 && filter.active() && lastPassed_ && !run.options.serviceLines)
+      run.runText += " Filter Field = " + filter.field + kCrLf + " Filter Equal = " + filter.value + kCrLf +
+                     " Filter Recorcd Count = " + std::to_string(written_) + kCrLf;
+    return true;
+  }
+
+ private:
+  // Created, or appended to (MF) for the 837, 271 and 835; the header line.
+  bool open(ExportRun& run) {
+    const bool mayAppend = type_ == ExportSetType::Claims837 || type_ == ExportSetType::Eligibility271 ||
+                           type_ == ExportSetType::Remittances835;
+    const bool append = mayAppend && run.options.mergeFile && isRegularFile(run.output);
+    if (!out_.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
+    const ExportMap& fields = run.request.fields;
+    limit_ = fieldLimit(run, type_, fields.size());
+    items_.assign(fields.size(), {});
+    if (run.header()) {
+      std::string line;
+      joinLimited(line, fields, limit_, run.separator);
+      out_.write(line + kCrLf);
+    }
+    return true;
+  }
+
+  // The lines of one 835, 277 or 271 unit: its records, or with SL its
+  // service lines; an 835 claim the filter refuses writes none.
+  void writeUnit(ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t unit) {
+    const bool remits = type_ == ExportSetType::Remittances835;
+    const remits::ClaimFilter& filter = run.options.filter;
+    trace.claimStarted(unit);
+    if (remits && filter.active()) {
+      trace.filterTestStarted();
+      lastPassed_ = remits::claimPassesFilter(filter, values.remitClaim(unit), values.remitSet(unit));
+      trace.filterTestEnded();
+      if (!lastPassed_) return;
+    }
+    trace.claimLevelStarted();
+    const ExportMap& fields = run.request.fields;
+    auto line = [&](auto valueOf) {
+      for (std::size_t i = 0; i < limit_; ++i) {
+        FieldValue v = valueOf(i);
+        trace.field(fields[i], v);
+        items_[i] = csvItem(type_, std::move(v), run.separator);
+      }
+      std::string text;
+      joinLimited(text, items_, limit_, run.separator);
+      out_.write(text + kCrLf);
+      ++run.recordsWritten;
+    };
+    if (remits && run.options.serviceLines) {
+      const std::size_t lines = std::max<std::size_t>(1, values.serviceLineCount(unit));
+      trace.serviceLineCount(lines);
+      for (std::size_t s = 1; s <= lines; ++s) {
+        trace.serviceLineStarted();
+        line([&](std::size_t i) { return values.serviceLineValue(unit, static_cast<int>(s), i); });
+        trace.serviceLineCompleted();
+      }
+    } else {
+      const std::size_t records = values.recordCount(unit);
+      for (std::size_t record = 1; record <= records; ++record)
+        line([&](std::size_t i) { return values.value(unit, record, i); });
+    }
+    ++written_;
+    trace.claimCompleted();
+  }
+
+  ExportSetType type_ = ExportSetType::Other;
+  ExportFile out_;
+  std::size_t limit_ = 0;
+  std::vector<std::string> items_;
+  bool lastPassed_ = true;
+  std::size_t written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportWriter> csvWriter() { return std::make_unique<CsvWriter>(); }
+
+}  // namespace qv::exporting

@@ -1,0 +1,156 @@
+// The DBF writer: one table row per record, columns F_000001 ... of the
+// catalogue widths (12 for a name the catalogue lacks). The structure is
+// built in memory; no work table is left in the working folder.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <vector>
+
+#include "export/fields/field_catalogue.h"
+#include "export/plan/export_values.h"
+#include "export/writers/dbf_naming.h"
+#include "export/writers/export_writer.h"
+#include "export/writers/value_text.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/files/files.h"
+#include "platform/kit/ui.h"
+
+namespace qv::exporting {
+namespace {
+
+constexpr int kDefaultWidth = 12;
+constexpr std::size_t kCatalogueColumns = 255;
+
+struct DbfColumn {
+  std::string field;  // the export field it holds ("" skips it)
+  FieldInfo info;
+};
+
+// 837 and 835: a column per entry of the field list; 277 and 271: per row
+// of the type's catalogue.
+std::vector<DbfColumn> columnsOf(ExportRun& run, ExportSetType type) {
+  const FieldCatalogue catalogue =
+      fullCatalogue({run.request.setType, run.request.claimType, false, run.request.folder});
+  std::vector<DbfColumn> columns;
+  auto add = [&](const std::string& field, int width) {
+    DbfColumn c;
+    c.field = field;
+    c.info.name = dbfExportFieldName(columns.size() + 1);
+    c.info.type = 'C';
+    c.info.width = dbfColumnWidth(width);
+    columns.push_back(std::move(c));
+  };
+  if (type == ExportSetType::Claims837 || type == ExportSetType::Remittances835) {
+    run.trace += std::string(" - DBF Field List") + kCrLf;
+    const std::size_t n = std::min<std::size_t>(run.request.fields.size(), kDbfMaxFields);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& name = run.request.fields[i];
+      const ExportFieldDefinition row = rowOfName(name, catalogue);
+      add(name, row.empty() ? kDefaultWidth : row.width);
+      run.trace += " - " + columns.back().info.name + " = " + name + kCrLf;
+    }
+  } else {
+    std::size_t limit = kCatalogueColumns;
+    if (type == ExportSetType::Eligibility271)
+      limit = static_cast<std::size_t>(std::clamp<long>(run.settings.dbfFieldCount, 0, kDbfMaxFields));
+    for (std::size_t i = 0; i < catalogue.size() && columns.size() < limit; ++i)
+      add(catalogue[i].name, catalogue[i].width);
+  }
+  return columns;
+}
+
+class DbfWriter : public ExportWriter {
+ public:
+  bool write(ExportRun& run) override {
+    ExportValues values(run.request);
+    type_ = values.type();
+    if (type_ != ExportSetType::Claims837 && !dbfNameWithoutLeadingDigit(run)) return false;
+    const std::filesystem::path output = run.output;
+    columns_ = columnsOf(run, type_);
+    if (!open(output)) return false;
+    const std::size_t units = values.unitCount();
+    for (std::size_t unit = 1; unit <= units && !failed_; ++unit) {
+      const std::size_t records = values.recordCount(unit);
+      for (std::size_t record = 1; record <= records && !failed_; ++record) writeRow(run, values, unit, record);
+      moveMeter(unit, units);
+    }
+    const std::string error = table_->lastError();
+    const bool ok = !failed_ && !table_->writeFailed() && table_->flush();
+    table_->close();
+    if (!ok) {
+      ui().alert(output.string() + " could not be written completely: " + error);
+      return false;
+    }
+    run.runText += fileTypeLines(run, units);
+    run.runText += run.cuts.runTextLine();
+    return true;
+  }
+
+ private:
+  bool byCatalogue() const { return type_ == ExportSetType::Statuses277 || type_ == ExportSetType::Eligibility271; }
+
+  // 837 and 835 replace the table; 277 and 271 add to one that exists.
+  bool open(const std::filesystem::path& output) {
+    std::vector<FieldInfo> fields;
+    for (const DbfColumn& c : columns_) fields.push_back(c.info);
+    const bool appendTo = byCatalogue() && isRegularFile(output);
+    DbfStatus status;
+    table_ = appendTo ? DbfTable::open(output, status) : DbfTable::create(output, fields, status);
+    if (!table_ || !status.ok()) {
+      ui().alert(output.string() + " cannot be written: " + status.message);
+      return false;
+    }
+    columnCount_ = std::min(table_->fieldCount(), static_cast<int>(columns_.size()));
+    return true;
+  }
+
+  void writeRow(ExportRun& run, ExportValues& values, std::size_t unit, std::size_t record) {
+    if (!table_->appendBlank()) {
+      failed_ = true;
+      return;
+    }
+    for (int c = 0; c < columnCount_; ++c) {
+      const DbfColumn& column = columns_[static_cast<std::size_t>(c)];
+      if (column.field.empty()) continue;
+      const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
+                                         : values.value(unit, record, static_cast<std::size_t>(c),
+                                                        ValueUse::WithoutRunValue);
+      if (byCatalogue() && trimBlanks(v.text).empty()) continue;
+      const std::string text = csvCleaned(v.text);
+      if (text.empty()) continue;
+      if (text.size() > static_cast<std::size_t>(table_->field(c + 1).width))
+        run.cuts.note(column.field, run.recordsWritten + 1);
+      if (!table_->put(c + 1, text)) {
+        failed_ = true;
+        return;
+      }
+    }
+    ++run.recordsWritten;
+  }
+
+  ExportSetType type_ = ExportSetType::Other;
+  std::vector<DbfColumn> columns_;
+  std::unique_ptr<DbfTable> table_;
+  int columnCount_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int dbfColumnWidth(int catalogueWidth) {
+  return std::clamp(catalogueWidth > 0 ? catalogueWidth : kDefaultWidth, 1, 254);
+}
+
+bool dbfNameWithoutLeadingDigit(ExportRun& run) {
+  const std::string base = run.output.filename().string();
+  if (base.empty() || !std::isdigit(static_cast<unsigned char>(base.front()))) return true;
+  run.output = run.output.parent_path() / ("a_" + base);
+  if (!isRegularFile(run.output)) return true;
+  ui().alert(kDbfNameError);
+  run.endsWithoutLogs = true;
+  return false;
+}
+
+std::unique_ptr<ExportWriter> dbfWriter() { return std::make_unique<DbfWriter>(); }
+
+}  // namespace qv::exporting

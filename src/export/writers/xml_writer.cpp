@@ -1,0 +1,157 @@
+// The XML writers: the standard layout (one <CLAIM> element per record
+// inside <EXPORTDATA>, each field an element) and the compact layout of the
+// 837 (the same without any line end).
+#include <algorithm>
+
+#include "export/plan/export_values.h"
+#include "export/writers/export_writer.h"
+#include "export/writers/parallel_units.h"
+#include "export/writers/value_text.h"
+#include "platform/files/files.h"
+
+namespace qv::exporting {
+namespace {
+
+std::string trimmed(const std::string& s) { return std::string(trimBlanks(s)); }
+
+// MF: the XML output exists and ends with its envelope: the envelope's end
+// is cut so that new records go inside it. False when there is no
+// envelope to continue (the file is then written afresh).
+bool reopenEnvelope(const std::filesystem::path& path) {
+  std::string text;
+  std::error_code ec;
+  if (!isRegularFile(path) || !readWholeFile(path, text, ec, false)) return false;
+  const std::string closing = "</EXPORTDATA>";
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ' || text[end - 1] == '\x1a'))
+    --end;
+  if (end < closing.size() || text.compare(end - closing.size(), closing.size(), closing) != 0) return false;
+  std::filesystem::resize_file(path, end - closing.size(), ec);
+  return !ec;
+}
+
+// The element of one field with its value, as the set type writes it; ""
+// for an 837 field left out (XML=DROPEMPTYFIELDS and a blank value).
+std::string fieldElement(ExportSetType type, const std::string& name, FieldValue v, bool dropEmpty) {
+  switch (type) {
+    case ExportSetType::Claims837: {
+      std::string text = csvCleaned(xmlCleaned(std::move(v.text)));
+      if (dropEmpty && trimBlanks(text).empty()) return {};
+      return xmlElement(name, text) + kCrLf;
+    }
+    case ExportSetType::Statuses277:
+    case ExportSetType::Eligibility271: {
+      std::string content;
+      if (!trimBlanks(v.text).empty()) {
+        if (v.origin == ValueOrigin::Claim) content = xmlCleaned(std::move(v.text)) + kCrLf;
+        else if (v.origin == ValueOrigin::Header) content = xmlCleaned(trimmed(v.text)) + kCrLf;
+        else content = xmlCleaned(trimmed(v.text));  // a 271 benefit: no line end
+      }
+      return xmlElement(name, content) + kCrLf;
+    }
+    case ExportSetType::Remittances835: return xmlElement(name, xmlCleaned(std::move(v.text)) + kCrLf) + kCrLf;
+    case ExportSetType::Other: break;
+  }
+  return {};
+}
+
+// The <CLAIM> elements of units [first, last], one per record.
+std::size_t renderClaims(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
+                         std::string& text) {
+  const ExportSetType type = values.type();
+  const ExportMap& fields = run.request.fields;
+  const bool dropEmpty = run.settings.switches.on(ExportSwitch::XmlDropEmptyFields);
+  std::size_t written = 0;
+  for (std::size_t unit = first; unit <= last; ++unit) {
+    const std::size_t records = values.recordCount(unit);
+    for (std::size_t r = 1; r <= records; ++r) {
+      text += "<CLAIM>";
+      text += kCrLf;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].empty()) {
+          if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
+          break;                                            // 277, 271, 835: it ends the list
+        }
+        text += fieldElement(type, fields[i], values.value(unit, r, i), dropEmpty);
+      }
+      text += "</CLAIM>";
+      text += kCrLf;
+      ++written;
+    }
+  }
+  return written;
+}
+
+class XmlWriter : public ExportWriter {
+ public:
+  bool write(ExportRun& run) override {
+    ExportValues values(run.request);
+    const ExportSetType type = values.type();
+    ExportFile out;
+    const bool append = type == ExportSetType::Eligibility271 && run.options.mergeFile && reopenEnvelope(run.output);
+    if (!out.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
+    if (!append) out.write(xmlDeclaration(run.settings.xmlEncoding));
+    const std::size_t units = values.unitCount();
+    if (type == ExportSetType::Claims837) {
+      renderUnitsInParallel(
+          run, values, units,
+          [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
+            return renderClaims(run, worker, from, to, text);
+          },
+          [&](const std::string& text) { out.write(text); });
+    } else {
+      std::string record;
+      for (std::size_t unit = 1; unit <= units; ++unit) {
+        record.clear();
+        run.recordsWritten += renderClaims(run, values, unit, unit, record);
+        out.write(record);
+        moveMeter(unit, units);
+      }
+    }
+    out.write("</EXPORTDATA>");
+    if (!out.close()) return false;
+    run.runText += fileTypeLines(run, units);
+    return true;
+  }
+};
+
+class CompactXmlWriter : public ExportWriter {
+ public:
+  bool write(ExportRun& run) override {
+    ExportValues values(run.request);
+    const ExportMap& fields = run.request.fields;
+    ExportFile out;
+    if (!out.open(run.output, ExportFile::Mode::Create)) return false;
+    std::string declaration = xmlDeclaration(run.settings.xmlEncoding);
+    std::erase_if(declaration, [](char c) { return c == '\r' || c == '\n'; });
+    out.write(declaration);
+    const std::size_t units = values.unitCount();
+    std::string unitText;
+    for (std::size_t unit = 1; unit <= units; ++unit) {
+      unitText.clear();
+      const std::size_t records = values.recordCount(unit);
+      for (std::size_t r = 1; r <= records; ++r) {
+        unitText += "<CLAIM>";
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+          if (fields[i].empty()) continue;
+          unitText += xmlElement(fields[i], xmlCleaned(values.value(unit, r, i, ValueUse::WithoutRunValue).text));
+        }
+        unitText += "</CLAIM>";
+        ++run.recordsWritten;
+      }
+      out.write(unitText);
+      moveMeter(unit, units);
+    }
+    out.write("</EXPORTDATA>");
+    if (!out.close()) return false;
+    run.runText += fileTypeLines(run, units);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ExportWriter> xmlWriter() { return std::make_unique<XmlWriter>(); }
+std::unique_ptr<ExportWriter> compactXmlWriter() { return std::make_unique<CompactXmlWriter>(); }
+
+}  // namespace qv::exporting

@@ -1,0 +1,364 @@
+// What the outputs hold, value by value, against a reading of the X12 made
+// here by splitting its segments: the claims of every interchange in every
+// format, values that need CSV quotes, names that cannot head a column,
+// values cut to a column, replacing an ODBC table, and runs that write
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "base/state.h"
+#include "export/export_engine.h"
+#include "export/writers/odbc_destination.h"
+#include "listings/listing_fixture.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/files/files.h"
+#include "platform/kit/scripted_ui.h"
+#include "platform/odbc/sql_driver.h"
+#include "test_support.h"
+#include "x12/table_cuts.h"
+
+namespace qv::exporting {
+namespace {
+
+using qvtest::TempDir;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string trimmed(std::string_view s) { return std::string(trimBlanks(s)); }
+
+std::vector<std::string> split(const std::string& text, const std::string& by) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  for (std::size_t next; (next = text.find(by, at)) != std::string::npos; at = next + by.size())
+    parts.push_back(text.substr(at, next - at));
+  parts.push_back(text.substr(at));
+  return parts;
+}
+
+// The X12 read by hand: per interchange, the elements of each segment with
+// the id asked (its elements from 1 on).
+std::vector<Rows> segmentsByInterchange(const std::string& x12, const std::string& id) {
+  std::vector<Rows> interchanges;
+  for (std::string segment : split(x12, "~")) {
+    segment.erase(0, segment.find_first_not_of(" \r\n"));
+    std::vector<std::string> elements = split(segment, "*");
+    if (elements[0] == "ISA") interchanges.emplace_back();
+    if (elements[0] == id && !interchanges.empty())
+      interchanges.back().push_back(std::vector<std::string>(elements.begin() + 1, elements.end()));
+  }
+  return interchanges;
+}
+
+// Two columns of each claim: (CLP01, CLP03) of an 835, (CLM01, CLM02) of
+// an 837, in file order, for interchange n (0: all).
+Rows expectedClaims(const std::string& x12, const std::string& id, std::size_t n) {
+  Rows out;
+  const std::size_t amount = id == "CLP" ? 2 : 1;
+  const std::vector<Rows> all = segmentsByInterchange(x12, id);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (n == 0 || n == i + 1)
+      for (const auto& e : all[i]) out.push_back({e[0], e[amount]});
+  return out;
+}
+
+// The outputs read back, two columns a record.
+Rows csvRows(const std::string& text) {
+  Rows out;
+  for (const std::string& line : split(text, "\r\n"))
+    if (!line.empty()) out.push_back(split(line, ","));
+  return out;
+}
+Rows xmlRows(const std::string& text, const std::string& first, const std::string& second) {
+  Rows out;
+  for (const std::string& claim : split(text, "<CLAIM>")) {
+    auto value = [&](const std::string& name) {
+      const std::size_t open = claim.find("<" + name + ">");
+      const std::size_t close = claim.find("</" + name + ">");
+      if (open == std::string::npos || close == std::string::npos) return std::string("?");
+      std::string v = claim.substr(open + name.size() + 2, close - open - name.size() - 2);
+      while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+      return v;
+    };
+    if (claim.find("</CLAIM>") != std::string::npos) out.push_back({value(first), value(second)});
+  }
+  return out;
+}
+Rows dbfRows(const std::filesystem::path& file) {
+  Rows out;
+  DbfStatus status;
+  auto t = DbfTable::openReadOnly(file, status);
+  EXPECT_TRUE(t) << file << ": " << status.message;
+  if (!t) return out;
+  for (int64_t r = 1; r <= t->recordCount(); ++r) {
+    t->goTo(r);
+    out.push_back({trimmed(t->get(1)), trimmed(t->get(2))});
+  }
+  return out;
+}
+
+// A SQLite data source for the driver manager of this process.
+struct SqliteSource {
+  explicit SqliteSource(const std::filesystem::path& folder) {
+    qvtest::writeFile(folder / "odbc.ini",
+                      "[qvout]\nDriver=SQLite3\nDatabase=" + (folder / "out.db").string() + "\n");
+    setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
+    SqlError error;
+    connection = SqlConnection::open("DSN=qvout", error);
+  }
+  ~SqliteSource() { unsetenv("ODBCINI"); }
+  Rows rows(const std::string& sql) {
+    Rows out;
+    auto area = connection->openQuery(sql, {}, "t");
+    EXPECT_TRUE(area) << connection->lastError().text;
+    if (!area) return out;
+    for (area->goTop(); !area->eof(); area->skip()) {
+      std::vector<std::string> row;
+      for (int c = 1; c <= area->fieldCount(); ++c) row.push_back(trimmed(area->get(c)));
+      out.push_back(row);
+    }
+    return out;
+  }
+  std::unique_ptr<SqlConnection> connection;
+};
+
+// A batch run of one table to "<folder>/<destination>".
+ExportRequest batchRequest(const std::filesystem::path& folder, std::shared_ptr<const SegmentTable> table,
+                           const std::string& setType, ExportFormat format, ExportMap fields,
+                           const std::string& destination) {
+  ExportRequest request;
+  request.format = format;
+  request.x12File = "in.x12";
+  request.table = std::move(table);
+  request.functionCode = ViewerOutputMode::Export;
+  request.setType = setType;
+  request.fields = std::move(fields);
+  request.folder = folder;
+  request.request.slot3 = folder.string();
+  request.request.destination = destination;
+  return request;
+}
+
+// Two interchanges of 837s: the fixture's two claims, then two more with
+// their own ids.
+std::string twoInterchanges837() {
+  const std::string one = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  std::string two = one;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"CLM*PCN0001*150", "CLM*SECOND01*33"},
+                                 {"CLM*PCN0002*80", "CLM*SECOND02*44"}}) {
+    const std::size_t at = two.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) two.replace(at, from.size(), to);
+  }
+  return one + two;
+}
+
+// Every claim of every interchange reaches every format, whether the
+// export is handed the whole file or one interchange cut from it (as the
+// interchange selector's "Select Batch" and the batch run's parts are).
+TEST(ExportOutputs, EveryInterchangeInEveryFormat) {
+  struct Set {
+    const char* type;
+    std::string x12;
+    const char* id;
+    ExportMap fields;
+  } sets[] = {
+      {"835", qvtest::readFile(qvtest::fixture("x12/two_interchanges.x12")), "CLP",
+       {"CLAIMPATCTL", "CLAIMTOTALCHARGE"}},
+      {"837", twoInterchanges837(), "CLM", {"CLAIMID", "CLAIMAMT"}},
+  };
+  for (const Set& set : sets) {
+    const auto file = std::make_shared<const SegmentTable>(qvtest::loadX12Text(set.x12));
+    for (std::size_t part = 0; part <= 2; ++part) {
+      SCOPED_TRACE(std::string(set.type) + " interchange " + std::to_string(part));
+      TempDir dir;
+      ScriptedUi ui;
+      UiScope scope(ui);
+      const auto table = part == 0 ? file : std::make_shared<const SegmentTable>(interchangeTable(*file, part));
+      const Rows expected = expectedClaims(set.x12, set.id, part);
+      ASSERT_FALSE(expected.empty());
+      ExportRequest csv = batchRequest(dir.path(), table, set.type, ExportFormat::Csv, set.fields, "out");
+      ASSERT_TRUE(runExport(csv).written);
+      EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
+      ExportRequest xml = batchRequest(dir.path(), table, set.type, ExportFormat::Xml, set.fields, "out");
+      ASSERT_TRUE(runExport(xml).written);
+      EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), set.fields[0], set.fields[1]), expected);
+      ExportRequest dbf = batchRequest(dir.path(), table, set.type, ExportFormat::Dbf, set.fields, "out");
+      ASSERT_TRUE(runExport(dbf).written);
+      EXPECT_EQ(dbfRows(dir / "out.dbf"), expected);
+      SqliteSource sqlite(dir.path());
+      if (sqlite.connection) {
+        ExportRequest odbc = batchRequest(dir.path(), table, set.type, ExportFormat::Odbc, set.fields, "qvout:claims");
+        ASSERT_TRUE(runExport(odbc).written);
+        EXPECT_EQ(sqlite.rows("SELECT " + set.fields[0] + ", " + set.fields[1] + " FROM claims ORDER BY SQLRECID"),
+                  expected);
+      }
+      for (const auto& a : ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+    }
+  }
+}
+
+// The interactive export of an interchange the selector cut: the CSV
+// holds its claims, not lines of commas.
+TEST(ExportOutputs, InteractiveExportOfTheSecondInterchange) {
+  const std::string x12 = qvtest::readFile(qvtest::fixture("x12/two_interchanges.x12"));
+  const SegmentTable file = qvtest::loadX12Text(x12);
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope(ui);
+  ExportRequest request = batchRequest(dir.path(), std::make_shared<const SegmentTable>(interchangeTable(file, 2)),
+                                       "835", ExportFormat::Csv, {"CLAIMPATCTL", "CLAIMTOTALCHARGE"}, "");
+  request.functionCode = ViewerOutputMode::Interactive;
+  request.numbering = ClaimNumbering::Set;
+  ui.answerText((dir / "picked.csv").string());
+  ASSERT_TRUE(runExport(request).written);
+  EXPECT_EQ(csvRows(qvtest::readFile(dir / "picked.csv")), (Rows{{"B1", "10.00"}, {"B2", "20.00"}}));
+}
+
+// RFC 4180 quotes only where a reader needs them: a value holding a
+// double quote (or the separator of separate.dat) is quoted with its
+// quotes doubled; every other value is written as before, commas as blanks.
+TEST(ExportOutputs, CsvQuotesOnlyWhereNeeded) {
+  struct Case {
+    const char* type;
+    const char* x12;  // segments after ISA and GS
+    ExportMap fields;
+    const char* separatorFile;  // "" none
+    const char* expected;
+  } cases[] = {
+      {"835",
+       "ST*835*1~BPR*I*1*C~CLP*\"Q1*1*5.00*5.00~NM1*QC*1*O\"NEIL*ANN~CLP*A,B*1*6.00*6.00~NM1*QC*1*PLAIN*BOB~SE*6*1~",
+       {"CLAIMPATCTL", "PATLNAME", "CLAIMTOTALCHARGE"}, "",
+       "\"\"\"Q1\",\"O\"\"NEIL\",5.00\r\nA B,PLAIN,6.00\r\n"},
+      {"835", "ST*835*1~BPR*I*1*C~CLP*T\tAB*1*5.00*5.00~SE*3*1~", {"CLAIMPATCTL", "CLAIMTOTALCHARGE"}, "\t",
+       "\"T\tAB\"\t5.00\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x12);
+    TempDir dir;
+    ScriptedUi ui;
+    UiScope scope(ui);
+    if (*c.separatorFile) qvtest::writeFile(dir / "separate.dat", c.separatorFile);
+    const std::string x12 = qvtest::kTestIsa + "GS*HP*S*R*20240101*1200*1*X*005010X221A1~" + c.x12 + "GE*1*1~IEA*1*1~";
+    ExportRequest request = batchRequest(dir.path(), std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12)),
+                                         c.type, ExportFormat::Csv, c.fields, "out");
+    ASSERT_TRUE(runExport(request).written);
+    EXPECT_EQ(qvtest::readFile(dir / "out.csv"), c.expected);
+  }
+}
+
+// A map whose names cannot head a column is refused before anything is
+// asked or written, naming the field; a batch run fails.
+TEST(ExportOutputs, FieldNamesThatCannotHeadAColumnAreRefused) {
+  const char* refused[] = {"CLAIM ID", "CLAIMID,X", "1CLAIM", "CLAIM<ID>", "CLAIM\"ID"};
+  for (const char* name : refused) {
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Xml}) {
+      TempDir dir;
+      ScriptedUi ui;
+      UiScope scope(ui);
+      state().exitStatus = 0;
+      ExportRequest request =
+          batchRequest(dir.path(), std::make_shared<const SegmentTable>(qvtest::loadX12Text(qvtest::readFile(
+                                       qvtest::fixture("x12/835_two_claims.x12")))),
+                       "835", format, {"CLAIMPATCTL", name}, "out");
+      EXPECT_FALSE(runExport(request).written) << name;
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.xml"));
+      ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+      EXPECT_NE(ui.promptsOf("alert")[0].text.find(std::string("\"") + name + "\""), std::string::npos);
+      EXPECT_NE(state().exitStatus, 0);
+    }
+  }
+  state().exitStatus = 0;
+  // Names of the generator's numbered forms pass.
+  EXPECT_EQ(unusableFieldName({"PROCADJCODE3.2.1", "", "CLAIM_ID", "X-1"}), "");
+}
+
+// An interactive export whose values do not fit their columns says at its
+// end how many were cut and where; the run text keeps the count.
+TEST(ExportOutputs, CutValuesAreCountedAndSaid) {
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope(ui);
+  std::string x12 = qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12"));
+  const std::string longId = "PCN0077ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 33 characters, the column holds 20
+  x12.replace(x12.find("CLP*PCN0077"), 11, "CLP*" + longId);
+  ExportRequest request = batchRequest(dir.path(), std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12)),
+                                       "835", ExportFormat::Dbf, {"CLAIMPATCTL", "CLAIMTOTALCHARGE"}, "");
+  request.functionCode = ViewerOutputMode::Interactive;
+  ui.answerText((dir / "cut.dbf").string());
+  ASSERT_TRUE(runExport(request).written);
+  EXPECT_EQ(dbfRows(dir / "cut.dbf")[0][0], longId.substr(0, 20));
+  const auto alerts = ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text, "1 value was longer than its column and cut to fit in " + (dir / "cut.dbf").string() +
+                                ": CLAIMPATCTL in record 1.");
+  EXPECT_NE(qvtest::readFile(dir / "temp.log").find(" Values Cut To Their Column = 1\r\n"), std::string::npos);
+}
+
+// "Overwrite it?" on an ODBC table: Yes replaces its rows (keys from 1
+// again), No leaves it as it was.
+TEST(ExportOutputs, OverwritingAnOdbcTableReplacesItsRows) {
+  TempDir dir;
+  SqliteSource sqlite(dir.path());
+  if (!sqlite.connection) GTEST_SKIP() << "SQLite ODBC driver not available";
+  ASSERT_TRUE(sqlite.connection->execute(
+      "CREATE TABLE remits (SQLRECID char(16) NOT NULL PRIMARY KEY, CLAIMPATCTL char(20))"));
+  ASSERT_TRUE(sqlite.connection->execute("INSERT INTO remits VALUES ('RECID000001', 'OLD1'), ('RECID000002', 'OLD2')"));
+  const auto table = std::make_shared<const SegmentTable>(
+      qvtest::loadX12Text(qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12"))));
+  ExportRequest request = batchRequest(dir.path(), table, "835", ExportFormat::Odbc, {"CLAIMPATCTL"}, "");
+  request.functionCode = ViewerOutputMode::Interactive;
+  registerOdbcDestinationDialog([] { return std::string("qvout:remits"); });
+  for (const bool yes : {false, true}) {
+    ScriptedUi ui;
+    UiScope scope(ui);
+    if (yes) ui.answerYes();
+    else ui.answerNo();
+    EXPECT_EQ(runExport(request).written, yes);
+    ASSERT_EQ(ui.promptsOf("yesno").size(), 1u);
+    EXPECT_EQ(ui.promptsOf("yesno")[0].title, "Overwite File?");
+    const Rows expected = yes ? Rows{{"RECID000001", "PCN0077"}, {"RECID000002", "PCN0078"}}
+                              : Rows{{"RECID000001", "OLD1"}, {"RECID000002", "OLD2"}};
+    EXPECT_EQ(sqlite.rows("SELECT SQLRECID, CLAIMPATCTL FROM remits ORDER BY SQLRECID"), expected);
+  }
+  registerOdbcDestinationDialog({});
+}
+
+// Names are resolved whole: the subscriber's "ID Code" is the member id
+// (NM109), not its qualifier; SUBSTATUS is the status (DMG04), not the
+// state that SUBST begins it with.
+TEST(ExportOutputs, SubscriberNamesResolveExactly) {
+  std::string x12 = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  const std::string dmg = "DMG*D8*19800101*M~";
+  ASSERT_NE(x12.find(dmg), std::string::npos);
+  x12.replace(x12.find(dmg), dmg.size(), "N3*1 ELM ST~N4*TOWN*OH*43004~DMG*D8*19800101*M*S~");
+  // Read by hand: the member ids (NM109) of the NM1*IL rows; the first subscriber's
+  // N4 (its second, after the billing provider's) and DMG; the second
+  // subscriber has neither.
+  std::vector<std::string> memberIds;
+  const std::vector<Rows> names = segmentsByInterchange(x12, "NM1");
+  for (const auto& e : names[0])
+    if (e[0] == "IL") memberIds.push_back(e.size() > 8 ? e[8] : "");  // NM109
+  const std::string state = segmentsByInterchange(x12, "N4")[0][1][1];
+  const std::string status = segmentsByInterchange(x12, "DMG")[0][0][3];
+  // The second subscriber's NM1 puts MI and its id one element early: it
+  // has no NM109.
+  ASSERT_EQ(memberIds, (std::vector<std::string>{"MEM123456", ""}));
+  ASSERT_EQ(state + status, "OHS");
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope(ui);
+  ExportRequest request =
+      batchRequest(dir.path(), std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12)), "837",
+                   ExportFormat::Csv, {"SUBIDCODE", "SUBST", "SUBSTATUS", "SUBMSTATUS", "BILLINGPROVIDERIDCODE"}, "out");
+  ASSERT_TRUE(runExport(request).written);
+  const Rows got = csvRows(qvtest::readFile(dir / "out.csv"));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (std::vector<std::string>{memberIds[0], state, status, status, "XX"}));
+  EXPECT_EQ(got[1], (std::vector<std::string>{memberIds[1], "", "", "", "XX"}));
+}
+
+}  // namespace
+}  // namespace qv::exporting

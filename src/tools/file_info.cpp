@@ -227,13 +227,18 @@ FileInformation readFileInformation(const fs::path& file,
   const std::size_t size = static_cast<std::size_t>(scanner.size());
   info.controlChars.reserve(size / 16);
   info.tree.reserve(size / 24, size / 4);
+  // The rest of a cut segment goes by before the segment itself is handed
+  // over: its control characters wait here to follow those of its head.
+  std::vector<std::uint64_t> afterHead;
   const bool read = scanner.forEach(
       [&](const RawSegment& segment) {
         noteControlChars(info.controlChars, segment.bytes, segment.offset);
+        info.controlChars.insert(info.controlChars.end(), afterHead.begin(), afterHead.end());
+        afterHead.clear();
         if (segment.terminated) outline.segment(segment.text(), segment.id(), segment.delimiters.element);
         return true;
       },
-      progress, [&](std::string_view bytes, std::uint64_t offset) { noteControlChars(info.controlChars, bytes, offset); });
+      progress, [&](std::string_view bytes, std::uint64_t offset) { noteControlChars(afterHead, bytes, offset); });
   if (!read) info.error = scanner.error();
   return info;
 }

@@ -103,7 +103,7 @@ TEST(FileToolBounds, OneHugeSegmentIsReadByItsFirstBytesAndComparedWhole) {
     std::size_t changedAt;  // in the body; npos: unchanged
     std::string report;
   };
-  const std::string lastPiece = "BIN2 Source " + std::string(qv::kShownSegmentBytes - 4, 'A');
+  const std::string lastPiece = "BIN2 Source " + body.substr(0, qv::kShownSegmentBytes - 4);
   const std::vector<Case> cases = {
       {"the same bytes", std::string::npos, ""},
       {"a byte in the part shown", 10, "BIN2 Source " + body.substr(0, qv::kShownSegmentBytes - 4)},
@@ -121,7 +121,7 @@ TEST(FileToolBounds, OneHugeSegmentIsReadByItsFirstBytesAndComparedWhole) {
     } else {
       ASSERT_EQ(result.findings.size(), 1u) << report.substr(0, 200);
       EXPECT_EQ(result.findings[0].position, 1u);
-      EXPECT_EQ(report.substr(0, c.report.size()), c.report.substr(0, c.report.size()));
+      EXPECT_TRUE(report.compare(0, c.report.size(), c.report) == 0) << report.substr(0, 80);
     }
   }
 }
@@ -192,7 +192,7 @@ TEST(SettingsBounds, AnOversizedSettingsFileIsRefusedWithAMessage) {
       continue;
     }
     EXPECT_FALSE(again.present());
-    EXPECT_EQ(again.loadErrors(), qv::oversizedSettingsFileText(dir / "v7.ini", c.size));
+    EXPECT_EQ(again.loadErrors(), qv::oversizedSettingsFileText(again.path(), c.size));
     ASSERT_EQ(ui.promptsOf("alert").size(), 1u);  // two loads, one message
     const std::string& alert = ui.promptsOf("alert")[0].text;
     EXPECT_NE(alert.find("a settings file is at most 1 MB"), std::string::npos) << alert;

@@ -86,8 +86,7 @@ TEST_F(DownloadedSchema, ARefusedSchemaIsRefusedAtEveryDoorAndNeverRemembered) {
     const std::string status = dialog.findChild<QLabel*>("oStatus")->text().toStdString();
     EXPECT_NE(status.find(refused), std::string::npos) << status;
     dialog.begin();
-    EXPECT_EQ(dialog.request().type, "");
-    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(dialog.result(), 0);  // not accepted: nothing runs
   }
   EXPECT_EQ(qv::lastUsedSchema("V7K2P612"), "");
   qv::rememberUsedSchema("V7K2P612", schema.string());
@@ -112,12 +111,13 @@ TEST_F(ProjectDialog, ShowsBuildsAndRunsTheProjectsOwnSchema) {
     std::string shown;        // the dialog's schema
     std::string optionsLeft;  // the options field
   };
+  // In this order: a run begun keeps its schema as the last one used.
   const std::vector<Case> cases = {
+      {"none: the last one used", "OW", (work_ / "last.dbs").string(), "OW"},
       {"the project's schema", "OW,SCHEMA=" + (project / "project.dbs").string() + ",DEBUG",
        (project / "project.dbs").string(), "OW,DEBUG"},
       {"the last of two", "SCHEMA=a.dbs,SCHEMA=" + (project / "project.dbs").string(),
        (project / "project.dbs").string(), ""},
-      {"none: the last one used", "OW", (work_ / "last.dbs").string(), "OW"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <cstdlib>
+#include <string>
 
 #include "export/fields/export_map.h"
 #include "export/field_selection.h"
@@ -41,6 +43,15 @@ std::vector<std::string> gridLines(QWidget* window, const char* name) {
   for (int r = 0; r < view->model()->rowCount(); ++r)
     lines.push_back(kit::fromQt(view->model()->index(r, 0).data().toString()));
   return lines;
+}
+
+// Writes the window's picture to QV_SCREENSHOT_DIR when it is set (the
+// user guide's pictures are made this way).
+void saveShot(QWidget* w, const char* name) {
+  const char* out = std::getenv("QV_SCREENSHOT_DIR");
+  if (!out || !*out) return;
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png")));
 }
 
 void selectRow(QWidget* window, const char* name, int row) {
@@ -137,6 +148,7 @@ TEST(FieldSelectionDialog, ExportModeAddsRemovesTogglesTheHeaderAndSaves) {
   click(dialog, "oHeader");
   EXPECT_EQ(kit::fromQt(label->text()), "Header in file is ON");
   EXPECT_EQ(state->headerFlag, "HO");
+  saveShot(dialog, "export_field_selection");
 
   click(dialog, "oSave");
   EXPECT_EQ(readXmlMap(qvtest::readFile(dir / "v7837p.xml")), ExportMap{"SUBMI"});
@@ -161,6 +173,7 @@ TEST(FieldSelectionDialog, PrintLayoutButtonsPrintAndClose) {
   EXPECT_EQ(kit::fromQt(dialog->windowTitle()), "Print Field Select");
   EXPECT_EQ(dialog->findChild<QPushButton*>("oBegin"), nullptr);
   EXPECT_EQ(gridLines(dialog, "oPrintFields"), std::vector<std::string>{"Claim Patient Control Number"});
+  saveShot(dialog, "export_print_layout");
   ui.answerChoice(2);  // Clipboard
   click(dialog, "oPrint");
   EXPECT_EQ(ui.clipboardText(), "PCN0077              \r\nPCN0078              \r\n\r\n");

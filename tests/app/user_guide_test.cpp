@@ -18,8 +18,12 @@ TEST(UserGuide, EveryPictureItShowsIsThereAndTheMainScreensAreCovered) {
     EXPECT_TRUE(std::filesystem::is_regular_file(docs / (*it)[1].str())) << (*it)[1].str();
   }
   EXPECT_GE(pictures, 5);
-  for (const char* section : {"<h2>The Database Parser</h2>", "<h3>The Mapping Tool</h3>",
-                              "<h2>Viewing X12 files</h2>", "<h2>Conversions</h2>", "<h2>Export and printing</h2>",
-                              "<h2>Tools</h2>"})
-    EXPECT_NE(guide.find(section), std::string::npos) << section;
+  // Headings may carry an id for the contents line's links.
+  for (const char* section : {"h2:The Database Parser", "h3:The Mapping Tool", "h2:Viewing X12 files",
+                              "h2:Conversions", "h2:Export and printing", "h2:Tools"}) {
+    const std::string text = section;
+    const std::string level = text.substr(0, 2), title = text.substr(3);
+    const std::regex heading("<" + level + "( [^>]*)?>" + title + "</" + level + ">");
+    EXPECT_TRUE(std::regex_search(guide, heading)) << section;
+  }
 }

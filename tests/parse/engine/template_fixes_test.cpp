@@ -212,6 +212,22 @@ std::vector<FixCase> fixCases() {
                        {"NM1*87 of the billing provider loop", 0, "PAYTOPROVIDERNAME", "PAYTO OFFICE"},
                        {"the provider's last claim", 5, "PAYTOPROVIDERID", "2222222222"},
                    }});
+  // The billing provider's N3 lines read only the N3 that follows NM1*85: a
+  // later loop's second address line (pay-to, subscriber) is not its own.
+  cases.push_back({"837P billing provider address", defaults(T::Professional837), "837p_billing_address.x12",
+                   {
+                       {"the provider's one address line", 0, "BILLINGPROVIDERADDR1", "1 MAIN ST"},
+                       {"no second line: neither the pay-to's nor the subscriber's", 0, "BILLINGPROVIDERADDR2", ""},
+                       {"the pay-to keeps its own lines", 0, "PAYTOPROVIDERADDR2", "SUITE 200"},
+                       {"the next provider's own two lines", 1, "BILLINGPROVIDERADDR1", "9 ELM ST"},
+                       {"the next provider's own two lines", 1, "BILLINGPROVIDERADDR2", "FLOOR 2"},
+                   }});
+  cases.push_back({"837I billing provider address", defaults(T::Institutional837), "837i_billing_address.x12",
+                   {
+                       {"the provider's one address line", 0, "BILLINGPROVIDERADDR1", "100 MAIN ST"},
+                       {"no second line: the subscriber's is not taken", 0, "BILLINGPROVIDERADDR2", ""},
+                       {"the subscriber keeps its own lines", 0, "SUBADDR2", "APT 3"},
+                   }});
   cases.push_back({"277 payer on every claim", defaults(T::ClaimStatusResponse277), "277_two_claims.x12",
                    {
                        {"first claim", 0, "PAYERNAME", "PLAN CO"},

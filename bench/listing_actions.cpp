@@ -8,6 +8,10 @@
 //   bench_listing_actions 835 FILE.835
 //       load, listing rows, detail and EOB of the last claim (with the
 //       set's PLBs), the text, HTML and RTF renderings of the listing
+//   bench_listing_actions format FILE.837 OUT [A|B|C]
+//       the "Format" report of the claim list (A text, B HTML, C RTF)
+//       written to OUT as the button writes it: streamed, the segment
+//       listing after the claims; alone, for its peak memory
 //   bench_listing_actions lines FILE.837...
 //       no timing: each file's claim list as its list-lines mode hands it
 //       back (one CR LF line a claim), to compare two builds' lists
@@ -15,6 +19,7 @@
 // Files: bench/gen_837p.py, bench/gen_999.py, bench/gen_835.py. Run by
 // hand; never a test.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +28,7 @@
 
 #include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
+#include "listings/common/report_formatter.h"
 #include "listings/remits/remit_detail.h"
 #include "listings/remits/remit_listing.h"
 #include "x12/delimiters.h"
@@ -139,6 +145,40 @@ int bench835(const std::filesystem::path& file) {
   return 0;
 }
 
+int benchFormat(const std::filesystem::path& file, const std::filesystem::path& out, char kind) {
+  const double floor = wcFloor(file);
+  std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
+  const auto start = Clock::now();
+  qv::SegmentTable table;
+  timed("load", [&] { table = load(file); });
+  qv::listings::ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  call.file = file;
+  qv::listings::ReportRequest request;
+  request.source = qv::listings::ReportSource::ClaimList;
+  request.table = &table;
+  request.listing.streamed = [&call](qv::listings::FormatChoice format, qv::listings::ReportStream& stream) {
+    const qv::ReportFormat f = format == qv::listings::FormatChoice::A   ? qv::ReportFormat::Text
+                               : format == qv::listings::FormatChoice::B ? qv::ReportFormat::Html
+                                                                         : qv::ReportFormat::Rtf;
+    qv::listings::writeClaimsReport(call, f, stream);
+  };
+  const qv::listings::FormatChoice format = kind == 'A'   ? qv::listings::FormatChoice::A
+                                            : kind == 'C' ? qv::listings::FormatChoice::C
+                                                          : qv::listings::FormatChoice::B;
+  std::string error;
+  const double s = timed("Format report to file", [&] {
+    if (!qv::listings::writeReportFile(request, format, out, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  });
+  const double all = secondsSince(start);
+  std::error_code ec;
+  std::printf("  %ju bytes; report %.1f x wc -l, load and report %.3f s = %.1f x wc -l\n",
+              static_cast<std::uintmax_t>(std::filesystem::file_size(out, ec)), floor > 0 ? s / floor : 0.0, all,
+              floor > 0 ? all / floor : 0.0);
+  return 0;
+}
+
 }  // namespace
 
 // Each file's claim list lines, the file's name before them.
@@ -159,6 +199,7 @@ int dumpLines(int count, char** files) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
+  if (argc >= 4 && std::string(argv[1]) == "format") return benchFormat(argv[2], argv[3], argc > 4 ? argv[4][0] : 'B');
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s 837 FILE [ACK] | 835 FILE\n", argv[0]);
     return 2;

@@ -3,10 +3,12 @@
 #include "base/actions.h"
 #include "export/screens/export_screens.h"
 #include "forms/screens/form_screens.h"
+#include "listings/common/report_formatter.h"
 #include "listings/screens/listing_screens.h"
 #include "maps/screens/data_dictionary_window.h"
 #include "maps/screens/mapping_tool_window.h"
 #include "parse/screens/conversion_dialog.h"
+#include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
 #include "print/screens/send_to_dialog.h"
 #include "tools/dbf_viewer.h"
@@ -28,6 +30,8 @@ void registerScreens() {
   installFileToolWindows();
   registerViewerScreens();
   listings::registerListingScreens();
+  // Reports of large files are written while the windows keep painting.
+  listings::setReportWorkRunner(&runOffGuiThread);
   print::registerPrintScreens();
   exporting::registerExportScreens();
   installExportRequests();

@@ -28,6 +28,7 @@
 namespace qv::listings {
 
 class PdfDocument;
+class ReportStream;
 
 // Everything the claim list is handed by the hub (or a batch caller).
 struct ClaimListCall {
@@ -218,6 +219,9 @@ std::string showClaimListForSet(SetScreenCall call);
 
 // The claims report of the claim list in one rendering.
 std::string claimsReportText(const ClaimListCall& call, ReportFormat format);
+// The same, written piece by piece as the claims are rendered (the meter
+// follows the claims; a cancelled stream stops it).
+void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStream& out);
 // Draws every claim of the list into the PDF document.
 void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf);
 

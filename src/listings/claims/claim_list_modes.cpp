@@ -80,17 +80,18 @@ struct ClaimBlock {
 
 // PERF: a claim's report text reads only the shared table, so the claims of
 // a report are written in blocks by up to four threads, each block onto a
-// text of its own, and the blocks appended to `text` in claim order.
-// writeClaim(k, block) appends claim k's part onto block.text; the rows of
-// claim k are kept (on the block's thread) while it writes. Answers the
-// blocks' cents added up.
+// text of its own, and the blocks written to `out` in claim order as they
+// are done, so the report is never held whole. writeClaim(k, block)
+// appends claim k's part onto block.text; the rows of claim k are kept (on
+// the block's thread) while it writes. Answers the blocks' cents added up.
 template <class WriteClaim>
-long long appendClaimsInOrder(std::string& text, const SegmentTable& table, const ClaimStartIndex& starts,
-                              int claimCount, const WriteClaim& writeClaim) {
+long long writeClaimsInOrder(ReportStream& out, const SegmentTable& table, const ClaimStartIndex& starts,
+                             int claimCount, const WriteClaim& writeClaim) {
   constexpr int kBlock = 1024;
   // From the first block, to size the texts (a hint the threads read).
   std::atomic<std::size_t> bytesPerClaim = 0;
   long long cents = 0;
+  int done = 0;
   buildBlocksInOrder<ClaimBlock>(
       claimCount, kBlock, 4,
       [&table, &starts, &writeClaim, &bytesPerClaim](int from, int to) {
@@ -105,13 +106,13 @@ long long appendClaimsInOrder(std::string& text, const SegmentTable& table, cons
         return block;
       },
       [&](ClaimBlock block) {
-        if (bytesPerClaim.load(std::memory_order_relaxed) == 0 && !block.text.empty()) {
-          const std::size_t perClaim = block.text.size() / static_cast<std::size_t>(std::min(kBlock, claimCount));
-          bytesPerClaim.store(perClaim, std::memory_order_relaxed);
-          text.reserve(text.size() + perClaim * static_cast<std::size_t>(claimCount) * 9 / 8 + block.text.size());
-        }
-        text += block.text;
+        if (bytesPerClaim.load(std::memory_order_relaxed) == 0 && !block.text.empty())
+          bytesPerClaim.store(block.text.size() / static_cast<std::size_t>(std::min(kBlock, claimCount)),
+                              std::memory_order_relaxed);
+        out.write(block.text);
         cents += block.cents;
+        done = std::min(claimCount, done + kBlock);
+        out.reached(static_cast<double>(done) / static_cast<double>(claimCount));
       });
   return cents;
 }
@@ -364,14 +365,15 @@ std::string defaultAmount(long long cents) {
   return whole + text.substr(point);
 }
 
-std::string claimsHtml(const ClaimListCall& call) {
+void writeClaimsHtml(const ClaimListCall& call, ReportStream& out) {
   const SegmentTable& table = *call.table;
   const int n = claimCountOf(table);
   const std::string quote = "\"";
   // The index of the claims, and the sum of every CLM of every claim unit,
-  // as the list's total counts them.
-  std::string index;
-  const long long sum = appendClaimsInOrder(index, table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
+  // as the list's total counts them. The sum heads the report, so the index
+  // is gathered first (a few lines a claim).
+  StringReportStream index;
+  const long long sum = writeClaimsInOrder(index, table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     for (int j = 1; j <= clms; ++j)
       block.cents += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
@@ -383,27 +385,25 @@ std::string claimsHtml(const ClaimListCall& call) {
                   field("SUBLNAME") + "<BR> - Claim ID " + field("CLAIMID") + "<BR> - Amount $" + field("CLAIMAMT") +
                   "</A><BR><BR>";
   });
-  std::string html = "<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
-                     " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
-                     defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>";
-  html += index;
-  index = std::string();
-  html += "<HR>";
-  appendClaimsInOrder(html, table, call.claimStarts, n, [&call](int k, ClaimBlock& block) {
+  out.write("<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
+            " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
+            defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>");
+  out.write(index.take());
+  out.write("<HR>");
+  writeClaimsInOrder(out, table, call.claimStarts, n, [&call](int k, ClaimBlock& block) {
     const std::string number = std::to_string(k);
-    std::string& out = block.text;
-    out += "<H3>Claim # :";
-    out += number;
-    out += "</H3><A name=";
-    out += number;
-    out += "><A HREF=\"#0000\"> [TOP] - </A>";
-    appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html,
+    std::string& text = block.text;
+    text += "<H3>Claim # :";
+    text += number;
+    text += "</H3><A name=";
+    text += number;
+    text += "><A HREF=\"#0000\"> [TOP] - </A>";
+    appendClaimReportText(text, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html,
                           block.answers);
-    out += "<BR><HR>";
+    text += "<BR><HR>";
   });
-  html += "<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
-          escapeHtml(call.file.string()) + "<BR><BR>";
-  return html;
+  out.write("<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
+            escapeHtml(call.file.string()) + "<BR><BR>");
 }
 
 }  // namespace
@@ -415,31 +415,36 @@ std::string claimFileName(const SegmentTable& table, const ClaimStartIndex& star
 }
 
 std::string claimsReportText(const ClaimListCall& call, ReportFormat format) {
+  StringReportStream out;
+  writeClaimsReport(call, format, out);
+  return out.take();
+}
+
+void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStream& out) {
   const int n = claimCountOf(*call.table);
-  std::string text;
-  // Each claim's text is appended where it stands, not joined first.
-  auto appendClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
-    appendClaimsInOrder(text, *call.table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
-      std::string& out = block.text;
-      out += "Claim # :";
-      out += std::to_string(k);
-      out += afterHeading;
-      appendClaimReportText(out, *call.table, call.claimStarts, k, call.userFields, output, block.answers);
-      out += afterClaim;
+  auto writeClaims = [&](ClaimDataOutput output, std::string_view afterHeading, std::string_view afterClaim) {
+    writeClaimsInOrder(out, *call.table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
+      std::string& text = block.text;
+      text += "Claim # :";
+      text += std::to_string(k);
+      text += afterHeading;
+      appendClaimReportText(text, *call.table, call.claimStarts, k, call.userFields, output, block.answers);
+      text += afterClaim;
     });
   };
   switch (format) {
     case ReportFormat::Text:
-      text = "X12 837 Claims Report.\r\n\r\n";
-      appendClaims(ClaimDataOutput::Text, kCrLf, kCrLf);
-      return text;
+      out.write("X12 837 Claims Report.\r\n\r\n");
+      writeClaims(ClaimDataOutput::Text, kCrLf, kCrLf);
+      return;
     case ReportFormat::Html:
-      return claimsHtml(call);
+      writeClaimsHtml(call, out);
+      return;
     case ReportFormat::Rtf:
-      appendClaims(ClaimDataOutput::Rtf, "\\par\r\n", "\\par \\par\r\n");
-      return text;
+      writeClaims(ClaimDataOutput::Rtf, "\\par\r\n", "\\par \\par\r\n");
+      return;
     default:
-      return "";
+      return;
   }
 }
 

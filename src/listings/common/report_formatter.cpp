@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "base/not_available.h"
 #include "base/progress_meter.h"
@@ -33,27 +34,35 @@ std::string twoDigits(int v) {
   return buf;
 }
 
-// The raw segment listing of the report, with the data escaped for the
-// format.
-std::vector<std::string> segmentLines(const SegmentTable* table) {
-  std::vector<std::string> lines;
-  if (!table) return lines;
-  for (std::size_t k = 1; k < table->rowCount(); ++k)
-    lines.push_back(displayLine(segmentListLine(*table, k, SegmentListView::Segment)));
-  return lines;
-}
+// Shows a part of the report on the meter: the part's own 0 to 1 becomes
+// from..to of the whole.
+class ReportPart : public ReportStream {
+ public:
+  ReportPart(ReportStream& out, double from, double to) : out_(out), from_(from), to_(to) {}
+  void write(std::string_view text) override { out_.write(text); }
+  void reached(double fraction) override { out_.reached(from_ + (to_ - from_) * fraction); }
 
-std::string segmentListing(const SegmentTable* table, FormatChoice format) {
-  std::string out;
-  for (const std::string& line : segmentLines(table)) {
+ private:
+  ReportStream& out_;
+  double from_, to_;
+};
+
+void writeSegmentListing(const SegmentTable* table, FormatChoice format, ReportStream& out) {
+  if (!table) return;
+  const std::size_t rows = table->rowCount();
+  std::string line;
+  for (std::size_t k = 1; k < rows; ++k) {
+    line.clear();
+    const std::string shown = displayLine(segmentListLine(*table, k, SegmentListView::Segment));
     switch (format) {
-      case FormatChoice::A: out += line + kCrLf; break;
-      case FormatChoice::B: out += escapeHtml(line) + "<BR>"; break;
-      case FormatChoice::C: out += escapeRtf(line) + "\\par " + kCrLf; break;
+      case FormatChoice::A: line = shown; line += kCrLf; break;
+      case FormatChoice::B: appendEscapedHtml(line, shown); line += "<BR>"; break;
+      case FormatChoice::C: appendEscapedRtf(line, shown); line += "\\par "; line += kCrLf; break;
       default: break;
     }
+    out.write(line);
+    if (k % 4096 == 0) out.reached(static_cast<double>(k) / static_cast<double>(rows));
   }
-  return out;
 }
 
 ReportTime timeOf(const ReportRequest& request) { return request.clock ? request.clock() : localReportTime(); }
@@ -63,9 +72,48 @@ class FormatterMeter {
  public:
   FormatterMeter() : meter_(openProgressMeter(0, "Formatting File", "Please Wait..")) {}
   ~FormatterMeter() { closeProgressMeter(meter_); }
+  ProgressMeter id() const { return meter_; }
 
  private:
   ProgressMeter meter_;
+};
+
+ReportWorkRunner& workRunner() {
+  static ReportWorkRunner runner;
+  return runner;
+}
+
+// The report file being written: the text gathered into large writes, the
+// meter moved as the rendering goes and the user's Cancel asked at each
+// step.
+class FileReportStream : public ReportStream {
+ public:
+  FileReportStream(ReplacingFile& file, std::function<bool()> cancelled)
+      : file_(file), cancelled_(std::move(cancelled)) {}
+  void write(std::string_view text) override {
+    buffer_ += text;
+    if (buffer_.size() >= kFlushBytes) flush();
+  }
+  void reached(double fraction) override {
+    if (cancelled_ && cancelled_()) throw ReportCancelled{};
+    const int percent = static_cast<int>(fraction * 100);
+    if (percent == shown_) return;
+    shown_ = percent;
+    setProgressMeter(percent);
+  }
+  void flush() {
+    if (cancelled_ && cancelled_()) throw ReportCancelled{};
+    std::error_code ec;
+    if (!file_.write(buffer_, ec)) throw std::system_error(ec);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kFlushBytes = std::size_t(1) << 20;
+  ReplacingFile& file_;
+  std::function<bool()> cancelled_;
+  std::string buffer_;
+  int shown_ = -1;
 };
 
 struct FormatFile {
@@ -182,49 +230,109 @@ std::string reportTimeText(const ReportTime& t) {
 }
 
 std::string reportText(const ReportRequest& request, FormatChoice format) {
+  StringReportStream out;
+  writeReportText(request, format, out);
+  return out.take();
+}
+
+void writeReportText(const ReportRequest& request, FormatChoice format, ReportStream& out) {
+  if (format != FormatChoice::A && format != FormatChoice::B && format != FormatChoice::C) return;
   const ReportTime now = timeOf(request);
   const std::string date = reportDateText(now);
   const std::string time = reportTimeText(now);
   const bool claimList = request.source == ReportSource::ClaimList;
-  const bool withListing = claimList || request.source == ReportSource::ClaimStatus;
-  auto render = [](const std::function<std::string()>& f) { return f ? f() : std::string(); };
-  std::string out;
+  // The claim status listing has no RTF rendering.
+  const bool withListing = format == FormatChoice::C ? claimList
+                                                     : claimList || request.source == ReportSource::ClaimStatus;
+  const std::string crLf = kCrLf;
   switch (format) {
-    case FormatChoice::A:
-      out = std::string("X12 Report") + kCrLf + dashes();
-      if (withListing) out += render(request.listing.text);
-      out += segmentListing(request.table, format);
-      out += dashes() + "Generated - Date:" + date + kCrLf + " Time:" + time + kCrLf + dashes();
-      return out;
+    case FormatChoice::A: out.write("X12 Report" + crLf + dashes()); break;
     case FormatChoice::B:
       for (const char* line : {"<HTML>", "<HEAD>", "<TITLE>X12 Report</TITLE>", "</HEAD>",
                                "<BODY BGCOLOR=\"ffffff\">", "<PRE>"})
-        out += std::string(line) + kCrLf;
-      if (withListing) out += render(request.listing.html);
-      out += segmentListing(request.table, format);
-      out += std::string("</PRE><HR>") + kCrLf + "Generated - Date:" + date + kCrLf + " Time:" + time + "<BR>" +
-             kCrLf + "<HR>" + kCrLf + "</BODY>" + kCrLf + "</HTML>" + kCrLf;
-      return out;
-    case FormatChoice::C:
-      out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Tms Rmn;}{\\f20\\froman emperorPS;}"
-            "{Fsl240\\f5\\fmodern elite;}}";
-      // "\par " ends the control word before the listing's first text.
-      out += std::string("\\par X12 Report \\par") + kCrLf + "\\par ";
-      if (claimList) out += render(request.listing.rtf);
-      out += segmentListing(request.table, format);
-      out += std::string("\\par") + kCrLf + "Generated - Date:" + date + kCrLf + " Time:" + time + kCrLf + "\\par" +
-             kCrLf + "\\par" + kCrLf + "}" + kCrLf;
-      return out;
+        out.write(line + crLf);
+      break;
     default:
-      return "";
+      out.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Tms Rmn;}{\\f20\\froman emperorPS;}"
+                "{Fsl240\\f5\\fmodern elite;}}");
+      // "\par " ends the control word before the listing's first text.
+      out.write("\\par X12 Report \\par" + crLf + "\\par ");
+      break;
   }
+  // The listing's rendering is most of the report: it takes the meter to
+  // 80 percent, the segment lines the rest.
+  ReportPart listing(out, 0, 0.8);
+  if (!withListing) {
+  } else if (request.listing.streamed) {
+    request.listing.streamed(format, listing);
+  } else {
+    const std::function<std::string()>& render = format == FormatChoice::A   ? request.listing.text
+                                                 : format == FormatChoice::B ? request.listing.html
+                                                                             : request.listing.rtf;
+    if (render) out.write(render());
+  }
+  ReportPart segments(out, 0.8, 1);
+  writeSegmentListing(request.table, format, segments);
+  switch (format) {
+    case FormatChoice::A:
+      out.write(dashes() + "Generated - Date:" + date + crLf + " Time:" + time + crLf + dashes());
+      break;
+    case FormatChoice::B:
+      out.write("</PRE><HR>" + crLf + "Generated - Date:" + date + crLf + " Time:" + time + "<BR>" + crLf + "<HR>" +
+                crLf + "</BODY>" + crLf + "</HTML>" + crLf);
+      break;
+    default:
+      out.write("\\par" + crLf + "Generated - Date:" + date + crLf + " Time:" + time + crLf + "\\par" + crLf +
+                "\\par" + crLf + "}" + crLf);
+      break;
+  }
+}
+
+void setReportWorkRunner(ReportWorkRunner runner) { workRunner() = std::move(runner); }
+
+bool writeReportFile(const ReportRequest& request, FormatChoice format, const std::filesystem::path& file,
+                     std::string& error) {
+  error.clear();
+  const std::function<bool()> cancelled = ui().offerMeterCancel(progressMeterState().lastOpened);
+  bool written = false;
+  auto work = [&] {
+    ReplacingFile out;
+    std::error_code ec;
+    if (!out.open(file, ec)) {
+      error = ec.message();
+      return;
+    }
+    try {
+      FileReportStream stream(out, cancelled);
+      writeReportText(request, format, stream);
+      stream.write("\x1A");
+      stream.flush();
+    } catch (const ReportCancelled&) {
+      return;  // the temporary file goes with `out`
+    } catch (const std::system_error& e) {
+      error = e.code().message();
+      return;
+    }
+    if (!out.commit(ec)) {
+      error = ec.message();
+      return;
+    }
+    written = true;
+  };
+  if (workRunner()) workRunner()(work);
+  else work();
+  return written;
 }
 
 PdfDocument reportPdf(const ReportRequest& request) {
   PdfDocument pdf;
   if (request.source == ReportSource::ClaimList && request.listing.pdf) request.listing.pdf(pdf);
+  std::vector<std::string> lines;
+  if (request.table)
+    for (std::size_t k = 1; k < request.table->rowCount(); ++k)
+      lines.push_back(displayLine(segmentListLine(*request.table, k, SegmentListView::Segment)));
   double y = 0;  // the segment lines begin a page of their own
-  pdf.placeLines(segmentLines(request.table), y);
+  pdf.placeLines(lines, y);
   return pdf;
 }
 
@@ -256,9 +364,9 @@ std::string formatReport(const ReportRequest& request) {
       return "";
     }
   } else {
-    std::error_code ec;
-    if (!replaceFile(file, reportText(request, format) + '\x1A', ec)) {
-      ui().alert("The report " + file.string() + " was not written: " + ec.message());
+    std::string error;
+    if (!writeReportFile(request, format, file, error)) {
+      if (!error.empty()) ui().alert("The report " + file.string() + " was not written: " + error);
       return "";
     }
   }

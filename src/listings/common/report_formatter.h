@@ -71,8 +71,32 @@ ReportTime localReportTime();
 std::string reportDateText(const ReportTime& t);
 std::string reportTimeText(const ReportTime& t);
 
+// Where a report is written, piece by piece in order, so that a report of
+// a large file is never held whole in memory.
+class ReportStream {
+ public:
+  virtual ~ReportStream() = default;
+  virtual void write(std::string_view text) = 0;
+  // How far the listing's rendering has come (0 to 1). A stream that the
+  // user cancelled throws ReportCancelled here or in write.
+  virtual void reached(double fraction) { (void)fraction; }
+};
+struct ReportCancelled {};
+// A stream into one text (small reports and tests).
+class StringReportStream : public ReportStream {
+ public:
+  void write(std::string_view text) override { text_ += text; }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
 // A listing's own renderings; an empty member renders nothing.
 struct ListingRenderings {
+  // Text, HTML and RTF written as a stream (choice A, B or C); when set it
+  // takes the place of the text, html and rtf members.
+  std::function<void(FormatChoice format, ReportStream& out)> streamed;
   std::function<std::string()> text;        // the listing's mode-100 text
   std::function<std::string()> html;        // mode 101
   std::function<std::string()> rtf;         // mode 102
@@ -91,6 +115,21 @@ struct ReportRequest {
 
 // The report text of a format (A text, B HTML, C RTF); "" for others.
 std::string reportText(const ReportRequest& request, FormatChoice format);
+// The same, written to a stream.
+void writeReportText(const ReportRequest& request, FormatChoice format, ReportStream& out);
+// Writes the report of a format (A text, B HTML, C RTF) into file through
+// a temporary file in the same folder, renamed into place when complete:
+// the meter follows the rendering and its Cancel stops the writing, and a
+// cancelled or failed report leaves no file behind (an older file of that
+// name stays as it was). The work runs through the registered report work
+// runner (off the screens' thread). Answers false with the reason in
+// error, "" when cancelled.
+bool writeReportFile(const ReportRequest& request, FormatChoice format, const std::filesystem::path& file,
+                     std::string& error);
+// How a report's writing is run: the screens register a runner that keeps
+// the windows painting; without one the work runs in place.
+using ReportWorkRunner = std::function<void(const std::function<void()>& work)>;
+void setReportWorkRunner(ReportWorkRunner runner);
 // The report's PDF pages.
 PdfDocument reportPdf(const ReportRequest& request);
 

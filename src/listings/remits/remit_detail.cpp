@@ -304,7 +304,7 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
   }
 }
 
-DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set) {
+DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, bool withSetAdjustments) {
   const Fields f{claim, set};
   Lines out;
   subscriberAndPatient(out, f, true);
@@ -323,7 +323,7 @@ DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set) 
   for (int k = 1; k <= lines; ++k) serviceLineBlock(out, f, k);
   claimCodeLines(out, f);
   paymentLines(out, f);
-  providerAdjustmentLines(out, f);
+  if (withSetAdjustments) providerAdjustmentLines(out, f);
   partyBlock(out, f, "PAYER", "Payer  : ");
   partyBlock(out, f, "PAYEE", "Payee  : ");
   return out.take();
@@ -374,7 +374,17 @@ DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view)
 }
 
 DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view, const remits::RemitSetRows& set) {
-  return view == RemitDetailView::Header ? headerView(claim, set) : claimView(claim, set);
+  if (view == RemitDetailView::Header) return headerView(claim, set);
+  return claimView(claim, set, view != RemitDetailView::ClaimWithoutSetAdjustments);
+}
+
+DetailLines setAdjustmentLines(const RemitClaim& claim, const remits::RemitSetRows& set) {
+  Lines out;
+  providerAdjustmentLines(out, Fields{claim, set});
+  DetailLines lines = out.take();
+  // Lines ends every text with an empty line: a set without PLBs has none.
+  const bool any = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+  return any ? lines : DetailLines{};
 }
 
 DetailLines explanationOfBenefitsLines(const RemitClaim& claim) {

@@ -24,6 +24,9 @@ using DetailLines = std::vector<std::string>;
 enum class RemitDetailView {
   Claim = 1,   // names, amounts, service lines, codes, payment, payer and payee
   Header = 2,  // payment, payer, payee and the claim's control number
+  // The claim view without its set's provider adjustments: a listing of
+  // every claim writes those once under their set (setAdjustmentLines).
+  ClaimWithoutSetAdjustments = 3,
 };
 // The other view ("Change View").
 RemitDetailView otherView(RemitDetailView view);
@@ -35,6 +38,9 @@ DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailVi
 DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view,
                                   const remits::RemitSetRows& set);
 DetailLines explanationOfBenefitsLines(const remits::RemitClaim& claim);
+// The provider adjustment (PLB) lines of a set, as the claim view shows
+// them; empty when the set has none.
+DetailLines setAdjustmentLines(const remits::RemitClaim& claim, const remits::RemitSetRows& set);
 DetailLines explanationOfBenefitsLines(const remits::RemitClaim& claim, const remits::RemitSetRows& set);
 
 // Appends the text of a claim adjustment reason code ("Reason Description

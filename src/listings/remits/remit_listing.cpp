@@ -185,18 +185,33 @@ std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
 }
 
 // The details of every claim for the renderings: the sets are found once,
-// so that a file of thousands of claims renders in one pass.
+// so that a file of thousands of claims renders in one pass. A set's
+// provider adjustments (PLB) belong to the set, not to any one claim: they
+// are written once, after the set's last claim.
 class ClaimDetails {
  public:
-  explicit ClaimDetails(const RemittanceSource& source) : source_(source), sets_(*source.table) {}
+  explicit ClaimDetails(const RemittanceSource& source, int claims)
+      : source_(source), sets_(*source.table), claims_(claims) {}
+  // Claim n's text, then its set's PLB lines when n is the set's last claim.
   std::string text(int claim, ReportFormat format) const {
     const remits::RemitClaim c = source_.claim(claim);
-    return joinDetailLines(remittanceDetailLines(c, RemitDetailView::Claim, sets_.of(c)), format);
+    const remits::RemitSetRows set = sets_.of(c);
+    std::string out =
+        joinDetailLines(remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set), format);
+    if (claim < claims_ && sameSet(set, sets_.of(source_.claim(claim + 1)))) return out;
+    const DetailLines adjustments = setAdjustmentLines(c, set);
+    if (adjustments.empty()) return out;
+    out += format == ReportFormat::Rtf ? "\\par\r\n" : format == ReportFormat::Html ? "" : "\r\n";
+    return out + joinDetailLines(adjustments, format);
   }
 
  private:
+  static bool sameSet(const remits::RemitSetRows& a, const remits::RemitSetRows& b) {
+    return a.ownRows == b.ownRows && a.rows.first == b.rows.first && a.rows.end == b.rows.end;
+  }
   const RemittanceSource& source_;
   remits::RemitSets sets_;
+  int claims_;
 };
 
 }  // namespace
@@ -209,7 +224,7 @@ std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutput
   const SegmentTable& table = *source.table;
   const RemittanceListing listing = buildRemittanceListing(table);
   const int claims = static_cast<int>(listing.claimCount());
-  const ClaimDetails details(source);
+  const ClaimDetails details(source, claims);
   std::string out;
   switch (mode) {
     case ViewerOutputMode::Text:

@@ -268,9 +268,13 @@ class ClaimListWindow : public QWidget {
     request.startFolder = call_.startFolder;
     request.listingMode = call_.mode;
     const ClaimListCall* call = &call_;
-    request.listing.text = [call] { return claimsReportText(*call, ReportFormat::Text); };
-    request.listing.html = [call] { return claimsReportText(*call, ReportFormat::Html); };
-    request.listing.rtf = [call] { return claimsReportText(*call, ReportFormat::Rtf); };
+    // Written as a stream: the report of a large file is never held whole.
+    request.listing.streamed = [call](FormatChoice format, ReportStream& out) {
+      const ReportFormat kind = format == FormatChoice::A   ? ReportFormat::Text
+                                : format == FormatChoice::B ? ReportFormat::Html
+                                                            : ReportFormat::Rtf;
+      writeClaimsReport(*call, kind, out);
+    };
     request.listing.pdf = [call](PdfDocument& pdf) { drawClaimsPdf(*call, pdf); };
     const std::string message = formatReport(request);
     if (!message.empty()) ui().notice("", message, 2000);

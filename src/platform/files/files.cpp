@@ -91,7 +91,22 @@ bool isReadOnlyFile(const fs::path& path) {
 }
 
 bool replaceFile(const fs::path& path, std::string_view bytes, std::error_code& ec) {
+  ReplacingFile file;
+  return file.open(path, ec) && file.write(bytes, ec) && file.commit(ec);
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (pending_) ::unlink(tmp_.c_str());
+  pending_ = false;
+}
+
+bool ReplacingFile::open(const fs::path& path, std::error_code& ec) {
   ec.clear();
+  discard();
   // Renaming over a file needs only the folder's permission: a file the user
   // made read-only is refused here, before anything is written.
   if (isReadOnlyFile(path)) {
@@ -101,35 +116,56 @@ bool replaceFile(const fs::path& path, std::string_view bytes, std::error_code& 
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::random_device rd;
-  fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
-    tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
+  const std::string base = path.filename().string();
+  for (int attempt = 0; attempt < 50 && fd_ < 0; ++attempt) {
+    std::string name(1, '.');
+    name += base;
+    name += ".tmp";
+    name += std::to_string(rd() % 1000000);
+    tmp_ = dir / name;
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
+  if (fd_ < 0) {
     ec = std::error_code(errno, std::generic_category());
     return false;
   }
-  if (!writeAll(fd, bytes, ec)) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
+  path_ = path;
+  pending_ = true;
+  return true;
+}
+
+bool ReplacingFile::write(std::string_view bytes, std::error_code& ec) {
+  if (fd_ < 0) {
+    ec = std::make_error_code(std::errc::bad_file_descriptor);
     return false;
   }
+  if (writeAll(fd_, bytes, ec)) return true;
+  discard();
+  return false;
+}
+
+bool ReplacingFile::commit(std::error_code& ec) {
+  if (fd_ < 0) {
+    ec = std::make_error_code(std::errc::bad_file_descriptor);
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
   if (::close(fd) != 0) {
     ec = std::error_code(errno, std::generic_category());
-    ::unlink(tmp.c_str());
+    discard();
     return false;
   }
   // Keep the mode of the file being replaced.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (::stat(path_.c_str(), &st) == 0) ::chmod(tmp_.c_str(), st.st_mode & 07777);
+  if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
     ec = std::error_code(errno, std::generic_category());
-    ::unlink(tmp.c_str());
+    discard();
     return false;
   }
+  pending_ = false;
   return true;
 }
 

@@ -32,6 +32,27 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // ec is then permission_denied and nothing is written.
 bool replaceFile(const std::filesystem::path& path, std::string_view bytes, std::error_code& ec);
 
+// replaceFile written piece by piece: open, write as often as needed, then
+// commit, which renames the temporary file over path. Until commit
+// succeeds path is untouched; a file destroyed without a commit (a failure,
+// a cancelled report) removes its temporary file.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  bool open(const std::filesystem::path& path, std::error_code& ec);
+  bool write(std::string_view bytes, std::error_code& ec);
+  bool commit(std::error_code& ec);
+
+ private:
+  void discard();
+  std::filesystem::path path_, tmp_;
+  int fd_ = -1;
+  bool pending_ = false;  // a temporary file exists
+};
+
 // Joins lines with CR LF after each and appends one 0x1A byte: the form of
 // every text file the system writes whole.
 std::string wholeFileText(const std::vector<std::string>& lines);

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "listings/claims/claim_list.h"
 #include "listings/common/report_formatter.h"
@@ -281,6 +283,117 @@ TEST(ReportEscapes, AppendedAfterWhatTheReportHolds) {
     qv::listings::appendEscapedRtf(rtf, c.text);
     EXPECT_EQ(html, std::string("X") + c.html) << c.text;
     EXPECT_EQ(rtf, std::string("Y") + c.rtf) << c.text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the report's work on a thread of its own, as the screens do, and
+// notes that it was asked to.
+struct ThreadRunnerScope {
+  ThreadRunnerScope() {
+    setReportWorkRunner([this](const std::function<void()>& work) {
+      ++runs;
+      std::thread worker(work);
+      worker.join();
+    });
+  }
+  ~ThreadRunnerScope() { setReportWorkRunner({}); }
+  int runs = 0;
+};
+
+// A streamed listing of many pieces: more than the stream holds before it
+// writes, so that part of the report is on disk when it is cancelled.
+constexpr int kPieces = 64;
+const std::string kPiece(64 * 1024, 'x');
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) out.push_back(entry.path().filename());
+  return out;
+}
+
+// The Format of a large listing writes its rendering as a stream off the
+// caller's thread, with the meter following the rendering, and the file is
+// the report's frame around every piece.
+TEST(ReportFormatter, AStreamedListingIsWrittenOffTheCallersThreadWithTheMeter) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  ThreadRunnerScope runner;
+  const SegmentTable table = loadListing("tiny.x12");
+  qvtest::TempDir dir;
+  ReportRequest request = requestOver(table, ReportSource::ClaimList);
+  request.listing.text = nullptr;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool offThread = false;
+  request.listing.streamed = [&](FormatChoice format, ReportStream& out) {
+    offThread = std::this_thread::get_id() != caller;
+    EXPECT_EQ(format, FormatChoice::A);
+    for (int i = 1; i <= kPieces; ++i) {
+      out.write(kPiece);
+      out.reached(static_cast<double>(i) / kPieces);
+    }
+  };
+  const std::filesystem::path file = dir / "big.txt";
+  ui.answerChoice(0);
+  ui.answerText(file.string());
+  EXPECT_EQ(formatReport(request), "Format File " + file.string() + " Complete\r\n");
+  EXPECT_EQ(runner.runs, 1);
+  EXPECT_TRUE(offThread);
+  const std::string written = qvtest::readFile(file);
+  // The frame of an empty listing, with the pieces where the listing goes.
+  ReportRequest empty = requestOver(table, ReportSource::ClaimList);
+  empty.listing.text = [] { return std::string(kPieces * kPiece.size(), 'x'); };
+  EXPECT_EQ(written, reportText(empty, FormatChoice::A) + '\x1A');
+  // The meter went up with the pieces (the rendering is 80 % of it).
+  std::vector<double> values;
+  for (const ScriptedUi::MeterEvent& e : ui.meterEvents())
+    if (e.op == "value") values.push_back(e.value);
+  ASSERT_GE(values.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_GE(values.back(), 80);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::filesystem::path>{"big.txt"});
+}
+
+// Cancel on the meter stops the report: nothing of it is left, and a
+// report written earlier under that name stays as it was.
+TEST(ReportFormatter, ACancelledReportLeavesNoFile) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  LaunchRecorder launches;
+  ThreadRunnerScope runner;
+  const SegmentTable table = loadListing("tiny.x12");
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older);
+    qvtest::TempDir dir;
+    const std::filesystem::path file = dir / "big.htm";
+    if (older) qvtest::writeFile(file, "OLD REPORT");
+    ReportRequest request = requestOver(table, ReportSource::ClaimList);
+    int piecesAfterCancel = 0;
+    request.listing.streamed = [&](FormatChoice, ReportStream& out) {
+      for (int i = 1; i <= kPieces; ++i) {
+        if (i == kPieces / 2) ui.cancelMeters(true);
+        if (i > kPieces / 2) ++piecesAfterCancel;
+        out.write(kPiece);
+        out.reached(static_cast<double>(i) / kPieces);
+      }
+    };
+    ui.cancelMeters(false);
+    ui.answerChoice(1);
+    ui.answerText(file.string());
+    EXPECT_EQ(formatReport(request), "");
+    EXPECT_EQ(piecesAfterCancel, 0);  // the rendering stopped at once
+    EXPECT_TRUE(ui.promptsOf("alert").empty());
+    if (older) {
+      EXPECT_EQ(qvtest::readFile(file), "OLD REPORT");
+      EXPECT_EQ(filesIn(dir.path()), std::vector<std::filesystem::path>{"big.htm"});
+    } else {
+      EXPECT_TRUE(filesIn(dir.path()).empty());
+    }
+    EXPECT_TRUE(launches.launches().empty());
   }
 }
 

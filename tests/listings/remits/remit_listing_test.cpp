@@ -539,3 +539,38 @@ TEST_F(RemitText, MergedSetsKeepEachClaimsOwnPayment) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qv::listings;
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A set's PLBs adjust the payment of the whole set: the listing written as
+// text, HTML or RTF shows them once, after the set's last claim, however
+// many claims the set holds (one set, three claims, two PLBs).
+TEST(RemitListing, EachProviderAdjustmentIsWrittenOnceUnderItsSet) {
+  const qvtest::LoadedRemits r("plb_set.835");
+  const RemittanceSource source = makeRemittanceSource(r.table, r.starts, "plb_set.835", ".");
+  for (const qv::ViewerOutputMode mode :
+       {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html, qv::ViewerOutputMode::Rtf}) {
+    const std::string text = renderRemittanceListing(source, mode);
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Segments : 2"), 1u) << text;
+    // PLB03-1 and PLB05-1: the adjustment reason codes.
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Reason Code Segment(1) : WO"), 1u);
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Reason Code Segment(2) : L6"), 1u);
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Reason Code Segment(2) : FB"), 1u);
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Amount Segment(2) : -25.00"), 1u);
+    // Under the set, after its last claim (GAMMA's PAY3).
+    const std::size_t last = text.rfind("GAMMA");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_GT(text.find("Provider Adjustment Segments : 2"), last);
+  }
+}
+
+}  // namespace

@@ -613,7 +613,7 @@ namespace {
 constexpr std::size_t kReadBlock = std::size_t(1) << 20;
 
 // The delimiters of the file's first interchange and where its ISA ends,
-// found in the first kIsaSearchBytes: a file that holds no ISA there is no
+// found in the first kDeidentifyIsaSearchBytes: a file that holds no ISA there is no
 // X12 file, and is refused without reading it through.
 struct FirstInterchange {
   Delimiters delimiters;
@@ -633,7 +633,7 @@ FirstInterchange firstInterchangeOf(const fs::path& source) {
     out.error = "Cfile <ERROR> FC-Open Read #" + errorNumberText(errno) + " " + source.string();
     return out;
   }
-  std::string head(kIsaSearchBytes + kIsaLength, '\0');
+  std::string head(kDeidentifyIsaSearchBytes + kIsaLength, '\0');
   std::size_t got = 0;
   while (got < head.size()) {
     const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
@@ -648,9 +648,9 @@ FirstInterchange firstInterchangeOf(const fs::path& source) {
   }
   ::close(fd);
   head.resize(got);
-  const std::optional<std::size_t> isa = findIsaOffset(std::string_view(head).substr(0, kIsaSearchBytes + 2));
-  if (!isa || *isa >= kIsaSearchBytes) {
-    out.error = "<ERROR> No ISA segment found in the first " + std::to_string(kIsaSearchBytes) + " bytes of " +
+  const std::optional<std::size_t> isa = findIsaOffset(std::string_view(head).substr(0, kDeidentifyIsaSearchBytes + 2));
+  if (!isa || *isa >= kDeidentifyIsaSearchBytes) {
+    out.error = "<ERROR> No ISA segment found in the first " + std::to_string(kDeidentifyIsaSearchBytes) + " bytes of " +
                 source.string() + ": it is not an X12 file and was not de-identified";
     return out;
   }

@@ -10,7 +10,7 @@
 // breaks between segments are copied as they are. The file is read and
 // written in blocks, byte by byte through the masking, so the memory used
 // does not grow with the file or with its longest segment; a file with no
-// ISA in its first kIsaSearchBytes is refused before anything is read on.
+// ISA in its first kDeidentifyIsaSearchBytes is refused before anything is read on.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +65,7 @@ std::string maskSegment(std::string_view segmentWithTerminator, char elementSepa
 int countPieces(std::string_view segment, char separator);
 
 // How far into a file its ISA is looked for.
-inline constexpr std::size_t kIsaSearchBytes = std::size_t(1) << 16;
+inline constexpr std::size_t kDeidentifyIsaSearchBytes = std::size_t(1) << 16;
 
 // The name of the copy of source: "DI_" + its file name, in its folder.
 std::filesystem::path deidentifiedCopyName(const std::filesystem::path& source);

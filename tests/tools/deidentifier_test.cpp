@@ -125,7 +125,7 @@ TEST_F(DeIdentifierFile, UnusableFilesWriteNothingAndSayWhy) {
       {"short.x12", kIsa.substr(0, 60), "<ERROR> ISA segment too short"},
       {"utf16.x12", utf16, "<ERROR> No ISA segment found"},
       // An interchange that begins past the first 64 KB is not looked for.
-      {"late.x12", std::string(qv::kIsaSearchBytes, 'x') + kIsa + "N3*1 A ST~",
+      {"late.x12", std::string(qv::kDeidentifyIsaSearchBytes, 'x') + kIsa + "N3*1 A ST~",
        "<ERROR> No ISA segment found in the first 65536 bytes of "},
   };
   for (const Case& c : cases) {

@@ -47,6 +47,16 @@ class KitDialog : public QDialog {
 // When shown, the window comes to the front with the focus.
 void cascadeFrom(QWidget* window, QWidget* opener);
 
+// Centres window on the window over stands in, kept on the screen.
+void centreOn(QWidget* window, QWidget* over);
+// Moves a window that stands partly off its screen back onto it.
+void keepOnScreen(QWidget* window);
+// Where a window of size at topLeft stands once kept inside area.
+QPoint onScreen(QPoint topLeft, QSize size, const QRect& area);
+// A widget property: true on a window placed by cascadeFrom, which is not
+// centred again on its parent when shown.
+inline constexpr const char* kCascaded = "qvCascaded";
+
 // The screen row just below the main window's menu and tool bar (the lowest
 // int when there is no main window shown).
 int mainWindowBarsBottom();

@@ -52,6 +52,12 @@ int KitDialog::runModal() {
   return exec();
 }
 
+int KitDialog::runModalCascaded(QWidget* opener) {
+  setModal(true);
+  cascadeFrom(this, opener ? opener->window() : nullptr);
+  return exec();
+}
+
 void KitDialog::showModeless() {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -18,6 +18,9 @@ class KitDialog : public QDialog {
 
   // Shows the dialog modally and returns when it is closed.
   int runModal();
+  // The same, cascaded from opener (a window of its own raised from a
+  // dialog, which must not hide the dialog's caption).
+  int runModalCascaded(QWidget* opener);
   // Shows the dialog non-modally; the caller goes on at once. The dialog
   // deletes itself when closed.
   void showModeless();

@@ -161,16 +161,34 @@ TEST_F(SettingsEditorScreen, ExitWritesNothingAndARefusedSaveKeepsTheDialog) {
     qv::SettingsEditorDialog dialog(nullptr, dir_.path());
     dialog.show();
     dialog.editor()->appendPlainText("[X12]");
+    // Typed text is discarded only when the user says so.
+    ui_.answerNo();
     dialog.findChild<QPushButton*>("Exit")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ui_.answerYes();
+    dialog.findChild<QPushButton*>("Exit")->click();
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(ui_.promptsOf("yesno").size(), 2u);
     EXPECT_EQ(qvtest::readFile(file_), original_);
+  }
+  {
+    // A saved change says when it applies.
+    qv::SettingsEditorDialog dialog(nullptr, dir_.path());
+    dialog.show();
+    dialog.editor()->appendPlainText("OPENWITH=");
+    dialog.findChild<QPushButton*>("Save")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(ui_.promptsOf("alert").size(), 1u);
+    EXPECT_NE(ui_.promptsOf("alert")[0].text.find("apply when the program is started again"), std::string::npos);
+    qvtest::writeFile(file_, original_);
   }
   qv::SettingsEditorDialog dialog(nullptr, dir_.path());
   dialog.show();
   dialog.editor()->appendPlainText(QString::fromUtf8("NOTE=\u2192"));
   dialog.findChild<QPushButton*>("Save")->click();
-  ASSERT_EQ(ui_.promptsOf("alert").size(), 1u);
-  EXPECT_NE(ui_.promptsOf("alert")[0].text.find("U+2192"), std::string::npos);
+  ASSERT_EQ(ui_.promptsOf("alert").size(), 2u);
+  EXPECT_NE(ui_.promptsOf("alert")[1].text.find("U+2192"), std::string::npos);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(qvtest::readFile(file_), original_);
 }

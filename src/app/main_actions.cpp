@@ -84,7 +84,9 @@ void toolbarViewX12File(ShellContext& ctx) {
   ctx.lastFileViewed.clear();
   std::string file = pickAndViewX12File(ctx.productCode, "", ctx.workingFolder, ctx.startFolder);
   if (file.empty()) return;
-  appendRecentEntry(ctx.productCode, file, kViewerFilesSection);
+  // Newest first and as many as the parser's list keeps, as the menu item does.
+  RecentFileList list(ctx.productCode, kViewerFilesSection);
+  addToRecentList(list, file);
   ctx.lastFileViewed = file;
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "base/recent_files.h"
 #include "platform/ini/profile.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/qt/qt_ui.h"
@@ -84,13 +85,26 @@ TEST_F(ActionsFixture, FilesThatDidNotOpenAreNotListed) {
   }
 }
 
-TEST_F(ActionsFixture, MenuViewerItemAddsToTheListFirst) {
+// The menu item and the tool bar both put the newest file first and keep
+// the list to the parser list's length.
+TEST_F(ActionsFixture, ViewerItemsAddToTheListFirstWithinItsLimit) {
   const std::string file = qvtest::fixture("x12/837p_two_claims.x12").string();
-  qv::profileSet(mru(), "Viewer-Files", "1", "older.x12");
-  ui.answerText(file);
-  qv::menuViewX12File(ctx);
-  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
-  EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "2"), "older.x12");
+  for (bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "menu" : "tool bar");
+    std::filesystem::remove(mru());
+    for (int k = 1; k <= qv::RecentFileList::kCapacity; ++k)
+      qv::profileSet(mru(), "Viewer-Files", std::to_string(k), "older" + std::to_string(k) + ".x12");
+    ui.answerText(file);
+    if (menu) {
+      qv::menuViewX12File(ctx);
+    } else {
+      ui.answerNo();  // the sets together
+      qv::toolbarViewX12File(ctx);
+    }
+    EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "1"), file);
+    EXPECT_EQ(qv::profileGet(mru(), "Viewer-Files", "2"), "older1.x12");
+    EXPECT_EQ(qv::profileKeys(mru(), "Viewer-Files").size(), static_cast<std::size_t>(qv::RecentFileList::kCapacity));
+  }
 }
 
 TEST_F(ActionsFixture, ClearListDeletesItsSection) {

@@ -131,6 +131,9 @@ ParserDialog::ParserDialog(QWidget* parent, std::string startFolder, std::string
   QPushButton* file = kit::addButton(this, "oFile", "File", {4.5, 5.5, 2, 1.2}, [this] { chooseFile(); });
   QPushButton* folder = kit::addButton(this, "oFolder", "Folder", {4.5, 9.5, 2, 1.2}, [this] { chooseFolder(); });
   source_ = kit::addEdit(this, "oSource", std::string(trimBlanks(request_.source)), {5.5, 2, 11, 1.2});
+  // A long path shows from its start (the folders say which file it is);
+  // the field scrolls to its end.
+  source_->setCursorPosition(0);
   QLabel* optionsLabel = kit::addLabel(this, "oOptionsLabel", "Options :", {7, 2, 4, 1.2});
   optionsLabel->adjustSize();
   options_ = kit::addEdit(this, "oOptions", std::string(trimBlanks(request_.options)), {7, 7, 8, 1.2});
@@ -270,12 +273,14 @@ void ParserDialog::chooseFile() {
   const std::string file = ui().pickOpenFile("Select X12 File", workingFolder_, "*.*");
   if (file.empty()) return;
   source_->setText(kit::toQt(file));
+  source_->setCursorPosition(0);
 }
 
 void ParserDialog::chooseFolder() {
   const std::string folder(trimBlanks(ui().pickFolder("Source Folder", workingFolder_)));
   if (folder.empty()) return;
   source_->setText(kit::toQt(folder));
+  source_->setCursorPosition(0);
 }
 
 void ParserDialog::selectSchema() {

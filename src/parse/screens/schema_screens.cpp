@@ -130,8 +130,9 @@ void SchemaGeneratorDialog::refreshInfo() {
 }
 
 void showSchemaGenerator(const std::string& schemaFile, const std::string&, const std::string& dataFolder) {
-  SchemaGeneratorDialog dialog(kit::dialogParent(), schemaFile, dataFolder);
-  dialog.runModal();
+  QWidget* opener = kit::dialogParent();
+  SchemaGeneratorDialog dialog(opener, schemaFile, dataFolder);
+  dialog.runModalCascaded(opener);
 }
 
 // ---- Schema Editor ----------------------------------------------------------
@@ -188,8 +189,9 @@ void SchemaEditorDialog::editTable() {
 
 void showSchemaEditor(const std::string& schemaFile, const SchemaFlags& flags, const SchemaMaps& maps,
                       const SchemaCaptions& captions) {
-  SchemaEditorDialog dialog(kit::dialogParent(), schemaFile, flags, maps, captions);
-  dialog.runModal();
+  QWidget* opener = kit::dialogParent();
+  SchemaEditorDialog dialog(opener, schemaFile, flags, maps, captions);
+  dialog.runModalCascaded(opener);
 }
 
 // ---- Edit Table / Add Table -------------------------------------------------

@@ -86,7 +86,8 @@ Hl7ViewerDialog::Hl7ViewerDialog(QWidget* parent, const Hl7ViewerCall& call)
     linesBottom += lineHeight;
   }
   QPushButton* exit = kit::addButton(this, "Exit", "Exit", Place{0.5, 27, 5, 2.2}, [this] { reject(); });
-  QPushButton* select = kit::addButton(this, "Select", "Select", Place{1.5, 27, 5, 2.2}, [this] { selectCurrent(); });
+  // Select under Exit, clear of it.
+  QPushButton* select = kit::addButton(this, "Select", "Select", Place{2, 27, 5, 2.2}, [this] { selectCurrent(); });
 
   grid_ = new QTableView(this);
   grid_->setObjectName("HL7 Message Data");
@@ -114,6 +115,9 @@ Hl7ViewerDialog::Hl7ViewerDialog(QWidget* parent, const Hl7ViewerCall& call)
   kit::copyCurrentLineOnCtrlC(grid_);
   QObject::connect(grid_, &QAbstractItemView::activated, this, [this](const QModelIndex&) { selectCurrent(); });
   if (call_.message->segmentCount() > 0) grid_->setCurrentIndex(grid_->model()->index(0, 0));
+  // The arrow keys move through the lines from the start.
+  grid_->setFocus();
+  setFocusProxy(grid_);
 
   makeResizable(320, 240);
   kit::follow(this, grid_, kit::Follow::Width | kit::Follow::Height);
@@ -141,6 +145,7 @@ Hl7SegmentDialog::Hl7SegmentDialog(QWidget* parent, std::string_view segment, co
   lines_->setWordWrap(false);
   lines_->setTextElideMode(Qt::ElideNone);
   if (lines_->count() > 0) lines_->setCurrentRow(0);
+  lines_->setFocus();
   kit::copyCurrentLineOnCtrlC(lines_);
   makeResizable(320, 240);
   kit::follow(this, lines_, kit::Follow::Width | kit::Follow::Height);
@@ -153,8 +158,11 @@ void showHl7Viewer(const Hl7ViewerCall& call) {
 }
 
 void showHl7SegmentDetail(std::string_view segment, const Hl7Delimiters& delimiters, QWidget* parent) {
-  Hl7SegmentDialog dialog(parent ? parent : kit::dialogParent(), segment, delimiters);
-  dialog.runModal();
+  // Cascaded from the viewer, so the two are told apart and closing the
+  // segment window leaves the viewer where it was.
+  QWidget* opener = parent ? parent : kit::dialogParent();
+  Hl7SegmentDialog dialog(opener, segment, delimiters);
+  dialog.runModalCascaded(opener);
 }
 
 void installHl7ViewerWindow() { setHl7ViewerWindow(&showHl7Viewer, &runOffGuiThread); }

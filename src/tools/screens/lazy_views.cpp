@@ -89,10 +89,12 @@ QTreeView* addLazyTree(QWidget* parent, const std::string& name, LazyTreeModel* 
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                   [model](const QModelIndex& current, const QModelIndex&) {
+                   [view, model](const QModelIndex& current, const QModelIndex&) {
                      if (!current.isValid()) return;
                      QApplication::beep();
-                     if (QWidget* main = kit::mainWindow()) main->setWindowTitle(kit::toQt(model->textAt(current)));
+                     // The node's whole text goes in the tree's own tip: the
+                     // main window keeps its caption, whatever file is inspected.
+                     view->setToolTip(kit::toQt(model->textAt(current)));
                    });
   // The current node's whole text can be copied.
   auto* copy = new QAction(view);

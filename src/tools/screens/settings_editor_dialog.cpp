@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "platform/kit/qt/controls.h"
+#include "platform/kit/ui.h"
 #include "tools/settings_editor.h"
 
 namespace qv {
@@ -56,7 +57,23 @@ std::string SettingsEditorDialog::editorText() const {
 }
 
 void SettingsEditorDialog::save() {
-  if (saveSettingsFileText(file_, editorText())) accept();
+  const bool changed = editor_->document()->isModified();
+  if (!saveSettingsFileText(file_, editorText())) return;
+  editor_->document()->setModified(false);
+  // The program reads its settings when it starts: say so, rather than
+  // let the user wonder why a new value (OPENWITH=) is not yet in use.
+  if (changed)
+    ui().alert("The settings were saved in " + file_.string() +
+                   ". The new values apply when the program is started again.",
+               "V7.INI Editor");
+  accept();
+}
+
+void SettingsEditorDialog::reject() {
+  if (editor_->document()->isModified() &&
+      !ui().askYesNo("V7.INI Editor", "Discard the changes made to " + file_.string() + "?", false))
+    return;
+  kit::KitDialog::reject();
 }
 
 void showSettingsEditor(const std::filesystem::path& folder) {

@@ -17,6 +17,9 @@ class SettingsEditorDialog : public kit::KitDialog {
   SettingsEditorDialog(QWidget* parent, const std::filesystem::path& folder);
 
   void save();
+  // Exit, Escape and the window's close: text typed and not saved is
+  // discarded only when the user says so.
+  void reject() override;
   QPlainTextEdit* editor() const { return editor_; }
   // The editor's text as the core takes it (UTF-8, "\n" between lines).
   std::string editorText() const;

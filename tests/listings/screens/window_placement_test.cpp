@@ -48,3 +48,104 @@ TEST(WindowPlacement, ListingLinesFitTheWidestLineEvenFarDownALongListing) {
   QCoreApplication::processEvents();
   EXPECT_GE(list->columnWidth(0), list->viewport()->width());
 }
+
+// Every dialog a listing raises belongs to the listing: it is parented to
+// it and centred on it, kept on the screen (a narrow listing at the
+// screen's left edge must not put its alert off the screen), and once it
+// is answered the listing is in front again with the keyboard focus, so
+// the next dialog (a Save after "Send to:") belongs to the listing too.
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+#include "export/screens/export_screens.h"
+#include "forms/screens/form_screens.h"
+#include "listings/common/report_formatter.h"
+#include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/qt_ui.h"
+#include "platform/kit/ui.h"
+#include "print/screens/send_to_dialog.h"
+
+namespace qv::listings {
+FormatChoice runFormatChooserDialog(FormatButtonSet set, int formControlValue);
+}
+
+namespace {
+
+struct SeenDialog {
+  bool seen = false;
+  QPointer<QWidget> parent;
+  QRect frame;
+  QString name;
+};
+
+// Waits for the dialog to be up, notes where it stands, then closes it.
+void noteAndClose(SeenDialog& seen) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    QCoreApplication::processEvents();
+    seen.seen = true;
+    seen.parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    seen.frame = dialog->geometry();
+    seen.name = dialog->objectName().isEmpty() ? dialog->windowTitle() : dialog->objectName();
+    dialog->reject();
+    poll->stop();
+    poll->deleteLater();
+  });
+  poll->start(5);
+}
+
+}  // namespace
+
+TEST(WindowPlacement, DialogsRaisedFromAListingBelongToIt) {
+  const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+      {"alert", [] { qv::ui().alert("Claim 3 has no segments to write."); }},
+      {"question", [] { qv::ui().askYesNo("Overwite File?", "/tmp/a.276 already exists. Overwrite it?", false); }},
+      {"save file", [] { qv::ui().pickSaveFile("Create a 276 Claims File", "/tmp", "*.276", "a.276"); }},
+      {"open file", [] { qv::ui().pickOpenFile("Select X12 File", "/tmp", "*.*"); }},
+      {"chooser", [] { qv::ui().choose("Image", "Format", {"BMP", "JPG", "TIF"}, 0); }},
+      {"text", [] { qv::ui().askText("Find", "Text", ""); }},
+      {"Select Format", [] { qv::listings::runFormatChooserDialog(qv::listings::FormatButtonSet::Report, 0); }},
+      {"Send to:", [] { qv::print::runSendToDialog(); }},
+      {"Select DSN", [] { qv::exporting::runOdbcDestinationDialog(); }},
+      {"Form Alignment Offset", [] { qv::forms::runAlignmentDialog(qv::forms::FormConfig{}); }},
+  };
+  qv::kit::QtUi desktopUi;
+  qv::setUi(&desktopUi);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget main;
+  main.setWindowTitle("main");
+  main.setGeometry(screen.left(), screen.top(), screen.width() / 2, screen.height() / 2);
+  main.show();
+  qv::kit::setDialogParent(&main);
+  // A listing in the middle of the screen and a narrow one at its left edge.
+  for (const QRect place : {QRect(screen.center() - QPoint(200, 150), QSize(400, 300)),
+                            QRect(screen.left(), screen.top() + 100, 120, 200)}) {
+    QWidget listing;
+    listing.setWindowTitle("listing");
+    listing.setGeometry(place);
+    listing.show();
+    listing.activateWindow();
+    QApplication::processEvents();
+    for (const auto& [what, raise] : dialogs) {
+      SCOPED_TRACE(std::string(what) + " from a listing at x " + std::to_string(place.x()));
+      SeenDialog seen;
+      noteAndClose(seen);
+      raise();
+      QApplication::processEvents();
+      ASSERT_TRUE(seen.seen);
+      EXPECT_EQ(seen.parent.data(), &listing) << seen.name.toStdString();
+      EXPECT_TRUE(screen.contains(seen.frame.topLeft())) << seen.frame.x() << "," << seen.frame.y();
+      if (seen.frame.width() <= screen.width() / 2 && listing.x() > screen.left()) {
+        EXPECT_LE((seen.frame.center() - listing.frameGeometry().center()).manhattanLength(), 4);
+      }
+      EXPECT_EQ(QApplication::activeWindow(), &listing);
+    }
+  }
+  qv::kit::setDialogParent(nullptr);
+  qv::setUi(nullptr);
+}

@@ -101,6 +101,11 @@ TEST_F(ParserDialogTest, FileAndFolderFillTheSourceWithoutListingIt) {
   ui.answerText("in/a.x12");
   click(*d, "oFile");
   EXPECT_EQ(d->findChild<QLineEdit*>("oSource")->text(), "in/a.x12");
+  // A path longer than the field shows from its start.
+  const std::string longPath = "/srv/clearinghouse/inbound/2026/december/" + std::string(120, 'x') + ".x12";
+  ui.answerText(longPath);
+  click(*d, "oFile");
+  EXPECT_EQ(d->findChild<QLineEdit*>("oSource")->cursorPosition(), 0);
   ui.answerText("  in  ");
   click(*d, "oFolder");
   ui.answerCancel();

@@ -116,7 +116,11 @@ TEST(QtKit, WindowsCascadeFromTheirOpenerAndNoticesCentreOnTheirWindow) {
   }
   EXPECT_LE((noticeCentre - first.geometry().center()).manhattanLength(), 4)
       << noticeCentre.x() << "," << noticeCentre.y();
-  EXPECT_EQ(dialogParent(), QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow());
+  // Once it is closed, the window it concerned has the front back and the
+  // next dialog belongs to it.
+  QApplication::processEvents();
+  EXPECT_EQ(dialogParent(), &first);
+  EXPECT_EQ(QApplication::activeWindow(), &first);
 }
 
 // The passing notice returns at once, shows while the caller works on and

@@ -45,14 +45,17 @@ TEST(FileInformationWindow, ShowsCountersExpandedTreeAndOnlyTheLastFilesReport) 
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->model()->rowCount(), 2);
   EXPECT_EQ(qv::kit::fromQt(report->model()->index(0, 0).data().toString()), "Character(13):Position(106)");
-  // A small tree opens fully expanded; selecting a node names it in the main window's title.
+  // A small tree opens fully expanded; selecting a node gives its whole
+  // text in the tree's tip, and the main window keeps its own caption.
   QTreeView* tree = window.tree();
   const QModelIndex root = tree->model()->index(0, 0);
   const QModelIndex isa = tree->model()->index(1, 0, root);
   const QModelIndex set = tree->model()->index(1, 0, isa);
   EXPECT_TRUE(tree->isExpanded(set));
+  const QString mainTitle = main.windowTitle();
   tree->setCurrentIndex(set);
-  EXPECT_EQ(qv::kit::fromQt(main.windowTitle()), "ST_         1");
+  EXPECT_EQ(qv::kit::fromQt(tree->toolTip()), "ST_         1");
+  EXPECT_EQ(main.windowTitle(), mainTitle);
 
   ui.answerText((dir / "b.x12").string());
   window.selectFile();

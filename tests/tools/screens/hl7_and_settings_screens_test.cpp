@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
@@ -91,8 +92,21 @@ TEST(Hl7ViewerScreens, MenuItemOpensTheViewerAndSelectOpensTheDetail) {
     // The long PID line scrolls sideways to its end.
     EXPECT_GT(grid->columnWidth(0), grid->viewport()->width());
 
+    // Exit and Select stand apart, and Down moves from the first line on.
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("Exit")->geometry().intersects(
+        dialog->findChild<QPushButton*>("Select")->geometry()));
+    ASSERT_NE(dialog->focusWidget(), nullptr);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(dialog->focusWidget(), &down);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
     grid->setCurrentIndex(grid->model()->index(2, 0));
     onModal("o61401", [&](QWidget* detail) {
+      // Cascaded from the viewer, not over it; Escape closes the detail only.
+      EXPECT_NE(detail->pos(), dialog->pos());
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(detail->focusWidget() ? detail->focusWidget() : detail, &escape);
+      EXPECT_FALSE(detail->isVisible());
       EXPECT_EQ(detail->windowTitle(), "HL7 Viewer");
       EXPECT_EQ(labelText(detail, "otype"), "- Segment Type : PID");
       EXPECT_EQ(labelText(detail, "oname"), "Patient Information");
@@ -105,6 +119,7 @@ TEST(Hl7ViewerScreens, MenuItemOpensTheViewerAndSelectOpensTheDetail) {
       checked = true;
     });
     dialog->findChild<QPushButton*>("Select")->click();
+    EXPECT_TRUE(dialog->isVisible());
   });
   functions->findChild<QAction*>("miHl7Viewer")->trigger();
   EXPECT_TRUE(checked);
@@ -146,16 +161,34 @@ TEST_F(SettingsEditorScreen, ExitWritesNothingAndARefusedSaveKeepsTheDialog) {
     qv::SettingsEditorDialog dialog(nullptr, dir_.path());
     dialog.show();
     dialog.editor()->appendPlainText("[X12]");
+    // Typed text is discarded only when the user says so.
+    ui_.answerNo();
     dialog.findChild<QPushButton*>("Exit")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ui_.answerYes();
+    dialog.findChild<QPushButton*>("Exit")->click();
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(ui_.promptsOf("yesno").size(), 2u);
     EXPECT_EQ(qvtest::readFile(file_), original_);
+  }
+  {
+    // A saved change says when it applies.
+    qv::SettingsEditorDialog dialog(nullptr, dir_.path());
+    dialog.show();
+    dialog.editor()->appendPlainText("OPENWITH=");
+    dialog.findChild<QPushButton*>("Save")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(ui_.promptsOf("alert").size(), 1u);
+    EXPECT_NE(ui_.promptsOf("alert")[0].text.find("apply when the program is started again"), std::string::npos);
+    qvtest::writeFile(file_, original_);
   }
   qv::SettingsEditorDialog dialog(nullptr, dir_.path());
   dialog.show();
   dialog.editor()->appendPlainText(QString::fromUtf8("NOTE=\u2192"));
   dialog.findChild<QPushButton*>("Save")->click();
-  ASSERT_EQ(ui_.promptsOf("alert").size(), 1u);
-  EXPECT_NE(ui_.promptsOf("alert")[0].text.find("U+2192"), std::string::npos);
+  ASSERT_EQ(ui_.promptsOf("alert").size(), 2u);
+  EXPECT_NE(ui_.promptsOf("alert")[1].text.find("U+2192"), std::string::npos);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(qvtest::readFile(file_), original_);
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
+#include <QVariant>
 #include <QScreen>
 #include <QEvent>
 #include <QMainWindow>
@@ -17,6 +19,9 @@
 namespace qv::kit {
 
 namespace {
+
+// Installs the watcher that keeps dialogs with the window that raised them.
+void watchDialogs();
 
 QPointer<QWidget>& mainParent() {
   static QPointer<QWidget> p;
@@ -47,6 +52,12 @@ int KitDialog::runModal() {
   return exec();
 }
 
+int KitDialog::runModalCascaded(QWidget* opener) {
+  setModal(true);
+  cascadeFrom(this, opener ? opener->window() : nullptr);
+  return exec();
+}
+
 void KitDialog::showModeless() {
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -55,10 +66,48 @@ void KitDialog::showModeless() {
 }
 
 void KitDialog::centre() {
+  // A dialog belongs to the window that raised it: it stands over that
+  // window, not wherever the screen's middle happens to be.
+  QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+  if (over && over->isVisible()) {
+    centreOn(this, over);
+    return;
+  }
   QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+QPoint onScreen(QPoint topLeft, QSize size, const QRect& area) {
+  // Right and bottom edges first, so a window larger than the screen keeps
+  // its caption and left edge in sight.
+  topLeft.setX(std::min(topLeft.x(), area.right() + 1 - size.width()));
+  topLeft.setY(std::min(topLeft.y(), area.bottom() + 1 - size.height()));
+  topLeft.setX(std::max(topLeft.x(), area.left()));
+  topLeft.setY(std::max(topLeft.y(), area.top()));
+  return topLeft;
+}
+
+namespace {
+
+QRect screenAreaOf(const QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+}  // namespace
+
+void centreOn(QWidget* window, QWidget* over) {
+  const QRect frame = over->window()->frameGeometry();
+  const QPoint wanted = frame.center() - QPoint(window->width() / 2, window->height() / 2);
+  window->move(onScreen(wanted, window->frameGeometry().size().expandedTo(window->size()), screenAreaOf(over)));
+}
+
+void keepOnScreen(QWidget* window) {
+  const QPoint now = window->pos();
+  const QPoint kept = onScreen(now, window->frameGeometry().size().expandedTo(window->size()), screenAreaOf(window));
+  if (kept != now) window->move(kept);
 }
 
 namespace {
@@ -147,6 +196,16 @@ class ToFrontOnShow : public QObject {
       auto* window = static_cast<QWidget*>(watched);
       window->raise();
       window->activateWindow();
+      // A window opened as a dialog closes (the preview after "Send to:")
+      // would lose the front to the window the window manager gives the
+      // focus back to: once that is done, it takes the front again.
+      QPointer<QWidget> guard(window);
+      QTimer::singleShot(150, window, [guard] {
+        if (guard && guard->isVisible() && !guard->isActiveWindow() && !QApplication::activeModalWidget()) {
+          guard->raise();
+          guard->activateWindow();
+        }
+      });
     }
     return false;
   }
@@ -175,6 +234,8 @@ int mainWindowBarsBottom() {
 }
 
 void cascadeFrom(QWidget* window, QWidget* opener) {
+  watchDialogs();
+  window->setProperty(kCascaded, true);
   comeToFrontWhenShown(window);
   if (!opener) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -228,9 +289,106 @@ void follow(QWidget* dialog, QWidget* widget, Follow how) {
   filter->add(widget, how);
 }
 
+namespace {
+
+// The window a dialog just closed gave the front back to: until another
+// window is active, new dialogs belong to it.
+QPointer<QWidget>& returnedTo() {
+  static QPointer<QWidget> w;
+  return w;
+}
+
+// Counts the windows shown, so that a window opened by the answer of a
+// dialog (a preview after "Send to:") keeps the front.
+int& windowsShown() {
+  static int n = 0;
+  return n;
+}
+
+constexpr const char* kRaisedFrom = "qvRaisedFrom";
+
+// Watches every window of the application: a dialog opens centred on the
+// window that raised it (its parent), every window is kept on the screen,
+// and when a dialog closes the window that raised it comes back to the
+// front with the keyboard focus.
+class DialogWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isWindow() || widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip) return false;
+    switch (event->type()) {
+      case QEvent::Show:
+        shown(widget);
+        break;
+      case QEvent::Hide:
+        if (!widget->isVisible()) hidden(widget);
+        break;
+      case QEvent::WindowActivate:
+        if (widget != returnedTo().data() && !qobject_cast<QDialog*>(widget)) returnedTo() = nullptr;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  static void shown(QWidget* window) {
+    ++windowsShown();
+    auto* dialog = qobject_cast<QDialog*>(window);
+    QWidget* raiser = dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (raiser && raiser->isVisible()) {
+      dialog->setProperty(kRaisedFrom, QVariant::fromValue(QPointer<QWidget>(raiser)));
+      // A dialog the caller placed itself (cascaded) stays where it was put.
+      if (!dialog->property(kCascaded).toBool()) centreOn(dialog, raiser);
+    }
+    keepOnScreen(window);
+    // The window manager may place it once more when it maps it.
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+      if (guard && guard->isVisible()) keepOnScreen(guard);
+    });
+  }
+
+  static void hidden(QWidget* window) {
+    const QPointer<QWidget> raiser = window->property(kRaisedFrom).value<QPointer<QWidget>>();
+    if (!raiser || !raiser->isVisible()) return;
+    returnedTo() = raiser;
+    const int shownBefore = windowsShown();
+    raiser->raise();
+    raiser->activateWindow();
+    // Once the window manager has given the focus where it likes, the
+    // raiser takes it back, unless the dialog's answer opened a window.
+    QTimer::singleShot(0, raiser, [raiser, shownBefore] {
+      if (raiser && raiser->isVisible() && windowsShown() == shownBefore && !QApplication::activeModalWidget()) {
+        raiser->raise();
+        raiser->activateWindow();
+      }
+    });
+  }
+};
+
+void watchDialogs() {
+  static bool watching = false;
+  if (watching || !qApp) return;
+  watching = true;
+  qApp->installEventFilter(new DialogWatcher(qApp));
+}
+
+}  // namespace
+
 QWidget* dialogParent() {
+  watchDialogs();
   if (QWidget* w = concerned().data()) return w;
-  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+  QWidget* active = QApplication::activeWindow();
+  // The focus may still be on its way back to the window a dialog closed
+  // over: the next dialog belongs to that window, not to the main window.
+  if (QWidget* back = returnedTo().data(); back && back->isVisible() && (!active || active == mainParent().data()))
+    return back;
+  if (active) return active;
   return mainParent().data();
 }
 

@@ -18,6 +18,9 @@ class KitDialog : public QDialog {
 
   // Shows the dialog modally and returns when it is closed.
   int runModal();
+  // The same, cascaded from opener (a window of its own raised from a
+  // dialog, which must not hide the dialog's caption).
+  int runModalCascaded(QWidget* opener);
   // Shows the dialog non-modally; the caller goes on at once. The dialog
   // deletes itself when closed.
   void showModeless();
@@ -46,6 +49,16 @@ class KitDialog : public QDialog {
 // keeping it on the screen. Without an opener it is centred on the screen.
 // When shown, the window comes to the front with the focus.
 void cascadeFrom(QWidget* window, QWidget* opener);
+
+// Centres window on the window over stands in, kept on the screen.
+void centreOn(QWidget* window, QWidget* over);
+// Moves a window that stands partly off its screen back onto it.
+void keepOnScreen(QWidget* window);
+// Where a window of size at topLeft stands once kept inside area.
+QPoint onScreen(QPoint topLeft, QSize size, const QRect& area);
+// A widget property: true on a window placed by cascadeFrom, which is not
+// centred again on its parent when shown.
+inline constexpr const char* kCascaded = "qvCascaded";
 
 // The screen row just below the main window's menu and tool bar (the lowest
 // int when there is no main window shown).

@@ -71,7 +71,7 @@ class CentreOnParentWhenShown : public QObject {
   void centre() {
     QWidget* parent = box_->parentWidget() ? box_->parentWidget()->window() : nullptr;
     if (!parent || !parent->isVisible()) return;
-    box_->move(parent->geometry().center() - QPoint(box_->width() / 2, box_->height() / 2));
+    centreOn(box_, parent);
   }
   QWidget* box_;
 };

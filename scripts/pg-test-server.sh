@@ -87,7 +87,7 @@ export QV_PG_DATABASE=qvtest
 export QV_PG_USER=qvtest
 export QV_PG_PASSWORD=$password
 export QV_PG_DRIVER='$driver'
-export QV_PG_CONNSTR="Driver={$driver};Server=127.0.0.1;Port=$port;Database=qvtest;UID=qvtest;PWD=$password;CommLog=0;Debug=0;ConnSettings={SET client_encoding TO 'SQL_ASCII'};"
+export QV_PG_CONNSTR="Driver={$driver};Server=127.0.0.1;Port=$port;Database=qvtest;UID=qvtest;PWD=$password;Debug=0;ConnSettings={SET client_encoding TO 'SQL_ASCII'};"
 ENV
   echo "$dir"
 }
@@ -99,9 +99,6 @@ stop() {
     exit 1
   fi
   as_server_user "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
-  # Debian registers psqlodbc with CommLog=1: each test process left a
-  # one-line log in /tmp.
-  find /tmp -maxdepth 1 -name 'psqlodbc_test_*.log' -newer "$dir/env" -delete 2>/dev/null || true
   rm -rf "$dir"
 }
 

@@ -194,19 +194,41 @@ bool namesPostgresDriver(std::string_view driver) {
 
 }  // namespace
 
-std::string withDriverLogsOff(std::string_view connectionString) {
-  std::string text(connectionString);
-  if (!connectionStringValue(text, "CommLog").empty() || !connectionStringValue(text, "B3").empty()) return text;
-  const std::string dsn(trimBlanks(connectionStringValue(text, "DSN")));
-  if (!odbcIniValue(dsn, "CommLog", "odbc.ini").empty() || !odbcIniValue(dsn, "B3", "odbc.ini").empty())
-    return text;
-  std::string driver(trimBlanks(connectionStringValue(text, "Driver")));
+namespace {
+
+// The PostgreSQL driver (its registered name, or the library a DSN names)
+// of a connection string that leaves CommLog to the driver's default; ""
+// for other drivers and for strings or DSNs that set CommLog (or its short
+// form B3) themselves.
+std::string driverLeavingCommLogOn(std::string_view connectionString) {
+  if (!connectionStringValue(connectionString, "CommLog").empty() ||
+      !connectionStringValue(connectionString, "B3").empty())
+    return {};
+  const std::string dsn(trimBlanks(connectionStringValue(connectionString, "DSN")));
+  if (!odbcIniValue(dsn, "CommLog", "odbc.ini").empty() || !odbcIniValue(dsn, "B3", "odbc.ini").empty()) return {};
+  std::string driver(trimBlanks(connectionStringValue(connectionString, "Driver")));
   if (driver.empty()) driver = odbcIniValue(dsn, "Driver", "odbc.ini");
   // A registered name ("PostgreSQL Unicode") or its library (psqlodbcw.so).
   if (!namesPostgresDriver(driver) && !namesPostgresDriver(odbcIniValue(driver, "Driver", "odbcinst.ini")))
-    return text;
+    return {};
+  return driver;
+}
+
+}  // namespace
+
+std::string withDriverLogsOff(std::string_view connectionString) {
+  std::string text(connectionString);
+  if (driverLeavingCommLogOn(text).empty()) return text;
   if (!text.empty() && text.back() != ';') text += ';';
   return text + "CommLog=0;";
+}
+
+std::string driverLogsOffHold(std::string_view connectionString) {
+  const std::string driver = driverLeavingCommLogOn(connectionString);
+  if (driver.empty() || driver.find_first_of("{}") != std::string::npos) return {};
+  // A socket folder under a file can never exist: the attempt fails at
+  // once, on this machine, without a server or the network.
+  return "Driver={" + driver + "};Server=/dev/null/quorvane;Port=5432;Database=quorvane;UID=quorvane;CommLog=0;";
 }
 
 std::string driverRefusal(std::string_view driver, const std::vector<std::string>& registered) {

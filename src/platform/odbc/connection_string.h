@@ -83,4 +83,15 @@ std::string connectionStringValue(std::string_view text, std::string_view key);
 // strings are returned unchanged.
 std::string withDriverLogsOff(std::string_view connectionString);
 
+// psqlODBC counts its open connections by their CommLog; when the last one
+// with CommLog=0 disconnects it falls back to the driver section's CommLog
+// before it closes the server connection, and writes that close
+// ("PQfinish: ...") to a new log in /tmp. A connection attempt with
+// CommLog=0 that fails stays counted for as long as the driver is loaded,
+// so the close of every later connection is left out of the log too. This
+// gives that attempt's connection string for a string that
+// withDriverLogsOff turns the logs off for (its driver, a server that
+// cannot be reached: it fails at once), "" for any other string.
+std::string driverLogsOffHold(std::string_view connectionString);
+
 }  // namespace qv

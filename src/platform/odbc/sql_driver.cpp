@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/odbc/connection_string.h"
 #include "platform/files/files.h"
@@ -105,6 +107,24 @@ struct Registry {
 Registry& registry() {
   static Registry r;
   return r;
+}
+
+// Keeps the PostgreSQL driver's communication log off up to the last
+// disconnect of the process (see driverLogsOffHold): one failed attempt per
+// driver, made before the first of its connections can close.
+void holdDriverLogsOff(SQLHENV env, std::string_view connectionString) {
+  const std::string hold = driverLogsOffHold(connectionString);
+  if (hold.empty()) return;
+  static std::mutex mutex;
+  static std::set<std::string> held;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!held.insert(hold).second) return;
+  SQLHDBC hdbc = SQL_NULL_HDBC;
+  if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &hdbc))) return;
+  if (succeeded(SQLDriverConnect(hdbc, nullptr, sqlText(hold), static_cast<SQLSMALLINT>(hold.size()), nullptr, 0,
+                                 nullptr, SQL_DRIVER_NOPROMPT)))
+    SQLDisconnect(hdbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
 }
 
 }  // namespace
@@ -238,6 +258,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionSt
     SQLFreeHandle(SQL_HANDLE_DBC, hdbc);
     return nullptr;
   }
+  holdDriverLogsOff(env, connectionString);
   std::unique_ptr<SqlConnection> c(new SqlConnection());
   c->hdbc_ = hdbc;
   c->password_ = std::move(password);

@@ -149,7 +149,15 @@ TEST(ConnectionString, PostgresConnectionsTurnTheDriversCommLogOff) {
       {"Driver=SQLite3;Database=a.db;", "Driver=SQLite3;Database=a.db;"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(qv::withDriverLogsOff(c.given), c.connected) << c.given;
+  for (const Case& c : cases) {
+    EXPECT_EQ(qv::withDriverLogsOff(c.given), c.connected) << c.given;
+    // The attempt that keeps the log off to the last disconnect is made
+    // exactly for the strings whose log is turned off.
+    EXPECT_EQ(qv::driverLogsOffHold(c.given).empty(), std::string(c.given) == c.connected) << c.given;
+  }
+  // With the DSN's driver, at a socket folder that cannot exist.
+  EXPECT_EQ(qv::driverLogsOffHold("DSN=pgdsn;UID=u;"),
+            "Driver={PostgreSQL Unicode};Server=/dev/null/quorvane;Port=5432;Database=quorvane;UID=quorvane;CommLog=0;");
   if (before)
     setenv("ODBCINI", saved.c_str(), 1);
   else

@@ -2,6 +2,7 @@
 // (always), and PostgreSQL when QV_PG_CONNSTR names a test server
 // (scripts/pg-test-server.sh, started by test.sh).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -404,6 +405,63 @@ TEST(SqlDriver, AnSqliteFileHeldPastItsWaitIsToldAndFailsWithAMessage) {
             "The database file " + file + " stayed in use by another program for 1 seconds, the longest it is waited for");
   ASSERT_TRUE(holder->execute("ROLLBACK")) << holder->lastError().text;
   EXPECT_NE(reader->openQuery("SELECT * FROM T", {}, "t"), nullptr) << reader->lastError().text;
+}
+
+// The communication logs psqlODBC left in /tmp for the process pid.
+std::vector<std::filesystem::path> driverLogsOf(pid_t pid) {
+  const std::string ours = std::to_string(pid) + ".log";
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("psqlodbc_") && name.ends_with(ours)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// The run a program makes: two connections one after the other, each used
+// and closed, then the process ends. Only run as the child of the test
+// below (a fresh process: the driver keeps its log state per process).
+TEST(SqlDriverLogs, ChildRunOpensUsesAndClosesConnections) {
+  const std::string connStr = env("QV_TEST_CHILD_CONNSTR");
+  if (connStr.empty()) GTEST_SKIP() << "run by PostgresRunLeavesNoLogUnlessAsked";
+  for (int i = 0; i < 2; ++i) {
+    qv::SqlError error;
+    auto conn = qv::SqlConnection::open(connStr, error);
+    ASSERT_TRUE(conn) << error.text;
+    EXPECT_TRUE(conn->execute("SELECT 1")) << conn->lastError().text;
+  }
+}
+
+// The driver is registered with CommLog=1: a run leaves no communication
+// log in /tmp, unless the connection string asks for one.
+TEST(SqlDriverLogs, PostgresRunLeavesNoLogUnlessAsked) {
+  const std::string connStr = pgConnectionString();
+  if (connStr.empty()) GTEST_SKIP() << "QV_PG_CONNSTR is not set (no PostgreSQL test server)";
+  ASSERT_TRUE(qv::connectionStringValue(connStr, "CommLog").empty()) << "the test server's string leaves CommLog open";
+  struct Case {
+    std::string connStr;
+    bool logged;
+  } cases[] = {
+      {connStr, false},
+      {connStr + "CommLog=1;", true},  // the user's choice is kept
+  };
+  for (const Case& c : cases) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("QV_TEST_CHILD_CONNSTR", c.connStr.c_str(), 1);
+      execl("/proc/self/exe", "test_platform_odbc", "--gtest_filter=SqlDriverLogs.ChildRunOpensUsesAndClosesConnections",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.connStr;
+    const auto logs = driverLogsOf(pid);
+    EXPECT_EQ(!logs.empty(), c.logged) << c.connStr;
+    for (const auto& log : logs) std::filesystem::remove(log);
+  }
 }
 
 }  // namespace

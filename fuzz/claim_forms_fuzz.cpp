@@ -27,12 +27,12 @@ constexpr std::size_t kMostPages = 24;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-void checkAmounts(std::string_view amount, std::string_view units) {
+void checkAmounts(std::string_view amount) {
   const std::string field = qv::forms::formAmount(amount);
   if (field.size() < 11 || field[field.size() - 3] != '.' || !isDigit(field[field.size() - 2]) ||
       !isDigit(field.back()))
     std::abort();
-  const std::string total = qv::forms::revenueLineTotal(amount, units);
+  const std::string total = qv::forms::revenueLineCharge(amount);
   if (total.size() < 11 || total[total.size() - 3] != ' ' || !isDigit(total.back())) std::abort();
 }
 
@@ -41,7 +41,7 @@ void checkAmounts(std::string_view amount, std::string_view units) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 3);
-  checkAmounts(parts[1], parts[2]);
+  checkAmounts(parts[1]);
 
   qv::SegmentTable table;
   if (!qvfuzz::loadX12(parts[0], table)) return 0;
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<qv::forms::FormPage> pages =
       qv::forms::formPages(formClaims, 1, claims, "IREVCODE", qv::forms::kRevenueLinesPerPage);
   qv::print::PageRecorder recorder(300, 300);
-  const qv::forms::FormGrid grid = qv::forms::formGrid(300, 300, qv::forms::FormConfig{}, {"Courier New", 50, 30, false});
+  const qv::forms::FormGrid grid = qv::forms::formGrid(300, 300, qv::forms::FormConfig{}, {"Courier New", 10});
   recorder.beginDocument("CMS-1450");
   for (std::size_t i = 0; i < pages.size() && i < kMostPages; ++i) {
     recorder.beginPage(grid.grid);

@@ -124,12 +124,15 @@ void fuzzInput(std::string_view input) {
     if (fs::exists(qv::deidentifiedCopyName("in.x12"))) std::abort();  // no half copy
     return;
   }
-  // The copy is the source byte for byte, kept or masked; only line breaks
-  // and blanks after the last segment may be left off.
+  // The copy is the source byte for byte, kept or masked (a date keeps its
+  // year and becomes the first of January, so a digit may become any digit);
+  // only line breaks and blanks after the last segment may be left off.
   const std::string copy = readBack(result.copy);
   if (copy.size() > input.size()) std::abort();
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   for (std::size_t i = 0; i < copy.size(); ++i)
-    if (copy[i] != input[i] && copy[i] != masked(input[i])) std::abort();
+    if (copy[i] != input[i] && copy[i] != masked(input[i]) && !(isDigit(input[i]) && isDigit(copy[i])))
+      std::abort();
   for (std::size_t i = copy.size(); i < input.size(); ++i)
     if (input[i] != '\r' && input[i] != '\n' && input[i] != ' ' && input[i] != '\t') std::abort();
 }

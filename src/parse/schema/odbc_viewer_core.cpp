@@ -45,13 +45,18 @@ void showDriverError(const std::string& what, int number, const std::string& tex
 std::string odbcViewerConnectionString(const OdbcViewerConnection& c) {
   ConnectionParts parts;
   parts.driver = c.driver;
-  if (!hasToken(c.options, "CONN0") && hasToken(c.options, "CONN1")) {
+  // Without a driver and a server the other two forms name nothing to load
+  // and cannot connect: what the user gave is a data source name, taken the
+  // way the ODBC export takes it, whatever the options say.
+  const bool dsnAlone = trimBlanks(c.driver).empty() && trimBlanks(c.server).empty() && !trimBlanks(c.dsn).empty();
+  const bool conn0 = hasToken(c.options, "CONN0");
+  if (dsnAlone || (!conn0 && hasToken(c.options, "CONN1"))) {
     parts.dsn = c.dsn;
     parts.user = c.user;
     parts.password = c.password;
     return buildConnectionString(ConnectionForm::Conn1, parts);
   }
-  if (!hasToken(c.options, "CONN0") && hasToken(c.options, "CONN2")) {
+  if (!conn0 && hasToken(c.options, "CONN2")) {
     parts.file = c.server;
     return buildConnectionString(ConnectionForm::Conn2, parts);
   }
@@ -192,21 +197,31 @@ int findOdbcRecentTable(const std::string& recentListName, const std::string& ta
 }
 
 void rememberOdbcConnection(const std::string& recentListName, const OdbcViewerConnection& c) {
-  if (trimmed(c.table).empty() || findOdbcRecentTable(recentListName, c.table) != 0) return;
-  const auto tables = odbcRecentTables(recentListName);
-  const auto free = std::find(tables.begin(), tables.end(), std::string());
-  if (free == tables.end()) return;
-  const std::string key = std::to_string(free - tables.begin() + 1);
+  if (trimmed(c.table).empty()) return;
+  int at = findOdbcRecentTable(recentListName, c.table);
+  if (at == 0) {
+    const auto tables = odbcRecentTables(recentListName);
+    const auto free = std::find(tables.begin(), tables.end(), std::string());
+    if (free == tables.end()) return;
+    at = static_cast<int>(free - tables.begin() + 1);
+  }
+  const std::string key = std::to_string(at);
   const auto path = recentListPath(recentListName);
   ProfileFile f = ProfileFile::load(path);
+  // A password put in by hand stays with the connection it was put in for;
+  // a new or changed connection never gets one.
+  const OdbcViewerConnection before = odbcRecentConnection(recentListName, at);
+  const bool sameConnection = before.table == trimmed(c.table) && before.dsn == trimmed(c.dsn) &&
+                              before.user == trimmed(c.user) && before.server == trimmed(c.server) &&
+                              before.driver == trimmed(c.driver);
+  if (sameConnection && before.options == trimmed(c.options)) return;
   f.set(kOdbcTableSection, key, trimmed(c.table));
   f.set(kOdbcDsnSection, key, trimmed(c.dsn));
   f.set(kOdbcUserSection, key, trimmed(c.user));
   f.set(kOdbcServerSection, key, trimmed(c.server));
   f.set(kOdbcOptionsSection, key, trimmed(c.options));
   f.set(kOdbcDriverSection, key, trimmed(c.driver));
-  // A password left at this key by hand belongs to another connection.
-  f.removeKey(kOdbcPasswordSection, key);
+  if (!sameConnection) f.removeKey(kOdbcPasswordSection, key);
   std::error_code ec;
   f.save(path, ec);
 }

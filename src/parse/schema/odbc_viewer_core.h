@@ -40,7 +40,8 @@ inline constexpr const char* kTableNotLoaded = "Table Not Loaded";
 inline constexpr const char* kNoRecordsInTable = "No Records In Table";
 
 // The connection string the options ask for: CONN0 (also when none of the
-// three tokens is there), CONN1 or CONN2, tested in that order.
+// three tokens is there), CONN1 or CONN2, tested in that order. A DSN given
+// without a driver and a server is a data source name: the CONN1 form.
 std::string odbcViewerConnectionString(const OdbcViewerConnection& c);
 
 // Connects and opens every row and column of the table under the table's
@@ -82,9 +83,10 @@ std::vector<std::string> odbcRecentTables(const std::string& recentListName);
 OdbcViewerConnection odbcRecentConnection(const std::string& recentListName, int key);
 // The key whose table is exactly the given one; 0 when there is none.
 int findOdbcRecentTable(const std::string& recentListName, const std::string& table);
-// Remembers a connection at the first empty "ODBC-Table" key, writing the
-// same key of every ODBC section (the password never); nothing when the
-// table is listed already or all keys are taken.
+// Remembers a connection that loaded at the first empty "ODBC-Table" key,
+// writing the same key of every ODBC section (the password never). A table
+// listed already has its entry brought up to the values that loaded, so the
+// entry reopens what was seen; nothing when all keys are taken.
 void rememberOdbcConnection(const std::string& recentListName, const OdbcViewerConnection& c);
 
 // Operations kept for checking a data source by hand; no screen calls them.

@@ -161,6 +161,8 @@ void OdbcViewerDialog::load(const OdbcViewerConnection& c) {
 void OdbcViewerDialog::loadTable() {
   const OdbcViewerConnection c = fields();
   load(c);
+  // Only a connection that loaded is worth reopening.
+  if (!loaded_) return;
   rememberOdbcConnection(recentListName_, c);
   refreshRecent();
 }

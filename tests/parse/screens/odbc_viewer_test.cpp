@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <cstdlib>
 
 #include "parse/screens/entry_points.h"
 #include "parse/screens/odbc_viewer_dialog.h"
@@ -81,6 +82,28 @@ TEST(OdbcViewerCore, ConnectionStringFollowsTheFirstConnToken) {
     const std::string resolved = qv::resolveDriver(c.driver);
     expected.replace(expected.find("PostgreSQL Unicode"), 18, resolved);
     EXPECT_EQ(qv::odbcViewerConnectionString(c), expected) << k.options;
+  }
+}
+
+TEST(OdbcViewerCore, ADsnWithoutDriverAndServerIsADataSourceName) {
+  struct Case {
+    const char* driver;
+    const char* server;
+    const char* dsn;
+    const char* options;
+    const char* expected;
+  } cases[] = {
+      {"", "", "claims", "", "DSN=claims;UID=ann;PWD=pw;"},
+      {"", "", "claims", "CONN0", "DSN=claims;UID=ann;PWD=pw;"},
+      {"", "", "claims", "CONN2", "DSN=claims;UID=ann;PWD=pw;"},
+      {"", "", "claims", "LOOKUP,CONN1", "DSN=claims;UID=ann;PWD=pw;"},
+      // A server or a driver keeps the form the options choose.
+      {"", "db.local", "claims", "", "Server=db.local;UID=ann;PWD=pw;Database=claims;"},
+      {"", "", "", "", "UID=ann;PWD=pw;"},
+  };
+  for (const auto& k : cases) {
+    const qv::OdbcViewerConnection c{k.driver, k.server, "ann", "pw", k.dsn, "T", k.options};
+    EXPECT_EQ(qv::odbcViewerConnectionString(c), k.expected) << k.dsn << " / " << k.options;
   }
 }
 
@@ -276,4 +299,44 @@ TEST_F(OdbcViewerFixture, SelfTestsBuildTheirTables) {
   ASSERT_TRUE(country);
   EXPECT_EQ(country->fieldCount(), 201);
   EXPECT_EQ(country->recordCount(), 2);
+}
+
+// A data source the driver manager knows by name, as the ODBC export reaches
+// it: typed alone it loads, and its recent entry reopens it.
+TEST_F(OdbcViewerFixture, ADsnAloneLoadsAndItsRecentEntryReopensIt) {
+  qvtest::writeFile(dir / "odbc.ini", "[qvclaims]\nDriver=SQLite3\nDatabase=" + db + "\n");
+  const char* before = std::getenv("ODBCINI");
+  const std::string saved = before ? before : "";
+  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+  // An entry an earlier load left with what could not connect.
+  qv::profileSet(mru(), "ODBC-Table", "1", "CLAIMS");
+  qv::profileSet(mru(), "ODBC-Server", "1", "/nowhere/claims.db");
+  qv::profileSet(mru(), "ODBC-Password", "1", "byhand");
+  {
+    qv::OdbcViewerDialog v(nullptr, kCode);
+    // A load that fails is not remembered.
+    fill(v, {"", "", "", "", "nosuchdsn", "EMPTY", ""});
+    find<QPushButton>(v, "oLoadTable")->click();
+    EXPECT_FALSE(v.loaded());
+    EXPECT_EQ(qv::profileGet(mru(), "ODBC-Table", "2"), "");
+
+    ui.clear();
+    fill(v, {"", "", "", "", "qvclaims", "CLAIMS", ""});
+    find<QPushButton>(v, "oLoadTable")->click();
+    EXPECT_TRUE(v.loaded());
+    EXPECT_TRUE(ui.prompts().empty());
+    EXPECT_EQ(label(v, "oRecordStatus"), "3 Total Records");
+  }
+  // The listed entry now holds what loaded, and the password typed for the
+  // old connection is gone with it.
+  EXPECT_EQ(qv::profileGet(mru(), "ODBC-DSN", "1"), "qvclaims");
+  EXPECT_EQ(qv::profileGet(mru(), "ODBC-Server", "1"), "");
+  EXPECT_EQ(qvtest::readFile(mru()).find("byhand"), std::string::npos);
+  auto v = qv::openOdbcViewer(kCode, "CLAIMS", {});
+  EXPECT_TRUE(v->loaded());
+  EXPECT_EQ(label(*v, "oRecordStatus"), "3 Total Records");
+  if (before)
+    setenv("ODBCINI", saved.c_str(), 1);
+  else
+    unsetenv("ODBCINI");
 }

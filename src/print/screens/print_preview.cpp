@@ -264,6 +264,9 @@ struct PrintPreview::Run {
   std::size_t total = 0;
   std::string what;
   MeterId meter = 0;
+  // The meter's Cancel (closing the meter presses it too): the worker stops
+  // after the page in hand.
+  std::function<bool()> cancelled;
   QTimer* timer = nullptr;
 
   void join() {
@@ -392,11 +395,13 @@ bool PrintPreview::startRun(std::size_t pageTotal, const std::string& what,
   run->total = pageTotal;
   run->what = what;
   run->meter = ui().openMeter(what, what + " " + title_, "Page 0 of " + std::to_string(pageTotal));
+  run->cancelled = ui().offerMeterCancel(run->meter);
   run_ = run;
   setBusy(true);
   run->worker = std::thread([run, work = std::move(work)] {
     const PaintProgress progress = [run](std::size_t done) {
       run->done = done;
+      if (run->cancelled()) run->stop = true;
       return !run->stop.load();
     };
     std::string error;

@@ -1,11 +1,12 @@
 #include "print/screens/print_sinks.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QIODevice>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "platform/files/files.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/text.h"
 #include "print/screens/page_painter.h"
@@ -60,28 +61,74 @@ bool PdfFileSink::endDocument(std::string& error) {
   return writePdfFile(file_, documentName(), pages(), error);
 }
 
-bool writePdfFile(const std::filesystem::path& file, const std::string& title, const std::vector<RecordedPage>& pages,
-                  std::string& error, const PaintProgress& progress) {
-  const QString name = kit::pathToQt(file.string());
-  {
-    QFile probe(name);
-    if (!probe.open(QIODevice::WriteOnly)) {
-      error = probe.errorString().toStdString();
+namespace {
+
+// The PDF writer's output, gathered in large pieces and written to a
+// temporary file that takes the file's name only when every page is in it.
+class ReplacingDevice : public QIODevice {
+ public:
+  bool begin(const std::filesystem::path& file, std::error_code& ec) {
+    if (!file_.open(file, ec)) return false;
+    return QIODevice::open(QIODevice::WriteOnly);
+  }
+  bool commit(std::error_code& ec) {
+    if (ec_) {
+      ec = ec_;
       return false;
     }
+    return flushPending(ec) && file_.commit(ec);
+  }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 length) override {
+    if (ec_) return -1;
+    pending_.append(data, static_cast<std::size_t>(length));
+    if (pending_.size() >= kPiece && !flushPending(ec_)) return -1;
+    return length;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 20;
+  bool flushPending(std::error_code& ec) {
+    if (pending_.empty()) return true;
+    const bool written = file_.write(pending_, ec);
+    pending_.clear();
+    return written;
+  }
+  ReplacingFile file_;
+  std::string pending_;
+  std::error_code ec_;
+};
+
+}  // namespace
+
+bool writePdfFile(const std::filesystem::path& file, const std::string& title, const std::vector<RecordedPage>& pages,
+                  std::string& error, const PaintProgress& progress) {
+  // A save that fails or is stopped half way leaves no half file behind,
+  // and a file of that name from before stays as it was.
+  ReplacingDevice device;
+  std::error_code ec;
+  if (!device.begin(file, ec)) {
+    error = ec.message();
+    return false;
   }
   bool painted = false;
   {
-    QPdfWriter writer(name);
+    QPdfWriter writer(&device);
     writer.setResolution(kPrintResolution);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setTitle(kit::toQt(title));
     writer.setCreator(QStringLiteral("Quorvane"));
     painted = paintPages(writer, pages, error, std::nullopt, progress);
   }
-  // A run stopped half way leaves no half file behind.
-  if (!painted) QFile::remove(name);
-  return painted;
+  if (!painted) return false;
+  if (!device.commit(ec)) {
+    error = ec.message();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qv::print

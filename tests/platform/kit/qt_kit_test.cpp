@@ -14,8 +14,10 @@
 #include <QStatusTipEvent>
 #include <QToolBar>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -218,6 +220,37 @@ TEST(QtKit, MeterCancelButtonAnswersOnAnyThread) {
   EXPECT_EQ(d->findChildren<QPushButton*>("ocancel").size(), 1u);
   ui.closeMeter(id);
   EXPECT_TRUE(cancelled());  // the answer outlives the meter
+}
+
+// A meter whose work can be stopped is not put away while the work goes
+// on: closing it or pressing Escape is a Cancel, and it stays up until the
+// work closes it.
+TEST(QtKit, ClosingAMeterThatOffersCancelCancels) {
+  QtUi ui;
+  for (const bool byEscape : {false, true}) {
+    qv::MeterId id = ui.openMeter("Saving", "Saving Report", "Page 0 of 9");
+    QDialog* d = ui.meterDialog(id);
+    ASSERT_NE(d, nullptr);
+    const std::function<bool()> cancelled = ui.offerMeterCancel(id);
+    if (byEscape) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(d->findChild<QPushButton*>("ocancel"), &escape);
+    } else {
+      d->close();
+    }
+    EXPECT_TRUE(cancelled()) << byEscape;
+    EXPECT_TRUE(d->isVisible()) << byEscape;
+    EXPECT_EQ(d->findChild<QPushButton*>("ocancel")->text(), "Cancelling");
+    QPointer<QDialog> gone(d);
+    ui.closeMeter(id);
+    EXPECT_FALSE(gone && gone->isVisible());
+  }
+  // Without a Cancel on offer, closing a meter stays as it was.
+  qv::MeterId id = ui.openMeter("Please Wait..", "Reading", "");
+  QDialog* d = ui.meterDialog(id);
+  d->close();
+  EXPECT_FALSE(d->isVisible());
+  ui.closeMeter(id);
 }
 
 TEST(QtKit, MenuItemActionsRunUnderTheErrorHandler) {

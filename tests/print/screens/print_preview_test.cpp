@@ -124,6 +124,39 @@ TEST(PrintPreview, SavesEveryPageAndPrintsTheRangeAsked) {
   EXPECT_EQ(printedPageNumbers(dir / "range.pdf"), (std::vector<int>{count - 2, count - 1, count}));
 }
 
+// The meter of a save offers Cancel: a cancelled save leaves no part of a
+// file, and a file of that name from before keeps what it had.
+TEST(PrintPreview, ACancelledSaveLeavesNoFileAndKeepsTheOldOne) {
+  ScriptedUi ui;
+  UiScope scope(ui);
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "old.pdf", "the report saved yesterday");
+  Opened opened(reportPages(2000));
+  ui.cancelMeters();
+  for (const char* name : {"old.pdf", "new.pdf"}) {
+    ASSERT_TRUE(opened.preview->saveAsPdf(dir / name));
+    std::string error;
+    EXPECT_FALSE(opened.preview->waitUntilDone(error)) << name;
+    EXPECT_FALSE(opened.preview->busy());
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"old.pdf"});
+  EXPECT_EQ(qvtest::readFile(dir / "old.pdf"), "the report saved yesterday");
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  std::size_t offered = 0;
+  for (const auto& e : ui.meterEvents()) offered += e.op == "cancel";
+  EXPECT_EQ(offered, 2u);
+
+  // Not cancelled, the save replaces the old file whole.
+  ui.cancelMeters(false);
+  ASSERT_TRUE(opened.preview->saveAsPdf(dir / "old.pdf"));
+  std::string error;
+  EXPECT_TRUE(opened.preview->waitUntilDone(error)) << error;
+  EXPECT_EQ(qvtest::readFile(dir / "old.pdf").rfind("%PDF-", 0), 0u);
+}
+
 TEST(PrintPreview, AFileThatCannotBeWrittenGivesAnAlert) {
   ScriptedUi ui;
   UiScope scope(ui);

@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -184,6 +186,28 @@ void fitMeterLines(QDialog* d) {
   if (needed > d->height()) d->setFixedHeight(needed);
 }
 
+// Set on a meter that its work closes.
+constexpr const char* kMeterDone = "qv_meter_done";
+
+// On a meter that offers Cancel: the window's close button and Escape press
+// Cancel; the meter stays until the work has stopped and closes it.
+class CloseMeansCancel : public QObject {
+ public:
+  CloseMeansCancel(QObject* parent, QPushButton* cancel) : QObject(parent), cancel_(cancel) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool byUser = (event->type() == QEvent::Close && !parent()->property(kMeterDone).toBool()) ||
+                        (event->type() == QEvent::KeyPress &&
+                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape);
+    if (!byUser) return false;
+    if (cancel_ && cancel_->isEnabled()) cancel_->click();
+    event->ignore();
+    return true;
+  }
+
+ private:
+  QPointer<QPushButton> cancel_;
+};
+
 }  // namespace
 
 QDialog* buildMeterDialog(QWidget* parent, const std::string& caption, const std::string& message,
@@ -234,6 +258,7 @@ void QtUi::closeMeter(MeterId id) {
   auto it = meters_.find(id);
   if (it == meters_.end()) return;
   if (it->second) {
+    it->second->setProperty(kMeterDone, true);
     it->second->close();
     it->second->deleteLater();
   }
@@ -277,6 +302,9 @@ std::function<bool()> QtUi::offerMeterCancel(MeterId id) {
     }
   });
   cancel->setProperty(kTakesInputWhileWorking, true);
+  // Closing the meter or pressing Escape asks the same as Cancel: a meter
+  // put away while its work goes on would leave nothing to stop it with.
+  d->installEventFilter(new CloseMeansCancel(d, cancel));
   fitMeterLines(d);
   cancel->show();
   letTheWindowsPaint();

@@ -753,9 +753,11 @@ void EngineCall::reportWalk(const RecordAssembler& assembler, const WalkFacts& f
     error(facts.interchangeErrors.front() + " (" + std::to_string(facts.interchangeErrors.size()) +
           " ISA segment(s) after the first; their interchanges were read with the delimiters before them) : " +
           source);
-  if (assembler.linesBeyondMap() > 0)
-    error("<ERROR> " + std::to_string(assembler.linesBeyondMap()) + " service line(s) beyond the " +
-          std::to_string(assembler.mapLineCount()) + " service line(s) of the map were not written");
+  if (assembler.linesBeyondMap() > 0) {
+    result_.linesBeyondMap = assembler.linesBeyondMap();
+    result_.mapLineCount = assembler.mapLineCount();
+    error(linesBeyondMapError(result_.linesBeyondMap, result_.mapLineCount));
+  }
   for (const auto& [type, count] : assembler.skippedSets())
     error("<ERROR> " + std::to_string(count) + " transaction set(s) of type " + type +
           " were not read: no map was found for them (the map " + result_.mapFile +
@@ -891,6 +893,11 @@ ParseEngineArgs engineArgsOf(ParseRequest request) {
   args.options = readRequestOptions(request.options);
   args.request = std::move(request);
   return args;
+}
+
+std::string linesBeyondMapError(long long lines, int mapLines) {
+  return "<ERROR> " + std::to_string(lines) + " service line(s) beyond the " + std::to_string(mapLines) +
+         " service line(s) of the map were not written";
 }
 
 ParseEngineResult runParseEngine(const ParseEngineArgs& args) {

@@ -68,11 +68,18 @@ struct ParseEngineResult {
   // output adds those a writer could not store. Above 0 the run failed.
   std::size_t recordsNotStored = 0;
   TableWriteCounts tableCounts;     // what the tables did with the records ("X12,ODBC")
+  // Service lines of records that had more than the map holds: logged as an
+  // error (linesBeyondMapError), the records themselves written.
+  long long linesBeyondMap = 0;
+  int mapLineCount = 0;             // the service lines the map holds
   bool stopped = false;             // a stop was asked (base/run_stop.h): the walk ended between two records
 };
 
 // One engine call.
 ParseEngineResult runParseEngine(const ParseEngineArgs& args);
+
+// The error logged for service lines beyond those the map holds.
+std::string linesBeyondMapError(long long lines, int mapLines);
 
 // ---- Map selection ---------------------------------------------------------
 

@@ -14,6 +14,14 @@
 
 namespace qv {
 
+std::vector<std::string> RunFailures::otherThanDroppedLines() const {
+  std::vector<std::string> out;
+  for (const std::string& t : texts)
+    if (std::find(droppedLines.begin(), droppedLines.end(), t) == droppedLines.end()) out.push_back(t);
+  return out;
+}
+
+
 namespace fs = std::filesystem;
 
 namespace {

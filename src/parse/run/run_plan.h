@@ -35,8 +35,13 @@ class RunLog {
 // otherwise) and shown together when the run ends without a dialog.
 struct RunFailures {
   std::vector<std::string> texts;
+  // Those of the texts that tell only of service lines beyond the map's:
+  // the run's summary gives them a line of their own.
+  std::vector<std::string> droppedLines;
   bool empty() const { return texts.empty(); }
   void add(std::string text) { texts.push_back(std::move(text)); }
+  // The texts but the dropped service lines'.
+  std::vector<std::string> otherThanDroppedLines() const;
 };
 
 // One source file of a plan and, for a conversion, the output named for it.

@@ -32,7 +32,13 @@ std::vector<std::string> runSummaryLines(const RunSummary& summary) {
   lines.push_back("Files parsed : " + std::to_string(summary.filesParsed) + " of " +
                   std::to_string(summary.filesListed));
   lines.push_back("Records added : " + std::to_string(summary.recordsAdded));
+  if (summary.recordsFound > 0)
+    lines.push_back("Records found : " + std::to_string(summary.recordsFound) +
+                    " (already in the tables, not added again)");
   lines.push_back("Records not written : " + std::to_string(summary.recordsNotWritten));
+  if (summary.serviceLinesDropped > 0)
+    lines.push_back("Service lines not written : " + std::to_string(summary.serviceLinesDropped) + " (the map holds " +
+                    std::to_string(summary.mapServiceLines) + " per record)");
   if (summary.keysCut > 0) lines.push_back("Record keys cut : " + std::to_string(summary.keysCut));
   lines.push_back("Tables failed : " + std::to_string(summary.tablesFailed));
   lines.push_back("Elapsed time : " + elapsedText(summary.elapsed));

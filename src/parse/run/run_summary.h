@@ -23,11 +23,17 @@ struct RunSummary {
   std::size_t filesRead = 0;      // files the engine read, in either kind of run
   std::size_t recordsWritten = 0; // records the engine handed to its output
   std::size_t recordsAdded = 0;   // rows added to the tables
+  std::size_t recordsFound = 0;   // records LOOKUP found in the tables: not added again, as asked
   std::size_t recordsNotWritten = 0;  // rows a table refused or had no table for
   std::size_t keysCut = 0;        // records stored with a key cut to its column
   std::size_t tablesFailed = 0;   // tables that left records unwritten
+  // Service lines of records with more lines than the map holds: the
+  // records are written without them. Told on a line of their own, not as a
+  // failure of the run.
+  long long serviceLinesDropped = 0;
+  int mapServiceLines = 0;        // the service lines the map holds
   std::chrono::milliseconds elapsed{0};
-  std::vector<std::string> failures;  // the run's error texts, as logged
+  std::vector<std::string> failures;  // the run's other error texts, as logged
 
   bool failed() const { return !failures.empty() || recordsNotWritten > 0 || tablesFailed > 0; }
 };

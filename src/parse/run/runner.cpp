@@ -267,6 +267,9 @@ bool admitConversionFile(const RunPlan& plan, const PlannedFile& file, bool gath
 void addEngineFailures(const PlannedFile& file, const ParseEngineResult& result, RunKind kind, RunFailures& failures) {
   if (result.ok) return;
   for (const std::string& e : result.errors) failures.add(file.source + " : " + e);
+  if (result.linesBeyondMap > 0)
+    failures.droppedLines.push_back(file.source + " : " +
+                                    linesBeyondMapError(result.linesBeyondMap, result.mapLineCount));
   if (result.errors.empty())
     failures.add(file.source + (kind == RunKind::Tables ? " : the parse failed" : " : the conversion failed"));
 }
@@ -275,6 +278,9 @@ void addEngineFailures(const PlannedFile& file, const ParseEngineResult& result,
 void tallyTablesFile(const ParseEngineResult& result, RunSummary& summary) {
   ++summary.filesParsed;
   summary.recordsAdded += result.tableCounts.added;
+  summary.recordsFound += result.tableCounts.existing;
+  summary.serviceLinesDropped += result.linesBeyondMap;
+  summary.mapServiceLines = std::max(summary.mapServiceLines, result.mapLineCount);
   summary.recordsNotWritten += result.tableCounts.refused + result.tableCounts.unopened;
   summary.keysCut += result.tableCounts.cutKeys;
 }
@@ -422,7 +428,7 @@ std::string runTablesRequest(const RunRequest& request) {
     summary.productCode = plan.productCode;
     summary.source = std::string(trimBlanks(plan.request.source));
     summary.logFile = used == wanted ? plan.logFile : used.string();
-    summary.failures = failures.texts;
+    summary.failures = failures.otherThanDroppedLines();
     summary.elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     finishDialogRun(summary);

@@ -414,6 +414,7 @@ TEST(DialogRun, AFinishedRunShowsWhatItDidAndOpensItsLog) {
       << summary->windowTitle().toStdString();
   const std::string figures = summary->findChild<QLabel*>("oRunFigures")->text().toStdString();
   for (const char* line : {"Source : in\n", "Files parsed : 2 of 2\n", "Records added : 4\n",
+                           "Records found : 4 (already in the tables, not added again)\n",
                            "Records not written : 0\n", "Tables failed : 0\n", "Elapsed time : ",
                            "Log : parse.log"})
     EXPECT_NE(figures.find(line), std::string::npos) << line << "\n" << figures;
@@ -461,6 +462,39 @@ TEST(DialogRun, AFailedRunListsItsFailuresInTheSummary) {
   EXPECT_EQ(qv::profileGet(folder / "V7K2P612.mru", "Database-Files", "1"), "");
 }
 
+// Every record written, but each claim has one service line more than the
+// map holds: the run finished, and the summary says what was left out and
+// why instead of calling the run failed.
+TEST(DialogRun, ServiceLinesBeyondTheMapAreToldNotCalledAFailure) {
+  qvtest::TablesFolder folder;
+  StateGuard guard;
+  qv::CTL61201("claims.dbs");
+  // The map keeps two service lines; each of the file's two claims has three.
+  std::string map = folder.read("837i.cfg");
+  map.erase(map.find("FIELD=REVCODE3"));
+  qvtest::writeFile(folder / "837i.cfg", map);
+  fs::copy_file(folder / "claims.837i", folder / "one.x12");
+  qv::setParserDialog(&beginWithSchema);
+  qv::installRunSummaryWindow();
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::CTLD61203("V7K2P612", "", "one.x12", "", "", ".", ".", qv::RunnerMode::WithDialog, "claims.dbs");
+  QWidget* summary = runSummaryWindow();
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->windowTitle().endsWith("Run Finished")) << summary->windowTitle().toStdString();
+  const std::string figures = summary->findChild<QLabel*>("oRunFigures")->text().toStdString();
+  for (const char* line : {"Records added : 4\n", "Records not written : 0\n",
+                           "Service lines not written : 2 (the map holds 2 per record)\n"})
+    EXPECT_NE(figures.find(line), std::string::npos) << line << "\n" << figures;
+  EXPECT_EQ(figures.find("Records found"), std::string::npos) << figures;
+  EXPECT_EQ(summary->findChild<QWidget*>("oRunFailures"), nullptr);
+  // The log keeps the error line for whoever reads it.
+  EXPECT_NE(folder.read("parse.log").find("2 service line(s) beyond the 2 service line(s) of the map were not written"),
+            std::string::npos);
+  summary->findChild<QPushButton*>("oOK")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(RunSummaryText, FiguresAndTimes) {
   qv::RunSummary summary;
   summary.source = "in";
@@ -479,5 +513,21 @@ TEST(RunSummaryText, FiguresAndTimes) {
   EXPECT_TRUE(summary.failed());
   summary.elapsed = std::chrono::milliseconds(440);
   EXPECT_EQ(qv::runSummaryLines(summary)[6], "Elapsed time : 0.4 s");
+
+  // A LOOKUP re-run that found every record, with lines the map could not
+  // hold: both said in words, and neither is a failure by itself.
+  qv::RunSummary rerun;
+  rerun.source = "in";
+  rerun.logFile = "parse.log";
+  rerun.filesListed = rerun.filesParsed = 1;
+  rerun.recordsFound = 12;
+  rerun.serviceLinesDropped = 3;
+  rerun.mapServiceLines = 10;
+  EXPECT_EQ(qv::runSummaryLines(rerun),
+            (std::vector<std::string>{"Source : in", "Files parsed : 1 of 1", "Records added : 0",
+                                      "Records found : 12 (already in the tables, not added again)",
+                                      "Records not written : 0", "Service lines not written : 3 (the map holds 10 per record)",
+                                      "Tables failed : 0", "Elapsed time : 0.0 s", "Log : parse.log"}));
+  EXPECT_FALSE(rerun.failed());
   EXPECT_EQ(qv::runMeterFileStatus(3, 8), "file 3 of 8");
 }

@@ -71,6 +71,9 @@ class ModalScript {
       return;
     }
     QWidget* w = QApplication::activeModalWidget();
+    // A selector waits for its choice without blocking the main window: it
+    // is not modal, and is found by its name while no modal dialog is up.
+    if (!w) w = qobject_cast<QDialog*>(visibleWindow(steps_.front().name));
     if (w && w->objectName().toStdString() == steps_.front().name) {
       Pending p = std::move(steps_.front());
       steps_.pop_front();
@@ -79,6 +82,7 @@ class ModalScript {
       if (w->isVisible()) {
         ADD_FAILURE() << "the step left dialog " << p.name << " open";
         closeModals();
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
       }
       return;
     }

@@ -31,6 +31,7 @@
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/qt/text.h"
+#include "platform/kit/qt/waiting_choice.h"
 #include "app/command_line.h"
 #include "tools/hl7_viewer.h"
 #include "tools/settings_editor.h"
@@ -75,7 +76,9 @@ struct RecentMenuGroup {
       a->setObjectName(QString::fromStdString("mru" + section + std::to_string(i + 1)));
       a->setStatusTip(kit::toQt(prompt));
       a->setData(kit::toQt(entry));
-      QObject::connect(a, &QAction::triggered, a, [f = onChoose, entry] { runGuarded([&] { f(entry); }); });
+      QObject::connect(a, &QAction::triggered, a, [a, f = onChoose, entry] {
+        if (!kit::remindOfWaitingChoice(a)) runGuarded([&] { f(entry); });
+      });
       menu->insertAction(clearItem, a);
       items.push_back(a);
     }
@@ -140,8 +143,9 @@ QMenuBar* buildMainMenuBar(QMainWindow* window, const ShellContext& startup) {
   kit::addMenuItem(functions, "miBuildLog", "View Build Log", "", [ctx] { menuViewBuildLog(*ctx); });
   kit::addMenuItem(functions, "miDocumentation", "Documentation", "Complete System Reference Manual ",
                    [ctx] { toolbarDocumentation(*ctx); });
-  kit::addMenuItem(functions, "miInformation", "Information", "Information about this system",
-                   [ctx] { showInformation(*ctx); });
+  kit::markAnsweredWhileAChoiceWaits(kit::addMenuItem(functions, "miInformation", "Information",
+                                                      "Information about this system",
+                                                      [ctx] { showInformation(*ctx); }));
 
   auto refresh = [functions, groups, productCode] {
     for (auto& g : *groups) g.refresh(functions, productCode);
@@ -151,8 +155,8 @@ QMenuBar* buildMainMenuBar(QMainWindow* window, const ShellContext& startup) {
 
   QMenu* exitMenu = bar->addMenu("Exit");
   exitMenu->setObjectName("menuExit");
-  kit::addMenuItem(exitMenu, "miQuit", "Quit Application", "Terminate This Application",
-                   [window] { window->close(); });
+  kit::markAnsweredWhileAChoiceWaits(kit::addMenuItem(exitMenu, "miQuit", "Quit Application",
+                                                      "Terminate This Application", [window] { window->close(); }));
   return bar;
 }
 
@@ -213,8 +217,12 @@ MainWindow::MainWindow(const ShellContext& ctx)
                 dropDown(kOdbcTableSection), refill(kOdbcTableSection));
   addToolButton("btnDocumentation", "Documentation", "Documentation", toolBarImage(6),
                 [this] { toolbarDocumentation(ctx_); });
-  addToolButton("btnInformation", "Information", "Information", toolBarImage(11), [this] { showInformation(ctx_); });
-  addToolButton("btnExit", "Exit", "End Application", toolBarImage(3), [this] { close(); });
+  // These two answer while a selector waits for its choice; the others
+  // bring the selector to the front.
+  kit::markAnsweredWhileAChoiceWaits(
+      addToolButton("btnInformation", "Information", "Information", toolBarImage(11), [this] { showInformation(ctx_); }));
+  kit::markAnsweredWhileAChoiceWaits(
+      addToolButton("btnExit", "Exit", "End Application", toolBarImage(3), [this] { close(); }));
 
   setStatusText(statusBarNotice(currentYear()));
 }

@@ -4,12 +4,14 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
+#include "platform/kit/qt/waiting_choice.h"
 #include "viewer/screens/viewer_screens.h"
 #include "platform/kit/ui.h"
 #include "viewer/screen_registry.h"
@@ -122,10 +124,12 @@ std::optional<std::size_t> runSelector(const std::string& name, const std::strin
     // main window with it), the screens opened from it go back on top.
     if (!keepInFront.empty()) dialog.installEventFilter(new RaiseWhenActivated(&dialog, keepInFront));
   }
-  if (opener)
-    dialog.runWithoutFreezing(opener);
-  else
-    dialog.runWithoutFreezingInPlace();
+  // The main window's menu keys are the main window's: here they say what
+  // is waited on.
+  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::Key_F10)})
+    QObject::connect(new QShortcut(keys, &dialog), &QShortcut::activated, &dialog,
+                     [] { kit::remindOfWaitingChoice(nullptr); });
+  kit::runAsWaitingChoice(&dialog, opener);
   last.table = table.get();
   last.position = dialog.pos();
   last.openWindows = visibleWindows();

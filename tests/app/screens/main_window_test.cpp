@@ -12,9 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include "platform/ini/profile.h"
+#include "platform/kit/qt/waiting_choice.h"
 #include "platform/kit/scripted_ui.h"
 #include "base/identity.h"
 #include "app/screens/entry_points.h"
@@ -214,6 +216,51 @@ TEST_F(WindowFixture, ExitClosesEveryWindowTheProgramOpenedAndEndsIt) {
     EXPECT_TRUE(quitAsked);
     EXPECT_TRUE(visibleWindows().empty()) << visibleWindows().front()->objectName().toStdString();
   }
+}
+
+// While the interchange selector waits for its choice the main window is
+// not dead: its other buttons and menu items (and Alt+F in the selector)
+// bring the selector to the front and say what is waited on, Information
+// answers, and Exit ends the program, closing the selector.
+TEST_F(WindowFixture, ToolBarWhileASelectorWaitsRemindsOrWorks) {
+  const std::string file = qvtest::fixture("x12/two_interchanges.x12").string();
+  qv::MainWindow w(ctx);
+  w.show();
+  ui.answerText(file);
+  bool checked = false;
+  QTimer::singleShot(0, &w, [&] {
+    QDialog* selector = qv::kit::waitingChoice();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->windowTitle(), "Select Interchange Control Batch (ISA)");
+    const auto promptsBefore = ui.prompts().size();
+    // "View X12 File" would ask for a file: it is not run, it reminds.
+    w.statusBar()->clearMessage();
+    w.findChild<QToolButton*>("btnViewX12File")->click();
+    item(w, "miFileInformation")->trigger();
+    EXPECT_EQ(ui.prompts().size(), promptsBefore);
+    const std::string said = w.statusBar()->currentMessage().toStdString();
+    EXPECT_NE(said.find("Select Interchange Control Batch (ISA)"), std::string::npos) << said;
+    w.statusBar()->clearMessage();
+    selector->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(selector));
+    QTest::keyClick(selector, Qt::Key_F, Qt::AltModifier);
+    EXPECT_NE(w.statusBar()->currentMessage().toStdString().find("first"), std::string::npos);
+    // Information answers: its box opens over the main window.
+    QTimer::singleShot(0, &w, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->objectName(), "oinfo");
+      box->close();
+    });
+    w.findChild<QToolButton*>("btnInformation")->click();
+    checked = true;
+    // Exit closes the selector with everything else.
+    w.findChild<QToolButton*>("btnExit")->click();
+  });
+  qv::toolbarViewX12File(w.context());
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(qv::kit::waitingChoice(), nullptr);
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(WindowFixture, AWindowThatRefusesToCloseKeepsTheProgramRunning) {

@@ -15,6 +15,7 @@
 #include "platform/kit/error_handler.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
+#include "platform/kit/qt/waiting_choice.h"
 #include "platform/kit/sizing.h"
 
 namespace qv::kit {
@@ -97,7 +98,9 @@ QToolButton* FrameWindow::addToolButton(const std::string& name, const std::stri
   button->setMinimumSize(buttonWidth_, buttonHeight_);
   button->setMaximumWidth(buttonWidth_ + (dropDown ? 16 : 0));
   if (onClick)
-    QObject::connect(button, &QToolButton::clicked, button, [f = std::move(onClick)] { runGuarded(f); });
+    QObject::connect(button, &QToolButton::clicked, button, [button, f = std::move(onClick)] {
+      if (!remindOfWaitingChoice(button)) runGuarded(f);
+    });
   button->installEventFilter(new RestoreStatusText(button, statusBar()));
   if (dropDown) {
     button->setMenu(dropDown);
@@ -132,7 +135,10 @@ QAction* addMenuItem(QMenu* menu, const std::string& name, const std::string& ca
   QAction* a = menu->addAction(toQt(caption));
   a->setObjectName(QString::fromStdString(name));
   a->setStatusTip(toQt(prompt.empty() ? caption : prompt));
-  if (onChoose) QObject::connect(a, &QAction::triggered, a, [f = std::move(onChoose)] { runGuarded(f); });
+  if (onChoose)
+    QObject::connect(a, &QAction::triggered, a, [a, f = std::move(onChoose)] {
+      if (!remindOfWaitingChoice(a)) runGuarded(f);
+    });
   return a;
 }
 

@@ -45,6 +45,10 @@ SettingsEditorDialog::SettingsEditorDialog(QWidget* parent, const std::filesyste
   kit::follow(this, editor_, kit::Follow::Width | kit::Follow::Height);
   kit::follow(this, saveButton, kit::Follow::BottomEdge);
   kit::follow(this, exitButton, kit::Follow::BottomEdge);
+  // The settings are what the window is for: typing goes into them first.
+  setTabOrder(editor_, saveButton);
+  setTabOrder(saveButton, exitButton);
+  editor_->setFocus();
 }
 
 std::string SettingsEditorDialog::editorText() const {

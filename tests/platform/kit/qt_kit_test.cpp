@@ -305,6 +305,32 @@ TEST(QtKit, NewWindowsKeepTheMainWindowsBarsInSightAndComeToTheFront) {
   setDialogParent(nullptr);
 }
 
+// A print's preview opens at the end of the work its meter shows, and the
+// meter closes after it: the preview stays in front with the focus, not
+// buried under the listing the meter was raised from.
+TEST(QtKit, NewWindowsKeepTheMainWindowsBarsClearAndAPreviewOpenedUnderAMeterStaysInFront) {
+  QtUi ui;
+  QWidget listing;
+  listing.resize(400, 300);
+  listing.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&listing));
+  listing.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&listing));
+  const qv::MeterId meter = ui.openMeter("Printing", "Printing Report", "Page 0 of 9");
+  ASSERT_EQ(ui.meterDialog(meter)->parentWidget(), &listing);
+  QTest::qWait(100);
+  QWidget preview;
+  preview.resize(500, 400);
+  cascadeFrom(&preview, &listing);
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+  QTest::qWait(300);  // the work's last steps
+  ui.closeMeter(meter);
+  QTest::qWait(500);
+  EXPECT_EQ(QApplication::activeWindow(), &preview);
+}
+
 // An empty drop-down opens as a menu that says so (never an invisible popup
 // that takes the next click), and the status bar shows its own text again
 // after a button's or a menu's prompt.

@@ -160,6 +160,8 @@ TEST_F(SettingsEditorScreen, ExitWritesNothingAndARefusedSaveKeepsTheDialog) {
   {
     qv::SettingsEditorDialog dialog(nullptr, dir_.path());
     dialog.show();
+    // Typing goes into the settings, not onto a button.
+    EXPECT_EQ(dialog.focusWidget(), dialog.editor());
     dialog.editor()->appendPlainText("[X12]");
     // Typed text is discarded only when the user says so.
     ui_.answerNo();

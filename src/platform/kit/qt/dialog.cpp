@@ -306,6 +306,8 @@ int& windowsShown() {
 }
 
 constexpr const char* kRaisedFrom = "qvRaisedFrom";
+// The count of windows shown when a window was shown.
+constexpr const char* kShownAt = "qvShownAt";
 
 // Watches every window of the application: a dialog opens centred on the
 // window that raised it (its parent), every window is kept on the screen,
@@ -336,7 +338,7 @@ class DialogWatcher : public QObject {
 
  private:
   static void shown(QWidget* window) {
-    ++windowsShown();
+    window->setProperty(kShownAt, ++windowsShown());
     auto* dialog = qobject_cast<QDialog*>(window);
     QWidget* raiser = dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (raiser && raiser->isVisible()) {
@@ -355,6 +357,9 @@ class DialogWatcher : public QObject {
   static void hidden(QWidget* window) {
     const QPointer<QWidget> raiser = window->property(kRaisedFrom).value<QPointer<QWidget>>();
     if (!raiser || !raiser->isVisible()) return;
+    // A window opened while it was up (the preview a print's meter was
+    // showing the way to) keeps the front: the meter closes after it.
+    if (windowsShown() != window->property(kShownAt).toInt()) return;
     returnedTo() = raiser;
     const int shownBefore = windowsShown();
     raiser->raise();

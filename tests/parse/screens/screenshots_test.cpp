@@ -16,6 +16,8 @@
 #include "parse/screens/schema_dialogs.h"
 #include "platform/kit/qt/qt_ui.h"
 #include "platform/kit/scripted_ui.h"
+#include "platform/odbc/connection_string.h"
+#include "platform/odbc/sql_driver.h"
 #include "test_support.h"
 
 TEST(Screenshots, ParserEditorAndViewer) {
@@ -56,9 +58,20 @@ TEST(Screenshots, ParserEditorAndViewer) {
   save(addField, "add_field");
   qv::TypeChooserDialog chooser(nullptr, "837P,835");
   save(chooser, "transaction_type");
-  auto viewer = qv::openOdbcViewer("V7K2P612", "", {});
-  viewer->setFields({"SQLite3", "/data/claims.db", "ann", "secret", "claims", "CLAIMS", "CONN2"});
+  // A data source named alone, as most offices reach their tables, loaded.
+  {
+    qv::SqlError error;
+    auto conn = qv::SqlConnection::open(qv::sqliteConnectionString((dir / "claims.db").string()), error);
+    ASSERT_TRUE(conn) << error.text;
+    ASSERT_TRUE(conn->createTable("CLAIMS", {{"CLAIMID", "char", 12}, {"PATIENT", "char", 20}, {"CHARGE", "char", 10}}));
+    ASSERT_TRUE(conn->insertRow("CLAIMS", {"PCLM1001", "DOE JANE", "125.00"}));
+    ASSERT_TRUE(conn->insertRow("CLAIMS", {"PCLM1002", "ROE RICHARD", "80.50"}));
+  }
+  qvtest::writeFile(dir / "odbc.ini", "[claims]\nDriver=SQLite3\nDatabase=" + (dir / "claims.db").string() + "\n");
+  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+  auto viewer = qv::openOdbcViewer("V7K2P612", "CLAIMS", {"", "", "", "", "claims", "CLAIMS", ""});
   save(*viewer, "odbc_viewer");
+  unsetenv("ODBCINI");
 }
 
 // The Qt meter half-way through work done off the GUI thread: the picture

@@ -328,7 +328,8 @@ TEST(QtKit, NewWindowsKeepTheMainWindowsBarsClearAndAPreviewOpenedUnderAMeterSta
   QTest::qWait(300);  // the work's last steps
   ui.closeMeter(meter);
   QTest::qWait(500);
-  EXPECT_EQ(QApplication::activeWindow(), &preview);
+  // A busy machine may take its time; a listing brought back stays in front.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &preview; }, 3000));
 }
 
 // An empty drop-down opens as a menu that says so (never an invisible popup

@@ -14,7 +14,6 @@
 #include "base/state.h"
 #include "parse/entry_points.h"
 #include "parse/run/conversion_runner.h"
-#include "parse/engine/reverse_conversion.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "base/run_stop.h"
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
+#include "parse/convert/conversion.h"
 #include "parse/engine/record_assembler.h"
-#include "parse/engine/reverse_conversion.h"
 #include "parse/engine/segment_matcher.h"
 #include "parse/engine/segment_reader.h"
 #include "parse/logs/engine_log.h"
@@ -162,6 +162,7 @@ class EngineCall {
     std::map<std::string, long long> guideMismatches;
   };
   void walkX12();
+  void convertToX12();
   bool openSource(SegmentReader& reader);
   void traceWalkStart();
   void openOutput();
@@ -267,7 +268,7 @@ ParseEngineResult EngineCall::run() {
   } else if (readsX12(args_.type)) {
     walkX12();
   } else if (writesX12(args_.type)) {
-    convertRecordsToX12(map_, table_, args_, result_);
+    convertToX12();
     // The conversion gathers its lines in the result; a run that takes the
     // log as it is written gets them here, in their place.
     if (args_.logSink && !result_.log.empty()) {
@@ -778,6 +779,25 @@ void EngineCall::reportLosses() {
           (routing_.guideType.empty() ? routing_.st01 : routing_.guideType) + " were taken by no table of the schema");
   if (result_.recordsNotStored > 0)
     error("<ERROR> " + std::to_string(result_.recordsNotStored) + " record(s) were not stored");
+}
+
+// A CSV or XML source back into X12 with the loaded map: the conversion's
+// log lines and errors join the call's own, in their place.
+void EngineCall::convertToX12() {
+  ConversionArgs conversion;
+  conversion.source = args_.request.source;
+  conversion.destination = args_.request.destination;
+  conversion.fromXml = args_.type == RequestType::XmlToX12;
+  conversion.multiLine = args_.options.multiLine;
+  conversion.lineBreaks = args_.options.segmentLineBreaks;
+  conversion.merge = args_.options.merge;
+  conversion.meterMode = args_.meterMode;
+  ConversionResult converted;
+  convertRecordsToX12(map_, table_, conversion, converted);
+  result_.log += converted.log;
+  result_.errors.insert(result_.errors.end(), converted.errors.begin(), converted.errors.end());
+  if (!converted.ok) result_.ok = false;
+  else result_.records = converted.records;
 }
 
 void EngineCall::walkX12() {

@@ -133,11 +133,10 @@ std::string mapFromSchemaTransactions(const std::filesystem::path& source, const
 // ---- Multi-line expansion ----------------------------------------------------
 
 // The largest number of line-key segments after one record-key segment
-// (segment ids compared exactly).
+// (segment ids compared exactly). The table grows to that many line blocks
+// with repeatLineBlock (parse/records/record_output.h).
 int mostLinesInOneRecord(const std::filesystem::path& source, char terminator, char elementSeparator,
                          const std::vector<std::string>& recordKey, const std::vector<std::string>& lineKey);
-// The table with the line-1 block repeated for lines 2..count.
-ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count);
 
 // ---- Reading ----------------------------------------------------------------
 

@@ -349,40 +349,6 @@ int mostLinesInOneRecord(const fs::path& source, char terminator, char elementSe
   return largest;
 }
 
-ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count) {
-  const auto& rows = table.rows;
-  std::size_t blockStart = rows.size();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!trimBlanks(rows[i].serviceLineNumber).empty() && rows[i].serviceLineNumberValue() == 1) {
-      blockStart = i;
-      break;
-    }
-  }
-  if (count < 1 || blockStart == rows.size()) return table;
-  std::size_t blockEnd = blockStart;
-  while (blockEnd < rows.size() && !trimBlanks(rows[blockEnd].serviceLineNumber).empty() &&
-         rows[blockEnd].serviceLineNumberValue() == 1)
-    ++blockEnd;
-  ParserFieldTable out;
-  out.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(blockEnd));
-  for (int n = 2; n <= count; ++n) {
-    for (std::size_t i = blockStart; i < blockEnd; ++i) {
-      ParserFieldTableRow row = rows[i];
-      const std::string number = std::to_string(n);
-      if (!row.fieldName.empty()) row.fieldName = row.fieldName.substr(0, row.fieldName.size() - 1) + number;
-      if (!row.conditionField.empty() && row.conditionField.back() == '1')
-        row.conditionField = row.conditionField.substr(0, row.conditionField.size() - 1) + number;
-      row.serviceLineNumber = number;
-      row.value.clear();
-      row.occurrenceCounter = 0;
-      out.rows.push_back(std::move(row));
-    }
-  }
-  out.rows.insert(out.rows.end(), rows.begin() + static_cast<std::ptrdiff_t>(blockEnd), rows.end());
-  rebuildFieldTableLists(out);
-  return out;
-}
-
 // ---------------------------------------------------------------------------
 
 int startOffsetFlag(std::string_view options, int n) {

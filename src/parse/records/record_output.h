@@ -52,6 +52,9 @@ int perLineRecordCount(const ParserFieldTable& table);
 // the claim (rows without a line) are cleared, so a claim's level-4 value is
 // written once and never reaches the next claim.
 void clearLevelFourAfterLine(ParserFieldTable& table, int n);
+// The table with the line-1 block repeated for lines 2..count (ML: the
+// most lines one record of the source holds).
+ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count);
 
 // What writing a record to a file or the tables leaves: the level-0 values
 // cleared; per line (SL, ML) also the level-4 values of the claim and of

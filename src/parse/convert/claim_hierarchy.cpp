@@ -1,21 +1,14 @@
-#include "parse/engine/claim_hierarchy.h"
+#include "parse/convert/claim_hierarchy.h"
 
 #include <algorithm>
 
-#include "parse/engine/reverse_conversion.h"
-#include "platform/files/files.h"
+#include "parse/convert/convert_text.h"
+#include "parse/convert/template_expansion.h"
 
 namespace qv {
 
-namespace {
-
-std::string trimmedUpper(std::string_view text) { return toUpper(trimBlanks(text)); }
-
-bool digitsOnly(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
+using convert_text::allDigits;
+using convert_text::upperTrimmed;
 
 ClaimHierarchy::ClaimHierarchy(const std::vector<SegmentTemplate>& templates)
     : loops_(templates.size(), ClaimLoop::Header), hl_(templates.size(), false) {
@@ -25,9 +18,9 @@ ClaimHierarchy::ClaimHierarchy(const std::vector<SegmentTemplate>& templates)
     const SegmentTemplate& t = templates[i];
     const int level = t.outputLevel();
     if (level != 1 && level != 2) continue;  // lines and the last record keep their own rules
-    const std::string id = trimmedUpper(t.segmentId());
+    const std::string id = upperTrimmed(t.segmentId());
     if (id == "HL") {
-      const std::string code = t.elements.size() > 2 ? trimmedUpper(t.elements[2]) : std::string();
+      const std::string code = t.elements.size() > 2 ? upperTrimmed(t.elements[2]) : std::string();
       if (code == "20") loop = ClaimLoop::BillingProvider, billing = true;
       else if (code == "22") loop = ClaimLoop::Subscriber, subscriber = true;
       else if (code == "23") loop = ClaimLoop::Patient;
@@ -94,13 +87,13 @@ std::string ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSepar
 std::string dateQualifierFor(const std::string& qualifier, const std::string& value) {
   if (!qualifier.empty() && qualifier != "D8" && qualifier != "RD8") return qualifier;
   const std::size_t dash = value.find('-');
-  const bool range = dash == 8 && value.size() == 17 && digitsOnly(std::string_view(value).substr(0, dash)) &&
-                     digitsOnly(std::string_view(value).substr(dash + 1));
+  const bool range = dash == 8 && value.size() == 17 && allDigits(std::string_view(value).substr(0, dash)) &&
+                     allDigits(std::string_view(value).substr(dash + 1));
   if (range) return "RD8";
-  if (digitsOnly(value) && value.size() == 8) return "D8";
+  if (allDigits(value) && value.size() == 8) return "D8";
   // A row without the format column: the value's own shape tells it.
-  if (qualifier.empty() && digitsOnly(value) && value.size() == 12) return "DT";
-  if (qualifier.empty() && digitsOnly(value) && value.size() == 4) return "TM";
+  if (qualifier.empty() && allDigits(value) && value.size() == 12) return "DT";
+  if (qualifier.empty() && allDigits(value) && value.size() == 4) return "TM";
   return qualifier;
 }
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "base/state.h"
-#include "engine_helpers.h"
+#include "parse/engine/engine_helpers.h"
 #include "maps/default_map.h"
 #include "maps/map_templates.h"
 #include "parse/run/runner.h"
@@ -42,13 +42,13 @@ bool haveStrictReader() {
 
 // The independent reader's verdict on an output against its source.
 ToolRun claimTreeCheck(const fs::path& source, const fs::path& output) {
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/engine/x12_claim_tree.py";
+  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/x12_claim_tree.py";
   return runTool("python3 '" + script.string() + "' check '" + source.string() + "' '" + output.string() + "'");
 }
 
 ToolRun strictRead(const fs::path& file) {
   const fs::path modules = fs::path(QV_SOURCE_DIR) / ".node/node_modules";
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/engine/x12_strict_check.js";
+  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/x12_strict_check.js";
   return runTool("NODE_PATH='" + modules.string() + "' node '" + script.string() + "' '" + file.string() + "'");
 }
 

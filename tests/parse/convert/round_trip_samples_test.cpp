@@ -14,9 +14,8 @@
 #include <sstream>
 
 #include "base/state.h"
-#include "engine_helpers.h"
+#include "parse/engine/engine_helpers.h"
 #include "maps/default_map.h"
-#include "parse/engine/reverse_conversion.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
 
@@ -127,7 +126,7 @@ std::optional<StrictRead> strictX12Read(const fs::path& file) {
   const fs::path modules = fs::path(QV_SOURCE_DIR) / ".node/node_modules";
   if (!fs::exists(modules / "node-x12/package.json") || std::system("command -v node >/dev/null 2>&1") != 0)
     return std::nullopt;
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/engine/x12_strict_check.js";
+  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/x12_strict_check.js";
   const std::string command =
       "NODE_PATH='" + modules.string() + "' node '" + script.string() + "' '" + file.string() + "' 2>&1";
   StrictRead read;

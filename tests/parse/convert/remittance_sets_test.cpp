@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/state.h"
-#include "engine_helpers.h"
+#include "parse/engine/engine_helpers.h"
 #include "maps/default_map.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
@@ -45,7 +45,7 @@ std::optional<CommandOutput> run(const std::string& command) {
 // the default map holds. nullopt without python3.
 std::optional<std::string> remitReading(const fs::path& file, bool flat) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) return std::nullopt;
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/engine/remit_reading.py";
+  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/remit_reading.py";
   const auto out = run("python3 '" + script.string() + "' '" + file.string() + "'" + (flat ? " --flat" : "") + " 2>&1");
   if (!out || !out->ok) return std::nullopt;
   return out->text;
@@ -56,7 +56,7 @@ std::optional<CommandOutput> strictRead(const fs::path& file) {
   const fs::path modules = fs::path(QV_SOURCE_DIR) / ".node/node_modules";
   if (!fs::exists(modules / "node-x12/package.json") || std::system("command -v node >/dev/null 2>&1") != 0)
     return std::nullopt;
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/engine/x12_strict_check.js";
+  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/x12_strict_check.js";
   return run("NODE_PATH='" + modules.string() + "' node '" + script.string() + "' '" + file.string() + "' 2>&1");
 }
 

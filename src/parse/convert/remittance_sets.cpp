@@ -1,20 +1,20 @@
-#include "parse/engine/remittance_sets.h"
+#include "parse/convert/remittance_sets.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "parse/engine/reverse_conversion.h"
-#include "platform/files/files.h"
+#include "parse/convert/convert_text.h"
+#include "parse/convert/source_records.h"
 #include "x12/exact_decimal.h"
 #include "x12/segment_view.h"
 
 namespace qv {
 
-namespace {
+using convert_text::blank;
 
-bool blank(std::string_view text) { return trimBlanks(text).empty(); }
+namespace {
 
 // The first row of a name (trimmed, case ignored); -1 when none.
 std::ptrdiff_t rowNamed(const ParserFieldTable& table, std::string_view name) {

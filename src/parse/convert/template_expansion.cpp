@@ -1,0 +1,313 @@
+#include "parse/convert/template_expansion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "parse/convert/claim_hierarchy.h"
+#include "parse/convert/convert_text.h"
+
+namespace qv {
+
+using namespace convert_text;
+
+namespace {
+
+std::string twoDigitsOf(int value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%02d", value % 100);
+  return buffer;
+}
+
+// The field-table rows by their upper-cased trimmed names (the first row of
+// a name wins).
+class FieldIndex {
+ public:
+  explicit FieldIndex(const ParserFieldTable& table) : table_(table) {
+    for (std::size_t i = 0; i < table.rows.size(); ++i) rows_.emplace(upperTrimmed(table.rows[i].fieldName), i);
+  }
+  const ParserFieldTableRow* row(std::string_view name) const {
+    const auto it = rows_.find(upperTrimmed(name));
+    return it == rows_.end() ? nullptr : &table_.rows[it->second];
+  }
+  bool known(std::string_view name) const { return !blank(name) && row(name) != nullptr; }
+  // The value of NAME; on a service line NAME + n, then NAME + two-digit n.
+  std::string value(std::string_view name, int line) const {
+    const ParserFieldTableRow* r = rowOf(name, line);
+    return r ? r->value : std::string();
+  }
+
+ private:
+  // The row a template name stands for on a line, looked up once per name
+  // and line: a template is expanded for every record of the file.
+  const ParserFieldTableRow* rowOf(std::string_view name, int line) const {
+    std::string key(name);
+    key += '\x1f';
+    key += static_cast<char>(line & 0xff);
+    key += static_cast<char>((line >> 8) & 0xff);
+    const auto cached = resolved_.find(key);
+    if (cached != resolved_.end()) return cached->second;
+    const ParserFieldTableRow* r = nullptr;
+    if (line <= 0) {
+      r = row(name);
+    } else {
+      const std::string stem(trimBlanks(name));
+      r = row(stem + std::to_string(line));
+      if (!r && line < 10) r = row(stem + twoDigitsOf(line));
+    }
+    resolved_.emplace(std::move(key), r);
+    return r;
+  }
+
+  const ParserFieldTable& table_;
+  std::unordered_map<std::string, std::size_t> rows_;
+  mutable std::unordered_map<std::string, const ParserFieldTableRow*> resolved_;
+};
+
+}  // namespace
+
+// The expander itself: the field index, the separators and the counters
+// of the file, and the claim hierarchy of an 837 out-map.
+class TemplateExpander::Work {
+ public:
+  Work(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,
+       const X12OutputSeparators& separators, bool lineBreaks, TemplateCounters& counters,
+       std::vector<CleanedValue>* cleaned)
+      : templates_(templates),
+        table_(table),
+        index_(table),
+        s_(separators),
+        lineBreaks_(lineBreaks),
+        counters_(counters),
+        cleaned_(cleaned),
+        tree_(templates) {}
+
+  std::string record(std::size_t recordIndex, std::size_t recordCount) {
+    std::string out;
+    counters_.lx = 0;
+    if (tree_.active()) return claimRecord(recordIndex, recordCount);
+    const int lines = serviceLinesWithData(table_);
+    for (int level = 1; level <= 4; ++level) {
+      if (level == 1 && recordIndex != 1) continue;
+      if (level == 4 && recordIndex != recordCount) continue;
+      const int passes = level == 3 ? lines : 1;
+      for (int line = 1; line <= passes; ++line)
+        for (const SegmentTemplate& t : templates_)
+          if (t.outputLevel() == level) out += segment(t, level == 3 ? line : 0);
+    }
+    return out;
+  }
+
+  // The elements of a template on a line; nullopt when the segment is not
+  // written.
+  std::optional<std::vector<std::string>> elements(const SegmentTemplate& t, int line) {
+    const std::string id(trimBlanks(t.segmentId()));
+    if (id.empty()) return std::nullopt;
+    // The required field may be written "$NAME" as in the element slots.
+    std::string required = t.requiredField();
+    if (const std::size_t dollar = required.find_first_not_of(" \t");
+        dollar != std::string::npos && required[dollar] == '$')
+      required.erase(0, dollar + 1);
+    if (!blank(required) && blank(index_.value(required, line))) return std::nullopt;
+
+    // The counters move only when the segment is written, so a dropped
+    // segment leaves no gap in the HL or LX numbers.
+    long long hl = counters_.hl, lx = counters_.lx;
+    std::vector<std::string> elements{id};
+    for (const std::string& slot : t.elements) {
+      if (const std::optional<ConditionalSlot> c = conditional(slot, line)) {
+        elements.push_back(c->text);
+        if (!c->include) break;
+        continue;
+      }
+      const char kind = slot.empty() ? '\0' : slot.front();
+      if (kind == '$') {
+        elements.emplace_back(trimBlanks(fieldValue(slot.substr(1), line)));
+      } else if (kind == '%') {
+        elements.push_back(composite(std::string_view(slot).substr(1), line));
+      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "HL") {
+        elements.push_back(std::to_string(++hl));
+      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "LX") {
+        elements.push_back(std::to_string(++lx));
+      } else if (kind == '!') {
+        std::string value(trimBlanks(fieldValue(slot.substr(1), line)));
+        if (value.empty()) return std::nullopt;
+        elements.push_back(std::move(value));
+      } else {
+        elements.emplace_back(trimBlanks(slot));
+      }
+    }
+    const bool any = std::any_of(elements.begin() + 1, elements.end(), [](const std::string& e) { return !e.empty(); });
+    if (!any) return std::nullopt;
+    counters_.hl = hl;
+    counters_.lx = lx;
+    return elements;
+  }
+
+  // pieces ":" FIELD: the pieces while FIELD holds a value; otherwise an
+  // empty element that ends the segment. nullopt for any other slot.
+  std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
+    const std::size_t colon = slot.find(':');
+    if (colon == std::string::npos || !index_.known(slot.substr(colon + 1))) return std::nullopt;
+    if (blank(index_.value(slot.substr(colon + 1), 0))) return ConditionalSlot{false, std::string()};
+    std::string pieces = slot.substr(0, colon);
+    pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
+    return ConditionalSlot{true, composite(pieces, line)};
+  }
+
+ private:
+  // A field's value with any separator or terminator replaced by a blank.
+  std::string fieldValue(std::string_view name, int line) {
+    std::string value = index_.value(name, line);
+    bool changed = false;
+    for (char& c : value) {
+      if (c == s_.terminator || c == s_.element || c == s_.subElement || (s_.repetition && c == s_.repetition) ||
+          c == '\r' || c == '\n') {
+        c = ' ';
+        changed = true;
+      }
+    }
+    if (changed && cleaned_) {
+      const std::string label = line > 0 ? std::string(trimBlanks(name)) + std::to_string(line) : std::string(name);
+      cleaned_->push_back({label, index_.value(name, line)});
+    }
+    return value;
+  }
+
+  // "%" pieces: "$NAME" or literal text, joined with the sub-element
+  // separator up to the last piece that has a value.
+  std::string composite(std::string_view pieces, int line) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semi = pieces.find(';', start);
+      std::string_view piece = pieces.substr(start, semi == std::string_view::npos ? semi : semi - start);
+      if (!piece.empty() && piece.front() == '$')
+        parts.emplace_back(trimBlanks(fieldValue(piece.substr(1), line)));
+      else
+        parts.emplace_back(trimBlanks(piece));
+      if (semi == std::string_view::npos) break;
+      start = semi + 1;
+    }
+    while (!parts.empty() && parts.back().empty()) parts.pop_back();
+    // No piece with a value: an empty element, not a run of separators.
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) text += s_.subElement;
+      text += parts[i];
+    }
+    return text;
+  }
+
+  std::string segment(const SegmentTemplate& t, int line) {
+    std::optional<std::vector<std::string>> e = elements(t, line);
+    if (!e) return {};
+    ++counters_.segments;
+    return x12SegmentText(mended(std::move(*e)), s_, lineBreaks_);
+  }
+
+  // Element values that follow from the others: the date format of the
+  // value given (a range is RD8), and the entity type of a name the row
+  // gave no type for.
+  static std::vector<std::string> mended(std::vector<std::string> e) {
+    if (e[0] == "DTP" && e.size() > 3) e[2] = dateQualifierFor(e[2], e[3]);
+    if (e[0] == "NM1" && e.size() > 3 && e[2].empty()) e[2] = entityTypeOfName(e);
+    return e;
+  }
+
+  // One row of an 837 out-map: the header with the first row, the loops of
+  // the HL tree where their values change, the claim and its lines, and the
+  // trailer templates with the last row.
+  std::string claimRecord(std::size_t recordIndex, std::size_t recordCount) {
+    std::string out;
+    ClaimRowLoops row;
+    auto loopText = [&](ClaimLoop loop) -> LoopSegments& {
+      if (loop == ClaimLoop::BillingProvider) return row.billingProvider;
+      if (loop == ClaimLoop::Subscriber) return row.subscriber;
+      if (loop == ClaimLoop::Patient) return row.patient;
+      return row.claim;
+    };
+    auto render = [&](const SegmentTemplate& t, int line, LoopSegments& into) {
+      std::optional<std::vector<std::string>> e = elements(t, line);
+      if (!e) return;
+      into.text += x12SegmentText(mended(std::move(*e)), s_, lineBreaks_);
+      ++into.count;
+    };
+    for (std::size_t i = 0; i < templates_.size(); ++i) {
+      const SegmentTemplate& t = templates_[i];
+      const int level = t.outputLevel();
+      if ((level != 1 && level != 2) || tree_.isHlTemplate(i)) continue;
+      const ClaimLoop loop = tree_.loopOf(i);
+      if (isTreeLoop(loop)) render(t, 0, loopText(loop));
+      else if (level == 1 && recordIndex != 1) continue;
+      else if (loop == ClaimLoop::Header) out += segment(t, 0);
+      else render(t, 0, row.claim);
+    }
+    const int lines = serviceLinesWithData(table_);
+    for (int line = 1; line <= lines; ++line)
+      for (const SegmentTemplate& t : templates_)
+        if (t.outputLevel() == 3) render(t, line, row.claim);
+    out += tree_.place(row, s_, lineBreaks_, counters_);
+    if (recordIndex == recordCount)
+      for (const SegmentTemplate& t : templates_)
+        if (t.outputLevel() == 4) out += segment(t, 0);
+    return out;
+  }
+
+  const std::vector<SegmentTemplate>& templates_;
+  const ParserFieldTable& table_;
+  FieldIndex index_;
+  X12OutputSeparators s_;
+  bool lineBreaks_;
+  TemplateCounters& counters_;
+  std::vector<CleanedValue>* cleaned_;
+  ClaimHierarchy tree_;
+};
+
+TemplateExpander::TemplateExpander(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,
+                                   const X12OutputSeparators& separators, bool lineBreaks, TemplateCounters& counters,
+                                   std::vector<CleanedValue>* cleaned)
+    : work_(std::make_unique<Work>(templates, table, separators, lineBreaks, counters, cleaned)) {}
+TemplateExpander::~TemplateExpander() = default;
+
+std::string TemplateExpander::record(std::size_t recordIndex, std::size_t recordCount) {
+  return work_->record(recordIndex, recordCount);
+}
+
+int serviceLinesWithData(const ParserFieldTable& table) {
+  int lines = 0;
+  for (const ParserFieldTableRow& row : table.rows)
+    if (!blank(row.serviceLineNumber) && !blank(row.value)) lines = std::max(lines, row.serviceLineNumberValue());
+  return std::max(lines, 1);
+}
+
+std::optional<std::vector<std::string>> templateElements(const SegmentTemplate& segmentTemplate,
+                                                         const ParserFieldTable& table, int line,
+                                                         const X12OutputSeparators& separators,
+                                                         TemplateCounters& counters) {
+  static const std::vector<SegmentTemplate> none;
+  TemplateExpander::Work expander(none, table, separators, false, counters, nullptr);
+  return expander.elements(segmentTemplate, line);
+}
+
+std::optional<ConditionalSlot> conditionalSlotElement(const std::string& slot, const ParserFieldTable& table, int line,
+                                                      const X12OutputSeparators& separators) {
+  static const std::vector<SegmentTemplate> none;
+  TemplateCounters counters;
+  TemplateExpander::Work expander(none, table, separators, false, counters, nullptr);
+  return expander.conditional(slot, line);
+}
+
+std::string templateFieldValue(const ParserFieldTable& table, std::string_view name, int line) {
+  return FieldIndex(table).value(name, line);
+}
+
+std::string expandTemplates(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,
+                            std::size_t recordIndex, std::size_t recordCount, bool lineBreaks,
+                            const X12OutputSeparators& separators, TemplateCounters& counters,
+                            std::vector<CleanedValue>* cleaned) {
+  TemplateExpander::Work expander(templates, table, separators, lineBreaks, counters, cleaned);
+  return expander.record(recordIndex, recordCount);
+}
+
+}  // namespace qv

@@ -74,7 +74,16 @@ RemitSources remitSourcesOf(std::string_view name) {
 struct ExportValues::Cache {
   std::unordered_map<std::string, std::size_t> slotOfName;  // names outside the field list
   std::vector<claims::ResolvedFieldName> names;             // 837: each slot's name and group
-  long headerGroup = -2;
+  // A group is a row of the table its header is read from: the claims'
+  // table, or the rows an 835 set was read again into from the file's
+  // bytes (each such set numbers its rows from 1, so the row alone does not
+  // tell two of them apart).
+  struct Group {
+    const SegmentTable* table = nullptr;
+    long row = -2;
+    bool operator==(const Group&) const = default;
+  };
+  Group headerGroup;
   std::vector<std::optional<std::string>> headerValues;  // by slot, those of headerGroup
   std::unordered_map<std::string, std::string> runValues;
   claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
@@ -91,7 +100,7 @@ struct ExportValues::Cache {
   }
   // The header value of a slot in a group, read with `read` the first time.
   template <typename Read>
-  const std::string& headerValue(long group, std::size_t slot, Read read) {
+  const std::string& headerValue(Group group, std::size_t slot, Read read) {
     if (group != headerGroup) {
       for (auto& value : headerValues) value.reset();
       headerGroup = group;
@@ -185,7 +194,7 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
       const std::size_t first = starts_.at(unit);
       const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
       const std::string& header = cache_->headerValue(
-          headerGroup, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
+          {&t, headerGroup}, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
       if (!isBlank(header) || !withRun) return {header, ValueOrigin::Header};
       return {runValueOf(name), ValueOrigin::Run};
     }
@@ -199,7 +208,7 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
       }
       if (sources.header) {
         const remits::RemitSetRows set = cache_->remitSets->of(claim);
-        const std::string& header = cache_->headerValue(static_cast<long>(set.rows.first), slot,
+        const std::string& header = cache_->headerValue({&set.tableFor(t), static_cast<long>(set.rows.first)}, slot,
                                                         [&] { return remits::headerFieldValue(t, set, name); });
         if (!isBlank(header)) return {header, ValueOrigin::Header};
       }

@@ -176,6 +176,9 @@ const std::string& ExportValues::runValueOf(const std::string& name, std::size_t
 
 FieldValue ExportValues::value(std::size_t unit, std::size_t record, std::size_t field, ValueUse use) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
+  // A full 835 map asks thousands of fields a claim: straight to its getters.
+  if (type_ == ExportSetType::Remittances835)
+    return remitValue(unit, request_.fields[field], field, 0, use == ValueUse::WithRunValue);
   return lookup(unit, record, request_.fields[field], field, 0, use);
 }
 

@@ -7,8 +7,10 @@
 // Run by hand through bench/export_formats.sh, which times the floor
 // (`tr '~' '\n' < FILE | wc -l`) in the same run and the peak memory of
 // each format under /usr/bin/time -v:
-//   bench_export_formats FILE TYPE DESTINATION
-// TYPE is CSV, XML, DBF or ODBC; DESTINATION a base name (ODBC: DSN:TABLE).
+//   bench_export_formats FILE TYPE DESTINATION [OPTIONS]
+// TYPE is CSV, XML, DBF or ODBC; DESTINATION a base name (ODBC: DSN:TABLE);
+// OPTIONS the request's option tokens (default "HO,OW"; add FL for the flat
+// layouts).
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +26,7 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_export_formats FILE TYPE DESTINATION\n");
+    std::fprintf(stderr, "usage: bench_export_formats FILE TYPE DESTINATION [OPTIONS]\n");
     return 2;
   }
   if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -32,7 +34,8 @@ int main(int argc, char** argv) {
   qv::registerScreens();
   const fs::path work = fs::current_path();
   const auto start = std::chrono::steady_clock::now();
-  qv::runRequest({qv::RunKind::Tables, qv::requestTexts(argv[2], fs::absolute(argv[1]).string(), argv[3], "HO,OW"),
+  const char* options = argc > 4 ? argv[4] : "HO,OW";
+  qv::runRequest({qv::RunKind::Tables, qv::requestTexts(argv[2], fs::absolute(argv[1]).string(), argv[3], options),
                   work, work, qv::RunnerMode::WithoutDialog, "", "QV"});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%s %.2f s (exit status %d)\n", argv[2], seconds, qv::state().exitStatus);

@@ -709,6 +709,23 @@ std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, in
   return {};
 }
 
+int serviceLineReadBy(std::string_view name) {
+  // The same rules, in the same order, as serviceFieldValue asked for the
+  // claim's rows (s = 0): each reads one line, numbered behind its name.
+  if (const Entry* e = matchEntry(kLineEntries, name)) return suffixAfter(name, e->name);
+  for (const ResponsibilityField& f : kResponsibilityFields)
+    if (matchesKey(name, f.name)) return suffixAfter(name, f.name);
+  for (const ComponentField& f : kProcedureFields)
+    if (matchesKey(name, f.name)) return suffixAfter(name, f.name);
+  if (const Entry* e = matchEntry(kLineReferenceEntries, name)) return suffixAfter(name, e->name);
+  for (std::string_view base :
+       {"PROCADJGRPCODE", "PROCADJCODE", "PROCADJAMT", "PROCADJQTY", "XPROCADJAMT", "XPROCADJQTY"})
+    if (matchesKey(name, base)) return dottedSuffix(name.substr(base.size())).line;
+  for (std::string_view base : {"PROCCODELISTQUALIFIER", "PROCREMARKCODE"})
+    if (matchesKey(name, base)) return suffixAfter(name, base);
+  return 0;
+}
+
 // ---- Service-line filter and name test ------------------------------------------
 
 namespace {

@@ -89,6 +89,11 @@ std::vector<Adjustment> lineAdjustments(const RemitClaim& claim, int s);
 // A value of service line s of the claim; a number right behind the name
 // (or the first part of a dotted number) names the line instead of s.
 std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, int s);
+// The one service line that serviceFieldValue(claim, name, 0) reads, from
+// the name alone; 0 when it reads none. The value is blank for a claim with
+// fewer lines, so a walk over many claims and many numbered names need not
+// ask.
+int serviceLineReadBy(std::string_view name);
 
 // The first value of the field over the claim's service lines that begins
 // with the wanted value (both trimmed and upper-cased); "" when no line's

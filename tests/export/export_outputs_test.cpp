@@ -63,14 +63,14 @@ Rows expectedClaims(const std::string& x12, const std::string& id, std::size_t n
   return out;
 }
 
-// The outputs read back, two columns a record.
+// The outputs read back, a list of values a record.
 Rows csvRows(const std::string& text) {
   Rows out;
   for (const std::string& line : split(text, "\r\n"))
     if (!line.empty()) out.push_back(split(line, ","));
   return out;
 }
-Rows xmlRows(const std::string& text, const std::string& first, const std::string& second) {
+Rows xmlRows(const std::string& text, const std::vector<std::string>& names) {
   Rows out;
   for (const std::string& claim : split(text, "<CLAIM>")) {
     auto value = [&](const std::string& name) {
@@ -81,11 +81,13 @@ Rows xmlRows(const std::string& text, const std::string& first, const std::strin
       while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
       return v;
     };
-    if (claim.find("</CLAIM>") != std::string::npos) out.push_back({value(first), value(second)});
+    if (claim.find("</CLAIM>") == std::string::npos) continue;
+    out.emplace_back();
+    for (const std::string& name : names) out.back().push_back(value(name));
   }
   return out;
 }
-Rows dbfRows(const std::filesystem::path& file) {
+Rows dbfRows(const std::filesystem::path& file, int columns = 2) {
   Rows out;
   DbfStatus status;
   auto t = DbfTable::openReadOnly(file, status);
@@ -93,7 +95,8 @@ Rows dbfRows(const std::filesystem::path& file) {
   if (!t) return out;
   for (int64_t r = 1; r <= t->recordCount(); ++r) {
     t->goTo(r);
-    out.push_back({trimmed(t->get(1)), trimmed(t->get(2))});
+    out.emplace_back();
+    for (int c = 1; c <= columns; ++c) out.back().push_back(trimmed(t->get(c)));
   }
   return out;
 }
@@ -183,7 +186,7 @@ TEST(ExportOutputs, EveryInterchangeInEveryFormat) {
       EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
       ExportRequest xml = batchRequest(dir.path(), table, set.type, ExportFormat::Xml, set.fields, "out");
       ASSERT_TRUE(runExport(xml).written);
-      EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), set.fields[0], set.fields[1]), expected);
+      EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), set.fields), expected);
       ExportRequest dbf = batchRequest(dir.path(), table, set.type, ExportFormat::Dbf, set.fields, "out");
       ASSERT_TRUE(runExport(dbf).written);
       EXPECT_EQ(dbfRows(dir / "out.dbf"), expected);
@@ -214,6 +217,44 @@ TEST(ExportOutputs, InteractiveExportOfTheSecondInterchange) {
   ui.answerText((dir / "picked.csv").string());
   ASSERT_TRUE(runExport(request).written);
   EXPECT_EQ(csvRows(qvtest::readFile(dir / "picked.csv")), (Rows{{"B1", "10.00"}, {"B2", "20.00"}}));
+}
+
+// A file of three payments whose sets the hub merged: the merged table
+// keeps the first set's header only, so the second and third sets are read
+// again from the file. Each claim still carries its own payer, check and
+// payment amount in every format.
+TEST(ExportOutputs, MergedSetsKeepEachPaymentsOwnHeader) {
+  std::string x12 = qvtest::readFile(qvtest::fixture("remits/two_payments.835"));
+  const std::string third =
+      "ST*835*0003*005010X221A1~\nBPR*I*42.00*C*CHK************20240303~\nTRN*1*TRACE3*1999999993~\n"
+      "N1*PR*PAYER THREE~\nN1*PE*CLINIC C*XX*4444444444~\nLX*1~\nCLP*C1*1*50.00*42.00*8.00*12*PAY4~\n"
+      "NM1*QC*1*DELTA*DAN~\nCAS*PR*1*8.00~\nSE*10*0003~\n";
+  const std::size_t ge = x12.find("GE*2*301~");
+  ASSERT_NE(ge, std::string::npos);
+  x12.replace(ge, 9, third + "GE*3*301~");
+  const auto merged = std::make_shared<const SegmentTable>(mergeSets(qvtest::loadX12Text(x12), 3));
+  const ExportMap fields = {"CLAIMPATCTL", "PAYERNAME", "TRACEREFID", "TRANSTOTALPAYAMT"};
+  const Rows expected = {{"A1", "PAYER ONE", "TRACE1", "155.00"},
+                         {"A2", "PAYER ONE", "TRACE1", "155.00"},
+                         {"B1", "PAYER TWO", "TRACE2", "777.00"},
+                         {"C1", "PAYER THREE", "TRACE3", "42.00"}};
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope(ui);
+  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Csv, fields, "out")).written);
+  EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
+  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Xml, fields, "out")).written);
+  EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), fields), expected);
+  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Dbf, fields, "out")).written);
+  EXPECT_EQ(dbfRows(dir / "out.dbf", 4), expected);
+  SqliteSource sqlite(dir.path());
+  if (sqlite.connection) {
+    ASSERT_TRUE(
+        runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Odbc, fields, "qvout:claims")).written);
+    EXPECT_EQ(sqlite.rows("SELECT CLAIMPATCTL, PAYERNAME, TRACEREFID, TRANSTOTALPAYAMT FROM claims ORDER BY SQLRECID"),
+              expected);
+  }
+  for (const auto& a : ui.promptsOf("alert")) ADD_FAILURE() << a.text;
 }
 
 // RFC 4180 quotes only where a reader needs them: a value holding a

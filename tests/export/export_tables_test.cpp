@@ -167,6 +167,42 @@ TEST(ExportDbf, FlatRemittanceLaterAdjustmentOverwrites) {
   EXPECT_EQ(std::string(trimBlanks(t->get(76))), "99214");
 }
 
+// Every kind of segment of the flat DBF layout in its fixed columns, by the
+// layout's column table: one claim holding each kind once (a value longer
+// than its catalogue column is cut to the column).
+TEST(ExportDbf, FlatColumnsOfEverySegmentKind) {
+  const std::string x12 =
+      "ISA*00*          *00*          *ZZ*PAYER          *ZZ*CLINIC         *240301*0900*^*00501*000000001*0*T*:~"
+      "GS*HP*PAYER*CLINIC*20240301*0900*1*X*005010X221A1~ST*835*0001~BPR*I*5*C*CHK~TRN*1*T1*1~"
+      "N1*PR*PLAN~N1*PE*CLINIC*XX*1~LX*1~"
+      "CLP*A1*2*30*5*4*MC*P9*11*1*D*7~CAS*OA*r1*1**r2*2~"
+      "NM1*QC*1*QL*QF*QM**QS*MI*Q9~NM1*IL*1*IL*IF*IM**IS*MI*I9~NM1*82*1*RL*****XX*R9~"
+      "NM1*TT*2*XO*****PI*X9~MIA*1***4~MOA*6*7*M1~REF*1L*G1L~REF*SY*GSY~REF*1A*P1A~"
+      "DTM*036*20240101~DTM*233*20240202~AMT*AU*3~QTY*CA*8~"
+      "SVC*HC:99213:A:B:C:D*30*5**1~SE*23*0001~GE*1*1~IEA*1*000000001~";
+  TableRun run("835", x12, ExportFormat::Dbf, {}, "flat");
+  run.request.request.options = "FL";
+  ASSERT_TRUE(runExport(run.request).written);
+  auto t = run.table("flat.dbf");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->recordCount(), 1);
+  t->goTop();
+  const std::pair<int, const char*> cells[] = {
+      {1, "A1"},   {2, "2"},         {3, ""},     {4, "5"},     {5, "4"},     {6, "MC"},    {7, "P9"},
+      {8, "11"},   {9, "1"},         {10, "D"},   {11, "OA"},   {12, "r1"},   {13, "1"},    {14, ""},
+      {15, "r2"},  {16, "2"},        {30, "QF"},  {31, "QL"},   {32, "QM"},   {33, "QS"},   {34, "Q9"},
+      {35, "MI"},  {36, "IF"},       {37, "IL"},  {38, "IM"},   {39, "IS"},   {40, "I9"},   {41, "MI"},
+      {42, "R9"},  {43, "XX"},       {44, "XO"},  {45, "X9"},   {46, "PI"},   {47, "1"},    {48, "4"},
+      {49, "6"},   {50, "7"},        {51, "M1"},  {52, "G1L"},  {64, "GSY"},  {65, "P1A"},  {66, "1A"},
+      {67, "20240101"}, {70, "20240202"}, {71, "3"}, {72, "AU"}, {73, "8"},   {74, "CA"},   {75, "HC"},
+      {76, "99213"}, {77, "A"},      {78, "B"},   {79, "C"},    {80, "D"},
+  };
+  for (const auto& [column, value] : cells) {
+    const std::string expected = std::string(value).substr(0, static_cast<std::size_t>(t->field(column).width));
+    EXPECT_EQ(std::string(trimBlanks(t->get(column))), expected) << "column " << column;
+  }
+}
+
 // A SQLite data source named qvexport for the driver manager of this process.
 class ExportOdbcTest : public ::testing::Test {
  protected:

@@ -245,6 +245,27 @@ TEST(RemitServiceFieldNames, WholeNamesOnly) {
   EXPECT_FALSE(qv::remits::CTL70207AO("PROCEDURECODE2"));
 }
 
+// The line a claim row's service value comes from, told by the name alone:
+// an export skips names numbered past a claim's last line, so a line that
+// holds a value must never be told as another.
+TEST(RemitServiceFieldNames, TheLineANameReads) {
+  const std::pair<const char*, int> cases[] = {
+      {"PROCBILLEDAMT3", 3},   {"LINECHARGEAMT01", 1},  {"PROCUNITS3", 3},        {"PROCDEDUCTAMT3", 3},
+      {"PROCEDUREMODA12", 12}, {"PROCEDURE2", 2},       {"DATEOFSERVICE2", 2},    {"PROCCTLNUMBER1", 1},
+      {"PROCADJAMT2.1.2", 2},  {"PROCADJGRPCODE3", 3},  {"XPROCADJAMT4", 4},      {"PROCREMARKCODE1", 1},
+      {"PROCADJCODEA3", 0},    {"PROCREMARKCODE", 0},   {"PROCBILLEDAMT", 0},     {"CLAIMPATCTL", 0},
+  };
+  const qvtest::LoadedRemits r("edge.835");
+  for (const auto& [name, line] : cases) {
+    EXPECT_EQ(qv::remits::serviceLineReadBy(name), line) << name;
+    for (int k = 1; k <= 5; ++k)
+      if (!serviceFieldValue(r.claim(k), name, 0).empty()) {
+        EXPECT_GE(line, 1) << name << " claim " << k;
+        EXPECT_LE(line, qv::remits::serviceLineCount(r.claim(k))) << name << " claim " << k;
+      }
+  }
+}
+
 TEST(RemitClaims, OneNumberingForEveryLookup) {
   // Two sets in one table, numbered through the file as the hub numbers a
   // merged file: claim 2 is the second set's claim and reads its own data.

@@ -57,10 +57,12 @@ struct RemitSources {
   bool claim = false;
   bool header = false;
   bool service = false;
+  int serviceLine = 0;  // the line the service getter reads for a claim row
 };
 
 RemitSources remitSourcesOf(std::string_view name) {
-  return {remits::knowsClaimFieldName(name), remits::knowsHeaderFieldName(name), remits::knowsServiceFieldName(name)};
+  return {remits::knowsClaimFieldName(name), remits::knowsHeaderFieldName(name), remits::knowsServiceFieldName(name),
+          remits::serviceLineReadBy(name)};
 }
 
 // Values that are the same for many claims, read once. The 837 header and
@@ -74,24 +76,38 @@ RemitSources remitSourcesOf(std::string_view name) {
 struct ExportValues::Cache {
   std::unordered_map<std::string, std::size_t> slotOfName;  // names outside the field list
   std::vector<claims::ResolvedFieldName> names;             // 837: each slot's name and group
-  long headerGroup = -2;
+  // A group is a row of the table its header is read from: the claims'
+  // table, or the rows an 835 set was read again into from the file's
+  // bytes (each such set numbers its rows from 1, so the row alone does not
+  // tell two of them apart).
+  struct Group {
+    const SegmentTable* table = nullptr;
+    long row = -2;
+    bool operator==(const Group&) const = default;
+  };
+  Group headerGroup;
   std::vector<std::optional<std::string>> headerValues;  // by slot, those of headerGroup
-  std::unordered_map<std::string, std::string> runValues;
+  std::vector<std::optional<std::string>> runValues;  // by slot
   claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
   std::vector<RemitSources> remitSources;       // 835: by slot
   NameAnswers<bool> serviceKnowsNumberedName;  // 835: a service line's name with its number
   remits::RemitRowsCache remitRows;            // 835: the rows of the claim being read
+  std::size_t linesUnit = 0;                   // 835: the unit serviceLines counts (0 none)
+  int serviceLines = 0;
+  std::size_t setUnit = 0;                     // 835: the unit `set` belongs to (0 none)
+  remits::RemitSetRows set;
 
   void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields) {
     if (type == ExportSetType::Claims837) names.push_back(claims::resolveFieldName(name, userFields));
     if (type == ExportSetType::Remittances835) remitSources.push_back(remitSourcesOf(name));
     headerValues.emplace_back();
+    runValues.emplace_back();
   }
   // The header value of a slot in a group, read with `read` the first time.
   template <typename Read>
-  const std::string& headerValue(long group, std::size_t slot, Read read) {
+  const std::string& headerValue(Group group, std::size_t slot, Read read) {
     if (group != headerGroup) {
       for (auto& value : headerValues) value.reset();
       headerGroup = group;
@@ -144,15 +160,25 @@ remits::RemitClaim ExportValues::remitClaim(std::size_t unit) const {
 
 remits::RemitSetRows ExportValues::remitSet(std::size_t unit) const { return cache_->remitSets->of(remitClaim(unit)); }
 
-const std::string& ExportValues::runValueOf(const std::string& name) {
-  auto it = cache_->runValues.find(name);
-  if (it == cache_->runValues.end())
-    it = cache_->runValues.emplace(name, runValue(toUpper(name), request_.request, request_.setType)).first;
-  return it->second;
+int ExportValues::serviceLinesOf(std::size_t unit, const remits::RemitClaim& claim) {
+  if (cache_->linesUnit != unit) {
+    cache_->serviceLines = remits::serviceLineCount(claim);
+    cache_->linesUnit = unit;
+  }
+  return cache_->serviceLines;
+}
+
+const std::string& ExportValues::runValueOf(const std::string& name, std::size_t slot) {
+  std::optional<std::string>& value = cache_->runValues[slot];
+  if (!value) value = runValue(toUpper(name), request_.request, request_.setType);
+  return *value;
 }
 
 FieldValue ExportValues::value(std::size_t unit, std::size_t record, std::size_t field, ValueUse use) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
+  // A full 835 map asks thousands of fields a claim: straight to its getters.
+  if (type_ == ExportSetType::Remittances835)
+    return remitValue(unit, request_.fields[field], field, 0, use == ValueUse::WithRunValue);
   return lookup(unit, record, request_.fields[field], field, 0, use);
 }
 
@@ -185,37 +211,11 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
       const std::size_t first = starts_.at(unit);
       const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
       const std::string& header = cache_->headerValue(
-          headerGroup, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
+          {&t, headerGroup}, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
       if (!isBlank(header) || !withRun) return {header, ValueOrigin::Header};
-      return {runValueOf(name), ValueOrigin::Run};
+      return {runValueOf(name, slot), ValueOrigin::Run};
     }
-    case ExportSetType::Remittances835: {
-      const remits::RemitClaim claim = remitClaim(unit);
-      const auto claimRowsRead = cache_->remitRows.use(claim);
-      const RemitSources& sources = cache_->remitSources[slot];
-      if (sources.claim) {
-        std::string v = remits::claimFieldValue(claim, name);
-        if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
-      }
-      if (sources.header) {
-        const remits::RemitSetRows set = cache_->remitSets->of(claim);
-        const std::string& header = cache_->headerValue(static_cast<long>(set.rows.first), slot,
-                                                        [&] { return remits::headerFieldValue(t, set, name); });
-        if (!isBlank(header)) return {header, ValueOrigin::Header};
-      }
-      if (serviceLine > 0) {
-        const std::string numbered = name + std::to_string(serviceLine);
-        if (cache_->serviceKnowsNumberedName.answer(numbered, remits::knowsServiceFieldName)) {
-          std::string v = remits::serviceFieldValue(claim, numbered, serviceLine);
-          if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
-        }
-      } else if (sources.service) {
-        std::string v = remits::serviceFieldValue(claim, name, 0);
-        if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
-      }
-      if (withRun && serviceLine == 0) return {runValueOf(name), ValueOrigin::Run};
-      return {};
-    }
+    case ExportSetType::Remittances835: return remitValue(unit, name, slot, serviceLine, withRun);
     case ExportSetType::Statuses277: {
       std::string v = listings::claimStatusField(t, unit, name);
       if (isBlank(v)) v = listings::claimStatusServiceField(t, starts_, unit, name);
@@ -234,6 +234,56 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
     }
     case ExportSetType::Other: break;
   }
+  return {};
+}
+
+}  // namespace qv::exporting
+
+namespace qv::exporting {
+
+const remits::RemitSetRows& ExportValues::remitSetOf(std::size_t unit, const remits::RemitClaim& claim) {
+  if (cache_->setUnit != unit) {
+    cache_->set = cache_->remitSets->of(claim);
+    cache_->setUnit = unit;
+  }
+  return cache_->set;
+}
+
+FieldValue ExportValues::remitValue(std::size_t unit, const std::string& name, std::size_t slot, int serviceLine,
+                                    bool withRun) {
+  const RemitSources& sources = cache_->remitSources[slot];
+  const remits::RemitClaim claim = remitClaim(unit);
+  // Most names of a full map are numbered service-line names past the
+  // claim's last line: no getter can answer them, so no claim row is read.
+  const bool lineAsked =
+      sources.service && sources.serviceLine > 0 && sources.serviceLine <= serviceLinesOf(unit, claim);
+  if (serviceLine == 0 && !sources.claim && !sources.header && !lineAsked) {
+    if (withRun) return {runValueOf(name, slot), ValueOrigin::Run};
+    return {};
+  }
+  const auto claimRowsRead = cache_->remitRows.use(claim);
+  if (sources.claim) {
+    std::string v = remits::claimFieldValue(claim, name);
+    if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
+  }
+  if (sources.header) {
+    const remits::RemitSetRows& set = remitSetOf(unit, claim);
+    const SegmentTable& t = table();
+    const std::string& header = cache_->headerValue({&set.tableFor(t), static_cast<long>(set.rows.first)}, slot,
+                                                    [&] { return remits::headerFieldValue(t, set, name); });
+    if (!isBlank(header)) return {header, ValueOrigin::Header};
+  }
+  if (serviceLine > 0) {
+    const std::string numbered = name + std::to_string(serviceLine);
+    if (cache_->serviceKnowsNumberedName.answer(numbered, remits::knowsServiceFieldName)) {
+      std::string v = remits::serviceFieldValue(claim, numbered, serviceLine);
+      if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
+    }
+  } else if (lineAsked) {
+    std::string v = remits::serviceFieldValue(claim, name, 0);
+    if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
+  }
+  if (withRun && serviceLine == 0) return {runValueOf(name, slot), ValueOrigin::Run};
   return {};
 }
 

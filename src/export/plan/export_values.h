@@ -91,7 +91,10 @@ class ExportValues {
   // of the field list).
   FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot, int serviceLine,
                     ValueUse use);
-  const std::string& runValueOf(const std::string& name);
+  const std::string& runValueOf(const std::string& name, std::size_t slot);
+  int serviceLinesOf(std::size_t unit, const remits::RemitClaim& claim);
+  const remits::RemitSetRows& remitSetOf(std::size_t unit, const remits::RemitClaim& claim);
+  FieldValue remitValue(std::size_t unit, const std::string& name, std::size_t slot, int serviceLine, bool withRun);
   struct WorkerOf {};
   ExportValues(const ExportValues& found, WorkerOf);
   void prepareCache();  // the field list's slots; the 835 sets

@@ -120,7 +120,6 @@ class CsvWriter : public ExportWriter {
     if (!out_.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
     const ExportMap& fields = run.request.fields;
     limit_ = fieldLimit(run, type_, fields.size());
-    items_.assign(fields.size(), {});
     if (run.header()) {
       std::string line;
       joinLimited(line, fields, limit_, run.separator);
@@ -144,14 +143,18 @@ class CsvWriter : public ExportWriter {
     trace.claimLevelStarted();
     const ExportMap& fields = run.request.fields;
     auto line = [&](auto valueOf) {
+      // Each item goes straight onto the line: most of a full map's are
+      // blank, and a blank item is blank whatever its cleaning.
+      line_.clear();
       for (std::size_t i = 0; i < limit_; ++i) {
         FieldValue v = valueOf(i);
         trace.field(fields[i], v);
-        items_[i] = csvItem(type_, std::move(v), run.separator);
+        if (i) line_ += run.separator;
+        if (!v.text.empty()) line_ += csvItem(type_, std::move(v), run.separator);
       }
-      std::string text;
-      joinLimited(text, items_, limit_, run.separator);
-      out_.write(text + kCrLf);
+      if (limit_ < fields.size() && limit_ > 0) line_ += run.separator;
+      line_ += kCrLf;
+      out_.write(line_);
       ++run.recordsWritten;
     };
     if (remits && run.options.serviceLines) {
@@ -174,7 +177,7 @@ class CsvWriter : public ExportWriter {
   ExportSetType type_ = ExportSetType::Other;
   ExportFile out_;
   std::size_t limit_ = 0;
-  std::vector<std::string> items_;
+  std::string line_;
   bool lastPassed_ = true;
   std::size_t written_ = 0;
 };

@@ -1,11 +1,15 @@
-// The flat layouts of the 835, 277 and 271 exports: the table walked once,
-// segment by segment (walkFlatRecords), a record per CLP, each kind of
-// segment placing its values by a column target (CSV), a position (XML) or
-// a fixed column (DBF). A 277 or 271 file has no CLP and gives the header
-// only.
+// The flat layouts of the 835, 277 and 271 exports: one table of columns
+// (kFlatColumns) says, for each kind of segment, where its values go in the
+// CSV (a column target), the XML (a position named by the catalogue) and
+// the DBF (a fixed column); the table is walked once per segment from the
+// first CLP (walkFlatRecords), a record per CLP, and each writer only
+// renders what the table gives it. A 277 or 271 file has no CLP and gives
+// the header only.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,23 +29,191 @@ namespace {
 
 bool isAdjustmentGroup(std::string_view g) { return g == "CO" || g == "CR" || g == "OA" || g == "PI" || g == "PR"; }
 
-// The index of the qualifier in the list; -1 when absent.
-template <std::size_t N>
-int indexIn(const std::array<std::string_view, N>& list, std::string_view q) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (list[i] == q) return static_cast<int>(i);
-  return -1;
+// ---- The column table ----------------------------------------------------------
+
+// How a layout reaches the place of a segment's first value.
+enum class Move : std::uint8_t {
+  None,       // the segment gives this layout nothing
+  Follow,     // on from where the record stands
+  PadTo,      // CSV: empty columns up to the target (the column counter stays)
+  AdvanceTo,  // XML: the position moves up to the target, never back
+  At,         // XML: the position is set to the target; DBF: the first column
+};
+
+// What one item of a placement takes from the segment; each item but a run
+// fills one place (a run fills one per element or component).
+enum class Take : std::uint8_t {
+  Element,     // element `from`
+  Elements,    // elements from..to
+  SetElements, // elements from..to, each stored only when not empty
+  Components,  // components from..to of the first element
+  Group,       // the first element when it is an adjustment group
+  Skip,        // a place left without a value
+};
+
+struct Item {
+  Take take = Take::Skip;
+  std::int8_t from = 0;
+  std::int8_t to = 0;
+};
+constexpr Item el(int e) { return {Take::Element, static_cast<std::int8_t>(e), static_cast<std::int8_t>(e)}; }
+constexpr Item els(int a, int b) { return {Take::Elements, static_cast<std::int8_t>(a), static_cast<std::int8_t>(b)}; }
+constexpr Item setEls(int a, int b) {
+  return {Take::SetElements, static_cast<std::int8_t>(a), static_cast<std::int8_t>(b)};
+}
+constexpr Item comps(int a, int b) {
+  return {Take::Components, static_cast<std::int8_t>(a), static_cast<std::int8_t>(b)};
+}
+constexpr Item kGroup{Take::Group, 1, 1};
+constexpr Item kSkip{Take::Skip, 0, 0};
+
+// Where one layout puts a segment's values. With `byQualifier` the target
+// moves on by the qualifier's place in the row's list.
+struct Placement {
+  Move move = Move::None;
+  int target = 0;
+  std::array<Item, 6> items{};
+  std::uint8_t count = 0;
+  bool byQualifier = false;
+  bool fill = false;  // XML: the fill step comes first
+};
+constexpr Placement none() { return {}; }
+template <typename... Items>
+constexpr Placement place(Move move, int target, Items... items) {
+  return {move, target, {items...}, static_cast<std::uint8_t>(sizeof...(Items)), false, false};
+}
+constexpr Placement perQualifier(Placement p) {
+  p.byQualifier = true;
+  return p;
+}
+constexpr Placement filled(Placement p) {
+  p.fill = true;
+  return p;
 }
 
-constexpr std::array<std::string_view, 13> kClaimRefSingles = {"1L", "1W", "9A", "9C", "A6", "BB", "CE",
-                                                               "EA", "F8", "G1", "G3", "IG", "SY"};
-constexpr std::array<int, 13> kClaimRefSingleTargets = {38, 39, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
-constexpr std::array<std::string_view, 8> kClaimRefPairs = {"1A", "1B", "1C", "1D", "1G", "1H", "D3", "G2"};
-constexpr std::array<std::string_view, 7> kServiceRefs = {"1S", "6R", "BB", "G1", "G3", "LU", "RB"};
-constexpr std::array<std::string_view, 11> kServiceAmounts = {"B6", "DY", "KH", "NE", "T", "T2",
-                                                              "ZK", "ZL", "ZM", "ZN", "ZO"};
-constexpr std::array<std::string_view, 6> kServiceQuantities = {"NE", "ZK", "ZL", "ZM", "ZN", "ZO"};
-constexpr std::array<std::string_view, 3> kServiceDates = {"472", "150", "151"};
+// The part of a record a row applies to in the XML layout (its service
+// part begins at the first SVC); the CSV and DBF layouts have no parts.
+enum class Part : std::uint8_t { Any, Claim, Service };
+
+struct FlatColumn {
+  std::string_view id;
+  std::span<const std::string_view> qualifiers;  // empty: any
+  Part part;
+  Placement csv, xml, dbf;
+  FlatFillAfter xmlAfter = FlatFillAfter::Other;
+};
+
+constexpr std::string_view kRef1L[] = {"1L"};
+constexpr std::string_view kRef1W[] = {"1W"};
+constexpr std::string_view kClaimRefSingles[] = {"9A", "9C", "A6", "BB", "CE", "EA", "F8", "G1", "G3", "IG", "SY"};
+constexpr std::string_view kRefPairs[] = {"1A", "1B", "1C", "1D", "1G", "1H", "D3", "G2"};
+constexpr std::string_view kServiceRefs[] = {"1S", "6R", "BB", "G1", "G3", "LU", "RB"};
+constexpr std::string_view kClaimDates[] = {"036", "050", "232", "233"};
+constexpr std::string_view kServiceDates[] = {"472", "150", "151"};
+constexpr std::string_view kServiceAmounts[] = {"B6", "DY", "KH", "NE", "T", "T2", "ZK", "ZL", "ZM", "ZN", "ZO"};
+constexpr std::string_view kServiceQuantities[] = {"NE", "ZK", "ZL", "ZM", "ZN", "ZO"};
+constexpr std::string_view kQc[] = {"QC"};
+constexpr std::string_view kIl[] = {"IL"};
+constexpr std::string_view k82[] = {"82"};
+constexpr std::string_view kTt[] = {"TT"};
+constexpr std::span<const std::string_view> kAny{};
+
+constexpr Item kName[] = {el(4), el(3), el(5), el(7), el(9), el(8)};
+
+// A layout takes the first row that matches the segment and gives it a
+// placement (XML rows match only in their part).
+const FlatColumn kFlatColumns[] = {
+    {"CLP", kAny, Part::Any, place(Move::Follow, 0, els(1, 10)),
+     place(Move::At, 0, el(1), el(2), kSkip, els(3, 10)), place(Move::At, 1, el(1), el(2), kSkip, els(4, 10))},
+    {"CAS", kAny, Part::Claim, place(Move::Follow, 0, kGroup, els(6, 9)),
+     place(Move::Follow, 0, kGroup, setEls(2, 18)), place(Move::At, 11, kGroup, setEls(2, 19))},
+    {"CAS", kAny, Part::Service, none(), place(Move::AdvanceTo, 87, els(1, 19)), none()},
+    {"NM1", kQc, Part::Claim, place(Move::PadTo, 15, kName[0], kName[1], kName[2], kName[3], kName[4], kName[5]),
+     filled(place(Move::AdvanceTo, 27, kName[0], kName[1], kName[2], kName[3], kName[4], kName[5])),
+     place(Move::At, 30, kName[0], kName[1], kName[2], kName[3], kName[4], kName[5])},
+    {"NM1", kIl, Part::Claim, place(Move::PadTo, 21, kName[0], kName[1], kName[2], kName[3], kName[4], kName[5]),
+     filled(place(Move::AdvanceTo, 35, kName[0], kName[1], kName[2], kName[3], kName[4], kName[5])),
+     place(Move::At, 36, kName[0], kName[1], kName[2], kName[3], kName[4], kName[5])},
+    {"NM1", k82, Part::Claim, place(Move::PadTo, 27, el(9), el(8)), none(), place(Move::At, 42, el(9), el(8))},
+    {"NM1", kTt, Part::Claim, place(Move::PadTo, 29, el(3), el(9), el(8)),
+     filled(place(Move::AdvanceTo, 43, el(3), el(9), el(8))), place(Move::At, 44, el(3), el(9), el(8)),
+     FlatFillAfter::PayeeTt},
+    {"MIA", kAny, Part::Claim, place(Move::PadTo, 33, el(1), el(4)),
+     filled(place(Move::AdvanceTo, 47, el(1), el(4))), place(Move::At, 47, el(1), el(4))},
+    {"MOA", kAny, Part::Claim, place(Move::PadTo, 35, els(1, 3)), filled(place(Move::AdvanceTo, 48, els(1, 3))),
+     place(Move::At, 49, els(1, 3)), FlatFillAfter::Moa},
+    // The claim REFs of one value: the CSV columns of 1L and 1W stand apart
+    // from the others', the DBF columns follow each other.
+    {"REF", kRef1L, Part::Any, place(Move::PadTo, 38, el(2)), none(), place(Move::At, 52, el(2))},
+    {"REF", kRef1W, Part::Any, place(Move::PadTo, 39, el(2)), none(), place(Move::At, 53, el(2))},
+    {"REF", kClaimRefSingles, Part::Any, perQualifier(place(Move::PadTo, 43, el(2))), none(),
+     perQualifier(place(Move::At, 54, el(2)))},
+    // The XML holds the claim REFs of one value aside, not written.
+    {"REF", kRefPairs, Part::Claim, place(Move::PadTo, 54, el(2), el(1)), filled(place(Move::At, 62, el(2), el(1))),
+     place(Move::At, 65, el(2), el(1))},
+    {"REF", kRefPairs, Part::Service, none(), filled(place(Move::At, 108, el(2), el(1))), none()},
+    {"REF", kServiceRefs, Part::Service, none(), filled(place(Move::AdvanceTo, 106)), none()},
+    {"DTM", kClaimDates, Part::Any, none(), none(), perQualifier(place(Move::At, 67, el(2)))},
+    {"DTM", kServiceDates, Part::Service, none(), perQualifier(place(Move::AdvanceTo, 84, el(2))), none()},
+    {"AMT", kAny, Part::Claim, place(Move::PadTo, 56, el(1), el(2)), place(Move::AdvanceTo, 70, el(1), el(2)),
+     place(Move::At, 71, el(2), el(1))},
+    {"AMT", kServiceAmounts, Part::Service, none(), perQualifier(place(Move::AdvanceTo, 110, el(2))), none()},
+    {"QTY", kAny, Part::Claim, place(Move::PadTo, 58, el(1), el(2)), place(Move::AdvanceTo, 72, el(1), el(2)),
+     place(Move::At, 73, el(2), el(1))},
+    {"QTY", kServiceQuantities, Part::Service, none(), perQualifier(place(Move::AdvanceTo, 121, el(2))), none()},
+    {"SVC", kAny, Part::Any, none(), place(Move::AdvanceTo, 74, comps(1, 6), els(2, 5)),
+     place(Move::At, 75, comps(1, 6))},
+};
+
+enum class Layout : std::uint8_t { Csv, Xml, Dbf };
+
+// The row a layout takes for a segment and the target it moves to; the
+// row is null when the segment gives the layout nothing.
+struct Placed {
+  const FlatColumn* column = nullptr;
+  const Placement* placement = nullptr;
+  int target = 0;
+};
+
+Placed placedFor(Layout layout, const SegmentView& s, bool inService) {
+  const std::string_view id = s.id();
+  const std::string_view q = s.element(1);
+  for (const FlatColumn& c : kFlatColumns) {
+    if (c.id != id) continue;
+    const Placement& p = layout == Layout::Csv ? c.csv : layout == Layout::Xml ? c.xml : c.dbf;
+    if (p.move == Move::None) continue;
+    if (layout == Layout::Xml && c.part != Part::Any && (c.part == Part::Service) != inService) continue;
+    if (c.qualifiers.empty()) return {&c, &p, p.target};
+    const auto at = std::find(c.qualifiers.begin(), c.qualifiers.end(), q);
+    if (at == c.qualifiers.end()) continue;
+    return {&c, &p, p.target + (p.byQualifier ? static_cast<int>(at - c.qualifiers.begin()) : 0)};
+  }
+  return {};
+}
+
+// Each value of a placement in order, told how to take it: `value` gets a
+// value (or an empty one for a Group that is not an adjustment group, with
+// `isSet` false), `skip` a place without one.
+template <typename Value, typename Skip>
+void eachValue(const Placement& p, const SegmentView& s, Value value, Skip skip) {
+  for (std::size_t i = 0; i < p.count; ++i) {
+    const Item& item = p.items[i];
+    switch (item.take) {
+      case Take::Skip: skip(); break;
+      case Take::Group: {
+        const std::string_view g = s.element(1);
+        value(isAdjustmentGroup(g) ? g : std::string_view(), isAdjustmentGroup(g), Take::Group);
+        break;
+      }
+      case Take::Components:
+        for (int c = item.from; c <= item.to; ++c) value(s.component(1, c), true, Take::Components);
+        break;
+      default:
+        for (int e = item.from; e <= item.to; ++e)
+          value(s.element(e), item.take != Take::SetElements || !s.element(e).empty(), item.take);
+    }
+  }
+}
 
 SegmentSeparators separatorsOf(const SegmentTable& table) {
   return {table.delimiters().element, table.delimiters().subElement, '\0'};
@@ -50,24 +222,6 @@ SegmentSeparators separatorsOf(const SegmentTable& table) {
 FieldCatalogue catalogueOf(const ExportRun& run) {
   return fullCatalogue({run.request.setType, run.request.claimType, false, run.request.folder});
 }
-
-// The flat CSV record under construction: values each followed by the
-// separator, a counter of the value columns written.
-struct FlatCsvRecord {
-  const std::string& separator;
-  std::string text;
-  int columns = 0;
-  bool open = false;
-
-  void padTo(int target) {
-    for (int c = columns; c < target; ++c) text += separator;
-  }
-  void add(std::string_view value) {
-    text += csvQuoted(csvCleaned(std::string(value)), separator);
-    text += separator;
-    ++columns;
-  }
-};
 
 // The walk every flat layout makes: each segment of the table from the
 // first CLP on, told whether it starts a record (a CLP) or belongs to the
@@ -88,54 +242,37 @@ void walkFlatRecords(const SegmentTable& table, Place place) {
   }
 }
 
+// ---- CSV --------------------------------------------------------------------------
 
-// Places the values of one segment of an open record.
-void placeFlatCsv(FlatCsvRecord& record, const SegmentView& s) {
-  const std::string_view id = s.id();
-  if (id == "CAS") {
-    record.add(isAdjustmentGroup(s.element(1)) ? s.element(1) : std::string_view());
-    for (int e = 6; e <= 9; ++e) record.add(s.element(e));
-  } else if (id == "NM1") {
-    const std::string_view q = s.element(1);
-    if (q == "QC" || q == "IL") {
-      record.padTo(q == "QC" ? 15 : 21);
-      for (int e : {4, 3, 5, 7, 9, 8}) record.add(s.element(e));
-    } else if (q == "82") {
-      record.padTo(27);
-      record.add(s.element(9));
-      record.add(s.element(8));
-    } else if (q == "TT") {
-      record.padTo(29);
-      for (int e : {3, 9, 8}) record.add(s.element(e));
-    }
-  } else if (id == "MIA") {
-    record.padTo(33);
-    record.add(s.element(1));
-    record.add(s.element(4));
-  } else if (id == "MOA") {
-    record.padTo(35);
-    for (int e : {1, 2, 3}) record.add(s.element(e));
-  } else if (id == "REF") {
-    const std::string_view q = s.element(1);
-    if (const int i = indexIn(kClaimRefSingles, q); i >= 0) {
-      record.padTo(kClaimRefSingleTargets[static_cast<std::size_t>(i)]);
-      record.add(s.element(2));
-    } else if (indexIn(kClaimRefPairs, q) >= 0) {
-      record.padTo(54);
-      record.add(s.element(2));
-      record.add(s.element(1));
-    }
-  } else if (id == "AMT" || id == "QTY") {
-    record.padTo(id == "AMT" ? 56 : 58);
-    record.add(s.element(1));
-    record.add(s.element(2));
+// The flat CSV record under construction: values each followed by the
+// separator, a counter of the value columns written (the empty columns
+// added for a target are not counted).
+struct FlatCsvRecord {
+  const std::string& separator;
+  std::string text;
+  int columns = 0;
+  bool open = false;
+
+  void padTo(int target) {
+    for (int c = columns; c < target; ++c) text += separator;
   }
-}
+  void add(std::string_view value) {
+    text += csvQuoted(csvCleaned(std::string(value)), separator);
+    text += separator;
+    ++columns;
+  }
+  void place(const SegmentView& s) {
+    const Placed at = placedFor(Layout::Csv, s, false);
+    if (!at.placement) return;
+    if (at.placement->move == Move::PadTo) padTo(at.target);
+    eachValue(
+        *at.placement, s, [&](std::string_view v, bool, Take) { add(v); }, [&] { add({}); });
+  }
+};
 
 class FlatCsvWriter : public ExportWriter {
  public:
   bool write(ExportRun& run) override {
-    const SegmentTable& table = *run.request.table;
     ExportFile out;
     if (!out.open(run.output, ExportFile::Mode::Create)) return false;
     if (run.header()) {
@@ -148,18 +285,19 @@ class FlatCsvWriter : public ExportWriter {
       out.write(line + kCrLf);
     }
     FlatCsvRecord record{run.separator, {}, 0, false};
-    walkFlatRecords(table, [&](const SegmentView& s, bool startsRecord) {
-      if (!startsRecord) return placeFlatCsv(record, s);
-      if (record.open) {
-        record.padTo(60);
-        out.write(record.text + kCrLf);
-        ++run.recordsWritten;
+    walkFlatRecords(*run.request.table, [&](const SegmentView& s, bool startsRecord) {
+      if (startsRecord) {
+        // A record is padded to its last column only when another follows.
+        if (record.open) {
+          record.padTo(60);
+          out.write(record.text + kCrLf);
+          ++run.recordsWritten;
+        }
+        record.text.clear();
+        record.open = true;
+        record.columns = 0;
       }
-      record.text.clear();
-      record.open = true;
-      record.columns = 0;
-      for (int e = 1; e <= 10; ++e) record.add(s.element(e));
-      record.columns = 10;
+      record.place(s);
     });
     if (record.open) {
       out.write(record.text + kCrLf);
@@ -169,43 +307,85 @@ class FlatCsvWriter : public ExportWriter {
   }
 };
 
+// ---- XML --------------------------------------------------------------------------
+
 // The flat XML record: elements named by the catalogue row at a position.
 class FlatXmlRecord {
  public:
   explicit FlatXmlRecord(const FieldCatalogue& catalogue) : catalogue_(catalogue) {}
 
   std::string text;
-  int position = 0;
   bool open = false;
-  bool inService = false;
 
-  // A target is the position the values follow: the counter moves up to
-  // it and each value takes the next position.
-  void advanceTo(int target) {
-    if (position < target) position = target;
+  void start() {
+    text = std::string("<CLAIM>") + kCrLf;
+    open = true;
+    inService_ = false;
+    previous_ = FlatFillAfter::Other;
   }
-  // The next position's element; written only when the catalogue names
-  // that position.
-  void add(std::string_view value, bool lineEnd = true) {
-    ++position;
-    write(position, value, lineEnd);
+  // A segment of the open record (its CLP included); the service part
+  // begins at the first SVC.
+  void place(const SegmentView& s) {
+    const Placed at = placedFor(Layout::Xml, s, inService_);
+    const FlatFillAfter previous = previous_;
+    previous_ = at.column ? at.column->xmlAfter : FlatFillAfter::Other;
+    if (!at.placement) return;
+    if (s.id() == "SVC") inService_ = true;
+    if (at.placement->fill) text += flatXmlFill(catalogue_, previous);
+    if (at.placement->move == Move::At) position_ = at.target;
+    else if (at.placement->move == Move::AdvanceTo) position_ = std::max(position_, at.target);
+    eachValue(
+        *at.placement, s,
+        [&](std::string_view v, bool isSet, Take take) {
+          ++position_;
+          if (take == Take::SetElements && !isSet) return;  // an empty element only takes its place
+          // A CAS without an adjustment group writes its empty element
+          // without a line end.
+          write(v, take != Take::Group || isSet);
+        },
+        [&] { ++position_; });
   }
-  void skip() { ++position; }
-  void write(int at, std::string_view value, bool lineEnd = true) {
-    const std::string& name = nameAt(at);
+
+ private:
+  void write(std::string_view value, bool lineEnd) {
+    if (position_ < 1 || static_cast<std::size_t>(position_) > catalogue_.size()) return;
+    const std::string& name = catalogue_[static_cast<std::size_t>(position_) - 1].name;
     if (name.empty()) return;
     text += "<" + name + ">" + xmlCleaned(std::string(value)) + "</" + name + ">";
     if (lineEnd) text += kCrLf;
   }
-  void fill(FlatFillAfter previous) { text += flatXmlFill(catalogue_, previous); }
 
- private:
-  const std::string& nameAt(int at) const {
-    static const std::string none;
-    if (at < 1 || static_cast<std::size_t>(at) > catalogue_.size()) return none;
-    return catalogue_[static_cast<std::size_t>(at) - 1].name;
-  }
   const FieldCatalogue& catalogue_;
+  int position_ = 0;
+  bool inService_ = false;
+  FlatFillAfter previous_ = FlatFillAfter::Other;
+};
+
+class FlatXmlWriter : public ExportWriter {
+ public:
+  bool write(ExportRun& run) override {
+    const FieldCatalogue catalogue = catalogueOf(run);
+    ExportFile out;
+    if (!out.open(run.output, ExportFile::Mode::Create)) return false;
+    out.write(xmlDeclaration("ISO-8859-1"));
+    FlatXmlRecord record(catalogue);
+    walkFlatRecords(*run.request.table, [&](const SegmentView& s, bool startsRecord) {
+      if (startsRecord) {
+        if (record.open) {
+          out.write(record.text + "</CLAIM>" + kCrLf);
+          ++run.recordsWritten;
+        }
+        record.start();
+      }
+      record.place(s);
+    });
+    if (record.open) {
+      out.write(record.text + "</CLAIM>" + kCrLf);
+      ++run.recordsWritten;
+    }
+    out.write("</EXPORTDATA>");
+    return out.close();
+  }
 };
 
 }  // namespace
@@ -225,170 +405,16 @@ std::string flatXmlFill(const FieldCatalogue& catalogue, FlatFillAfter previous)
 
 namespace {
 
-// The flat XML layout: a record per CLP, its claim part placed until the
-// first SVC, its service part after; the fill step runs before the
-// segments that take it, after the kind of segment placed before them.
-class FlatXmlWriter : public ExportWriter {
- public:
-  bool write(ExportRun& run) override {
-    const FieldCatalogue catalogue = catalogueOf(run);
-    ExportFile out;
-    if (!out.open(run.output, ExportFile::Mode::Create)) return false;
-    out.write(xmlDeclaration("ISO-8859-1"));
-    FlatXmlRecord record(catalogue);
-    record_ = &record;
-    walkFlatRecords(*run.request.table, [&](const SegmentView& s, bool startsRecord) {
-      FlatFillAfter kind = FlatFillAfter::Other;
-      if (startsRecord) {
-        if (record.open) {
-          out.write(record.text + "</CLAIM>" + kCrLf);
-          ++run.recordsWritten;
-        }
-        startRecord(s);
-      } else if (s.id() == "SVC") {
-        record.inService = true;
-        record.advanceTo(74);
-        for (int c = 1; c <= 6; ++c) record.add(s.component(1, c));
-        for (int e = 2; e <= 5; ++e) record.add(s.element(e));
-      } else {
-        kind = record.inService ? placeServicePart(s) : placeClaimPart(s);
-      }
-      previous_ = kind;
-    });
-    if (record.open) {
-      out.write(record.text + "</CLAIM>" + kCrLf);
-      ++run.recordsWritten;
-    }
-    out.write("</EXPORTDATA>");
-    return out.close();
-  }
+// ---- DBF --------------------------------------------------------------------------
 
- private:
-  void startRecord(const SegmentView& s) {
-    FlatXmlRecord& record = *record_;
-    record.text = std::string("<CLAIM>") + kCrLf;
-    record.open = true;
-    record.inService = false;
-    record.position = 0;
-    record.add(s.element(1));
-    record.add(s.element(2));
-    record.skip();
-    for (int e = 3; e <= 10; ++e) record.add(s.element(e));
-  }
-
-  void fill() { record_->fill(previous_); }
-
-  // A segment of the claim part; the kind the next fill step follows.
-  FlatFillAfter placeClaimPart(const SegmentView& s) {
-    FlatXmlRecord& record = *record_;
-    const std::string_view id = s.id();
-    const std::string_view q = s.element(1);
-    if (id == "CAS") {
-      if (isAdjustmentGroup(q)) record.add(q);
-      else record.add("", false);
-      for (int e = 2; e <= 18; ++e) {
-        if (s.element(e).empty()) record.skip();
-        else record.add(s.element(e));
-      }
-    } else if (id == "NM1" && (q == "QC" || q == "IL" || q == "TT")) {
-      fill();
-      record.advanceTo(q == "QC" ? 27 : q == "IL" ? 35 : 43);
-      if (q == "TT") {
-        for (int e : {3, 9, 8}) record.add(s.element(e));
-        return FlatFillAfter::PayeeTt;
-      }
-      for (int e : {4, 3, 5, 7, 9, 8}) record.add(s.element(e));
-    } else if (id == "MIA") {
-      fill();
-      record.advanceTo(47);
-      record.add(s.element(1));
-      record.add(s.element(4));
-    } else if (id == "MOA") {
-      fill();
-      record.advanceTo(48);
-      for (int e : {1, 2, 3}) record.add(s.element(e));
-      return FlatFillAfter::Moa;
-    } else if (id == "REF" && indexIn(kClaimRefPairs, q) >= 0) {
-      fill();
-      record.position = 63 - 1;  // the REF's value stands at 63 itself
-      record.add(s.element(2));
-      record.add(s.element(1));
-    } else if (id == "AMT" || id == "QTY") {
-      record.advanceTo(id == "AMT" ? 70 : 72);
-      record.add(s.element(1));
-      record.add(s.element(2));
-    }
-    // The other claim REF qualifiers are held aside, not written.
-    return FlatFillAfter::Other;
-  }
-
-  // A segment of a service line.
-  FlatFillAfter placeServicePart(const SegmentView& s) {
-    FlatXmlRecord& record = *record_;
-    const std::string_view id = s.id();
-    const std::string_view q = s.element(1);
-    if (id == "DTM") {
-      if (const int i = indexIn(kServiceDates, q); i >= 0) {
-        record.advanceTo(84 + i);
-        record.add(s.element(2));
-      }
-    } else if (id == "CAS") {
-      record.advanceTo(87);
-      for (int e = 1; e <= 19; ++e) record.add(s.element(e));
-    } else if (id == "REF" && indexIn(kServiceRefs, q) >= 0) {
-      fill();
-      record.advanceTo(106);
-    } else if (id == "REF" && indexIn(kClaimRefPairs, q) >= 0) {
-      fill();
-      record.position = 109 - 1;
-      record.add(s.element(2));
-      record.add(s.element(1));
-    } else if (id == "AMT") {
-      if (const int i = indexIn(kServiceAmounts, q); i >= 0) {
-        record.advanceTo(110 + i);
-        record.add(s.element(2));
-      }
-    } else if (id == "QTY") {
-      if (const int i = indexIn(kServiceQuantities, q); i >= 0) {
-        record.advanceTo(121 + i);
-        record.add(s.element(2));
-      }
-    }
-    return FlatFillAfter::Other;
-  }
-
-  FlatXmlRecord* record_ = nullptr;
-  FlatFillAfter previous_ = FlatFillAfter::Other;
-};
-
-}  // namespace
-
-namespace {
-
-constexpr std::array<std::string_view, 4> kClaimDates = {"036", "050", "232", "233"};
-
-// The flat DBF layout: fixed columns, a row per CLP.
+// The flat DBF layout: fixed columns, a row per CLP; a later segment of a
+// kind overwrites the columns an earlier one filled.
 class FlatDbfWriter : public ExportWriter {
  public:
   bool write(ExportRun& run) override {
     if (!dbfNameWithoutLeadingDigit(run)) return false;
     const std::filesystem::path output = run.output;
-    const FieldCatalogue catalogue = catalogueOf(run);
-    std::vector<FieldInfo> fields;
-    const auto limit = static_cast<std::size_t>(std::clamp<long>(run.settings.dbfFieldCount, 0, kDbfMaxFields));
-    for (std::size_t i = 0; i < catalogue.size() && fields.size() < limit; ++i)
-      fields.push_back({dbfExportFieldName(fields.size() + 1), 'C', dbfColumnWidth(catalogue[i].width), 0});
-    // The 835 table is made afresh; a 277 or 271 table already there is
-    // kept and added to, as by the plain layout (their files hold no CLP,
-    // so no row is added).
-    const bool keep = run.type() != ExportSetType::Remittances835 && isRegularFile(output);
-    DbfStatus status;
-    out_ = keep ? DbfTable::open(output, status) : DbfTable::create(output, fields, status);
-    if (!out_ || !status.ok()) {
-      ui().alert(output.string() + " cannot be written: " + status.message);
-      return false;
-    }
-    columns_ = out_->fieldCount();
+    if (!open(run, output)) return false;
     walkFlatRecords(*run.request.table, [&](const SegmentView& s, bool startsRecord) {
       if (failed_) return;
       if (startsRecord && !out_->appendBlank()) {
@@ -409,6 +435,26 @@ class FlatDbfWriter : public ExportWriter {
   }
 
  private:
+  // The 835 table is made afresh; a 277 or 271 table already there is kept
+  // and added to, as by the plain layout (their files hold no CLP, so no
+  // row is added).
+  bool open(const ExportRun& run, const std::filesystem::path& output) {
+    const FieldCatalogue catalogue = catalogueOf(run);
+    std::vector<FieldInfo> fields;
+    const auto limit = static_cast<std::size_t>(std::clamp<long>(run.settings.dbfFieldCount, 0, kDbfMaxFields));
+    for (std::size_t i = 0; i < catalogue.size() && fields.size() < limit; ++i)
+      fields.push_back({dbfExportFieldName(fields.size() + 1), 'C', dbfColumnWidth(catalogue[i].width), 0});
+    const bool keep = run.type() != ExportSetType::Remittances835 && isRegularFile(output);
+    DbfStatus status;
+    out_ = keep ? DbfTable::open(output, status) : DbfTable::create(output, fields, status);
+    if (!out_ || !status.ok()) {
+      ui().alert(output.string() + " cannot be written: " + status.message);
+      return false;
+    }
+    columns_ = out_->fieldCount();
+    return true;
+  }
+
   // Stores a value into a column of the row appended last; columns past
   // the table's are not written.
   void put(int column, std::string_view value) {
@@ -417,53 +463,16 @@ class FlatDbfWriter : public ExportWriter {
   }
 
   void place(const SegmentView& s) {
-    const std::string_view id = s.id();
-    const std::string_view q = s.element(1);
-    if (id == "CLP") {
-      put(1, s.element(1));
-      put(2, s.element(2));
-      for (int e = 4; e <= 10; ++e) put(e, s.element(e));
-    } else if (id == "CAS") {
-      if (isAdjustmentGroup(q)) put(11, q);
-      for (int e = 2; e <= 19; ++e)
-        if (!s.element(e).empty()) put(10 + e, s.element(e));
-    } else if (id == "NM1") {
-      placeName(s, q);
-    } else if (id == "MIA") {
-      put(47, s.element(1));
-      put(48, s.element(4));
-    } else if (id == "MOA") {
-      for (int e = 1; e <= 3; ++e) put(48 + e, s.element(e));
-    } else if (id == "REF") {
-      if (const int i = indexIn(kClaimRefSingles, q); i >= 0) {
-        put(52 + i, s.element(2));
-      } else if (indexIn(kClaimRefPairs, q) >= 0) {
-        put(65, s.element(2));
-        put(66, q);
-      }
-    } else if (id == "DTM") {
-      if (const int i = indexIn(kClaimDates, q); i >= 0) put(67 + i, s.element(2));
-    } else if (id == "AMT" || id == "QTY") {
-      const int column = id == "AMT" ? 71 : 73;
-      put(column, s.element(2));
-      put(column + 1, q);
-    } else if (id == "SVC") {
-      for (int c = 1; c <= 6; ++c) put(74 + c, s.component(1, c));
-    }
-  }
-
-  void placeName(const SegmentView& s, std::string_view q) {
-    if (const int first = q == "QC" ? 30 : q == "IL" ? 36 : 0) {
-      int c = first;
-      for (int e : {4, 3, 5, 7, 9, 8}) put(c++, s.element(e));
-    } else if (q == "82") {
-      put(42, s.element(9));
-      put(43, s.element(8));
-    } else if (q == "TT") {
-      put(44, s.element(3));
-      put(45, s.element(9));
-      put(46, s.element(8));
-    }
+    const Placed at = placedFor(Layout::Dbf, s, false);
+    if (!at.placement) return;
+    int column = at.target;
+    eachValue(
+        *at.placement, s,
+        [&](std::string_view v, bool isSet, Take) {
+          if (isSet) put(column, v);
+          ++column;
+        },
+        [&] { ++column; });
   }
 
   std::unique_ptr<DbfTable> out_;

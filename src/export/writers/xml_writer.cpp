@@ -49,10 +49,30 @@ std::string fieldElement(ExportSetType type, const std::string& name, FieldValue
       }
       return xmlElement(name, content) + kCrLf;
     }
-    case ExportSetType::Remittances835: return xmlElement(name, xmlCleaned(std::move(v.text)) + kCrLf) + kCrLf;
-    case ExportSetType::Other: break;
+    case ExportSetType::Remittances835:
+    case ExportSetType::Other: break;  // appendFieldElement writes an 835's in place
   }
   return {};
+}
+
+// The element of one field onto the text; an 835's (every element holds its
+// value and a line end) without a text of its own, as a full map writes
+// thousands of elements a claim.
+void appendFieldElement(std::string& text, ExportSetType type, const std::string& name, FieldValue v,
+                        bool dropEmpty) {
+  if (type != ExportSetType::Remittances835) {
+    text += fieldElement(type, name, std::move(v), dropEmpty);
+    return;
+  }
+  text += '<';
+  text += name;
+  text += '>';
+  if (!v.text.empty()) text += xmlCleaned(std::move(v.text));
+  text += kCrLf;
+  text += "</";
+  text += name;
+  text += '>';
+  text += kCrLf;
 }
 
 // The <CLAIM> elements of units [first, last], one per record.
@@ -72,7 +92,7 @@ std::size_t renderClaims(const ExportRun& run, ExportValues& values, std::size_t
           if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
           break;                                            // 277, 271, 835: it ends the list
         }
-        text += fieldElement(type, fields[i], values.value(unit, r, i), dropEmpty);
+        appendFieldElement(text, type, fields[i], values.value(unit, r, i), dropEmpty);
       }
       text += "</CLAIM>";
       text += kCrLf;

@@ -10,6 +10,7 @@
 #include "export/plan/export_values.h"
 #include "export/writers/dbf_naming.h"
 #include "export/writers/export_writer.h"
+#include "export/writers/parallel_units.h"
 #include "export/writers/value_text.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
@@ -69,10 +70,18 @@ class DbfWriter : public ExportWriter {
     columns_ = columnsOf(run, type_);
     if (!open(output)) return false;
     const std::size_t units = values.unitCount();
-    for (std::size_t unit = 1; unit <= units && !failed_; ++unit) {
-      const std::size_t records = values.recordCount(unit);
-      for (std::size_t record = 1; record <= records && !failed_; ++record) writeRow(run, values, unit, record);
-      moveMeter(unit, units);
+    if (type_ == ExportSetType::Claims837) {
+      writeClaimsInParallel(run, values, units);
+    } else {
+      std::vector<std::string> cells(static_cast<std::size_t>(columnCount_));
+      for (std::size_t unit = 1; unit <= units && !failed_; ++unit) {
+        const std::size_t records = values.recordCount(unit);
+        for (std::size_t record = 1; record <= records && !failed_; ++record) {
+          for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = cellText(values, unit, record, c);
+          writeRow(run, cells.data());
+        }
+        moveMeter(unit, units);
+      }
     }
     const std::string error = table_->lastError();
     const bool ok = !failed_ && !table_->writeFailed() && table_->flush();
@@ -104,22 +113,54 @@ class DbfWriter : public ExportWriter {
     return true;
   }
 
-  void writeRow(ExportRun& run, ExportValues& values, std::size_t unit, std::size_t record) {
+  // The text a column of a record holds ("" for none).
+  std::string cellText(ExportValues& values, std::size_t unit, std::size_t record, std::size_t c) const {
+    const DbfColumn& column = columns_[c];
+    if (column.field.empty()) return {};
+    const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
+                                       : values.value(unit, record, c, ValueUse::WithoutRunValue);
+    if (byCatalogue() && trimBlanks(v.text).empty()) return {};
+    return csvCleaned(v.text);
+  }
+
+  // The 837's cells read in blocks of claims on several threads, the rows
+  // added in file order.
+  void writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
+    struct Rows {
+      std::vector<std::string> cells;  // columnCount_ a record
+      std::size_t records = 0;
+    };
+    const std::size_t width = static_cast<std::size_t>(columnCount_);
+    std::vector<Rows> blocks(renderSlots());
+    renderBlocksInOrder(
+        values, units,
+        [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
+          Rows& rows = blocks[slot];
+          rows.records = 0;
+          for (std::size_t unit = from; unit <= to; ++unit)
+            for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++rows.records) {
+              if (rows.cells.size() < (rows.records + 1) * width) rows.cells.resize((rows.records + 1) * width);
+              for (std::size_t c = 0; c < width; ++c)
+                rows.cells[rows.records * width + c] = cellText(worker, unit, record, c);
+            }
+        },
+        [&](std::size_t slot) {
+          const Rows& rows = blocks[slot];
+          for (std::size_t r = 0; r < rows.records && !failed_; ++r) writeRow(run, rows.cells.data() + r * width);
+        });
+  }
+
+  // One record: the cells of its columnCount_ columns.
+  void writeRow(ExportRun& run, const std::string* cells) {
     if (!table_->appendBlank()) {
       failed_ = true;
       return;
     }
     for (int c = 0; c < columnCount_; ++c) {
-      const DbfColumn& column = columns_[static_cast<std::size_t>(c)];
-      if (column.field.empty()) continue;
-      const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
-                                         : values.value(unit, record, static_cast<std::size_t>(c),
-                                                        ValueUse::WithoutRunValue);
-      if (byCatalogue() && trimBlanks(v.text).empty()) continue;
-      const std::string text = csvCleaned(v.text);
+      const std::string& text = cells[c];
       if (text.empty()) continue;
       if (text.size() > static_cast<std::size_t>(table_->field(c + 1).width))
-        run.cuts.note(column.field, run.recordsWritten + 1);
+        run.cuts.note(columns_[static_cast<std::size_t>(c)].field, run.recordsWritten + 1);
       if (!table_->put(c + 1, text)) {
         failed_ = true;
         return;

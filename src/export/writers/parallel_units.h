@@ -1,8 +1,9 @@
 // PERF: an 837 claim's values are independent of every other claim's, and
 // its getters only read the shared table, so blocks of claims are rendered
-// by several threads, each with its own values (and caches), and written
-// in file order by the calling thread. The CSV and XML writers of an 837
-// render this way; the meter moves between rounds.
+// by several threads, each with its own values (and caches), and handed
+// back in file order to the calling thread, which writes one block while
+// the next ones are still being rendered. The CSV, XML, DBF and ODBC
+// writers of an 837 render this way; the meter moves as blocks are written.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,18 @@
 #include "export/plan/export_values.h"
 
 namespace qv::exporting {
+
+// Blocks rendered at once: a block's buffers are the caller's, one per
+// slot, reused by every block the slot takes.
+std::size_t renderSlots();
+
+// Renders units [from, to] into the buffers of `slot` with the worker's
+// values (on a thread of its own); then the calling thread writes the
+// slot's buffers, block after block in file order.
+using RenderBlock = std::function<void(std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to)>;
+using WriteBlock = std::function<void(std::size_t slot)>;
+void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
+                         const WriteBlock& write);
 
 // Renders the text of units [from, to] onto text with the worker's values;
 // returns the number of records rendered.

@@ -30,15 +30,10 @@ bool reopenEnvelope(const std::filesystem::path& path) {
   return !ec;
 }
 
-// The element of one field with its value, as the set type writes it; ""
-// for an 837 field left out (XML=DROPEMPTYFIELDS and a blank value).
-std::string fieldElement(ExportSetType type, const std::string& name, FieldValue v, bool dropEmpty) {
+// The element of one field of a 277, 271 or 835 with its value, as the set
+// type writes it (an 837's is appendClaimElement's).
+std::string fieldElement(ExportSetType type, const std::string& name, FieldValue v) {
   switch (type) {
-    case ExportSetType::Claims837: {
-      std::string text = csvCleaned(xmlCleaned(std::move(v.text)));
-      if (dropEmpty && trimBlanks(text).empty()) return {};
-      return xmlElement(name, text) + kCrLf;
-    }
     case ExportSetType::Statuses277:
     case ExportSetType::Eligibility271: {
       std::string content;
@@ -50,9 +45,35 @@ std::string fieldElement(ExportSetType type, const std::string& name, FieldValue
       return xmlElement(name, content) + kCrLf;
     }
     case ExportSetType::Remittances835: return xmlElement(name, xmlCleaned(std::move(v.text)) + kCrLf) + kCrLf;
+    case ExportSetType::Claims837:
     case ExportSetType::Other: break;
   }
   return {};
+}
+
+// PERF: the element of an 837 field written straight onto the text, its
+// value cleaned in place (as fieldElement cleans it); nothing is written
+// for a value XML=DROPEMPTYFIELDS leaves out.
+void appendClaimElement(std::string& text, const std::string& name, std::string_view value, bool dropEmpty) {
+  const std::size_t start = text.size();
+  text += '<';
+  text += name;
+  text += '>';
+  bool blank = true;
+  for (const char c : value) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool cleared = c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || c == ',' || u < 0x20 || u == 0x7f;
+    text += cleared ? ' ' : c;
+    blank = blank && (cleared || c == ' ');
+  }
+  if (dropEmpty && blank) {
+    text.resize(start);
+    return;
+  }
+  text += "</";
+  text += name;
+  text += '>';
+  text += kCrLf;
 }
 
 // The <CLAIM> elements of units [first, last], one per record.
@@ -72,7 +93,8 @@ std::size_t renderClaims(const ExportRun& run, ExportValues& values, std::size_t
           if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
           break;                                            // 277, 271, 835: it ends the list
         }
-        text += fieldElement(type, fields[i], values.value(unit, r, i), dropEmpty);
+        if (type == ExportSetType::Claims837) appendClaimElement(text, fields[i], values.value(unit, r, i).text, dropEmpty);
+        else text += fieldElement(type, fields[i], values.value(unit, r, i));
       }
       text += "</CLAIM>";
       text += kCrLf;

@@ -126,27 +126,13 @@ class DbfWriter : public ExportWriter {
   // The 837's cells read in blocks of claims on several threads, the rows
   // added in file order.
   void writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
-    struct Rows {
-      std::vector<std::string> cells;  // columnCount_ a record
-      std::size_t records = 0;
-    };
-    const std::size_t width = static_cast<std::size_t>(columnCount_);
-    std::vector<Rows> blocks(renderSlots());
-    renderBlocksInOrder(
-        values, units,
-        [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
-          Rows& rows = blocks[slot];
-          rows.records = 0;
-          for (std::size_t unit = from; unit <= to; ++unit)
-            for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++rows.records) {
-              if (rows.cells.size() < (rows.records + 1) * width) rows.cells.resize((rows.records + 1) * width);
-              for (std::size_t c = 0; c < width; ++c)
-                rows.cells[rows.records * width + c] = cellText(worker, unit, record, c);
-            }
+    renderRecordsInParallel(
+        values, units, static_cast<std::size_t>(columnCount_),
+        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c) {
+          return cellText(worker, unit, record, c);
         },
-        [&](std::size_t slot) {
-          const Rows& rows = blocks[slot];
-          for (std::size_t r = 0; r < rows.records && !failed_; ++r) writeRow(run, rows.cells.data() + r * width);
+        [&](const std::string* cells) {
+          if (!failed_) writeRow(run, cells);
         });
   }
 

@@ -267,35 +267,19 @@ class OdbcWriter : public ExportWriter {
   // that order). False when a row was refused: rowValues holds it.
   bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlStatement& insert, std::size_t& row,
                               std::vector<std::string>& rowValues) {
-    struct Rows {
-      std::vector<std::string> cells;  // a record's values, column after column
-      std::size_t records = 0;
-    };
-    const std::size_t width = columns_.size();
-    std::vector<Rows> blocks(renderSlots());
     bool refused = false;
-    renderBlocksInOrder(
-        values, values.unitCount(),
-        [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
-          Rows& rows = blocks[slot];
-          rows.records = 0;
-          for (std::size_t unit = from; unit <= to; ++unit)
-            for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++rows.records) {
-              if (rows.cells.size() < (rows.records + 1) * width) rows.cells.resize((rows.records + 1) * width);
-              for (std::size_t c = 0; c < width; ++c)
-                rows.cells[rows.records * width + c] =
-                    csvCleaned(worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text);
-            }
+    renderRecordsInParallel(
+        values, values.unitCount(), columns_.size(),
+        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c) {
+          return csvCleaned(worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text);
         },
-        [&](std::size_t slot) {
-          Rows& rows = blocks[slot];
-          for (std::size_t r = 0; r < rows.records && !refused; ++r) {
-            rowValues[0] = odbcRecordKey(++row);
-            for (std::size_t c = 0; c < width; ++c)
-              rowValues[c + 1] = fitClaimValue(run, std::move(rows.cells[r * width + c]), columns_[c]);
-            refused = !insert.run(rowValues);
-            if (!refused) ++run.recordsWritten;
-          }
+        [&](std::string* cells) {
+          if (refused) return;
+          rowValues[0] = odbcRecordKey(++row);
+          for (std::size_t c = 0; c < columns_.size(); ++c)
+            rowValues[c + 1] = fitClaimValue(run, std::move(cells[c]), columns_[c]);
+          refused = !insert.run(rowValues);
+          if (!refused) ++run.recordsWritten;
         });
     return !refused;
   }

@@ -60,6 +60,30 @@ void renderBlocksInOrder(const ExportValues& values, std::size_t units, const Re
   }
 }
 
+void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
+                             const std::function<void(std::string* cells)>& write) {
+  struct Records {
+    std::vector<std::string> cells;  // width a record
+    std::size_t count = 0;
+  };
+  std::vector<Records> blocks(renderSlots());
+  renderBlocksInOrder(
+      values, units,
+      [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
+        Records& records = blocks[slot];
+        records.count = 0;
+        for (std::size_t unit = from; unit <= to; ++unit)
+          for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++records.count) {
+            if (records.cells.size() < (records.count + 1) * width) records.cells.resize((records.count + 1) * width);
+            for (std::size_t c = 0; c < width; ++c) records.cells[records.count * width + c] = cell(worker, unit, record, c);
+          }
+      },
+      [&](std::size_t slot) {
+        Records& records = blocks[slot];
+        for (std::size_t r = 0; r < records.count; ++r) write(records.cells.data() + r * width);
+      });
+}
+
 void renderUnitsInParallel(ExportRun& run, const ExportValues& values, std::size_t units, const RenderUnits& render,
                            const std::function<void(const std::string&)>& write) {
   std::vector<std::string> texts(renderSlots());

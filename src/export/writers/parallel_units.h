@@ -27,6 +27,16 @@ using WriteBlock = std::function<void(std::size_t slot)>;
 void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
                          const WriteBlock& write);
 
+// The value of a record's column, read with a worker's values.
+using RecordCell =
+    std::function<std::string(ExportValues& worker, std::size_t unit, std::size_t record, std::size_t column)>;
+
+// The records of units 1 to units, `width` cells each, read in blocks on
+// several threads; write gets each record's cells (which it may move from)
+// in file order.
+void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
+                             const std::function<void(std::string* cells)>& write);
+
 // Renders the text of units [from, to] onto text with the worker's values;
 // returns the number of records rendered.
 using RenderUnits =

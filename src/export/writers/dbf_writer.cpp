@@ -73,12 +73,20 @@ class DbfWriter : public ExportWriter {
     if (type_ == ExportSetType::Claims837) {
       writeClaimsInParallel(run, values, units);
     } else {
-      std::vector<std::string> cells(static_cast<std::size_t>(columnCount_));
+      std::string text;
+      std::vector<std::string_view> cells(static_cast<std::size_t>(columnCount_));
       for (std::size_t unit = 1; unit <= units && !failed_; ++unit) {
         const std::size_t records = values.recordCount(unit);
         for (std::size_t record = 1; record <= records && !failed_; ++record) {
-          for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = cellText(values, unit, record, c);
-          writeRow(run, cells.data());
+          std::vector<std::size_t> ends;
+          text.clear();
+          for (std::size_t c = 0; c < cells.size(); ++c) {
+            appendCell(values, unit, record, c, text);
+            ends.push_back(text.size());
+          }
+          for (std::size_t c = 0, begin = 0; c < cells.size(); begin = ends[c++])
+            cells[c] = std::string_view(text).substr(begin, ends[c] - begin);
+          writeRow(run, cells);
         }
         moveMeter(unit, units);
       }
@@ -113,14 +121,16 @@ class DbfWriter : public ExportWriter {
     return true;
   }
 
-  // The text a column of a record holds ("" for none).
-  std::string cellText(ExportValues& values, std::size_t unit, std::size_t record, std::size_t c) const {
+  // Appends the text a column of a record holds (nothing for none).
+  void appendCell(ExportValues& values, std::size_t unit, std::size_t record, std::size_t c, std::string& text) const {
     const DbfColumn& column = columns_[c];
-    if (column.field.empty()) return {};
+    if (column.field.empty()) return;
     const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
                                        : values.value(unit, record, c, ValueUse::WithoutRunValue);
-    if (byCatalogue() && trimBlanks(v.text).empty()) return {};
-    return csvCleaned(v.text);
+    if (byCatalogue() && trimBlanks(v.text).empty()) return;
+    const std::size_t at = text.size();
+    text += v.text;
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
   }
 
   // The 837's cells read in blocks of claims on several threads, the rows
@@ -128,22 +138,22 @@ class DbfWriter : public ExportWriter {
   void writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
     renderRecordsInParallel(
         values, units, static_cast<std::size_t>(columnCount_),
-        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c) {
-          return cellText(worker, unit, record, c);
+        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
+          appendCell(worker, unit, record, c, text);
         },
-        [&](const std::string* cells) {
+        [&](const std::vector<std::string_view>& cells) {
           if (!failed_) writeRow(run, cells);
         });
   }
 
   // One record: the cells of its columnCount_ columns.
-  void writeRow(ExportRun& run, const std::string* cells) {
+  void writeRow(ExportRun& run, const std::vector<std::string_view>& cells) {
     if (!table_->appendBlank()) {
       failed_ = true;
       return;
     }
     for (int c = 0; c < columnCount_; ++c) {
-      const std::string& text = cells[c];
+      const std::string_view text = cells[static_cast<std::size_t>(c)];
       if (text.empty()) continue;
       if (text.size() > static_cast<std::size_t>(table_->field(c + 1).width))
         run.cuts.note(columns_[static_cast<std::size_t>(c)].field, run.recordsWritten + 1);

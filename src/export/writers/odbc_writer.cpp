@@ -264,21 +264,30 @@ class OdbcWriter : public ExportWriter {
 
   // The 837's values read in blocks of claims on several threads, the rows
   // inserted in file order (and the values cut to their columns counted in
-  // that order). False when a row was refused: rowValues holds it.
+  // that order). False when a row was refused: rowValues[0] holds its key.
   bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlStatement& insert, std::size_t& row,
                               std::vector<std::string>& rowValues) {
     bool refused = false;
+    std::vector<std::string_view> views(rowValues.size());
+    std::vector<std::string> cut(rowValues.size());  // the values cut to their column
     renderRecordsInParallel(
         values, values.unitCount(), columns_.size(),
-        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c) {
-          return csvCleaned(worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text);
+        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
+          const std::size_t at = text.size();
+          text += worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text;
+          std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
         },
-        [&](std::string* cells) {
+        [&](const std::vector<std::string_view>& cells) {
           if (refused) return;
           rowValues[0] = odbcRecordKey(++row);
-          for (std::size_t c = 0; c < columns_.size(); ++c)
-            rowValues[c + 1] = fitClaimValue(run, std::move(cells[c]), columns_[c]);
-          refused = !insert.run(rowValues);
+          views[0] = rowValues[0];
+          for (std::size_t c = 0; c < columns_.size(); ++c) {
+            views[c + 1] = cells[c];
+            if (cells[c].size() <= static_cast<std::size_t>(columns_[c].width)) continue;
+            cut[c + 1] = fitClaimValue(run, std::string(cells[c]), columns_[c]);
+            views[c + 1] = cut[c + 1];
+          }
+          refused = !insert.runViews(views);
           if (!refused) ++run.recordsWritten;
         });
     return !refused;

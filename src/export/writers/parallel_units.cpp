@@ -20,11 +20,11 @@ std::size_t renderThreads() { return std::clamp<std::size_t>(std::thread::hardwa
 
 }  // namespace
 
-// Two blocks per thread: while the calling thread writes the oldest block,
-// every thread still has one to render. Each slot holds its own caches and
-// one block's output (a few hundred kilobytes), so memory does not grow
-// with the file.
-std::size_t renderSlots() { return renderThreads() * 2; }
+// A block for every thread and two more: while the calling thread writes
+// the oldest block, every thread still has one to render. Each slot holds
+// its own caches and one block's output (a few hundred kilobytes), so
+// memory does not grow with the file.
+std::size_t renderSlots() { return renderThreads() + 2; }
 
 void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
                          const WriteBlock& write) {
@@ -61,26 +61,40 @@ void renderBlocksInOrder(const ExportValues& values, std::size_t units, const Re
 }
 
 void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
-                             const std::function<void(std::string* cells)>& write) {
+                             const std::function<void(const std::vector<std::string_view>& cells)>& write) {
   struct Records {
-    std::vector<std::string> cells;  // width a record
-    std::size_t count = 0;
+    std::string text;                // every cell, one after another
+    std::vector<std::size_t> ends;   // where each cell ends in text: width a record
+    std::size_t count = 0;           // records
   };
   std::vector<Records> blocks(renderSlots());
   renderBlocksInOrder(
       values, units,
       [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
         Records& records = blocks[slot];
+        records.text.clear();
+        records.ends.clear();
         records.count = 0;
         for (std::size_t unit = from; unit <= to; ++unit)
-          for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++records.count) {
-            if (records.cells.size() < (records.count + 1) * width) records.cells.resize((records.count + 1) * width);
-            for (std::size_t c = 0; c < width; ++c) records.cells[records.count * width + c] = cell(worker, unit, record, c);
-          }
+          for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++records.count)
+            for (std::size_t c = 0; c < width; ++c) {
+              cell(worker, unit, record, c, records.text);
+              records.ends.push_back(records.text.size());
+            }
       },
       [&](std::size_t slot) {
-        Records& records = blocks[slot];
-        for (std::size_t r = 0; r < records.count; ++r) write(records.cells.data() + r * width);
+        const Records& records = blocks[slot];
+        std::vector<std::string_view> cells(width);
+        const std::string_view text = records.text;
+        std::size_t begin = 0;
+        for (std::size_t r = 0; r < records.count; ++r) {
+          for (std::size_t c = 0; c < width; ++c) {
+            const std::size_t end = records.ends[r * width + c];
+            cells[c] = text.substr(begin, end - begin);
+            begin = end;
+          }
+          write(cells);
+        }
       });
 }
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "export/plan/export_run.h"
 #include "export/plan/export_values.h"
@@ -27,15 +29,16 @@ using WriteBlock = std::function<void(std::size_t slot)>;
 void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
                          const WriteBlock& write);
 
-// The value of a record's column, read with a worker's values.
-using RecordCell =
-    std::function<std::string(ExportValues& worker, std::size_t unit, std::size_t record, std::size_t column)>;
+// Appends the value of a record's column, read with a worker's values,
+// to `cells`.
+using RecordCell = std::function<void(ExportValues& worker, std::size_t unit, std::size_t record, std::size_t column,
+                                      std::string& cells)>;
 
 // The records of units 1 to units, `width` cells each, read in blocks on
-// several threads; write gets each record's cells (which it may move from)
-// in file order.
+// several threads (a block's cells held in one text, so a block costs about
+// what its values weigh); write gets each record's cells in file order.
 void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
-                             const std::function<void(std::string* cells)>& write);
+                             const std::function<void(const std::vector<std::string_view>& cells)>& write);
 
 // Renders the text of units [from, to] onto text with the worker's values;
 // returns the number of records rendered.

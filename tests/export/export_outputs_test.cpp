@@ -434,5 +434,33 @@ TEST(ExportOutputs, ManyClaimsKeepFileOrderAndTheirCutsInEveryFormat) {
   expectCut(got, ui);
 }
 
+// An 837 value in XML: markup, commas and control characters become
+// blanks; with XML=DROPEMPTYFIELDS a value of nothing else is left out.
+TEST(ExportOutputs, ClaimXmlValuesAreCleanedAndBlankOnesDropped) {
+  std::string x12 = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  x12.replace(x12.find("CLM*PCN0001"), 11, "CLM*A&B<C>\"D,E\tF");
+  x12.replace(x12.find("CLM*PCN0002"), 11, "CLM*&<>");
+  const auto table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+  const std::string head = "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n";
+  struct Case {
+    const char* settings;
+    std::string expected;
+  } cases[] = {
+      {"", head + "<CLAIM>\r\n<CLAIMID>A B C  D E F</CLAIMID>\r\n</CLAIM>\r\n"
+                  "<CLAIM>\r\n<CLAIMID>   </CLAIMID>\r\n</CLAIM>\r\n</EXPORTDATA>"},
+      {"xml=dropemptyfields\r\n", head + "<CLAIM>\r\n<CLAIMID>A B C  D E F</CLAIMID>\r\n</CLAIM>\r\n"
+                                         "<CLAIM>\r\n</CLAIM>\r\n</EXPORTDATA>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TempDir dir;
+    ScriptedUi ui;
+    UiScope scope(ui);
+    qvtest::writeFile(dir / "v7.ini", c.settings);
+    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Xml, {"CLAIMID"}, "out")).written);
+    EXPECT_EQ(qvtest::readFile(dir / "out.xml"), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace qv::exporting

@@ -59,12 +59,14 @@ void appendClaimElement(std::string& text, const std::string& name, std::string_
   text += '<';
   text += name;
   text += '>';
+  const std::size_t at = text.size();
+  text += value;
   bool blank = true;
-  for (const char c : value) {
+  for (std::size_t i = at; i < text.size(); ++i) {
+    char& c = text[i];
     const unsigned char u = static_cast<unsigned char>(c);
-    const bool cleared = c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || c == ',' || u < 0x20 || u == 0x7f;
-    text += cleared ? ' ' : c;
-    blank = blank && (cleared || c == ' ');
+    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || c == ',' || u < 0x20 || u == 0x7f) c = ' ';
+    blank = blank && c == ' ';
   }
   if (dropEmpty && blank) {
     text.resize(start);

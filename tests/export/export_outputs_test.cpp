@@ -401,5 +401,107 @@ TEST(ExportOutputs, SubscriberNamesResolveExactly) {
   EXPECT_EQ(got[1], (std::vector<std::string>{memberIds[1], "", "", "", "XX"}));
 }
 
+// A file of some thousands of claims is read in blocks on several threads:
+// every format still holds every claim once, in file order, and a value
+// cut to its column is counted at its own record, far past the first
+// block.
+TEST(ExportOutputs, ManyClaimsKeepFileOrderAndTheirCutsInEveryFormat) {
+  const std::string fixture = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  std::string x12 = fixture.substr(0, fixture.find("HL*2*1*22*0~"));
+  const std::string longId = "LONGCLAIMID0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::size_t longRecord = 0, records = 0;
+  for (int k = 1; k <= 2600; ++k) {
+    x12 += "HL*" + std::to_string(k + 1) + "*1*22*0~SBR*P*18*GRP******CI~NM1*IL*1*DOE*JOHN****MI*M" +
+           std::to_string(k) + "~NM1*PR*2*PLAN*****PI*PAYER01~";
+    // Every seventh subscriber has a second claim: one unit, two records.
+    for (int c = 0; c <= (k % 7 == 0 ? 1 : 0); ++c) {
+      ++records;
+      std::string id = "C" + std::to_string(k) + "-" + std::to_string(c);
+      if (k == 2000) {
+        id = longId;
+        longRecord = records;
+      }
+      x12 += "CLM*" + id + "*" + std::to_string(k) + "." + std::to_string(c) + "0***11:B:1*Y*A*Y*Y~LX*1~SV1*HC:99213*" +
+             std::to_string(k) + ".00*UN*1***1~";
+    }
+  }
+  x12 += "SE*1*0001~GE*1*101~IEA*1*000000101~";
+  const Rows expected = expectedClaims(x12, "CLM", 0);
+  ASSERT_EQ(expected.size(), records);
+  const auto table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+  const ExportMap fields{"CLAIMID", "CLAIMAMT"};
+  // The rows read back match the X12 but for the cut id, which keeps its
+  // start; the alert names its record.
+  auto expectCut = [&](Rows got, const ScriptedUi& ui) {
+    ASSERT_EQ(got.size(), expected.size());
+    const std::string cut = got[longRecord - 1][0];
+    EXPECT_TRUE(cut.size() >= 10 && cut.size() < longId.size() && longId.starts_with(cut)) << cut;
+    got[longRecord - 1][0] = longId;
+    EXPECT_EQ(got, expected);
+    const auto alerts = ui.promptsOf("alert");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].text.starts_with("1 value was longer than its column and cut to fit in ")) << alerts[0].text;
+    EXPECT_TRUE(alerts[0].text.ends_with(": CLAIMID in record " + std::to_string(longRecord) + ".")) << alerts[0].text;
+  };
+  TempDir dir;
+  {
+    ScriptedUi ui;
+    UiScope scope(ui);
+    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Csv, fields, "out")).written);
+    EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
+    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Xml, fields, "out")).written);
+    EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), fields[0], fields[1]), expected);
+  }
+  {
+    ScriptedUi ui;
+    UiScope scope(ui);
+    ExportRequest dbf = batchRequest(dir.path(), table, "837", ExportFormat::Dbf, fields, "");
+    dbf.functionCode = ViewerOutputMode::Interactive;
+    ui.answerText((dir / "cut.dbf").string());
+    ASSERT_TRUE(runExport(dbf).written);
+    expectCut(dbfRows(dir / "cut.dbf"), ui);
+  }
+  SqliteSource sqlite(dir.path());
+  if (!sqlite.connection) GTEST_SKIP() << "SQLite ODBC driver not available";
+  ScriptedUi ui;
+  UiScope scope(ui);
+  ExportRequest odbc = batchRequest(dir.path(), table, "837", ExportFormat::Odbc, fields, "");
+  odbc.functionCode = ViewerOutputMode::Interactive;
+  registerOdbcDestinationDialog([] { return std::string("qvout:claims"); });
+  const bool written = runExport(odbc).written;
+  registerOdbcDestinationDialog({});
+  ASSERT_TRUE(written);
+  const Rows got = sqlite.rows("SELECT CLAIMID, CLAIMAMT FROM claims ORDER BY SQLRECID");
+  expectCut(got, ui);
+}
+
+// An 837 value in XML: markup, commas and control characters become
+// blanks; with XML=DROPEMPTYFIELDS a value of nothing else is left out.
+TEST(ExportOutputs, ClaimXmlValuesAreCleanedAndBlankOnesDropped) {
+  std::string x12 = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  x12.replace(x12.find("CLM*PCN0001"), 11, "CLM*A&B<C>\"D,E\tF");
+  x12.replace(x12.find("CLM*PCN0002"), 11, "CLM*&<>");
+  const auto table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+  const std::string head = "<?xml version=\"1.0\"  encoding=\"ISO-8859-1\"?>\r\n<EXPORTDATA>\r\n";
+  struct Case {
+    const char* settings;
+    std::string expected;
+  } cases[] = {
+      {"", head + "<CLAIM>\r\n<CLAIMID>A B C  D E F</CLAIMID>\r\n</CLAIM>\r\n"
+                  "<CLAIM>\r\n<CLAIMID>   </CLAIMID>\r\n</CLAIM>\r\n</EXPORTDATA>"},
+      {"xml=dropemptyfields\r\n", head + "<CLAIM>\r\n<CLAIMID>A B C  D E F</CLAIMID>\r\n</CLAIM>\r\n"
+                                         "<CLAIM>\r\n</CLAIM>\r\n</EXPORTDATA>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TempDir dir;
+    ScriptedUi ui;
+    UiScope scope(ui);
+    qvtest::writeFile(dir / "v7.ini", c.settings);
+    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Xml, {"CLAIMID"}, "out")).written);
+    EXPECT_EQ(qvtest::readFile(dir / "out.xml"), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace qv::exporting

@@ -119,8 +119,12 @@ struct ExportValues::Cache {
 };
 
 ExportValues::ExportValues(const ExportRequest& request)
-    : request_(request), type_(exportSetTypeOf(request.setType)), cache_(std::make_unique<Cache>()) {
-  starts_ = findClaimStarts(*request.table, numbering_ = exportNumbering(*request.table));
+    : request_(request),
+      type_(exportSetTypeOf(request.setType)),
+      numbering_(exportNumbering(*request.table)),
+      startsHeld_(std::make_shared<const ClaimStartIndex>(findClaimStarts(*request.table, numbering_))),
+      starts_(*startsHeld_),
+      cache_(std::make_unique<Cache>()) {
   unitCount_ = unitCountOf(type_, *request.table, starts_);
   if (type_ == ExportSetType::Claims837) userFields_ = claims::readUserExportFields(request.folder);
   prepareCache();
@@ -132,7 +136,8 @@ void ExportValues::prepareCache() {
 }
 
 ExportValues::ExportValues(const ExportValues& found, WorkerOf)
-    : request_(found.request_), type_(found.type_), numbering_(found.numbering_), starts_(found.starts_),
+    : request_(found.request_), type_(found.type_), numbering_(found.numbering_), startsHeld_(found.startsHeld_),
+      starts_(*startsHeld_),
       unitCount_(found.unitCount_),
       userFields_(found.userFields_), cache_(std::make_unique<Cache>()) {
   prepareCache();

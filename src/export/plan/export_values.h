@@ -102,7 +102,8 @@ class ExportValues {
   const ExportRequest& request_;
   ExportSetType type_;
   ClaimNumbering numbering_ = ClaimNumbering::File;
-  ClaimStartIndex starts_;
+  std::shared_ptr<const ClaimStartIndex> startsHeld_;  // one index for the run and its workers
+  const ClaimStartIndex& starts_;
   std::size_t unitCount_ = 0;
   claims::UserExportFields userFields_;
   std::unique_ptr<Cache> cache_;

@@ -10,6 +10,7 @@
 #include "export/plan/export_values.h"
 #include "export/writers/dbf_naming.h"
 #include "export/writers/export_writer.h"
+#include "export/writers/parallel_units.h"
 #include "export/writers/value_text.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
@@ -69,10 +70,26 @@ class DbfWriter : public ExportWriter {
     columns_ = columnsOf(run, type_);
     if (!open(output)) return false;
     const std::size_t units = values.unitCount();
-    for (std::size_t unit = 1; unit <= units && !failed_; ++unit) {
-      const std::size_t records = values.recordCount(unit);
-      for (std::size_t record = 1; record <= records && !failed_; ++record) writeRow(run, values, unit, record);
-      moveMeter(unit, units);
+    if (type_ == ExportSetType::Claims837) {
+      writeClaimsInParallel(run, values, units);
+    } else {
+      std::string text;
+      std::vector<std::string_view> cells(static_cast<std::size_t>(columnCount_));
+      for (std::size_t unit = 1; unit <= units && !failed_; ++unit) {
+        const std::size_t records = values.recordCount(unit);
+        for (std::size_t record = 1; record <= records && !failed_; ++record) {
+          std::vector<std::size_t> ends;
+          text.clear();
+          for (std::size_t c = 0; c < cells.size(); ++c) {
+            appendCell(values, unit, record, c, text);
+            ends.push_back(text.size());
+          }
+          for (std::size_t c = 0, begin = 0; c < cells.size(); begin = ends[c++])
+            cells[c] = std::string_view(text).substr(begin, ends[c] - begin);
+          writeRow(run, cells);
+        }
+        moveMeter(unit, units);
+      }
     }
     const std::string error = table_->lastError();
     const bool ok = !failed_ && !table_->writeFailed() && table_->flush();
@@ -104,22 +121,42 @@ class DbfWriter : public ExportWriter {
     return true;
   }
 
-  void writeRow(ExportRun& run, ExportValues& values, std::size_t unit, std::size_t record) {
+  // Appends the text a column of a record holds (nothing for none).
+  void appendCell(ExportValues& values, std::size_t unit, std::size_t record, std::size_t c, std::string& text) const {
+    const DbfColumn& column = columns_[c];
+    if (column.field.empty()) return;
+    const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
+                                       : values.value(unit, record, c, ValueUse::WithoutRunValue);
+    if (byCatalogue() && trimBlanks(v.text).empty()) return;
+    const std::size_t at = text.size();
+    text += v.text;
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
+  }
+
+  // The 837's cells read in blocks of claims on several threads, the rows
+  // added in file order.
+  void writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
+    renderRecordsInParallel(
+        values, units, static_cast<std::size_t>(columnCount_),
+        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
+          appendCell(worker, unit, record, c, text);
+        },
+        [&](const std::vector<std::string_view>& cells) {
+          if (!failed_) writeRow(run, cells);
+        });
+  }
+
+  // One record: the cells of its columnCount_ columns.
+  void writeRow(ExportRun& run, const std::vector<std::string_view>& cells) {
     if (!table_->appendBlank()) {
       failed_ = true;
       return;
     }
     for (int c = 0; c < columnCount_; ++c) {
-      const DbfColumn& column = columns_[static_cast<std::size_t>(c)];
-      if (column.field.empty()) continue;
-      const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
-                                         : values.value(unit, record, static_cast<std::size_t>(c),
-                                                        ValueUse::WithoutRunValue);
-      if (byCatalogue() && trimBlanks(v.text).empty()) continue;
-      const std::string text = csvCleaned(v.text);
+      const std::string_view text = cells[static_cast<std::size_t>(c)];
       if (text.empty()) continue;
       if (text.size() > static_cast<std::size_t>(table_->field(c + 1).width))
-        run.cuts.note(column.field, run.recordsWritten + 1);
+        run.cuts.note(columns_[static_cast<std::size_t>(c)].field, run.recordsWritten + 1);
       if (!table_->put(c + 1, text)) {
         failed_ = true;
         return;

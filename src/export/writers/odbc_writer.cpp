@@ -15,6 +15,7 @@
 #include "export/writers/export_trace.h"
 #include "export/writers/export_writer.h"
 #include "export/writers/odbc_destination.h"
+#include "export/writers/parallel_units.h"
 #include "export/writers/value_text.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -238,21 +239,66 @@ class OdbcWriter : public ExportWriter {
     run.trace += std::string(" ODBC Point A1") + kCrLf;
     std::vector<std::string> rowValues(columns_.size() + 1);
     const std::size_t units = values.unitCount();
-    for (std::size_t unit = 1; unit <= units; ++unit) {
-      const std::size_t records = values.recordCount(unit);
-      for (std::size_t record = 1; record <= records; ++record) {
-        rowValues[0] = odbcRecordKey(++row);
-        for (std::size_t c = 0; c < columns_.size(); ++c)
-          rowValues[c + 1] = columnValue(run, values, columns_[c], unit, record);
-        if (!insert->run(rowValues))
-          return odbcFailure(connection, "Row " + rowValues[0] + " cannot be added to " + table, insert->lastError());
-        ++run.recordsWritten;
+    if (values.type() == ExportSetType::Claims837) {
+      if (!insertClaimsInParallel(run, values, *insert, row, rowValues))
+        return odbcFailure(connection, "Row " + rowValues[0] + " cannot be added to " + table, insert->lastError());
+    } else {
+      for (std::size_t unit = 1; unit <= units; ++unit) {
+        const std::size_t records = values.recordCount(unit);
+        for (std::size_t record = 1; record <= records; ++record) {
+          rowValues[0] = odbcRecordKey(++row);
+          for (std::size_t c = 0; c < columns_.size(); ++c)
+            rowValues[c + 1] = columnValue(run, values, columns_[c], unit, record);
+          if (!insert->run(rowValues))
+            return odbcFailure(connection, "Row " + rowValues[0] + " cannot be added to " + table,
+                               insert->lastError());
+          ++run.recordsWritten;
+        }
+        moveMeter(unit, units);
       }
-      moveMeter(unit, units);
     }
     insert.reset();
     if (!connection->commit()) return odbcFailure(connection, "The rows cannot be committed", connection->lastError());
     return true;
+  }
+
+  // The 837's values read in blocks of claims on several threads, the rows
+  // inserted in file order (and the values cut to their columns counted in
+  // that order). False when a row was refused: rowValues[0] holds its key.
+  bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlStatement& insert, std::size_t& row,
+                              std::vector<std::string>& rowValues) {
+    bool refused = false;
+    std::vector<std::string_view> views(rowValues.size());
+    std::vector<std::string> cut(rowValues.size());  // the values cut to their column
+    renderRecordsInParallel(
+        values, values.unitCount(), columns_.size(),
+        [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
+          const std::size_t at = text.size();
+          text += worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text;
+          std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
+        },
+        [&](const std::vector<std::string_view>& cells) {
+          if (refused) return;
+          rowValues[0] = odbcRecordKey(++row);
+          views[0] = rowValues[0];
+          for (std::size_t c = 0; c < columns_.size(); ++c) {
+            views[c + 1] = cells[c];
+            if (cells[c].size() <= static_cast<std::size_t>(columns_[c].width)) continue;
+            cut[c + 1] = fitClaimValue(run, std::string(cells[c]), columns_[c]);
+            views[c + 1] = cut[c + 1];
+          }
+          refused = !insert.runViews(views);
+          if (!refused) ++run.recordsWritten;
+        });
+    return !refused;
+  }
+
+  // An 837 value cut to its column, which keeps one character less than
+  // its width.
+  static std::string fitClaimValue(ExportRun& run, std::string value, const OdbcColumn& column) {
+    const std::size_t width = static_cast<std::size_t>(column.width);
+    if (value.size() <= width) return value;
+    return run.cuts.fit(std::move(value), width - 1, column.name, run.recordsWritten + 1);
   }
 
   // The value of a column for a record, cleaned and fitted to its width.
@@ -262,10 +308,8 @@ class OdbcWriter : public ExportWriter {
     const std::size_t at = run.recordsWritten + 1;
     switch (values.type()) {
       case ExportSetType::Claims837: {
-        std::string value = csvCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text);
-        // The claim columns keep one character less than their width.
-        if (value.size() > width) value = run.cuts.fit(std::move(value), width - 1, column.name, at);
-        return value;
+        return fitClaimValue(run, csvCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text),
+                             column);
       }
       case ExportSetType::Remittances835:
         return run.cuts.fit(xmlCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text),

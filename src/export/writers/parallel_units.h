@@ -1,18 +1,44 @@
 // PERF: an 837 claim's values are independent of every other claim's, and
 // its getters only read the shared table, so blocks of claims are rendered
-// by several threads, each with its own values (and caches), and written
-// in file order by the calling thread. The CSV and XML writers of an 837
-// render this way; the meter moves between rounds.
+// by several threads, each with its own values (and caches), and handed
+// back in file order to the calling thread, which writes one block while
+// the next ones are still being rendered. The CSV, XML, DBF and ODBC
+// writers of an 837 render this way; the meter moves as blocks are written.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "export/plan/export_run.h"
 #include "export/plan/export_values.h"
 
 namespace qv::exporting {
+
+// Blocks rendered at once: a block's buffers are the caller's, one per
+// slot, reused by every block the slot takes.
+std::size_t renderSlots();
+
+// Renders units [from, to] into the buffers of `slot` with the worker's
+// values (on a thread of its own); then the calling thread writes the
+// slot's buffers, block after block in file order.
+using RenderBlock = std::function<void(std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to)>;
+using WriteBlock = std::function<void(std::size_t slot)>;
+void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
+                         const WriteBlock& write);
+
+// Appends the value of a record's column, read with a worker's values,
+// to `cells`.
+using RecordCell = std::function<void(ExportValues& worker, std::size_t unit, std::size_t record, std::size_t column,
+                                      std::string& cells)>;
+
+// The records of units 1 to units, `width` cells each, read in blocks on
+// several threads (a block's cells held in one text, so a block costs about
+// what its values weigh); write gets each record's cells in file order.
+void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
+                             const std::function<void(const std::vector<std::string_view>& cells)>& write);
 
 // Renders the text of units [from, to] onto text with the worker's values;
 // returns the number of records rendered.

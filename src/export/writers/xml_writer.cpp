@@ -30,15 +30,10 @@ bool reopenEnvelope(const std::filesystem::path& path) {
   return !ec;
 }
 
-// The element of one field with its value, as the set type writes it; ""
-// for an 837 field left out (XML=DROPEMPTYFIELDS and a blank value).
-std::string fieldElement(ExportSetType type, const std::string& name, FieldValue v, bool dropEmpty) {
+// The element of one field of a 277 or 271 with its value, as the set
+// type writes it (an 837's and an 835's are written in place).
+std::string fieldElement(ExportSetType type, const std::string& name, FieldValue v) {
   switch (type) {
-    case ExportSetType::Claims837: {
-      std::string text = csvCleaned(xmlCleaned(std::move(v.text)));
-      if (dropEmpty && trimBlanks(text).empty()) return {};
-      return xmlElement(name, text) + kCrLf;
-    }
     case ExportSetType::Statuses277:
     case ExportSetType::Eligibility271: {
       std::string content;
@@ -50,9 +45,37 @@ std::string fieldElement(ExportSetType type, const std::string& name, FieldValue
       return xmlElement(name, content) + kCrLf;
     }
     case ExportSetType::Remittances835:
-    case ExportSetType::Other: break;  // appendFieldElement writes an 835's in place
+    case ExportSetType::Claims837:
+    case ExportSetType::Other: break;  // appendFieldElement writes these in place
   }
   return {};
+}
+
+// PERF: the element of an 837 field written straight onto the text, its
+// value cleaned in place (as fieldElement cleans it); nothing is written
+// for a value XML=DROPEMPTYFIELDS leaves out.
+void appendClaimElement(std::string& text, const std::string& name, std::string_view value, bool dropEmpty) {
+  const std::size_t start = text.size();
+  text += '<';
+  text += name;
+  text += '>';
+  const std::size_t at = text.size();
+  text += value;
+  bool blank = true;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    char& c = text[i];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || c == ',' || u < 0x20 || u == 0x7f) c = ' ';
+    blank = blank && c == ' ';
+  }
+  if (dropEmpty && blank) {
+    text.resize(start);
+    return;
+  }
+  text += "</";
+  text += name;
+  text += '>';
+  text += kCrLf;
 }
 
 // The element of one field onto the text; an 835's (every element holds its
@@ -60,8 +83,12 @@ std::string fieldElement(ExportSetType type, const std::string& name, FieldValue
 // thousands of elements a claim.
 void appendFieldElement(std::string& text, ExportSetType type, const std::string& name, FieldValue v,
                         bool dropEmpty) {
+  if (type == ExportSetType::Claims837) {
+    appendClaimElement(text, name, v.text, dropEmpty);
+    return;
+  }
   if (type != ExportSetType::Remittances835) {
-    text += fieldElement(type, name, std::move(v), dropEmpty);
+    text += fieldElement(type, name, std::move(v));
     return;
   }
   text += '<';

@@ -190,15 +190,15 @@ int benchFormat(const std::filesystem::path& file, const std::filesystem::path& 
     const qv::ReportFormat f = format == qv::listings::FormatChoice::A   ? qv::ReportFormat::Text
                                : format == qv::listings::FormatChoice::B ? qv::ReportFormat::Html
                                                                          : qv::ReportFormat::Rtf;
-    const auto start = Clock::now();
+    const auto begun = Clock::now();
     qv::listings::writeClaimsReport(call, f, stream);
-    claimsPart = secondsSince(start);
+    claimsPart = secondsSince(begun);
   };
   request.listing.pdf = [&call, &claimsPart](qv::listings::PdfDocument& pdf,
                                              const qv::listings::ReportReached& reached) {
-    const auto start = Clock::now();
+    const auto begun = Clock::now();
     qv::listings::drawClaimsPdf(call, pdf, reached);
-    claimsPart = secondsSince(start);
+    claimsPart = secondsSince(begun);
   };
   const qv::listings::FormatChoice format = kind == 'A'   ? qv::listings::FormatChoice::A
                                             : kind == 'C' ? qv::listings::FormatChoice::C

@@ -12,23 +12,33 @@
 //       the "Format" report of the claim list (A text, B HTML, C RTF)
 //       written to OUT as the button writes it: streamed, the segment
 //       listing after the claims; alone, for its peak memory
+//   bench_listing_actions format FILE.837 OUT D
+//       the same for the PDF report (its pages streamed into OUT); needs
+//       the Qt screens' PDF writer, so it runs with QT_QPA_PLATFORM=offscreen
+//   bench_listing_actions ack FILE.837 FILE.999
+//       "Load 997/999" as the claim list window runs it, alone, for its
+//       peak memory: load, list lines, then the notes and error view
 //   bench_listing_actions lines FILE.837...
 //       no timing: each file's claim list as its list-lines mode hands it
 //       back (one CR LF line a claim), to compare two builds' lists
 //
 // Files: bench/gen_837p.py, bench/gen_999.py, bench/gen_835.py. Run by
 // hand; never a test.
+#include <QApplication>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
 #include "listings/common/report_formatter.h"
+#include "listings/common/report_pdf.h"
 #include "listings/remits/remit_detail.h"
 #include "listings/remits/remit_listing.h"
 #include "x12/delimiters.h"
@@ -145,6 +155,21 @@ int bench835(const std::filesystem::path& file) {
   return 0;
 }
 
+int benchAck(const std::filesystem::path& file, const std::filesystem::path& ack) {
+  const double floor = wcFloor(file);
+  std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
+  auto table = std::make_shared<qv::SegmentTable>();
+  timed("load", [&] { *table = load(file); });
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::File);
+  qv::listings::ClaimList list;
+  timed("claim list lines", [&] { list = qv::listings::buildClaimList(*table, starts, {}, {}); });
+  // As the window does it: the notes go into the loaded table's store.
+  const double s = timed("Load 997/999 (notes and error view)",
+                         [&] { qv::listings::applyAcknowledgement(list, ack, *table, starts, {}); });
+  std::printf("  %s  ratio to wc -l %.1f\n", list.summary.c_str(), floor > 0 ? s / floor : 0.0);
+  return 0;
+}
+
 int benchFormat(const std::filesystem::path& file, const std::filesystem::path& out, char kind) {
   const double floor = wcFloor(file);
   std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
@@ -158,20 +183,36 @@ int benchFormat(const std::filesystem::path& file, const std::filesystem::path& 
   qv::listings::ReportRequest request;
   request.source = qv::listings::ReportSource::ClaimList;
   request.table = &table;
-  request.listing.streamed = [&call](qv::listings::FormatChoice format, qv::listings::ReportStream& stream) {
+  // The claims' part timed apart from the segment listing after it.
+  double claimsPart = 0;
+  request.listing.streamed = [&call, &claimsPart](qv::listings::FormatChoice format,
+                                                  qv::listings::ReportStream& stream) {
     const qv::ReportFormat f = format == qv::listings::FormatChoice::A   ? qv::ReportFormat::Text
                                : format == qv::listings::FormatChoice::B ? qv::ReportFormat::Html
                                                                          : qv::ReportFormat::Rtf;
+    const auto begun = Clock::now();
     qv::listings::writeClaimsReport(call, f, stream);
+    claimsPart = secondsSince(begun);
+  };
+  request.listing.pdf = [&call, &claimsPart](qv::listings::PdfDocument& pdf,
+                                             const qv::listings::ReportReached& reached) {
+    const auto begun = Clock::now();
+    qv::listings::drawClaimsPdf(call, pdf, reached);
+    claimsPart = secondsSince(begun);
   };
   const qv::listings::FormatChoice format = kind == 'A'   ? qv::listings::FormatChoice::A
                                             : kind == 'C' ? qv::listings::FormatChoice::C
+                                            : kind == 'D' ? qv::listings::FormatChoice::D
                                                           : qv::listings::FormatChoice::B;
   std::string error;
   const double s = timed("Format report to file", [&] {
-    if (!qv::listings::writeReportFile(request, format, out, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    const bool written = format == qv::listings::FormatChoice::D
+                             ? qv::listings::writeReportPdfFile(request, out, error)
+                             : qv::listings::writeReportFile(request, format, out, error);
+    if (!written) std::fprintf(stderr, "%s\n", error.c_str());
   });
   const double all = secondsSince(start);
+  std::printf("  of which the claims' part %.3f s\n", claimsPart);
   std::error_code ec;
   std::printf("  %ju bytes; report %.1f x wc -l, load and report %.3f s = %.1f x wc -l\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(out, ec)), floor > 0 ? s / floor : 0.0, all,
@@ -180,6 +221,21 @@ int benchFormat(const std::filesystem::path& file, const std::filesystem::path& 
 }
 
 }  // namespace
+
+namespace qv::listings {
+std::unique_ptr<PdfPageStream> openPdfStreamWithQt(PdfBytes bytes, std::string& error);
+}
+
+namespace qv::bench {
+
+// The PDF report is drawn by the Qt screens' writer, which needs the
+// application object.
+void usePdfScreens(int& argc, char** argv) {
+  static QApplication app(argc, argv);
+  listings::registerPdfStreamWriter(listings::openPdfStreamWithQt);
+}
+
+}  // namespace qv::bench
 
 // Each file's claim list lines, the file's name before them.
 int dumpLines(int count, char** files) {
@@ -199,7 +255,11 @@ int dumpLines(int count, char** files) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
-  if (argc >= 4 && std::string(argv[1]) == "format") return benchFormat(argv[2], argv[3], argc > 4 ? argv[4][0] : 'B');
+  if (argc >= 4 && std::string(argv[1]) == "format") {
+    if (argc > 4 && argv[4][0] == 'D') qv::bench::usePdfScreens(argc, argv);
+    return benchFormat(argv[2], argv[3], argc > 4 ? argv[4][0] : 'B');
+  }
+  if (argc >= 4 && std::string(argv[1]) == "ack") return benchAck(argv[2], argv[3]);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s 837 FILE [ACK] | 835 FILE\n", argv[0]);
     return 2;

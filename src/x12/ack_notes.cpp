@@ -110,7 +110,21 @@ std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
 
 }  // namespace
 
-void writeAcknowledgementNotes(const std::filesystem::path& ackFile, SegmentTable& claimTable,
+namespace {
+
+// The notes go into the store the claim table shares with every table cut
+// from the same load: they change no row, so a table the screens share
+// read-only takes them (and every screen showing it sees them).
+void noteSegment(const SegmentTable& table, std::size_t row, std::string note) {
+  table.notes()->segment[table.packedRow(row).textBegin()] = std::move(note);
+}
+void noteElement(const SegmentTable& table, std::size_t row, std::string note) {
+  table.notes()->element[table.packedRow(row).textBegin()] = std::move(note);
+}
+
+}  // namespace
+
+void writeAcknowledgementNotes(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
                                std::vector<std::string>* alerts) {
   std::error_code ec;
   if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return;
@@ -146,14 +160,15 @@ void writeAcknowledgementNotes(const std::filesystem::path& ackFile, SegmentTabl
       const bool digits = !pos.empty() && pos.find_first_not_of("0123456789") == std::string::npos;
       position = digits && std::from_chars(pos.data(), last, value).ec == std::errc() ? value : -1;
       if (std::size_t row = claimRow(position))
-        claimTable.setSegmentNote(row, segmentErrorText(segment.elementOrBlankTail(4)));
+        noteSegment(claimTable, row, segmentErrorText(segment.elementOrBlankTail(4)));
     } else if (id == "AK4" || id == "IK4") {
       if (std::size_t row = claimRow(position))
-        claimTable.setElementNote(row, elementErrorText(segment.elementOrBlankTail(3)));
+        noteElement(claimTable, row, elementErrorText(segment.elementOrBlankTail(3)));
     } else if (id == "CTX") {
       if (std::size_t row = claimRow(position)) {
-        claimTable.setSegmentNote(row, claimTable.segmentNote(row) + " " + std::string(segment.component(1, 1)) +
-                                           " " + std::string(segment.component(1, 2)));
+        noteSegment(claimTable, row,
+                    claimTable.segmentNote(row) + " " + std::string(segment.component(1, 1)) + " " +
+                        std::string(segment.component(1, 2)));
       }
     }
   }

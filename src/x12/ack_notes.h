@@ -38,7 +38,7 @@ SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<
 // AK302 + 2 of the claim table receives the notes of an AK3 (the ST of the
 // first set sits on row 3). Messages for the user (file errors, "The
 // 997/999 for batch ... was not found in this file.") go to alerts.
-void writeAcknowledgementNotes(const std::filesystem::path& ackFile, SegmentTable& claimTable,
+void writeAcknowledgementNotes(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
                                std::vector<std::string>* alerts = nullptr);
 
 // The response text of the acknowledged set from the element of its AK5

@@ -110,8 +110,8 @@ std::string drawClaimPdf(PdfDocument& pdf, int claim, const std::vector<std::str
   pdf.newPage();
   pdf.placeText(kPdfTopLine, kPdfColumn, heading, true);
   double y = kPdfTopLine - 20;  // the first line stands at 718
-  std::vector<std::string> shown(lines.begin(), lines.empty() ? lines.end() : lines.end() - 1);
-  pdf.placeLines(shown, y);
+  // Every line but the last.
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) pdf.placeLine(lines[i], y);
   return heading;
 }
 

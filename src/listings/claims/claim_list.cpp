@@ -406,12 +406,15 @@ std::size_t searchClaimLines(const ClaimLines& lines, std::size_t current, const
   return searchLinesOf(lines, current, text);
 }
 
-void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, SegmentTable& table,
+void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, const SegmentTable& table,
                           const ClaimStartIndex& starts, const claims::UserExportFields& userFields) {
   std::vector<std::string> alerts;
   writeAcknowledgementNotes(ackFile, table, &alerts);
   list.summary = acknowledgedSetResponse(ackFile, table, SetResponseElement::SyntaxError, &alerts);
   for (const std::string& a : alerts) ui().alert(a);
+  // The old lines go before the new are made, so that a large list is
+  // never held twice.
+  list.lines = ClaimLines();
   list.lines = errorViewClaimLines(table, starts, userFields);
 }
 

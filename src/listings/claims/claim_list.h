@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -205,7 +206,7 @@ std::size_t searchClaimLines(const ClaimLines& lines, std::size_t current, const
 // Writes the notes of an acknowledgement file into the table, rebuilds the
 // lines in the error view and sets the summary to the acknowledged set's
 // response text.
-void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, SegmentTable& table,
+void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, const SegmentTable& table,
                           const ClaimStartIndex& starts, const claims::UserExportFields& userFields);
 
 // The claim list in the call's mode: the report renderings (text, HTML,
@@ -222,8 +223,9 @@ std::string claimsReportText(const ClaimListCall& call, ReportFormat format);
 // The same, written piece by piece as the claims are rendered (the meter
 // follows the claims; a cancelled stream stops it).
 void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStream& out);
-// Draws every claim of the list into the PDF document.
-void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf);
+// Draws every claim of the list into the PDF document; reached (may be
+// empty) follows the claims.
+void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::function<void(double)>& reached = {});
 
 // The file name of claim k's output: CLAIMID of occurrence 1 reduced to a
 // safe name, or "Claim" + k, plus the extension.

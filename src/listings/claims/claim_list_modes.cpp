@@ -448,12 +448,32 @@ void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStr
   }
 }
 
-void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf) {
+void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::function<void(double)>& reached) {
+  // PERF: the claims' lines read only the shared table, so they are made in
+  // blocks on up to four threads; the pages are drawn in claim order here.
+  struct ClaimLinesBlock {
+    int first = 0;
+    std::vector<std::vector<std::string>> claims;
+  };
+  constexpr int kBlock = 256;
   const int n = claimCountOf(*call.table);
-  for (int k = 1; k <= n; ++k) {
-    ClaimDataView view(*call.table, call.claimStarts, k, call.userFields);
-    drawClaimPdf(pdf, k, view.lines());
-  }
+  buildBlocksInOrder<ClaimLinesBlock>(
+      n, kBlock, 4,
+      [&call](int from, int to) {
+        ClaimLinesBlock block{from, {}};
+        block.claims.reserve(static_cast<std::size_t>(to - from + 1));
+        claims::ClaimMemoCache memos;
+        for (int k = from; k <= to; ++k) {
+          const auto rows = memos.use(*call.table, call.claimStarts, k);
+          block.claims.push_back(ClaimDataView(*call.table, call.claimStarts, k, call.userFields).lines());
+        }
+        return block;
+      },
+      [&](const ClaimLinesBlock& block) {
+        int k = block.first;
+        for (const std::vector<std::string>& lines : block.claims) drawClaimPdf(pdf, k++, lines);
+        if (reached) reached(static_cast<double>(k - 1) / static_cast<double>(n));
+      });
 }
 
 namespace {

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <system_error>
 #include <utility>
 
+#include "base/blocks_in_order.h"
 #include "base/not_available.h"
 #include "base/progress_meter.h"
 #include "listings/common/report_pdf.h"
@@ -47,22 +49,33 @@ class ReportPart : public ReportStream {
   double from_, to_;
 };
 
+// PERF: the segment lines of a large file are millions of rows; they are
+// made in blocks on up to four threads (they only read the table) and
+// written in order here.
 void writeSegmentListing(const SegmentTable* table, FormatChoice format, ReportStream& out) {
-  if (!table) return;
-  const std::size_t rows = table->rowCount();
-  std::string line;
-  for (std::size_t k = 1; k < rows; ++k) {
-    line.clear();
-    const std::string shown = displayLine(segmentListLine(*table, k, SegmentListView::Segment));
-    switch (format) {
-      case FormatChoice::A: line = shown; line += kCrLf; break;
-      case FormatChoice::B: appendEscapedHtml(line, shown); line += "<BR>"; break;
-      case FormatChoice::C: appendEscapedRtf(line, shown); line += "\\par "; line += kCrLf; break;
-      default: break;
-    }
-    out.write(line);
-    if (k % 4096 == 0) out.reached(static_cast<double>(k) / static_cast<double>(rows));
-  }
+  if (!table || table->rowCount() < 2) return;
+  const int lines = static_cast<int>(table->rowCount() - 1);  // every row but the last
+  constexpr int kBlock = 16384;
+  buildBlocksInOrder<std::pair<int, std::string>>(
+      lines, kBlock, 4,
+      [table, format](int from, int to) {
+        std::string text;
+        for (int k = from; k <= to; ++k) {
+          const std::string shown =
+              displayLine(segmentListLine(*table, static_cast<std::size_t>(k), SegmentListView::Segment));
+          switch (format) {
+            case FormatChoice::A: text += shown; text += kCrLf; break;
+            case FormatChoice::B: appendEscapedHtml(text, shown); text += "<BR>"; break;
+            case FormatChoice::C: appendEscapedRtf(text, shown); text += "\\par "; text += kCrLf; break;
+            default: break;
+          }
+        }
+        return std::pair{to, std::move(text)};
+      },
+      [&](const std::pair<int, std::string>& block) {
+        out.write(block.second);
+        out.reached(static_cast<double>(block.first) / static_cast<double>(lines + 1));
+      });
 }
 
 ReportTime timeOf(const ReportRequest& request) { return request.clock ? request.clock() : localReportTime(); }
@@ -83,38 +96,120 @@ ReportWorkRunner& workRunner() {
   return runner;
 }
 
-// The report file being written: the text gathered into large writes, the
-// meter moved as the rendering goes and the user's Cancel asked at each
-// step.
-class FileReportStream : public ReportStream {
+// The meter of a report being written, moved as the rendering goes, and
+// the user's Cancel asked at each step.
+class ReportMeter {
  public:
-  FileReportStream(ReplacingFile& file, std::function<bool()> cancelled)
-      : file_(file), cancelled_(std::move(cancelled)) {}
-  void write(std::string_view text) override {
-    buffer_ += text;
-    if (buffer_.size() >= kFlushBytes) flush();
-  }
-  void reached(double fraction) override {
+  explicit ReportMeter(std::function<bool()> cancelled) : cancelled_(std::move(cancelled)) {}
+  void checkCancel() const {
     if (cancelled_ && cancelled_()) throw ReportCancelled{};
+  }
+  void reached(double fraction) {
+    checkCancel();
     const int percent = static_cast<int>(fraction * 100);
     if (percent == shown_) return;
     shown_ = percent;
     setProgressMeter(percent);
   }
+
+ private:
+  std::function<bool()> cancelled_;
+  int shown_ = -1;
+};
+
+// The report file being written: the text gathered into large writes.
+class FileReportStream : public ReportStream {
+ public:
+  FileReportStream(ReplacingFile& file, ReportMeter& meter) : file_(file), meter_(meter) {}
+  void write(std::string_view text) override {
+    // A large piece goes to the file as it stands, without a copy.
+    if (text.size() >= kFlushBytes) {
+      flush();
+      writeToFile(text);
+      return;
+    }
+    buffer_ += text;
+    if (buffer_.size() >= kFlushBytes) flush();
+  }
+  void reached(double fraction) override { meter_.reached(fraction); }
   void flush() {
-    if (cancelled_ && cancelled_()) throw ReportCancelled{};
-    std::error_code ec;
-    if (!file_.write(buffer_, ec)) throw std::system_error(ec);
+    writeToFile(buffer_);
     buffer_.clear();
   }
 
  private:
+  void writeToFile(std::string_view bytes) {
+    meter_.checkCancel();
+    std::error_code ec;
+    if (!file_.write(bytes, ec)) throw std::system_error(ec);
+  }
+
   static constexpr std::size_t kFlushBytes = std::size_t(1) << 20;
   ReplacingFile& file_;
-  std::function<bool()> cancelled_;
+  ReportMeter& meter_;
   std::string buffer_;
-  int shown_ = -1;
 };
+
+// The PDF report's pages on their way into the file: Cancel is asked at
+// every page, and a failed write of the bytes so far stops the drawing.
+class PdfReportPages : public PdfPageSink {
+ public:
+  PdfReportPages(PdfPageStream& stream, ReportMeter& meter, const std::error_code& writeError)
+      : stream_(stream), meter_(meter), writeError_(writeError) {}
+  void page(const PdfPage& page) override {
+    meter_.checkCancel();
+    if (writeError_) throw std::system_error(writeError_);
+    stream_.page(page);
+  }
+
+ private:
+  PdfPageStream& stream_;
+  ReportMeter& meter_;
+  const std::error_code& writeError_;
+};
+
+// A report that could not be written, with the reason.
+struct ReportFailed {
+  std::string reason;
+};
+
+// Runs write(file, meter) through the registered report work runner into a
+// temporary file beside `file`, renamed into place once write returns.
+// write throws ReportCancelled (nothing is left), std::system_error or
+// ReportFailed (the reason goes to error).
+bool writeReportThroughTemporaryFile(const std::filesystem::path& file, std::string& error,
+                                     const std::function<void(ReplacingFile&, ReportMeter&)>& write) {
+  error.clear();
+  ReportMeter meter(ui().offerMeterCancel(progressMeterState().lastOpened));
+  bool written = false;
+  auto work = [&] {
+    ReplacingFile out;
+    std::error_code ec;
+    if (!out.open(file, ec)) {
+      error = ec.message();
+      return;
+    }
+    try {
+      write(out, meter);
+    } catch (const ReportCancelled&) {
+      return;  // the temporary file goes with `out`
+    } catch (const std::system_error& e) {
+      error = e.code().message();
+      return;
+    } catch (const ReportFailed& e) {
+      error = e.reason;
+      return;
+    }
+    if (!out.commit(ec)) {
+      error = ec.message();
+      return;
+    }
+    written = true;
+  };
+  if (workRunner()) workRunner()(work);
+  else work();
+  return written;
+}
 
 struct FormatFile {
   const char* title;
@@ -214,6 +309,13 @@ FormatChoice chooseFormat(FormatButtonSet set, int formControlValue) {
   return choices[static_cast<std::size_t>(picked)].answer;
 }
 
+void MeterReportStream::reached(double fraction) {
+  const int percent = static_cast<int>(fraction * 100);
+  if (percent == shown_) return;
+  shown_ = percent;
+  setProgressMeter(percent);
+}
+
 ReportTime localReportTime() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
@@ -292,48 +394,56 @@ void setReportWorkRunner(ReportWorkRunner runner) { workRunner() = std::move(run
 
 bool writeReportFile(const ReportRequest& request, FormatChoice format, const std::filesystem::path& file,
                      std::string& error) {
-  error.clear();
-  const std::function<bool()> cancelled = ui().offerMeterCancel(progressMeterState().lastOpened);
-  bool written = false;
-  auto work = [&] {
-    ReplacingFile out;
-    std::error_code ec;
-    if (!out.open(file, ec)) {
-      error = ec.message();
-      return;
-    }
-    try {
-      FileReportStream stream(out, cancelled);
-      writeReportText(request, format, stream);
-      stream.write("\x1A");
-      stream.flush();
-    } catch (const ReportCancelled&) {
-      return;  // the temporary file goes with `out`
-    } catch (const std::system_error& e) {
-      error = e.code().message();
-      return;
-    }
-    if (!out.commit(ec)) {
-      error = ec.message();
-      return;
-    }
-    written = true;
-  };
-  if (workRunner()) workRunner()(work);
-  else work();
-  return written;
+  return writeReportThroughTemporaryFile(file, error, [&](ReplacingFile& out, ReportMeter& meter) {
+    FileReportStream stream(out, meter);
+    writeReportText(request, format, stream);
+    stream.write("\x1A");
+    stream.flush();
+  });
+}
+
+void drawReportPdf(const ReportRequest& request, PdfDocument& pdf, const ReportReached& reached) {
+  // As in the other formats, the listing's pages take the meter to 80
+  // percent when there are any, the segment lines the rest.
+  const bool withListing = request.source == ReportSource::ClaimList && request.listing.pdf;
+  const double listingShare = withListing ? 0.8 : 0;
+  if (withListing)
+    request.listing.pdf(pdf, [&](double fraction) {
+      if (reached) reached(fraction * listingShare);
+    });
+  if (!request.table) return;
+  const std::size_t rows = request.table->rowCount();
+  double y = 0;  // the segment lines begin a page of their own
+  for (std::size_t k = 1; k < rows; ++k) {
+    pdf.placeLine(displayLine(segmentListLine(*request.table, k, SegmentListView::Segment)), y);
+    if (reached && k % 4096 == 0)
+      reached(listingShare + (1 - listingShare) * static_cast<double>(k) / static_cast<double>(rows));
+  }
 }
 
 PdfDocument reportPdf(const ReportRequest& request) {
   PdfDocument pdf;
-  if (request.source == ReportSource::ClaimList && request.listing.pdf) request.listing.pdf(pdf);
-  std::vector<std::string> lines;
-  if (request.table)
-    for (std::size_t k = 1; k < request.table->rowCount(); ++k)
-      lines.push_back(displayLine(segmentListLine(*request.table, k, SegmentListView::Segment)));
-  double y = 0;  // the segment lines begin a page of their own
-  pdf.placeLines(lines, y);
+  drawReportPdf(request, pdf);
   return pdf;
+}
+
+bool writeReportPdfFile(const ReportRequest& request, const std::filesystem::path& file, std::string& error) {
+  return writeReportThroughTemporaryFile(file, error, [&](ReplacingFile& out, ReportMeter& meter) {
+    std::error_code writeError;
+    std::string reason;
+    std::unique_ptr<PdfPageStream> stream = openPdfStream(
+        [&](std::string_view bytes) {
+          if (!writeError) out.write(bytes, writeError);
+        },
+        reason);
+    if (!stream) throw ReportFailed{reason};
+    PdfReportPages pages(*stream, meter, writeError);
+    PdfDocument pdf(pages);
+    drawReportPdf(request, pdf, [&](double fraction) { meter.reached(fraction); });
+    pdf.finish();
+    if (!stream->finish(reason)) throw ReportFailed{reason};
+    if (writeError) throw std::system_error(writeError);
+  });
 }
 
 std::string formatReport(const ReportRequest& request) {
@@ -359,8 +469,8 @@ std::string formatReport(const ReportRequest& request) {
   const std::filesystem::path file = resolveUserPath(chosen);
   if (format == FormatChoice::D) {
     std::string error;
-    if (!writePdfFile(file, reportPdf(request), error)) {
-      ui().alert("The PDF report " + file.string() + " was not written: " + error);
+    if (!writeReportPdfFile(request, file, error)) {
+      if (!error.empty()) ui().alert("The PDF report " + file.string() + " was not written: " + error);
       return "";
     }
   } else {

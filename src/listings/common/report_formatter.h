@@ -92,6 +92,19 @@ class StringReportStream : public ReportStream {
   std::string text_;
 };
 
+// How far a rendering has come (0 to 1); may throw ReportCancelled.
+using ReportReached = std::function<void(double fraction)>;
+
+// A stream into one text that moves the open meter as the rendering goes:
+// a rendering handed back whole to its caller (the report modes).
+class MeterReportStream : public StringReportStream {
+ public:
+  void reached(double fraction) override;
+
+ private:
+  int shown_ = -1;
+};
+
 // A listing's own renderings; an empty member renders nothing.
 struct ListingRenderings {
   // Text, HTML and RTF written as a stream (choice A, B or C); when set it
@@ -100,7 +113,8 @@ struct ListingRenderings {
   std::function<std::string()> text;        // the listing's mode-100 text
   std::function<std::string()> html;        // mode 101
   std::function<std::string()> rtf;         // mode 102
-  std::function<void(PdfDocument&)> pdf;    // mode 103: draws its pages
+  // Mode 103: draws its pages, telling how far it has come (0 to 1).
+  std::function<void(PdfDocument&, const ReportReached& reached)> pdf;
 };
 
 struct ReportRequest {
@@ -130,8 +144,18 @@ bool writeReportFile(const ReportRequest& request, FormatChoice format, const st
 // the windows painting; without one the work runs in place.
 using ReportWorkRunner = std::function<void(const std::function<void()>& work)>;
 void setReportWorkRunner(ReportWorkRunner runner);
-// The report's PDF pages.
+// The report's PDF pages drawn onto pdf: the claim list's own pages, then
+// the segment lines from a page of their own; reached (may be empty)
+// follows the drawing.
+void drawReportPdf(const ReportRequest& request, PdfDocument& pdf, const ReportReached& reached = {});
+// The same pages held in memory (small reports and tests).
 PdfDocument reportPdf(const ReportRequest& request);
+// Writes the PDF report into file page by page as writeReportFile writes
+// the others: through a temporary file renamed into place, off the
+// screens' thread, with the meter and its Cancel; no page is held beyond
+// the one being drawn. Answers false with the reason in error, "" when
+// cancelled.
+bool writeReportPdfFile(const ReportRequest& request, const std::filesystem::path& file, std::string& error);
 
 // The whole formatter: chooser, file dialog, write, open. Returns the
 // completion message, "" when nothing was written.

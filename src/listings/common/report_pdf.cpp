@@ -9,7 +9,25 @@ PdfWriter& registeredWriter() {
   return writer;
 }
 
+PdfStreamWriter& registeredStreamWriter() {
+  static PdfStreamWriter writer;
+  return writer;
+}
+
 }  // namespace
+
+void PdfDocument::handOver() {
+  if (!sink_ || pages_.empty()) return;
+  sink_->page(pages_.back());
+  pages_.clear();
+  handedOver_ = true;
+}
+
+void PdfDocument::finish() {
+  if (!sink_) return;
+  if (pages_.empty() && !handedOver_) pages_.emplace_back();
+  handOver();
+}
 
 void PdfDocument::placeText(double y, double x, std::string text, bool bold) {
   if (pages_.empty()) newPage();
@@ -17,20 +35,22 @@ void PdfDocument::placeText(double y, double x, std::string text, bool bold) {
 }
 
 void PdfDocument::placeLines(const std::vector<std::string>& lines, double& y) {
-  for (const std::string& line : lines) {
-    // A line wider than the page goes on over as many lines as it needs,
-    // so nothing is cut at the page's edge.
-    std::size_t at = 0;
-    do {
-      y -= kPdfLineStep;
-      if (y < kPdfLowestLine) {
-        y = kPdfTopLine;
-        newPage();
-      }
-      placeText(y, kPdfColumn, line.substr(at, kPdfLineCharacters), true);
-      at += kPdfLineCharacters;
-    } while (at < line.size());
-  }
+  for (const std::string& line : lines) placeLine(line, y);
+}
+
+void PdfDocument::placeLine(std::string_view line, double& y) {
+  // A line wider than the page goes on over as many lines as it needs,
+  // so nothing is cut at the page's edge.
+  std::size_t at = 0;
+  do {
+    y -= kPdfLineStep;
+    if (y < kPdfLowestLine) {
+      y = kPdfTopLine;
+      newPage();
+    }
+    placeText(y, kPdfColumn, std::string(line.substr(at, kPdfLineCharacters)), true);
+    at += kPdfLineCharacters;
+  } while (at < line.size());
 }
 
 void registerPdfWriter(PdfWriter writer) { registeredWriter() = std::move(writer); }
@@ -41,6 +61,16 @@ bool writePdfFile(const std::filesystem::path& file, const PdfDocument& pdf, std
     return false;
   }
   return registeredWriter()(file, pdf, error);
+}
+
+void registerPdfStreamWriter(PdfStreamWriter writer) { registeredStreamWriter() = std::move(writer); }
+
+std::unique_ptr<PdfPageStream> openPdfStream(PdfBytes bytes, std::string& error) {
+  if (!registeredStreamWriter()) {
+    error = "PDF output is not available in this build.";
+    return nullptr;
+  }
+  return registeredStreamWriter()(std::move(bytes), error);
 }
 
 }  // namespace qv::listings

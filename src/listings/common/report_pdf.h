@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/slot.h"
@@ -29,15 +31,34 @@ struct PdfPage {
   double fontPoints = 0;
 };
 
-// The pages of one PDF file as the report draws them.
+// Where a document's pages go one by one as each is finished, so that a
+// report of a large file is never held whole.
+class PdfPageSink {
+ public:
+  virtual ~PdfPageSink() = default;
+  virtual void page(const PdfPage& page) = 0;
+};
+
+// The pages of one PDF file as the report draws them. With a sink, a page
+// goes to it when the next is begun (and the last at finish), and the
+// document holds only the page being drawn.
 class PdfDocument {
  public:
+  PdfDocument() = default;
+  explicit PdfDocument(PdfPageSink& sink) : sink_(&sink) {}
   // Begins a new Letter page in portrait.
-  void newPage() { pages_.emplace_back(); }
+  void newPage() {
+    handOver();
+    pages_.emplace_back();
+  }
   // Begins a new page whose texts are in this font and size.
   void newPage(std::string fontFamily, double fontPoints) {
+    handOver();
     pages_.push_back(PdfPage{{}, std::move(fontFamily), fontPoints});
   }
+  // With a sink: hands over the last page; a document that drew nothing
+  // hands over one blank page, as a written file always has a page.
+  void finish();
   // Places a text on the current page (a page is begun when there is none).
   void placeText(double y, double x, std::string text, bool bold);
   // The lines of a listing from the top of a page down, 12 points apart,
@@ -45,12 +66,18 @@ class PdfDocument {
   // below 40; a line longer than kPdfLineCharacters is wrapped. The
   // position continues from where it stands.
   void placeLines(const std::vector<std::string>& lines, double& y);
+  // One such line.
+  void placeLine(std::string_view line, double& y);
 
+  // Without a sink, every page; with one, the page being drawn.
   const std::vector<PdfPage>& pages() const { return pages_; }
   bool empty() const { return pages_.empty(); }
 
  private:
+  void handOver();
   std::vector<PdfPage> pages_;
+  PdfPageSink* sink_ = nullptr;
+  bool handedOver_ = false;  // a page went to the sink
 };
 
 inline constexpr double kPdfTopLine = 750;
@@ -67,5 +94,20 @@ using PdfWriter = Slot<bool(const std::filesystem::path& file, const PdfDocument
 void registerPdfWriter(PdfWriter writer);
 // Writes through the registered writer; without one, false and the reason.
 bool writePdfFile(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
+
+// A PDF written page by page: each page handed to it is drawn and its bytes
+// go out at once. finish ends the file (false with a reason when it
+// cannot); a stream dropped without finish ends it unfinished.
+class PdfPageStream : public PdfPageSink {
+ public:
+  virtual bool finish(std::string& error) = 0;
+};
+// Where a page stream's bytes go, in order, as they are made.
+using PdfBytes = std::function<void(std::string_view bytes)>;
+// Opens a page stream (the Qt screens register it; empty removes it).
+using PdfStreamWriter = Slot<std::unique_ptr<PdfPageStream>(PdfBytes bytes, std::string& error)>;
+void registerPdfStreamWriter(PdfStreamWriter writer);
+// A stream from the registered writer; without one, null and the reason.
+std::unique_ptr<PdfPageStream> openPdfStream(PdfBytes bytes, std::string& error);
 
 }  // namespace qv::listings

@@ -168,8 +168,7 @@ ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode)
 
 namespace {
 
-std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
-  std::string out;
+void appendDetailLines(std::string& out, const DetailLines& lines, ReportFormat format) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool last = i + 1 == lines.size();
     out += lines[i];
@@ -181,6 +180,11 @@ std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
       out += "\r\n";
     }
   }
+}
+
+std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
+  std::string out;
+  appendDetailLines(out, lines, format);
   return out;
 }
 
@@ -192,17 +196,17 @@ class ClaimDetails {
  public:
   explicit ClaimDetails(const RemittanceSource& source, int claims)
       : source_(source), sets_(*source.table), claims_(claims) {}
-  // Claim n's text, then its set's PLB lines when n is the set's last claim.
-  std::string text(int claim, ReportFormat format) const {
+  // Appends claim n's text, then its set's PLB lines when n is the set's
+  // last claim.
+  void append(std::string& out, int claim, ReportFormat format) const {
     const remits::RemitClaim c = source_.claim(claim);
     const remits::RemitSetRows set = sets_.of(c);
-    std::string out =
-        joinDetailLines(remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set), format);
-    if (claim < claims_ && sameSet(set, sets_.of(source_.claim(claim + 1)))) return out;
+    appendDetailLines(out, remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set), format);
+    if (claim < claims_ && sameSet(set, sets_.of(source_.claim(claim + 1)))) return;
     const DetailLines adjustments = setAdjustmentLines(c, set);
-    if (adjustments.empty()) return out;
+    if (adjustments.empty()) return;
     out += format == ReportFormat::Rtf ? "\\par\r\n" : format == ReportFormat::Html ? "" : "\r\n";
-    return out + joinDetailLines(adjustments, format);
+    appendDetailLines(out, adjustments, format);
   }
 
  private:
@@ -214,66 +218,108 @@ class ClaimDetails {
   int claims_;
 };
 
+// The claims' parts of a rendering written to `out` a block of claims at a
+// time, the meter told after each block: part(n, text) appends claim n's.
+template <class Part>
+void writeClaimParts(ReportStream& out, int claims, double from, double to, const Part& part) {
+  constexpr int kBlock = 512;
+  std::string text;
+  for (int n = 1; n <= claims; ++n) {
+    part(n, text);
+    if (n % kBlock != 0 && n != claims) continue;
+    out.write(text);
+    text.clear();
+    out.reached(from + (to - from) * static_cast<double>(n) / static_cast<double>(claims));
+  }
+}
+
+void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& details, int claims,
+                         ReportStream& out) {
+  // The totals head the rendering, so they are added up first.
+  remits::DecimalSum charges, paid;
+  for (int n = 1; n <= claims; ++n) {
+    charges.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"));
+    paid.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
+  }
+  std::string count = std::to_string(claims);
+  if (count.size() < 10) count.insert(0, 10 - count.size(), ' ');
+  out.write("<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>");
+  out.write("Remittances in file=" + count + "<BR>");
+  out.write("Total charges in file=" + remits::centsText(charges.cents()) + "<BR>");
+  out.write("Total paid in file=" + remits::centsText(paid.cents()) + "<BR>");
+  out.write("<A HREF=\"#9999\"> [Segment Data]</A><HR>");
+  writeClaimParts(out, claims, 0, 0.2, [&](int n, std::string& text) {
+    const remits::RemitClaim c = source.claim(n);
+    const std::string middle = remits::claimFieldValue(c, "PATMI");
+    text += "<A HREF=\"#" + std::to_string(n) + "\"><I>Remittance " + std::to_string(n) + " -  </I></A>" +
+            remits::claimFieldValue(c, "PATFNAME") + " " +
+            (trimBlanks(middle).empty() ? std::string() : middle + ". ") + remits::claimFieldValue(c, "PATLNAME") +
+            "<BR>- Control Number " + remits::claimFieldValue(c, "CLAIMPATCTL") + "<BR>- Charges - $" +
+            remits::claimFieldValue(c, "CLAIMTOTALCHARGE") + "<BR>- Paid - $" +
+            remits::claimFieldValue(c, "CLAIMTOTALPAID") + "<BR><BR>";
+  });
+  out.write("<HR>");
+  writeClaimParts(out, claims, 0.2, 1, [&](int n, std::string& text) {
+    const std::string number = std::to_string(n);
+    text += "<A NAME=\"";
+    text += number;
+    text += "\"></A><A HREF=\"#0000\"> [TOP] - </A><B>Remittance # :";
+    text += number;
+    text += "</B><BR>";
+    details.append(text, n, ReportFormat::Html);
+    text += "<BR><BR>";
+  });
+  out.write("<A NAME=\"9999\"></A><A HREF=\"#0000\"> [TOP]</A><H3>Segment Data</H3>File=" + source.file.string() +
+            "<BR><BR>");
+}
+
 }  // namespace
+
+void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out) {
+  const RemittanceListing listing = buildRemittanceListing(*source.table);
+  const int claims = static_cast<int>(listing.claimCount());
+  const ClaimDetails details(source, claims);
+  switch (format) {
+    case ReportFormat::Text:
+      writeClaimParts(out, claims, 0, 1, [&](int n, std::string& text) {
+        text += "\r\n\r\n";
+        text += listing.rows[static_cast<std::size_t>(n) - 1];
+        text += "\r\n";
+        details.append(text, n, ReportFormat::Text);
+      });
+      return;
+    case ReportFormat::Rtf:
+      writeClaimParts(out, claims, 0, 1, [&](int n, std::string& text) {
+        text += "Remit # :";
+        text += std::to_string(n);
+        text += "\\par\r\n";
+        details.append(text, n, ReportFormat::Rtf);
+        text += "\\par \\par\r\n";
+      });
+      return;
+    case ReportFormat::Html: writeRemittanceHtml(source, details, claims, out); return;
+    default: return;
+  }
+}
 
 std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format) {
   return joinDetailLines(remittanceDetailLines(source.claim(claim), RemitDetailView::Claim), format);
 }
 
 std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode) {
-  const SegmentTable& table = *source.table;
-  const RemittanceListing listing = buildRemittanceListing(table);
-  const int claims = static_cast<int>(listing.claimCount());
-  const ClaimDetails details(source, claims);
+  if (mode == ViewerOutputMode::Text || mode == ViewerOutputMode::Html || mode == ViewerOutputMode::Rtf) {
+    MeterReportStream out;
+    writeRemittanceListing(source, *reportFormatOf(mode), out);
+    return out.take();
+  }
   std::string out;
   switch (mode) {
-    case ViewerOutputMode::Text:
-      for (int n = 1; n <= claims; ++n)
-        out += "\r\n\r\n" + listing.rows[static_cast<std::size_t>(n) - 1] + "\r\n" +
-               details.text(n, ReportFormat::Text);
-      return out;
-    case ViewerOutputMode::Rtf:
-      for (int n = 1; n <= claims; ++n)
-        out += "Remit # :" + std::to_string(n) + "\\par\r\n" + details.text(n, ReportFormat::Rtf) +
-               "\\par \\par\r\n";
-      return out;
-    case ViewerOutputMode::Html: {
-      remits::DecimalSum charges, paid;
-      for (int n = 1; n <= claims; ++n) {
-        charges.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"));
-        paid.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
-      }
-      std::string count = std::to_string(claims);
-      if (count.size() < 10) count.insert(0, 10 - count.size(), ' ');
-      out += "<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>";
-      out += "Remittances in file=" + count + "<BR>";
-      out += "Total charges in file=" + remits::centsText(charges.cents()) + "<BR>";
-      out += "Total paid in file=" + remits::centsText(paid.cents()) + "<BR>";
-      out += "<A HREF=\"#9999\"> [Segment Data]</A><HR>";
-      for (int n = 1; n <= claims; ++n) {
-        const remits::RemitClaim c = source.claim(n);
-        const std::string middle = remits::claimFieldValue(c, "PATMI");
-        out += "<A HREF=\"#" + std::to_string(n) + "\"><I>Remittance " + std::to_string(n) + " -  </I></A>" +
-               remits::claimFieldValue(c, "PATFNAME") + " " +
-               (trimBlanks(middle).empty() ? std::string() : middle + ". ") + remits::claimFieldValue(c, "PATLNAME") +
-               "<BR>- Control Number " + remits::claimFieldValue(c, "CLAIMPATCTL") + "<BR>- Charges - $" +
-               remits::claimFieldValue(c, "CLAIMTOTALCHARGE") + "<BR>- Paid - $" +
-               remits::claimFieldValue(c, "CLAIMTOTALPAID") + "<BR><BR>";
-      }
-      out += "<HR>";
-      for (int n = 1; n <= claims; ++n)
-        out += "<A NAME=\"" + std::to_string(n) + "\"></A><A HREF=\"#0000\"> [TOP] - </A><B>Remittance # :" +
-               std::to_string(n) + "</B><BR>" + details.text(n, ReportFormat::Html) + "<BR><BR>";
-      out += "<A NAME=\"9999\"></A><A HREF=\"#0000\"> [TOP]</A><H3>Segment Data</H3>File=" + source.file.string() +
-             "<BR><BR>";
-      return out;
-    }
     case ViewerOutputMode::Export:
       return listingServices().exportListing(ListingExport::Batch, listingCallOf(source, mode));
     case ViewerOutputMode::Write835Files:
       return source.request ? writeBatch835Files(source, *source.request) : std::string();
     case ViewerOutputMode::ListLines:
-      for (const std::string& row : listing.rows) out += row + "\r\n";
+      for (const std::string& row : buildRemittanceListing(*source.table).rows) out += row + "\r\n";
       return out;
     default:
       break;

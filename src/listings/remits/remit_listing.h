@@ -24,6 +24,8 @@
 
 namespace qv::listings {
 
+class ReportStream;
+
 struct RemittanceListing {
   // One per CLP, in file order; an 835 without a CLP has one per PLB
   // instead ("Provider Adjustment <PLB01> <PLB02>" and the PLB's amounts
@@ -88,6 +90,9 @@ ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode)
 // list lines) and the writer modes that do not apply to an 835 (276 and
 // 837 writers: a message and ""). Other modes give "".
 std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode);
+// The text, HTML or RTF rendering written to `out` a block of claims at a
+// time, telling it how far it has come; nothing of it is held whole here.
+void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out);
 // The detail of one claim as text (lines joined with CR LF) or RTF (each
 // line but the last followed by "\par" and CR LF).
 std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format);

@@ -245,13 +245,9 @@ class ClaimListWindow : public QWidget {
   void loadAcknowledgement() {
     const std::string file = pickAcknowledgementFile("*.*");
     if (file.empty()) return;
-    // The acknowledgement's notes belong to this list: it writes them into
-    // a table of its own, and the other screens keep the shared one.
-    auto noted = std::make_shared<SegmentTable>(*table_);
-    applyAcknowledgement(list_, file, *noted, call_.claimStarts, call_.userFields);
-    table_ = std::move(noted);
-    call_.table = table_.get();
-    call_.sharedTable = table_;
+    // The notes go into the store the loaded table shares with every table
+    // cut from it (no copy of the file's rows is made for them).
+    applyAcknowledgement(list_, file, *table_, call_.claimStarts, call_.userFields);
     redraw();
   }
 
@@ -275,7 +271,7 @@ class ClaimListWindow : public QWidget {
                                                             : ReportFormat::Rtf;
       writeClaimsReport(*call, kind, out);
     };
-    request.listing.pdf = [call](PdfDocument& pdf) { drawClaimsPdf(*call, pdf); };
+    request.listing.pdf = [call](PdfDocument& pdf, const ReportReached& reached) { drawClaimsPdf(*call, pdf, reached); };
     const std::string message = formatReport(request);
     if (!message.empty()) ui().notice("", message, 2000);
   }

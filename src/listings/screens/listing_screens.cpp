@@ -18,6 +18,7 @@ namespace qv::listings {
 
 FormatChoice runFormatChooserDialog(FormatButtonSet set, int formControlValue);
 bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
+std::unique_ptr<PdfPageStream> openPdfStreamWithQt(PdfBytes bytes, std::string& error);
 
 namespace {
 
@@ -46,6 +47,7 @@ void registerListingScreens() {
   };
   registerFormatChooser(runFormatChooserDialog);
   registerPdfWriter(writePdfWithQt);
+  registerPdfStreamWriter(openPdfStreamWithQt);
   listingServices().openListingWindow = openListingWindow;
   registerListingSetScreens();
 }

@@ -15,26 +15,32 @@
 namespace qv::listings {
 
 QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
-  const RemittanceListing listing = buildRemittanceListing(*source.table);
+  RemittanceListing listing = buildRemittanceListing(*source.table);
   QWidget* window = newListingWindow("oKVT70207", listingCaption(*source.table), 600, 400, opener);
   window->setWindowTitle(titleNamingFile(listingCaption(*source.table), source.file, setPartOf(*source.table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeWidget* list = addListingLines(window, layout, kListingColumnTitle);
-  std::vector<std::string> browse;
-  for (std::size_t n = 1; n <= listing.rowCount(); ++n) browse.push_back(listingBrowseLine(listing, n));
-  setListingLines(list, browse);
+  {
+    std::vector<std::string> browse;
+    browse.reserve(listing.rowCount());
+    for (std::size_t n = 1; n <= listing.rowCount(); ++n) browse.push_back(listingBrowseLine(listing, n));
+    setListingLines(list, browse);
+  }
+  // The search's rows: the listing's own, moved (a large file has hundreds
+  // of thousands), once the labels below have been read from the listing.
+  auto rows = std::make_shared<std::vector<std::string>>();
   // The search runs over the rows as built (without their numbers).
   auto lastSearch = std::make_shared<std::string>(40, ' ');
   auto currentClaim = [list] { return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) + 1 : 0; };
   auto select = [source, window, currentClaim] {
     if (const int claim = currentClaim(); claim > 0) openRemittanceDetailWindow(source, claim, window);
   };
-  addListingButton(window, top, "Search", [list, lastSearch, rows = listing.rows, currentClaim] {
+  addListingButton(window, top, "Search", [list, lastSearch, rows, currentClaim] {
     std::string text = askSearchText(*lastSearch);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     *lastSearch = text;
-    const auto found = findListingRow(rows, static_cast<std::size_t>(currentClaim()), text);
+    const auto found = findListingRow(*rows, static_cast<std::size_t>(currentClaim()), text);
     if (!found) {
       if (!text.empty()) ui().alert(text + " Not Found");
       return;
@@ -49,6 +55,7 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   QObject::connect(list, &QTreeWidget::itemActivated, window, [select] { select(); });
   addListingLabel(window, layout, "oSummary", listingSummaryLine(listing));
   addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(listing));
+  *rows = std::move(listing.rows);
   QHBoxLayout* bottom = addListingButtonRow(layout);
   addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(source); });
   // One call shared by the buttons (it holds the claim index).

@@ -19,6 +19,7 @@
 
 namespace qv::listings {
 bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
+std::unique_ptr<PdfPageStream> openPdfStreamWithQt(PdfBytes bytes, std::string& error);
 }
 
 namespace {
@@ -38,8 +39,14 @@ SegmentTable loadListing(const std::string& name) {
 ReportTime fixedTime() { return {2026, 3, 5, 7, 8, 9}; }
 
 struct PdfWriterScope {
-  explicit PdfWriterScope(PdfWriter writer) { registerPdfWriter(std::move(writer)); }
-  ~PdfWriterScope() { registerPdfWriter({}); }
+  explicit PdfWriterScope(PdfWriter writer, PdfStreamWriter stream = {}) {
+    registerPdfWriter(std::move(writer));
+    registerPdfStreamWriter(std::move(stream));
+  }
+  ~PdfWriterScope() {
+    registerPdfWriter({});
+    registerPdfStreamWriter({});
+  }
 };
 
 // A listing whose own renderings are fixed texts, so that the report's
@@ -52,7 +59,7 @@ ReportRequest requestOver(const SegmentTable& table, ReportSource source) {
   r.listing.text = [] { return std::string("CLAIMS <&>\r\n"); };
   r.listing.html = [] { return std::string("CLAIMS-HTML"); };
   r.listing.rtf = [] { return std::string("CLAIMS-RTF"); };
-  r.listing.pdf = [](PdfDocument& pdf) { pdf.placeText(750, 20, "CLAIMS-PDF", true); };
+  r.listing.pdf = [](PdfDocument& pdf, const ReportReached&) { pdf.placeText(750, 20, "CLAIMS-PDF", true); };
   return r;
 }
 
@@ -208,7 +215,7 @@ TEST(ReportFormatter, PdfReportHoldsTheListing) {
   ScriptedUi ui;
   UiScope scope{ui};
   LaunchRecorder launches;
-  PdfWriterScope writer{writePdfWithQt};
+  PdfWriterScope writer{writePdfWithQt, openPdfStreamWithQt};
   SegmentTable table = loadListing("837p_list.x12");
   const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::Set);
   ClaimListCall call;
@@ -217,7 +224,7 @@ TEST(ReportFormatter, PdfReportHoldsTheListing) {
   qvtest::TempDir dir;
   ReportRequest request;
   request.table = &table;
-  request.listing.pdf = [&](PdfDocument& pdf) { drawClaimsPdf(call, pdf); };
+  request.listing.pdf = [&](PdfDocument& pdf, const ReportReached& reached) { drawClaimsPdf(call, pdf, reached); };
   ui.answerChoice(3);
   ui.answerText((dir / "format.pdf").string());
   EXPECT_EQ(formatReport(request), "Format File " + (dir / "format.pdf").string() + " Complete");
@@ -228,6 +235,52 @@ TEST(ReportFormatter, PdfReportHoldsTheListing) {
   EXPECT_NE(text.find("Claim # :2"), std::string::npos);
   EXPECT_NE(text.find("- CLM*PCN0003*100***11:B:1*Y*A*Y*Y"), std::string::npos);
   EXPECT_NE(text.find("- GE*1*101"), std::string::npos);
+}
+
+// Pages handed over one by one, as the PDF file gets them.
+struct RecordedPages : PdfPageSink {
+  void page(const PdfPage& page) override { pages.push_back(page); }
+  std::vector<PdfPage> pages;
+};
+
+// Drawn page by page into a sink, the report has the very pages it has when
+// drawn whole, and the document holds no more than the page being drawn.
+TEST(ReportFormatter, APdfReportDrawnPageByPageHasThePagesOfOneDrawnWhole) {
+  SegmentTable table = loadListing("837p_list.x12");
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  ReportRequest request;
+  request.table = &table;
+  request.listing.pdf = [&](PdfDocument& pdf, const ReportReached& reached) { drawClaimsPdf(call, pdf, reached); };
+  const PdfDocument whole = reportPdf(request);
+  RecordedPages recorded;
+  PdfDocument streamed(recorded);
+  std::vector<double> reached;
+  drawReportPdf(request, streamed, [&](double fraction) {
+    reached.push_back(fraction);
+    EXPECT_LE(streamed.pages().size(), 1u);
+  });
+  streamed.finish();
+  ASSERT_GE(whole.pages().size(), 3u);  // a page per claim, then the segment lines
+  ASSERT_EQ(recorded.pages.size(), whole.pages().size());
+  for (std::size_t p = 0; p < whole.pages().size(); ++p) {
+    const std::vector<PdfText>& a = whole.pages()[p].texts;
+    const std::vector<PdfText>& b = recorded.pages[p].texts;
+    ASSERT_EQ(a.size(), b.size()) << "page " << p;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      EXPECT_TRUE(a[i].y == b[i].y && a[i].x == b[i].x && a[i].text == b[i].text && a[i].bold == b[i].bold)
+          << "page " << p << " text " << i;
+  }
+  ASSERT_FALSE(reached.empty());
+  EXPECT_TRUE(std::is_sorted(reached.begin(), reached.end()));
+  EXPECT_LE(reached.back(), 1.0);
+  // A document that drew nothing still hands over its one blank page.
+  RecordedPages none;
+  PdfDocument blank(none);
+  blank.finish();
+  ASSERT_EQ(none.pages.size(), 1u);
+  EXPECT_TRUE(none.pages[0].texts.empty());
 }
 
 TEST(ReportFormatter, ChooserButtonSets) {
@@ -359,18 +412,25 @@ TEST(ReportFormatter, AStreamedListingIsWrittenOffTheCallersThreadWithTheMeter) 
 }
 
 // Cancel on the meter stops the report: nothing of it is left, and a
-// report written earlier under that name stays as it was.
+// report written earlier under that name stays as it was, in every format.
 TEST(ReportFormatter, ACancelledReportLeavesNoFile) {
   ScriptedUi ui;
   UiScope scope{ui};
   LaunchRecorder launches;
   ThreadRunnerScope runner;
+  PdfWriterScope writer{writePdfWithQt, openPdfStreamWithQt};
   const SegmentTable table = loadListing("tiny.x12");
-  for (const bool older : {false, true}) {
-    SCOPED_TRACE(older);
+  struct Case {
+    int choice;
+    const char* name;
+    bool older;
+  };
+  for (const Case& c : {Case{1, "big.htm", false}, Case{1, "big.htm", true}, Case{3, "big.pdf", false},
+                        Case{3, "big.pdf", true}}) {
+    SCOPED_TRACE(c.name + std::string(c.older ? " over an older file" : ""));
     qvtest::TempDir dir;
-    const std::filesystem::path file = dir / "big.htm";
-    if (older) qvtest::writeFile(file, "OLD REPORT");
+    const std::filesystem::path file = dir / c.name;
+    if (c.older) qvtest::writeFile(file, "OLD REPORT");
     ReportRequest request = requestOver(table, ReportSource::ClaimList);
     int piecesAfterCancel = 0;
     request.listing.streamed = [&](FormatChoice, ReportStream& out) {
@@ -381,15 +441,25 @@ TEST(ReportFormatter, ACancelledReportLeavesNoFile) {
         out.reached(static_cast<double>(i) / kPieces);
       }
     };
+    // The PDF: a page per piece, full of lines.
+    request.listing.pdf = [&](PdfDocument& pdf, const ReportReached& reached) {
+      double y = 0;
+      for (int i = 1; i <= kPieces; ++i) {
+        if (i == kPieces / 2) ui.cancelMeters(true);
+        if (i > kPieces / 2) ++piecesAfterCancel;
+        for (int line = 0; line < 60; ++line) pdf.placeLine(kPiece.substr(0, 100), y);
+        reached(static_cast<double>(i) / kPieces);
+      }
+    };
     ui.cancelMeters(false);
-    ui.answerChoice(1);
+    ui.answerChoice(c.choice);
     ui.answerText(file.string());
     EXPECT_EQ(formatReport(request), "");
     EXPECT_EQ(piecesAfterCancel, 0);  // the rendering stopped at once
     EXPECT_TRUE(ui.promptsOf("alert").empty());
-    if (older) {
+    if (c.older) {
       EXPECT_EQ(qvtest::readFile(file), "OLD REPORT");
-      EXPECT_EQ(filesIn(dir.path()), std::vector<std::filesystem::path>{"big.htm"});
+      EXPECT_EQ(filesIn(dir.path()), std::vector<std::filesystem::path>{c.name});
     } else {
       EXPECT_TRUE(filesIn(dir.path()).empty());
     }

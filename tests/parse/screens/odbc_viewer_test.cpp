@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "parse/screens/entry_points.h"
+#include "parse/schema/odbc_viewer.h"
 #include "parse/screens/odbc_viewer_dialog.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/ini/profile.h"

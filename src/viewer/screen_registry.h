@@ -79,7 +79,7 @@ class RunKeep {
 // the request of a batch run, none for the interactive callers, the working
 // folder and the pass values the hub was given), and the run's keep.
 struct SetScreenCall : ScreenContext {
-  std::shared_ptr<RunKeep> runKeep;  // null: the screen reads the folder itself
+  std::shared_ptr<RunKeep> runKeep{};  // null: the screen reads the folder itself
 };
 
 // A listing screen returns what a report mode asks for ("" when it opened

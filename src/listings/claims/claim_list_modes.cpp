@@ -109,8 +109,9 @@ long long writeClaimsInOrder(ReportStream& out, const SegmentTable& table, const
 // names an existing folder, else the working folder.
 std::filesystem::path destinationFolder(const ClaimListCall& call) {
   std::error_code ec;
-  if (!call.batchRequest().slot3.empty()) {
-    const std::filesystem::path folder = resolveUserPath(call.batchRequest().slot3);
+  const ParseRequest& request = call.batchRequest();
+  if (!request.slot3.empty()) {
+    const std::filesystem::path folder = resolveUserPath(request.slot3);
     if (std::filesystem::is_directory(folder, ec)) return folder;
   }
   return call.workingFolder.empty() ? std::filesystem::path(".") : call.workingFolder;
@@ -121,18 +122,18 @@ std::filesystem::path destinationFolder(const ClaimListCall& call) {
 // with the extension (in the destination folder when slot 3 names one).
 std::filesystem::path singleOutputFile(const ClaimListCall& call, std::string_view extension) {
   std::error_code ec;
-  if (!call.batchRequest().slot3.empty()) {
-    const std::filesystem::path named = resolveUserPath(call.batchRequest().slot3);
+  const ParseRequest& request = call.batchRequest();
+  if (!request.slot3.empty()) {
+    const std::filesystem::path named = resolveUserPath(request.slot3);
     if (!std::filesystem::is_directory(named, ec)) return named;
   }
-  const std::filesystem::path source =
-      call.batchRequest().source.empty() ? call.file : resolveUserPath(call.batchRequest().source);
+  const std::filesystem::path source = request.source.empty() ? call.file : resolveUserPath(request.source);
   std::string base = source.filename().string();
   base = base.substr(0, base.find('.'));
   if (base.empty()) base = "claims";
   const std::filesystem::path folder =
-      call.batchRequest().slot3.empty() ? (source.has_parent_path() ? source.parent_path() : destinationFolder(call))
-                                 : destinationFolder(call);
+      request.slot3.empty() ? (source.has_parent_path() ? source.parent_path() : destinationFolder(call))
+                            : destinationFolder(call);
   return folder / (base + std::string(extension));
 }
 

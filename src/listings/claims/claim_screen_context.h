@@ -11,8 +11,8 @@
 namespace qv::listings {
 
 struct ClaimScreenContext : ScreenContext {
-  ViewerFieldLists fieldLists;  // the claim list reads 100 and 101; 104 to 111 are passed on
-  claims::UserExportFields userFields;
+  ViewerFieldLists fieldLists{};  // the claim list reads 100 and 101; 104 to 111 are passed on
+  claims::UserExportFields userFields{};
 };
 
 }  // namespace qv::listings

@@ -23,7 +23,6 @@
 #include "parse/schema/build_tables.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/engine/engine.h"
-#include "parse/entry_points.h"
 #include "parse/run/runner.h"
 #include "platform/dbf/dbf_table.h"
 
@@ -160,6 +159,12 @@ void removeRunOutputs(RunKind kind) {
   }
 }
 
+// A conversion of in.x12 as the conversion tool runs it without its dialog.
+std::string runConversion(const char* type, const char* output, const std::string& options) {
+  return qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(type, "in.x12", output, options), ".", ".",
+                         qv::RunnerMode::WithoutDialog, std::string(), kProduct});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -177,14 +182,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       log = qv::runParseEngine(qv::engineArgsOf(qv::requestTexts("X12", "in.x12", "", options))).log;
       break;
     case RunKind::Csv:
-      log = qv::CTLD61103(kProduct, "X12,CSV", "in.x12", "out.csv", options, ".", ".", qv::RunnerMode::WithoutDialog);
+      log = runConversion("X12,CSV", "out.csv", options);
       break;
     case RunKind::Xml:
-      log = qv::CTLD61103(kProduct, "X12,XML", "in.x12", "out.xml", options, ".", ".", qv::RunnerMode::WithoutDialog);
+      log = runConversion("X12,XML", "out.xml", options);
       break;
     case RunKind::Tables:
-      log = qv::CTLD61203(kProduct, "X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs", ".", ".",
-                          qv::RunnerMode::WithoutDialog, "");
+      log = qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs"), ".",
+                            ".", qv::RunnerMode::WithoutDialog, std::string(), kProduct});
       readTablesBack();
       break;
   }

@@ -12,8 +12,9 @@
 
 #include "fuzz_support.h"
 #include "base/state.h"
-#include "parse/entry_points.h"
 #include "parse/run/conversion_runner.h"
+#include "parse/run/runner.h"
+#include "x12/envelope.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv::state() = qv::ProgramState{};
   qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
   for (const char* options : {"map=claims.cfg,ow", "map=claims.cfg,ml,ow,cr"}) {
-    (void)qv::CTLD61103("V7K2P612", kType, kSource, "out.x12", options, ".", ".",
-                                   qv::RunnerMode::WithoutDialog);
+    (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(kType, kSource, "out.x12", options), ".", ".",
+                          qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
     checkWrittenInterchange("out.x12");
   }
   return 0;

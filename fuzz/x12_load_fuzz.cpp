@@ -10,7 +10,10 @@
 #include "fuzz_support.h"
 #include "viewer/output_mode.h"
 #include "viewer/viewer_hub.h"
-#include "x12/entry_points.h"
+#include "x12/delimiters.h"
+#include "x12/segment_access.h"
+#include "x12/segment_table.h"
+#include "x12/table_cuts.h"
 
 namespace {
 

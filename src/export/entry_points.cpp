@@ -39,7 +39,7 @@ void CTL70204L(const std::string& setType, const std::string& claimType) {
 
 FieldSelectionOpening CTLD70204(const FieldSelectionCall& call) { return openFieldSelection(call); }
 std::vector<std::string> CTL70204A(FieldSelection& state, PrintLayoutFunction function) {
-  if (state.call.mode == FieldSelectionMode::Export) {
+  if (state.call.selectionMode == FieldSelectionMode::Export) {
     beginExport(state);
     return {};
   }

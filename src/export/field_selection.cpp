@@ -47,7 +47,7 @@ ExportMap loadSelection(const FieldSelection& state, bool forceDefault) {
   // The 835's default map is its whole catalogue, thousands of fields: a
   // printed listing without a map of its own starts from the fields the
   // remittance listing shows.
-  if (state.call.mode == FieldSelectionMode::PrintLayout && state.call.setType == "835" &&
+  if (state.call.selectionMode == FieldSelectionMode::PrintLayout && state.call.setType == "835" &&
       map == defaultExportMap("835", "", &state.catalogue))
     return remittanceListingFields();
   return map;
@@ -129,11 +129,11 @@ std::optional<FieldSelection> prepareFieldSelection(const FieldSelectionCall& ca
   FieldSelectionOpening ignored;
   FieldSelectionOpening& result = outcome ? *outcome : ignored;
   result = FieldSelectionOpening::NoClaims;
-  if (!call.table || !tableHoldsClaims(*call.table)) return std::nullopt;
+  if (!call.sharedTable || !tableHoldsClaims(*call.sharedTable)) return std::nullopt;
   FieldSelection state;
   state.call = call;
-  if (call.setType == "837") state.claimType = claimTypeOfFirstClaim(*call.table, call.claimStarts);
-  if (call.mode == FieldSelectionMode::Export) {
+  if (call.setType == "837") state.claimType = claimTypeOfFirstClaim(*call.sharedTable, call.claimStarts);
+  if (call.selectionMode == FieldSelectionMode::Export) {
     state.title = exportTitle(listings::chooseFormat(listings::FormatButtonSet::Export), &state.format);
     if (state.title.empty()) {
       result = FieldSelectionOpening::Cancelled;
@@ -151,15 +151,15 @@ std::optional<FieldSelection> prepareFieldSelection(const FieldSelectionCall& ca
 }
 
 FieldSelectionOpening openFieldSelection(const FieldSelectionCall& call) {
-  if (call.functionCode == ViewerOutputMode::Export) {
-    if (!call.table || !tableHoldsClaims(*call.table)) {
+  if (call.mode == ViewerOutputMode::Export) {
+    if (!call.sharedTable || !tableHoldsClaims(*call.sharedTable)) {
       // A batch run is told, and fails: nothing would be written.
       ui().alert(call.file.string() + " holds no claims. Nothing was exported.");
       markRunFailed(1);
       return FieldSelectionOpening::NoClaims;
     }
     const std::string claimType =
-        call.setType == "837" ? claimTypeOfFirstClaim(*call.table, call.claimStarts) : std::string();
+        call.setType == "837" ? claimTypeOfFirstClaim(*call.sharedTable, call.claimStarts) : std::string();
     runBatchExport(call, claimType);
     return FieldSelectionOpening::Batch;
   }
@@ -207,8 +207,8 @@ bool beginExport(FieldSelection& state) {
 }
 
 std::vector<std::string> printSelection(const FieldSelection& state, PrintLayoutFunction function) {
-  const ClaimStartIndex starts = findClaimStarts(*state.call.table, state.call.numbering);
-  const PrintLayoutSource source{state.call.table.get(), &starts,           state.call.setType,
+  const ClaimStartIndex starts = findClaimStarts(*state.call.sharedTable, state.call.numbering);
+  const PrintLayoutSource source{state.call.sharedTable.get(), &starts,           state.call.setType,
                                  &state.catalogue,       &state.selection,  state.call.numbering};
   return printLayoutPage(source, function);
 }
@@ -220,9 +220,9 @@ void runSelectionExport(const FieldSelection& state, ClaimNumbering numbering) {
   ExportRequest request;
   request.format = state.format;
   request.x12File = call.file;
-  request.startFolder = call.fileFolder;
-  request.table = call.table;
-  request.functionCode = call.functionCode;
+  request.startFolder = call.startFolder;
+  request.table = call.sharedTable;
+  request.functionCode = call.mode;
   request.setType = call.setType;
   request.fields = state.selection;
   request.numbering = numbering;

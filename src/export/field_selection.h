@@ -1,7 +1,7 @@
 // The field selection: the dialog state behind "Export" and "Listing" of
 // the viewer screens, and its operations.
 //
-//   FieldSelectionCall call{...};            // the set shown, its mode
+//   FieldSelectionCall call{screen};         // the set shown, its mode
 //   openFieldSelection(call);                // asks the format, shows the dialog
 //
 // In export mode the user picks the fields an export writes and starts the
@@ -26,6 +26,7 @@
 #include "export/fields/field_catalogue.h"
 #include "export/print_layout.h"
 #include "viewer/output_mode.h"
+#include "viewer/screen_context.h"
 #include "x12/segment_table.h"
 
 namespace qv::exporting {
@@ -36,20 +37,15 @@ enum class FieldSelectionMode {
   PrintLayout = 2,  // the fields of a printed listing, "Fields", "Totals", "Print"
 };
 
-// What a screen hands the field selection.
-struct FieldSelectionCall {
-  SharedSegmentTable table;
-  ClaimStartIndex claimStarts;
-  std::filesystem::path file;
-  std::filesystem::path fileFolder;     // start folder of the file dialogs
-  std::filesystem::path workingFolder;
-  std::filesystem::path mapFolder;      // where maps and v7map.log live (the current folder when empty)
-  std::string productCode;
-  FieldSelectionMode mode = FieldSelectionMode::Export;
-  ViewerOutputMode functionCode = ViewerOutputMode::Interactive;  // Export (109): no dialog
-  std::string setType;                  // ST01 of the first set
+// What a screen hands the field selection: its screen context (the
+// field selection reads sharedTable; startFolder is where the file dialogs
+// start; mode Export (109) runs the export without a dialog) and what the
+// selection is for.
+struct FieldSelectionCall : ScreenContext {
+  std::filesystem::path mapFolder{};    // where maps and v7map.log live (the current folder when empty)
+  FieldSelectionMode selectionMode = FieldSelectionMode::Export;
+  std::string setType{};                // ST01 of the first set
   ClaimNumbering numbering = ClaimNumbering::File;  // the 835 listing passes Set
-  std::optional<ParseRequest> request;
 };
 
 // The dialog's state while it is open.

@@ -46,9 +46,4 @@ std::optional<std::size_t> runSetSelectorDialog(const SelectorContext& context, 
 
 void showHubTestDialog() { viewerDialogs().showHubTestDialog(); }
 
-SharedSegmentTable sharedTableOf(const SetScreenCall& call) {
-  if (call.sharedTable) return call.sharedTable;
-  return call.table ? std::make_shared<const SegmentTable>(*call.table) : nullptr;
-}
-
 }  // namespace qv

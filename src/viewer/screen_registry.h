@@ -24,6 +24,7 @@
 #include "base/parse_request.h"
 #include "base/slot.h"
 #include "viewer/output_mode.h"
+#include "viewer/screen_context.h"
 #include "x12/segment_table.h"
 
 namespace qv {
@@ -73,30 +74,13 @@ class RunKeep {
   std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> kept_;
 };
 
-// What a set's listing screen is handed: the table of one set, the file it
-// came from, the hub's mode, and the run around it: the request of a batch
-// run (none for the interactive callers), the working folder and the pass
-// values the hub was given. A screen that opens a window keeps
-// sharedTable (not table) for as long as the window is open, and hands it
-// on to the windows it opens (showSegmentBrowser's shared form): one table,
-// read only, never copied. table is sharedTable.get().
-struct SetScreenCall {
-  const SegmentTable* table = nullptr;
-  SharedSegmentTable sharedTable;
-  ClaimStartIndex claimStarts;  // the first row of each claim of the set
-  std::filesystem::path file;
-  std::filesystem::path startFolder;
-  ViewerOutputMode mode = ViewerOutputMode::Interactive;
-  std::optional<ParseRequest> request;  // the batch request whose slots the screen reads
-  std::filesystem::path workingFolder;  // where batch outputs go; empty: the current folder
-  std::string productCode;
-  double passValue = 0;
-  std::string passFlag;
-  std::shared_ptr<RunKeep> runKeep;  // null: the screen reads the folder itself
+// What a set's listing screen is handed: the screen context of one set
+// (its table, the file it came from, the hub's mode, and the run around it:
+// the request of a batch run, none for the interactive callers, the working
+// folder and the pass values the hub was given), and the run's keep.
+struct SetScreenCall : ScreenContext {
+  std::shared_ptr<RunKeep> runKeep{};  // null: the screen reads the folder itself
 };
-// The table a screen keeps while its window is open: the shared one, or a
-// copy of the rows when the caller handed only a table of its own.
-SharedSegmentTable sharedTableOf(const SetScreenCall& call);
 
 // A listing screen returns what a report mode asks for ("" when it opened
 // a window). The call is the screen's own: a screen may keep its parts

@@ -12,25 +12,19 @@
 
 #include "base/parse_request.h"
 #include "viewer/output_mode.h"
+#include "viewer/screen_context.h"
 #include "x12/segment_table.h"
 #include "viewer/viewer_settings.h"
 
 namespace qv {
 
-// What every selector is handed besides the table.
-struct SelectorContext {
+// What every selector is handed besides the table: the hub's screen
+// context (without a table: claimStarts are those of the table the
+// selector cuts) and the viewer settings the selectors read.
+struct SelectorContext : ScreenContext {
   const ViewerFieldLists* lists = nullptr;  // 108 to 111 are used
-  std::string productCode;
-  double passValue = 0;
-  std::string passFlag;
-  std::filesystem::path file;
-  std::filesystem::path startFolder;
-  ViewerOutputMode mode = ViewerOutputMode::Interactive;
-  ClaimStartIndex claimStarts;
-  LoopList loopList;
+  LoopList loopList{};
   const CheckTable* checkTable = nullptr;
-  const ParseRequest* request = nullptr;
-  std::filesystem::path workingFolder;
   // The interchange start rows of the table the selectors are handed
   // (interchangeStartRows), when the caller cuts it many times; null: found
   // by each cut.

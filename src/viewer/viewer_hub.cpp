@@ -249,27 +249,33 @@ class HubRun {
     closeProgressMeter(meter);
   }
 
+  // The context every screen of the run is handed, without a table: the
+  // file, the folders, the mode, the request and the pass values.
+  ScreenContext screenContext() const {
+    ScreenContext context;
+    context.file = file_;
+    context.startFolder = startFolder_;
+    context.workingFolder = workFolder_;
+    context.mode = mode_;
+    if (request_) context.request = *request_;
+    context.productCode = productCode_;
+    context.passValue = passValue_;
+    context.passFlag = passFlag_;
+    return context;
+  }
+
   // The call a set's entry gets for a part of the file.
   // A batch pass writes its part file under the part's name.
   SetScreenCall setCall(const SharedSegmentTable& part, ClaimStartIndex starts, const std::string& partName = {},
                         BatchOutput::PartKind kind = BatchOutput::PartKind::Interchange) const {
-    SetScreenCall call;
+    SetScreenCall call{screenContext(), runKeep_};
     call.table = part.get();
     call.sharedTable = part;
     call.claimStarts = std::move(starts);
-    call.file = file_;
-    call.startFolder = startFolder_;
-    call.mode = mode_;
-    if (request_) call.request = *request_;
     if (call.request && !partName.empty()) {
       call.request->destination = partName;
       call.request->options = batch_.partOptions(kind);
     }
-    call.workingFolder = workFolder_;
-    call.productCode = productCode_;
-    call.passValue = passValue_;
-    call.passFlag = passFlag_;
-    call.runKeep = runKeep_;
     return call;
   }
 
@@ -318,18 +324,10 @@ class HubRun {
   }
 
   SelectorContext selectorContext() const {
-    SelectorContext context;
+    SelectorContext context{screenContext()};
     context.lists = &lists_;
-    context.productCode = productCode_;
-    context.passValue = passValue_;
-    context.passFlag = passFlag_;
-    context.file = file_;
-    context.startFolder = startFolder_;
-    context.mode = mode_;
     context.loopList = loopList_;
     context.checkTable = &checkTable_;
-    context.request = request_;
-    context.workingFolder = workFolder_;
     return context;
   }
 

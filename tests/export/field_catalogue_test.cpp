@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "export/entry_points.h"
 #include "listings/listing_fixture.h"
 #include "test_support.h"
 

@@ -62,10 +62,10 @@ struct Opened {
 FieldSelectionCall callOver(const SegmentTable& table, const std::string& setType, FieldSelectionMode mode,
                             const std::filesystem::path& folder) {
   FieldSelectionCall call;
-  call.table = std::make_shared<SegmentTable>(table);
+  call.sharedTable = std::make_shared<SegmentTable>(table);
   call.claimStarts = findClaimStarts(table, ClaimNumbering::File);
   call.setType = setType;
-  call.mode = mode;
+  call.selectionMode = mode;
   call.mapFolder = folder;
   return call;
 }
@@ -187,7 +187,7 @@ TEST(FieldSelectionBatch, FunctionCode109RunsTheEngineByTheRequestType) {
       catalogueSize = s.catalogue.size();
     });
     FieldSelectionCall call = callOver(remittance(), "835", FieldSelectionMode::Export, dir.path());
-    call.functionCode = ViewerOutputMode::Export;
+    call.mode = ViewerOutputMode::Export;
     call.request = ParseRequest{c.type, "", "", "", "", ""};
     EXPECT_EQ(openFieldSelection(call), FieldSelectionOpening::Batch);
     EXPECT_FALSE(opened.state);

@@ -12,7 +12,8 @@
 #include "remits/claim_filter.h"
 #include "remits/remit_fields.h"
 #include "test_support.h"
-#include "writers/entry_points.h"
+#include "writers/claim_writers.h"
+#include "writers/remittance_writer.h"
 #include "x12/claim_copy.h"
 #include "x12/delimiters.h"
 

@@ -1,6 +1,7 @@
 #include "export/screens/export_screens.h"
 
 #include <memory>
+#include <utility>
 
 #include "export/export_engine.h"
 #include "export/writers/odbc_destination.h"
@@ -54,55 +55,41 @@ std::string firstSetType(const SegmentTable& table) {
   return {};
 }
 
+namespace {
+
+// The field selection over a screen's context and the table it shares.
+FieldSelectionCall fieldSelectionOver(const ScreenContext& context, SharedSegmentTable table) {
+  FieldSelectionCall call{context};
+  call.sharedTable = std::move(table);
+  call.table = call.sharedTable.get();
+  return call;
+}
+
+}  // namespace
+
 FieldSelectionCall fieldSelectionCallOf(listings::ListingExport what, const listings::ListingCall& listing) {
-  FieldSelectionCall call;
-  const SetScreenCall& set = listing.set;
-  call.table = sharedTableOf(set);
-  call.claimStarts = set.claimStarts;
-  call.file = set.file;
-  call.fileFolder = set.startFolder;
-  call.workingFolder = set.workingFolder;
-  call.productCode = set.productCode;
-  call.mode = what == listings::ListingExport::Listing ? FieldSelectionMode::PrintLayout : FieldSelectionMode::Export;
-  call.functionCode = what == listings::ListingExport::Batch ? ViewerOutputMode::Export : set.mode;
+  FieldSelectionCall call = fieldSelectionOver(listing.set, sharedTableOf(listing.set));
+  call.selectionMode =
+      what == listings::ListingExport::Listing ? FieldSelectionMode::PrintLayout : FieldSelectionMode::Export;
+  if (what == listings::ListingExport::Batch) call.mode = ViewerOutputMode::Export;
   call.setType = setTypeOf(listing.kind);
   // The 835 listing numbers its claims within the set; the others in the file.
   call.numbering =
       listing.kind == listings::ListingKind::Remittance835 ? ClaimNumbering::Set : ClaimNumbering::File;
-  call.request = set.request;
   return call;
 }
 
 FieldSelectionCall fieldSelectionCallOf(const SelectorContext& context, const SharedSegmentTable& table) {
-  FieldSelectionCall call;
-  call.table = table;
-  call.claimStarts = context.claimStarts;
-  call.file = context.file;
-  call.fileFolder = context.startFolder;
-  call.workingFolder = context.workingFolder;
-  call.productCode = context.productCode;
-  call.mode = FieldSelectionMode::PrintLayout;
-  call.functionCode = context.mode;
+  FieldSelectionCall call = fieldSelectionOver(context, table);
+  call.selectionMode = FieldSelectionMode::PrintLayout;
   call.setType = table ? firstSetType(*table) : std::string();
-  call.numbering = ClaimNumbering::File;
-  if (context.request) call.request = *context.request;
   return call;
 }
 
 FieldSelectionCall fieldSelectionCallOf(const listings::ClaimListCall& list) {
-  FieldSelectionCall call;
-  call.table = list.sharedTable ? list.sharedTable
-                                : (list.table ? std::make_shared<const SegmentTable>(*list.table) : nullptr);
-  call.claimStarts = list.claimStarts;
-  call.file = list.file;
-  call.fileFolder = list.startFolder;
-  call.workingFolder = list.workingFolder;
-  call.productCode = list.productCode;
-  call.mode = FieldSelectionMode::Export;
-  call.functionCode = list.mode;
+  FieldSelectionCall call = fieldSelectionOver(list, sharedTableOf(list));
+  call.selectionMode = FieldSelectionMode::Export;
   call.setType = "837";
-  call.numbering = ClaimNumbering::File;
-  call.request = list.request;
   return call;
 }
 

@@ -38,7 +38,7 @@ class FieldSelectionDialog : public kit::KitDialog {
  public:
   explicit FieldSelectionDialog(std::shared_ptr<FieldSelection> state)
       : KitDialog(nullptr, "CTLD70204", state->title, kPlanWidth, kPlanHeight), state_(std::move(state)) {
-    const bool exporting = state_->call.mode == FieldSelectionMode::Export;
+    const bool exporting = state_->call.selectionMode == FieldSelectionMode::Export;
     available_ = grid("oAvailable", "Available Fields", &availableModel_);
     selected_ = grid(exporting ? "oExportFields" : "oPrintFields", exporting ? "Export Fields" : "Print Fields",
                      &selectedModel_);

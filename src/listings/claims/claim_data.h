@@ -10,6 +10,7 @@
 
 #include "claims/claim_scan.h"
 #include "claims/user_fields.h"
+#include "listings/claims/claim_screen_context.h"
 #include "listings/claims/claim_text.h"
 #include "viewer/output_mode.h"
 #include "x12/segment_table.h"
@@ -42,24 +43,13 @@ enum class ClaimDataOutput {
 // writer modes); Window for every other mode.
 ClaimDataOutput claimDataOutputOf(ViewerOutputMode mode);
 
-struct ClaimDataCall {
-  std::string productCode;
-  double passValue = 0;
-  std::string passFlag;
+// The claim data entry point's call: the claim screens' context it was
+// opened from (the caller's mode decides the buttons shown; a window keeps
+// sharedTable while open, without one a copy of *table), and the claim.
+struct ClaimDataCall : ClaimScreenContext {
   int claim = 1;
   int claimCount = 1;
-  const SegmentTable* table = nullptr;
-  // The loaded table shared with the other screens; windows keep it while
-  // open. Empty: the window keeps a copy of *table.
-  SharedSegmentTable sharedTable;
-  ClaimStartIndex claimStarts;
-  ViewerFieldLists fieldLists;  // 104 to 111 are passed on
-  std::filesystem::path file;
-  std::filesystem::path startFolder;
-  std::filesystem::path workingFolder;
-  ViewerOutputMode mode = ViewerOutputMode::Interactive;  // the caller's mode (buttons shown above 1)
   ClaimDataOutput output = ClaimDataOutput::Window;
-  claims::UserExportFields userFields;
 };
 
 // The dialog's state: the lines of the current view and how they were drawn.

@@ -21,6 +21,7 @@
 #include "base/parse_request.h"
 #include "claims/claim_scan.h"
 #include "claims/user_fields.h"
+#include "listings/claims/claim_screen_context.h"
 #include "viewer/output_mode.h"
 #include "viewer/screen_registry.h"
 #include "x12/segment_table.h"
@@ -31,25 +32,12 @@ namespace qv::listings {
 class PdfDocument;
 class ReportStream;
 
-// Everything the claim list is handed by the hub (or a batch caller).
-struct ClaimListCall {
-  std::string productCode;
-  double passValue = 0;
-  std::string passFlag;
-  const SegmentTable* table = nullptr;
-  // The loaded table shared with the other screens; windows keep it while
-  // open. Empty: the window keeps a copy of *table.
-  SharedSegmentTable sharedTable;
-  ClaimStartIndex claimStarts;
-  std::filesystem::path file;
-  std::filesystem::path startFolder;
-  std::filesystem::path workingFolder;
-  LoopList loopList;
+// Everything the claim list is handed by the hub (or a batch caller): the
+// claim screens' context (a window keeps sharedTable while open; without
+// one it keeps a copy of *table) and the loop list and check table.
+struct ClaimListCall : ClaimScreenContext {
+  LoopList loopList{};
   CheckTable checkTable{};
-  ViewerFieldLists fieldLists;
-  ViewerOutputMode mode = ViewerOutputMode::Interactive;
-  ParseRequest request;
-  claims::UserExportFields userFields;
 };
 
 // The options of the request's option slot that the claim list reads.

@@ -31,22 +31,10 @@ constexpr char kEndOfFile = '\x1A';
 // claimCount: the claim units of the table, counted once by the caller's
 // loop (counting them per claim would read the whole file for each).
 ClaimDataCall claimDataCallFor(const ClaimListCall& call, int k, int claimCount, ClaimDataOutput output) {
-  ClaimDataCall data;
-  data.productCode = call.productCode;
-  data.passValue = call.passValue;
-  data.passFlag = call.passFlag;
+  ClaimDataCall data{ClaimScreenContext(call)};
   data.claim = k;
   data.claimCount = claimCount;
-  data.table = call.table;
-  data.sharedTable = call.sharedTable;
-  data.claimStarts = call.claimStarts;
-  data.fieldLists = call.fieldLists;
-  data.file = call.file;
-  data.startFolder = call.startFolder;
-  data.workingFolder = call.workingFolder;
-  data.mode = call.mode;
   data.output = output;
-  data.userFields = call.userFields;
   return data;
 }
 
@@ -121,8 +109,9 @@ long long writeClaimsInOrder(ReportStream& out, const SegmentTable& table, const
 // names an existing folder, else the working folder.
 std::filesystem::path destinationFolder(const ClaimListCall& call) {
   std::error_code ec;
-  if (!call.request.slot3.empty()) {
-    const std::filesystem::path folder = resolveUserPath(call.request.slot3);
+  const ParseRequest& request = call.batchRequest();
+  if (!request.slot3.empty()) {
+    const std::filesystem::path folder = resolveUserPath(request.slot3);
     if (std::filesystem::is_directory(folder, ec)) return folder;
   }
   return call.workingFolder.empty() ? std::filesystem::path(".") : call.workingFolder;
@@ -133,18 +122,18 @@ std::filesystem::path destinationFolder(const ClaimListCall& call) {
 // with the extension (in the destination folder when slot 3 names one).
 std::filesystem::path singleOutputFile(const ClaimListCall& call, std::string_view extension) {
   std::error_code ec;
-  if (!call.request.slot3.empty()) {
-    const std::filesystem::path named = resolveUserPath(call.request.slot3);
+  const ParseRequest& request = call.batchRequest();
+  if (!request.slot3.empty()) {
+    const std::filesystem::path named = resolveUserPath(request.slot3);
     if (!std::filesystem::is_directory(named, ec)) return named;
   }
-  const std::filesystem::path source =
-      call.request.source.empty() ? call.file : resolveUserPath(call.request.source);
+  const std::filesystem::path source = request.source.empty() ? call.file : resolveUserPath(request.source);
   std::string base = source.filename().string();
   base = base.substr(0, base.find('.'));
   if (base.empty()) base = "claims";
   const std::filesystem::path folder =
-      call.request.slot3.empty() ? (source.has_parent_path() ? source.parent_path() : destinationFolder(call))
-                                 : destinationFolder(call);
+      request.slot3.empty() ? (source.has_parent_path() ? source.parent_path() : destinationFolder(call))
+                            : destinationFolder(call);
   return folder / (base + std::string(extension));
 }
 
@@ -289,7 +278,7 @@ struct CombinedRun {
 std::string writeCombinedFile(const ClaimListCall& call, const CombinedRun& run, const std::filesystem::path& file,
                               const std::string& message, bool overwrite) {
   const int n = claimCountOf(*call.table);
-  const ClaimListOptions options = readClaimListOptions(call.request.options);
+  const ClaimListOptions options = readClaimListOptions(call.batchRequest().options);
   SkippedFiles skipped;
   WriterMeter meter(message);
   std::string text;
@@ -320,7 +309,7 @@ std::string writeCombinedFile(const ClaimListCall& call, const CombinedRun& run,
 }
 
 std::string runWriter(const ClaimListCall& call) {
-  const ClaimListOptions options = readClaimListOptions(call.request.options);
+  const ClaimListOptions options = readClaimListOptions(call.batchRequest().options);
   switch (call.mode) {
     case ViewerOutputMode::WriteClaims837:
       return writePerClaimFiles(call, ClaimDataOutput::Claim837, ".837", "Creating 837 files ", true);
@@ -490,7 +479,7 @@ std::string showClaimListIn(const ClaimListCall& call, ClaimListCall* movable) {
   if (mode == ViewerOutputMode::Pdf) {
     // Without IC no PDF file is open here: the report formatter draws the
     // claims into its own file through drawClaimsPdf.
-    if (!readClaimListOptions(call.request.options).filePerClaim) return "";
+    if (!readClaimListOptions(call.batchRequest().options).filePerClaim) return "";
     UniqueNames names;
     SkippedFiles skipped;
     for (int k = 1; k <= n; ++k) {
@@ -551,18 +540,10 @@ ClaimListReads readClaimListReads() {
 
 std::string showClaimListForSet(SetScreenCall set) {
   ClaimListCall call;
-  call.table = set.table;
-  call.sharedTable = set.sharedTable;
-  call.claimStarts = std::move(set.claimStarts);
-  call.file = set.file;
-  call.startFolder = set.startFolder;
+  // The set's context moves over whole: its claim index is not copied.
+  call.screen() = std::move(set.screen());
   std::error_code ec;
-  call.workingFolder = set.workingFolder.empty() ? std::filesystem::current_path(ec) : set.workingFolder;
-  call.mode = set.mode;
-  call.productCode = set.productCode;
-  call.passValue = set.passValue;
-  call.passFlag = set.passFlag;
-  if (set.request) call.request = *set.request;
+  if (call.workingFolder.empty()) call.workingFolder = std::filesystem::current_path(ec);
   const ClaimListReads reads = set.runKeep ? set.runKeep->get<ClaimListReads>("claim list", readClaimListReads)
                                            : readClaimListReads();
   call.fieldLists = reads.fieldLists;

@@ -1,6 +1,7 @@
 #include "listings/common/claim_list_services.h"
 
-#include "writers/entry_points.h"
+#include "base/settings.h"
+#include "writers/claim_writers.h"
 
 namespace qv::listings {
 
@@ -15,7 +16,8 @@ namespace {
 
 // Which writer makes each output. The parts of the 997 and of the message
 // in a batch are empty: the message of all claims is one call (claim 0),
-// and nothing in the program writes a 997 of an 837's claims.
+// and nothing in the program writes a 997 of an 837's claims. The 837 and
+// 276 read the [X12] section of the current folder's v7.ini at each call.
 std::string writeWithTheWriters(ClaimWriterOutput output, const ClaimWriterCall& call) {
   if (!call.table || !call.claimStarts) return {};
   static const claims::UserExportFields kNoUserFields;
@@ -23,22 +25,22 @@ std::string writeWithTheWriters(ClaimWriterOutput output, const ClaimWriterCall&
                                        call.userFields ? *call.userFields : kNoUserFields};
   switch (output) {
     case ClaimWriterOutput::Claim837:
-      return writers::CTL702CONVB(claims);
+      return writers::claimFile837(claims, SettingsFile::load("."));
     case ClaimWriterOutput::SingleClaim837:
-      return call.claim > 0 ? writers::CTL702CONVF(*call.table, *call.claimStarts, ClaimNumbering::Set, call.claim)
+      return call.claim > 0 ? writers::copyClaimAsRowCopy(*call.table, *call.claimStarts, ClaimNumbering::Set, call.claim)
                             : std::string();
     case ClaimWriterOutput::Claim276:
     case ClaimWriterOutput::Claim276InBatch:
-      return writers::CTL702CONVA(claims);
+      return writers::claimStatusRequest(claims, SettingsFile::load("."));
     case ClaimWriterOutput::Hl7Message:
     case ClaimWriterOutput::Hl7InBatch:
-      return writers::CTL702CONVE(claims);
+      return writers::claimMessage(claims);
     case ClaimWriterOutput::Hl7Header:
     case ClaimWriterOutput::Hl7Trailer:
     case ClaimWriterOutput::Ack997InBatch:
     case ClaimWriterOutput::Ack997Header:
     case ClaimWriterOutput::Ack997Trailer:
-      return writers::CTL702CONVC();
+      return {};
   }
   return {};
 }

@@ -36,7 +36,7 @@ class ClaimDataWindow : public QWidget {
  public:
   ClaimDataWindow(const ClaimDataCall& call, QWidget* opener)
       : QWidget(nullptr, Qt::Window),
-        table_(call.sharedTable ? call.sharedTable : std::make_shared<const SegmentTable>(*call.table)),
+        table_(sharedTableOf(call)),
         call_(call),
         view_(*table_, call_.claimStarts, call_.claim, call_.userFields) {
     call_.table = table_.get();
@@ -100,22 +100,9 @@ class ClaimDataWindow : public QWidget {
   }
 
  private:
-  ClaimListCall listCall() const {
-    ClaimListCall list;
-    list.productCode = call_.productCode;
-    list.passValue = call_.passValue;
-    list.passFlag = call_.passFlag;
-    list.table = table_.get();
-    list.sharedTable = table_;
-    list.claimStarts = call_.claimStarts;
-    list.file = call_.file;
-    list.startFolder = call_.startFolder;
-    list.workingFolder = call_.workingFolder;
-    list.fieldLists = call_.fieldLists;
-    list.mode = call_.mode;
-    list.userFields = call_.userFields;
-    return list;
-  }
+  // The claim list's call over this dialog's claim screens' context (which
+  // holds the shared table since the dialog opened).
+  ClaimListCall listCall() const { return ClaimListCall{ClaimScreenContext(call_)}; }
 
   void redraw() {
     if (previousClaim_ && nextClaim_) {

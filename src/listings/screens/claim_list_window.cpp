@@ -86,7 +86,7 @@ class ClaimListWindow : public QWidget {
  public:
   ClaimListWindow(ClaimListCall call, ClaimList list)
       : QWidget(nullptr, Qt::Window),
-        table_(call.sharedTable ? call.sharedTable : std::make_shared<const SegmentTable>(*call.table)),
+        table_(sharedTableOf(call)),
         call_(std::move(call)),
         list_(std::move(list)) {
     call_.table = table_.get();
@@ -205,21 +205,9 @@ class ClaimListWindow : public QWidget {
 
   void select() {
     if (claimCount() == 0) return;
-    ClaimDataCall claimCall;
-    claimCall.productCode = call_.productCode;
-    claimCall.passValue = call_.passValue;
-    claimCall.passFlag = call_.passFlag;
+    ClaimDataCall claimCall{ClaimScreenContext(call_)};
     claimCall.claim = static_cast<int>(current_);
     claimCall.claimCount = claimCount();
-    claimCall.table = table_.get();
-    claimCall.sharedTable = table_;
-    claimCall.claimStarts = call_.claimStarts;
-    claimCall.fieldLists = call_.fieldLists;
-    claimCall.file = call_.file;
-    claimCall.startFolder = call_.startFolder;
-    claimCall.workingFolder = call_.workingFolder;
-    claimCall.mode = call_.mode;
-    claimCall.userFields = call_.userFields;
     openClaimDataWindow(claimCall, this);
   }
 

@@ -30,7 +30,14 @@ QWidget* openStandalone837Viewer(const std::filesystem::path& file, const std::f
   if (!loaded) return nullptr;
   auto table = std::make_shared<const SegmentTable>(std::move(*loaded));
   const StandaloneViewerRows rows = standaloneViewerRows(*table);
-  const ClaimStartIndex starts = findClaimStarts(*table, ClaimNumbering::File);
+  // What the claim data dialog and "Properties" are handed: the file's
+  // table shared, its claims numbered over the file.
+  ScreenContext screen;
+  screen.table = table.get();
+  screen.sharedTable = table;
+  screen.claimStarts = findClaimStarts(*table, ClaimNumbering::File);
+  screen.file = chosen;
+  screen.startFolder = startFolder;
 
   QWidget* window = newListingWindow("oKVT70211", "View X12 837", 600, 400, QApplication::activeWindow());
   auto* layout = new QVBoxLayout(window);
@@ -46,26 +53,15 @@ QWidget* openStandalone837Viewer(const std::filesystem::path& file, const std::f
 
   QHBoxLayout* middle = addListingButtonRow(layout);
   // Select Claim opens the claim under the cursor of the claim rows.
-  addListingButton(window, middle, "Select Claim", [table, starts, rows, claims, chosen, startFolder, window] {
+  addListingButton(window, middle, "Select Claim", [screen, rows, claims, window] {
     const std::size_t claim = claimOfStandaloneRow(rows, currentListingLine(claims));
     if (claim == 0) return;
-    ClaimDataCall call;
+    ClaimDataCall call{{screen}};
     call.claim = static_cast<int>(claim);
     call.claimCount = static_cast<int>(rows.claimCount);
-    call.table = table.get();
-    call.sharedTable = table;
-    call.claimStarts = starts;
-    call.file = chosen;
-    call.startFolder = startFolder;
     openClaimDataWindow(call, window);
   });
-  ListingCall services;
-  services.kind = ListingKind::Viewer837;
-  services.set.table = table.get();
-  services.set.sharedTable = table;
-  services.set.claimStarts = starts;
-  services.set.file = chosen;
-  services.set.startFolder = startFolder;
+  const ListingCall services{ListingKind::Viewer837, SetScreenCall{screen}};
   addListingButton(window, middle, "Properties",
                    [services] { listingServices().exportListing(ListingExport::Listing, services); });
   addListingButton(window, middle, "Load 997", closes);

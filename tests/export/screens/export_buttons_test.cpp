@@ -97,7 +97,7 @@ TEST(ExportButtons, EachScreenOpensTheFieldSelection) {
     }
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->call.setType, c.setType);
-    EXPECT_EQ(shown->call.mode, c.mode);
+    EXPECT_EQ(shown->call.selectionMode, c.mode);
     EXPECT_EQ(shown->call.numbering, c.numbering);
     EXPECT_EQ(shown->title, c.title);
     EXPECT_EQ(shown->call.file, file);
@@ -132,7 +132,7 @@ TEST(ExportButtons, InterchangeSelectorListingPrintsTheWholeFile) {
   }
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->call.setType, "835");
-  EXPECT_EQ(shown->call.mode, FieldSelectionMode::PrintLayout);
+  EXPECT_EQ(shown->call.selectionMode, FieldSelectionMode::PrintLayout);
   EXPECT_EQ(shown->title, "Print Field Select");
   shown->selection = {"CLAIMPATCTL"};
   ui.answerChoice(2);  // Clipboard
@@ -142,7 +142,7 @@ TEST(ExportButtons, InterchangeSelectorListingPrintsTheWholeFile) {
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
   // One line per CLP of both interchanges, and the closing empty line.
   std::size_t claims = 0;
-  for (std::size_t k = 1; k < shown->call.table->rowCount(); ++k) claims += shown->call.table->id(k) == "CLP";
+  for (std::size_t k = 1; k < shown->call.sharedTable->rowCount(); ++k) claims += shown->call.sharedTable->id(k) == "CLP";
   EXPECT_GT(claims, 1u);
   EXPECT_EQ(lines, claims + 1);
   registerFieldSelectionWindow({});
@@ -157,7 +157,7 @@ TEST(ExportButtons, SelectorListingTakesTheFilesFirstSetType) {
   context.mode = ViewerOutputMode::InteractiveWithOutputs;
   const FieldSelectionCall call = fieldSelectionCallOf(context, std::make_shared<SegmentTable>(table));
   EXPECT_EQ(call.setType, "835");
-  EXPECT_EQ(call.mode, FieldSelectionMode::PrintLayout);
+  EXPECT_EQ(call.selectionMode, FieldSelectionMode::PrintLayout);
   EXPECT_EQ(call.file, "two.835");
   EXPECT_EQ(firstSetType(qvtest::loadSet("ST*277*0001~SE*2*0001~")), "277");
   EXPECT_EQ(firstSetType(SegmentTable{}), "");

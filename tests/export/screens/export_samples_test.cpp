@@ -56,7 +56,7 @@ TEST(SharedSamples, EverySetOpensTheFieldSelectionWithItsCatalogue) {
     UiScope scope(ui);
     ui.answerChoice(0);  // CSV
     FieldSelectionCall call;
-    call.table = table;
+    call.sharedTable = table;
     call.claimStarts = findClaimStarts(*table, ClaimNumbering::File);
     call.setType = sample.setType;
     call.mapFolder = dir.path();
@@ -90,10 +90,10 @@ TEST(SharedSamples, Every835PrintsItsLayoutPagesToPdf) {
     const auto table = load(qvtest::sharedDir() / "samples/x12" / sample.path);
     if (!table || !tableHoldsClaims(*table)) continue;
     FieldSelectionCall call;
-    call.table = table;
+    call.sharedTable = table;
     call.claimStarts = findClaimStarts(*table, ClaimNumbering::Set);
     call.setType = "835";
-    call.mode = FieldSelectionMode::PrintLayout;
+    call.selectionMode = FieldSelectionMode::PrintLayout;
     call.numbering = ClaimNumbering::Set;
     call.mapFolder = dir.path();
     std::optional<FieldSelection> state = prepareFieldSelection(call);

@@ -63,10 +63,10 @@ std::shared_ptr<FieldSelection> stateOver(const char* fixture, const std::string
                                           const std::filesystem::path& folder) {
   const SegmentTable table = qvtest::loadX12Text(qvtest::readFile(qvtest::fixture(fixture)));
   FieldSelectionCall call;
-  call.table = std::make_shared<SegmentTable>(table);
+  call.sharedTable = std::make_shared<SegmentTable>(table);
   call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
   call.setType = setType;
-  call.mode = mode;
+  call.selectionMode = mode;
   call.numbering = ClaimNumbering::Set;
   call.mapFolder = folder;
   std::optional<FieldSelection> state = prepareFieldSelection(call);

@@ -42,7 +42,8 @@ struct ListFixture {
     c.claimStarts = starts;
     c.file = qvtest::fixture("listings/837p_list.x12");
     c.mode = mode;
-    c.request.options = options;
+    c.request = ParseRequest{};
+    c.request->options = options;
     return c;
   }
   SegmentTable table;
@@ -305,7 +306,7 @@ TEST(ClaimList, WriterRunsWriteWhatTheWritersGiveAndTellWhatWasSkipped) {
   qvtest::TempDir dir;
   ListFixture f;
   ClaimListCall call = f.call(ViewerOutputMode::WriterFirst);
-  call.request.slot3 = dir.path().string();
+  call.request->slot3 = dir.path().string();
 
   // 110: one file per claim, named by the claim id at occurrence 1 and
   // written at the claim's last CLM; claim 2's writer has nothing.
@@ -326,8 +327,8 @@ TEST(ClaimList, WriterRunsWriteWhatTheWritersGiveAndTellWhatWasSkipped) {
 
   // 114: one message of every claim, in the file named by the source.
   call.mode = ViewerOutputMode::WriterLast;
-  call.request.source = (dir / "claims.in.x12").string();
-  call.request.slot3.clear();
+  call.request->source = (dir / "claims.in.x12").string();
+  call.request->slot3.clear();
   showClaimList(call);
   EXPECT_EQ(qvtest::readFile(dir / "claims.hl7"), "TEXT 0@1~\x1A");
   std::string lastMeter;
@@ -346,7 +347,7 @@ TEST(ClaimList, RunsWhoseWriterYieldsNothingWriteNoFile) {
   for (const char* options : {"IC,OW", ""}) {
     for (int mode : {112, 113, 99999}) {
       ClaimListCall call = f.call(static_cast<ViewerOutputMode>(mode), options);
-      call.request.slot3 = dir.path().string();
+      call.request->slot3 = dir.path().string();
       showClaimList(call);
     }
   }
@@ -409,14 +410,15 @@ TEST(ClaimList, SameClaimIdsGetUniqueFilesAndFailedWritesAreTold) {
   call.table = &table;
   call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
   call.mode = ViewerOutputMode::WriterFirst;
-  call.request.slot3 = dir.path().string();
+  call.request = ParseRequest{};
+  call.request->slot3 = dir.path().string();
   showClaimList(call);
   EXPECT_EQ(qvtest::readFile(dir / "PCN0001.837"), "TEXT 1\r\n\x1A");
   EXPECT_EQ(qvtest::readFile(dir / "PCN0001_2.837"), "TEXT 2\r\n\x1A");
   EXPECT_TRUE(ui.promptsOf("alert").empty());
   // A single output file in a folder that does not exist: told, not silent.
   call.mode = ViewerOutputMode::WriterLast;
-  call.request.slot3 = (dir / "missing" / "out.hl7").string();
+  call.request->slot3 = (dir / "missing" / "out.hl7").string();
   showClaimList(call);
   ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
   EXPECT_NE(ui.promptsOf("alert")[0].text.find("out.hl7: could not be written"), std::string::npos);

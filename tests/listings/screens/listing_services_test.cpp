@@ -114,7 +114,7 @@ class ListingServicesTest : public ::testing::Test {
     };
     claimListServices().exportClaims = [this](const ClaimListCall& c) {
       calls.push_back("export claims " + c.file.filename().string() + " mode " +
-                      std::to_string(static_cast<int>(c.mode)) + " request " + c.request.destination + " in " +
+                      std::to_string(static_cast<int>(c.mode)) + " request " + c.batchRequest().destination + " in " +
                       c.workingFolder.filename().string());
     };
   }

@@ -9,7 +9,6 @@
 #include "maps/parser_map.h"
 #include "parse/engine/segment_matcher.h"
 #include "parse/entry_points.h"
-#include "parse/entry_points.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/schema.h"
 

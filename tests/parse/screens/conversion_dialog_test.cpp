@@ -13,7 +13,6 @@
 #include "base/state.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/screens/conversion_dialog.h"
-#include "parse/screens/entry_points.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 

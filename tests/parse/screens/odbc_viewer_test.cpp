@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <cstdlib>
 
-#include "parse/screens/entry_points.h"
+#include "parse/schema/odbc_viewer.h"
 #include "parse/screens/odbc_viewer_dialog.h"
 #include "platform/dbf/work_areas.h"
 #include "platform/ini/profile.h"

@@ -319,8 +319,7 @@ bool writeReportFile(const ReportRequest& request, FormatChoice format, const st
     }
     written = true;
   };
-  if (workRunner()) workRunner()(work);
-  else work();
+  doWork(workRunner(), work);
   return written;
 }
 

@@ -128,7 +128,7 @@ bool writeReportFile(const ReportRequest& request, FormatChoice format, const st
                      std::string& error);
 // How a report's writing is run: the screens register a runner that keeps
 // the windows painting; without one the work runs in place.
-using ReportWorkRunner = std::function<void(const std::function<void()>& work)>;
+using ReportWorkRunner = WorkRunner;
 void setReportWorkRunner(ReportWorkRunner runner);
 // The report's PDF pages.
 PdfDocument reportPdf(const ReportRequest& request);

@@ -227,7 +227,7 @@ TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
   qv::DbfStatus status;
   auto held = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
   ASSERT_TRUE(held) << status.message;
-  qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder), here);
+  qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder.path()), here);
   EXPECT_TRUE(runs.waitUntilEachHasOpen("claims.x12", std::chrono::seconds(60)));
   held->close();
   EXPECT_EQ(runs.finish(), (std::vector<int>{0, 0}));
@@ -277,7 +277,7 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
     ASSERT_TRUE(postgres ? third->execute("LOCK TABLE \"TWORUNS\" IN EXCLUSIVE MODE")
                          : third->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('THIRD01')"))
         << third->lastError().text;
-    qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder), here);
+    qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder.path()), here);
     EXPECT_TRUE(runs.waitUntilEachHasOpen("claims.x12", std::chrono::seconds(60)));
     ASSERT_TRUE(third->commit()) << third->lastError().text;
     EXPECT_EQ(runs.finish(), (std::vector<int>{0, 0}));

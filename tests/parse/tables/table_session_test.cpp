@@ -279,6 +279,10 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
         << third->lastError().text;
     qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder.path()), here);
     EXPECT_TRUE(runs.waitUntilEachHasOpen("claims.x12", std::chrono::seconds(60)));
+    // Both runs must also be past their first wait for the SQLite file
+    // before the third party lets go, or one may finish before the other
+    // tries the table. No outside sign of that point exists yet: given time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ASSERT_TRUE(third->commit()) << third->lastError().text;
     EXPECT_EQ(runs.finish(), (std::vector<int>{0, 0}));
     const std::string logA = readFile(folder / "a" / "parse.log"), logB = readFile(folder / "b" / "parse.log");

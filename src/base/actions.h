@@ -7,12 +7,14 @@
 #include <functional>
 #include <string_view>
 
+#include "base/slot.h"
+
 namespace qv {
 
 // The DBF viewer, on a table file.
 inline constexpr std::string_view kDbfViewerAction = "DBF Viewer";
 
-using FileAction = std::function<void(const std::filesystem::path&)>;
+using FileAction = Slot<void(const std::filesystem::path&)>;
 
 // Registers the action under the name (an empty function removes it).
 void registerFileAction(std::string_view name, FileAction action);

@@ -5,6 +5,11 @@
 // gives the result type's empty value; a caller with its own answer to an
 // empty slot tests it first.
 //
+// A work runner is the one slot that has an answer of its own when empty:
+// the screens fill it with one that does long work off the GUI thread so
+// the windows keep painting and the meter moves; without it (tests, batch
+// runs, a build without screens) doWork does the work in place.
+//
 // Service tables are structs of slots with one accessor each
 // (viewerDialogs(), claimListServices(), listingServices()); a screen
 // library fills the members it provides and leaves the rest alone.
@@ -46,5 +51,14 @@ class Slot<Result(Args...)> {
  private:
   Function function_;
 };
+
+using WorkRunner = Slot<void(const std::function<void()>& work)>;
+
+inline void doWork(const WorkRunner& runner, const std::function<void()>& work) {
+  if (runner)
+    runner(work);
+  else
+    work();
+}
 
 }  // namespace qv

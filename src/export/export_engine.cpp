@@ -255,10 +255,7 @@ bool writeOutput(ExportRun& run) {
     setProgressStatus("");
     closeProgressMeter(meter);
   };
-  if (workRunner())
-    workRunner()(write);
-  else
-    write();
+  doWork(workRunner(), write);
   return written;
 }
 

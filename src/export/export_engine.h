@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/slot.h"
 #include "export/fields/field_catalogue.h"
 #include "export/plan/export_options.h"
 #include "export/plan/export_request.h"
@@ -51,7 +52,7 @@ std::size_t exportOutputsWritten();
 // windows repaint and the meter moves; the writers reach the user only
 // through ui(), which that runner answers on the GUI thread. nullptr
 // restores writing in place.
-using ExportWorkRunner = std::function<void(const std::function<void()>& work)>;
+using ExportWorkRunner = WorkRunner;
 void setExportWorkRunner(ExportWorkRunner runner);
 
 // The run text's and debug trace's file names.

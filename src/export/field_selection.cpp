@@ -63,10 +63,6 @@ void runBatchExport(const FieldSelectionCall& call, const std::string& claimType
   if (state.format == ExportFormat::None) return;
   state.catalogue = fullCatalogue(catalogueRequestOf(call, claimType));
   state.selection = loadSelection(state, false);
-  if (!registered().engine) {
-    reportNotAvailable();
-    return;
-  }
   registered().engine(state, ClaimNumbering::Interchange);
 }
 

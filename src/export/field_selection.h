@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/parse_request.h"
+#include "base/slot.h"
 #include "export/fields/export_map.h"
 #include "export/plan/export_request.h"
 #include "export/fields/field_catalogue.h"
@@ -123,13 +124,13 @@ std::vector<std::string> printSelection(const FieldSelection& state, PrintLayout
 // ---- what other parts of the program provide ----------------------------------
 
 // The dialog window: shows the state (the Qt dialog; tests record).
-using FieldSelectionWindow = std::function<void(std::shared_ptr<FieldSelection>)>;
+using FieldSelectionWindow = Slot<void(std::shared_ptr<FieldSelection>)>;
 void registerFieldSelectionWindow(FieldSelectionWindow window);
 // The export engine: runs the export of the state with a claim numbering.
-using ExportEngine = std::function<void(const FieldSelection&, ClaimNumbering numbering)>;
+using ExportEngine = Slot<void(const FieldSelection&, ClaimNumbering numbering)>;
 void registerExportEngine(ExportEngine engine);
 // The map generator behind "Generate Map" (the export's own by default).
-using MapGenerator = std::function<void(const std::filesystem::path& folder)>;
+using MapGenerator = Slot<void(const std::filesystem::path& folder)>;
 void registerMapGenerator(MapGenerator generator);
 
 // The export engine of this build: the state's selection, format and

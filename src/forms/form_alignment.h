@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/slot.h"
 #include "forms/form_config.h"
 
 namespace qv::forms {
@@ -27,7 +28,7 @@ inline constexpr const char* kPrintsWithFormText = "Currently set to print with 
 inline constexpr const char* kPrintsPreprintedText = "Currently set to print on perprinted forms";
 
 // The dialog shows the values and answers with the button and the entries.
-using AlignmentDialog = std::function<AlignmentAnswer(const FormConfig& current)>;
+using AlignmentDialog = Slot<AlignmentAnswer(const FormConfig& current)>;
 void registerFormAlignmentDialog(AlignmentDialog dialog);
 
 // Runs the dialog (without one registered, only the first write happens);

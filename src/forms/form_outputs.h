@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
 #include "forms/claim_form_text.h"
 #include "print/page_recorder.h"
 
@@ -65,8 +66,8 @@ std::string_view imageExtension(FormImageFormat format);
 // Paints each page on its picture and saves it in the format as the file
 // of the same place; shows the first in the window "test" on the desktop.
 // False with a reason.
-using FormImagePainter = std::function<bool(const std::vector<print::RecordedPage>& pages, FormImageFormat format,
-                                            const std::vector<std::filesystem::path>& files, std::string& error)>;
+using FormImagePainter = Slot<bool(const std::vector<print::RecordedPage>& pages, FormImageFormat format,
+                                    const std::vector<std::filesystem::path>& files, std::string& error)>;
 void registerFormImagePainter(FormImagePainter painter);
 // The pages of the run as the image painter takes them: 712 × 920 device
 // units on the sheet, the form.cfg of the folder.

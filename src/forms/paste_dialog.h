@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "base/slot.h"
+
 namespace qv::forms {
 
 // The registered dialog returns the box's text on "Continue", nothing when
 // it was closed otherwise.
-using PasteDialog = std::function<std::optional<std::string>()>;
+using PasteDialog = Slot<std::optional<std::string>()>;
 void registerPasteDialog(PasteDialog dialog);
 
 // Shows the dialog and writes its text to name + ".tmp" on "Continue"; the

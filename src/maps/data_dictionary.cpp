@@ -405,13 +405,8 @@ std::string chooseDictionaryNode(const std::filesystem::path& folder, const std:
 }
 
 void openDataDictionary() {
-  const DataDictionaryScreens& screens = registeredScreens();
-  if (!screens.window) {
-    reportNotAvailable();
-    return;
-  }
   std::error_code ec;
-  screens.window(std::filesystem::current_path(ec));
+  registeredScreens().window(std::filesystem::current_path(ec));
 }
 
 DictionaryNode additionalFunctionsTree() {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/slot.h"
 #include "platform/dbf/work_area.h"
 
 namespace qv {
@@ -189,11 +190,11 @@ NodeChoice classifyDictionaryNode(const std::string& text, DictionaryTree tree);
 enum class TableDialogMode { Create = 0, Edit = 1 };
 enum class FieldDialogMode { Add = 0, Edit = 1 };
 struct DataDictionaryScreens {
-  std::function<void(const std::filesystem::path& folder)> window;
-  std::function<void()> options;
-  std::function<void(const std::filesystem::path& folder, const std::string& nodeText, TableDialogMode)> table;
+  Slot<void(const std::filesystem::path& folder)> window;
+  Slot<void()> options;
+  Slot<void(const std::filesystem::path& folder, const std::string& nodeText, TableDialogMode)> table;
   // target: the table name (add) or the field node text (edit).
-  std::function<void(const std::filesystem::path& folder, const std::string& target, FieldDialogMode)> field;
+  Slot<void(const std::filesystem::path& folder, const std::string& target, FieldDialogMode)> field;
 };
 void setDataDictionaryScreens(DataDictionaryScreens screens);
 // The registered dialogs (nothing happens without one).

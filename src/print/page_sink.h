@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "base/slot.h"
 #include "print/print_grid.h"
 
 namespace qv::print {
@@ -65,7 +66,7 @@ class PageSink {
 
 // The default printer. The Qt screens register it at start-up; without it
 // (tests, batch runs) there is no printer.
-using PrinterSinkMaker = std::function<std::unique_ptr<PageSink>()>;
+using PrinterSinkMaker = Slot<std::unique_ptr<PageSink>()>;
 void registerPrinterSink(PrinterSinkMaker maker);
 // A new sink on the default printer, nullptr when none is registered.
 std::unique_ptr<PageSink> makePrinterSink();
@@ -73,7 +74,7 @@ std::unique_ptr<PageSink> makePrinterSink();
 // A PDF file of Letter pages written when the document ends. The Qt
 // screens register it; without it (batch runs without Qt's painting, some
 // tests) there is none.
-using PdfFileSinkMaker = std::function<std::unique_ptr<PageSink>(const std::filesystem::path& file)>;
+using PdfFileSinkMaker = Slot<std::unique_ptr<PageSink>(const std::filesystem::path& file)>;
 void registerPdfFileSink(PdfFileSinkMaker maker);
 // A new sink writing the file, nullptr when none is registered.
 std::unique_ptr<PageSink> makePdfFileSink(const std::filesystem::path& file);

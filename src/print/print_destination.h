@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "base/slot.h"
+
 namespace qv::print {
 
 enum class PrintDestination {
@@ -44,7 +46,7 @@ PrintDestination askPrintDestination();
 PrintDestination askDestinationThroughUi();
 
 // Replaces the way the question is asked (empty restores the Ui's chooser).
-using DestinationDialog = std::function<PrintDestination()>;
+using DestinationDialog = Slot<PrintDestination()>;
 void registerDestinationDialog(DestinationDialog dialog);
 
 }  // namespace qv::print

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "base/slot.h"
+
 namespace qv {
 
 class DbfTable;
@@ -26,7 +28,7 @@ std::unique_ptr<DbfTable> openTableForViewing(const std::filesystem::path& file)
 std::string viewedValue(const DbfTable& table, int field);
 
 // The window that shows an open table (modal), registered by the screens.
-using DbfViewerWindow = std::function<void(std::unique_ptr<DbfTable> table, const std::filesystem::path& file)>;
+using DbfViewerWindow = Slot<void(std::unique_ptr<DbfTable> table, const std::filesystem::path& file)>;
 void setDbfViewerWindow(DbfViewerWindow window);
 
 }  // namespace qv

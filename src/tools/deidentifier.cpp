@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/kit/ui.h"
 #include "tools/tool_work.h"
+#include "x12/delimiters.h"
 #include "x12/raw_segments.h"
 
 namespace qv {
@@ -633,30 +636,38 @@ FirstInterchange firstInterchangeOf(const fs::path& source) {
     out.error = "Cfile <ERROR> FC-Open Read #" + errorNumberText(errno) + " " + source.string();
     return out;
   }
-  std::string head(kIsaSearchBytes + kIsaLength, '\0');
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::vector<std::string> alerts;
+  const std::optional<std::size_t> isa = findIsaOffsetInFile(source, &alerts, kIsaSearchBytes);
+  if (!alerts.empty()) {
+    out.error = alerts.front() + " " + source.string();
+    return out;
+  }
+  if (!isa) {
+    out.error = "<ERROR> No ISA segment found in the first " + std::to_string(kIsaSearchBytes) + " bytes of " +
+                source.string() + ": it is not an X12 file and was not de-identified";
+    return out;
+  }
+  // The ISA itself: validateIsa tells a short or malformed one.
+  std::string head(kIsaLength, '\0');
   std::size_t got = 0;
   while (got < head.size()) {
-    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(*isa + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.error = "Cfile <ERROR> FC-Fread #" + errorNumberText(errno) + " " + source.string();
-      ::close(fd);
       return out;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   head.resize(got);
-  const std::optional<std::size_t> isa = findIsaOffset(std::string_view(head).substr(0, kIsaSearchBytes + 2));
-  if (!isa || *isa >= kIsaSearchBytes) {
-    out.error = "<ERROR> No ISA segment found in the first " + std::to_string(kIsaSearchBytes) + " bytes of " +
-                source.string() + ": it is not an X12 file and was not de-identified";
-    return out;
-  }
-  out.error = validateIsa(head, *isa);
+  out.error = validateIsa(head, 0);
   if (out.error.empty()) {
-    out.delimiters = readDelimiters(head, *isa);
+    out.delimiters = readDelimiters(head, 0);
     out.isaEnd = *isa + kIsaLength;
   }
   return out;

@@ -17,16 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 
 DownloadWorkFunction& downloadWorkSlot() {
-  static DownloadWorkFunction slot = nullptr;
+  static DownloadWorkFunction slot;
   return slot;
 }
 
-void runDownloadWork(const std::function<void()>& work) {
-  if (downloadWorkSlot())
-    downloadWorkSlot()(work);
-  else
-    work();
-}
+void runDownloadWork(const std::function<void()>& work) { doWork(downloadWorkSlot(), work); }
 
 const char* serverKey(ExamplesMode mode) {
   return mode == ExamplesMode::Conversion ? kConversionServerKey : kDatabaseServerKey;
@@ -171,7 +166,7 @@ bool askToCreateFolder(const fs::path& folder) {
   return fs::is_directory(folder, ec);
 }
 
-void setDownloadWork(DownloadWorkFunction runWork) { downloadWorkSlot() = runWork; }
+void setDownloadWork(DownloadWorkFunction runner) { downloadWorkSlot() = std::move(runner); }
 
 void viewCsvFile(const fs::path& file) {
   std::string error;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/slot.h"
 #include "platform/kit/ui.h"
 #include "tools/examples.h"
 
@@ -70,8 +71,8 @@ bool askToCreateFolder(const std::filesystem::path& folder);
 // How the downloads run. The screens library installs one that does the
 // work off the GUI thread so the windows keep painting; without one the
 // work runs in place.
-using DownloadWorkFunction = void (*)(const std::function<void()>& work);
-void setDownloadWork(DownloadWorkFunction runWork);
+using DownloadWorkFunction = WorkRunner;
+void setDownloadWork(DownloadWorkFunction runner);
 
 // The CSV viewer: this build has none of its own, so the file opens in the
 // desktop's handler for it (through the launcher); a failure is told.

@@ -348,10 +348,6 @@ CompareResult compareFiles(const fs::path& base, const fs::path& compared,
 void setFileCompareWindow(FileCompareOpener opener) { fileCompareSlot() = std::move(opener); }
 
 void openFileCompare(const fs::path& initialFolder) {
-  if (!fileCompareSlot()) {
-    reportNotAvailable();
-    return;
-  }
   fileCompareSlot()(initialFolder);
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
 #include "x12/delimiters.h"
 #include "x12/raw_segments.h"
 
@@ -123,7 +124,7 @@ std::vector<std::string> comparisonLines(const CompareResult& result, std::size_
 // and returns at once.
 void openFileCompare(const std::filesystem::path& initialFolder);
 
-using FileCompareOpener = std::function<void(const std::filesystem::path& initialFolder)>;
+using FileCompareOpener = Slot<void(const std::filesystem::path& initialFolder)>;
 void setFileCompareWindow(FileCompareOpener opener);
 
 }  // namespace qv

@@ -246,10 +246,6 @@ FileInformation readFileInformation(const fs::path& file,
 void setFileInformationWindow(FileInformationOpener opener) { fileInformationSlot() = std::move(opener); }
 
 void openFileInformation(const fs::path& initialFolder) {
-  if (!fileInformationSlot()) {
-    reportNotAvailable();
-    return;
-  }
   fileInformationSlot()(initialFolder);
 }
 

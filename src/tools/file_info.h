@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
 #include "tools/compact_tree.h"
 
 namespace qv {
@@ -58,7 +59,7 @@ std::string controlCharReport(const FileInformation& info);
 void openFileInformation(const std::filesystem::path& initialFolder);
 
 // The window that openFileInformation opens, registered by the screens.
-using FileInformationOpener = std::function<void(const std::filesystem::path& initialFolder)>;
+using FileInformationOpener = Slot<void(const std::filesystem::path& initialFolder)>;
 void setFileInformationWindow(FileInformationOpener opener);
 
 }  // namespace qv

@@ -25,7 +25,7 @@ constexpr std::size_t kLoadBlock = 1 << 20;
 
 struct Hl7ViewerSlot {
   Hl7ViewerOpener opener;
-  Hl7LoadRunner runLoad = nullptr;
+  Hl7LoadRunner runLoad;
 };
 
 Hl7ViewerSlot& viewerSlot() {
@@ -367,7 +367,7 @@ std::string hl7SegmentTypeText(std::string_view segment, char fieldSeparator) {
 }
 
 void setHl7ViewerWindow(Hl7ViewerOpener opener, Hl7LoadRunner runLoad) {
-  viewerSlot() = {std::move(opener), runLoad};
+  viewerSlot() = {std::move(opener), std::move(runLoad)};
 }
 
 void openHl7Viewer(const fs::path& initialFolder, const fs::path& file) {
@@ -404,10 +404,7 @@ void openHl7Viewer(const fs::path& initialFolder, const fs::path& file) {
   }
   std::shared_ptr<const Hl7Message> message;
   const auto load = [&] { message = loadHl7Message(chosen); };
-  if (slot.runLoad)
-    slot.runLoad(load);
-  else
-    load();
+  doWork(slot.runLoad, load);
   if (!message) return;
   const Hl7Delimiters delimiters =
       message->segmentCount() > 0 ? readHl7Delimiters(message->segment(0)) : Hl7Delimiters{};

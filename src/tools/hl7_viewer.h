@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
+
 namespace qv {
 
 // The five delimiters of a message, read from its MSH segment: MSH-1 is the
@@ -147,9 +149,9 @@ struct Hl7ViewerCall {
   Hl7Delimiters delimiters;
 };
 // Shows the viewer dialog modally and returns when it is closed.
-using Hl7ViewerOpener = std::function<void(const Hl7ViewerCall&)>;
+using Hl7ViewerOpener = Slot<void(const Hl7ViewerCall&)>;
 // Runs the load; the screens run it off the GUI thread so the meter moves.
-using Hl7LoadRunner = void (*)(const std::function<void()>& work);
+using Hl7LoadRunner = WorkRunner;
 
 // Registers the viewer dialog and the way loads run (an empty opener
 // removes it; a null runner runs loads in place).

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
+
 namespace qv {
 
 // What the viewer shows; the numbers are the ones callers have always
@@ -60,11 +62,11 @@ std::size_t locateInCommandLog(const CommandLog& log, std::size_t current, std::
 // The dialogs of the viewer, registered by the screens.
 struct LogDialogs {
   // "Enter File Name": the name typed or browsed; "" for "Exit".
-  std::function<std::string()> enterFileName;
+  Slot<std::string()> enterFileName;
   // The text in the modal "o64100" dialog under the title.
-  std::function<void(const std::string& title, const std::string& text)> showText;
-  std::function<void(const CommandLog& log)> showCommandLog;
-  std::function<void()> showOdbcBrowser;
+  Slot<void(const std::string& title, const std::string& text)> showText;
+  Slot<void(const CommandLog& log)> showCommandLog;
+  Slot<void()> showOdbcBrowser;
 };
 void setLogDialogs(LogDialogs dialogs);
 

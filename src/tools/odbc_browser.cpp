@@ -219,12 +219,8 @@ bool copyTableToTestData(const std::string& connectionString, const std::string&
 }
 
 void printOdbcLines(const std::vector<std::string>& lines) {
-  const auto& print = listings::claimListServices().printLines;
-  if (!print) {
-    reportNotAvailable();
-    return;
-  }
-  print(lines, lines.size(), " ODBC View ", listings::PrintOrientation::Portrait, true);
+  listings::claimListServices().printLines(lines, lines.size(), " ODBC View ", listings::PrintOrientation::Portrait,
+                                           true);
 }
 
 }  // namespace qv

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/slot.h"
+
 namespace qv {
 
 // The settings file of folder: "v7.ini" found ignoring case (its spelling
@@ -47,7 +49,7 @@ bool saveSettingsFileText(const std::filesystem::path& file, std::string_view ed
 std::string replaceSettingsText(const std::string& text, const std::filesystem::path& startFolder);
 
 // Shows the editor on the settings file of a folder, modally.
-using SettingsEditorOpener = std::function<void(const std::filesystem::path& folder)>;
+using SettingsEditorOpener = Slot<void(const std::filesystem::path& folder)>;
 void setSettingsEditorWindow(SettingsEditorOpener opener);
 
 // The menu's "Settings File Editor": the editor on v7.ini of the current

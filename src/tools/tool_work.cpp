@@ -5,17 +5,15 @@
 namespace qv {
 
 namespace {
-ToolWorkRunner toolWorkRunner = nullptr;
+ToolWorkRunner& toolWorkRunner() {
+  static ToolWorkRunner runner;
+  return runner;
 }
+}  // namespace
 
-void setToolWorkRunner(ToolWorkRunner runner) { toolWorkRunner = runner; }
+void setToolWorkRunner(ToolWorkRunner runner) { toolWorkRunner() = std::move(runner); }
 
-void runToolWork(const std::function<void()>& work) {
-  if (toolWorkRunner)
-    toolWorkRunner(work);
-  else
-    work();
-}
+void runToolWork(const std::function<void()>& work) { doWork(toolWorkRunner(), work); }
 
 FileToolMeter::FileToolMeter(const std::string& file)
     : meter_(openProgressMeter(0, "Parsing File " + file, "Please Wait..")) {}

@@ -7,9 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "base/slot.h"
+
 namespace qv {
 
-using ToolWorkRunner = void (*)(const std::function<void()>& work);
+using ToolWorkRunner = WorkRunner;
 void setToolWorkRunner(ToolWorkRunner runner);
 void runToolWork(const std::function<void()>& work);
 

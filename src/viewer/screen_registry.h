@@ -85,7 +85,7 @@ struct SetScreenCall : ScreenContext {
 // A listing screen returns what a report mode asks for ("" when it opened
 // a window). The call is the screen's own: a screen may keep its parts
 // (the claim index of a large file) without copying them.
-using SetScreen = std::function<std::string(SetScreenCall)>;
+using SetScreen = Slot<std::string(SetScreenCall)>;
 
 // Registers the screen for a set id ("835", "997", ...); an empty function
 // removes it.

@@ -36,5 +36,29 @@ TEST(Slot, EmptyAnswersTheNoticeAndFilledIsCalled) {
   state().exitStatus = 0;
 }
 
+// A work runner left empty is no missing part: the work runs in place, with
+// no notice; a filled one is handed the work and decides where it runs.
+TEST(Slot, AnEmptyWorkRunnerDoesTheWorkInPlace) {
+  ScriptedUi ui;
+  UiScope scope(ui);
+  state().exitStatus = 0;
+  int done = 0;
+  WorkRunner runner;
+  doWork(runner, [&] { ++done; });
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  EXPECT_EQ(state().exitStatus, 0);
+
+  int handedOver = 0;
+  runner = [&](const std::function<void()>& work) {
+    ++handedOver;
+    work();
+    work();
+  };
+  doWork(runner, [&] { ++done; });
+  EXPECT_EQ(handedOver, 1);
+  EXPECT_EQ(done, 3);
+}
+
 }  // namespace
 }  // namespace qv

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "base/slot.h"
+
 namespace qv::exporting {
 
 // The types the generator knows, in the order of its buttons (1 to 8).
@@ -50,9 +52,9 @@ int askMapFileTypeThroughUi();
 
 // The dialogs the screens provide; an empty one asks through the Ui.
 struct GeneratorDialogs {
-  std::function<int()> chooseType;  // 1 to 8
-  std::function<std::string(const std::string& defaultText, const std::string& question)> askCount;
-  std::function<int()> chooseFileType;  // 1 or 2
+  Slot<int()> chooseType;  // 1 to 8
+  Slot<std::string(const std::string& defaultText, const std::string& question)> askCount;
+  Slot<int()> chooseFileType;  // 1 or 2
 };
 void registerGeneratorDialogs(GeneratorDialogs dialogs);
 

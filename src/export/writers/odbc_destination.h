@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/slot.h"
+
 namespace qv::exporting {
 
 // An ODBC output named "DSN:TABLE": the data source is what stands before
@@ -39,7 +41,7 @@ std::string odbcRecordKey(std::size_t row);
 // answered as "DSN:TABLE" ("" when cancelled). The desktop registers its
 // dialog; elsewhere the data source is chosen and the table asked through
 // the Ui.
-using OdbcDestinationDialog = std::function<std::string()>;
+using OdbcDestinationDialog = Slot<std::string()>;
 void registerOdbcDestinationDialog(OdbcDestinationDialog dialog);
 std::string selectOdbcDestination();
 // The same asked through the Ui: a choice of data sources, then the table.

@@ -72,8 +72,8 @@ struct ClaimListServices {
   // The line report ("Send to:" the printer, a file or the clipboard): the
   // lines, how many to output, a title, the orientation, and whether to
   // finish the output (an unfinished report outputs nothing).
-  std::function<void(const std::vector<std::string>& lines, std::size_t count, const std::string& title,
-                     PrintOrientation orientation, bool finish)>
+  Slot<void(const std::vector<std::string>& lines, std::size_t count, const std::string& title,
+            PrintOrientation orientation, bool finish)>
       printLines;
   // The CMS-1500 and other claim-form outputs of claims first..last (105 to
   // 108 are the modes of the claim list; 0 stands for the output chooser of

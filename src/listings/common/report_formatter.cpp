@@ -206,8 +206,7 @@ bool writeReportThroughTemporaryFile(const std::filesystem::path& file, std::str
     }
     written = true;
   };
-  if (workRunner()) workRunner()(work);
-  else work();
+  doWork(workRunner(), work);
   return written;
 }
 

@@ -142,7 +142,7 @@ bool writeReportFile(const ReportRequest& request, FormatChoice format, const st
                      std::string& error);
 // How a report's writing is run: the screens register a runner that keeps
 // the windows painting; without one the work runs in place.
-using ReportWorkRunner = std::function<void(const std::function<void()>& work)>;
+using ReportWorkRunner = WorkRunner;
 void setReportWorkRunner(ReportWorkRunner runner);
 // The report's PDF pages drawn onto pdf: the claim list's own pages, then
 // the segment lines from a page of their own; reached (may be empty)

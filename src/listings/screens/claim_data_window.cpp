@@ -141,9 +141,8 @@ class ClaimDataWindow : public QWidget {
   }
 
   void print() {
-    ClaimListServices& services = claimListServices();
-    if (!services.printLines) return reportNotAvailable();
-    services.printLines(view_.lines(), view_.lines().size(), "X12 837 Claim Data", PrintOrientation::Portrait, true);
+    claimListServices().printLines(view_.lines(), view_.lines().size(), "X12 837 Claim Data",
+                                   PrintOrientation::Portrait, true);
   }
 
   SharedSegmentTable table_;  // the loaded table, shared with the other screens

@@ -212,13 +212,8 @@ class ClaimListWindow : public QWidget {
   }
 
   void print() {
-    ClaimListServices& services = claimListServices();
-    if (!services.printLines) {
-      reportNotAvailable();
-      return;
-    }
-    services.printLines(list_.lines.toStrings(), static_cast<std::size_t>(claimCount()), "X12 837 Claim Data",
-                        PrintOrientation::Portrait, true);
+    claimListServices().printLines(list_.lines.toStrings(), static_cast<std::size_t>(claimCount()),
+                                   "X12 837 Claim Data", PrintOrientation::Portrait, true);
   }
 
   void search() {

@@ -128,10 +128,7 @@ void openListingRawBrowser(const std::filesystem::path& file, const SharedSegmen
 
 void printListingLines(const std::vector<std::string>& lines, const std::string& title,
                        PrintOrientation orientation) {
-  if (const auto& print = claimListServices().printLines)
-    print(lines, lines.size(), title, orientation, true);
-  else
-    reportNotAvailable();
+  claimListServices().printLines(lines, lines.size(), title, orientation, true);
 }
 
 }  // namespace qv::listings

@@ -27,7 +27,7 @@ ProgressMeter& ownMeter() {
 }  // namespace
 
 void alert(std::string_view text) {
-  if (auto& h = handlerSlot()) {
+  if (const AlertHandler& h = handlerSlot()) {
     h(text);
     return;
   }

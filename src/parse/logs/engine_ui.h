@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/slot.h"
+
 namespace qv {
 
 // How a parse run shows its progress (the numbers are the run's meter
@@ -31,7 +33,7 @@ void meterClose(MeterMode mode);
 
 // Replaces the alert handler (an empty function restores the default);
 // returns the previous one.
-using AlertHandler = std::function<void(std::string_view)>;
+using AlertHandler = Slot<void(std::string_view)>;
 AlertHandler setAlertHandler(AlertHandler handler);
 
 }  // namespace qv::engine_ui

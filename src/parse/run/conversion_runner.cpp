@@ -44,7 +44,7 @@ std::string lowerCased(std::string_view text) {
 }
 
 ConversionDialogFunction& dialogSlot() {
-  static ConversionDialogFunction dialog = nullptr;
+  static ConversionDialogFunction dialog;
   return dialog;
 }
 
@@ -122,7 +122,7 @@ std::string systemInformation() {
 }
 
 ParseRequest completeInDialog(const RunRequest& door, ParseRequest request) {
-  if (ConversionDialogFunction dialog = dialogSlot()) return dialog(door, std::move(request));
+  if (const ConversionDialogFunction& dialog = dialogSlot()) return dialog(door, std::move(request));
   reportNotAvailable();
   request.type.clear();
   return request;
@@ -145,7 +145,7 @@ std::string convertedFileName(const std::string& fileName, std::string_view type
   return fileName.substr(0, dot) + "." + extension;
 }
 
-void setConversionDialog(ConversionDialogFunction dialog) { dialogSlot() = dialog; }
+void setConversionDialog(ConversionDialogFunction dialog) { dialogSlot() = std::move(dialog); }
 ConversionDialogFunction conversionDialog() { return dialogSlot(); }
 
 std::optional<std::string> pathWithoutBlanks(std::string_view path) {

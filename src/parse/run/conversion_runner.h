@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/parse_request.h"
+#include "base/slot.h"
 #include "parse/run/run_request.h"
 
 namespace qv {
@@ -43,7 +44,7 @@ std::string convertedFileName(const std::string& fileName, std::string_view type
 // The conversion dialog that completes a request (an empty type after
 // "Exit"). The screens library installs it; without it a request that needs
 // the dialog reports "Not available in this build." and runs nothing.
-using ConversionDialogFunction = ParseRequest (*)(const RunRequest& door, ParseRequest request);
+using ConversionDialogFunction = Slot<ParseRequest(const RunRequest& door, ParseRequest request)>;
 void setConversionDialog(ConversionDialogFunction dialog);
 ConversionDialogFunction conversionDialog();
 

@@ -65,7 +65,7 @@ ParseRequest completeWithDialog(const RunRequest& door, ParseRequest request, co
     const std::string optionsText = request.options;
     return completeParseRequest(std::move(request), optionsText, schema);
   }
-  if (ParserDialogFunction dialog = parserDialog()) return dialog(door, std::move(request), schema);
+  if (const ParserDialogFunction dialog = parserDialog()) return dialog(door, std::move(request), schema);
   reportNotAvailable();
   request.type.clear();
   return request;
@@ -78,12 +78,12 @@ void completeTablesRequest(const RunRequest& door, const std::string& schema, Ru
                               std::string(), std::string()};
   plan.mode = door.mode;
   if (plan.mode == RunnerMode::WithDialog) {
-    plan.fromDialog = parserDialog() != nullptr;
+    plan.fromDialog = static_cast<bool>(parserDialog());
     plan.request = completeWithDialog(door, std::move(plan.request), schema, plan.mode);
     plan.mode = RunnerMode::WithoutDialog;
   } else if (blank(plan.request.type) || blank(plan.request.source)) {
     log.event("Parameter 1 and 2 are empty. Start User Interface ");
-    plan.fromDialog = plan.mode != RunnerMode::WithoutDialog && parserDialog() != nullptr;
+    plan.fromDialog = plan.mode != RunnerMode::WithoutDialog && static_cast<bool>(parserDialog());
     plan.request = completeWithDialog(door, std::move(plan.request), schema, plan.mode);
   }
   plan.type = requestTypeOf(plan.request.type);

@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 RunSummaryScreen& screenSlot() {
-  static RunSummaryScreen screen = nullptr;
+  static RunSummaryScreen screen;
   return screen;
 }
 
@@ -46,15 +46,16 @@ std::vector<std::string> runSummaryLines(const RunSummary& summary) {
   return lines;
 }
 
-void setRunSummaryScreen(RunSummaryScreen screen) { screenSlot() = screen; }
-bool runSummaryScreenInstalled() { return screenSlot() != nullptr; }
+void setRunSummaryScreen(RunSummaryScreen screen) { screenSlot() = std::move(screen); }
+bool runSummaryScreenInstalled() { return static_cast<bool>(screenSlot()); }
 
 void finishDialogRun(const RunSummary& summary) {
   if (summary.filesParsed > 0) {
     RecentFileList list(summary.productCode, kDatabaseFilesSection);
     addToRecentList(list, summary.source);
   }
-  if (RunSummaryScreen screen = screenSlot()) screen(summary);
+  // Without a window the run has told its failures already.
+  if (const RunSummaryScreen& screen = screenSlot()) screen(summary);
 }
 
 std::string runMeterFileStatus(std::size_t index, std::size_t count) {

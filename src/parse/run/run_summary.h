@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/slot.h"
+
 namespace qv {
 
 struct RunSummary {
@@ -42,7 +44,7 @@ struct RunSummary {
 // window shows them.
 std::vector<std::string> runSummaryLines(const RunSummary& summary);
 
-using RunSummaryScreen = void (*)(const RunSummary& summary);
+using RunSummaryScreen = Slot<void(const RunSummary& summary)>;
 void setRunSummaryScreen(RunSummaryScreen screen);
 // True when a window shows the summary (it then tells the run's failures).
 bool runSummaryScreenInstalled();

@@ -40,13 +40,13 @@ namespace fs = std::filesystem;
 namespace {
 
 ParserDialogFunction& dialogSlot() {
-  static ParserDialogFunction dialog = nullptr;
+  static ParserDialogFunction dialog;
   return dialog;
 }
 
 DialogRunWorkFunction& runWorkSlot() {
-  static DialogRunWorkFunction runWork = nullptr;
-  return runWork;
+  static DialogRunWorkFunction runner;
+  return runner;
 }
 
 bool blank(std::string_view text) { return trimBlanks(text).empty(); }
@@ -174,20 +174,20 @@ class ParseLogFile final : public RunLog {
 
 namespace {
 ExportRunFunction& exportRunSlot() {
-  static ExportRunFunction run = nullptr;
+  static ExportRunFunction run;
   return run;
 }
 }  // namespace
 
-void setExportRun(ExportRunFunction run) { exportRunSlot() = run; }
+void setExportRun(ExportRunFunction run) { exportRunSlot() = std::move(run); }
 
 bool isExportRequestType(std::string_view type) {
   const std::string upper = toUpper(trimBlanks(type));
   return upper == "CSV" || upper == "XML" || upper == "DBF" || upper == "ODBC" || upper == "835";
 }
 
-void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = dialog; }
-void setDialogRunWork(DialogRunWorkFunction runWork) { runWorkSlot() = runWork; }
+void setParserDialog(ParserDialogFunction dialog) { dialogSlot() = std::move(dialog); }
+void setDialogRunWork(DialogRunWorkFunction runner) { runWorkSlot() = std::move(runner); }
 ParserDialogFunction parserDialog() { return dialogSlot(); }
 
 ParseRequest completeParseRequest(ParseRequest request, const std::string& optionsText, const std::string& schema) {
@@ -226,8 +226,8 @@ class WholeLog final : public RunLog {
 // The engine calls of a run the dialog started go to the dialog's run-work
 // function, so the windows keep painting.
 void runEngineWork(const RunPlan& plan, const std::function<void()>& work) {
-  if (plan.fromDialog && runWorkSlot())
-    runWorkSlot()(work);
+  if (plan.fromDialog)
+    doWork(runWorkSlot(), work);
   else
     work();
 }
@@ -462,10 +462,6 @@ std::string runRequest(const RunRequest& request) {
   clearRunStop();
   RunStopSignals stopSignals;
   if (isExportRequestType(request.texts.type)) {
-    if (!exportRunSlot()) {
-      reportNotAvailable();
-      return {};
-    }
     exportRunSlot()(request, request.texts);
     return {};
   }

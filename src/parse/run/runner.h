@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/parse_request.h"
+#include "base/slot.h"
 #include "parse/run/run_request.h"
 
 namespace qv {
@@ -21,21 +22,21 @@ std::string runRequest(const RunRequest& request);
 // installs it; without it a request that needs the dialog reports "Not
 // available in this build." and runs nothing.
 // The door (folders, product, run mode) comes with the request.
-using ParserDialogFunction = ParseRequest (*)(const RunRequest& door, ParseRequest request, const std::string& schema);
+using ParserDialogFunction = Slot<ParseRequest(const RunRequest& door, ParseRequest request, const std::string& schema)>;
 void setParserDialog(ParserDialogFunction dialog);
 ParserDialogFunction parserDialog();
 
 // Runs one engine call of a run that the dialog completed. The screens
 // library installs one that does the work off the GUI thread so the windows
 // keep painting and the meter moves; without one the work runs in place.
-using DialogRunWorkFunction = void (*)(const std::function<void()>& work);
-void setDialogRunWork(DialogRunWorkFunction runWork);
+using DialogRunWorkFunction = WorkRunner;
+void setDialogRunWork(DialogRunWorkFunction runner);
 
 // The claim export of a request whose type names an export output
 // ("CSV", "XML", "DBF" or "ODBC" alone), or the .835 files of a request of
 // type "835": the viewer hub in its batch export or 835 mode. The program installs it; without it such a request reports "Not
 // available in this build.".
-using ExportRunFunction = void (*)(const RunRequest& door, const ParseRequest& request);
+using ExportRunFunction = Slot<void(const RunRequest& door, const ParseRequest& request)>;
 void setExportRun(ExportRunFunction run);
 // True for the export types above (blanks around them and case ignored).
 bool isExportRequestType(std::string_view type);

@@ -13,6 +13,7 @@
 #include "export/screens/export_screens.h"
 #include "listings/listing_fixture.h"
 #include "platform/kit/scripted_ui.h"
+#include "screen_windows.h"
 #include "test_support.h"
 #include "viewer/modal_script.h"
 #include "viewer/selectors.h"
@@ -27,16 +28,8 @@ std::string interchange(const std::string& set) {
   return std::string(kIsa) + "GS*XX*S*R*20210101*1200*17*X*005010~" + set + "GE*1*17~IEA*1*000000001~";
 }
 
-QWidget* topLevel(const std::string& name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName().toStdString() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-void closeAllWindows() {
-  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-  QApplication::processEvents();
-}
+using qvtest::topLevel;
+using qvtest::closeAllWindows;
 
 TEST(ExportButtons, EachScreenOpensTheFieldSelection) {
   qvtest::TempDir dir;

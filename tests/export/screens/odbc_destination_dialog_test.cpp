@@ -16,16 +16,13 @@
 #include "platform/kit/qt/text.h"
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/sql_driver.h"
+#include "screen_windows.h"
 #include "test_support.h"
 
 namespace qv::exporting {
 namespace {
 
-QWidget* topLevel(const std::string& name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->objectName() == kit::toQt(name)) return w;
-  return nullptr;
-}
+using qvtest::topLevel;
 
 void saveShot(QWidget* w, const char* name) {
   const char* out = std::getenv("QV_SCREENSHOT_DIR");

@@ -20,6 +20,7 @@
 #include "listings/screens/listing_screens.h"
 #include "list_lines.h"
 #include "platform/kit/scripted_ui.h"
+#include "screen_windows.h"
 #include "test_support.h"
 #include "viewer/screen_registry.h"
 #include "viewer/viewer_hub.h"
@@ -30,16 +31,8 @@ namespace {
 using namespace qv;
 using namespace qv::listings;
 
-QWidget* topLevel(const char* name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-void closeAllWindows() {
-  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-  QApplication::processEvents();
-}
+using qvtest::topLevel;
+using qvtest::closeAllWindows;
 
 std::vector<std::string> buttonsOf(QWidget* w) {
   std::vector<std::string> out;

@@ -10,6 +10,7 @@
 #include "list_lines.h"
 #include "listings/remits/remit_listing.h"
 #include "platform/kit/scripted_ui.h"
+#include "screen_windows.h"
 #include "test_support.h"
 #include "viewer/viewer_hub.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 using namespace qv;
 
-QWidget* topLevel(const std::string& name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName().toStdString() == name && w->isVisible()) return w;
-  return nullptr;
-}
+using qvtest::topLevel;
 
 // The window takes the keys, as the window system's active window does.
 void activate(QWidget* window) {
@@ -67,8 +64,7 @@ TEST(ListingKeys, EnterOpensTheCurrentEntryAndEscapeClosesOneWindow) {
     activate(listing);
     QTest::keyClick(lines, Qt::Key_Escape);
     EXPECT_EQ(topLevel(c.listing), nullptr);
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    QApplication::processEvents();
+    qvtest::closeAllWindows();
   }
 }
 

@@ -18,6 +18,7 @@
 #include "listings/screens/status_screens.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
+#include "screen_windows.h"
 #include "test_support.h"
 #include "viewer/viewer_hub.h"
 #include "x12/delimiters.h"
@@ -44,16 +45,8 @@ const std::string kEligibility271 = interchange(
     "ST*271*0001~BHT*0022*11~HL*1**20*1~HL*2*1*21*1~NM1*1P*1*SMITH*JOHN~HL*3*2*22*0~"
     "NM1*IL*1*DOE*JOHN****MI*M1~EB*1*IND*30~SE*9*0001~");
 
-QWidget* topLevel(const std::string& name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName().toStdString() == name && w->isVisible()) return w;
-  return nullptr;
-}
-
-void closeAllWindows() {
-  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-  QApplication::processEvents();
-}
+using qvtest::topLevel;
+using qvtest::closeAllWindows;
 
 const char* kindName(ListingKind kind) {
   switch (kind) {

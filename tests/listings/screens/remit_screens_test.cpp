@@ -21,16 +21,12 @@
 #include "listings/screens/remit_screens.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
+#include "screen_windows.h"
 #include "viewer/viewer_hub.h"
 
 namespace {
 
-QWidget* topLevel(const char* name) {
-  QWidget* found = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) found = w;
-  return found;
-}
+using qvtest::topLevel;
 
 void closeAll() {
   for (QWidget* w : QApplication::topLevelWidgets())

@@ -201,7 +201,7 @@ TEST(Runner, DialogModeWithoutTheDialogRunsNothingAndStillWritesTheLog) {
   StateGuard guard;
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);
-  ASSERT_EQ(qv::parserDialog(), nullptr);
+  ASSERT_FALSE(qv::parserDialog());
   qv::CTL61201("claims.dbs");
   const std::string log = run("claims.837i", "", qv::RunnerMode::WithDialog);
   EXPECT_EQ(maskTimes(log), kHeader);

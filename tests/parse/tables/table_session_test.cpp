@@ -27,6 +27,7 @@
 #include "platform/kit/scripted_ui.h"
 #include "platform/odbc/secret.h"
 #include "platform/odbc/sql_driver.h"
+#include "program_runs.h"
 #include "tables_helpers.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,12 @@ std::string postgresColumn(const std::string& table, const std::string& column) 
   return text;
 }
 
+// Runs "a" and "b", each in its own folder under the folder, of the
+// program on their claims.x12 into the tables of ../shared.dbs.
+std::vector<qvtest::ProgramRuns::Run> twoRunsOnSharedSchema(const fs::path& folder) {
+  return {{folder / "a", {"claims.x12", "../shared.dbs"}}, {folder / "b", {"claims.x12", "../shared.dbs"}}};
+}
+
 void dropPostgresTable(const std::string& table) {
   qv::SqlError error;
   if (auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)) conn->dropTable(table);
@@ -220,18 +227,10 @@ TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {
   qv::DbfStatus status;
   auto held = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
   ASSERT_TRUE(held) << status.message;
-  const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
-  auto start = [&](const char* run) {
-    return "(cd '" + (folder / run).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " +
-           "XDG_RUNTIME_DIR='" + here + "' '" + program.string() + "' claims.x12 ../shared.dbs >/dev/null 2>&1; " +
-           "echo " + run + "=$?)";
-  };
-  std::future<std::string> runs =
-      std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder.path()), here);
+  EXPECT_TRUE(runs.waitUntilEachHasOpen("claims.x12", std::chrono::seconds(60)));
   held->close();
-  const std::string statuses = runs.get();
-  EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+  EXPECT_EQ(runs.finish(), (std::vector<int>{0, 0}));
   // A run that starts slowly may find the table free; every run that found
   // it held waited (the exact lines are checked above), none lost records.
   for (const char* run : {"a", "b"}) {
@@ -278,18 +277,14 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
     ASSERT_TRUE(postgres ? third->execute("LOCK TABLE \"TWORUNS\" IN EXCLUSIVE MODE")
                          : third->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('THIRD01')"))
         << third->lastError().text;
-    const fs::path program = fs::path(QV_BINARY_DIR) / "quorvane";
-    auto start = [&](const char* run) {
-      return "(cd '" + (folder / run).string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen " +
-             "XDG_RUNTIME_DIR='" + here + "' '" + program.string() + "' claims.x12 ../shared.dbs >/dev/null 2>&1; " +
-             "echo " + run + "=$?)";
-    };
-    std::future<std::string> runs =
-        std::async(std::launch::async, [&] { return commandOutput(start("a") + " & " + start("b") + " & wait"); });
+    qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder.path()), here);
+    EXPECT_TRUE(runs.waitUntilEachHasOpen("claims.x12", std::chrono::seconds(60)));
+    // Both runs must also be past their first wait for the SQLite file
+    // before the third party lets go, or one may finish before the other
+    // tries the table. No outside sign of that point exists yet: given time.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ASSERT_TRUE(third->commit()) << third->lastError().text;
-    const std::string statuses = runs.get();
-    EXPECT_TRUE(contains(statuses, "a=0") && contains(statuses, "b=0")) << statuses;
+    EXPECT_EQ(runs.finish(), (std::vector<int>{0, 0}));
     const std::string logA = readFile(folder / "a" / "parse.log"), logB = readFile(folder / "b" / "parse.log");
     EXPECT_EQ(countOf(logA + logB, "Table in use by another run, waiting up to 300 seconds : " + table), 1)
         << logA << logB;

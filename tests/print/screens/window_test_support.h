@@ -7,16 +7,11 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "screen_windows.h"
+
 namespace qvtest {
 
-// The last visible top-level window with this object name, or nullptr.
-inline QWidget* topLevel(const char* name) {
-  QWidget* found = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible()) found = w;
-  return found;
-}
-
+// Closes the visible top-level windows.
 inline void closeAll() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) w->close();

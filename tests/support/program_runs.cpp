@@ -1,0 +1,121 @@
+#include "program_runs.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace qvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The test's environment without a display, with the offscreen platform
+// and the runtime folder.
+std::vector<std::string> runEnvironment(const fs::path& runtimeFolder) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name == "XDG_RUNTIME_DIR")
+      continue;
+    env.emplace_back(text);
+  }
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("XDG_RUNTIME_DIR=" + runtimeFolder.string());
+  return env;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// True when the process has a descriptor open on the file.
+bool processHasOpen(pid_t pid, const fs::path& file) {
+  std::error_code ec;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code linkError;
+    const fs::path target = fs::read_symlink(fd.path(), linkError);
+    if (!linkError && target == file) return true;
+  }
+  return false;
+}
+
+int exitStatusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
+
+}  // namespace
+
+ProgramRuns::ProgramRuns(const fs::path& program, const std::vector<Run>& runs, const fs::path& runtimeFolder) {
+  std::vector<std::string> env = runEnvironment(runtimeFolder);
+  std::vector<char*> envp = pointersTo(env);
+  for (const Run& run : runs) {
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), run.args.begin(), run.args.end());
+    std::vector<char*> argv = pointersTo(words);
+    const std::string folder = run.folder.string();
+    folders_.push_back(fs::weakly_canonical(run.folder));
+    statuses_.push_back(-1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // Only calls that are safe after fork in a threaded program.
+      const int devNull = ::open("/dev/null", O_RDWR);
+      if (devNull >= 0) {
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+      }
+      if (chdir(folder.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    pids_.push_back(pid);
+  }
+}
+
+ProgramRuns::~ProgramRuns() { finish(); }
+
+bool ProgramRuns::waitUntilEachHasOpen(const std::string& file, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  std::vector<bool> seen(pids_.size(), false);
+  for (;;) {
+    bool all = true;
+    for (std::size_t i = 0; i < pids_.size(); ++i) {
+      if (pids_[i] <= 0) return false;
+      if (!seen[i]) seen[i] = processHasOpen(pids_[i], folders_[i] / file);
+      if (seen[i]) continue;
+      all = false;
+      int status = 0;
+      if (waitpid(pids_[i], &status, WNOHANG) == pids_[i]) {
+        statuses_[i] = exitStatusOf(status);
+        pids_[i] = 0;
+        return false;
+      }
+    }
+    if (all) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::vector<int> ProgramRuns::finish() {
+  for (std::size_t i = 0; i < pids_.size(); ++i) {
+    if (pids_[i] <= 0) continue;
+    int status = 0;
+    while (waitpid(pids_[i], &status, 0) < 0 && errno == EINTR) {
+    }
+    statuses_[i] = exitStatusOf(status);
+    pids_[i] = 0;
+  }
+  return statuses_;
+}
+
+}  // namespace qvtest

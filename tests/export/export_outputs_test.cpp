@@ -450,7 +450,7 @@ TEST(ExportOutputs, ManyClaimsKeepFileOrderAndTheirCutsInEveryFormat) {
     ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Csv, fields, "out")).written);
     EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
     ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Xml, fields, "out")).written);
-    EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), fields[0], fields[1]), expected);
+    EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), {fields[0], fields[1]}), expected);
   }
   {
     ScriptedUi ui;

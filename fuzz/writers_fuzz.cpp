@@ -150,7 +150,8 @@ void checkRequestForm(const std::string& output, const qv::SegmentTable& table, 
     std::size_t end = output.find(d.terminator, begin);
     if (end == std::string_view::npos) end = output.size();
     const std::string_view segment = output.substr(begin, end - begin);
-    if (segment.substr(0, segment.find(d.element)) == id) ++n;
+    // The program's id rule: blanks around the id are no part of it.
+    if (qv::segmentIdOfText(segment, d.element) == id) ++n;
     begin = end + 1;
   }
   return n;

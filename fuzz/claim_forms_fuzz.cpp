@@ -2,7 +2,8 @@
 // (each claim's pages the same whether asked alone or with the others), the
 // 72 text lines of every CMS-1500 and ADA page, the CMS-1450 page drawn on
 // a recorder, and the form amounts of fuzzed values (always the field's 11
-// characters or more, with two decimals).
+// characters or more, with two decimals). The input's last byte picks the
+// form: CMS-1500, ADA or CMS-1450.
 // The input is cut at "\n#--\n": the 837, an amount, a number of units.
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qv::claims::UserExportFields userFields;
   const qv::forms::FormClaims formClaims{table, starts, userFields};
 
-  for (auto kind : {qv::forms::ClaimFormKind::Cms1500, qv::forms::ClaimFormKind::Ada}) {
+  const int form = size == 0 ? 0 : data[size - 1] % 3;
+  if (form < 2) {
+    const auto kind = form == 0 ? qv::forms::ClaimFormKind::Cms1500 : qv::forms::ClaimFormKind::Ada;
     const std::string_view counted = qv::forms::countedServiceField(kind);
     const std::vector<qv::forms::FormPage> pages =
         qv::forms::formPages(formClaims, 1, claims, counted, qv::forms::kServiceSlotsPerPage);
@@ -69,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           static_cast<std::size_t>(qv::forms::kFormTextLines))
         std::abort();
     }
+    return 0;
   }
 
   // The CMS-1450 pages on a recorder: every text drawn is a value.

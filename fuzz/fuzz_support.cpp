@@ -137,6 +137,14 @@ const std::vector<std::string>& fieldNamesInSource(const std::string& relativePa
   return names;
 }
 
+std::vector<std::string> nameWindow(const std::vector<std::string>& names, std::size_t pick, std::size_t count) {
+  std::vector<std::string> window;
+  if (names.empty()) return window;
+  const std::size_t first = pick * count % names.size();
+  for (std::size_t n = 0; n < count && n < names.size(); ++n) window.push_back(names[(first + n) % names.size()]);
+  return window;
+}
+
 }  // namespace qvfuzz
 
 namespace qvfuzz {

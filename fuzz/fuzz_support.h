@@ -63,6 +63,11 @@ bool loadX12(std::string_view bytes, qv::SegmentTable& table);
 // listed by an accessor. Read once per file; empty when the file is absent.
 const std::vector<std::string>& fieldNamesInSource(const std::string& relativePath);
 
+// `count` of the names, in order and wrapping, from the place `pick` gives
+// (pick * count): one input asks for a few names, the runs together for
+// every one.
+std::vector<std::string> nameWindow(const std::vector<std::string>& names, std::size_t pick, std::size_t count);
+
 }  // namespace qvfuzz
 
 namespace qvfuzz {

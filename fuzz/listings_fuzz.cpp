@@ -10,7 +10,9 @@
 //   QV_FUZZ_RESPONSES    the 277 status, 271 eligibility, 999/997 and TA1
 //                        readers, and a 999 applied to a claim file.
 // Claims are visited up to a small number each, so that an input made of
-// nothing but claim starts stays linear.
+// nothing but claim starts stays linear. Each input asks for a window of
+// the field names that its last byte places (kNamesPerInput of them), so
+// that an input stays cheap while the runs together ask for every name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,17 +39,13 @@
 namespace {
 
 constexpr int kMostClaims = 3;
+constexpr std::size_t kNamesPerInput = 24;
 
 [[maybe_unused]] int claimsToVisit(const qv::ClaimStartIndex& starts) {
   return static_cast<int>(std::min<std::size_t>(starts.count(), kMostClaims));
 }
 
 #if defined(QV_FUZZ_CLAIMS_837)
-
-// How many dictionary names one input asks for: a window of the names that
-// the input's last byte places, so that an input stays cheap while the runs
-// together ask for every name.
-constexpr std::size_t kNamesPerInput = 24;
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::claims::UserExportFields userFields;
@@ -90,12 +88,16 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 
 #elif defined(QV_FUZZ_REMITS_835)
 
-void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
-  const std::vector<std::string>& names = qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp");
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const std::vector<std::string> names =
+      qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp"), pick, kNamesPerInput);
   const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
   const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
   for (const std::string& name : names) (void)qv::remits::headerFieldValue(*table, 1, name);
-  for (int k = 1; k <= claimsToVisit(starts); ++k) {
+  // One of the first claims, one detail rendering of it and one listing
+  // mode per input; the input's last byte picks them.
+  if (const int claims = claimsToVisit(starts); claims > 0) {
+    const int k = 1 + (pick >> 3) % claims;
     const qv::remits::RemitClaim claim = source.claim(k);
     for (const std::string& name : names) {
       (void)qv::remits::claimFieldValue(claim, name);
@@ -103,10 +105,12 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
       (void)qv::remits::serviceFieldValue(claim, name + "2", 1);
       (void)qv::remits::serviceLineMatch(claim, name, "");
     }
-    (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim);
-    (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header);
-    (void)qv::listings::explanationOfBenefitsLines(claim);
-    (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
+    switch (pick % 4) {
+      case 0: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim); break;
+      case 1: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header); break;
+      case 2: (void)qv::listings::explanationOfBenefitsLines(claim); break;
+      default: (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
+    }
   }
   const qv::listings::RemittanceListing listing = qv::listings::buildRemittanceListing(*table);
   (void)qv::listings::listingSummaryLine(listing);
@@ -115,24 +119,32 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
     (void)qv::listings::listingBrowseLine(listing, n);
   (void)qv::listings::listingCaption(*table);
   (void)qv::listings::findListingRow(listing.rows, 1, "SMITH");
-  for (auto mode : {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html, qv::ViewerOutputMode::ListLines})
-    (void)qv::listings::renderRemittanceListing(source, mode);
+  constexpr qv::ViewerOutputMode kModes[] = {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html,
+                                             qv::ViewerOutputMode::ListLines};
+  (void)qv::listings::renderRemittanceListing(source, kModes[(pick >> 2) % 3]);
 }
 
 #elif defined(QV_FUZZ_RESPONSES)
 
-void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::SegmentTable& t = *table;
   const qv::ViewerFieldLists lists;
-  const std::vector<std::string>& statusNames = qvfuzz::fieldNamesInSource("src/listings/statuses/status_fields.cpp");
-  const std::vector<std::string>& eligibilityNames =
-      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp");
+  const std::vector<std::string> statusNames =
+      qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/listings/statuses/status_fields.cpp"), pick, kNamesPerInput);
+  const std::vector<std::string> eligibilityNames = qvfuzz::nameWindow(
+      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp"), pick, kNamesPerInput);
+
+  // One of the first items of each kind per input, and one of the two
+  // eligibility sets: the input's last byte picks them.
+  const auto itemOf = [pick](std::size_t count) {
+    return 1 + (pick >> 3) % std::min<std::size_t>(count, kMostClaims);
+  };
 
   // 277 claim status.
   const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::Set);
-  const std::size_t statusItems = std::min<std::size_t>(qv::listings::claimStatusItemCount(t), kMostClaims);
   (void)qv::listings::claimStatusRows(t, lists);
-  for (std::size_t item = 1; item <= statusItems; ++item) {
+  if (const std::size_t statusItems = qv::listings::claimStatusItemCount(t); statusItems > 0) {
+    const std::size_t item = itemOf(statusItems);
     for (const std::string& name : statusNames) {
       (void)qv::listings::claimStatusField(t, item, name);
       (void)qv::listings::claimStatusServiceField(t, starts, item, name + "2");
@@ -142,18 +154,17 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table) {
   }
 
   // 270/271 eligibility.
-  for (auto set : {qv::listings::EligibilitySet::Request, qv::listings::EligibilitySet::Response}) {
-    (void)qv::listings::eligibilityRows(t, set);
-    const std::size_t items = std::min<std::size_t>(qv::listings::eligibilityItemCount(t), kMostClaims);
-    for (std::size_t item = 1; item <= items; ++item) {
-      for (const std::string& name : eligibilityNames) {
-        (void)qv::listings::eligibilityField(t, starts, item, name);
-        (void)qv::listings::eligibilityBenefitField(t, starts, item, name, 1);
-        (void)qv::listings::eligibilityNumberedBenefitField(t, starts, item, name + "2");
-      }
-      (void)qv::listings::eligibilityBenefitCount(t, item);
-      (void)qv::listings::eligibilityDetailLines(t, starts, item, set);
+  const auto set = pick & 1 ? qv::listings::EligibilitySet::Response : qv::listings::EligibilitySet::Request;
+  (void)qv::listings::eligibilityRows(t, set);
+  if (const std::size_t items = qv::listings::eligibilityItemCount(t); items > 0) {
+    const std::size_t item = itemOf(items);
+    for (const std::string& name : eligibilityNames) {
+      (void)qv::listings::eligibilityField(t, starts, item, name);
+      (void)qv::listings::eligibilityBenefitField(t, starts, item, name, 1);
+      (void)qv::listings::eligibilityNumberedBenefitField(t, starts, item, name + "2");
     }
+    (void)qv::listings::eligibilityBenefitCount(t, item);
+    (void)qv::listings::eligibilityDetailLines(t, starts, item, set);
   }
   for (const std::string& name : eligibilityNames) (void)qv::listings::eligibilityReceiverField(t, name);
   (void)qv::listings::eligibilityRejectLines(t);
@@ -208,10 +219,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
   auto table = std::make_shared<qv::SegmentTable>();
   if (!qvfuzz::loadX12(bytes, *table)) return 0;
-#if defined(QV_FUZZ_CLAIMS_837)
   fuzzTable(table, size == 0 ? 0 : data[size - 1]);
-#else
-  fuzzTable(table);
-#endif
   return 0;
 }

@@ -135,12 +135,15 @@ namespace {
 
 enum class RunKind : std::uint8_t { InMemory, Csv, Xml, Tables };
 
-// Five in eight inputs run in memory; the file runs take one each.
+// Thirteen in sixteen inputs run in memory; the file runs take one each.
+// A file run sets up what a real run sets up once (the runner's log, the
+// schema's tables and their indexes, the map's table for the writer's
+// thread) and costs some twenty in-memory runs.
 RunKind runKindOf(std::uint8_t last) {
-  switch ((last >> 4) & 7) {
-    case 5: return RunKind::Csv;
-    case 6: return RunKind::Xml;
-    case 7: return RunKind::Tables;
+  switch (last >> 4) {
+    case 13: return RunKind::Csv;
+    case 14: return RunKind::Xml;
+    case 15: return RunKind::Tables;
     default: return RunKind::InMemory;
   }
 }

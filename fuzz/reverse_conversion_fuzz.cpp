@@ -1,7 +1,8 @@
 // CSV and XML back into X12 through the conversion runner, as a user runs
 // "CSV,X12" or "XML,X12": the input is the source file, converted with the
-// hand-made map of the tests (templates for an 837P interchange), once as
-// it is and once with service lines (ML). Two targets from this file:
+// hand-made map of the tests (templates for an 837P interchange), as it is
+// or with service lines (ML) as the input's last byte picks. Two targets
+// from this file:
 // QV_FUZZ_CSV_TO_X12 and QV_FUZZ_XML_TO_X12.
 #include <cstddef>
 #include <cstdint>
@@ -68,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::resetWorkFolder(true);
   qv::state() = qv::ProgramState{};
   qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
-  for (const char* options : {"map=claims.cfg,ow", "map=claims.cfg,ml,ow,cr"}) {
-    (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(kType, kSource, "out.x12", options), ".", ".",
-                          qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
-    checkWrittenInterchange("out.x12");
-  }
+  // The input's last byte picks the run: as it is, or with service lines.
+  const bool serviceLines = size > 0 && (data[size - 1] & 1) != 0;
+  const char* options = serviceLines ? "map=claims.cfg,ml,ow,cr" : "map=claims.cfg,ow";
+  (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(kType, kSource, "out.x12", options), ".", ".",
+                        qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
+  checkWrittenInterchange("out.x12");
   return 0;
 }

@@ -35,10 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes of a file as they are on disk (a final 0x1A included: a copy
+// ending in one keeps it).
 [[maybe_unused]] std::string readBack(const fs::path& file) {
   std::string bytes;
   std::error_code ec;
-  qv::readWholeFile(file, bytes, ec);
+  qv::readWholeFile(file, bytes, ec, false);
   return bytes;
 }
 

@@ -150,7 +150,8 @@ void checkRequestForm(const std::string& output, const qv::SegmentTable& table, 
     std::size_t end = output.find(d.terminator, begin);
     if (end == std::string_view::npos) end = output.size();
     const std::string_view segment = output.substr(begin, end - begin);
-    if (segment.substr(0, segment.find(d.element)) == id) ++n;
+    // The program's id rule: blanks around the id are no part of it.
+    if (qv::segmentIdOfText(segment, d.element) == id) ++n;
     begin = end + 1;
   }
   return n;
@@ -205,7 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int claimCount = static_cast<int>(starts.count());
   const qv::claims::UserExportFields userFields;
 
-  for (int claim = 0; claim <= std::min(claimCount, kMostClaims); ++claim) {
+  // The input's last byte picks the selection: all claims (0) or one of
+  // the first.
+  {
+    const int claim = size == 0 ? 0 : data[size - 1] % (std::min(claimCount, kMostClaims) + 1);
     const qv::writers::ClaimSelection selection{table, starts, claimCount, claim, userFields};
     alerts().str({});
     checkRequestForm(qv::writers::claimStatusRequest(selection, settings), table, settings, refused, "276");

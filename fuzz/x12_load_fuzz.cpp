@@ -22,17 +22,25 @@ namespace {
 // otherwise make the run quadratic in the fuzzer's size limit.
 constexpr std::size_t kMostCuts = 8;
 
-void checkRows(const qv::SegmentTable& table) {
+// Every row of the loaded table is read in each column and list view; a
+// table cut from it (an interchange, a set) reads one column and one view
+// per row, turn about, since its rows are the loaded table's again.
+void checkRows(const qv::SegmentTable& table, bool everyView = true) {
+  constexpr qv::SegmentListView kViews[] = {qv::SegmentListView::LoopAndSegment, qv::SegmentListView::Segment,
+                                            qv::SegmentListView::SegmentNote, qv::SegmentListView::ElementNote,
+                                            qv::SegmentListView::NumberedSegment};
   const std::size_t rows = table.rowCount();
   for (std::size_t k = 1; k <= rows; ++k) {
     const qv::SegmentRow row = table.row(k);
     // The id is the start of the row's text (line breaks before it aside).
     if (row.id.size() > row.text.size()) std::abort();
-    for (int column = 1; column <= 13; ++column) (void)table.column(k, column);
-    for (auto view : {qv::SegmentListView::LoopAndSegment, qv::SegmentListView::Segment,
-                      qv::SegmentListView::SegmentNote, qv::SegmentListView::ElementNote,
-                      qv::SegmentListView::NumberedSegment})
-      (void)qv::segmentListLine(table, k, view);
+    if (everyView) {
+      for (int column = 1; column <= 13; ++column) (void)table.column(k, column);
+      for (auto view : kViews) (void)qv::segmentListLine(table, k, view);
+    } else {
+      (void)table.column(k, static_cast<int>(k % 13) + 1);
+      (void)qv::segmentListLine(table, k, kViews[k % std::size(kViews)]);
+    }
   }
   for (auto numbering : {qv::ClaimNumbering::File, qv::ClaimNumbering::Set, qv::ClaimNumbering::Interchange}) {
     const qv::ClaimStartIndex starts = qv::findClaimStarts(table, numbering);
@@ -82,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t n = 1; n <= interchanges && n <= kMostCuts; ++n) {
     const qv::SegmentTable part = qv::interchangeTable(table, n);
     if (part.rowCount() == 0) continue;
-    checkRows(part);
+    checkRows(part, false);
     const std::size_t sets = qv::countRows(part, qv::RowKind::TransactionSet);
-    for (std::size_t s = 1; s <= sets && s <= kMostCuts; ++s) checkRows(qv::transactionSetTable(part, s));
+    for (std::size_t s = 1; s <= sets && s <= kMostCuts; ++s) checkRows(qv::transactionSetTable(part, s), false);
   }
   const std::size_t sets = qv::countRows(table, qv::RowKind::TransactionSet);
-  if (interchanges <= 1 && sets > 1) checkRows(qv::mergeSets(table, sets));
+  if (interchanges <= 1 && sets > 1) checkRows(qv::mergeSets(table, sets), false);
   return 0;
 }

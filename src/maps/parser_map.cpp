@@ -1,6 +1,7 @@
 #include "maps/parser_map.h"
 
 #include <climits>
+#include <mutex>
 #include <system_error>
 
 #include "platform/files/files.h"
@@ -378,6 +379,45 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
   return errors;
 }
 
+namespace {
+
+// The last maps read, by name and bytes. A run over many files reads its
+// map once per file; the same bytes give the same map, so a map is parsed
+// again only when its file changed. Runs may read maps on worker threads.
+class ParsedMaps {
+ public:
+  ParserMapResult of(const std::string& name, std::string bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const Entry& entry : entries_)
+        if (entry.name == name && entry.bytes == bytes) return entry.result;
+    }
+    ParserMapResult parsed = parseMap(bytes, name);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
+    slot = Entry{name, std::move(bytes), parsed};
+    return parsed;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;  // the maps of a schema's tables and their lookups
+  struct Entry {
+    std::string name;
+    std::string bytes;
+    ParserMapResult result;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
+ParserMapResult parsedMapOf(const std::string& name, std::string bytes) {
+  static ParsedMaps maps;
+  return maps.of(name, std::move(bytes));
+}
+
+}  // namespace
+
 ParserMapResult readParserMap(const fs::path& path) {
   ParserMapResult result;
   const std::string given = path.string();
@@ -400,7 +440,7 @@ ParserMapResult readParserMap(const fs::path& path) {
     result.error = "Mapping Error : Map file could not be read : " + given + " (" + ec.message() + ")";
     return result;
   }
-  ParserMapResult parsed = parseMap(bytes, given);
+  ParserMapResult parsed = parsedMapOf(given, std::move(bytes));
   parsed.path = resolved;
   return parsed;
 }

@@ -190,8 +190,11 @@ void appendMasked(std::string& out, std::string_view text, const Delimiters& d) 
 // A copy being written under a temporary name beside the source.
 class CopyWriter {
  public:
-  // The copy gets the read and write permissions of its source.
-  CopyWriter(const fs::path& copy, fs::perms permissions) : copy_(copy), permissions_(permissions) {
+  // The copy gets the read and write permissions of its source; its buffer
+  // is set up for the source's size (the copy is about as long) up to the
+  // flush size.
+  CopyWriter(const fs::path& copy, fs::perms permissions, std::uint64_t sourceSize)
+      : copy_(copy), permissions_(permissions) {
     std::string pattern = (copy.parent_path() / ("." + copy.filename().string() + ".XXXXXX")).string();
     fd_ = ::mkstemp(pattern.data());
     if (fd_ < 0) {
@@ -199,7 +202,7 @@ class CopyWriter {
       return;
     }
     temporary_ = pattern;
-    buffer_.reserve(kFlushAt + 4096);
+    buffer_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(sourceSize, kFlushAt)) + 4096);
   }
   ~CopyWriter() { discard(); }
   CopyWriter(const CopyWriter&) = delete;
@@ -700,10 +703,13 @@ DeidentifyResult deidentifyFile(const fs::path& source) {
   FileToolMeter meter(source.string());
   const fs::perms readWrite = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
-  CopyWriter writer(result.copy, fs::status(source, ec).permissions() & readWrite);
+  CopyWriter writer(result.copy, fs::status(source, ec).permissions() & readWrite, size);
   if (!writer.ok()) return fail(writer.error());
   DeidentifyStream stream(writer, first.delimiters, first.isaEnd);
-  std::string block(kReadBlock, '\0');
+  // A short file is read in one block of its own size.
+  const std::uint64_t blockSize =
+      std::clamp<std::uint64_t>(std::min<std::uint64_t>(size, kReadBlock) + 1, 4096, kReadBlock);
+  std::string block(static_cast<std::size_t>(blockSize), '\0');
   std::uint64_t done = 0;
   for (;;) {
     const ssize_t n = ::read(fd, block.data(), block.size());

@@ -483,6 +483,25 @@ TEST(ParserMapFiles, NameFoundIgnoringCaseAndBackslashes) {
   EXPECT_EQ(r.map.byteCount, 11u);
 }
 
+// A run reads its map once per file: a map whose file changed between two
+// reads (even to the same size) is the new one, and the same bytes under
+// another name answer with that name.
+TEST(ParserMapFiles, EveryReadGivesTheFileAsItIsNow) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "a.cfg", "FIELD=A,1\r\n");
+  EXPECT_EQ(fieldNames(qv::readParserMap(dir / "a.cfg").map), (std::vector<std::string>{"A"}));
+  qvtest::writeFile(dir / "a.cfg", "FIELD=B,1\r\n");
+  EXPECT_EQ(fieldNames(qv::readParserMap(dir / "a.cfg").map), (std::vector<std::string>{"B"}));
+  qvtest::writeFile(dir / "b.cfg", "FIELD=B,1\r\n");
+  qv::ParserMapResult b = qv::readParserMap(dir / "b.cfg");
+  EXPECT_EQ(b.path, dir / "b.cfg");
+  EXPECT_EQ(fieldNames(b.map), (std::vector<std::string>{"B"}));
+  for (const char* name : {"one.cfg", "two.cfg"}) {
+    qvtest::writeFile(dir / name, "\r\n");
+    EXPECT_EQ(qv::readParserMap(dir / name).error, "Mapping Error : Map file is empty : " + (dir / name).string());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 

@@ -75,10 +75,12 @@ std::string lowerCase(std::string_view text) {
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
   // A claim's rows run from its CLP to the next CLP (a claim that names
-  // nobody still gets its row).
+  // nobody still gets its row). Ids are read by the program's rule (blanks
+  // around one are no part of it), as the batch writers and claim numbers
+  // read them.
   std::size_t clp = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    if (remits::elementOf(table, k, 0) != "CLP") continue;
+    if (table.id(k) != "CLP") continue;
     if (clp != 0) listing.rows.push_back(listingRow(table, {clp, k}, listing));
     clp = k;
   }
@@ -88,7 +90,7 @@ RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   // each PLB: provider, period and its adjustment amounts added up.
   if (listing.claims == 0)
     for (std::size_t k = 1; k < table.rowCount(); ++k) {
-      if (remits::elementOf(table, k, 0) != "PLB") continue;
+      if (table.id(k) != "PLB") continue;
       std::string row = "Provider Adjustment " + remits::elementOf(table, k, 1) + " " + remits::elementOf(table, k, 2);
       padTo(row, 32);
       remits::DecimalSum sum;
@@ -119,7 +121,7 @@ std::string listingBrowseLine(const RemittanceListing& listing, std::size_t n) {
 std::string listingCaption(const SegmentTable& table) {
   std::string st01, isa12;
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
-    const std::string id = remits::elementOf(table, k, 0);
+    const std::string_view id = table.id(k);
     if (id == "ISA" && isa12.empty()) isa12 = remits::elementOf(table, k, 12);
     if (id == "ST" && st01.empty()) st01 = remits::elementOf(table, k, 1);
   }

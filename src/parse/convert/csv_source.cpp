@@ -27,6 +27,9 @@ std::vector<std::size_t> namedRows(const ParserFieldTable& table) {
 // The CSV source: a block reader, the line cutter (RFC 4180 quoting) and
 // the column plan of the first line.
 struct CsvRecordSource::State {
+  // Blocks start small and double up to kBlock: a short file does not set
+  // up and clear a megabyte.
+  static constexpr std::size_t kFirstBlock = 1 << 13;
   static constexpr std::size_t kBlock = 1 << 20;
   static constexpr int kEnd = -1;
 
@@ -50,8 +53,9 @@ struct CsvRecordSource::State {
   bool refill() {
     if (!in || !*in) return false;
     consumed += data.size();
-    block.resize(kBlock);
-    in->read(block.data(), static_cast<std::streamsize>(kBlock));
+    const std::size_t size = std::clamp(2 * block.size(), kFirstBlock, kBlock);
+    block.resize(size);
+    in->read(block.data(), static_cast<std::streamsize>(size));
     block.resize(static_cast<std::size_t>(in->gcount()));
     data = block;
     at = 0;

@@ -59,7 +59,14 @@ bool SegmentReader::open(const std::filesystem::path& file, std::uint64_t offset
   struct stat info {};
   if (::fstat(fd_, &info) == 0 && info.st_size > 0) fileSize_ = static_cast<std::uint64_t>(info.st_size);
   filePosition_ = bufferOffset_ = offset;
-  capacity_ = std::max<std::size_t>(2 * options_.blockSize, 256);
+  // A regular file shorter than a block is read in a block of its own size:
+  // a batch of small files does not set up megabytes for each.
+  block_ = options_.blockSize;
+  if (S_ISREG(info.st_mode)) {
+    const std::uint64_t left = fileSize_ > offset ? fileSize_ - offset : 0;
+    if (left < block_) block_ = std::max<std::size_t>(static_cast<std::size_t>(left) + 1, 128);
+  }
+  capacity_ = std::max<std::size_t>(2 * block_, 256);
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   delimiters_ = delimiters;
   classify();
@@ -103,16 +110,16 @@ bool SegmentReader::fill() {
     start_ = 0;
     end_ = keep;
   }
-  if (capacity_ - end_ < options_.blockSize) {
+  if (capacity_ - end_ < block_) {
     // Only a segment longer than a block gets here, and the scan stops
     // keeping one at longestSegment, so the buffer stays bounded.
-    const std::size_t grown = end_ + options_.blockSize;
+    const std::size_t grown = end_ + block_;
     auto bigger = std::make_unique_for_overwrite<char[]>(grown);
     if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
     buffer_ = std::move(bigger);
     capacity_ = grown;
   }
-  const std::size_t want = std::min(options_.blockSize, capacity_ - end_);
+  const std::size_t want = std::min(block_, capacity_ - end_);
   for (;;) {
     const ssize_t n = ::pread(fd_, buffer_.get() + end_, want, static_cast<off_t>(filePosition_));
     if (n < 0 && errno == EINTR) continue;

@@ -109,6 +109,7 @@ class SegmentReader {
   std::uint64_t bufferOffset_ = 0;    // file offset of buffer_[0]
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
+  std::size_t block_ = 0;  // bytes read at a time: the options' block, or less for a short file
   std::size_t start_ = 0, end_ = 0;   // unread bytes: buffer_[start_, end_)
   bool endOfFile_ = false;
   Delimiters delimiters_;

@@ -72,6 +72,25 @@ TEST(RemitListing, NoClaims) {
   EXPECT_EQ(listingResponsibilityLine(listing), "Patient Responsibility = $0");
 }
 
+// Blanks before an id's separator are no part of the id: such a claim is
+// listed (the batch writers write it), and so is such a PLB and ST.
+TEST(RemitListing, IdsWithBlanksBeforeTheSeparatorCount) {
+  const std::string isa =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*A*B*20240201*0900*1*X*005010X221A1~";
+  const std::string claims = isa +
+      "ST  *835*1~CLP*A*1*1*1*0~NM1*QC*1*DOE*JOHN~CLP  *B*1*2*2*0~NM1*QC*1*ROE*RICHARD~SE*6*1~GE*1*1~IEA*1*000000201~";
+  const qv::SegmentTable table = qvtest::loadRemitBytes(claims);
+  const RemittanceListing listing = buildRemittanceListing(table);
+  ASSERT_EQ(listing.rows.size(), 2u);
+  EXPECT_EQ(listing.rows[1].substr(0, 13), "RICHARD ROE  ");
+  EXPECT_EQ(listingSummaryLine(listing), "2 claims  Billed = $3.00   Paid = $3.00");
+  EXPECT_EQ(listingCaption(table), "View X12 835 Version 00501");
+
+  const std::string adjustments = isa + "ST*835*1~BPR*H*0*C*NON~PLB \t*P1*20241231*CV:9*5.00~SE*4*1~GE*1*1~IEA*1*000000201~";
+  EXPECT_EQ(buildRemittanceListing(qvtest::loadRemitBytes(adjustments)).rows.size(), 1u);
+}
+
 TEST(RemitListing, TheInsuredWinsWhicheverComesFirst) {
   const std::string bytes =
       "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"

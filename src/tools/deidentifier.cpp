@@ -333,7 +333,9 @@ class DeidentifyStream {
   // After the last block: what an unfinished ISA look-ahead held, then the
   // length of the copy (the trailing gap bytes cut).
   std::uint64_t finish() {
-    if (state_ == State::Isa) replayAsSegment();
+    // A replay may itself end inside a later "ISA" look-ahead (the held
+    // bytes ran past a terminator into another ISA): replay until none is held.
+    while (state_ == State::Isa) replayAsSegment();
     if (state_ == State::Id) flushId();
     if (state_ == State::Masked) {
       const std::size_t before = out_.size();

@@ -244,6 +244,25 @@ TEST_F(DeIdentifierFile, ALongSegmentStreamsThroughInFlatMemory) {
   EXPECT_EQ(result.lastSegment, "SE*1*1~");
 }
 
+// Bytes that look like the start of another interchange but end the file
+// before an ISA's 106 bytes are copied as ordinary segments, also when one
+// such look-alike holds a terminator and a second "ISA" after it.
+TEST_F(DeIdentifierFile, ShortIsaLookAlikesAtTheEndAreKept) {
+  const std::string tails[] = {
+      "ISA*00*BOGUS",
+      "ISA*00*   *9999 XX~\r\n     ISA*0 TAIL*X",
+      "ISA*00*A~ISA*00*B~\r\nISA*0 C",
+  };
+  for (const std::string& tail : tails) {
+    const std::string source = kIsa + "HL*1**20*1~\r" + tail;
+    writeFile(dir / "tail.x12", source);
+    fs::remove(dir / "DI_tail.x12");
+    const qv::DeidentifyResult result = qv::deidentifyFile(dir / "tail.x12");
+    ASSERT_TRUE(result.written) << result.error;
+    EXPECT_EQ(readFile(dir / "DI_tail.x12"), source) << tail;
+  }
+}
+
 TEST_F(DeIdentifierFile, MenuPicksTheFileAndNamesTheCopyInANotice) {
   writeFile(dir / "a.x12", kIsa + "N3*1 A ST~");
   ui.answerText((dir / "a.x12").string());

@@ -77,10 +77,11 @@ RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   // A claim's rows run from its CLP to the next CLP (a claim that names
   // nobody still gets its row). Ids are read by the program's rule (blanks
   // around one are no part of it), as the batch writers and claim numbers
-  // read them.
+  // read them. A CLP outside any 835 set has no claim number: it is no row,
+  // so that row n stays claim n for Select and the writers.
   std::size_t clp = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    if (table.id(k) != "CLP") continue;
+    if (table.id(k) != "CLP" || table.packedRow(k).fileClaim <= 0) continue;
     if (clp != 0) listing.rows.push_back(listingRow(table, {clp, k}, listing));
     clp = k;
   }

@@ -91,6 +91,19 @@ TEST(RemitListing, IdsWithBlanksBeforeTheSeparatorCount) {
   EXPECT_EQ(buildRemittanceListing(qvtest::loadRemitBytes(adjustments)).rows.size(), 1u);
 }
 
+// A CLP before the first ST belongs to no set and has no claim number: the
+// listing leaves it out, so its rows and the claims behind them agree.
+TEST(RemitListing, AClaimOutsideAnySetIsNoRow) {
+  const std::string bytes =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*A*B*20240201*0900*1*X*005010X221A1~CLP*STRAY*1*9*9*0~NM1*QC*1*STRAY*SAM~"
+      "ST*835*1~CLP*A*1*1*1*0~NM1*QC*1*DOE*JOHN~SE*4*1~GE*1*1~IEA*1*000000201~";
+  const RemittanceListing listing = buildRemittanceListing(qvtest::loadRemitBytes(bytes));
+  ASSERT_EQ(listing.rows.size(), 1u);
+  EXPECT_EQ(listing.rows[0].substr(0, 9), "JOHN DOE ");
+  EXPECT_EQ(listingSummaryLine(listing), "1 claim  Billed = $1.00   Paid = $1.00");
+}
+
 TEST(RemitListing, TheInsuredWinsWhicheverComesFirst) {
   const std::string bytes =
       "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"

@@ -253,17 +253,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string options(parts[1].substr(0, parts[1].find('\n')));
   const qv::Delimiters& d = table.delimiters();
   // The claims are counted only in a file of 835 sets alone, as the 835
-  // listing opens (an 837 set's claims hold no CLP); a file with no set at
-  // all has no claim the writers can read, however many CLPs it holds.
+  // listing opens (an 837 set's claims hold no CLP).
   bool only835 = true;
-  bool anySet = false;
   for (std::size_t k = 1; k < table.rowCount() && only835; ++k)
-    if (table.id(k) == "ST") {
-      anySet = true;
-      only835 = qv::SegmentView::piece(table.text(k), d.element, 2) == "835";
-    }
+    if (table.id(k) == "ST") only835 = qv::SegmentView::piece(table.text(k), d.element, 2) == "835";
   const bool readable = !alphanumericDelimiters(table);
-  const bool countable = readable && only835 && anySet;
+  const bool countable = readable && only835;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claimCount = static_cast<int>(qv::listings::buildRemittanceListing(table).claimCount());
 

@@ -150,8 +150,10 @@ void checkRequestForm(const std::string& output, const qv::SegmentTable& table, 
     std::size_t end = output.find(d.terminator, begin);
     if (end == std::string_view::npos) end = output.size();
     const std::string_view segment = output.substr(begin, end - begin);
-    // The program's id rule: blanks around the id are no part of it.
-    if (qv::segmentIdOfText(segment, d.element) == id) ++n;
+    // The program's id rule: blanks around the id are no part of it. A
+    // segment the filtered 835 writes from values that are all empty is its
+    // bare id (no element, so no separator): it counts too.
+    if (qv::segmentIdOfText(segment, d.element) == id || segment == id) ++n;
     begin = end + 1;
   }
   return n;

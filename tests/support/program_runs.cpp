@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -40,16 +41,20 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// True when the process has a descriptor open on the file.
-bool processHasOpen(pid_t pid, const fs::path& file) {
+// The process's descriptors open on the file, as their /proc/<pid>/fd
+// entries.
+std::vector<fs::path> descriptorsOf(pid_t pid, const fs::path& file) {
+  std::vector<fs::path> found;
   std::error_code ec;
   for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
     std::error_code linkError;
     const fs::path target = fs::read_symlink(fd.path(), linkError);
-    if (!linkError && target == file) return true;
+    if (!linkError && target == file) found.push_back(fd.path());
   }
-  return false;
+  return found;
 }
+
+bool processHasOpen(pid_t pid, const fs::path& file) { return !descriptorsOf(pid, file).empty(); }
 
 int exitStatusOf(int waitStatus) { return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1; }
 
@@ -84,15 +89,24 @@ ProgramRuns::ProgramRuns(const fs::path& program, const std::vector<Run>& runs, 
 ProgramRuns::~ProgramRuns() { finish(); }
 
 bool ProgramRuns::waitUntilEachHasOpen(const std::string& file, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
   std::vector<bool> seen(pids_.size(), false);
+  return waitUntil(
+      [&] {
+        bool all = true;
+        for (std::size_t i = 0; i < pids_.size(); ++i) {
+          if (!seen[i]) seen[i] = processHasOpen(pids_[i], folders_[i] / file);
+          all = all && seen[i];
+        }
+        return all;
+      },
+      deadline);
+}
+
+bool ProgramRuns::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
   for (;;) {
-    bool all = true;
     for (std::size_t i = 0; i < pids_.size(); ++i) {
       if (pids_[i] <= 0) return false;
-      if (!seen[i]) seen[i] = processHasOpen(pids_[i], folders_[i] / file);
-      if (seen[i]) continue;
-      all = false;
       int status = 0;
       if (waitpid(pids_[i], &status, WNOHANG) == pids_[i]) {
         statuses_[i] = exitStatusOf(status);
@@ -100,10 +114,28 @@ bool ProgramRuns::waitUntilEachHasOpen(const std::string& file, std::chrono::mil
         return false;
       }
     }
-    if (all) return true;
+    if (condition()) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+int ProgramRuns::descriptorsOn(std::size_t run, const fs::path& file) const {
+  return pids_.at(run) > 0 ? static_cast<int>(descriptorsOf(pids_[run], file).size()) : 0;
+}
+
+bool ProgramRuns::holdsOfdWriteLock(std::size_t run, const fs::path& file) const {
+  if (pids_.at(run) <= 0) return false;
+  for (const fs::path& fd : descriptorsOf(pids_[run], file)) {
+    // The locks taken through a descriptor are listed in its fdinfo as
+    // "lock:\t1: OFDLCK ADVISORY  WRITE -1 <dev>:<inode> <first> <last>".
+    std::ifstream info(fs::path("/proc/" + std::to_string(pids_[run]) + "/fdinfo") / fd.filename());
+    for (std::string line; std::getline(info, line);)
+      if (line.starts_with("lock:") && line.find(" OFDLCK ") != std::string::npos &&
+          line.find(" WRITE ") != std::string::npos)
+        return true;
+  }
+  return false;
 }
 
 std::vector<int> ProgramRuns::finish() {

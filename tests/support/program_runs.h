@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ class ProgramRuns {
   // waits for its tables). False when a run ended first or the deadline
   // passed.
   bool waitUntilEachHasOpen(const std::string& file, std::chrono::milliseconds deadline);
+
+  // Polls until the condition holds. False when a run ended first or the
+  // deadline passed.
+  bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline);
+
+  // How many descriptors the run (0 for the first started) has open on the
+  // file (a path as given, not taken relative to the run's folder).
+  int descriptorsOn(std::size_t run, const std::filesystem::path& file) const;
+
+  // Whether the run holds an open-file-description write lock (fcntl
+  // F_OFD_SETLK) on some byte of the file.
+  bool holdsOfdWriteLock(std::size_t run, const std::filesystem::path& file) const;
 
   // Waits for every run to end; their exit statuses in the order started
   // (-1 for a run that did not start or ended by a signal).

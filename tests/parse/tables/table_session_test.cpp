@@ -165,6 +165,32 @@ std::vector<qvtest::ProgramRuns::Run> twoRunsOnSharedSchema(const fs::path& fold
   return {{folder / "a", {"claims.x12", "../shared.dbs"}}, {folder / "b", {"claims.x12", "../shared.dbs"}}};
 }
 
+// Whether one run holds the SQLite table against the other runs (a lock on
+// the database file beside SQLite's own, taken through a descriptor of its
+// own) and the other has tried it too: it then has the file open as often
+// as the holder.
+bool sqliteRunHeldAndOtherTurnedAway(const qvtest::ProgramRuns& runs, const fs::path& db) {
+  for (const std::size_t held : {std::size_t{0}, std::size_t{1}})
+    if (runs.holdsOfdWriteLock(held, db) && runs.descriptorsOn(1 - held, db) >= runs.descriptorsOn(held, db))
+      return true;
+  return false;
+}
+
+// Whether one session of the PostgreSQL test database holds an advisory
+// lock and another, whose last statement tried one, does not: the hold a
+// run takes on its table and a run turned away from it.
+bool postgresRunHeldAndOtherTurnedAway(qv::SqlConnection& watch) {
+  auto turnedAway = watch.openQuery(
+      "SELECT count(*) FROM pg_stat_activity a WHERE a.datname = current_database() "
+      "AND a.pid <> pg_backend_pid() AND a.query LIKE '%pg_try_advisory_lock(%' "
+      "AND NOT EXISTS (SELECT 1 FROM pg_locks l WHERE l.pid = a.pid AND l.locktype = 'advisory') "
+      "AND EXISTS (SELECT 1 FROM pg_locks l WHERE l.pid <> a.pid AND l.locktype = 'advisory' AND l.granted)",
+      {}, "waits");
+  if (!turnedAway || turnedAway->recordCount() < 1) return false;
+  turnedAway->goTop();
+  return std::atoi(turnedAway->get(1).c_str()) > 0;
+}
+
 void dropPostgresTable(const std::string& table) {
   qv::SqlError error;
   if (auto conn = qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)) conn->dropTable(table);
@@ -273,16 +299,23 @@ TEST(TableSession, TwoProgramRunsIntoOneSqlTableStoreEachSharedClaimOnce) {
     auto third = postgres ? qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error)
                           : qv::SqlConnection::open("Driver={SQLite3};Database=" + here + "/claims.db;", error);
     ASSERT_TRUE(third) << error.text;
+    // Outside any transaction, so that it sees the sessions as they are now.
+    auto watch = postgres ? qv::SqlConnection::open(std::getenv("QV_PG_CONNSTR"), error) : nullptr;
+    ASSERT_TRUE(watch || !postgres) << error.text;
     ASSERT_TRUE(third->begin());
     ASSERT_TRUE(postgres ? third->execute("LOCK TABLE \"TWORUNS\" IN EXCLUSIVE MODE")
                          : third->execute("INSERT INTO ICLAIMSQL (CLAIMID) VALUES ('THIRD01')"))
         << third->lastError().text;
     qvtest::ProgramRuns runs(fs::path(QV_BINARY_DIR) / "quorvane", twoRunsOnSharedSchema(folder.path()), here);
-    EXPECT_TRUE(runs.waitUntilEachHasOpen("claims.x12", std::chrono::seconds(60)));
-    // Both runs must also be past their first wait for the SQLite file
-    // before the third party lets go, or one may finish before the other
-    // tries the table. No outside sign of that point exists yet: given time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // The runs take turns only if the second tries the table while the
+    // first holds it, and the first holds it until it ends: the third party
+    // lets go once one run holds the table (and waits to write it) and the
+    // other has been turned away.
+    const auto oneHoldsOtherTurnedAway = [&] {
+      return postgres ? postgresRunHeldAndOtherTurnedAway(*watch)
+                      : sqliteRunHeldAndOtherTurnedAway(runs, folder / "claims.db");
+    };
+    EXPECT_TRUE(runs.waitUntil(oneHoldsOtherTurnedAway, std::chrono::seconds(60)));
     ASSERT_TRUE(third->commit()) << third->lastError().text;
     EXPECT_EQ(runs.finish(), (std::vector<int>{0, 0}));
     const std::string logA = readFile(folder / "a" / "parse.log"), logB = readFile(folder / "b" / "parse.log");

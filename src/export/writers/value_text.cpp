@@ -32,10 +32,8 @@ std::string csvQuoted(std::string value, const std::string& separator) {
 }
 
 std::string xmlCleaned(std::string value) {
-  for (char& c : value) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || u < 0x20 || u == 0x7f) c = ' ';
-  }
+  for (char& c : value)
+    if (xmlCleansByte(c)) c = ' ';
   return value;
 }
 

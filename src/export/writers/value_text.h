@@ -15,6 +15,11 @@ inline constexpr const char* kCrLf = "\r\n";
 // "<", ">", a double quote, "*" and control bytes into blanks.
 std::string csvCleaned(std::string value);
 std::string xmlCleaned(std::string value);
+// A byte the XML cleaning turns into a blank.
+constexpr bool xmlCleansByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || u < 0x20 || u == 0x7f;
+}
 
 // A CSV value as RFC 4180 writes it: quoted, its quotes doubled, when it
 // holds a double quote, the separator or a line break; else as it is.

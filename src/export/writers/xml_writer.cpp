@@ -64,8 +64,7 @@ void appendClaimElement(std::string& text, const std::string& name, std::string_
   bool blank = true;
   for (std::size_t i = at; i < text.size(); ++i) {
     char& c = text[i];
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '&' || c == '<' || c == '>' || c == '"' || c == '*' || c == ',' || u < 0x20 || u == 0x7f) c = ' ';
+    if (xmlCleansByte(c) || c == ',') c = ' ';  // xmlCleaned, then csvCleaned
     blank = blank && c == ' ';
   }
   if (dropEmpty && blank) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "parse/convert/convert_text.h"
+#include "parse/records/record_output.h"
 
 namespace qv {
 
@@ -48,13 +49,6 @@ std::string decodeXmlEntities(std::string_view text) {
 }
 
 namespace {
-
-// A byte XML 1.0 does not allow in a document: every one below 0x20 but
-// TAB, LF and CR.
-bool forbiddenXmlByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
 
 bool xmlNameByte(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -100,7 +94,7 @@ void XmlRecordReader::addText(std::string_view raw) {
   if (raw.empty()) return;
   const std::size_t offset = static_cast<std::size_t>(raw.data() - text_.data());
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (forbiddenXmlByte(raw[i])) {
+    if (isForbiddenXmlByte(raw[i])) {
       char code[8];
       std::snprintf(code, sizeof code, "%02X", static_cast<unsigned char>(raw[i]));
       fail(offset + i, "control byte 0x" + std::string(code) + " in element " + elementName());
@@ -126,7 +120,7 @@ bool XmlRecordReader::addEntity(std::string_view raw, std::size_t offset, std::s
     fail(offset + i, "\"&\" that starts no known entity in element " + elementName());
     return false;
   }
-  if (forbiddenXmlByte(decoded[0])) {
+  if (isForbiddenXmlByte(decoded[0])) {
     fail(offset + i, "control character " + std::string(raw.substr(i, semi - i + 1)) + " in element " +
                          elementName());
     return false;
@@ -162,7 +156,7 @@ bool XmlRecordReader::special(std::size_t open) {
     if (close == std::string_view::npos) return fail(open, "CDATA section not closed"), true;
     const std::string_view data = text_.substr(open + 9, close - open - 9);
     for (std::size_t i = 0; i < data.size(); ++i)
-      if (forbiddenXmlByte(data[i])) return fail(open + 9 + i, "control byte in element " + elementName()), true;
+      if (isForbiddenXmlByte(data[i])) return fail(open + 9 + i, "control byte in element " + elementName()), true;
     content_.append(data);
     at_ = close + 3;
     return true;

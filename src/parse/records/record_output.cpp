@@ -12,17 +12,6 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A control byte that XML 1.0 does not allow in a document (every one
-// below 0x20 but TAB, LF and CR); the writer puts a blank in its place.
-constexpr bool isForbiddenXmlByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-}  // namespace
-
 bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 bool fieldHasName(const ParserFieldTableRow& row) { return !isBlankValue(row.fieldName); }

@@ -22,6 +22,14 @@ namespace qv {
 // True when the text is empty or holds only blanks.
 bool isBlankValue(std::string_view text);
 
+// A control byte that XML 1.0 does not allow in a document (every one
+// below 0x20 but TAB, LF and CR): the XML output writes a blank in its
+// place and the XML reader refuses it.
+constexpr bool isForbiddenXmlByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
 // True when the row has a field name (only named fields are written).
 bool fieldHasName(const ParserFieldTableRow& row);
 // True when the row belongs to service line n.

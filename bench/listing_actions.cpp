@@ -112,7 +112,7 @@ int bench837(const std::filesystem::path& file, const std::filesystem::path& ack
                               std::pair{"Format report HTML", qv::ReportFormat::Html},
                               std::pair{"Format report RTF", qv::ReportFormat::Rtf}}) {
     std::string text;
-    const double s = timed(name, [&] { text = qv::listings::claimsReportText(call, format); });
+    const double s = timed(name, [&, format = format] { text = qv::listings::claimsReportText(call, format); });
     std::printf("  %zu bytes, ratio to wc -l %.1f\n", text.size(), floor > 0 ? s / floor : 0.0);
     keepOutput("format-" + std::to_string(static_cast<int>(format)) + ".txt", text);
   }
@@ -149,7 +149,7 @@ int bench835(const std::filesystem::path& file) {
                             std::pair{"listing rendering HTML", qv::ViewerOutputMode::Html},
                             std::pair{"listing rendering RTF", qv::ViewerOutputMode::Rtf}}) {
     std::size_t bytes = 0;
-    const double s = timed(name, [&] { bytes = qv::listings::renderRemittanceListing(source, mode).size(); });
+    const double s = timed(name, [&, mode = mode] { bytes = qv::listings::renderRemittanceListing(source, mode).size(); });
     std::printf("  %zu bytes, ratio to wc -l %.1f\n", bytes, floor > 0 ? s / floor : 0.0);
   }
   return 0;

@@ -185,7 +185,9 @@ TEST_F(SheetsOnPdf, EverySamplePrints) {
                                                                        : PageOrientation::Landscape});
     }
     if (kindHas(kind, "997") || kindHas(kind, "999") || kindHas(kind, "TA1"))
-      runs.push_back({[&](PageSink& s) { return writeAcknowledgementSheetPages(s, {file, &table, fixedPrintTime()}); },
+      runs.push_back({[&table, path = file](PageSink& s) {
+                        return writeAcknowledgementSheetPages(s, {path, &table, fixedPrintTime()});
+                      },
                       PageOrientation::Portrait});
     for (std::size_t i = 0; i < runs.size(); ++i) {
       Drawn drawn;

@@ -1,7 +1,6 @@
 // The 837 claim list window: one line per claim, the summary under them and
 // the buttons that open a claim, search, load an acknowledgement and write
 // reports and files.
-#include <QAbstractListModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +18,7 @@
 #include "listings/common/report_formatter.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/window_placement.h"
+#include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
 #include "platform/kit/ui.h"
@@ -40,47 +40,14 @@ QPushButton* button(QWidget* parent, const char* caption, std::function<void()> 
   return b;
 }
 
-// The list's lines as the view asks for them: a list of 200,000 claims keeps
-// its lines once, in the window's ClaimList, and only the rows on screen
-// are turned into display text.
-class ClaimLinesModel : public QAbstractListModel {
- public:
-  ClaimLinesModel(const ClaimLines& lines, QObject* parent)
-      : QAbstractListModel(parent), lines_(lines) {}
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return text(static_cast<std::size_t>(index.row()));
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Claim");
-    return {};
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
-  }
-
-  // Row `row` (from 0) as shown: the claim number, then the line.
-  QString text(std::size_t row) const { return kit::toQt(displayedClaimLine(lines_, row + 1)); }
-  // Its length in characters, without building it.
-  std::size_t length(std::size_t row) const {
-    const std::size_t digits = std::to_string(row + 1).size();
-    std::size_t characters = 0;
-    for (const char c : lines_[row]) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return std::max<std::size_t>(digits, 5) + 1 + characters;
-  }
-  // The lines changed (an acknowledgement was loaded).
-  void reset() {
-    beginResetModel();
-    endResetModel();
-  }
-
- private:
-  const ClaimLines& lines_;
-};
+// The length in characters of line `row` (from 0) as shown, the claim
+// number then the line, found without building it.
+std::size_t claimLineLength(const ClaimLines& lines, std::size_t row) {
+  const std::size_t digits = std::to_string(row + 1).size();
+  std::size_t characters = 0;
+  for (const char c : lines[row]) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return std::max<std::size_t>(digits, 5) + 1 + characters;
+}
 
 class ClaimListWindow : public QWidget {
  public:
@@ -108,16 +75,11 @@ class ClaimListWindow : public QWidget {
     top->addStretch();
     layout->addLayout(top);
 
-    lines_ = new QTreeView(this);
-    lines_->setObjectName("Claim");
-    // The view is set up before it gets its model: a font set later lays
-    // out every row again (216,637 rows on a 100 MB file).
-    lines_->setRootIsDecorated(false);
-    lines_->setItemsExpandable(false);
-    lines_->setUniformRowHeights(true);
-    lines_->setFont(kit::standardQFont(1));
-    model_ = new ClaimLinesModel(list_.lines, lines_);
-    lines_->setModel(model_);
+    // A list of 200,000 claims keeps its lines once, in the window's
+    // ClaimList: only the rows on screen are turned into display text.
+    lines_ = kit::addLineList(this, "Claim", "Claim", list_.lines.size(), [this](std::size_t row) {
+      return kit::toQt(displayedClaimLine(list_.lines, row + 1));
+    }, 1, &model_);
     // Whole lines stay readable: the column is as wide as the longest line
     // and the list scrolls sideways.
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -178,14 +140,14 @@ class ClaimListWindow : public QWidget {
   void fitColumn() {
     if (widestLine_ < 0)
       widestLine_ = widestListLine(
-          lines_, list_.lines.size(), [this](std::size_t row) { return model_->length(row); },
+          lines_, list_.lines.size(), [this](std::size_t row) { return claimLineLength(list_.lines, row); },
           [this](std::size_t row) { return model_->text(row); });
     fitListColumnTo(lines_, widestLine_);
   }
 
   void redraw() {
     settingRow_ = true;
-    model_->reset();
+    model_->setCount(list_.lines.size());
     widestLine_ = -1;
     fitColumn();
     summary_->setText(kit::toQt(list_.summary));
@@ -266,7 +228,7 @@ class ClaimListWindow : public QWidget {
   ClaimList list_;
   std::string claimType_;
   QTreeView* lines_ = nullptr;
-  ClaimLinesModel* model_ = nullptr;
+  kit::LineListModel* model_ = nullptr;
   QLabel* summary_ = nullptr;
   int widestLine_ = -1;  // pixels; -1 until measured for the current lines
   std::size_t current_ = 1;

@@ -15,6 +15,7 @@
 #include "codelists/code_text_files.h"
 #include "listings/common/claim_list_services.h"
 #include "listings/screens/window_placement.h"
+#include "platform/kit/qt/controls.h"
 #include "platform/kit/qt/dialog.h"
 #include "platform/kit/qt/fonts.h"
 #include "platform/kit/qt/text.h"
@@ -28,15 +29,33 @@ namespace {
 // wider, whenever the list is resized.
 class RefitOnResize : public QObject {
  public:
-  explicit RefitOnResize(QTreeWidget* list) : QObject(list), list_(list) {}
+  RefitOnResize(QTreeView* list, std::function<void()> refit) : QObject(list), list_(list), refit_(std::move(refit)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize) fitListColumn(list_);
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) refit_();
     return false;
   }
 
  private:
-  QTreeWidget* list_;
+  QTreeView* list_;
+  std::function<void()> refit_;
 };
+
+// What both kinds of line list share: the title left, sideways scrolling,
+// Ctrl+C copying the current line, the column refitted on resize, and the
+// keys going to the list when the window opens.
+void setUpListingLines(QWidget* window, QVBoxLayout* layout, QTreeView* list, std::function<void()> refit) {
+  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* copy = new QShortcut(QKeySequence::Copy, list);
+  QObject::connect(copy, &QShortcut::activated, list, [list] {
+    if (const QModelIndex current = list->currentIndex(); current.isValid())
+      QApplication::clipboard()->setText(current.data().toString());
+  });
+  list->viewport()->installEventFilter(new RefitOnResize(list, refit));
+  refit();
+  layout->addWidget(list, 1);
+  if (!window->focusWidget()) list->setFocus();
+}
 
 }  // namespace
 
@@ -74,22 +93,24 @@ QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::st
   list->setHeaderLabels({kit::toQt(title)});
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
+  list->setFont(kit::standardQFont(1));
   // Whole lines stay readable: the column is as wide as its longest line
   // and the list scrolls sideways. The view would size the column from the
   // first thousand lines only, so setListingLines measures every line, and
   // the column is fitted again when the list is resized.
-  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list->setFont(kit::standardQFont(1));
-  auto* copy = new QShortcut(QKeySequence::Copy, list);
-  QObject::connect(copy, &QShortcut::activated, list, [list] {
-    if (QTreeWidgetItem* item = list->currentItem()) QApplication::clipboard()->setText(item->text(0));
-  });
-  list->viewport()->installEventFilter(new RefitOnResize(list));
-  fitListColumn(list);
-  layout->addWidget(list, 1);
-  // The keys (Enter, the arrows) go to the first list when the window opens.
-  if (!window->focusWidget()) list->setFocus();
+  setUpListingLines(window, layout, list, [list] { fitListColumn(list); });
+  return list;
+}
+
+QTreeView* addListingModelLines(QWidget* window, QVBoxLayout* layout, const std::string& title, std::size_t count,
+                                const std::function<QString(std::size_t)>& textOf,
+                                const std::function<std::size_t(std::size_t)>& lengthOf) {
+  QTreeView* list = kit::addLineList(window, title, title, count, textOf);
+  // The lines do not change: the widest is measured once, and a resize only
+  // refits the column to it.
+  const int widest = widestListLine(list, count, lengthOf, textOf);
+  setUpListingLines(window, layout, list, [list, widest] { fitListColumnTo(list, widest); });
+  if (count > 0) list->setCurrentIndex(list->model()->index(0, 0));
   return list;
 }
 

@@ -16,6 +16,8 @@
 
 class QHBoxLayout;
 class QLabel;
+class QString;
+class QTreeView;
 class QTreeWidget;
 class QVBoxLayout;
 class QWidget;
@@ -31,6 +33,13 @@ QHBoxLayout* addListingButtonRow(QVBoxLayout* layout);
 void addListingButton(QWidget* window, QHBoxLayout* row, const std::string& caption, std::function<void()> onClick);
 QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::string& title);
 void setListingLines(QTreeWidget* list, const std::vector<std::string>& lines);
+// The same list over `count` lines kept by the caller, for a window of very
+// many: textOf(i) is line i (from 0) as shown, made only when the line is
+// painted, and lengthOf(i) its length in characters (to find the widest
+// without making every line). The first line is current.
+QTreeView* addListingModelLines(QWidget* window, QVBoxLayout* layout, const std::string& title, std::size_t count,
+                                const std::function<QString(std::size_t)>& textOf,
+                                const std::function<std::size_t(std::size_t)>& lengthOf);
 // The current line's number (from 1); 0 when none.
 std::size_t currentListingLine(QTreeWidget* list);
 QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string& name, const std::string& text);

@@ -1,6 +1,7 @@
 #include "listings/screens/remit_screens.h"
 
 #include <QHBoxLayout>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -15,47 +16,47 @@
 namespace qv::listings {
 
 QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
-  RemittanceListing listing = buildRemittanceListing(*source.table);
-  QWidget* window = newListingWindow("oKVT70207", listingCaption(*source.table), 600, 400, opener);
-  window->setWindowTitle(titleNamingFile(listingCaption(*source.table), source.file, setPartOf(*source.table)));
+  // The window keeps the listing's rows once, shared by the list and the
+  // search; a row is turned into display text only when it is painted (a
+  // 100 MB file has some 250,000).
+  const auto listing = std::make_shared<const RemittanceListing>(buildRemittanceListing(*source.table));
+  const std::string caption = listingCaption(*source.table);
+  QWidget* window = newListingWindow("oKVT70207", caption, 600, 400, opener);
+  window->setWindowTitle(titleNamingFile(caption, source.file, setPartOf(*source.table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
-  QTreeWidget* list = addListingLines(window, layout, kListingColumnTitle);
-  {
-    std::vector<std::string> browse;
-    browse.reserve(listing.rowCount());
-    for (std::size_t n = 1; n <= listing.rowCount(); ++n) browse.push_back(listingBrowseLine(listing, n));
-    setListingLines(list, browse);
-  }
-  // The search's rows: the listing's own, moved (a large file has hundreds
-  // of thousands), once the labels below have been read from the listing.
-  auto rows = std::make_shared<std::vector<std::string>>();
+  QTreeView* list = addListingModelLines(
+      window, layout, kListingColumnTitle, listing->rowCount(),
+      [listing](std::size_t row) { return kit::toQt(listingBrowseLine(*listing, row + 1)); },
+      // The rows are the program's one-byte characters.
+      [listing](std::size_t row) { return std::to_string(row + 1).size() + 1 + listing->rows[row].size(); });
   // The search runs over the rows as built (without their numbers).
   auto lastSearch = std::make_shared<std::string>(40, ' ');
-  auto currentClaim = [list] { return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) + 1 : 0; };
+  auto currentClaim = [list] { return list->currentIndex().isValid() ? list->currentIndex().row() + 1 : 0; };
   auto select = [source, window, currentClaim] {
     if (const int claim = currentClaim(); claim > 0) openRemittanceDetailWindow(source, claim, window);
   };
-  addListingButton(window, top, "Search", [list, lastSearch, rows, currentClaim] {
+  addListingButton(window, top, "Search", [list, lastSearch, listing, currentClaim] {
     std::string text = askSearchText(*lastSearch);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     *lastSearch = text;
-    const auto found = findListingRow(*rows, static_cast<std::size_t>(currentClaim()), text);
+    const auto found = findListingRow(listing->rows, static_cast<std::size_t>(currentClaim()), text);
     if (!found) {
       if (!text.empty()) ui().alert(text + " Not Found");
       return;
     }
-    list->setCurrentItem(list->topLevelItem(static_cast<int>(*found) - 1));
-    list->scrollToItem(list->currentItem());
+    const QModelIndex index = list->model()->index(static_cast<int>(*found) - 1, 0);
+    list->setCurrentIndex(index);
+    list->scrollTo(index);
   });
   addListingButton(window, top, "View Data", [source] { openListingRawBrowser(source.file, source.table); });
   addListingButton(window, top, "Select", select);
   addListingButton(window, top, "Exit", [window] { window->close(); });
   top->addStretch();
-  QObject::connect(list, &QTreeWidget::itemActivated, window, [select] { select(); });
-  addListingLabel(window, layout, "oSummary", listingSummaryLine(listing));
-  addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(listing));
-  *rows = std::move(listing.rows);
+  // Enter and a double-click open the claim, as "Select" does.
+  QObject::connect(list, &QAbstractItemView::activated, window, [select] { select(); });
+  addListingLabel(window, layout, "oSummary", listingSummaryLine(*listing));
+  addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(*listing));
   QHBoxLayout* bottom = addListingButtonRow(layout);
   addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(source); });
   // One call shared by the buttons (it holds the claim index).

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "../../codelists/code_list_folder.h"
@@ -21,6 +22,7 @@
 #include "listings/screens/remit_screens.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
+#include "list_lines.h"
 #include "screen_windows.h"
 #include "viewer/viewer_hub.h"
 
@@ -36,8 +38,8 @@ void closeAll() {
 
 std::vector<std::string> lines(QWidget* window, const char* list) {
   std::vector<std::string> out;
-  auto* tree = window->findChild<QTreeWidget*>(list);
-  for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) out.push_back(tree->topLevelItem(i)->text(0).toStdString());
+  const QTreeView* view = qvtest::listLines(window, list);
+  for (int i = 0; view && i < qvtest::lineCount(view); ++i) out.push_back(qvtest::lineText(view, i));
   return out;
 }
 
@@ -79,8 +81,8 @@ TEST(RemitScreens, ViewX12FileOpensTheListingDetailAndEob) {
     });
     click(listing, "Search");
   }
-  auto* list = listing->findChild<QTreeWidget*>(qv::listings::kListingColumnTitle);
-  EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 2);
+  QTreeView* list = qvtest::listLines(listing, qv::listings::kListingColumnTitle);
+  EXPECT_EQ(list->currentIndex().row(), 2);
 
   click(listing, "Select");
   QWidget* detail = topLevel("oKVT70213");
@@ -115,6 +117,63 @@ TEST(RemitScreens, ViewX12FileOpensTheListingDetailAndEob) {
     EXPECT_TRUE(again->grab().save(QString::fromStdString(std::string(out) + "/remit_detail.png")));
     EXPECT_TRUE(eob->grab().save(QString::fromStdString(std::string(out) + "/remit_eob.png")));
   }
+  closeAll();
+}
+
+// A listing of thousands of claims: the list shows a model over the rows
+// (no item per row), every row is there with its number, a long name far
+// down is not cut, and Search reaches it and scrolls it into view.
+TEST(RemitScreens, AListingOfManyClaimsShowsEveryRowWithoutAnItemPerRow) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  qv::registerScreens();
+  qvtest::TempDir dir;
+  const int claims = 3000, longOne = 2999;
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*PAYER01*SUBMITTER01*20240201*0900*201*X*005010X221A1~ST*835*0001~BPR*I*1.00*C*CHK************20240201~"
+      "TRN*1*CHK1*1999999999~N1*PR*PLAN~N1*PE*CLINIC*XX*1234567893~LX*1~";
+  for (int n = 1; n <= claims; ++n) {
+    const std::string last = n == longOne ? "WOLFESCHLEGELSTEINHAUSENBERGERDORFFWELCHEVORALTERN" : "DOE" + std::to_string(n);
+    x12 += "CLP*PCN" + std::to_string(n) + "*1*1.00*1.00*0*12~NM1*QC*1*" + last + "*JOHN~";
+  }
+  x12 += "SE*" + std::to_string(8 + 2 * claims) + "*0001~GE*1*201~IEA*1*000000201~";
+  const auto file = dir / "many.835";
+  qvtest::writeFile(file, x12);
+  ASSERT_EQ(qv::viewX12File("", 0, "", file, dir.path(), qv::ViewerOutputMode::Interactive), "");
+  QWidget* listing = topLevel("oKVT70207");
+  ASSERT_NE(listing, nullptr);
+  EXPECT_EQ(listing->findChild<QTreeWidget*>(), nullptr);
+  QTreeView* list = qvtest::listLines(listing, qv::listings::kListingColumnTitle);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(qvtest::columnTitle(list), qv::listings::kListingColumnTitle);
+  ASSERT_EQ(qvtest::lineCount(list), claims);
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  const std::string lastRow = qvtest::lineText(list, claims - 1);
+  EXPECT_TRUE(lastRow.starts_with("3000 ")) << lastRow;
+  EXPECT_NE(lastRow.find("DOE3000"), std::string::npos) << lastRow;
+  EXPECT_NE(lastRow.find("1.00"), std::string::npos) << lastRow;
+  const std::string longRow = qvtest::lineText(list, longOne - 1);
+  ASSERT_NE(longRow.find("WOLFESCHLEGELSTEINHAUSENBERGERDORFFWELCHEVORALTERN"), std::string::npos) << longRow;
+  EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QString::fromStdString(longRow)));
+  {
+    qvtest::ModalScript script;
+    script.then("CTL702SEEK", [](QWidget* d) {
+      d->findChild<QLineEdit*>()->setText("wolfeschlegel");
+      d->findChild<QPushButton*>("Find")->click();
+    });
+    click(listing, "Search");
+  }
+  EXPECT_EQ(list->currentIndex().row(), longOne - 1);
+  QApplication::processEvents();
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+  click(listing, "Select");
+  QWidget* detail = topLevel("oKVT70213");
+  ASSERT_NE(detail, nullptr);
+  const auto shown = lines(detail, "Remittance Data Detail");
+  EXPECT_NE(std::find_if(shown.begin(), shown.end(),
+                         [](const std::string& l) { return l.find("WOLFESCHLEGEL") != std::string::npos; }),
+            shown.end());
   closeAll();
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <memory>
 #include <stdexcept>
@@ -60,6 +61,45 @@ TEST(QtKit, ControlsSitAtUnitPositionsWithNamesAndFonts) {
   QTreeWidget* tree = addTree(&w, "otree", {4, 2, 20, 10});
   addTreeNode(tree, addTreeNode(tree, nullptr, "Tables"), "CLAIMS");
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "CLAIMS");
+}
+
+// A line list of many lines makes display text only for the rows it paints,
+// and scrolling to the last line shows it without making the others.
+TEST(QtKit, ALineListMakesTextOnlyForTheRowsItShows) {
+  QWidget w;
+  std::size_t made = 0;
+  LineListModel* model = nullptr;
+  QTreeView* list = addLineList(
+      &w, "olines", "Remittance Items", 250000,
+      [&made](std::size_t row) {
+        ++made;
+        return QString::number(row + 1) + " DOE";
+      },
+      1, &model);
+  list->resize(400, 300);
+  EXPECT_EQ(list->objectName(), "olines");
+  EXPECT_EQ(list->font(), standardQFont(1));
+  EXPECT_TRUE(list->uniformRowHeights());
+  EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "Remittance Items");
+  EXPECT_EQ(list->model()->rowCount(), 250000);
+  w.show();
+  QApplication::processEvents();
+  list->viewport()->repaint();
+  EXPECT_GT(made, 0u);
+  EXPECT_LT(made, 1000u) << "text made for rows that are not on screen";
+  made = 0;
+  const QModelIndex last = list->model()->index(249999, 0);
+  list->setCurrentIndex(last);
+  list->scrollTo(last);
+  list->viewport()->repaint();
+  EXPECT_EQ(last.data().toString(), "250000 DOE");
+  EXPECT_LT(made, 1000u);
+  EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(last)));
+  // The lines changed: the list shows the new count.
+  model->setCount(3);
+  EXPECT_EQ(list->model()->rowCount(), 3);
+  EXPECT_EQ(list->model()->index(2, 0).data().toString(), "3 DOE");
+  EXPECT_FALSE(list->model()->index(0, 0).flags() & Qt::ItemIsEditable);
 }
 
 TEST(QtKit, FontsResolveToAMonospaceFace) {

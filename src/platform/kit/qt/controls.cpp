@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -124,6 +125,46 @@ QTreeWidgetItem* addTreeNode(QTreeWidget* tree, QTreeWidgetItem* parent, const s
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
   item->setText(0, toQt(text));
   return item;
+}
+
+LineListModel::LineListModel(std::string title, std::size_t count, TextOf textOf, QObject* parent)
+    : QAbstractListModel(parent), title_(std::move(title)), count_(count), textOf_(std::move(textOf)) {}
+
+void LineListModel::setCount(std::size_t count) {
+  beginResetModel();
+  count_ = count;
+  endResetModel();
+}
+
+int LineListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(count_);
+}
+
+QVariant LineListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0) return {};
+  return text(static_cast<std::size_t>(index.row()));
+}
+
+QVariant LineListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return toQt(title_);
+  return {};
+}
+
+Qt::ItemFlags LineListModel::flags(const QModelIndex& index) const {
+  return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
+}
+
+QTreeView* addLineList(QWidget* parent, const std::string& name, const std::string& title, std::size_t count,
+                       LineListModel::TextOf textOf, int font, LineListModel** model) {
+  auto* view = named(new QTreeView(parent), name);
+  view->setRootIsDecorated(false);
+  view->setItemsExpandable(false);
+  view->setUniformRowHeights(true);
+  view->setFont(standardQFont(font));
+  auto* m = new LineListModel(title, count, std::move(textOf), view);
+  view->setModel(m);
+  if (model) *model = m;
+  return view;
 }
 
 ArrayGridModel::ArrayGridModel(std::vector<std::string> headers, QObject* parent)

@@ -6,7 +6,9 @@
 // always readable.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ class QListWidget;
 class QProgressBar;
 class QTableView;
 class QAbstractItemView;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPlainTextEdit;
@@ -62,6 +65,37 @@ QProgressBar* addMeter(QWidget* parent, const std::string& name, const Place& at
 QTreeWidget* addTree(QWidget* parent, const std::string& name, const Place& at);
 // Adds a node under parent (nullptr: a top-level node) and returns it.
 QTreeWidgetItem* addTreeNode(QTreeWidget* tree, QTreeWidgetItem* parent, const std::string& text);
+
+// A one-column list over lines the caller keeps: the view asks for the rows
+// it shows, and only those are turned into display text, so a list of
+// 250,000 lines holds no item per line. textOf(row) gives row `row` (from
+// 0) as shown; the lines must outlive the model.
+class LineListModel : public QAbstractListModel {
+ public:
+  using TextOf = std::function<QString(std::size_t)>;
+  LineListModel(std::string title, std::size_t count, TextOf textOf, QObject* parent = nullptr);
+  // The lines changed: `count` of them, read through the same textOf.
+  void setCount(std::size_t count);
+  std::size_t count() const { return count_; }
+  QString text(std::size_t row) const { return textOf_(row); }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  std::string title_;
+  std::size_t count_;
+  TextOf textOf_;
+};
+
+// The view of such a list, beside addTree: one column titled `title`, rows
+// of one height, no branches, in the given font, with its model made and
+// set after the view is set up (a font set later lays out every row
+// again). The caller places it (a layout or place()).
+QTreeView* addLineList(QWidget* parent, const std::string& name, const std::string& title, std::size_t count,
+                       LineListModel::TextOf textOf, int font = 1, LineListModel** model = nullptr);
 
 // A grid over an array of rows of texts; the array is held by the model and
 // replaced with setRows.

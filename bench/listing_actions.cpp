@@ -18,6 +18,9 @@
 //   bench_listing_actions ack FILE.837 FILE.999
 //       "Load 997/999" as the claim list window runs it, alone, for its
 //       peak memory: load, list lines, then the notes and error view
+//   bench_listing_actions render835 DIR FILE.835...
+//       no timing: each file's text, HTML and RTF renderings written into
+//       DIR as <name>.100, .101 and .102, to compare two builds' outputs
 //   bench_listing_actions lines FILE.837...
 //       no timing: each file's claim list as its list-lines mode hands it
 //       back (one CR LF line a claim), to compare two builds' lists
@@ -253,7 +256,30 @@ int dumpLines(int count, char** files) {
   return 0;
 }
 
+// Each 835 file's three renderings written into a folder.
+int dumpRenderings835(const std::filesystem::path& folder, int count, char** files) {
+  for (int i = 0; i < count; ++i) {
+    const std::filesystem::path file = files[i];
+    qv::SegmentTable table = load(file);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+    const qv::listings::RemittanceSource source =
+        qv::listings::makeRemittanceSource(table, starts, file, file.parent_path());
+    for (const qv::ViewerOutputMode mode : {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html,
+                                            qv::ViewerOutputMode::Rtf}) {
+      const std::string text = qv::listings::renderRemittanceListing(source, mode);
+      const std::filesystem::path out =
+          folder / (file.filename().string() + "." + std::to_string(static_cast<int>(mode)));
+      if (std::FILE* f = std::fopen(out.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+      }
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "render835") return dumpRenderings835(argv[2], argc - 3, argv + 3);
   if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
   if (argc >= 4 && std::string(argv[1]) == "format") {
     if (argc > 4 && argv[4][0] == 'D') qv::bench::usePdfScreens(argc, argv);

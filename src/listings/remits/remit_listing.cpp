@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <utility>
 
+#include "base/blocks_in_order.h"
 #include "base/not_available.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -194,7 +197,8 @@ std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
 // The details of every claim for the renderings: the sets are found once,
 // so that a file of thousands of claims renders in one pass. A set's
 // provider adjustments (PLB) belong to the set, not to any one claim: they
-// are written once, after the set's last claim.
+// are written once, after the set's last claim. append may run on several
+// threads at once.
 class ClaimDetails {
  public:
   explicit ClaimDetails(const RemittanceSource& source, int claims)
@@ -203,9 +207,9 @@ class ClaimDetails {
   // last claim.
   void append(std::string& out, int claim, ReportFormat format) const {
     const remits::RemitClaim c = source_.claim(claim);
-    const remits::RemitSetRows set = sets_.of(c);
+    const remits::RemitSetRows set = setOf(c);
     appendDetailLines(out, remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set), format);
-    if (claim < claims_ && sameSet(set, sets_.of(source_.claim(claim + 1)))) return;
+    if (claim < claims_ && sameSet(set, setOf(source_.claim(claim + 1)))) return;
     const DetailLines adjustments = setAdjustmentLines(c, set);
     if (adjustments.empty()) return;
     out += format == ReportFormat::Rtf ? "\\par\r\n" : format == ReportFormat::Html ? "" : "\r\n";
@@ -216,27 +220,40 @@ class ClaimDetails {
   static bool sameSet(const remits::RemitSetRows& a, const remits::RemitSetRows& b) {
     return a.ownRows == b.ownRows && a.rows.first == b.rows.first && a.rows.end == b.rows.end;
   }
+  // The sets read again from the file's bytes (a merged table) are kept as
+  // they are first asked for: one thread at a time.
+  remits::RemitSetRows setOf(const remits::RemitClaim& claim) const {
+    const std::lock_guard lock(setsMutex_);
+    return sets_.of(claim);
+  }
   const RemittanceSource& source_;
   remits::RemitSets sets_;
+  mutable std::mutex setsMutex_;
   int claims_;
 };
 
-// The claims' parts of a rendering written to `out` a block of claims at a
-// time, the meter told after each block: part(n, text) appends claim n's.
+// The claims' parts of a rendering written to `out` in file order, the
+// meter told after each block: part(n, text) appends claim n's.
+//
+// PERF: a claim's text only reads the table, so blocks of claims are
+// rendered on several threads while this one writes the oldest block.
 template <class Part>
-void writeClaimParts(ReportStream& out, int claims, double from, double to, const Part& part) {
-  constexpr int kBlock = 512;
-  std::string text;
-  for (int n = 1; n <= claims; ++n) {
-    part(n, text);
-    if (n % kBlock != 0 && n != claims) continue;
-    out.write(text);
-    text.clear();
-    out.reached(from + (to - from) * static_cast<double>(n) / static_cast<double>(claims));
-  }
+void writeClaimParts(ReportStream& out, int claims, int blockClaims, double from, double to, const Part& part) {
+  constexpr unsigned kThreads = 8;
+  buildBlocksInOrder<std::pair<int, std::string>>(
+      claims, std::max(blockClaims, 1), kThreads,
+      [&part](int first, int last) {
+        std::string text;
+        for (int n = first; n <= last; ++n) part(n, text);
+        return std::pair{last, std::move(text)};
+      },
+      [&](const std::pair<int, std::string>& block) {
+        out.write(block.second);
+        out.reached(from + (to - from) * static_cast<double>(block.first) / static_cast<double>(claims));
+      });
 }
 
-void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& details, int claims,
+void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& details, int claims, int blockClaims,
                          ReportStream& out) {
   // The totals head the rendering, so they are added up first.
   remits::DecimalSum charges, paid;
@@ -251,7 +268,7 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
   out.write("Total charges in file=" + remits::centsText(charges.cents()) + "<BR>");
   out.write("Total paid in file=" + remits::centsText(paid.cents()) + "<BR>");
   out.write("<A HREF=\"#9999\"> [Segment Data]</A><HR>");
-  writeClaimParts(out, claims, 0, 0.2, [&](int n, std::string& text) {
+  writeClaimParts(out, claims, blockClaims, 0, 0.2, [&](int n, std::string& text) {
     const remits::RemitClaim c = source.claim(n);
     const std::string middle = remits::claimFieldValue(c, "PATMI");
     text += "<A HREF=\"#" + std::to_string(n) + "\"><I>Remittance " + std::to_string(n) + " -  </I></A>" +
@@ -262,7 +279,7 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
             remits::claimFieldValue(c, "CLAIMTOTALPAID") + "<BR><BR>";
   });
   out.write("<HR>");
-  writeClaimParts(out, claims, 0.2, 1, [&](int n, std::string& text) {
+  writeClaimParts(out, claims, blockClaims, 0.2, 1, [&](int n, std::string& text) {
     const std::string number = std::to_string(n);
     text += "<A NAME=\"";
     text += number;
@@ -278,13 +295,14 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
 
 }  // namespace
 
-void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out) {
+void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out,
+                            int blockClaims) {
   const RemittanceListing listing = buildRemittanceListing(*source.table);
   const int claims = static_cast<int>(listing.claimCount());
   const ClaimDetails details(source, claims);
   switch (format) {
     case ReportFormat::Text:
-      writeClaimParts(out, claims, 0, 1, [&](int n, std::string& text) {
+      writeClaimParts(out, claims, blockClaims, 0, 1, [&](int n, std::string& text) {
         text += "\r\n\r\n";
         text += listing.rows[static_cast<std::size_t>(n) - 1];
         text += "\r\n";
@@ -292,7 +310,7 @@ void writeRemittanceListing(const RemittanceSource& source, ReportFormat format,
       });
       return;
     case ReportFormat::Rtf:
-      writeClaimParts(out, claims, 0, 1, [&](int n, std::string& text) {
+      writeClaimParts(out, claims, blockClaims, 0, 1, [&](int n, std::string& text) {
         text += "Remit # :";
         text += std::to_string(n);
         text += "\\par\r\n";
@@ -300,7 +318,7 @@ void writeRemittanceListing(const RemittanceSource& source, ReportFormat format,
         text += "\\par \\par\r\n";
       });
       return;
-    case ReportFormat::Html: writeRemittanceHtml(source, details, claims, out); return;
+    case ReportFormat::Html: writeRemittanceHtml(source, details, claims, blockClaims, out); return;
     default: return;
   }
 }
@@ -309,8 +327,43 @@ std::string renderRemittanceDetail(const RemittanceSource& source, int claim, Re
   return joinDetailLines(remittanceDetailLines(source.claim(claim), RemitDetailView::Claim), format);
 }
 
+bool writeRemittanceListingFile(const RemittanceSource& source, ReportFormat format,
+                                const std::filesystem::path& file, std::string& error) {
+  return writeStreamedFile(file, error, [&](ReportStream& out) { writeRemittanceListing(source, format, out); });
+}
+
+namespace {
+
+// The file a request's destination names: a relative name lies in the
+// request's folder (slot 3) when that is a folder.
+std::filesystem::path requestedFile(const ParseRequest& request) {
+  const std::filesystem::path named = resolveUserPath(std::string(trimBlanks(request.destination)));
+  const std::string folder(trimBlanks(request.slot3));
+  std::error_code ec;
+  if (named.is_relative() && !folder.empty() && std::filesystem::is_directory(resolveUserPath(folder), ec))
+    return resolveUserPath(folder) / named;
+  return named;
+}
+
+void writeRequestedRendering(const RemittanceSource& source, ReportFormat format, const ParseRequest& request) {
+  const std::filesystem::path file = requestedFile(request);
+  if (!readRequestOptions(request).overwrite && isRegularFile(file)) {
+    ui().alert(file.string() + " already exists. Nothing was written.", "File Exists");
+    return;
+  }
+  std::string error;
+  if (!writeRemittanceListingFile(source, format, file, error) && !error.empty())
+    ui().alert("The report " + file.string() + " was not written: " + error);
+}
+
+}  // namespace
+
 std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode) {
   if (mode == ViewerOutputMode::Text || mode == ViewerOutputMode::Html || mode == ViewerOutputMode::Rtf) {
+    if (source.request && !trimBlanks(source.request->destination).empty()) {
+      writeRequestedRendering(source, *reportFormatOf(mode), *source.request);
+      return {};
+    }
     MeterReportStream out;
     writeRemittanceListing(source, *reportFormatOf(mode), out);
     return out.take();

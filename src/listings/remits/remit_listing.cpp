@@ -73,22 +73,46 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
+// The CLP rows that head the listing's rows, in file order. Ids are read by
+// the program's rule (blanks around one are no part of it), as the batch
+// writers and claim numbers read them. A CLP outside any 835 set has no
+// claim number: it is no row, so that row n stays claim n for Select and
+// the writers.
+std::vector<std::size_t> listingClaimRows(const SegmentTable& table) {
+  std::vector<std::size_t> rows;
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (table.id(k) == "CLP" && table.packedRow(k).fileClaim > 0) rows.push_back(k);
+  return rows;
+}
+
+// A claim's rows run from its CLP to the next CLP (a claim that names
+// nobody still gets its row).
+remits::Rows listingClaimRowsOf(const SegmentTable& table, const std::vector<std::size_t>& clps, std::size_t i) {
+  return {clps[i], i + 1 < clps.size() ? clps[i + 1] : table.rowCount()};
+}
+
 }  // namespace
 
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
-  // A claim's rows run from its CLP to the next CLP (a claim that names
-  // nobody still gets its row). Ids are read by the program's rule (blanks
-  // around one are no part of it), as the batch writers and claim numbers
-  // read them. A CLP outside any 835 set has no claim number: it is no row,
-  // so that row n stays claim n for Select and the writers.
-  std::size_t clp = 0;
-  for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    if (table.id(k) != "CLP" || table.packedRow(k).fileClaim <= 0) continue;
-    if (clp != 0) listing.rows.push_back(listingRow(table, {clp, k}, listing));
-    clp = k;
-  }
-  if (clp != 0) listing.rows.push_back(listingRow(table, {clp, table.rowCount()}, listing));
+  const std::vector<std::size_t> clps = listingClaimRows(table);
+  // PERF: the rows only read the table: blocks of them are made on several
+  // threads and joined in order (the totals are sums of cents).
+  buildBlocksInOrder<RemittanceListing>(
+      static_cast<int>(clps.size()), 8192, 8,
+      [&](int first, int last) {
+        RemittanceListing block;
+        for (int n = first; n <= last; ++n)
+          block.rows.push_back(listingRow(table, listingClaimRowsOf(table, clps, static_cast<std::size_t>(n) - 1), block));
+        return block;
+      },
+      [&](RemittanceListing block) {
+        listing.rows.insert(listing.rows.end(), std::make_move_iterator(block.rows.begin()),
+                            std::make_move_iterator(block.rows.end()));
+        listing.billedCents += block.billedCents;
+        listing.paidCents += block.paidCents;
+        listing.responsibilityCents += block.responsibilityCents;
+      });
   listing.claims = listing.rows.size();
   // An 835 without claims (a payment of provider adjustments only) lists
   // each PLB: provider, period and its adjustment amounts added up.
@@ -255,12 +279,25 @@ void writeClaimParts(ReportStream& out, int claims, int blockClaims, double from
 
 void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& details, int claims, int blockClaims,
                          ReportStream& out) {
-  // The totals head the rendering, so they are added up first.
+  // The totals head the rendering, so they are added up first: the values
+  // read on several threads, added here in file order.
   remits::DecimalSum charges, paid;
-  for (int n = 1; n <= claims; ++n) {
-    charges.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"));
-    paid.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
-  }
+  using Amounts = std::vector<std::pair<std::string, std::string>>;
+  buildBlocksInOrder<Amounts>(
+      claims, 8192, 8,
+      [&source](int first, int last) {
+        Amounts amounts;
+        for (int n = first; n <= last; ++n)
+          amounts.emplace_back(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"),
+                               remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
+        return amounts;
+      },
+      [&](const Amounts& amounts) {
+        for (const auto& [charge, payment] : amounts) {
+          charges.add(charge);
+          paid.add(payment);
+        }
+      });
   std::string count = std::to_string(claims);
   if (count.size() < 10) count.insert(0, 10 - count.size(), ' ');
   out.write("<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>");
@@ -297,14 +334,16 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
 
 void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out,
                             int blockClaims) {
-  const RemittanceListing listing = buildRemittanceListing(*source.table);
-  const int claims = static_cast<int>(listing.claimCount());
+  const SegmentTable& table = *source.table;
+  const std::vector<std::size_t> clps = listingClaimRows(table);
+  const int claims = static_cast<int>(clps.size());
   const ClaimDetails details(source, claims);
   switch (format) {
     case ReportFormat::Text:
       writeClaimParts(out, claims, blockClaims, 0, 1, [&](int n, std::string& text) {
+        RemittanceListing totals;  // not shown here
         text += "\r\n\r\n";
-        text += listing.rows[static_cast<std::size_t>(n) - 1];
+        text += listingRow(table, listingClaimRowsOf(table, clps, static_cast<std::size_t>(n) - 1), totals);
         text += "\r\n";
         details.append(text, n, ReportFormat::Text);
       });

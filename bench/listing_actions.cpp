@@ -175,6 +175,11 @@ int benchRender835(const std::filesystem::path& file, const std::filesystem::pat
     if (!qv::listings::writeRemittanceListingFile(source, format, out, error)) std::fprintf(stderr, "%s\n", error.c_str());
   });
   const double all = secondsSince(start);
+  // The writing thread's own share: the part no other thread can take.
+  timespec own{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+  std::printf("  this thread's processor time %.3f s (load included)\n",
+              static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9);
   std::error_code ec;
   std::printf("  %ju bytes; rendering %.1f x wc -l, load and rendering %.3f s = %.1f x wc -l\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(out, ec)), floor > 0 ? s / floor : 0.0, all,

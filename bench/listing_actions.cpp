@@ -7,7 +7,11 @@
 //       "Format" report texts (text, HTML, RTF), opening the last claim
 //   bench_listing_actions 835 FILE.835
 //       load, listing rows, detail and EOB of the last claim (with the
-//       set's PLBs), the text, HTML and RTF renderings of the listing
+//       set's PLBs)
+//   bench_listing_actions render835 FILE.835 OUT [A|B|C]
+//       the listing's text (A), HTML (B) or RTF (C) rendering written to
+//       OUT as a report mode with a request naming a file writes it; alone,
+//       for its peak memory
 //   bench_listing_actions format FILE.837 OUT [A|B|C]
 //       the "Format" report of the claim list (A text, B HTML, C RTF)
 //       written to OUT as the button writes it: streamed, the segment
@@ -18,6 +22,9 @@
 //   bench_listing_actions ack FILE.837 FILE.999
 //       "Load 997/999" as the claim list window runs it, alone, for its
 //       peak memory: load, list lines, then the notes and error view
+//   bench_listing_actions renderings835 DIR FILE.835...
+//       no timing: each file's text, HTML and RTF renderings written into
+//       DIR as <name>.100, .101 and .102, to compare two builds' outputs
 //   bench_listing_actions lines FILE.837...
 //       no timing: each file's claim list as its list-lines mode hands it
 //       back (one CR LF line a claim), to compare two builds' lists
@@ -145,13 +152,38 @@ int bench835(const std::filesystem::path& file) {
   });
   std::printf("  %zu lines\n", lines);
   timed("EOB of the last claim", [&] { (void)qv::listings::explanationOfBenefitsLines(source.claim(last)); });
-  for (auto [name, mode] : {std::pair{"listing rendering text", qv::ViewerOutputMode::Text},
-                            std::pair{"listing rendering HTML", qv::ViewerOutputMode::Html},
-                            std::pair{"listing rendering RTF", qv::ViewerOutputMode::Rtf}}) {
-    std::size_t bytes = 0;
-    const double s = timed(name, [&, mode = mode] { bytes = qv::listings::renderRemittanceListing(source, mode).size(); });
-    std::printf("  %zu bytes, ratio to wc -l %.1f\n", bytes, floor > 0 ? s / floor : 0.0);
-  }
+  return 0;
+}
+
+// One rendering of the 835 listing written into OUT as a report mode with
+// a request naming a file writes it; alone, for its peak memory.
+int benchRender835(const std::filesystem::path& file, const std::filesystem::path& out, char kind) {
+  const double floor = wcFloor(file);
+  std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
+  const auto start = Clock::now();
+  qv::SegmentTable loaded;
+  timed("load", [&] { loaded = load(file); });
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(loaded, qv::ClaimNumbering::File);
+  const qv::listings::RemittanceSource source =
+      qv::listings::makeRemittanceSource(std::make_shared<const qv::SegmentTable>(std::move(loaded)), starts, file,
+                                         file.parent_path());
+  const qv::ReportFormat format = kind == 'A'   ? qv::ReportFormat::Text
+                                  : kind == 'C' ? qv::ReportFormat::Rtf
+                                                : qv::ReportFormat::Html;
+  std::string error;
+  const double s = timed("listing rendering to file", [&] {
+    if (!qv::listings::writeRemittanceListingFile(source, format, out, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  });
+  const double all = secondsSince(start);
+  // The writing thread's own share: the part no other thread can take.
+  timespec own{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
+  std::printf("  this thread's processor time %.3f s (load included)\n",
+              static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9);
+  std::error_code ec;
+  std::printf("  %ju bytes; rendering %.1f x wc -l, load and rendering %.3f s = %.1f x wc -l\n",
+              static_cast<std::uintmax_t>(std::filesystem::file_size(out, ec)), floor > 0 ? s / floor : 0.0, all,
+              floor > 0 ? all / floor : 0.0);
   return 0;
 }
 
@@ -253,12 +285,34 @@ int dumpLines(int count, char** files) {
   return 0;
 }
 
+// Each 835 file's three renderings written into a folder.
+int dumpRenderings835(const std::filesystem::path& folder, int count, char** files) {
+  for (int i = 0; i < count; ++i) {
+    const std::filesystem::path file = files[i];
+    qv::SegmentTable table = load(file);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+    const qv::listings::RemittanceSource source =
+        qv::listings::makeRemittanceSource(table, starts, file, file.parent_path());
+    for (const qv::ReportFormat format : {qv::ReportFormat::Text, qv::ReportFormat::Html, qv::ReportFormat::Rtf}) {
+      const std::filesystem::path out =
+          folder / (file.filename().string() + "." + std::to_string(static_cast<int>(format)));
+      std::string error;
+      if (!qv::listings::writeRemittanceListingFile(source, format, out, error))
+        std::fprintf(stderr, "%s: %s\n", out.c_str(), error.c_str());
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "renderings835") return dumpRenderings835(argv[2], argc - 3, argv + 3);
   if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
   if (argc >= 4 && std::string(argv[1]) == "format") {
     if (argc > 4 && argv[4][0] == 'D') qv::bench::usePdfScreens(argc, argv);
     return benchFormat(argv[2], argv[3], argc > 4 ? argv[4][0] : 'B');
   }
+  if (argc >= 4 && std::string(argv[1]) == "render835")
+    return benchRender835(argv[2], argv[3], argc > 4 ? argv[4][0] : 'B');
   if (argc >= 4 && std::string(argv[1]) == "ack") return benchAck(argv[2], argv[3]);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s 837 FILE [ACK] | 835 FILE\n", argv[0]);

@@ -481,15 +481,22 @@ namespace {
 std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
   std::vector<RemitSetRows> sets;
   const Rows all = tableRows(table, 1);
+  // A PLB past its set's SE is not the set's: a merged table carries the
+  // later sets' claim rows, their PLBs among them, after the first SE.
+  bool open = false;
   for (std::size_t k = all.first; k < all.end; ++k) {
     const std::string_view id = table.id(k);
     if (id == "ST") {
       sets.emplace_back();
       sets.back().rows = {k, all.end};
+      open = true;
     }
-    if (sets.empty()) continue;
+    if (!open) continue;
     if (id == "PLB") sets.back().plbRows.push_back(k);
-    if (id == "SE") sets.back().rows.end = k + 1;
+    if (id == "SE") {
+      sets.back().rows.end = k + 1;
+      open = false;
+    }
   }
   return sets;
 }

@@ -391,13 +391,20 @@ void writeReportText(const ReportRequest& request, FormatChoice format, ReportSt
 
 void setReportWorkRunner(ReportWorkRunner runner) { workRunner() = std::move(runner); }
 
-bool writeReportFile(const ReportRequest& request, FormatChoice format, const std::filesystem::path& file,
-                     std::string& error) {
+bool writeStreamedFile(const std::filesystem::path& file, std::string& error,
+                       const std::function<void(ReportStream& out)>& write) {
   return writeReportThroughTemporaryFile(file, error, [&](ReplacingFile& out, ReportMeter& meter) {
     FileReportStream stream(out, meter);
-    writeReportText(request, format, stream);
-    stream.write("\x1A");
+    write(stream);
     stream.flush();
+  });
+}
+
+bool writeReportFile(const ReportRequest& request, FormatChoice format, const std::filesystem::path& file,
+                     std::string& error) {
+  return writeStreamedFile(file, error, [&](ReportStream& out) {
+    writeReportText(request, format, out);
+    out.write("\x1A");
   });
 }
 

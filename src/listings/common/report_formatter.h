@@ -140,6 +140,14 @@ void writeReportText(const ReportRequest& request, FormatChoice format, ReportSt
 // error, "" when cancelled.
 bool writeReportFile(const ReportRequest& request, FormatChoice format, const std::filesystem::path& file,
                      std::string& error);
+// Writes into file what write puts into its stream, as writeReportFile
+// writes a report: through a temporary file renamed into place when
+// whole, through the report work runner, the open meter following write's
+// reached and its Cancel stopping the writing (nothing is left; an older
+// file of that name stays). Answers false with the reason in error, ""
+// when cancelled.
+bool writeStreamedFile(const std::filesystem::path& file, std::string& error,
+                       const std::function<void(ReportStream& out)>& write);
 // How a report's writing is run: the screens register a runner that keeps
 // the windows painting; without one the work runs in place.
 using ReportWorkRunner = WorkRunner;

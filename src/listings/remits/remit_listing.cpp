@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <utility>
 
+#include "base/blocks_in_order.h"
 #include "base/not_available.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -70,22 +73,46 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
+// The CLP rows that head the listing's rows, in file order. Ids are read by
+// the program's rule (blanks around one are no part of it), as the batch
+// writers and claim numbers read them. A CLP outside any 835 set has no
+// claim number: it is no row, so that row n stays claim n for Select and
+// the writers.
+std::vector<std::size_t> listingClaimRows(const SegmentTable& table) {
+  std::vector<std::size_t> rows;
+  for (std::size_t k = 1; k < table.rowCount(); ++k)
+    if (table.id(k) == "CLP" && table.packedRow(k).fileClaim > 0) rows.push_back(k);
+  return rows;
+}
+
+// A claim's rows run from its CLP to the next CLP (a claim that names
+// nobody still gets its row).
+remits::Rows listingClaimRowsOf(const SegmentTable& table, const std::vector<std::size_t>& clps, std::size_t i) {
+  return {clps[i], i + 1 < clps.size() ? clps[i + 1] : table.rowCount()};
+}
+
 }  // namespace
 
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
-  // A claim's rows run from its CLP to the next CLP (a claim that names
-  // nobody still gets its row). Ids are read by the program's rule (blanks
-  // around one are no part of it), as the batch writers and claim numbers
-  // read them. A CLP outside any 835 set has no claim number: it is no row,
-  // so that row n stays claim n for Select and the writers.
-  std::size_t clp = 0;
-  for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    if (table.id(k) != "CLP" || table.packedRow(k).fileClaim <= 0) continue;
-    if (clp != 0) listing.rows.push_back(listingRow(table, {clp, k}, listing));
-    clp = k;
-  }
-  if (clp != 0) listing.rows.push_back(listingRow(table, {clp, table.rowCount()}, listing));
+  const std::vector<std::size_t> clps = listingClaimRows(table);
+  // PERF: the rows only read the table: blocks of them are made on several
+  // threads and joined in order (the totals are sums of cents).
+  buildBlocksInOrder<RemittanceListing>(
+      static_cast<int>(clps.size()), 8192, 8,
+      [&](int first, int last) {
+        RemittanceListing block;
+        for (int n = first; n <= last; ++n)
+          block.rows.push_back(listingRow(table, listingClaimRowsOf(table, clps, static_cast<std::size_t>(n) - 1), block));
+        return block;
+      },
+      [&](RemittanceListing block) {
+        listing.rows.insert(listing.rows.end(), std::make_move_iterator(block.rows.begin()),
+                            std::make_move_iterator(block.rows.end()));
+        listing.billedCents += block.billedCents;
+        listing.paidCents += block.paidCents;
+        listing.responsibilityCents += block.responsibilityCents;
+      });
   listing.claims = listing.rows.size();
   // An 835 without claims (a payment of provider adjustments only) lists
   // each PLB: provider, period and its adjustment amounts added up.
@@ -194,7 +221,8 @@ std::string joinDetailLines(const DetailLines& lines, ReportFormat format) {
 // The details of every claim for the renderings: the sets are found once,
 // so that a file of thousands of claims renders in one pass. A set's
 // provider adjustments (PLB) belong to the set, not to any one claim: they
-// are written once, after the set's last claim.
+// are written once, after the set's last claim. append may run on several
+// threads at once.
 class ClaimDetails {
  public:
   explicit ClaimDetails(const RemittanceSource& source, int claims)
@@ -203,9 +231,9 @@ class ClaimDetails {
   // last claim.
   void append(std::string& out, int claim, ReportFormat format) const {
     const remits::RemitClaim c = source_.claim(claim);
-    const remits::RemitSetRows set = sets_.of(c);
+    const remits::RemitSetRows set = setOf(c);
     appendDetailLines(out, remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set), format);
-    if (claim < claims_ && sameSet(set, sets_.of(source_.claim(claim + 1)))) return;
+    if (claim < claims_ && sameSet(set, setOf(source_.claim(claim + 1)))) return;
     const DetailLines adjustments = setAdjustmentLines(c, set);
     if (adjustments.empty()) return;
     out += format == ReportFormat::Rtf ? "\\par\r\n" : format == ReportFormat::Html ? "" : "\r\n";
@@ -216,34 +244,60 @@ class ClaimDetails {
   static bool sameSet(const remits::RemitSetRows& a, const remits::RemitSetRows& b) {
     return a.ownRows == b.ownRows && a.rows.first == b.rows.first && a.rows.end == b.rows.end;
   }
+  // The sets read again from the file's bytes (a merged table) are kept as
+  // they are first asked for: one thread at a time.
+  remits::RemitSetRows setOf(const remits::RemitClaim& claim) const {
+    const std::lock_guard lock(setsMutex_);
+    return sets_.of(claim);
+  }
   const RemittanceSource& source_;
   remits::RemitSets sets_;
+  mutable std::mutex setsMutex_;
   int claims_;
 };
 
-// The claims' parts of a rendering written to `out` a block of claims at a
-// time, the meter told after each block: part(n, text) appends claim n's.
+// The claims' parts of a rendering written to `out` in file order, the
+// meter told after each block: part(n, text) appends claim n's.
+//
+// PERF: a claim's text only reads the table, so blocks of claims are
+// rendered on several threads while this one writes the oldest block.
 template <class Part>
-void writeClaimParts(ReportStream& out, int claims, double from, double to, const Part& part) {
-  constexpr int kBlock = 512;
-  std::string text;
-  for (int n = 1; n <= claims; ++n) {
-    part(n, text);
-    if (n % kBlock != 0 && n != claims) continue;
-    out.write(text);
-    text.clear();
-    out.reached(from + (to - from) * static_cast<double>(n) / static_cast<double>(claims));
-  }
+void writeClaimParts(ReportStream& out, int claims, int blockClaims, double from, double to, const Part& part) {
+  constexpr unsigned kThreads = 8;
+  buildBlocksInOrder<std::pair<int, std::string>>(
+      claims, std::max(blockClaims, 1), kThreads,
+      [&part](int first, int last) {
+        std::string text;
+        for (int n = first; n <= last; ++n) part(n, text);
+        return std::pair{last, std::move(text)};
+      },
+      [&](const std::pair<int, std::string>& block) {
+        out.write(block.second);
+        out.reached(from + (to - from) * static_cast<double>(block.first) / static_cast<double>(claims));
+      });
 }
 
-void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& details, int claims,
+void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& details, int claims, int blockClaims,
                          ReportStream& out) {
-  // The totals head the rendering, so they are added up first.
+  // The totals head the rendering, so they are added up first: the values
+  // read on several threads, added here in file order.
   remits::DecimalSum charges, paid;
-  for (int n = 1; n <= claims; ++n) {
-    charges.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"));
-    paid.add(remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
-  }
+  using Amounts = std::vector<std::pair<std::string, std::string>>;
+  buildBlocksInOrder<Amounts>(
+      claims, 8192, 8,
+      [&source](int first, int last) {
+        Amounts amounts;
+        for (int n = first; n <= last; ++n)
+          amounts.emplace_back(remits::claimFieldValue(source.claim(n), "CLAIMTOTALCHARGE"),
+                               remits::claimFieldValue(source.claim(n), "CLAIMTOTALPAID"));
+        return amounts;
+      },
+      [&](const Amounts& amounts) {
+        for (const auto& [charge, payment] : amounts) {
+          charges.add(charge);
+          paid.add(payment);
+        }
+      });
   std::string count = std::to_string(claims);
   if (count.size() < 10) count.insert(0, 10 - count.size(), ' ');
   out.write("<A NAME=\"0000\"></A><H2>835 Remittance Data.</H2><HR>");
@@ -251,7 +305,7 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
   out.write("Total charges in file=" + remits::centsText(charges.cents()) + "<BR>");
   out.write("Total paid in file=" + remits::centsText(paid.cents()) + "<BR>");
   out.write("<A HREF=\"#9999\"> [Segment Data]</A><HR>");
-  writeClaimParts(out, claims, 0, 0.2, [&](int n, std::string& text) {
+  writeClaimParts(out, claims, blockClaims, 0, 0.2, [&](int n, std::string& text) {
     const remits::RemitClaim c = source.claim(n);
     const std::string middle = remits::claimFieldValue(c, "PATMI");
     text += "<A HREF=\"#" + std::to_string(n) + "\"><I>Remittance " + std::to_string(n) + " -  </I></A>" +
@@ -262,7 +316,7 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
             remits::claimFieldValue(c, "CLAIMTOTALPAID") + "<BR><BR>";
   });
   out.write("<HR>");
-  writeClaimParts(out, claims, 0.2, 1, [&](int n, std::string& text) {
+  writeClaimParts(out, claims, blockClaims, 0.2, 1, [&](int n, std::string& text) {
     const std::string number = std::to_string(n);
     text += "<A NAME=\"";
     text += number;
@@ -278,21 +332,24 @@ void writeRemittanceHtml(const RemittanceSource& source, const ClaimDetails& det
 
 }  // namespace
 
-void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out) {
-  const RemittanceListing listing = buildRemittanceListing(*source.table);
-  const int claims = static_cast<int>(listing.claimCount());
+void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out,
+                            int blockClaims) {
+  const SegmentTable& table = *source.table;
+  const std::vector<std::size_t> clps = listingClaimRows(table);
+  const int claims = static_cast<int>(clps.size());
   const ClaimDetails details(source, claims);
   switch (format) {
     case ReportFormat::Text:
-      writeClaimParts(out, claims, 0, 1, [&](int n, std::string& text) {
+      writeClaimParts(out, claims, blockClaims, 0, 1, [&](int n, std::string& text) {
+        RemittanceListing totals;  // not shown here
         text += "\r\n\r\n";
-        text += listing.rows[static_cast<std::size_t>(n) - 1];
+        text += listingRow(table, listingClaimRowsOf(table, clps, static_cast<std::size_t>(n) - 1), totals);
         text += "\r\n";
         details.append(text, n, ReportFormat::Text);
       });
       return;
     case ReportFormat::Rtf:
-      writeClaimParts(out, claims, 0, 1, [&](int n, std::string& text) {
+      writeClaimParts(out, claims, blockClaims, 0, 1, [&](int n, std::string& text) {
         text += "Remit # :";
         text += std::to_string(n);
         text += "\\par\r\n";
@@ -300,7 +357,7 @@ void writeRemittanceListing(const RemittanceSource& source, ReportFormat format,
         text += "\\par \\par\r\n";
       });
       return;
-    case ReportFormat::Html: writeRemittanceHtml(source, details, claims, out); return;
+    case ReportFormat::Html: writeRemittanceHtml(source, details, claims, blockClaims, out); return;
     default: return;
   }
 }
@@ -309,8 +366,43 @@ std::string renderRemittanceDetail(const RemittanceSource& source, int claim, Re
   return joinDetailLines(remittanceDetailLines(source.claim(claim), RemitDetailView::Claim), format);
 }
 
+bool writeRemittanceListingFile(const RemittanceSource& source, ReportFormat format,
+                                const std::filesystem::path& file, std::string& error) {
+  return writeStreamedFile(file, error, [&](ReportStream& out) { writeRemittanceListing(source, format, out); });
+}
+
+namespace {
+
+// The file a request's destination names: a relative name lies in the
+// request's folder (slot 3) when that is a folder.
+std::filesystem::path requestedFile(const ParseRequest& request) {
+  const std::filesystem::path named = resolveUserPath(std::string(trimBlanks(request.destination)));
+  const std::string folder(trimBlanks(request.slot3));
+  std::error_code ec;
+  if (named.is_relative() && !folder.empty() && std::filesystem::is_directory(resolveUserPath(folder), ec))
+    return resolveUserPath(folder) / named;
+  return named;
+}
+
+void writeRequestedRendering(const RemittanceSource& source, ReportFormat format, const ParseRequest& request) {
+  const std::filesystem::path file = requestedFile(request);
+  if (!readRequestOptions(request).overwrite && isRegularFile(file)) {
+    ui().alert(file.string() + " already exists. Nothing was written.", "File Exists");
+    return;
+  }
+  std::string error;
+  if (!writeRemittanceListingFile(source, format, file, error) && !error.empty())
+    ui().alert("The report " + file.string() + " was not written: " + error);
+}
+
+}  // namespace
+
 std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode) {
   if (mode == ViewerOutputMode::Text || mode == ViewerOutputMode::Html || mode == ViewerOutputMode::Rtf) {
+    if (source.request && !trimBlanks(source.request->destination).empty()) {
+      writeRequestedRendering(source, *reportFormatOf(mode), *source.request);
+      return {};
+    }
     MeterReportStream out;
     writeRemittanceListing(source, *reportFormatOf(mode), out);
     return out.take();

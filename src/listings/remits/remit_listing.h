@@ -88,11 +88,26 @@ ListingCall listingCallOf(const RemittanceSource& source, ViewerOutputMode mode)
 
 // The renderings of the listing for the report modes (text, HTML, RTF,
 // list lines) and the writer modes that do not apply to an 835 (276 and
-// 837 writers: a message and ""). Other modes give "".
+// 837 writers: a message and ""). Other modes give "". A text, HTML or RTF
+// rendering for a request that names a destination file is written into
+// that file (writeRemittanceListingFile; a relative name lies in the
+// request's folder, slot 3) and "" is returned: a large file's rendering
+// is several times its size. Without option OW an existing file is kept
+// ("File Exists"); a failed write is told.
 std::string renderRemittanceListing(const RemittanceSource& source, ViewerOutputMode mode);
-// The text, HTML or RTF rendering written to `out` a block of claims at a
-// time, telling it how far it has come; nothing of it is held whole here.
-void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out);
+// The text, HTML or RTF rendering written to `out` in file order, a block
+// of claims at a time, telling it how far it has come; the blocks are
+// rendered on several threads and nothing is held whole here.
+inline constexpr int kRenderBlockClaims = 512;
+void writeRemittanceListing(const RemittanceSource& source, ReportFormat format, ReportStream& out,
+                            int blockClaims = kRenderBlockClaims);
+// The same rendering written into file through a temporary file renamed
+// into place when whole, off the screens' thread, the open meter following
+// it and its Cancel stopping it: a cancelled or failed write leaves no file
+// and keeps an older one. False with the reason in error ("" when
+// cancelled).
+bool writeRemittanceListingFile(const RemittanceSource& source, ReportFormat format,
+                                const std::filesystem::path& file, std::string& error);
 // The detail of one claim as text (lines joined with CR LF) or RTF (each
 // line but the last followed by "\par" and CR LF).
 std::string renderRemittanceDetail(const RemittanceSource& source, int claim, ReportFormat format);

@@ -606,3 +606,128 @@ TEST(RemitListing, EachProviderAdjustmentIsWrittenOnceUnderItsSet) {
 }
 
 }  // namespace
+
+#include "listings/common/report_formatter.h"
+
+namespace {
+
+using namespace qv::listings;
+
+// Where part occurs in text, from `from`; npos when it does not.
+std::size_t at(const std::string& text, const std::string& part, std::size_t from = 0) {
+  return text.find(part, from);
+}
+
+// A file of three sets (two claims and a PLB; one claim and none; two
+// claims and two PLBs), as loaded and as the hub merges it (the merged
+// table carries set 3's PLBs after set 1's SE; they are not set 1's): the
+// text rendering read by hand, and every rendering written in blocks of one,
+// two and three claims (several blocks rendered at once) equal to the
+// rendering written in one block.
+TEST(RemitListing, RenderedInBlocksEachSetsAdjustmentsOnceUnderItsLastClaim) {
+  const qvtest::LoadedRemits r("three_sets_plb.835");
+  const qv::SegmentTable merged = qv::mergeSets(r.table, 3);
+  for (const qv::SegmentTable* table : {&r.table, &merged}) {
+    SCOPED_TRACE(table == &merged ? "merged" : "as loaded");
+    const RemittanceSource source = makeRemittanceSource(*table, qv::findClaimStarts(*table, qv::ClaimNumbering::File),
+                                                         "three_sets_plb.835", ".");
+    StringReportStream whole;
+    writeRemittanceListing(source, qv::ReportFormat::Text, whole, 1000);
+    const std::string text = whole.take();
+    // The claims in file order, each under its own row.
+    std::size_t previous = 0;
+    for (const char* row : {"\r\n\r\nANN ALPHA", "\r\n\r\nBOB BETA", "\r\n\r\nGUS GAMMA", "\r\n\r\nDAN DELTA",
+                            "\r\n\r\nEVE EPSILON"}) {
+      const std::size_t here = at(text, row);
+      ASSERT_NE(here, std::string::npos) << row << "\n" << text;
+      EXPECT_TRUE(previous == 0 || here > previous) << row;
+      EXPECT_EQ(at(text, row, here + 1), std::string::npos) << row;
+      previous = here;
+    }
+    // Set 1's PLB once, between its last claim and set 2's claim.
+    const std::size_t one = at(text, "Provider Adjustment Reference ID : 1111111111\r\n");
+    ASSERT_NE(one, std::string::npos) << text;
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Reference ID : 1111111111"), 1u);
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Amount 1 : 30.00"), 1u);
+    EXPECT_GT(one, at(text, "BOB BETA"));
+    EXPECT_LT(one, at(text, "GUS GAMMA"));
+    // Set 2 has none; its claim shows its own payment.
+    const std::string second = text.substr(at(text, "GUS GAMMA"), at(text, "DAN DELTA") - at(text, "GUS GAMMA"));
+    EXPECT_EQ(at(second, "Provider Adjustment"), std::string::npos) << second;
+    EXPECT_NE(at(second, "Trace Reference ID : TRACEB\r\n"), std::string::npos) << second;
+    // Set 3's two PLBs once, after its last claim, ending the rendering.
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Segments : 2\r\n"), 1u);
+    EXPECT_GT(at(text, "Provider Adjustment Segments : 2"), at(text, "EVE EPSILON"));
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Amount Segment(1) : -5.00\r\n"), 1u);
+    EXPECT_EQ(occurrences(text, "Provider Adjustment Amount Segment(2) : -25.00\r\n"), 1u);
+    // Five lines of set 1's PLB, the count and five lines each of set 3's.
+    EXPECT_EQ(occurrences(text, "Provider Adjustment"), 5u + 1u + 2u * 5u) << text;
+
+    for (const qv::ReportFormat format : {qv::ReportFormat::Text, qv::ReportFormat::Html, qv::ReportFormat::Rtf}) {
+      StringReportStream inOneBlock;
+      writeRemittanceListing(source, format, inOneBlock, 1000);
+      const std::string expected = inOneBlock.take();
+      for (const int block : {1, 2, 3}) {
+        SCOPED_TRACE("format " + std::to_string(static_cast<int>(format)) + ", blocks of " + std::to_string(block));
+        StringReportStream blocks;
+        writeRemittanceListing(source, format, blocks, block);
+        EXPECT_EQ(blocks.take(), expected);
+      }
+    }
+  }
+}
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) out.push_back(entry.path().filename());
+  return out;
+}
+
+// The rendering written into a file holds what is returned as text; a
+// cancelled write leaves no file and keeps an older one; a report mode
+// with a request that names a file writes it there (an existing one only
+// with OW).
+TEST(RemitListing, RenderingsWrittenIntoFiles) {
+  qv::ScriptedUi ui;
+  qv::UiScope scope{ui};
+  const qvtest::LoadedRemits r("three_sets_plb.835");
+  RemittanceSource source = makeRemittanceSource(r.table, r.starts, "three_sets_plb.835", ".");
+  const std::string whole = renderRemittanceListing(source, qv::ViewerOutputMode::Html);
+  ASSERT_NE(at(whole, "EVE EPSILON"), std::string::npos);
+  qvtest::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(writeRemittanceListingFile(source, qv::ReportFormat::Html, dir / "out.htm", error)) << error;
+  EXPECT_EQ(qvtest::readFile(dir / "out.htm"), whole);
+
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older file" : "no older file");
+    qvtest::TempDir cancelled;
+    if (older) qvtest::writeFile(cancelled / "out.htm", "OLD");
+    ui.cancelMeters(true);
+    EXPECT_FALSE(writeRemittanceListingFile(source, qv::ReportFormat::Html, cancelled / "out.htm", error));
+    ui.cancelMeters(false);
+    EXPECT_EQ(error, "");
+    if (older) {
+      EXPECT_EQ(filesIn(cancelled.path()), std::vector<std::filesystem::path>{"out.htm"});
+      EXPECT_EQ(qvtest::readFile(cancelled / "out.htm"), "OLD");
+    } else {
+      EXPECT_TRUE(filesIn(cancelled.path()).empty());
+    }
+  }
+
+  const std::string text = renderRemittanceListing(source, qv::ViewerOutputMode::Text);
+  source.request = qv::requestTexts("835", "three_sets_plb.835", "report.txt", "");
+  source.request->slot3 = dir.path().string();
+  EXPECT_EQ(renderRemittanceListing(source, qv::ViewerOutputMode::Text), "");
+  EXPECT_EQ(qvtest::readFile(dir / "report.txt"), text);
+  qvtest::writeFile(dir / "report.txt", "KEPT");
+  EXPECT_EQ(renderRemittanceListing(source, qv::ViewerOutputMode::Text), "");
+  EXPECT_EQ(qvtest::readFile(dir / "report.txt"), "KEPT");
+  ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(ui.promptsOf("alert")[0].title, "File Exists");
+  source.request->options = "OW";
+  EXPECT_EQ(renderRemittanceListing(source, qv::ViewerOutputMode::Text), "");
+  EXPECT_EQ(qvtest::readFile(dir / "report.txt"), text);
+}
+
+}  // namespace

@@ -209,6 +209,13 @@ bool isTailFiller(char c) { return isLineSpace(c) || c == '\x1a' || c == '\0'; }
 bool isSegmentSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view segmentIdOfText(std::string_view text, char separator) {
+  // Nearly every row starts with its two- or three-letter id and the
+  // separator, with no blank around the id: taken as it stands. The screens
+  // ask for ids row after row, many times over.
+  if (text.size() >= 4 && !isSegmentSpace(text[0]) && text[0] != separator && text[1] != separator) {
+    if (text[2] == separator && !isSegmentSpace(text[1])) return text.substr(0, 2);
+    if (text[3] == separator && text[2] != separator && !isSegmentSpace(text[2])) return text.substr(0, 3);
+  }
   // Ids are two or three letters: the separator is found within a few
   // bytes, sooner by a plain loop than by a library call.
   std::size_t at = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "claims/claim_fields.h"
+#include "claims/claim_scan.h"
 #include "platform/files/files.h"
 
 namespace qv::forms {
@@ -292,6 +293,7 @@ std::string diagnosisPointerLetter(std::string_view pointer) {
 
 std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage& page, ClaimFormKind kind,
                                        FormTextUse use) {
+  const claims::ClaimRowMemo memo(claims.table, claims.starts, page.claim);
   const FormValues v(claims, page.claim, page.occurrence);
   const Placer p(use);
   std::vector<std::string> text(kFormTextLines);
@@ -340,6 +342,9 @@ std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, s
                                 int linesPerPage) {
   std::vector<FormPage> pages;
   for (int claim = std::max(1, first); claim <= last; ++claim) {
+    // Counting a claim's pages asks for every numbered line of it: the
+    // claim's rows are cut once for all of them.
+    const claims::ClaimRowMemo memo(claims.table, claims.starts, claim);
     const int occurrences = std::max(1, claims::clmCount(claims.table, claims.starts, claim));
     for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
       const int count = formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage);

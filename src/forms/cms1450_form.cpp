@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "claims/claim_scan.h"
 #include "claims/code_texts.h"
 #include "forms/form_printer.h"
 #include "platform/files/files.h"
@@ -97,6 +98,8 @@ std::string revenueLineCharge(std::string_view amount) {
 }
 
 void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClaims& claims, const FormPage& page) {
+  // A page asks for a hundred values of one claim: its rows are cut once.
+  const claims::ClaimRowMemo memo(claims.table, claims.starts, page.claim);
   const FormValues v(claims, page.claim, page.occurrence);
   auto claimValue = [&](std::string_view name) { return v.claimValue(name); };
   auto headerValue = [&](std::string_view name) { return v.headerValue(name); };

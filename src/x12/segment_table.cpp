@@ -209,6 +209,17 @@ bool isTailFiller(char c) { return isLineSpace(c) || c == '\x1a' || c == '\0'; }
 bool isSegmentSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view segmentIdOfText(std::string_view text, char separator) {
+  // Nearly every row starts with its two- or three-letter id and the
+  // separator, after the line break that ended the row before it, with no
+  // blank around the id: taken as it stands. The screens ask for ids row
+  // after row, many times over.
+  std::size_t from = 0;
+  while (from < text.size() && (text[from] == '\n' || text[from] == '\r')) ++from;
+  if (const std::string_view t = text.substr(from);
+      t.size() >= 4 && !isSegmentSpace(t[0]) && t[0] != separator && t[1] != separator) {
+    if (t[2] == separator && !isSegmentSpace(t[1])) return t.substr(0, 2);
+    if (t[3] == separator && t[2] != separator && !isSegmentSpace(t[2])) return t.substr(0, 3);
+  }
   // Ids are two or three letters: the separator is found within a few
   // bytes, sooner by a plain loop than by a library call.
   std::size_t at = 0;

@@ -323,3 +323,33 @@ TEST(SegmentTableLoad, ProgressRisesToAHundredAndRowsStayCompact) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The id every reader of a loaded table finds: the text before the first
+// element separator, blanks, tabs, CR and LF around it dropped, any other
+// byte kept; "" without a separator. The plain ids at a row's start and the
+// ones with something odd near them must read alike.
+TEST(SegmentIds, TheTextBeforeTheSeparatorWithoutTheBlanksAroundIt) {
+  struct Case {
+    const char* text;
+    char separator;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"ST*837*0001", '*', "ST"},     {"NM1*85*2", '*', "NM1"},      {"\r\nCLM*A1*10", '*', "CLM"},
+      {"\nHL*1**20*1", '*', "HL"},    {"\n\r\nSE|12|0001", '|', "SE"}, {" ST*837", '*', "ST"},
+      {"\tNM1*85", '*', "NM1"},       {"NM1 *85", '*', "NM1"},        {"N 1*85", '*', "N 1"},
+      {"A B*C", '*', "A B"},          {"\fST*837", '*', "\fST"},      {"\r\n\fST*837", '*', "\fST"},
+      {"ST1A*2", '*', "ST1A"},        {"*AB*CD", '*', ""},            {"A*B*C", '*', "A"},
+      {"AB**", '*', "AB"},            {"A**B", '*', "A"},             {"ST*", '*', "ST"},
+      {"IEA", '*', ""},               {"", '*', ""},                  {"\r\n", '*', ""},
+      {"NM1*85", '|', ""},            {" \r\n N4 *X", '*', "N4"},     {"\r\n*", '*', ""},
+      {"AB\r*C", '*', "AB"},          {"ABC\n*D", '*', "ABC"},        {"REF~EI", '~', "REF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(segmentIdOfText(c.text, c.separator), c.id) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace qv

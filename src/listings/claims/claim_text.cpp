@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "claims/claim_scan.h"
 #include "listings/claims/claim_text_views.h"
 
 namespace qv::listings {
@@ -28,6 +29,8 @@ void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, C
   // The occurrence comes from the caller's ClaimRef: for the narrative it is
   // the number of CLM segments shown, so the dialog keeps the count it first
   // drew with when the user cycles back to this view.
+  // Every view asks for hundreds of the claim's values: its rows are cut once.
+  const claims::ClaimRowMemo memo(claim.table, claim.starts, claim.claim);
   const ClaimFields fields(claim, userFields, answers);
   if (view == ClaimTextView::Narrative) {
     writeNarrative(out, fields);

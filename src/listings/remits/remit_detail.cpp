@@ -6,6 +6,7 @@
 #include "codelists/code_value_dictionary.h"
 #include "platform/files/files.h"
 #include "remits/remit_fields.h"
+#include "remits/remit_scan.h"
 #include "x12/segment_access.h"
 #include "x12/segment_view.h"
 
@@ -305,6 +306,10 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
 }
 
 DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, bool withSetAdjustments) {
+  // The view reads every field of every service line: the claim's rows and
+  // lines are found once for all of them.
+  remits::RemitRowsCache rows;
+  const auto scope = rows.use(claim);
   const Fields f{claim, set};
   Lines out;
   subscriberAndPatient(out, f, true);
@@ -392,6 +397,8 @@ DetailLines explanationOfBenefitsLines(const RemitClaim& claim) {
 }
 
 DetailLines explanationOfBenefitsLines(const RemitClaim& claim, const remits::RemitSetRows& set) {
+  remits::RemitRowsCache rows;
+  const auto scope = rows.use(claim);
   const Fields f{claim, set};
   Lines out;
   out.write("Explanation of Benefits");

@@ -1,5 +1,7 @@
 #include "listings/common/report_pdf.h"
 
+#include "listings/common/pdf_writer.h"
+
 namespace qv::listings {
 
 namespace {
@@ -56,20 +58,14 @@ void PdfDocument::placeLine(std::string_view line, double& y) {
 void registerPdfWriter(PdfWriter writer) { registeredWriter() = std::move(writer); }
 
 bool writePdfFile(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error) {
-  if (!registeredWriter()) {
-    error = "PDF output is not available in this build.";
-    return false;
-  }
+  if (!registeredWriter()) return writePdfDocument(file, pdf, error);
   return registeredWriter()(file, pdf, error);
 }
 
 void registerPdfStreamWriter(PdfStreamWriter writer) { registeredStreamWriter() = std::move(writer); }
 
 std::unique_ptr<PdfPageStream> openPdfStream(PdfBytes bytes, std::string& error) {
-  if (!registeredStreamWriter()) {
-    error = "PDF output is not available in this build.";
-    return nullptr;
-  }
+  if (!registeredStreamWriter()) return openPdfFileStream(std::move(bytes));
   return registeredStreamWriter()(std::move(bytes), error);
 }
 

@@ -86,16 +86,30 @@ void appendString(std::string& out, std::string_view text) {
   out += ')';
 }
 
-// The page's content: one text object, the font set only where it changes,
-// each text placed by its own matrix (positions are absolute, so nothing
-// accumulates from one text to the next).
+// The page's content: one text object, the font set only where it changes.
+// PERF: a report page is lines 12 points apart in one column, so a text
+// right below the one before goes in as `(text) '` (next line, then show)
+// with the leading set to that step, and an empty one as `T*`; any other
+// text is placed by its own matrix. A page is then little more than its
+// characters, which keeps a long report's file near the size of its text.
 void appendContent(std::string& out, const PdfPage& page) {
   if (page.texts.empty()) return;
   const double points = page.fontPoints > 0 ? page.fontPoints : 8;
   std::size_t current = kFonts.size();
   out += "BT\n";
+  appendNumber(out, kPdfLineStep);
+  out += " TL\n";
+  bool placed = false;  // a line start was set by a matrix
+  double x = 0, y = 0;  // the current line start
   for (const PdfText& text : page.texts) {
     const std::size_t font = fontIndex(page.fontFamily, text.bold);
+    const bool next = placed && text.x == x && text.y == y - kPdfLineStep;
+    if (text.text.empty() && next) {
+      out += "T*\n";
+      y = text.y;
+      continue;
+    }
+    if (text.text.empty()) continue;  // draws nothing
     if (font != current) {
       current = font;
       out += "/F";
@@ -104,13 +118,21 @@ void appendContent(std::string& out, const PdfPage& page) {
       appendNumber(out, points);
       out += " Tf\n";
     }
-    out += "1 0 0 1 ";
-    appendNumber(out, text.x);
-    out += ' ';
-    appendNumber(out, text.y);
-    out += " Tm ";
-    appendString(out, text.text);
-    out += " Tj\n";
+    if (next) {
+      appendString(out, text.text);
+      out += " '\n";
+    } else {
+      out += "1 0 0 1 ";
+      appendNumber(out, text.x);
+      out += ' ';
+      appendNumber(out, text.y);
+      out += " Tm ";
+      appendString(out, text.text);
+      out += " Tj\n";
+      placed = true;
+    }
+    x = text.x;
+    y = text.y;
   }
   out += "ET\n";
 }
@@ -175,9 +197,17 @@ class PdfFileStream : public PdfPageStream {
   }
 
  private:
+  // PERF: the bytes are handed on in blocks of kBlock, not a call for each
+  // piece of a page, so a file write is made for many pages at once.
+  static constexpr std::size_t kBlock = 1 << 20;
   void put(std::string_view bytes) {
-    bytes_(bytes);
+    out_.append(bytes);
     at_ += bytes.size();
+    if (out_.size() >= kBlock) handOn();
+  }
+  void handOn() {
+    if (!out_.empty()) bytes_(out_);
+    out_.clear();
   }
   void begin(int number) {
     const auto index = static_cast<std::size_t>(number);
@@ -212,12 +242,14 @@ class PdfFileStream : public PdfPageStream {
     put(table);
     put("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
         std::to_string(start) + "\n%%EOF\n");
+    handOn();
   }
 
   PdfBytes bytes_;
   std::uint64_t at_ = 0;                // bytes gone out so far
   std::vector<std::uint64_t> offsets_;  // by object number; 0 is the free entry
   std::string content_;                 // the page being written, reused
+  std::string out_;                     // bytes not yet handed on
   int pages_ = 0;
 };
 

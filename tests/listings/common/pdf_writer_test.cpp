@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "listings/common/pdf_writer.h"
@@ -98,11 +100,17 @@ TEST(PdfWriter, PagesReadBackAsTheyWereDrawn) {
   const std::vector<Case> cases = {
       // The reports' own font: bold and plain, the characters a PDF string
       // escapes, Windows-1252 letters (e acute 0xE9, euro 0x80).
+      // Lines one below the other, a blank one among them, and texts
+      // placed elsewhere.
       {pageOf("", 0,
               {{750, 20, "Claim # :1 (PAID) C:\\CLAIMS\\A.837", true},
                {738, 20, "Caf\xE9 12\x80 ((nested)) \\", false},
-               {726, 20, "a)b(c", true}}),
-       {"Claim # :1 (PAID) C:\\CLAIMS\\A.837", "Caf\xC3\xA9 12\xE2\x82\xAC ((nested)) \\", "a)b(c"}},
+               {726, 20, "", true},
+               {714, 20, "a)b(c", true},
+               {700, 300, "RIGHT", false},
+               {688, 300, "NEXT", false}}),
+       {"Claim # :1 (PAID) C:\\CLAIMS\\A.837", "Caf\xC3\xA9 12\xE2\x82\xAC ((nested)) \\", "a)b(c", "RIGHT",
+        "NEXT"}},
       // An empty page stays a page of its own.
       {pageOf("", 0, {}), {}},
       // A family of its own and a size; texts out of order on the page are
@@ -130,6 +138,29 @@ TEST(PdfWriter, PagesReadBackAsTheyWereDrawn) {
   EXPECT_EQ(infoField(file, "Page size"), "612 x 792 pts (letter)");
   for (std::size_t p = 0; p < cases.size(); ++p)
     EXPECT_EQ(pageLines(file, static_cast<int>(p + 1)), cases[p].lines) << "page " << p + 1;
+  // Where the first page's texts stand: each word's left edge and its
+  // distance down from the first line, as pdftotext measures them.
+  const std::string boxes = commandOutput("pdftotext -bbox -f 1 -l 1 '" + file.string() + "' -");
+  auto wordAt = [&](const std::string& word) {
+    const std::size_t at = boxes.find(">" + word + "</word>");
+    const std::size_t open = boxes.rfind("<word ", at);
+    if (at == std::string::npos || open == std::string::npos) return std::pair{-1.0, -1.0};
+    const std::string tag = boxes.substr(open, at - open);
+    auto attribute = [&](const std::string& name) {
+      return std::stod(tag.substr(tag.find(name + "=\"") + name.size() + 2));
+    };
+    return std::pair{attribute("xMin"), attribute("yMax")};
+  };
+  const auto [claimX, claimY] = wordAt("Claim");
+  for (const auto& [word, x, below] : {std::tuple{"Claim", 20.0, 0.0}, std::tuple{"((nested))", 0.0, 12.0},
+                                       std::tuple{"a)b(c", 20.0, 36.0}, std::tuple{"RIGHT", 300.0, 50.0},
+                                       std::tuple{"NEXT", 300.0, 62.0}}) {
+    const auto [wordX, wordY] = wordAt(word);
+    if (x > 0) {
+      EXPECT_NEAR(wordX, x, 0.01) << word;
+    }
+    EXPECT_NEAR(wordY - claimY, below, 0.01) << word;
+  }
   // Only standard fonts, none embedded, each with the Windows encoding.
   const std::string fonts = commandOutput("pdffonts '" + file.string() + "'");
   for (const char* font : {"Courier ", "Courier-Bold", "Helvetica ", "Times-Bold"})

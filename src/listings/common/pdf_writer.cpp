@@ -163,13 +163,21 @@ class PdfFileStream : public PdfPageStream {
     object(kResources, resources + " >> >>");
   }
 
+  // PERF: the content goes straight into the block being filled, its
+  // length written afterwards into blanks left for it, so a page's bytes
+  // are made once and never copied on the way.
   void page(const PdfPage& page) override {
     const int contents = kFirstPage + 2 * pages_;
-    content_.clear();
-    appendContent(content_, page);
     begin(contents);
-    put("<< /Length " + std::to_string(content_.size()) + " >>\nstream\n");
-    put(content_);
+    const std::size_t start = out_.size();
+    out_ += "<< /Length ";
+    const std::size_t length = out_.size();
+    out_ += "           >>\nstream\n";  // room for any length
+    const std::size_t from = out_.size();
+    appendContent(out_, page);
+    const std::string digits = std::to_string(out_.size() - from);
+    out_.replace(length, digits.size(), digits);
+    at_ += out_.size() - start;
     put("\nendstream\nendobj\n");
     object(contents + 1, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(contents) + " 0 R >>");
     ++pages_;
@@ -248,7 +256,6 @@ class PdfFileStream : public PdfPageStream {
   PdfBytes bytes_;
   std::uint64_t at_ = 0;                // bytes gone out so far
   std::vector<std::uint64_t> offsets_;  // by object number; 0 is the free entry
-  std::string content_;                 // the page being written, reused
   std::string out_;                     // bytes not yet handed on
   int pages_ = 0;
 };

@@ -21,8 +21,24 @@ PdfStreamWriter& registeredStreamWriter() {
 void PdfDocument::handOver() {
   if (!sink_ || pages_.empty()) return;
   sink_->page(pages_.back());
+  spare_ = std::move(pages_.back());
   pages_.clear();
   handedOver_ = true;
+}
+
+void PdfDocument::beginPage(std::string fontFamily, double fontPoints) {
+  handOver();
+  spare_.texts.clear();
+  spare_.fontFamily = std::move(fontFamily);
+  spare_.fontPoints = fontPoints;
+  pages_.push_back(std::move(spare_));
+}
+
+void PdfDocument::addPages(std::vector<PdfPage>&& pages) {
+  for (PdfPage& page : pages) {
+    handOver();
+    pages_.push_back(std::move(page));
+  }
 }
 
 void PdfDocument::finish() {

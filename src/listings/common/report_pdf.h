@@ -47,15 +47,9 @@ class PdfDocument {
   PdfDocument() = default;
   explicit PdfDocument(PdfPageSink& sink) : sink_(&sink) {}
   // Begins a new Letter page in portrait.
-  void newPage() {
-    handOver();
-    pages_.emplace_back();
-  }
+  void newPage() { beginPage({}, 0); }
   // Begins a new page whose texts are in this font and size.
-  void newPage(std::string fontFamily, double fontPoints) {
-    handOver();
-    pages_.push_back(PdfPage{{}, std::move(fontFamily), fontPoints});
-  }
+  void newPage(std::string fontFamily, double fontPoints) { beginPage(std::move(fontFamily), fontPoints); }
   // With a sink: hands over the last page; a document that drew nothing
   // hands over one blank page, as a written file always has a page.
   void finish();
@@ -69,13 +63,23 @@ class PdfDocument {
   // One such line.
   void placeLine(std::string_view line, double& y);
 
+  // Pages drawn elsewhere (on another thread, into a document of their
+  // own), in order after the current one; the last becomes the current page.
+  void addPages(std::vector<PdfPage>&& pages);
+  // A document without a sink gives its pages away; it is empty after.
+  std::vector<PdfPage> takePages() { return std::exchange(pages_, {}); }
+
   // Without a sink, every page; with one, the page being drawn.
   const std::vector<PdfPage>& pages() const { return pages_; }
   bool empty() const { return pages_.empty(); }
 
  private:
   void handOver();
+  void beginPage(std::string fontFamily, double fontPoints);
   std::vector<PdfPage> pages_;
+  // PERF: with a sink, the page handed over is kept and drawn on again, so
+  // a long report does not grow a new list of texts for every page.
+  PdfPage spare_;
   PdfPageSink* sink_ = nullptr;
   bool handedOver_ = false;  // a page went to the sink
 };

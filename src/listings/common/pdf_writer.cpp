@@ -183,8 +183,14 @@ class PdfFileStream : public PdfPageStream {
     ++pages_;
   }
 
-  bool finish(std::string&) override {
+  bool finish(std::string& error) override {
     if (pages_ == 0) page(PdfPage{});
+    // The cross-reference table holds offsets of ten digits; the page tree
+    // is the last object.
+    if (at_ >= kLargestOffset) {
+      error = "the report is too large for a PDF file";
+      return false;
+    }
     // The page tree: Letter (612 x 792 points) and the shared resources are
     // inherited by every page.
     begin(kPageTree);
@@ -253,6 +259,7 @@ class PdfFileStream : public PdfPageStream {
     handOn();
   }
 
+  static constexpr std::uint64_t kLargestOffset = 10'000'000'000;  // the page tree's offset must fit
   PdfBytes bytes_;
   std::uint64_t at_ = 0;                // bytes gone out so far
   std::vector<std::uint64_t> offsets_;  // by object number; 0 is the free entry

@@ -17,8 +17,8 @@
 //       written to OUT as the button writes it: streamed, the segment
 //       listing after the claims; alone, for its peak memory
 //   bench_listing_actions format FILE.837 OUT D
-//       the same for the PDF report (its pages streamed into OUT); needs
-//       the Qt screens' PDF writer, so it runs with QT_QPA_PLATFORM=offscreen
+//       the same for the PDF report (its pages streamed into OUT by the
+//       program's own PDF writer)
 //   bench_listing_actions ack FILE.837 FILE.999
 //       "Load 997/999" as the claim list window runs it, alone, for its
 //       peak memory: load, list lines, then the notes and error view
@@ -31,7 +31,6 @@
 //
 // Files: bench/gen_837p.py, bench/gen_999.py, bench/gen_835.py. Run by
 // hand; never a test.
-#include <QApplication>
 
 #include <chrono>
 #include <cstdint>
@@ -254,21 +253,6 @@ int benchFormat(const std::filesystem::path& file, const std::filesystem::path& 
 
 }  // namespace
 
-namespace qv::listings {
-std::unique_ptr<PdfPageStream> openPdfStreamWithQt(PdfBytes bytes, std::string& error);
-}
-
-namespace qv::bench {
-
-// The PDF report is drawn by the Qt screens' writer, which needs the
-// application object.
-void usePdfScreens(int& argc, char** argv) {
-  static QApplication app(argc, argv);
-  listings::registerPdfStreamWriter(listings::openPdfStreamWithQt);
-}
-
-}  // namespace qv::bench
-
 // Each file's claim list lines, the file's name before them.
 int dumpLines(int count, char** files) {
   for (int i = 0; i < count; ++i) {
@@ -308,7 +292,6 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "renderings835") return dumpRenderings835(argv[2], argc - 3, argv + 3);
   if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
   if (argc >= 4 && std::string(argv[1]) == "format") {
-    if (argc > 4 && argv[4][0] == 'D') qv::bench::usePdfScreens(argc, argv);
     return benchFormat(argv[2], argv[3], argc > 4 ? argv[4][0] : 'B');
   }
   if (argc >= 4 && std::string(argv[1]) == "render835")

@@ -35,10 +35,10 @@ ClaimTextView nextClaimTextView(ClaimTextView view) {
 }
 
 std::vector<std::string> claimDataLines(const claims::ClaimRef& claim, ClaimTextView view,
-                                        const claims::UserExportFields& userFields) {
+                                        const claims::UserExportFields& userFields, const ClaimTextAnswers& answers) {
   std::vector<std::string> lines;
   const claims::ClaimRowMemo memo(claim.table, claim.starts, claim.claim);
-  renderClaimText(lines, claim, view, userFields);
+  renderClaimText(lines, claim, view, userFields, answers);
   if (lines.empty()) lines.emplace_back();
   return lines;
 }

@@ -96,9 +96,11 @@ class ClaimDataView {
 ClaimTextView nextClaimTextView(ClaimTextView view);
 
 // The rendered lines of one claim in a view; never empty (a claim the
-// renderer has nothing for keeps one empty line).
+// renderer has nothing for keeps one empty line). Claims drawn one after
+// another on a thread may share that thread's `answers`.
 std::vector<std::string> claimDataLines(const claims::ClaimRef& claim, ClaimTextView view,
-                                        const claims::UserExportFields& userFields);
+                                        const claims::UserExportFields& userFields,
+                                        const ClaimTextAnswers& answers = nullptr);
 
 // Line i (from 1) of the lines; "" beyond them.
 std::string claimDataLine(const std::vector<std::string>& lines, std::size_t i);

@@ -438,30 +438,35 @@ void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStr
 }
 
 void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::function<void(double)>& reached) {
-  // PERF: the claims' lines read only the shared table, so they are made in
-  // blocks on up to four threads; the pages are drawn in claim order here.
-  struct ClaimLinesBlock {
-    int first = 0;
-    std::vector<std::vector<std::string>> claims;
+  // PERF: the claims' lines read only the shared table and each claim
+  // begins a page, so the pages are drawn in blocks on up to four threads,
+  // each block into a document of its own; here they are only handed on,
+  // in claim order.
+  struct ClaimPagesBlock {
+    int last = 0;
+    std::vector<PdfPage> pages;
   };
   constexpr int kBlock = 256;
   const int n = claimCountOf(*call.table);
-  buildBlocksInOrder<ClaimLinesBlock>(
+  buildBlocksInOrder<ClaimPagesBlock>(
       n, kBlock, 4,
       [&call](int from, int to) {
-        ClaimLinesBlock block{from, {}};
-        block.claims.reserve(static_cast<std::size_t>(to - from + 1));
+        PdfDocument drawn;
         claims::ClaimMemoCache memos;
+        // The claim data dialog's first view, the names it reads resolved
+        // once for the block.
+        const ClaimTextAnswers answers = newClaimTextAnswers();
         for (int k = from; k <= to; ++k) {
           const auto rows = memos.use(*call.table, call.claimStarts, k);
-          block.claims.push_back(ClaimDataView(*call.table, call.claimStarts, k, call.userFields).lines());
+          const claims::ClaimRef ref{*call.table, call.claimStarts, k,
+                                     std::max(1, claims::clmCount(*call.table, call.claimStarts, k))};
+          drawClaimPdf(drawn, k, claimDataLines(ref, ClaimTextView::Narrative, call.userFields, answers));
         }
-        return block;
+        return ClaimPagesBlock{to, drawn.takePages()};
       },
-      [&](const ClaimLinesBlock& block) {
-        int k = block.first;
-        for (const std::vector<std::string>& lines : block.claims) drawClaimPdf(pdf, k++, lines);
-        if (reached) reached(static_cast<double>(k - 1) / static_cast<double>(n));
+      [&](ClaimPagesBlock block) {
+        pdf.addPages(std::move(block.pages));
+        if (reached) reached(static_cast<double>(block.last) / static_cast<double>(n));
       });
 }
 

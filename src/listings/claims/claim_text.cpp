@@ -60,9 +60,9 @@ void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, C
 }  // namespace
 
 void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
-                     const claims::UserExportFields& userFields) {
+                     const claims::UserExportFields& userFields, const ClaimTextAnswers& answers) {
   claimtext::LineWriter out(lines);
-  writeClaimText(out, claim, view, userFields);
+  writeClaimText(out, claim, view, userFields, answers);
 }
 
 void appendClaimText(std::string& text, const claims::ClaimRef& claim, ClaimTextView view,

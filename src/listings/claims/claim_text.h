@@ -30,7 +30,7 @@ enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
 // hold a first line). For the narrative, claim.occurrence is also the number
 // of CLM segments rendered.
 void renderClaimText(std::vector<std::string>& lines, const claims::ClaimRef& claim, ClaimTextView view,
-                     const claims::UserExportFields& userFields);
+                     const claims::UserExportFields& userFields, const ClaimTextAnswers& answers = nullptr);
 
 // The same lines appended onto a report's text: each line but the last (the
 // views' closing line), escaped by appendEscaped when given, then `after`.

@@ -1,5 +1,7 @@
 #include "listings/common/report_pdf.h"
 
+#include "listings/common/pdf_writer.h"
+
 namespace qv::listings {
 
 namespace {
@@ -19,8 +21,24 @@ PdfStreamWriter& registeredStreamWriter() {
 void PdfDocument::handOver() {
   if (!sink_ || pages_.empty()) return;
   sink_->page(pages_.back());
+  spare_ = std::move(pages_.back());
   pages_.clear();
   handedOver_ = true;
+}
+
+void PdfDocument::beginPage(std::string fontFamily, double fontPoints) {
+  handOver();
+  spare_.texts.clear();
+  spare_.fontFamily = std::move(fontFamily);
+  spare_.fontPoints = fontPoints;
+  pages_.push_back(std::move(spare_));
+}
+
+void PdfDocument::addPages(std::vector<PdfPage>&& pages) {
+  for (PdfPage& page : pages) {
+    handOver();
+    pages_.push_back(std::move(page));
+  }
 }
 
 void PdfDocument::finish() {
@@ -56,20 +74,14 @@ void PdfDocument::placeLine(std::string_view line, double& y) {
 void registerPdfWriter(PdfWriter writer) { registeredWriter() = std::move(writer); }
 
 bool writePdfFile(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error) {
-  if (!registeredWriter()) {
-    error = "PDF output is not available in this build.";
-    return false;
-  }
+  if (!registeredWriter()) return writePdfDocument(file, pdf, error);
   return registeredWriter()(file, pdf, error);
 }
 
 void registerPdfStreamWriter(PdfStreamWriter writer) { registeredStreamWriter() = std::move(writer); }
 
 std::unique_ptr<PdfPageStream> openPdfStream(PdfBytes bytes, std::string& error) {
-  if (!registeredStreamWriter()) {
-    error = "PDF output is not available in this build.";
-    return nullptr;
-  }
+  if (!registeredStreamWriter()) return openPdfFileStream(std::move(bytes));
   return registeredStreamWriter()(std::move(bytes), error);
 }
 

@@ -1,5 +1,5 @@
-// PDF pages of the reports, built in the core and written by the kit's PDF
-// output (a Qt screen registers the writer at start-up). Positions are in
+// PDF pages of the reports, built in the core and written by the program's
+// own PDF writer (pdf_writer.h). Positions are in
 // points on a Letter page, measured from the bottom edge upwards as the
 // report layouts give them; columns are points from the left edge.
 #pragma once
@@ -47,15 +47,9 @@ class PdfDocument {
   PdfDocument() = default;
   explicit PdfDocument(PdfPageSink& sink) : sink_(&sink) {}
   // Begins a new Letter page in portrait.
-  void newPage() {
-    handOver();
-    pages_.emplace_back();
-  }
+  void newPage() { beginPage({}, 0); }
   // Begins a new page whose texts are in this font and size.
-  void newPage(std::string fontFamily, double fontPoints) {
-    handOver();
-    pages_.push_back(PdfPage{{}, std::move(fontFamily), fontPoints});
-  }
+  void newPage(std::string fontFamily, double fontPoints) { beginPage(std::move(fontFamily), fontPoints); }
   // With a sink: hands over the last page; a document that drew nothing
   // hands over one blank page, as a written file always has a page.
   void finish();
@@ -69,13 +63,23 @@ class PdfDocument {
   // One such line.
   void placeLine(std::string_view line, double& y);
 
+  // Pages drawn elsewhere (on another thread, into a document of their
+  // own), in order after the current one; the last becomes the current page.
+  void addPages(std::vector<PdfPage>&& pages);
+  // A document without a sink gives its pages away; it is empty after.
+  std::vector<PdfPage> takePages() { return std::exchange(pages_, {}); }
+
   // Without a sink, every page; with one, the page being drawn.
   const std::vector<PdfPage>& pages() const { return pages_; }
   bool empty() const { return pages_.empty(); }
 
  private:
   void handOver();
+  void beginPage(std::string fontFamily, double fontPoints);
   std::vector<PdfPage> pages_;
+  // PERF: with a sink, the page handed over is kept and drawn on again, so
+  // a long report does not grow a new list of texts for every page.
+  PdfPage spare_;
   PdfPageSink* sink_ = nullptr;
   bool handedOver_ = false;  // a page went to the sink
 };
@@ -90,9 +94,10 @@ inline constexpr std::size_t kPdfLineCharacters = 112;
 
 // Writes the pages to a file; false with a reason when it cannot.
 using PdfWriter = Slot<bool(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error)>;
-// Registers the writer (the Qt screens do; empty removes it).
+// Puts another writer in place of the program's own (tests do, to see a
+// writer fail; empty restores the own one).
 void registerPdfWriter(PdfWriter writer);
-// Writes through the registered writer; without one, false and the reason.
+// Writes through the registered writer, or the program's own.
 bool writePdfFile(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
 
 // A PDF written page by page: each page handed to it is drawn and its bytes
@@ -104,10 +109,12 @@ class PdfPageStream : public PdfPageSink {
 };
 // Where a page stream's bytes go, in order, as they are made.
 using PdfBytes = std::function<void(std::string_view bytes)>;
-// Opens a page stream (the Qt screens register it; empty removes it).
+// Opens a page stream in place of the program's own (tests register one;
+// empty restores the own one).
 using PdfStreamWriter = Slot<std::unique_ptr<PdfPageStream>(PdfBytes bytes, std::string& error)>;
 void registerPdfStreamWriter(PdfStreamWriter writer);
-// A stream from the registered writer; without one, null and the reason.
+// A stream from the registered writer, or the program's own (which always
+// opens); null with the reason when a registered one cannot.
 std::unique_ptr<PdfPageStream> openPdfStream(PdfBytes bytes, std::string& error);
 
 }  // namespace qv::listings

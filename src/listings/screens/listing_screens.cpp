@@ -7,7 +7,6 @@
 #include "listings/common/claim_list_services.h"
 #include "listings/common/listing_services.h"
 #include "listings/common/report_formatter.h"
-#include "listings/common/report_pdf.h"
 #include "listings/remits/remit_set_listing.h"
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/remit_screens.h"
@@ -17,8 +16,6 @@
 namespace qv::listings {
 
 FormatChoice runFormatChooserDialog(FormatButtonSet set, int formControlValue);
-bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
-std::unique_ptr<PdfPageStream> openPdfStreamWithQt(PdfBytes bytes, std::string& error);
 
 namespace {
 
@@ -46,8 +43,6 @@ void registerListingScreens() {
     openClaimDataWindow(call);
   };
   registerFormatChooser(runFormatChooserDialog);
-  registerPdfWriter(writePdfWithQt);
-  registerPdfStreamWriter(openPdfStreamWithQt);
   listingServices().openListingWindow = openListingWindow;
   registerListingSetScreens();
 }

@@ -17,11 +17,6 @@
 #include "x12/delimiters.h"
 #include "x12/segment_table.h"
 
-namespace qv::listings {
-bool writePdfWithQt(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
-std::unique_ptr<PdfPageStream> openPdfStreamWithQt(PdfBytes bytes, std::string& error);
-}
-
 namespace {
 
 using namespace qv;
@@ -38,6 +33,7 @@ SegmentTable loadListing(const std::string& name) {
 
 ReportTime fixedTime() { return {2026, 3, 5, 7, 8, 9}; }
 
+// Another PDF writer in place of the program's own while in scope.
 struct PdfWriterScope {
   explicit PdfWriterScope(PdfWriter writer, PdfStreamWriter stream = {}) {
     registerPdfWriter(std::move(writer));
@@ -185,11 +181,16 @@ TEST(ReportFormatter, ReportIsReadyWhenNothingCanOpenIt) {
   EXPECT_EQ(ui.promptsOf("notice")[0].text, "/tmp/r.txt is Ready.");
 }
 
-TEST(ReportFormatter, PdfWithoutAWriterIsNeverComplete) {
+// A PDF writer that cannot open its file: the report is not called
+// complete, the user is told why, and nothing is opened.
+TEST(ReportFormatter, PdfWhoseWriterFailsIsNeverComplete) {
   ScriptedUi ui;
   UiScope scope{ui};
   LaunchRecorder launches;
-  registerPdfWriter({});
+  PdfWriterScope writer{{}, [](PdfBytes, std::string& error) -> std::unique_ptr<PdfPageStream> {
+                          error = "no room";
+                          return nullptr;
+                        }};
   const SegmentTable table = loadListing("tiny.x12");
   qvtest::TempDir dir;
   ReportRequest request = requestOver(table, ReportSource::ClaimList);
@@ -197,8 +198,9 @@ TEST(ReportFormatter, PdfWithoutAWriterIsNeverComplete) {
   ui.answerText((dir / "format.pdf").string());
   EXPECT_EQ(formatReport(request), "");
   ASSERT_EQ(ui.promptsOf("alert").size(), 1u);
-  EXPECT_NE(ui.promptsOf("alert")[0].text.find("was not written"), std::string::npos);
+  EXPECT_NE(ui.promptsOf("alert")[0].text.find("was not written: no room"), std::string::npos);
   EXPECT_TRUE(launches.launches().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "format.pdf"));
 }
 
 std::string pdfText(const std::filesystem::path& pdf) {
@@ -215,7 +217,6 @@ TEST(ReportFormatter, PdfReportHoldsTheListing) {
   ScriptedUi ui;
   UiScope scope{ui};
   LaunchRecorder launches;
-  PdfWriterScope writer{writePdfWithQt, openPdfStreamWithQt};
   SegmentTable table = loadListing("837p_list.x12");
   const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::Set);
   ClaimListCall call;
@@ -418,7 +419,6 @@ TEST(ReportFormatter, ACancelledReportLeavesNoFile) {
   UiScope scope{ui};
   LaunchRecorder launches;
   ThreadRunnerScope runner;
-  PdfWriterScope writer{writePdfWithQt, openPdfStreamWithQt};
   const SegmentTable table = loadListing("tiny.x12");
   struct Case {
     int choice;

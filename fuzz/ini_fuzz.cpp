@@ -33,10 +33,13 @@ void profileRoundTrip(const std::string& text) {
   (void)changed.text();
 }
 
+// Each reading mode walks the whole file, so an input is read in one mode
+// (its last byte picks it); the runs together read it in all 21.
 void settingsReads(std::string_view bytes) {
   const qv::SettingsFile settings = qv::SettingsFile::fromBytes(bytes);
   qv::SettingsFlagStrings flags;
-  for (int mode = 1; mode <= 21; ++mode) (void)qv::readSettingsValue(static_cast<qv::SettingsMode>(mode), "", flags, settings);
+  const int mode = 1 + (bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back())) % 21;
+  (void)qv::readSettingsValue(static_cast<qv::SettingsMode>(mode), "", flags, settings);
   (void)qv::readDataFolderSetting(qv::DataFolderFallback::GivenDefault, "data", settings);
   for (auto setting : {qv::ViewerSetting::FileMask, qv::ViewerSetting::FileReadBlock, qv::ViewerSetting::StartBlock,
                        qv::ViewerSetting::BlockCount, qv::ViewerSetting::SetsKeptApart, qv::ViewerSetting::Box25Ein,

@@ -1,7 +1,7 @@
 // The map generator's template expander with fuzzed answers: every built-in
-// body expanded with any transaction, version, yes/no answers, counts in
-// the range the questions allow (0 to 999) and any service-line include
-// text. The generated map must read back as a map.
+// body expanded with any transaction, version, yes/no answers, counts (up
+// to 119 of the 999 the questions allow) and any service-line include text.
+// The generated map must read back as a map.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +26,15 @@ class AnswerReader {
     return b;
   }
   bool yes() { return byte() & 1; }
-  // 0 to 999, small counts far more often than large ones.
+  // Mostly 0 to 3 (the bodies test a count against 0 and 1 and repeat its
+  // block from 1), one count in 256 anything from 0 to 119. The questions
+  // allow up to 999, but a count only repeats the same lines: past 100
+  // (three-digit line numbers) a larger one reaches nothing new, and every
+  // repeated block makes the map to read longer.
   int count() {
     const std::uint8_t b = byte();
-    if (b < 0xF0) return b % 13;
-    return ((b & 0x0F) << 8 | byte()) % 1000;
+    if (b != 0xFF) return b % 4;
+    return byte() % 120;
   }
   std::string_view rest() const { return bytes_; }
 

@@ -103,6 +103,9 @@ max_len_of() {
     x12_load | parse_engine | claims_837 | remits_835 | responses | deidentify | compare | file_info | \
       claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12)
       echo 4096 ;;
+    # A parser map of 4 KB holds every kind of line; a 16 KB one is a
+    # thousand FIELD= rows read six times over, some thirty times slower.
+    parser_map) echo 4096 ;;
     *) echo 16384 ;;
   esac
 }

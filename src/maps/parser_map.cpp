@@ -1,5 +1,6 @@
 #include "maps/parser_map.h"
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <system_error>
@@ -85,6 +86,12 @@ constexpr std::array<KeywordKind, 10> kTrimmedKeywords = {{
     {kSegmentKeyword, MapLineKind::Segment},
     {kScreenKeyword, MapLineKind::Screen},
 }};
+
+constexpr std::size_t kLongestTrimmedKeyword = [] {
+  std::size_t longest = 0;
+  for (const KeywordKind& k : kTrimmedKeywords) longest = std::max(longest, k.keyword.size());
+  return longest;
+}();
 
 std::string_view keywordOf(MapLineKind kind) {
   for (const KeywordKind& k : kTrimmedKeywords)
@@ -247,10 +254,19 @@ std::string_view parserMapFieldLabel(int column) {
 }
 
 ParserMapField parseFieldColumns(std::string_view text) {
+  // The columns go straight into the field (a map holds thousands of rows);
+  // text past the last column's comma is dropped, as splitAtCommas cuts.
   ParserMapField field;
-  const std::vector<std::string> columns = splitAtCommas(text, kParserMapFieldColumns);
-  for (std::size_t i = 0; i < columns.size(); ++i) field.*kFieldColumns[i] = columns[i];
-  field.columnCount = static_cast<int>(columns.size());
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (count < kFieldColumns.size()) {
+    const std::size_t comma = text.find(',', start);
+    field.*kFieldColumns[count++] =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  field.columnCount = static_cast<int>(count);
   return field;
 }
 
@@ -310,7 +326,9 @@ std::string mapEnvelopeSetting(const MapEnvelope& envelope, std::string_view key
 }
 
 MapLineKind mapLineKind(std::string_view text) {
-  const std::string upper = toUpper(trimBlanks(text));
+  // Only the line's start is compared: upper-casing more than the longest
+  // keyword would copy every long FIELD= line once more for nothing.
+  const std::string upper = toUpper(trimBlanks(text).substr(0, kLongestTrimmedKeyword));
   for (const KeywordKind& k : kTrimmedKeywords)
     if (matchesKey(upper, k.keyword)) return k.kind;
   if (envelopeKeyIndex(text) != std::string_view::npos) return MapLineKind::Envelope;
@@ -358,7 +376,9 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     return result;
   }
   const std::string clean = withoutVerticalTabs(bytes);
-  for (std::string_view piece : splitLines(clean)) {
+  const std::vector<std::string_view> pieces = splitLines(clean);
+  result.map.lines.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
     result.map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
     decodeLine(result.map, result.map.lines.size() - 1);
   }

@@ -1,5 +1,6 @@
 #include "tools/hl7_viewer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -271,7 +272,12 @@ std::shared_ptr<const Hl7Message> loadHl7Message(const fs::path& file) {
   if (!ec) cutter.reserve(static_cast<std::size_t>(size));
 
   const ProgressMeter meter = openProgressMeter(0, "Loading", "Please Stand By..");
-  std::string block(kLoadBlock, '\0');
+  // A short message is read in a block of about its own size (one byte
+  // more, so the first read already meets the end), not in a whole megabyte.
+  const std::size_t blockSize =
+      ec ? kLoadBlock
+         : static_cast<std::size_t>(std::clamp<std::uintmax_t>(size + 1, std::uintmax_t{4096}, kLoadBlock));
+  std::string block(blockSize, '\0');
   std::uintmax_t done = 0;
   bool failed = false;
   int readError = 0;

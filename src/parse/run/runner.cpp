@@ -290,8 +290,16 @@ void tallyTablesFile(const ParseEngineResult& result, RunSummary& summary) {
 void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& log, RunFailures& failures,
                      RunSummary& summary) {
   bool gathering = false;  // OUTFILE= has been written by an earlier file: later files add to it
-  const std::string statusBefore = progressMeterState().statusText;
   const bool countFiles = plan.files.size() > 1;
+  // The status line is given back on every way out: a run ended by an
+  // error must not leave "file 2 of 3" on the next run's meter.
+  struct StatusLineBack {
+    bool counting;
+    std::string before = progressMeterState().statusText;
+    ~StatusLineBack() {
+      if (counting) presetProgressStatus(before);
+    }
+  } statusBack{countFiles};
   std::size_t index = 0;
   for (const PlannedFile& file : plan.files) {
     if (runStopRequested()) break;  // asked between two files: the next is not begun
@@ -316,7 +324,6 @@ void runPlannedFiles(const RunPlan& plan, RunTableSessions& sessions, RunLog& lo
     }
     if (plan.kind == RunKind::Conversion) log.append(logClock() + " \r\n");
   }
-  if (countFiles) presetProgressStatus(statusBefore);
 }
 
 // Closing the tables (a last commit, a last write) can still fail: its

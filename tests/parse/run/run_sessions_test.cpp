@@ -13,6 +13,7 @@
 #include <new>
 
 #include "../tables/tables_helpers.h"
+#include "base/progress_meter.h"
 #include "base/run_stop.h"
 #include "base/state.h"
 #include "parse/engine/engine.h"
@@ -359,6 +360,8 @@ TEST(FolderRunSessions, AStopOrAnExceptionEndsTheLogWithWhyAndTheCounts) {
     const std::string log = r.folder.read("parse.log");
     EXPECT_EQ(lastLineOf(log), c.last) << log;
     EXPECT_EQ(countOf(log, "Run stopped") + countOf(log, "Run ended"), 1) << log;
+    // The meter's status line no longer names a file of this run.
+    EXPECT_EQ(qv::progressMeterState().statusText, "");
     EXPECT_EQ(r.sqlClaims(), c.claims);
     if (haveDbfread()) {
       EXPECT_EQ(countOf(r.dbfClaims(), "\n"), countOf(c.claims, "\n"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "test_support.h"
 
 namespace qvtest {
@@ -66,6 +67,9 @@ inline int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A folder where runs run, made current for as long as it lives. The
+// program state the runs change (a failed run's exit status, its flags) is
+// given back with it, so a later test in the same process starts clean.
 class TablesFolder {
  public:
   TablesFolder() : cwd_(dir_.path()) {
@@ -73,11 +77,15 @@ class TablesFolder {
     // Protected passwords use a key of this folder, never the user's own.
     setenv("XDG_CONFIG_HOME", (dir_.path() / "config").c_str(), 1);
   }
+  ~TablesFolder() { qv::state() = savedState_; }
+  TablesFolder(const TablesFolder&) = delete;
+  TablesFolder& operator=(const TablesFolder&) = delete;
   const std::filesystem::path& path() const { return dir_.path(); }
   std::filesystem::path operator/(const std::string& name) const { return dir_.path() / name; }
   std::string read(const std::string& name) const { return readFile(dir_.path() / name); }
 
  private:
+  qv::ProgramState savedState_ = qv::state();
   TempDir dir_;
   CurrentDir cwd_;
 };

@@ -143,6 +143,16 @@ ExportRequest batchRequest(const std::filesystem::path& folder, std::shared_ptr<
   return request;
 }
 
+// A batch run of the table to out.csv and out.xml: both hold the rows
+// expected (the values of the fields, a list a record).
+void expectCsvAndXml(const std::filesystem::path& folder, const std::shared_ptr<const SegmentTable>& table,
+                     const std::string& setType, const ExportMap& fields, const Rows& expected) {
+  ASSERT_TRUE(runExport(batchRequest(folder, table, setType, ExportFormat::Csv, fields, "out")).written);
+  EXPECT_EQ(csvRows(qvtest::readFile(folder / "out.csv")), expected);
+  ASSERT_TRUE(runExport(batchRequest(folder, table, setType, ExportFormat::Xml, fields, "out")).written);
+  EXPECT_EQ(xmlRows(qvtest::readFile(folder / "out.xml"), fields), expected);
+}
+
 // Two interchanges of 837s: the fixture's two claims, then two more with
 // their own ids.
 std::string twoInterchanges837() {
@@ -241,10 +251,7 @@ TEST(ExportOutputs, MergedSetsKeepEachPaymentsOwnHeader) {
   TempDir dir;
   ScriptedUi ui;
   UiScope scope(ui);
-  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Csv, fields, "out")).written);
-  EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
-  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Xml, fields, "out")).written);
-  EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), fields), expected);
+  expectCsvAndXml(dir.path(), merged, "835", fields, expected);
   ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Dbf, fields, "out")).written);
   EXPECT_EQ(dbfRows(dir / "out.dbf", 4), expected);
   SqliteSource sqlite(dir.path());
@@ -460,10 +467,7 @@ TEST(ExportOutputs, ManyClaimsKeepFileOrderAndTheirCutsInEveryFormat) {
   {
     ScriptedUi ui;
     UiScope scope(ui);
-    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Csv, fields, "out")).written);
-    EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
-    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Xml, fields, "out")).written);
-    EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), {fields[0], fields[1]}), expected);
+    expectCsvAndXml(dir.path(), table, "837", fields, expected);
   }
   {
     ScriptedUi ui;
@@ -530,10 +534,7 @@ TEST(ExportOutputs, ManyRemittancesKeepFileOrderTheirSetsAndCutsInEveryFormat) {
     {
       ScriptedUi ui;
       UiScope scope(ui);
-      ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "835", ExportFormat::Csv, fields, "out")).written);
-      EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
-      ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "835", ExportFormat::Xml, fields, "out")).written);
-      EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), fields), expected);
+      expectCsvAndXml(dir.path(), table, "835", fields, expected);
     }
     const LongValue cut{longId, longRecord, "CLAIMPATCTL"};
     {

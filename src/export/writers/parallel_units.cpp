@@ -28,9 +28,10 @@ void renderBlocksInOrder(const ExportValues& values, std::size_t first, std::siz
   if (first > units) return;
   // 837: blocks of 128 claims, larger on a big file (fewer threads started)
   // while the meter still moves some 50 times a thread. An 835 claim of a
-  // full map renders a hundred times the text, so its blocks are smaller.
+  // full map renders a hundred times the text (some 150 KB of XML), so its
+  // blocks are small enough that the slots together hold a few tens of MB.
   const std::size_t aim = (units - first + 1) / (renderThreads() * 50);
-  const std::size_t block = values.type() == ExportSetType::Remittances835 ? std::clamp<std::size_t>(aim, 8, 64)
+  const std::size_t block = values.type() == ExportSetType::Remittances835 ? std::clamp<std::size_t>(aim, 4, 16)
                                                                            : std::clamp<std::size_t>(aim, 128, 1024);
   std::vector<std::unique_ptr<ExportValues>> workers(renderSlots());
   for (auto& worker : workers) worker = values.worker();

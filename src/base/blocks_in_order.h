@@ -1,42 +1,89 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
-// Items 1..count in blocks of blockSize: up to maxThreads blocks are built
-// at a time, each on a thread of its own (all on the calling thread when
-// the items fit in one block), and every block is handed to take on the
-// calling thread, in item order. build(from, to) must only read what the
-// threads share; take may change the caller's state.
+// Slots a run of runBlocksInOrder on `threads` threads uses: one per block
+// being built and one for the block being taken.
+constexpr std::size_t blockSlots(std::size_t threads) { return std::max<std::size_t>(threads, 1) + 1; }
+
+// Items first..last in blocks of blockSize: up to `threads` blocks are
+// built at a time, each on a thread of its own (all on the calling thread
+// when there is one thread or the items fit in one block), and every block
+// is taken on the calling thread, in item order.
+//
+// Each block has a slot, 0 to blockSlots(threads) - 1: build(slot, from, to)
+// fills the slot, take(slot, from, to) empties it. A slot is given to a new
+// block only once its previous block has been taken, so a caller may keep
+// buffers and caches per slot and reuse them block after block. build must
+// only read what the threads share besides its slot; take may change the
+// caller's state.
 //
 // PERF: the builders never wait for one another: as soon as the oldest
-// block is taken, the next block is started, so the threads stay busy
-// while take writes. At most maxThreads blocks are held at a time.
+// block is built, the next block is started (in the slot the block taken
+// before freed), then the oldest is taken, so the threads stay busy while
+// take writes.
+template <class Build, class Take>
+void runBlocksInOrder(std::size_t first, std::size_t last, std::size_t blockSize, std::size_t threads,
+                      const Build& build, const Take& take) {
+  if (first == 0 || first > last) return;
+  blockSize = std::max<std::size_t>(blockSize, 1);
+  if (threads <= 1 || last - first < blockSize) {
+    for (std::size_t from = first; from <= last;) {
+      const std::size_t to = std::min(last, from + blockSize - 1);
+      build(std::size_t{0}, from, to);
+      take(std::size_t{0}, from, to);
+      from = to + 1;
+    }
+    return;
+  }
+  struct Flight {
+    std::size_t slot, from, to;
+    std::future<void> built;
+  };
+  const std::size_t slots = blockSlots(threads);
+  std::deque<Flight> pending;  // oldest first
+  std::size_t next = first, turn = 0;
+  auto start = [&] {
+    const std::size_t slot = turn++ % slots, from = next, to = std::min(last, next + blockSize - 1);
+    next = to + 1;
+    pending.push_back({slot, from, to, std::async(std::launch::async, [&build, slot, from, to] { build(slot, from, to); })});
+  };
+  while (next <= last && pending.size() < threads) start();
+  while (!pending.empty()) {
+    Flight oldest = std::move(pending.front());
+    pending.pop_front();
+    oldest.built.get();
+    if (next <= last) start();
+    take(oldest.slot, oldest.from, oldest.to);
+  }
+}
+
+// Items 1..count in blocks of blockSize built as owned values on up to
+// maxThreads threads (one per core at most), each handed to take in item
+// order. build(from, to) must only read what the threads share.
 template <class Block, class Build, class Take>
 void buildBlocksInOrder(int count, int blockSize, unsigned maxThreads, const Build& build, const Take& take) {
-  const int threads =
-      count <= blockSize ? 1 : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, maxThreads));
-  const std::launch policy = threads == 1 ? std::launch::deferred : std::launch::async;
-  std::deque<std::future<Block>> pending;
-  int next = 1;  // the first item of the next block to start
-  auto start = [&] {
-    const int from = next;
-    const int to = std::min(count, from + blockSize - 1);
-    next = to + 1;
-    pending.push_back(std::async(policy, [&build, from, to] { return build(from, to); }));
-  };
-  while (next <= count && static_cast<int>(pending.size()) < threads) start();
-  while (!pending.empty()) {
-    Block block = pending.front().get();
-    pending.pop_front();
-    if (next <= count) start();
-    take(std::move(block));
-  }
+  if (count < 1) return;
+  const std::size_t threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, std::max(maxThreads, 1U));
+  std::vector<Block> blocks(blockSlots(threads));
+  runBlocksInOrder(
+      1, static_cast<std::size_t>(count), static_cast<std::size_t>(std::max(blockSize, 1)), threads,
+      [&](std::size_t slot, std::size_t from, std::size_t to) {
+        blocks[slot] = build(static_cast<int>(from), static_cast<int>(to));
+      },
+      [&](std::size_t slot, std::size_t, std::size_t) {
+        Block block = std::move(blocks[slot]);
+        blocks[slot] = Block{};
+        take(std::move(block));
+      });
 }
 
 }  // namespace qv

@@ -143,6 +143,16 @@ ExportRequest batchRequest(const std::filesystem::path& folder, std::shared_ptr<
   return request;
 }
 
+// A batch run of the table to out.csv and out.xml: both hold the rows
+// expected (the values of the fields, a list a record).
+void expectCsvAndXml(const std::filesystem::path& folder, const std::shared_ptr<const SegmentTable>& table,
+                     const std::string& setType, const ExportMap& fields, const Rows& expected) {
+  ASSERT_TRUE(runExport(batchRequest(folder, table, setType, ExportFormat::Csv, fields, "out")).written);
+  EXPECT_EQ(csvRows(qvtest::readFile(folder / "out.csv")), expected);
+  ASSERT_TRUE(runExport(batchRequest(folder, table, setType, ExportFormat::Xml, fields, "out")).written);
+  EXPECT_EQ(xmlRows(qvtest::readFile(folder / "out.xml"), fields), expected);
+}
+
 // Two interchanges of 837s: the fixture's two claims, then two more with
 // their own ids.
 std::string twoInterchanges837() {
@@ -241,10 +251,7 @@ TEST(ExportOutputs, MergedSetsKeepEachPaymentsOwnHeader) {
   TempDir dir;
   ScriptedUi ui;
   UiScope scope(ui);
-  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Csv, fields, "out")).written);
-  EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
-  ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Xml, fields, "out")).written);
-  EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), fields), expected);
+  expectCsvAndXml(dir.path(), merged, "835", fields, expected);
   ASSERT_TRUE(runExport(batchRequest(dir.path(), merged, "835", ExportFormat::Dbf, fields, "out")).written);
   EXPECT_EQ(dbfRows(dir / "out.dbf", 4), expected);
   SqliteSource sqlite(dir.path());
@@ -401,6 +408,29 @@ TEST(ExportOutputs, SubscriberNamesResolveExactly) {
   EXPECT_EQ(got[1], (std::vector<std::string>{memberIds[1], "", "", "", "XX"}));
 }
 
+// A value too long for its column: the record (from 1) that holds it in
+// the first column, and the field it belongs to.
+struct LongValue {
+  std::string value;
+  std::size_t record;
+  std::string field;
+};
+
+// The rows read back match the X12 but for the cut value, which keeps its
+// start; the alert names its record.
+void expectOneCut(Rows got, const Rows& expected, const LongValue& long_, const ScriptedUi& ui) {
+  ASSERT_EQ(got.size(), expected.size());
+  const std::string cut = got[long_.record - 1][0];
+  EXPECT_TRUE(cut.size() >= 10 && cut.size() < long_.value.size() && long_.value.starts_with(cut)) << cut;
+  got[long_.record - 1][0] = long_.value;
+  EXPECT_EQ(got, expected);
+  const auto alerts = ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(alerts[0].text.starts_with("1 value was longer than its column and cut to fit in ")) << alerts[0].text;
+  EXPECT_TRUE(alerts[0].text.ends_with(": " + long_.field + " in record " + std::to_string(long_.record) + "."))
+      << alerts[0].text;
+}
+
 // A file of some thousands of claims is read in blocks on several threads:
 // every format still holds every claim once, in file order, and a value
 // cut to its column is counted at its own record, far past the first
@@ -430,27 +460,14 @@ TEST(ExportOutputs, ManyClaimsKeepFileOrderAndTheirCutsInEveryFormat) {
   ASSERT_EQ(expected.size(), records);
   const auto table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
   const ExportMap fields{"CLAIMID", "CLAIMAMT"};
-  // The rows read back match the X12 but for the cut id, which keeps its
-  // start; the alert names its record.
   auto expectCut = [&](Rows got, const ScriptedUi& ui) {
-    ASSERT_EQ(got.size(), expected.size());
-    const std::string cut = got[longRecord - 1][0];
-    EXPECT_TRUE(cut.size() >= 10 && cut.size() < longId.size() && longId.starts_with(cut)) << cut;
-    got[longRecord - 1][0] = longId;
-    EXPECT_EQ(got, expected);
-    const auto alerts = ui.promptsOf("alert");
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_TRUE(alerts[0].text.starts_with("1 value was longer than its column and cut to fit in ")) << alerts[0].text;
-    EXPECT_TRUE(alerts[0].text.ends_with(": CLAIMID in record " + std::to_string(longRecord) + ".")) << alerts[0].text;
+    expectOneCut(std::move(got), expected, {longId, longRecord, "CLAIMID"}, ui);
   };
   TempDir dir;
   {
     ScriptedUi ui;
     UiScope scope(ui);
-    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Csv, fields, "out")).written);
-    EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv")), expected);
-    ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "837", ExportFormat::Xml, fields, "out")).written);
-    EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), {fields[0], fields[1]}), expected);
+    expectCsvAndXml(dir.path(), table, "837", fields, expected);
   }
   {
     ScriptedUi ui;
@@ -473,6 +490,75 @@ TEST(ExportOutputs, ManyClaimsKeepFileOrderAndTheirCutsInEveryFormat) {
   ASSERT_TRUE(written);
   const Rows got = sqlite.rows("SELECT CLAIMID, CLAIMAMT FROM claims ORDER BY SQLRECID");
   expectCut(got, ui);
+}
+
+// An 835 of thousands of claims in three payments is rendered in blocks on
+// several threads (the CSV after its trace has stopped collecting): every
+// format holds every claim once, in file order, with its own payment's
+// payer, whether the sets stand apart or were merged; a value cut to its
+// column is counted at its own record.
+TEST(ExportOutputs, ManyRemittancesKeepFileOrderTheirSetsAndCutsInEveryFormat) {
+  const std::string longId = "LONGPATIENTCONTROL0123456789ABCDEFGHIJ";
+  const std::size_t longRecord = 8123;
+  std::string x12 = qvtest::kTestIsa + "GS*HP*S*R*20240101*1200*1*X*005010X221A1~";
+  std::size_t claim = 0;
+  for (int set = 1; set <= 3; ++set) {
+    const std::string n = std::to_string(set);
+    x12 += "ST*835*000" + n + "*005010X221A1~BPR*I*" + n + "00.00*C*CHK************2024010" + n + "~TRN*1*TRACE" + n +
+           "*199999999" + n + "~N1*PR*PAYER " + n + "~N1*PE*CLINIC*XX*1111111111~LX*1~";
+    for (int k = 1; k <= 3000; ++k) {
+      const std::string id = ++claim == longRecord ? longId : "P" + n + "-" + std::to_string(k);
+      x12 += "CLP*" + id + "*1*" + std::to_string(k) + ".00*" + std::to_string(k) + ".00**12*ICN" +
+             std::to_string(claim) + "~NM1*QC*1*DOE*JANE~SVC*HC:99213*" + std::to_string(k) + ".00*" +
+             std::to_string(k) + ".00**1~";
+    }
+    x12 += "SE*9*000" + n + "~";
+  }
+  x12 += "GE*3*1~IEA*1*000000001~";
+  // Read by hand: CLP01 and CLP03 of each claim, and the N1*PR name of the
+  // set it stands in.
+  Rows expected;
+  std::string payer;
+  for (std::string segment : split(x12, "~")) {
+    const std::vector<std::string> e = split(segment, "*");
+    if (e[0] == "N1" && e[1] == "PR") payer = e[2];
+    if (e[0] == "CLP") expected.push_back({e[1], e[3], payer});
+  }
+  ASSERT_EQ(expected.size(), 9000u);
+  const ExportMap fields{"CLAIMPATCTL", "CLAIMTOTALCHARGE", "PAYERNAME"};
+  const auto file = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "merged sets" : "sets apart");
+    const auto table = merged ? std::make_shared<const SegmentTable>(mergeSets(*file, 3)) : file;
+    TempDir dir;
+    {
+      ScriptedUi ui;
+      UiScope scope(ui);
+      expectCsvAndXml(dir.path(), table, "835", fields, expected);
+    }
+    const LongValue cut{longId, longRecord, "CLAIMPATCTL"};
+    {
+      ScriptedUi ui;
+      UiScope scope(ui);
+      ExportRequest dbf = batchRequest(dir.path(), table, "835", ExportFormat::Dbf, fields, "");
+      dbf.functionCode = ViewerOutputMode::Interactive;
+      ui.answerText((dir / "cut.dbf").string());
+      ASSERT_TRUE(runExport(dbf).written);
+      expectOneCut(dbfRows(dir / "cut.dbf", 3), expected, cut, ui);
+    }
+    SqliteSource sqlite(dir.path());
+    if (!sqlite.connection) continue;
+    ScriptedUi ui;
+    UiScope scope(ui);
+    ExportRequest odbc = batchRequest(dir.path(), table, "835", ExportFormat::Odbc, fields, "");
+    odbc.functionCode = ViewerOutputMode::Interactive;
+    registerOdbcDestinationDialog([] { return std::string("qvout:remits"); });
+    const bool written = runExport(odbc).written;
+    registerOdbcDestinationDialog({});
+    ASSERT_TRUE(written);
+    expectOneCut(sqlite.rows("SELECT CLAIMPATCTL, CLAIMTOTALCHARGE, PAYERNAME FROM remits ORDER BY SQLRECID"), expected,
+                 cut, ui);
+  }
 }
 
 // An 837 value in XML: markup, commas and control characters become

@@ -130,8 +130,13 @@ ExportValues::ExportValues(const ExportRequest& request)
   prepareCache();
 }
 
-void ExportValues::prepareCache() {
-  if (type_ == ExportSetType::Remittances835) cache_->remitSets = std::make_unique<remits::RemitSets>(*request_.table);
+void ExportValues::prepareCache(const Cache* found) {
+  // A worker copies the sets found (a scan of the whole file) rather than
+  // finding them again; the copy's sets read again from the bytes are its
+  // own, so no thread changes another's.
+  if (type_ == ExportSetType::Remittances835)
+    cache_->remitSets = found ? std::make_unique<remits::RemitSets>(*found->remitSets)
+                              : std::make_unique<remits::RemitSets>(*request_.table);
   for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
 }
 
@@ -140,7 +145,7 @@ ExportValues::ExportValues(const ExportValues& found, WorkerOf)
       starts_(*startsHeld_),
       unitCount_(found.unitCount_),
       userFields_(found.userFields_), cache_(std::make_unique<Cache>()) {
-  prepareCache();
+  prepareCache(found.cache_.get());
 }
 
 std::unique_ptr<ExportValues> ExportValues::worker() const {

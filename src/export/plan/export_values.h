@@ -97,7 +97,7 @@ class ExportValues {
   FieldValue remitValue(std::size_t unit, const std::string& name, std::size_t slot, int serviceLine, bool withRun);
   struct WorkerOf {};
   ExportValues(const ExportValues& found, WorkerOf);
-  void prepareCache();  // the field list's slots; the 835 sets
+  void prepareCache(const Cache* found = nullptr);  // the field list's slots; the 835 sets
 
   const ExportRequest& request_;
   ExportSetType type_;

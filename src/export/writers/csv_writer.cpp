@@ -2,7 +2,9 @@
 // service line), the values cleaned by where they come from and quoted
 // where a reader needs it, every line written as soon as it is finished.
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include "export/plan/export_values.h"
 #include "export/writers/export_trace.h"
@@ -96,8 +98,11 @@ class CsvWriter : public ExportWriter {
     } else {
       RemitCsvTrace trace(run, type_ == ExportSetType::Remittances835);
       trace.runStarted(units);
-      for (std::size_t unit = 1; unit <= units; ++unit) {
-        writeUnit(run, values, trace, unit);
+      if (remits()) writeRemitsInParallel(run, values, trace, units);
+      for (std::size_t unit = 1; unit <= units && !remits(); ++unit) {
+        line_.clear();
+        count(run, renderUnit(run, values, trace, unit, line_));
+        out_.write(line_);
         moveMeter(unit, units);
       }
     }
@@ -128,36 +133,50 @@ class CsvWriter : public ExportWriter {
     return true;
   }
 
-  // The lines of one 835, 277 or 271 unit: its records, or with SL its
-  // service lines; an 835 claim the filter refuses writes none.
-  void writeUnit(ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t unit) {
-    const bool remits = type_ == ExportSetType::Remittances835;
+  bool remits() const { return type_ == ExportSetType::Remittances835; }
+
+  // What a unit wrote: its lines, and whether an 835 filter let it pass.
+  struct UnitLines {
+    std::size_t lines = 0;
+    bool filtered = false;  // the filter was asked
+    bool passed = true;
+  };
+  void count(ExportRun& run, const UnitLines& lines) {
+    run.recordsWritten += lines.lines;
+    if (lines.filtered) lastPassed_ = lines.passed;
+    if (lines.passed) ++written_;
+  }
+
+  // The lines of one 835, 277 or 271 unit onto text: its records, or with
+  // SL its service lines; an 835 claim the filter refuses writes none.
+  UnitLines renderUnit(const ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t unit,
+                       std::string& text) const {
     const remits::ClaimFilter& filter = run.options.filter;
+    UnitLines done;
     trace.claimStarted(unit);
-    if (remits && filter.active()) {
+    if (remits() && filter.active()) {
       trace.filterTestStarted();
-      lastPassed_ = remits::claimPassesFilter(filter, values.remitClaim(unit), values.remitSet(unit));
+      done.filtered = true;
+      done.passed = remits::claimPassesFilter(filter, values.remitClaim(unit), values.remitSet(unit));
       trace.filterTestEnded();
-      if (!lastPassed_) return;
+      if (!done.passed) return done;
     }
     trace.claimLevelStarted();
     const ExportMap& fields = run.request.fields;
     auto line = [&](auto valueOf) {
       // Each item goes straight onto the line: most of a full map's are
       // blank, and a blank item is blank whatever its cleaning.
-      line_.clear();
       for (std::size_t i = 0; i < limit_; ++i) {
         FieldValue v = valueOf(i);
         trace.field(fields[i], v);
-        if (i) line_ += run.separator;
-        if (!v.text.empty()) line_ += csvItem(type_, std::move(v), run.separator);
+        if (i) text += run.separator;
+        if (!v.text.empty()) text += csvItem(type_, std::move(v), run.separator);
       }
-      if (limit_ < fields.size() && limit_ > 0) line_ += run.separator;
-      line_ += kCrLf;
-      out_.write(line_);
-      ++run.recordsWritten;
+      if (limit_ < fields.size() && limit_ > 0) text += run.separator;
+      text += kCrLf;
+      ++done.lines;
     };
-    if (remits && run.options.serviceLines) {
+    if (remits() && run.options.serviceLines) {
       const std::size_t lines = std::max<std::size_t>(1, values.serviceLineCount(unit));
       trace.serviceLineCount(lines);
       for (std::size_t s = 1; s <= lines; ++s) {
@@ -170,14 +189,45 @@ class CsvWriter : public ExportWriter {
       for (std::size_t record = 1; record <= records; ++record)
         line([&](std::size_t i) { return values.value(unit, record, i); });
     }
-    ++written_;
     trace.claimCompleted();
+    return done;
+  }
+
+  // The 835's units rendered in blocks on several threads, written in file
+  // order; each block's trace lines join the run's trace in that order
+  // until it stops collecting (then the blocks trace nothing more).
+  void writeRemitsInParallel(ExportRun& run, const ExportValues& values, RemitCsvTrace& trace, std::size_t units) {
+    struct Block {
+      std::string text;
+      std::vector<UnitLines> units;
+      TraceLines traced;
+    };
+    std::vector<Block> blocks(renderSlots());
+    std::atomic<bool> traceStopped = !trace.collecting();
+    renderBlocksInOrder(
+        values, 1, units,
+        [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
+          Block& block = blocks[slot];
+          block.text.clear();
+          block.units.clear();
+          block.traced.clear();
+          RemitCsvTrace traceOfBlock(run, block.traced, traceStopped);
+          for (std::size_t unit = from; unit <= to; ++unit)
+            block.units.push_back(renderUnit(run, worker, traceOfBlock, unit, block.text));
+        },
+        [&](std::size_t slot) {
+          const Block& block = blocks[slot];
+          out_.write(block.text);
+          for (const UnitLines& lines : block.units) count(run, lines);
+          trace.addLines(block.traced);
+          if (!trace.collecting()) traceStopped = true;
+        });
   }
 
   ExportSetType type_ = ExportSetType::Other;
   ExportFile out_;
   std::size_t limit_ = 0;
-  std::string line_;
+  std::string line_;  // the lines of the unit being written (277, 271)
   bool lastPassed_ = true;
   std::size_t written_ = 0;
 };

@@ -70,7 +70,7 @@ class DbfWriter : public ExportWriter {
     columns_ = columnsOf(run, type_);
     if (!open(output)) return false;
     const std::size_t units = values.unitCount();
-    if (type_ == ExportSetType::Claims837) {
+    if (type_ == ExportSetType::Claims837 || type_ == ExportSetType::Remittances835) {
       writeClaimsInParallel(run, values, units);
     } else {
       std::string text;
@@ -133,8 +133,8 @@ class DbfWriter : public ExportWriter {
     std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
   }
 
-  // The 837's cells read in blocks of claims on several threads, the rows
-  // added in file order.
+  // The 837's and 835's cells read in blocks of claims on several threads,
+  // the rows added in file order.
   void writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
     renderRecordsInParallel(
         values, units, static_cast<std::size_t>(columnCount_),

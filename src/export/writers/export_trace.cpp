@@ -34,6 +34,11 @@ std::string_view pointOf(ValueOrigin origin) {
 
 void RemitCsvTrace::add(std::string_view line) {
   if (!collecting()) return;
+  if (lines_) {
+    lines_->text += line;
+    lines_->ends.push_back(lines_->text.size());
+    return;
+  }
   std::string& trace = run_.trace;
   trace += line;
   trace += kCrLf;
@@ -43,6 +48,12 @@ void RemitCsvTrace::add(std::string_view line) {
   const std::filesystem::path file = run_.request.folder / kDebugLog;
   if (!replaceFile(file, trace, ec)) ui().alert(file.string() + " cannot be written: " + ec.message() + ".");
   run_.traceStopped = true;
+}
+
+void RemitCsvTrace::addLines(const TraceLines& lines) {
+  const std::string_view text = lines.text;
+  for (std::size_t k = 0, begin = 0; k < lines.ends.size() && collecting(); begin = lines.ends[k++])
+    add(text.substr(begin, lines.ends[k] - begin));
 }
 
 void RemitCsvTrace::stamped(std::string_view opening) {

@@ -17,9 +17,11 @@
 // collects no more lines (the engine still ends the file at the run's end).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/plan/export_run.h"
 #include "export/plan/export_values.h"
@@ -32,10 +34,24 @@ inline constexpr const char* kDebugLog = "v7debug.log";
 // The time of day as the trace stamps its lines ("14:05:09").
 std::string traceClock();
 
+// The lines of a block of claims traced on a thread of its own, handed to
+// the run's trace in file order.
+struct TraceLines {
+  std::string text;               // every line, one after another
+  std::vector<std::size_t> ends;  // where each line ends in text
+  void clear() {
+    text.clear();
+    ends.clear();
+  }
+};
+
 class RemitCsvTrace {
  public:
   // Traces nothing unless active (the 835 CSV writer only).
   RemitCsvTrace(ExportRun& run, bool active) : run_(run), active_(active) {}
+  // Traces a block onto `lines` until the run's trace has `stopped`.
+  RemitCsvTrace(ExportRun& run, TraceLines& lines, const std::atomic<bool>& stopped)
+      : run_(run), active_(true), lines_(&lines), stopped_(&stopped) {}
 
   void runStarted(std::size_t claims);
   void claimStarted(std::size_t unit);
@@ -47,14 +63,22 @@ class RemitCsvTrace {
   void serviceLineCompleted();
   void field(std::string_view name, const FieldValue& value);
   void claimCompleted();
+  // Lines are still being collected (an active trace under its limit).
+  bool collecting() const {
+    if (stopped_) return !stopped_->load(std::memory_order_relaxed);
+    return active_ && !run_.traceStopped;
+  }
+  // The lines of a block traced apart, added one by one while collecting.
+  void addLines(const TraceLines& lines);
 
  private:
-  bool collecting() const { return active_ && !run_.traceStopped; }
   void add(std::string_view line);
   void stamped(std::string_view opening);
 
   ExportRun& run_;
   bool active_;
+  TraceLines* lines_ = nullptr;
+  const std::atomic<bool>* stopped_ = nullptr;
 };
 
 }  // namespace qv::exporting

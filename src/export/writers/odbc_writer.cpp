@@ -239,7 +239,7 @@ class OdbcWriter : public ExportWriter {
     run.trace += std::string(" ODBC Point A1") + kCrLf;
     std::vector<std::string> rowValues(columns_.size() + 1);
     const std::size_t units = values.unitCount();
-    if (values.type() == ExportSetType::Claims837) {
+    if (values.type() == ExportSetType::Claims837 || values.type() == ExportSetType::Remittances835) {
       if (!insertClaimsInParallel(run, values, *insert, row, rowValues))
         return odbcFailure(connection, "Row " + rowValues[0] + " cannot be added to " + table, insert->lastError());
     } else {
@@ -262,11 +262,13 @@ class OdbcWriter : public ExportWriter {
     return true;
   }
 
-  // The 837's values read in blocks of claims on several threads, the rows
-  // inserted in file order (and the values cut to their columns counted in
-  // that order). False when a row was refused: rowValues[0] holds its key.
+  // The 837's and 835's values read in blocks of claims on several threads,
+  // the rows inserted in file order (and the values cut to their columns
+  // counted in that order). False when a row was refused: rowValues[0]
+  // holds its key.
   bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlStatement& insert, std::size_t& row,
                               std::vector<std::string>& rowValues) {
+    const bool claims = values.type() == ExportSetType::Claims837;
     bool refused = false;
     std::vector<std::string_view> views(rowValues.size());
     std::vector<std::string> cut(rowValues.size());  // the values cut to their column
@@ -275,7 +277,9 @@ class OdbcWriter : public ExportWriter {
         [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
           const std::size_t at = text.size();
           text += worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text;
-          std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
+          // In place, as csvCleaned (837) or xmlCleaned (835) cleans it.
+          for (auto i = text.begin() + static_cast<std::ptrdiff_t>(at); i != text.end(); ++i)
+            if (claims ? *i == ',' : xmlCleansByte(*i)) *i = ' ';
         },
         [&](const std::vector<std::string_view>& cells) {
           if (refused) return;
@@ -284,7 +288,9 @@ class OdbcWriter : public ExportWriter {
           for (std::size_t c = 0; c < columns_.size(); ++c) {
             views[c + 1] = cells[c];
             if (cells[c].size() <= static_cast<std::size_t>(columns_[c].width)) continue;
-            cut[c + 1] = fitClaimValue(run, std::string(cells[c]), columns_[c]);
+            // An 837 column keeps one character less than its width.
+            const std::size_t width = static_cast<std::size_t>(columns_[c].width) - (claims ? 1 : 0);
+            cut[c + 1] = run.cuts.fit(std::string(cells[c]), width, columns_[c].name, run.recordsWritten + 1);
             views[c + 1] = cut[c + 1];
           }
           refused = !insert.runViews(views);
@@ -293,33 +299,14 @@ class OdbcWriter : public ExportWriter {
     return !refused;
   }
 
-  // An 837 value cut to its column, which keeps one character less than
+  // The value of a 277 or 271 column for a record, cleaned and fitted to
   // its width.
-  static std::string fitClaimValue(ExportRun& run, std::string value, const OdbcColumn& column) {
-    const std::size_t width = static_cast<std::size_t>(column.width);
-    if (value.size() <= width) return value;
-    return run.cuts.fit(std::move(value), width - 1, column.name, run.recordsWritten + 1);
-  }
-
-  // The value of a column for a record, cleaned and fitted to its width.
   static std::string columnValue(ExportRun& run, ExportValues& values, const OdbcColumn& column, std::size_t unit,
                                  std::size_t record) {
-    const std::size_t width = static_cast<std::size_t>(column.width);
-    const std::size_t at = run.recordsWritten + 1;
-    switch (values.type()) {
-      case ExportSetType::Claims837: {
-        return fitClaimValue(run, csvCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text),
-                             column);
-      }
-      case ExportSetType::Remittances835:
-        return run.cuts.fit(xmlCleaned(values.value(unit, record, column.field, ValueUse::WithoutRunValue).text),
-                            width, column.name, at);
-      default: {
-        std::string text = values.valueOfName(unit, record, column.name, ValueUse::WithoutRunValue).text;
-        if (trimBlanks(text).empty()) return {};
-        return run.cuts.fit(xmlCleaned(std::move(text)), width, column.name, at);
-      }
-    }
+    std::string text = values.valueOfName(unit, record, column.name, ValueUse::WithoutRunValue).text;
+    if (trimBlanks(text).empty()) return {};
+    return run.cuts.fit(xmlCleaned(std::move(text)), static_cast<std::size_t>(column.width), column.name,
+                        run.recordsWritten + 1);
   }
 
   OdbcDestination destination_;

@@ -1,13 +1,11 @@
 #include "export/writers/parallel_units.h"
 
 #include <algorithm>
-#include <deque>
-#include <future>
 #include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "base/blocks_in_order.h"
 #include "base/progress_meter.h"
 
 namespace qv::exporting {
@@ -20,44 +18,30 @@ std::size_t renderThreads() { return std::clamp<std::size_t>(std::thread::hardwa
 
 }  // namespace
 
-// A block for every thread and two more: while the calling thread writes
-// the oldest block, every thread still has one to render. Each slot holds
-// its own caches and one block's output (a few hundred kilobytes), so
-// memory does not grow with the file.
-std::size_t renderSlots() { return renderThreads() + 2; }
+// A slot for every thread and one for the block being written. Each slot
+// holds its own caches and one block's output (a few hundred kilobytes),
+// so memory does not grow with the file.
+std::size_t renderSlots() { return blockSlots(renderThreads()); }
 
-void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
+void renderBlocksInOrder(const ExportValues& values, std::size_t first, std::size_t units, const RenderBlock& render,
                          const WriteBlock& write) {
-  const std::size_t slots = renderSlots();
-  // Blocks of 128 claims, larger on a big file (fewer threads started)
-  // while the meter still moves some 50 times a thread.
-  const std::size_t block = std::clamp<std::size_t>(units / (renderThreads() * 50), 128, 1024);
-  std::vector<std::unique_ptr<ExportValues>> workers;
-  for (std::size_t s = 0; s < slots; ++s) workers.push_back(values.worker());
-  // Blocks in flight, oldest first; slots are taken in turn, so the slot a
-  // written block frees is the one the next block takes.
-  struct Block {
-    std::size_t slot, last;
-    std::future<void> done;
-  };
-  std::deque<Block> inFlight;
-  std::size_t next = 1, turn = 0;
-  auto launch = [&] {
-    const std::size_t slot = turn++ % slots, from = next, to = std::min(units, next + block - 1);
-    next = to + 1;
-    inFlight.push_back({slot, to, std::async(std::launch::async, [&render, &workers, slot, from, to] {
-                          render(slot, *workers[slot], from, to);
-                        })});
-  };
-  while (inFlight.size() < slots && next <= units) launch();
-  while (!inFlight.empty()) {
-    Block oldest = std::move(inFlight.front());
-    inFlight.pop_front();
-    oldest.done.get();
-    write(oldest.slot);
-    if (next <= units) launch();
-    setProgressMeter(100.0 * static_cast<double>(oldest.last) / static_cast<double>(units));
-  }
+  if (first > units) return;
+  // 837: blocks of 128 claims, larger on a big file (fewer threads started)
+  // while the meter still moves some 50 times a thread. An 835 claim of a
+  // full map renders a hundred times the text (some 150 KB of XML), so its
+  // blocks are small enough that the slots together hold a few tens of MB.
+  const std::size_t aim = (units - first + 1) / (renderThreads() * 50);
+  const std::size_t block = values.type() == ExportSetType::Remittances835 ? std::clamp<std::size_t>(aim, 4, 16)
+                                                                           : std::clamp<std::size_t>(aim, 128, 1024);
+  std::vector<std::unique_ptr<ExportValues>> workers(renderSlots());
+  for (auto& worker : workers) worker = values.worker();
+  runBlocksInOrder(
+      first, units, block, renderThreads(),
+      [&](std::size_t slot, std::size_t from, std::size_t to) { render(slot, *workers[slot], from, to); },
+      [&](std::size_t slot, std::size_t, std::size_t to) {
+        write(slot);
+        setProgressMeter(100.0 * static_cast<double>(to) / static_cast<double>(units));
+      });
 }
 
 void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
@@ -69,7 +53,7 @@ void renderRecordsInParallel(const ExportValues& values, std::size_t units, std:
   };
   std::vector<Records> blocks(renderSlots());
   renderBlocksInOrder(
-      values, units,
+      values, 1, units,
       [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
         Records& records = blocks[slot];
         records.text.clear();
@@ -103,7 +87,7 @@ void renderUnitsInParallel(ExportRun& run, const ExportValues& values, std::size
   std::vector<std::string> texts(renderSlots());
   std::vector<std::size_t> records(texts.size());
   renderBlocksInOrder(
-      values, units,
+      values, 1, units,
       [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
         texts[slot].clear();
         records[slot] = render(worker, from, to, texts[slot]);

@@ -1,9 +1,10 @@
-// PERF: an 837 claim's values are independent of every other claim's, and
-// its getters only read the shared table, so blocks of claims are rendered
-// by several threads, each with its own values (and caches), and handed
-// back in file order to the calling thread, which writes one block while
-// the next ones are still being rendered. The CSV, XML, DBF and ODBC
-// writers of an 837 render this way; the meter moves as blocks are written.
+// PERF: an 837 or 835 claim's values are independent of every other
+// claim's, and their getters only read the shared table, so blocks of
+// claims are rendered by several threads, each with its own values (and
+// caches), and handed back in file order to the calling thread, which
+// writes one block while the next ones are still being rendered. The CSV,
+// XML, DBF and ODBC writers of the 837 and the 835 render this way; the
+// meter moves as blocks are written.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +22,12 @@ namespace qv::exporting {
 // slot, reused by every block the slot takes.
 std::size_t renderSlots();
 
-// Renders units [from, to] into the buffers of `slot` with the worker's
-// values (on a thread of its own); then the calling thread writes the
-// slot's buffers, block after block in file order.
+// Renders units [from, to] of first..units into the buffers of `slot` with
+// the worker's values (on a thread of its own); then the calling thread
+// writes the slot's buffers, block after block in file order.
 using RenderBlock = std::function<void(std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to)>;
 using WriteBlock = std::function<void(std::size_t slot)>;
-void renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
+void renderBlocksInOrder(const ExportValues& values, std::size_t first, std::size_t units, const RenderBlock& render,
                          const WriteBlock& write);
 
 // Appends the value of a record's column, read with a worker's values,

@@ -138,7 +138,7 @@ class XmlWriter : public ExportWriter {
     if (!out.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
     if (!append) out.write(xmlDeclaration(run.settings.xmlEncoding));
     const std::size_t units = values.unitCount();
-    if (type == ExportSetType::Claims837) {
+    if (type == ExportSetType::Claims837 || type == ExportSetType::Remittances835) {
       renderUnitsInParallel(
           run, values, units,
           [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {

@@ -384,13 +384,29 @@ std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::str
 }
 
 std::size_t countTerminators(std::string_view bytes, char terminator) {
+  // A large buffer is counted by pieces on every core; a small one at once.
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  const std::size_t pieces = (bytes.size() + kPiece - 1) / kPiece;
+  std::vector<std::size_t> counts(pieces);
+  runPieces(pieces, pieces > 1 ? loadThreads() : 1, [&](std::size_t i) {
+    const std::string_view piece = bytes.substr(i * kPiece, kPiece);
+    counts[i] = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), terminator));
+  });
   std::size_t n = 0;
-  for (char c : bytes) n += c == terminator;
+  for (std::size_t c : counts) n += c;
   return n;
 }
 
 std::size_t countTerminatorsInFile(const std::filesystem::path& file, char terminator) {
-  return countTerminators(readX12Bytes(file), terminator);
+  // Read in blocks: counting never holds the whole file.
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t n = 0;
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;)
+    n += static_cast<std::size_t>(std::count(block.data(), block.data() + got, terminator));
+  std::fclose(f);
+  return n;
 }
 
 void resetRows(SegmentTable& table, std::size_t rowCount) {
@@ -841,23 +857,59 @@ void numberClaims(SegmentTable& table) {
 }
 
 ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering) {
+  auto valueOf = [numbering](const PackedSegmentRow& r) {
+    const int value = numbering == ClaimNumbering::File  ? r.fileClaim
+                      : numbering == ClaimNumbering::Set ? r.setClaim
+                                                         : r.interchangeClaim;
+    return static_cast<std::size_t>(std::max(value, 0));
+  };
+  // A claim number rises by one row at a time and falls only back to none,
+  // so the row where the wanted number is first met always begins a run of
+  // equal numbers. The runs' first rows are gathered by pieces on every
+  // core (a piece's first row counted as one: it changes nothing), then
+  // walked in order.
+  const std::size_t scanned = table.rowCount() > 0 ? table.rowCount() - 1 : 0;
+  std::vector<RowPiece> pieces = cutRows(scanned, kRowsPerPiece);
+  std::vector<std::vector<std::size_t>> runStarts(pieces.size());
+  runPieces(pieces.size(), pieces.size() > 1 ? loadThreads() : 1, [&](std::size_t p) {
+    std::size_t previous = SIZE_MAX;
+    for (std::size_t k = pieces[p].first + 1; k <= pieces[p].first + pieces[p].count; ++k) {
+      const std::size_t value = valueOf(table.packedRow(k));
+      if (value != previous && value > 0) runStarts[p].push_back(k);
+      previous = value;
+    }
+  });
   ClaimStartIndex index;
   std::size_t wanted = 1;
-  for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    const PackedSegmentRow& r = table.packedRow(k);
-    int value = numbering == ClaimNumbering::File  ? r.fileClaim
-                : numbering == ClaimNumbering::Set ? r.setClaim
-                                                   : r.interchangeClaim;
-    if (value < 0) value = 0;
-    if (static_cast<std::size_t>(value) == wanted) {
+  for (const std::vector<std::size_t>& starts : runStarts)
+    for (std::size_t k : starts) {
+      if (valueOf(table.packedRow(k)) != wanted) continue;
       if (wanted == 1)
         index.starts[0] = k;
       else
         index.starts.push_back(k);
       ++wanted;
     }
-  }
   return index;
+}
+
+EnvelopeRows countEnvelopeRows(const SegmentTable& table) {
+  const std::size_t scanned = table.rowCount() > 0 ? table.rowCount() - 1 : 0;
+  std::vector<RowPiece> pieces = cutRows(scanned, kRowsPerPiece);
+  std::vector<EnvelopeRows> counts(pieces.size());
+  runPieces(pieces.size(), pieces.size() > 1 ? loadThreads() : 1, [&](std::size_t p) {
+    for (std::size_t k = pieces[p].first + 1; k <= pieces[p].first + pieces[p].count; ++k) {
+      const std::string_view id = table.id(k);
+      counts[p].interchanges += id == "ISA";
+      counts[p].sets += id == "ST";
+    }
+  });
+  EnvelopeRows total;
+  for (const EnvelopeRows& c : counts) {
+    total.interchanges += c.interchanges;
+    total.sets += c.sets;
+  }
+  return total;
 }
 
 SegmentTable loadX12File(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t startOffset,

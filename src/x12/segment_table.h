@@ -253,6 +253,14 @@ enum class ClaimNumbering {
 // The first row of every claim under the numbering.
 ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering);
 
+// The ISA rows and the ST rows among rows 1..rowCount-1 (the last row is
+// never examined, as in every scan over a table).
+struct EnvelopeRows {
+  std::size_t interchanges = 0;
+  std::size_t sets = 0;
+};
+EnvelopeRows countEnvelopeRows(const SegmentTable& table);
+
 // Convenience for every caller that opens a file the standard way: counts,
 // pre-fills and loads. The delimiters are read by the caller.
 SegmentTable loadX12File(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t startOffset,

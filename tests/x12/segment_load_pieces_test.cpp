@@ -210,5 +210,59 @@ TEST(SegmentLoadPieces, RowLimitAndByteRangeHoldInPieces) {
   }
 }
 
+// The claim starts and envelope counts, read from the columns row by row.
+ClaimStartIndex claimStartsByColumns(const SegmentTable& t, int column) {
+  ClaimStartIndex index;
+  int wanted = 1;
+  for (std::size_t k = 1; k < t.rowCount(); ++k) {
+    if (t.column(k, column) != std::to_string(wanted)) continue;
+    if (wanted == 1)
+      index.starts[0] = k;
+    else
+      index.starts.push_back(k);
+    ++wanted;
+  }
+  return index;
+}
+
+// A table of more rows than one pass over a table takes on one thread:
+// interchanges of two 835 sets and an 837 set each, with claims of several
+// lengths, so the numbering restarts on both sides of the cuts.
+TEST(SegmentLoadPieces, PassesOverALargeTableMatchARowByRowReading) {
+  std::string bytes;
+  for (int i = 0; i < 110; ++i) {
+    bytes += isa('~', '*', ':') + "GS*HP*S*R~ST*835*1~N1*PR*P~";
+    for (int c = 0; c < 500 + i; ++c) {
+      bytes += "CLP*C" + std::to_string(c) + "*1~";
+      for (int line = 0; line < c % 4; ++line) bytes += "SVC*1~";
+    }
+    bytes += "SE*1~ST*835*2~";
+    for (int c = 0; c < 300; ++c) bytes += "CLP*D~DTM*1~";
+    bytes += "SE*1~ST*837*3~HL*1**20*1~";
+    for (int c = 0; c < 200; ++c) bytes += "HL*" + std::to_string(c + 2) + "*1*22*0~SBR*P~CLM*X*1~LX*1~SV1*1~";
+    bytes += "SE*1~GE*1~IEA*1*1~";
+  }
+  LoadArgs a = argsFor(bytes);
+  SegmentTable whole = load(a, {bytes.size() + 1, 1});
+  ASSERT_GT(whole.rowCount(), std::size_t{300000});
+  SegmentTable renumbered = load(a, {});
+  numberClaims(renumbered);
+  EXPECT_EQ(everyColumn(renumbered), everyColumn(whole));
+  const std::pair<ClaimNumbering, int> numberings[] = {
+      {ClaimNumbering::Set, 8}, {ClaimNumbering::File, 10}, {ClaimNumbering::Interchange, 11}};
+  for (const auto& [numbering, column] : numberings) {
+    SCOPED_TRACE("column " + std::to_string(column));
+    EXPECT_EQ(findClaimStarts(whole, numbering).starts, claimStartsByColumns(whole, column).starts);
+  }
+  EnvelopeRows byColumn;
+  for (std::size_t k = 1; k < whole.rowCount(); ++k) {
+    byColumn.interchanges += whole.column(k, 1) == "ISA";
+    byColumn.sets += whole.column(k, 1) == "ST";
+  }
+  const EnvelopeRows counted = countEnvelopeRows(whole);
+  EXPECT_EQ(counted.interchanges, byColumn.interchanges);
+  EXPECT_EQ(counted.sets, byColumn.sets);
+}
+
 }  // namespace
 }  // namespace qv

@@ -201,11 +201,9 @@ class HubRun {
     table_ = whole_;
     // Interchanges and sets counted in one pass over the rows (as countRows
     // counts them: the last row is never examined).
-    for (std::size_t k = 1; k < table_->rowCount(); ++k) {
-      const std::string_view id = table_->id(k);
-      interchanges_ += id == "ISA";
-      setRows_ += id == "ST";
-    }
+    const EnvelopeRows envelopes = countEnvelopeRows(*table_);
+    interchanges_ += envelopes.interchanges;
+    setRows_ += envelopes.sets;
     return true;
   }
 

@@ -10,6 +10,7 @@
 
 #include "platform/files/files.h"
 #include "base/textfile.h"
+#include "x12/load_pieces.h"
 #include "x12/segment_view.h"
 
 namespace qv {
@@ -46,9 +47,11 @@ class LoopTagTexts {
     const std::size_t used = used_.load();
     for (std::size_t i = 0; i < used; ++i)
       if (texts_[i] == tag) return static_cast<std::uint8_t>(i);
-    // More than 255 distinct texts cannot come from the rules; a loop list
-    // that tried it would lose only its extra tags.
-    if (used >= texts_.size()) return 0;
+    // More than 254 distinct texts cannot come from the rules; a loop list
+    // that tried it would lose only its extra tags. Index 255 is never
+    // given out: the loader marks with it a row whose tag comes from
+    // before its piece.
+    if (used >= texts_.size() - 1) return 0;
     texts_[used] = std::string(tag);
     used_.store(used + 1);
     return static_cast<std::uint8_t>(used);
@@ -123,10 +126,28 @@ class LoopTagger {
         tag2000A_(tagIndex("2000A")),
         tag2000B_(tagIndex("2000B")) {}
 
-  void tag(std::vector<PackedSegmentRow>& rows, std::size_t index, std::string_view text) {
+  // A piece of the file that starts after other rows begins with the tag
+  // those rows leave unknown (kPendingTag); the rows that take it are
+  // given it once the pieces before are done.
+  void startPiece(std::uint8_t lastTag) { last_ = lastTag; }
+  std::uint8_t lastTag() const { return last_; }
+  // Splitting the rows is exact only while no remembered tag is the HL
+  // marker (a loop list naming "---------" first).
+  bool canSplit() const { return firstLoop_ != hlMarker_; }
+  std::uint8_t hlMarker() const { return hlMarker_; }
+
+  // The tag a row takes, with its previous row, when the previous row is
+  // an HL (0 when the row's text does not join an HL).
+  std::uint8_t tagAfterHl(std::string_view text) const {
     std::string_view t = trimLeadingLineSpace(text);
-    PackedSegmentRow& row = rows[index];
-    PackedSegmentRow* previous = index > 0 ? &rows[index - 1] : nullptr;
+    if (beginsWithText(t, "PRV") && t.size() >= 6 && t[3] == s_ && beginsWithText(t.substr(4), "PT"))
+      return tag2000A_;
+    if (beginsWithText(t, "SBR") || beginsWithText(t, "PAT")) return tag2000B_;
+    return 0;
+  }
+
+  void tag(PackedSegmentRow& row, PackedSegmentRow* previous, std::string_view text) {
+    std::string_view t = trimLeadingLineSpace(text);
     auto starts = [&](std::string_view id, std::string_view code = {}) {
       if (!beginsWithText(t, id)) return false;
       if (code.empty()) return true;
@@ -374,13 +395,29 @@ std::string readX12Bytes(const std::filesystem::path& file, std::vector<std::str
 }
 
 std::size_t countTerminators(std::string_view bytes, char terminator) {
+  // A large buffer is counted by pieces on every core; a small one at once.
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  const std::size_t pieces = (bytes.size() + kPiece - 1) / kPiece;
+  std::vector<std::size_t> counts(pieces);
+  runPieces(pieces, pieces > 1 ? loadThreads() : 1, [&](std::size_t i) {
+    const std::string_view piece = bytes.substr(i * kPiece, kPiece);
+    counts[i] = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), terminator));
+  });
   std::size_t n = 0;
-  for (char c : bytes) n += c == terminator;
+  for (std::size_t c : counts) n += c;
   return n;
 }
 
 std::size_t countTerminatorsInFile(const std::filesystem::path& file, char terminator) {
-  return countTerminators(readX12Bytes(file), terminator);
+  // Read in blocks: counting never holds the whole file.
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return 0;
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t n = 0;
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), f)) > 0;)
+    n += static_cast<std::size_t>(std::count(block.data(), block.data() + got, terminator));
+  std::fclose(f);
+  return n;
 }
 
 void resetRows(SegmentTable& table, std::size_t rowCount) {
@@ -416,100 +453,387 @@ std::size_t countHlRows(const SegmentTable& table, HlLevel level) {
 
 namespace {
 
-// The HL rows of each level, counted while the rows are cut so that the
-// claim numbering needs no second look at the bytes.
-struct HlTotals {
-  std::size_t informationSource = 0;  // HL03 beginning with "20"
-  std::size_t subscriber = 0;         // HL03 beginning with "22"
+// Marks of a row whose level digit or loop tag comes from the rows before
+// its piece, given once the pieces before are done.
+constexpr char kPendingLevel = '\x01';
+constexpr std::uint8_t kPendingTag = 255;
 
-  void count(std::string_view id, std::string_view text, char separator, int by) {
-    if (id != "HL") return;
-    std::string_view code = SegmentView::elementOrBlankTail(text, separator, 3);
-    if (matchesKey(code, "20")) informationSource = static_cast<std::size_t>(static_cast<long>(informationSource) + by);
-    if (matchesKey(code, "22")) subscriber = static_cast<std::size_t>(static_cast<long>(subscriber) + by);
-  }
+// What the claim numbering needs of a row, noted while the row is cut so
+// the numbering never reads the text again. An ST row holds its set type
+// in the bits above kStRow.
+enum RowKind : std::uint8_t {
+  kIsaRow = 1,
+  kStRow = 2,
+  kHl20Row = 4,  // HL03 beginning with "20"
+  kHl22Row = 8,  // HL03 beginning with "22"
+  kClpRow = 16,
+  kAckRow = 32,  // AK3, AK4
+  kIkRow = 64,   // IK3, IK4
+  kMsgRow = 128,
 };
+enum SetType : std::uint8_t { kNoSetType = 0, kSet837, kSet27x, kSet835, kSet997, kSet999, kSet864 };
 
-void numberClaimsWith(SegmentTable& table, const HlTotals& totals);
+SetType setTypeOf(std::string_view st01) {
+  if (st01.empty()) return kNoSetType;
+  if (matchesKey(st01, "837")) return kSet837;
+  if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "276") || matchesKey(st01, "277"))
+    return kSet27x;
+  if (matchesKey(st01, "835")) return kSet835;
+  if (matchesKey(st01, "997")) return kSet997;
+  if (matchesKey(st01, "999")) return kSet999;
+  if (matchesKey(st01, "864")) return kSet864;
+  return kNoSetType;
+}
 
-}  // namespace
+std::uint8_t rowKind(std::string_view id, std::string_view text, char separator) {
+  if (id.size() < 2 || id.size() > 3) return 0;
+  if (equalsText(id, "ISA")) return kIsaRow;
+  if (equalsText(id, "ST"))
+    return static_cast<std::uint8_t>(kStRow | setTypeOf(SegmentView::elementOrBlankTail(text, separator, 1)) << 2);
+  if (equalsText(id, "HL")) {
+    const std::string_view code = SegmentView::elementOrBlankTail(text, separator, 3);
+    return static_cast<std::uint8_t>((matchesKey(code, "20") ? kHl20Row : 0) | (matchesKey(code, "22") ? kHl22Row : 0));
+  }
+  if (equalsText(id, "CLP")) return kClpRow;
+  if (equalsText(id, "AK3") || equalsText(id, "AK4")) return kAckRow;
+  if (equalsText(id, "IK3") || equalsText(id, "IK4")) return kIkRow;
+  if (equalsText(id, "MSG")) return kMsgRow;
+  return 0;
+}
 
-// PERF NOTES: a 100 MB file is some three million segments, so the walk goes
-// from terminator to terminator with memchr rather than byte by byte, and
-// everything a row needs (level digit, loop tag, HL totals) is decided once
-// per segment from its text. The meter is told at most once per percent.
-void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
-                      const LoopList& loopList, std::size_t startOffset, std::size_t endOffset,
-                      const LoadProgress& progress) {
-  table.setDelimiters(delimiters);
-  table.setEndsInsideSegment(false);
-  std::replace(bytes.begin(), bytes.end(), ',', ' ');
-  auto owned = std::make_shared<const std::string>(std::move(bytes));
-  table.setBuffer(owned);
-  std::string_view buf = *owned;
+// The kind's HL, CLP, AK, IK and MSG marks (none on ISA and ST rows).
+std::uint8_t rowMarks(std::uint8_t kind) { return (kind & (kIsaRow | kStRow)) ? 0 : kind; }
 
-  const std::size_t end = endOffset > 0 && endOffset < buf.size() ? endOffset : buf.size();
-  const std::size_t begin = startOffset < end ? startOffset : end;
-  std::vector<PackedSegmentRow>& rows = table.packedRows();
-  rows.clear();
-  rows.shrink_to_fit();
-  rows.reserve(rowCount);
-  adviseHugePages(rows.data(), rowCount * sizeof(PackedSegmentRow));
-  const char term = delimiters.terminator;
-  const char sep = delimiters.element;
-  LoopTagger tagger(sep, loopList);
-  HlTotals totals;
-  char level = '0';
+// The counters the claim numbering carries from row to row.
+struct ClaimCounters {
+  std::uint8_t setType = kNoSetType;
+  int set = 0, interchange = 0, file = 0, hl20 = 0;
 
-  auto addRow = [&](std::size_t from, std::size_t length) {
-    PackedSegmentRow& r = rows.emplace_back();
-    r.setTextBegin(from);
-    // A segment of 4 GiB or more cannot be held; it would have been read
-    // whole into memory first, so the cap is never met in practice.
-    r.textLength = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
-    const std::string_view text = buf.substr(from, r.textLength);
-    const std::string_view id = idOfText(text, sep);
-    bool setsLevel = false;
-    const char digit = levelFor(id, level, setsLevel);
-    if (setsLevel) level = digit;
-    r.levelDigit = digit;
-    tagger.tag(rows, rows.size() - 1, text);
-    totals.count(id, text, sep, 1);
+  // Which HL level opens an 837 claim depends on the totals of the whole
+  // file (HL rows of rows 1..rowCount-1).
+  struct Rule {
+    bool anyHl20 = false;
+    bool claimsAtHl20 = false;
   };
 
-  const std::size_t total = end - begin;
-  const std::size_t reportEvery = std::max<std::size_t>(total / 100, 1);
-  std::size_t nextReport = begin + reportEvery;
-  std::size_t segStart = begin;
-  while (rows.size() < rowCount && segStart < end) {
-    const void* hit = std::memchr(buf.data() + segStart, term, end - segStart);
-    if (!hit) break;
-    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hit) - buf.data());
-    addRow(segStart, p - segStart);
-    segStart = p + 1;
-    if (progress && segStart >= nextReport) {
-      progress(static_cast<int>((segStart - begin) * 100 / total));
-      nextReport = segStart + reportEvery;
+  void step(std::uint8_t kind, const Rule& rule) {
+    if (kind & kIsaRow) {
+      setType = kNoSetType;
+      set = interchange = 0;
+    } else if (kind & kStRow) {
+      set = 0;
+      setType = static_cast<std::uint8_t>(kind >> 2);
+    }
+    const std::uint8_t marks = rowMarks(kind);
+    bool opens = false;
+    switch (setType) {
+      case kSet837:
+        opens = rule.anyHl20 && (marks & (rule.claimsAtHl20 ? kHl20Row : kHl22Row));
+        if (marks & kHl20Row) ++hl20;
+        break;
+      case kSet27x: opens = marks & kHl22Row; break;
+      case kSet835: opens = marks & kClpRow; break;
+      case kSet997: opens = marks & kAckRow; break;
+      case kSet999: opens = marks & kIkRow; break;
+      case kSet864: opens = marks & kMsgRow; break;
+      default: break;
+    }
+    if (opens) {
+      ++set;
+      ++interchange;
+      ++file;
     }
   }
 
-  // Bytes after the last terminator: a segment the file ends inside of.
-  std::string_view tail = buf.substr(segStart, end - segStart);
-  bool tailHasData = false;
-  if (tail.find(term) == std::string_view::npos)
-    for (char c : tail)
-      if (!isTailFiller(c)) {
-        tailHasData = true;
-        break;
-      }
-  if (tailHasData) {
-    addRow(segStart, tail.size());
-    table.setEndsInsideSegment(true);
+  void write(PackedSegmentRow& r) const {
+    if (set > 0) {
+      r.setClaim = set;
+      r.fileClaim = file;
+      r.interchangeClaim = interchange;
+    } else {
+      r.setClaim = r.fileClaim = r.interchangeClaim = SegmentRow::kEmpty;
+    }
+    r.hl20Count = hl20;
   }
-  if (progress && total > 0) progress(100);
-  // The claim numbering looks at rows 1 to rowCount - 1 only.
-  if (!rows.empty()) totals.count(table.id(rows.size()), table.text(rows.size()), sep, -1);
-  numberClaimsWith(table, totals);
+};
+
+// Rows [first, first + count) of the table, numbered on one thread.
+struct RowPiece {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  ClaimCounters claimsIn;  // the counters as the rows before leave them
+};
+
+// Pass 2: the claim numbers and HL*20 counts of rows 1..rowCount-1, from
+// the rows' kinds. The counters each piece starts from come from one quick
+// walk over the kinds; then every piece is numbered on its own thread, and
+// eachRow(piece, row) runs on every row of it first (the last row too).
+template <class EachRow>
+void numberRowPieces(std::vector<PackedSegmentRow>& rows, const std::vector<std::uint8_t>& kinds,
+                     std::vector<RowPiece>& pieces, unsigned threads, const EachRow& eachRow) {
+  const std::size_t numbered = rows.empty() ? 0 : rows.size() - 1;
+  std::size_t hl20Total = 0, hl22Total = 0;
+  for (std::size_t i = 0; i < numbered; ++i) {
+    const std::uint8_t marks = rowMarks(kinds[i]);
+    hl20Total += (marks & kHl20Row) != 0;
+    hl22Total += (marks & kHl22Row) != 0;
+  }
+  ClaimCounters::Rule rule;
+  rule.anyHl20 = hl20Total >= 1;
+  rule.claimsAtHl20 = hl20Total > 1 && hl22Total == hl20Total;
+  ClaimCounters counters;
+  for (RowPiece& piece : pieces) {
+    piece.claimsIn = counters;
+    const std::size_t to = std::min(piece.first + piece.count, numbered);
+    for (std::size_t i = piece.first; i < to; ++i) counters.step(kinds[i], rule);
+  }
+  runPieces(pieces.size(), threads, [&](std::size_t p) {
+    const RowPiece& piece = pieces[p];
+    ClaimCounters c = piece.claimsIn;
+    for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
+      eachRow(p, rows[i]);
+      if (i >= numbered) continue;
+      c.step(kinds[i], rule);
+      c.write(rows[i]);
+    }
+  });
+}
+
+// Pieces of rowCount rows of about rowsEach rows.
+std::vector<RowPiece> cutRows(std::size_t rowCount, std::size_t rowsEach) {
+  std::vector<RowPiece> pieces;
+  for (std::size_t first = 0; first < rowCount; first += rowsEach)
+    pieces.push_back({first, std::min(rowsEach, rowCount - first), {}});
+  return pieces;
+}
+
+constexpr std::size_t kRowsPerPiece = 1u << 18;
+
+// How many bytes a piece of the file holds: four pieces a thread, so a
+// slower thread holds up the end little, and never under 1 MiB, so a
+// small file is read on the calling thread alone.
+std::size_t automaticPieceBytes(std::size_t size, unsigned threads) {
+  constexpr std::size_t kMinPiece = std::size_t{1} << 20;
+  if (threads <= 1) return std::max<std::size_t>(size, 1);
+  return std::max(kMinPiece, size / (std::size_t{threads} * 4) + 1);
+}
+
+// One piece of the buffer: bytes [from, to). Its rows are the segments
+// whose terminator lies in it (within the bytes loaded), and the last row
+// of a file ending inside a segment is the last piece's.
+struct BytePiece {
+  std::size_t from = 0, to = 0;
+  std::size_t loadFrom = 0, loadTo = 0;  // [from, to) within the bytes loaded
+  std::size_t terminators = 0;
+  std::size_t lastTerminator = 0;  // valid when terminators > 0
+  std::size_t segmentStart = 0;    // where its first segment begins
+  std::size_t firstRow = 0, rows = 0;
+  bool takesTail = false;
+  char levelIn = '0', levelOut = '0';
+  std::uint8_t tagIn = 0, tagOut = 0;
+
+  bool loads() const { return rows > 0 || takesTail; }
+};
+
+// Pass 1 on every piece at once: commas to blanks (over the whole buffer)
+// and the terminators of the bytes loaded counted.
+std::vector<BytePiece> cutBuffer(std::string& bytes, std::size_t begin, std::size_t end, std::size_t pieceBytes,
+                                 char terminator, unsigned threads) {
+  std::vector<BytePiece> pieces;
+  for (std::size_t from = 0; from < bytes.size(); from += pieceBytes) {
+    BytePiece p;
+    p.from = from;
+    p.to = std::min(bytes.size(), from + pieceBytes);
+    p.loadFrom = std::clamp(p.from, begin, end);
+    p.loadTo = std::clamp(p.to, begin, end);
+    pieces.push_back(p);
+  }
+  char* data = bytes.data();
+  runPieces(pieces.size(), threads, [&](std::size_t i) {
+    BytePiece& p = pieces[i];
+    std::replace(data + p.from, data + p.to, ',', ' ');
+    if (p.loadFrom >= p.loadTo) return;
+    p.terminators = static_cast<std::size_t>(std::count(data + p.loadFrom, data + p.loadTo, terminator));
+    if (p.terminators > 0)
+      p.lastTerminator = static_cast<std::size_t>(
+          static_cast<const char*>(memrchr(data + p.loadFrom, terminator, p.loadTo - p.loadFrom)) - data);
+  });
+  return pieces;
+}
+
+// Which rows each piece builds: at most rowCount terminated segments, then
+// a last row for the bytes after the last terminator when they hold data.
+// The number of rows.
+std::size_t placeRows(std::vector<BytePiece>& pieces, std::string_view buf, std::size_t begin, std::size_t end,
+                      std::size_t rowCount, char terminator) {
+  std::size_t rows = 0;
+  std::size_t segmentStart = begin;
+  bool capped = false;
+  BytePiece* last = nullptr;
+  for (BytePiece& p : pieces) {
+    if (p.loadFrom >= p.loadTo) continue;
+    last = &p;
+    p.segmentStart = segmentStart;
+    p.firstRow = rows;
+    p.rows = std::min(p.terminators, rowCount - rows);
+    capped = capped || p.rows < p.terminators;
+    rows += p.rows;
+    if (p.terminators > 0) segmentStart = p.lastTerminator + 1;
+  }
+  // Bytes after the last terminator: a segment the file ends inside of.
+  // When rows were left out, those bytes hold a terminator: no such row.
+  if (!last || capped) return rows;
+  const std::string_view tail = buf.substr(segmentStart, end - segmentStart);
+  if (tail.find(terminator) != std::string_view::npos) return rows;
+  if (std::all_of(tail.begin(), tail.end(), isTailFiller)) return rows;
+  last->takesTail = true;
+  return rows + 1;
+}
+
+// Everything a row needs from its text alone (level digit, loop tag, kind),
+// decided once per segment while a piece is cut.
+struct PieceCutter {
+  std::string_view buf;
+  char terminator;
+  char separator;
+  const LoopTagger& tagger;
+
+  void cut(BytePiece& p, PackedSegmentRow* rows, std::uint8_t* kinds, bool first) const {
+    LoopTagger t = tagger;
+    t.startPiece(first ? 0 : kPendingTag);
+    char level = first ? '0' : kPendingLevel;
+    std::size_t segStart = p.segmentStart;
+    const std::size_t total = p.rows + (p.takesTail ? 1 : 0);
+    for (std::size_t n = 0; n < total; ++n) {
+      std::size_t length = p.loadTo - segStart;  // the tail runs to the end of the bytes loaded
+      if (n < p.rows) {
+        const void* hit = std::memchr(buf.data() + segStart, terminator, p.loadTo - segStart);
+        length = static_cast<std::size_t>(static_cast<const char*>(hit) - buf.data()) - segStart;
+      }
+      PackedSegmentRow& r = rows[n];
+      r.setTextBegin(segStart);
+      // A segment of 4 GiB or more cannot be held; it would have been read
+      // whole into memory first, so the cap is never met in practice.
+      r.textLength = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
+      const std::string_view text = buf.substr(segStart, r.textLength);
+      const std::string_view id = idOfText(text, separator);
+      bool setsLevel = false;
+      const char digit = levelFor(id, level, setsLevel);
+      if (setsLevel) level = digit;
+      r.levelDigit = digit;
+      t.tag(r, n > 0 ? &rows[n - 1] : nullptr, text);
+      kinds[n] = rowKind(id, text, separator);
+      segStart += length + 1;
+    }
+    p.levelOut = level;
+    p.tagOut = t.lastTag();
+  }
+};
+
+// The level digit and loop tag each piece starts from, as the pieces
+// before leave them.
+void passLevelsAndTags(std::vector<BytePiece>& pieces) {
+  char level = '0';
+  std::uint8_t tag = 0;
+  for (BytePiece& p : pieces) {
+    if (!p.loads()) continue;
+    p.levelIn = level;
+    p.tagIn = tag;
+    if (p.levelOut != kPendingLevel) level = p.levelOut;
+    if (p.tagOut != kPendingTag) tag = p.tagOut;
+  }
+}
+
+// A piece's first row had no previous row when it was tagged: where the
+// row before it (the last of the piece before) is an HL, both take the
+// tag the pair takes.
+void joinHlAcrossPieces(std::vector<PackedSegmentRow>& rows, const std::vector<BytePiece>& pieces,
+                        const LoopTagger& tagger, const SegmentTable& table) {
+  for (const BytePiece& p : pieces) {
+    if (!p.loads() || p.firstRow == 0) continue;
+    PackedSegmentRow& previous = rows[p.firstRow - 1];
+    if (previous.loopTag != tagger.hlMarker()) continue;
+    const std::uint8_t tag = tagger.tagAfterHl(table.text(p.firstRow + 1));
+    if (tag == 0) continue;
+    previous.loopTag = tag;
+    rows[p.firstRow].loopTag = tag;
+  }
+}
+
+}  // namespace
+
+// PERF NOTES: a 100 MB file is some three million segments. The buffer is
+// cut into pieces at segment terminators and every pass runs on all pieces
+// at once: commas to blanks and the count of terminators, then each piece's
+// rows (text, level digit, loop tag, what the numbering needs) built in
+// place, then the claim numbers. What a row takes from the rows before its
+// piece (the current level, the last loop tag, the claim counters) is
+// marked while the pieces run and given after, so the table is the one a
+// single walk from the first byte builds. The meter is told from the
+// calling thread, at most once per percent.
+void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
+                      const LoopList& loopList, std::size_t startOffset, std::size_t endOffset,
+                      const LoadProgress& progress, const LoadSplit& split) {
+  table.setDelimiters(delimiters);
+  table.setEndsInsideSegment(false);
+  const char term = delimiters.terminator;
+  const char sep = delimiters.element;
+  const LoopTagger tagger(sep, loopList);
+  const unsigned threads = split.threads > 0 ? split.threads : loadThreads();
+  std::size_t pieceBytes = split.pieceBytes > 0 ? split.pieceBytes : automaticPieceBytes(bytes.size(), threads);
+  if (!tagger.canSplit()) pieceBytes = std::max<std::size_t>(bytes.size(), 1);
+
+  const std::size_t end = endOffset > 0 && endOffset < bytes.size() ? endOffset : bytes.size();
+  const std::size_t begin = startOffset < end ? startOffset : end;
+  std::vector<BytePiece> pieces = cutBuffer(bytes, begin, end, pieceBytes, term, threads);
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
+  table.setBuffer(owned);
+  const std::string_view buf = *owned;
+  const std::size_t total = placeRows(pieces, buf, begin, end, rowCount, term);
+
+  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  rows.clear();
+  rows.shrink_to_fit();
+  rows.reserve(total);
+  adviseHugePages(rows.data(), total * sizeof(PackedSegmentRow));
+  rows.resize(total);
+  std::vector<std::uint8_t> kinds(total);
+
+  const PieceCutter cutter{buf, term, sep, tagger};
+  std::size_t firstLoading = pieces.size();
+  for (std::size_t i = 0; i < pieces.size() && firstLoading == pieces.size(); ++i)
+    if (pieces[i].loads()) firstLoading = i;
+  std::atomic<std::size_t> bytesDone{0};
+  int told = 0;
+  const std::size_t loaded = end - begin;
+  runPieces(
+      pieces.size(), threads,
+      [&](std::size_t i) {
+        BytePiece& p = pieces[i];
+        if (p.loads()) cutter.cut(p, rows.data() + p.firstRow, kinds.data() + p.firstRow, i == firstLoading);
+        bytesDone += p.loadTo - p.loadFrom;
+      },
+      [&] {
+        const int percent = loaded > 0 ? static_cast<int>(bytesDone.load() * 100 / loaded) : 0;
+        if (progress && percent > told && percent < 100) progress(told = percent);
+      });
+  if (progress && loaded > 0) progress(100);
+  for (const BytePiece& p : pieces)
+    if (p.takesTail) table.setEndsInsideSegment(true);
+
+  passLevelsAndTags(pieces);
+  std::vector<RowPiece> rowPieces;
+  std::vector<const BytePiece*> owners;
+  for (const BytePiece& p : pieces)
+    if (p.loads()) {
+      rowPieces.push_back({p.firstRow, p.rows + (p.takesTail ? 1 : 0), {}});
+      owners.push_back(&p);
+    }
+  numberRowPieces(rows, kinds, rowPieces, threads, [&](std::size_t piece, PackedSegmentRow& r) {
+    if (r.levelDigit == kPendingLevel) r.levelDigit = owners[piece]->levelIn;
+    if (r.loopTag == kPendingTag) r.loopTag = owners[piece]->tagIn;
+  });
+  joinHlAcrossPieces(rows, pieces, tagger, table);
 }
 
 void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& table, std::size_t rowCount,
@@ -529,95 +853,74 @@ void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& t
 }
 
 void numberClaims(SegmentTable& table) {
-  HlTotals totals;
-  totals.informationSource = countHlRows(table, HlLevel::InformationSource);
-  totals.subscriber = countHlRows(table, HlLevel::Subscriber);
-  numberClaimsWith(table, totals);
-}
-
-namespace {
-
-void numberClaimsWith(SegmentTable& table, const HlTotals& totals) {
-  const std::size_t n = table.rowCount();
-  if (n == 0) return;
-  const char s = table.delimiters().element;
-  const std::size_t hl20Total = totals.informationSource;
-  const std::size_t hl22Total = totals.subscriber;
-  // Which HL level opens an 837 claim depends on the totals of the whole file.
-  const bool claimsAtHl20 = hl20Total > 1 && hl22Total == hl20Total;
-  int setCounter = 0, interchangeCounter = 0, fileCounter = 0, hl20Counter = 0;
-  std::string_view st01;
   std::vector<PackedSegmentRow>& rows = table.packedRows();
-  for (std::size_t k = 1; k < n; ++k) {
-    PackedSegmentRow& r = rows[k - 1];
-    const std::string_view text = table.text(k);
-    const std::string_view id = idOfText(text, s);
-    if (id == "ISA") {
-      st01 = {};
-      setCounter = 0;
-      interchangeCounter = 0;
-    } else if (id == "ST") {
-      setCounter = 0;
-      st01 = SegmentView::elementOrBlankTail(text, s, 1);
+  std::vector<std::uint8_t> kinds(rows.size());
+  const unsigned threads = rows.size() > kRowsPerPiece ? loadThreads() : 1;
+  std::vector<RowPiece> pieces = cutRows(rows.size(), kRowsPerPiece);
+  const char s = table.delimiters().element;
+  runPieces(pieces.size(), threads, [&](std::size_t p) {
+    for (std::size_t i = pieces[p].first; i < pieces[p].first + pieces[p].count; ++i) {
+      const std::string_view text = table.text(i + 1);
+      kinds[i] = rowKind(idOfText(text, s), text, s);
     }
-    bool opens = false;
-    if (!st01.empty()) {
-      if (matchesKey(st01, "837")) {
-        if (id == "HL") {
-          std::string_view code = SegmentView::elementOrBlankTail(text, s, 3);
-          bool is20 = matchesKey(code, "20"), is22 = matchesKey(code, "22");
-          opens = hl20Total >= 1 && (claimsAtHl20 ? is20 : is22);
-          if (is20) ++hl20Counter;
-        }
-      } else if (matchesKey(st01, "270") || matchesKey(st01, "271") || matchesKey(st01, "276") ||
-                 matchesKey(st01, "277")) {
-        opens = id == "HL" && matchesKey(SegmentView::elementOrBlankTail(text, s, 3), "22");
-      } else if (matchesKey(st01, "835")) {
-        opens = id == "CLP";
-      } else if (matchesKey(st01, "997")) {
-        opens = id == "AK3" || id == "AK4";
-      } else if (matchesKey(st01, "999")) {
-        opens = id == "IK3" || id == "IK4";
-      } else if (matchesKey(st01, "864")) {
-        opens = id == "MSG";
-      }
-    }
-    if (opens) {
-      ++setCounter;
-      ++interchangeCounter;
-      ++fileCounter;
-    }
-    if (setCounter > 0) {
-      r.setClaim = setCounter;
-      r.fileClaim = fileCounter;
-      r.interchangeClaim = interchangeCounter;
-    } else {
-      r.setClaim = r.fileClaim = r.interchangeClaim = SegmentRow::kEmpty;
-    }
-    r.hl20Count = hl20Counter;
-  }
+  });
+  numberRowPieces(rows, kinds, pieces, threads, [](std::size_t, PackedSegmentRow&) {});
 }
-
-}  // namespace
 
 ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering) {
+  auto valueOf = [numbering](const PackedSegmentRow& r) {
+    const int value = numbering == ClaimNumbering::File  ? r.fileClaim
+                      : numbering == ClaimNumbering::Set ? r.setClaim
+                                                         : r.interchangeClaim;
+    return static_cast<std::size_t>(std::max(value, 0));
+  };
+  // A claim number rises by one row at a time and falls only back to none,
+  // so the row where the wanted number is first met always begins a run of
+  // equal numbers. The runs' first rows are gathered by pieces on every
+  // core (a piece's first row counted as one: it changes nothing), then
+  // walked in order.
+  const std::size_t scanned = table.rowCount() > 0 ? table.rowCount() - 1 : 0;
+  std::vector<RowPiece> pieces = cutRows(scanned, kRowsPerPiece);
+  std::vector<std::vector<std::size_t>> runStarts(pieces.size());
+  runPieces(pieces.size(), pieces.size() > 1 ? loadThreads() : 1, [&](std::size_t p) {
+    std::size_t previous = SIZE_MAX;
+    for (std::size_t k = pieces[p].first + 1; k <= pieces[p].first + pieces[p].count; ++k) {
+      const std::size_t value = valueOf(table.packedRow(k));
+      if (value != previous && value > 0) runStarts[p].push_back(k);
+      previous = value;
+    }
+  });
   ClaimStartIndex index;
   std::size_t wanted = 1;
-  for (std::size_t k = 1; k < table.rowCount(); ++k) {
-    const PackedSegmentRow& r = table.packedRow(k);
-    int value = numbering == ClaimNumbering::File  ? r.fileClaim
-                : numbering == ClaimNumbering::Set ? r.setClaim
-                                                   : r.interchangeClaim;
-    if (value < 0) value = 0;
-    if (static_cast<std::size_t>(value) == wanted) {
+  for (const std::vector<std::size_t>& starts : runStarts)
+    for (std::size_t k : starts) {
+      if (valueOf(table.packedRow(k)) != wanted) continue;
       if (wanted == 1)
         index.starts[0] = k;
       else
         index.starts.push_back(k);
       ++wanted;
     }
-  }
   return index;
+}
+
+EnvelopeRows countEnvelopeRows(const SegmentTable& table) {
+  const std::size_t scanned = table.rowCount() > 0 ? table.rowCount() - 1 : 0;
+  std::vector<RowPiece> pieces = cutRows(scanned, kRowsPerPiece);
+  std::vector<EnvelopeRows> counts(pieces.size());
+  runPieces(pieces.size(), pieces.size() > 1 ? loadThreads() : 1, [&](std::size_t p) {
+    for (std::size_t k = pieces[p].first + 1; k <= pieces[p].first + pieces[p].count; ++k) {
+      const std::string_view id = table.id(k);
+      counts[p].interchanges += id == "ISA";
+      counts[p].sets += id == "ST";
+    }
+  });
+  EnvelopeRows total;
+  for (const EnvelopeRows& c : counts) {
+    total.interchanges += c.interchanges;
+    total.sets += c.sets;
+  }
+  return total;
 }
 
 SegmentTable loadX12File(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t startOffset,

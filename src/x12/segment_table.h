@@ -227,10 +227,17 @@ void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& t
                               std::size_t endOffset, std::vector<std::string>* alerts = nullptr,
                               const LoadProgress& progress = {});
 
+// How a load cuts the bytes to build the rows on several threads. The rows
+// are the same whatever the cut; the defaults suit the machine.
+struct LoadSplit {
+  std::size_t pieceBytes = 0;  // bytes a piece holds; 0: chosen from the size and the threads
+  unsigned threads = 0;        // 0: the cores this process may use (at most 8)
+};
+
 // Both passes over bytes already in memory (the table takes ownership).
 void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCount, const Delimiters& delimiters,
                       const LoopList& loopList, std::size_t startOffset = 0, std::size_t endOffset = 0,
-                      const LoadProgress& progress = {});
+                      const LoadProgress& progress = {}, const LoadSplit& split = {});
 
 // Pass 2 alone: the claim numbers (columns 8, 10, 11) and the HL*20 count
 // (column 12) of rows 1..rowCount-1.
@@ -245,6 +252,14 @@ enum class ClaimNumbering {
 
 // The first row of every claim under the numbering.
 ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering);
+
+// The ISA rows and the ST rows among rows 1..rowCount-1 (the last row is
+// never examined, as in every scan over a table).
+struct EnvelopeRows {
+  std::size_t interchanges = 0;
+  std::size_t sets = 0;
+};
+EnvelopeRows countEnvelopeRows(const SegmentTable& table);
 
 // Convenience for every caller that opens a file the standard way: counts,
 // pre-fills and loads. The delimiters are read by the caller.

@@ -9,7 +9,6 @@
 
 #include "test_support.h"
 #include "x12/delimiters.h"
-#include "x12/entry_points.h"
 #include "x12/segment_table.h"
 
 namespace qv {

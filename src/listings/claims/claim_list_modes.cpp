@@ -16,6 +16,7 @@
 #include "listings/claims/claim_list.h"
 #include "listings/common/claim_list_services.h"
 #include "listings/common/report_formatter.h"
+#include "listings/common/pdf_writer.h"
 #include "listings/common/report_pdf.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -439,9 +440,9 @@ void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStr
 
 void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::function<void(double)>& reached) {
   // PERF: the claims' lines read only the shared table and each claim
-  // begins a page, so the pages are drawn in blocks on up to four threads,
-  // each block into a document of its own; here they are only handed on,
-  // in claim order.
+  // begins a page, so the pages are drawn in blocks on up to six threads,
+  // each block into a document of its own and its pages already written as
+  // PDF content; here they are only handed on, in claim order.
   struct ClaimPagesBlock {
     int last = 0;
     std::vector<PdfPage> pages;
@@ -449,7 +450,7 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::funct
   constexpr int kBlock = 256;
   const int n = claimCountOf(*call.table);
   buildBlocksInOrder<ClaimPagesBlock>(
-      n, kBlock, 4,
+      n, kBlock, 6,
       [&call](int from, int to) {
         PdfDocument drawn;
         claims::ClaimMemoCache memos;
@@ -462,7 +463,9 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::funct
                                      std::max(1, claims::clmCount(*call.table, call.claimStarts, k))};
           drawClaimPdf(drawn, k, claimDataLines(ref, ClaimTextView::Narrative, call.userFields, answers));
         }
-        return ClaimPagesBlock{to, drawn.takePages()};
+        ClaimPagesBlock block{to, drawn.takePages()};
+        for (PdfPage& page : block.pages) preparePdfContent(page);
+        return block;
       },
       [&](ClaimPagesBlock block) {
         pdf.addPages(std::move(block.pages));

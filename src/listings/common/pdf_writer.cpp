@@ -174,7 +174,10 @@ class PdfFileStream : public PdfPageStream {
     const std::size_t length = out_.size();
     out_ += "           >>\nstream\n";  // room for any length
     const std::size_t from = out_.size();
-    appendContent(out_, page);
+    if (page.content.empty())
+      appendContent(out_, page);
+    else
+      out_ += page.content;
     const std::string digits = std::to_string(out_.size() - from);
     out_.replace(length, digits.size(), digits);
     at_ += out_.size() - start;
@@ -290,6 +293,11 @@ bool writePdfDocument(const std::filesystem::path& file, const PdfDocument& pdf,
     return false;
   }
   return true;
+}
+
+void preparePdfContent(PdfPage& page) {
+  page.content.clear();
+  appendContent(page.content, page);
 }
 
 std::string_view standardPdfFont(std::string_view family, bool bold) { return kFonts[fontIndex(family, bold)]; }

@@ -35,6 +35,11 @@ std::unique_ptr<PdfPageStream> openPdfFileStream(PdfBytes bytes);
 // with a reason when it cannot. A document without pages is one blank page.
 bool writePdfDocument(const std::filesystem::path& file, const PdfDocument& pdf, std::string& error);
 
+// Writes the page's texts as its PDF content ahead of the writer, so that
+// pages drawn on several threads reach the writing thread ready to copy.
+// The texts stay as they are for any other reader of the page.
+void preparePdfContent(PdfPage& page);
+
 // The standard font that stands for a page's font family (empty: the
 // reports' own), bold or not: "Courier", "Helvetica-Bold", "Times-Roman"...
 std::string_view standardPdfFont(std::string_view family, bool bold);

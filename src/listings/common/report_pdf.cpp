@@ -29,6 +29,7 @@ void PdfDocument::handOver() {
 void PdfDocument::beginPage(std::string fontFamily, double fontPoints) {
   handOver();
   spare_.texts.clear();
+  spare_.content.clear();
   spare_.fontFamily = std::move(fontFamily);
   spare_.fontPoints = fontPoints;
   pages_.push_back(std::move(spare_));

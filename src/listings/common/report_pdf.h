@@ -29,6 +29,9 @@ struct PdfPage {
   // The page's font; an empty family keeps the reports' own font.
   std::string fontFamily;
   double fontPoints = 0;
+  // The texts already written as the PDF file's page content (see
+  // preparePdfContent), or "" for the writer to write them.
+  std::string content;
 };
 
 // Where a document's pages go one by one as each is finished, so that a

@@ -88,7 +88,7 @@ void expectCrossReferenceExact(const std::string& bytes) {
 }
 
 PdfPage pageOf(std::string family, double points, std::vector<PdfText> texts) {
-  return PdfPage{std::move(texts), std::move(family), points};
+  return PdfPage{std::move(texts), std::move(family), points, {}};
 }
 
 TEST(PdfWriter, PagesReadBackAsTheyWereDrawn) {
@@ -221,3 +221,37 @@ TEST(PdfWriter, AWholeDocumentReplacesTheFileOrLeavesItAlone) {
 }
 
 }  // namespace
+
+namespace qv::listings {
+namespace {
+
+// The bytes of a document drawn through a sink: a few pages added whole
+// (prepared ahead or not), then a page drawn in place.
+std::string streamedBytes(bool prepareAhead) {
+  std::string bytes;
+  std::unique_ptr<PdfPageStream> stream = openPdfFileStream([&](std::string_view b) { bytes.append(b); });
+  PdfDocument doc(*stream);
+  std::vector<PdfPage> added = {pageOf("", 8, {{700, 36, "CLAIM ONE", true}, {688, 36, "LINE (A)", false}}),
+                                pageOf("", 8, {{700, 36, "CLAIM TWO", false}})};
+  if (prepareAhead)
+    for (PdfPage& page : added) preparePdfContent(page);
+  doc.addPages(std::move(added));
+  doc.newPage();
+  doc.placeText(700, 36, "SEGMENTS", false);
+  doc.finish();
+  std::string error;
+  EXPECT_TRUE(stream->finish(error)) << error;
+  return bytes;
+}
+
+// Pages prepared on the report's threads give the file a page drawn in place
+// gives, and a page drawn after them never takes a prepared page's content.
+TEST(PdfWriter, PagesPreparedAheadWriteTheSameFile) {
+  const std::string plain = streamedBytes(false);
+  EXPECT_EQ(streamedBytes(true), plain);
+  EXPECT_NE(plain.find("(SEGMENTS) Tj"), std::string::npos);
+  EXPECT_EQ(plain.find("(CLAIM TWO) Tj"), plain.rfind("(CLAIM TWO) Tj"));
+}
+
+}  // namespace
+}  // namespace qv::listings

@@ -18,6 +18,7 @@
 #include "parse/run/conversion_runner.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
+#include "parse/convert/strict_set_read.h"
 
 namespace {
 
@@ -35,27 +36,8 @@ std::tm fixedClock() {
   return t;
 }
 
-// Runs node-x12's strict reader over a file; nullopt when node or the
-// module is not installed, else the reader's output and whether it passed.
-struct StrictRead {
-  bool ok = false;
-  std::string output;
-};
-std::optional<StrictRead> strictX12Read(const fs::path& file) {
-  const fs::path modules = fs::path(QV_SOURCE_DIR) / ".node/node_modules";
-  if (!fs::exists(modules / "node-x12/package.json") || std::system("command -v node >/dev/null 2>&1") != 0)
-    return std::nullopt;
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/x12_strict_check.js";
-  const std::string command = "NODE_PATH='" + modules.string() + "' node '" + script.string() + "' '" +
-                              file.string() + "' 2>&1";
-  StrictRead read;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) read.output += buffer;
-    read.ok = pclose(pipe) == 0;
-  }
-  return read;
-}
+using qvtest::StrictRead;
+using qvtest::strictX12SetRead;
 
 struct ReverseFolder : ::testing::Test {
   qvtest::TempDir dir;
@@ -81,7 +63,7 @@ struct ReverseFolder : ::testing::Test {
 };
 
 void expectStrictReaderAccepts(const fs::path& file, const std::string& summary) {
-  const std::optional<StrictRead> strict = strictX12Read(file);
+  const std::optional<StrictRead> strict = strictX12SetRead(file);
   if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";
   EXPECT_TRUE(strict->ok) << strict->output;
   EXPECT_EQ(strict->output, summary);
@@ -256,7 +238,7 @@ TEST_F(ReverseFolder, CatalogueMapConvertsBack) {
   EXPECT_NE(x12.find("~CLM*PCLM1001*185***11:B:1*Y*A*Y*Y~"), std::string::npos) << x12;
   EXPECT_NE(x12.find("~LX*1~SV1*HC:99213*110*UN*1***1~LX*2~SV1*HC:81002*75*UN*1***1~"), std::string::npos) << x12;
   EXPECT_NE(x12.find("~ST*837*0001*005010X222A1~"), std::string::npos) << x12;
-  const std::optional<StrictRead> strict = strictX12Read(dir / "x12/professional.x12");
+  const std::optional<StrictRead> strict = strictX12SetRead(dir / "x12/professional.x12");
   if (!strict) GTEST_SKIP() << "node or node-x12 is not installed";
   EXPECT_TRUE(strict->ok) << strict->output << "\n" << x12;
 }
@@ -308,7 +290,7 @@ TEST_F(ReverseFolder, InstitutionalMapConvertsBack) {
   EXPECT_NE(x12.find("~HI*ABK:I10~"), std::string::npos) << x12;
   EXPECT_EQ(x12.find("REF*87"), std::string::npos);
   EXPECT_EQ(x12.find("PRV*BI*ZZ"), std::string::npos);
-  const std::optional<StrictRead> strict = strictX12Read(dir / "back/inst.x12");
+  const std::optional<StrictRead> strict = strictX12SetRead(dir / "back/inst.x12");
   if (strict) {
     EXPECT_TRUE(strict->ok) << strict->output;
   }

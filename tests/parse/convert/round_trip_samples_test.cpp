@@ -18,6 +18,7 @@
 #include "maps/default_map.h"
 #include "parse/run/runner.h"
 #include "platform/kit/scripted_ui.h"
+#include "parse/convert/strict_set_read.h"
 
 namespace {
 
@@ -118,25 +119,8 @@ std::vector<std::string> missingMandatoryElements(const std::vector<std::vector<
   return missing;
 }
 
-struct StrictRead {
-  bool ok = false;
-  std::string output;
-};
-std::optional<StrictRead> strictX12Read(const fs::path& file) {
-  const fs::path modules = fs::path(QV_SOURCE_DIR) / ".node/node_modules";
-  if (!fs::exists(modules / "node-x12/package.json") || std::system("command -v node >/dev/null 2>&1") != 0)
-    return std::nullopt;
-  const fs::path script = fs::path(QV_SOURCE_DIR) / "tests/parse/convert/x12_strict_check.js";
-  const std::string command =
-      "NODE_PATH='" + modules.string() + "' node '" + script.string() + "' '" + file.string() + "' 2>&1";
-  StrictRead read;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) read.output += buffer;
-    read.ok = pclose(pipe) == 0;
-  }
-  return read;
-}
+using qvtest::StrictRead;
+using qvtest::strictX12SetRead;
 
 struct Sample {
   fs::path path;
@@ -220,7 +204,7 @@ TEST(RoundTripSamples, ClaimsLinesAndAmountsSurviveAsValidX12) {
       if (viaXml) {
         EXPECT_EQ(element(written[0], 13), element(source[0], 13));
       }
-      const std::optional<StrictRead> strict = strictX12Read(output);
+      const std::optional<StrictRead> strict = strictX12SetRead(output);
       if (strict) {
         EXPECT_TRUE(strict->ok) << strict->output;
       }

@@ -148,7 +148,9 @@ std::string listingBrowseLine(const RemittanceListing& listing, std::size_t n) {
 
 std::string listingCaption(const SegmentTable& table) {
   std::string st01, isa12;
-  for (std::size_t k = 1; k <= table.rowCount(); ++k) {
+  // Both stand in the first rows: once each has a value, the rest of a
+  // large file has nothing more to give.
+  for (std::size_t k = 1; k <= table.rowCount() && (st01.empty() || isa12.empty()); ++k) {
     const std::string_view id = table.id(k);
     if (id == "ISA" && isa12.empty()) isa12 = remits::elementOf(table, k, 12);
     if (id == "ST" && st01.empty()) st01 = remits::elementOf(table, k, 1);

@@ -98,24 +98,24 @@ std::string element(const SegmentTable& table, std::size_t row, int n) {
   return std::string(SegmentView(table.text(row), table.delimiters().element).element(n));
 }
 
-// The last row of rows 1..rowCount-1 that fits; 0 when none does.
+// The last row of rows 1..rowCount-1 that fits; 0 when none does. Read
+// from the end: the answer is usually near it.
 template <typename Fits>
 std::size_t lastRow(const SegmentTable& table, Fits fits) {
-  std::size_t found = 0;
-  for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (fits(k)) found = k;
-  return found;
+  for (std::size_t k = table.rowCount(); k-- > 1;)
+    if (fits(k)) return k;
+  return 0;
 }
 
 std::size_t lastRowOfItem(const SegmentTable& table, std::size_t item, bool (*idFits)(std::string_view)) {
   return lastRow(table, [&](std::size_t k) {
-    return table.row(k).setClaim == static_cast<int>(item) && idFits(table.id(k));
+    return table.packedRow(k).setClaim == static_cast<int>(item) && idFits(table.id(k));
   });
 }
 
 std::size_t firstRowOfItem(const SegmentTable& table, std::size_t item) {
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.row(k).setClaim == static_cast<int>(item)) return k;
+    if (table.packedRow(k).setClaim == static_cast<int>(item)) return k;
   return 0;
 }
 
@@ -247,7 +247,7 @@ std::string interchangeNoteText(std::string_view code) { return std::string(look
 std::size_t acknowledgementItemCount(const SegmentTable& table) {
   std::size_t n = 0;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (isSegmentError(table.id(k)) || isElementError(table.id(k))) ++n;
+    if (const std::string_view id = table.id(k); isSegmentError(id) || isElementError(id)) ++n;
   return n;
 }
 
@@ -366,7 +366,7 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
     std::size_t k = 1;
     std::string answered;  // AK202 of the set being read
     while (k < end) {
-      const int unit = table.row(k).setClaim;
+      const int unit = table.packedRow(k).setClaim;
       if (unit <= 0) {
         if (table.id(k) == "AK2") answered = element(table, k, 2);
         ++k;
@@ -385,7 +385,7 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
         }
         last = 0;
       };
-      for (; k < end && table.row(k).setClaim == unit; ++k) {
+      for (; k < end && table.packedRow(k).setClaim == unit; ++k) {
         if (table.id(k) == "AK2") {
           closeSet();
           answered = element(table, k, 2);

@@ -13,7 +13,11 @@
 
 namespace qv::listings {
 
-inline int itemNumberOf(const SegmentRow& row, ClaimNumbering numbering) {
+// The row's item number under a numbering. Read from the stored row: a
+// scan over a set's rows asks it of every row, and nothing else of the row
+// is needed.
+template <class Row>
+inline int itemNumberOf(const Row& row, ClaimNumbering numbering) {
   switch (numbering) {
     case ClaimNumbering::File: return row.fileClaim;
     case ClaimNumbering::Interchange: return row.interchangeClaim;
@@ -32,15 +36,15 @@ class ItemRows {
     const int wanted = static_cast<int>(item);
     const std::size_t last = table.rowCount();
     std::size_t k = searchFrom == 0 ? 1 : searchFrom;
-    while (k < last && itemNumberOf(table.row(k), numbering) != wanted) ++k;
+    while (k < last && itemNumberOf(table.packedRow(k), numbering) != wanted) ++k;
     // A start index that points past the item misses nothing: look again
     // from the top.
     if (k >= last && searchFrom > 1) {
       k = 1;
-      while (k < last && itemNumberOf(table.row(k), numbering) != wanted) ++k;
+      while (k < last && itemNumberOf(table.packedRow(k), numbering) != wanted) ++k;
     }
     first_ = k;
-    while (k < last && itemNumberOf(table.row(k), numbering) == wanted) ++k;
+    while (k < last && itemNumberOf(table.packedRow(k), numbering) == wanted) ++k;
     end_ = k;
   }
 

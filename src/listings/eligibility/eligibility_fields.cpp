@@ -1,5 +1,6 @@
 #include "listings/eligibility/eligibility_fields.h"
 
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -161,11 +162,11 @@ EligibilitySet eligibilitySetOf(std::string_view st01) {
   return st01 == "270" ? EligibilitySet::Request : EligibilitySet::Response;
 }
 
-std::string eligibilityField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
-                             std::string_view name, ClaimNumbering numbering) {
+namespace {
+
+std::string fieldOfRows(const ItemRows& rows, std::string_view name) {
   for (const FieldEntry& f : kItemFields) {
     if (!name.starts_with(f.name)) continue;
-    const ItemRows rows = itemRows(table, starts, item, numbering);
     if (rows.empty()) return {};
     const std::size_t row =
         f.anchorQualifier.empty() ? rows.find(f.id, f.qualifier) : rows.findAfter("NM1", f.anchorQualifier, f.id);
@@ -175,12 +176,39 @@ std::string eligibilityField(const SegmentTable& table, const ClaimStartIndex& s
   return {};
 }
 
+}  // namespace
+
+std::string eligibilityField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                             std::string_view name, ClaimNumbering numbering) {
+  for (const FieldEntry& f : kItemFields)
+    if (name.starts_with(f.name)) return fieldOfRows(itemRows(table, starts, item, numbering), name);
+  return {};
+}
+
 std::string eligibilityReceiverField(const SegmentTable& table, std::string_view name) {
   if (name.starts_with("LINE")) return std::string(90, '-');
+  // The first NM1 of each receiver entity, found in one pass.
+  auto receiverRows = [&] {
+    std::array<std::size_t, std::size(kReceiverEntities)> rows{};
+    const char s = table.delimiters().element;
+    std::size_t missing = rows.size();
+    for (std::size_t k = 1; k < table.rowCount() && missing > 0; ++k) {
+      if (table.id(k) != "NM1") continue;
+      const std::string_view entity = SegmentView(table.text(k), s).element(1);
+      for (std::size_t e = 0; e < rows.size(); ++e)
+        if (rows[e] == 0 && entity == kReceiverEntities[e]) {
+          rows[e] = k;
+          --missing;
+        }
+    }
+    return rows;
+  };
   auto receiverValue = [&](int element) {
     std::string value;
-    for (std::string_view code : kReceiverEntities) {
-      const std::size_t row = firstRow(table, "NM1", code);
+    const auto rows = receiverRows();
+    for (std::size_t e = 0; e < rows.size(); ++e) {
+      const std::string_view code = kReceiverEntities[e];
+      const std::size_t row = rows[e];
       if (row == 0) continue;
       std::string v;
       if (element == 3 && code == "1P")
@@ -207,11 +235,12 @@ std::string eligibilityReceiverField(const SegmentTable& table, std::string_view
   return {};
 }
 
-std::string eligibilityBenefitField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
-                                    std::string_view name, std::size_t occurrence, ClaimNumbering numbering) {
+namespace {
+
+std::string benefitOfRows(const ItemRows& rows, std::string_view name, std::size_t occurrence) {
+  const SegmentTable& table = rows.table();
   for (const BenefitEntry& f : kBenefitFields) {
     if (!name.starts_with(f.name)) continue;
-    const ItemRows rows = itemRows(table, starts, item, numbering);
     // The k-th EB answers for itself: an element it lacks is empty, never
     // taken from a later EB.
     const std::string value = rows.element(rows.nth("EB", occurrence), f.element);
@@ -226,6 +255,15 @@ std::string eligibilityBenefitField(const SegmentTable& table, const ClaimStartI
     }
     return texts;
   }
+  return {};
+}
+
+}  // namespace
+
+std::string eligibilityBenefitField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                                    std::string_view name, std::size_t occurrence, ClaimNumbering numbering) {
+  for (const BenefitEntry& f : kBenefitFields)
+    if (name.starts_with(f.name)) return benefitOfRows(itemRows(table, starts, item, numbering), name, occurrence);
   return {};
 }
 
@@ -293,7 +331,10 @@ std::string displayedEligibilityRow(const EligibilityRows& rows, std::size_t n) 
 
 std::vector<std::string> eligibilityDetailLines(const SegmentTable& table, const ClaimStartIndex& starts,
                                                 std::size_t item, EligibilitySet set, ClaimNumbering numbering) {
-  auto field = [&](std::string_view name) { return eligibilityField(table, starts, item, name, numbering); };
+  // PERF: the item's rows are found once for the whole detail, not once
+  // per field asked.
+  const ItemRows rows = itemRows(table, starts, item, numbering);
+  auto field = [&](std::string_view name) { return fieldOfRows(rows, name); };
   auto receiver = [&](std::string_view name) { return eligibilityReceiverField(table, name); };
   LineBuilder out;
 
@@ -397,7 +438,7 @@ std::vector<std::string> eligibilityDetailLines(const SegmentTable& table, const
   const std::size_t benefits = eligibilityBenefitCount(table, item, numbering);
   for (std::size_t k = 1; k <= benefits; ++k) {
     auto benefit = [&](std::string_view name) {
-      return eligibilityBenefitField(table, starts, item, name, k, numbering);
+      return benefitOfRows(rows, name, k);
     };
     auto writeWhenPresent = [&](const std::string& label, const std::string& value) {
       if (!present(value)) return;

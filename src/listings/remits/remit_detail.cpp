@@ -58,8 +58,11 @@ std::string rightAligned9(std::string value) {
 struct Fields {
   const RemitClaim& claim;
   const remits::RemitSetRows& set;
+  SetHeaderValues* kept = nullptr;
   std::string operator()(std::string_view name) const { return remits::claimFieldValue(claim, name); }
-  std::string header(std::string_view name) const { return remits::headerFieldValue(claim.table, set, name); }
+  std::string header(std::string_view name) const {
+    return kept ? kept->value(claim, set, name) : remits::headerFieldValue(claim.table, set, name);
+  }
   std::string line(std::string_view name, int k) const { return remits::serviceFieldValue(claim, name, k); }
 };
 
@@ -305,12 +308,13 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
   }
 }
 
-DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, bool withSetAdjustments) {
+DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, bool withSetAdjustments,
+                      SetHeaderValues* kept) {
   // The view reads every field of every service line: the claim's rows and
   // lines are found once for all of them.
   remits::RemitRowsCache rows;
   const auto scope = rows.use(claim);
-  const Fields f{claim, set};
+  const Fields f{claim, set, kept};
   Lines out;
   subscriberAndPatient(out, f, true);
   out.newLine();
@@ -334,8 +338,8 @@ DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, 
   return out.take();
 }
 
-DetailLines headerView(const RemitClaim& claim, const remits::RemitSetRows& set) {
-  const Fields f{claim, set};
+DetailLines headerView(const RemitClaim& claim, const remits::RemitSetRows& set, SetHeaderValues* kept) {
+  const Fields f{claim, set, kept};
   auto h = [&](std::string_view name) { return f.header(name); };
   Lines out;
   const std::pair<std::string_view, std::string_view> payment[] = {
@@ -379,8 +383,26 @@ DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view)
 }
 
 DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view, const remits::RemitSetRows& set) {
-  if (view == RemitDetailView::Header) return headerView(claim, set);
-  return claimView(claim, set, view != RemitDetailView::ClaimWithoutSetAdjustments);
+  if (view == RemitDetailView::Header) return headerView(claim, set, nullptr);
+  return claimView(claim, set, view != RemitDetailView::ClaimWithoutSetAdjustments, nullptr);
+}
+
+DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view, const remits::RemitSetRows& set,
+                                  SetHeaderValues& header) {
+  if (view == RemitDetailView::Header) return headerView(claim, set, &header);
+  return claimView(claim, set, view != RemitDetailView::ClaimWithoutSetAdjustments, &header);
+}
+
+std::string SetHeaderValues::value(const RemitClaim& claim, const remits::RemitSetRows& set, std::string_view name) {
+  if (table_ != &claim.table || ownRows_ != set.ownRows.get() || rows_.first != set.rows.first ||
+      rows_.end != set.rows.end) {
+    table_ = &claim.table;
+    ownRows_ = set.ownRows.get();
+    rows_ = set.rows;
+    values_.clear();
+  }
+  if (const auto it = values_.find(name); it != values_.end()) return it->second;
+  return values_.emplace(std::string(name), remits::headerFieldValue(claim.table, set, name)).first->second;
 }
 
 DetailLines setAdjustmentLines(const RemitClaim& claim, const remits::RemitSetRows& set) {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,25 @@ RemitDetailView otherView(RemitDetailView view);
 DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view);
 DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view,
                                   const remits::RemitSetRows& set);
+
+// The header values of one set kept between the claims of a rendering that
+// walks many claims: each is read once for the set, not once for every
+// claim (a value the header lacks is otherwise looked for over the whole
+// set again for each claim). Given a claim of another set it forgets what
+// it kept. One per thread and per rendering: the table and the sets it was
+// given must outlive it.
+class SetHeaderValues {
+ public:
+  std::string value(const remits::RemitClaim& claim, const remits::RemitSetRows& set, std::string_view name);
+
+ private:
+  const SegmentTable* table_ = nullptr;
+  const SegmentTable* ownRows_ = nullptr;
+  remits::Rows rows_;
+  std::map<std::string, std::string, std::less<>> values_;
+};
+DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view,
+                                  const remits::RemitSetRows& set, SetHeaderValues& header);
 DetailLines explanationOfBenefitsLines(const remits::RemitClaim& claim);
 // The provider adjustment (PLB) lines of a set, as the claim view shows
 // them; empty when the set has none.

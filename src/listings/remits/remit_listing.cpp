@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "base/blocks_in_order.h"
@@ -234,7 +237,8 @@ class ClaimDetails {
   void append(std::string& out, int claim, ReportFormat format) const {
     const remits::RemitClaim c = source_.claim(claim);
     const remits::RemitSetRows set = setOf(c);
-    appendDetailLines(out, remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set), format);
+    appendDetailLines(out, remittanceDetailLines(c, RemitDetailView::ClaimWithoutSetAdjustments, set, keptHere()),
+                      format);
     if (claim < claims_ && sameSet(set, setOf(source_.claim(claim + 1)))) return;
     const DetailLines adjustments = setAdjustmentLines(c, set);
     if (adjustments.empty()) return;
@@ -252,10 +256,19 @@ class ClaimDetails {
     const std::lock_guard lock(setsMutex_);
     return sets_.of(claim);
   }
+  // The header values of the set at hand, kept for the claims that follow
+  // on this thread (each thread has its own, freed with the details).
+  SetHeaderValues& keptHere() const {
+    const std::lock_guard lock(setsMutex_);
+    std::unique_ptr<SetHeaderValues>& kept = kept_[std::this_thread::get_id()];
+    if (!kept) kept = std::make_unique<SetHeaderValues>();
+    return *kept;
+  }
   const RemittanceSource& source_;
   remits::RemitSets sets_;
   mutable std::mutex setsMutex_;
   int claims_;
+  mutable std::map<std::thread::id, std::unique_ptr<SetHeaderValues>> kept_;
 };
 
 // The claims' parts of a rendering written to `out` in file order, the

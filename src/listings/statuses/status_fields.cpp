@@ -213,7 +213,11 @@ std::vector<std::pair<std::size_t, std::size_t>> statusLevelItems(const SegmentT
     if (table.id(k) != "HL") continue;
     std::size_t end = k + 1;
     bool status = false;
-    for (; end < last && table.id(end) != "HL" && table.id(end) != "SE"; ++end) status |= table.id(end) == "STC";
+    for (; end < last; ++end) {
+      const std::string_view id = table.id(end);
+      if (id == "HL" || id == "SE") break;
+      status |= id == "STC";
+    }
     if (status || hlLevelOf(table, k) == "PT") items.emplace_back(k, end);
   }
   return items;
@@ -244,9 +248,9 @@ std::vector<ItemRows> everyStatusItemRows(const SegmentTable& table, std::size_t
   std::vector<std::pair<std::size_t, std::size_t>> runs(count + 1, {last, last});
   std::vector<bool> seen(count + 1, false);
   for (std::size_t k = 1; k < last;) {
-    const int number = itemNumberOf(table.row(k), ClaimNumbering::Set);
+    const int number = itemNumberOf(table.packedRow(k), ClaimNumbering::Set);
     std::size_t end = k + 1;
-    while (end < last && itemNumberOf(table.row(end), ClaimNumbering::Set) == number) ++end;
+    while (end < last && itemNumberOf(table.packedRow(end), ClaimNumbering::Set) == number) ++end;
     if (number > 0 && static_cast<std::size_t>(number) <= count && !seen[static_cast<std::size_t>(number)]) {
       seen[static_cast<std::size_t>(number)] = true;
       runs[static_cast<std::size_t>(number)] = {k, end};
@@ -318,8 +322,9 @@ std::vector<ClaimStatusCodes> codesOfItem(const ItemRows& rows) {
   const SegmentTable& table = rows.table();
   std::vector<ClaimStatusCodes> out;
   for (std::size_t k = rows.first(); k < rows.end(); ++k) {
-    if (table.id(k) == "SVC") break;  // a service line's own statuses follow
-    if (table.id(k) != "STC") continue;
+    const std::string_view id = table.id(k);
+    if (id == "SVC") break;  // a service line's own statuses follow
+    if (id != "STC") continue;
     const SegmentView v = rows.view(k);
     // STC01, and STC10 and STC11 when a status carries more than one.
     for (int element : {1, 10, 11}) {
@@ -339,17 +344,23 @@ std::string claimStatusField(const SegmentTable& table, std::size_t item, std::s
   return {};
 }
 
-std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
-                                    std::string_view name) {
+namespace {
+
+// The rows whose SVCs number an item's service lines: with subscriber
+// levels, the item's run from its start in the index (none when the index
+// does not start the item there); else its status level.
+ItemRows statusServiceRows(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item) {
+  if (!hasSubscriberLevel(table)) return statusItemRows(table, item);
+  const std::size_t start = starts.at(item);
+  if (start == 0 || start >= table.rowCount() || table.packedRow(start).setClaim != static_cast<int>(item))
+    return ItemRows::range(table, 0, 0);
+  return ItemRows(table, item, ClaimNumbering::Set, start);
+}
+
+std::string serviceFieldOfRows(const ItemRows& rows, std::string_view name) {
   std::string_view stem;
   const std::size_t k = trailingNumber(name, &stem);
   if (k == 0) return {};
-  const bool subscriberLevels = hasSubscriberLevel(table);
-  const std::size_t start = subscriberLevels ? starts.at(item) : 0;
-  if (subscriberLevels &&
-      (start == 0 || start >= table.rowCount() || table.row(start).setClaim != static_cast<int>(item)))
-    return {};
-  const ItemRows rows = subscriberLevels ? ItemRows(table, item, ClaimNumbering::Set, start) : statusItemRows(table, item);
   const std::size_t svc = rows.nth("SVC", k);
   if (svc == 0) return {};
   const SegmentView v = rows.view(svc);
@@ -358,6 +369,14 @@ std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartI
   if (stem.starts_with("SERVICELINEAMT")) return std::string(v.element(2));
   if (stem.starts_with("SERVICELINECODE")) return std::string(v.component(1, 2));
   return {};
+}
+
+}  // namespace
+
+std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
+                                    std::string_view name) {
+  if (trailingNumber(name) == 0) return {};
+  return serviceFieldOfRows(statusServiceRows(table, starts, item), name);
 }
 
 bool knowsClaimStatusFieldName(std::string_view name) {
@@ -451,7 +470,10 @@ std::string displayedStatusRow(const std::vector<std::string>& rows, std::size_t
 
 std::vector<std::string> claimStatusDetailLines(const SegmentTable& table, const ClaimStartIndex& starts,
                                                 std::size_t item, const ViewerFieldLists& lists) {
-  auto field = [&](std::string_view name) { return claimStatusField(table, item, name); };
+  // PERF: the item's rows are found once for the whole detail, not once
+  // per field asked.
+  const ItemRows itemRows = statusItemRows(table, item);
+  auto field = [&](std::string_view name) { return fieldOfItem(itemRows, name); };
   LineBuilder out;
 
   const std::vector<std::string>& names = lists[104];
@@ -541,7 +563,7 @@ std::vector<std::string> claimStatusDetailLines(const SegmentTable& table, const
     out.newLine();
   }
   // Every further status of the item (a later STC, or STC10 and STC11).
-  const std::vector<ClaimStatusCodes> codes = claimStatusCodes(table, item);
+  const std::vector<ClaimStatusCodes> codes = codesOfItem(itemRows);
   for (std::size_t k = 1; k < codes.size(); ++k) {
     const ClaimStatusCodes& c = codes[k];
     out.write("      Claim Status Codes: " + c.category + " " + c.status + " " + c.entity + " ");
@@ -562,7 +584,8 @@ std::vector<std::string> claimStatusDetailLines(const SegmentTable& table, const
     out.write(label + field(name));
     out.newLine();
   }
-  const std::size_t lines = claimStatusServiceCount(table, item);
+  const std::size_t lines = itemRows.count("SVC");
+  const ItemRows serviceRows = statusServiceRows(table, starts, item);
   for (std::size_t k = 1; k <= lines; ++k) {
     const std::string n = std::to_string(k);
     const std::pair<std::string, std::string> service[] = {
@@ -571,7 +594,7 @@ std::vector<std::string> claimStatusDetailLines(const SegmentTable& table, const
         {"      Service Line Payment Amount " + n + " : ", "SERVICELINEPAYAMT"},
         {"      Service Line Revenue Code " + n + " : ", "SERVICELINEREVENUECODE"}};
     for (const auto& [label, name] : service) {
-      const std::string value = claimStatusServiceField(table, starts, item, name + n);
+      const std::string value = serviceFieldOfRows(serviceRows, name + n);
       if (!present(value)) continue;
       out.write(label + value);
       out.newLine();

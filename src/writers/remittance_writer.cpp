@@ -96,9 +96,12 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
   }
   long long paid = 0;
   int written = 0;
+  remits::RemitRowsCache claimRows;
   for (int k = first; k <= last; ++k) {
     meter.at(k, claims.claimCount);
     const remits::RemitClaim claim{claims.table, claims.starts, claims.numbering, k};
+    // Every value below reads the claim's rows: they are found once.
+    const auto scope = claimRows.use(claim);
     if (filter.active() && !remits::claimPassesFilter(filter, claim, sets.of(claim))) continue;
     auto value = [&](std::string_view name) { return remits::claimFieldValue(claim, name); };
     add({"LX", std::to_string(++written)});

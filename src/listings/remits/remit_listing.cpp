@@ -96,6 +96,8 @@ remits::Rows listingClaimRowsOf(const SegmentTable& table, const std::vector<std
 
 }  // namespace
 
+std::size_t remittanceClaimCount(const SegmentTable& table) { return listingClaimRows(table).size(); }
+
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
   const std::vector<std::size_t> clps = listingClaimRows(table);

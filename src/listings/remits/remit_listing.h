@@ -44,6 +44,9 @@ struct RemittanceListing {
 // read through the 835 dictionary: the insured (SUB...) when the claim has
 // an NM1*IL, else the patient (PAT...) of its NM1*QC, else blanks.
 RemittanceListing buildRemittanceListing(const SegmentTable& table);
+// The claims of that listing (its claimCount), counted without making its
+// rows.
+std::size_t remittanceClaimCount(const SegmentTable& table);
 
 // "<n> claim(s)  Billed = $<billed>   Paid = $<paid>"
 std::string listingSummaryLine(const RemittanceListing& listing);

@@ -150,6 +150,7 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
       (void)qv::listings::claimStatusServiceField(t, starts, item, name + "2");
     }
     (void)qv::listings::claimStatusServiceCount(t, item);
+    (void)qv::listings::claimStatusCodes(t, item);
     (void)qv::listings::claimStatusDetailLines(t, starts, item, lists);
   }
 

@@ -655,6 +655,14 @@ TEST(RemitListing, RenderedInBlocksEachSetsAdjustmentsOnceUnderItsLastClaim) {
     const std::string second = text.substr(at(text, "GUS GAMMA"), at(text, "DAN DELTA") - at(text, "GUS GAMMA"));
     EXPECT_EQ(at(second, "Provider Adjustment"), std::string::npos) << second;
     EXPECT_NE(at(second, "Trace Reference ID : TRACEB\r\n"), std::string::npos) << second;
+    // Every claim shows its own set's payment and payer, also when the sets
+    // change between claims of one block.
+    EXPECT_EQ(occurrences(text, "Trace Reference ID : TRACEA\r\n"), 2u);
+    EXPECT_EQ(occurrences(text, "Trace Reference ID : TRACEB\r\n"), 1u);
+    EXPECT_EQ(occurrences(text, "Trace Reference ID : TRACEC\r\n"), 2u);
+    EXPECT_EQ(occurrences(text, "PAYER ONE"), 2u);
+    EXPECT_EQ(occurrences(text, "PAYER TWO"), 1u);
+    EXPECT_EQ(occurrences(text, "PAYER THREE"), 2u);
     // Set 3's two PLBs once, after its last claim, ending the rendering.
     EXPECT_EQ(occurrences(text, "Provider Adjustment Segments : 2\r\n"), 1u);
     EXPECT_GT(at(text, "Provider Adjustment Segments : 2"), at(text, "EVE EPSILON"));

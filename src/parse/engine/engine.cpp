@@ -86,22 +86,14 @@ class SpareTables {
     return placed;
   }
   void giveBack(ParserFieldTable table, const ParserFieldTable& placed) {
-    if (table.rows.size() != placed.rows.size() || table.nameList != placed.nameList ||
-        table.segmentList != placed.segmentList)
-      return;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-      ParserFieldTableRow& row = table.rows[r];
-      if (static_cast<const ParserMapField&>(row) != static_cast<const ParserMapField&>(placed.rows[r])) return;
-      row.value.clear();
-      row.debugText.clear();
-      row.occurrenceCounter = 0;
-    }
+    if (!sameMapColumns(table, placed)) return;
+    clearFieldValues(table);
     std::lock_guard lock(mutex_);
     if (tables_.size() < kKept) tables_.push_back(std::move(table));
   }
 
  private:
-  static constexpr std::size_t kKept = 2;  // calls on other threads at once
+  static constexpr std::size_t kKept = 4;  // calls on other threads at once, and their writers' copies
   std::mutex mutex_;
   std::vector<ParserFieldTable> tables_;
 };
@@ -179,6 +171,7 @@ class EngineCall {
   // threw) writes them through this call's members, which must outlive it.
   // The field table then goes back to the map's spares.
   ~EngineCall() {
+    if (pipeline_ && loaded_.spares) loaded_.spares->giveBack(pipeline_->takeMirror(), *loaded_.placed);
     output_.reset();
     if (loaded_.spares) loaded_.spares->giveBack(std::move(table_), *loaded_.placed);
   }
@@ -752,6 +745,7 @@ void EngineCall::openOutput() {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
+    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed));
     pipeline_ = pipeline.get();
     output_ = std::move(pipeline);
   }

@@ -53,8 +53,15 @@ constexpr GeneratedMap kMaps[] = {
 };
 
 // The option sets a run is given; the last byte of the input picks one.
+// The hand-made maps are small: their runs also write the map log
+// (v7map.log), which reads every kind of map line.
 constexpr const char* kOptions[] = {
-    "OW", "OW,HO", "OW,MAP=small.cfg", "OW,MAP=837p_ml.cfg,ML", "OW,MAP=835lookup.cfg", "OW,MAP=835gs.cfg",
+    "OW",
+    "OW,HO",
+    "OW,MAP=small.cfg,MAPLOG",
+    "OW,MAP=837p_ml.cfg,ML,MAPLOG",
+    "OW,MAP=835lookup.cfg,MAPLOG",
+    "OW,MAP=835gs.cfg,MAPLOG",
 };
 
 // The first FIELD names of a map, for the columns of its table.

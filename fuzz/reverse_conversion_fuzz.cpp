@@ -69,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::resetWorkFolder(true);
   qv::state() = qv::ProgramState{};
   qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
-  // The input's last byte picks the run: as it is, or with service lines.
+  // The input's last byte picks the run: as it is (with the map log, which
+  // reads every line of the map), or with service lines.
   const bool serviceLines = size > 0 && (data[size - 1] & 1) != 0;
-  const char* options = serviceLines ? "map=claims.cfg,ml,ow,cr" : "map=claims.cfg,ow";
+  const char* options = serviceLines ? "map=claims.cfg,ml,ow,cr" : "map=claims.cfg,ow,maplog";
   (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(kType, kSource, "out.x12", options), ".", ".",
                         qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
   checkWrittenInterchange("out.x12");

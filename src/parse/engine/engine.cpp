@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -67,13 +68,113 @@ bool fileExists(const std::string& name) {
   return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
 }
 
+// Field tables of one map that earlier calls filled and gave back, their
+// values cleared: a call takes one instead of copying the placed table
+// (thousands of texts for a large map). A table comes back only when its
+// map columns are still those placed from the map.
+class SpareTables {
+ public:
+  ParserFieldTable take(const ParserFieldTable& placed) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!tables_.empty()) {
+        ParserFieldTable table = std::move(tables_.back());
+        tables_.pop_back();
+        return table;
+      }
+    }
+    return placed;
+  }
+  void giveBack(ParserFieldTable table, const ParserFieldTable& placed) {
+    if (!sameMapColumns(table, placed)) return;
+    clearFieldValues(table);
+    std::lock_guard lock(mutex_);
+    if (tables_.size() < kKept) tables_.push_back(std::move(table));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;  // calls on other threads at once, and their writers' copies
+  std::mutex mutex_;
+  std::vector<ParserFieldTable> tables_;
+};
+
+// A map as a call loads it: the map read and its fields placed in the
+// field table, or why it could not be read (map null).
+struct LoadedMap {
+  std::shared_ptr<const ParserMap> map;
+  std::shared_ptr<const ParserFieldTable> placed;
+  std::shared_ptr<SpareTables> spares;
+  MapReadStatus status = MapReadStatus::Ok;
+  std::string error;
+};
+
+// The maps the last calls loaded, by the name given and the file's bytes.
+// A run over many files, and every call that names the same map, loads it
+// once: the same bytes give the same map and the same placed table, which
+// calls share read-only (each call copies the table it fills). A file that
+// changed is read and placed again. Calls may run on several threads.
+class LoadedMaps {
+ public:
+  LoadedMap of(const fs::path& path) {
+    const std::string given = path.string();
+    const fs::path resolved = resolveUserPath(given);
+    std::error_code ec;
+    std::string bytes;
+    if (given.empty() || !fs::exists(resolved, ec) || !readWholeFile(resolved, bytes, ec, false))
+      return loadedFrom(readParserMap(path));  // its error, or the file as it is now
+    {
+      std::lock_guard lock(mutex_);
+      for (const Entry& entry : entries_)
+        if (entry.name == given && entry.bytes == bytes) return entry.loaded;
+    }
+    LoadedMap loaded = loadedFrom(parseMap(bytes, given));
+    if (!loaded.map) return loaded;
+    std::lock_guard lock(mutex_);
+    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
+    slot = Entry{given, std::move(bytes), loaded};
+    return loaded;
+  }
+
+ private:
+  static LoadedMap loadedFrom(ParserMapResult read) {
+    LoadedMap loaded;
+    loaded.status = read.status;
+    loaded.error = std::move(read.error);
+    if (!read.ok()) return loaded;
+    auto map = std::make_shared<const ParserMap>(std::move(read.map));
+    loaded.placed = std::make_shared<const ParserFieldTable>(placeMapFields(*map));
+    loaded.spares = std::make_shared<SpareTables>();
+    loaded.map = std::move(map);
+    return loaded;
+  }
+  static constexpr std::size_t kKept = 16;  // a schema's maps and their lookups, the maps of a mixed folder
+  struct Entry {
+    std::string name;
+    std::string bytes;
+    LoadedMap loaded;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
+LoadedMap loadedMapOf(const fs::path& path) {
+  static LoadedMaps maps;
+  return maps.of(path);
+}
+
 // One engine call with its logs and state.
 class EngineCall {
  public:
   explicit EngineCall(const ParseEngineArgs& args) : args_(args), debug_(args.options.debug) {}
   // The output goes first: a writer thread still holding records (the walk
   // threw) writes them through this call's members, which must outlive it.
-  ~EngineCall() { output_.reset(); }
+  // The field table then goes back to the map's spares.
+  ~EngineCall() {
+    if (pipeline_ && loaded_.spares) loaded_.spares->giveBack(pipeline_->takeMirror(), *loaded_.placed);
+    output_.reset();
+    if (loaded_.spares) loaded_.spares->giveBack(std::move(table_), *loaded_.placed);
+  }
   EngineCall(const EngineCall&) = delete;
   EngineCall& operator=(const EngineCall&) = delete;
 
@@ -134,7 +235,10 @@ class EngineCall {
     }
     for (auto& call : calls) call();
   }
+  // The map log is gathered only when it is asked for (MAPLOG): it is
+  // written to v7map.log and nowhere else.
   void mapLog(std::string_view text) {
+    if (!args_.options.mapLog) return;
     mapLog_ += text;
     mapLog_ += "\r\n";
   }
@@ -200,7 +304,9 @@ class EngineCall {
   bool outputOk_ = true;
   bool stopped_ = false;  // a stop was asked: the walk ended after the last record written
 
-  ParserMap map_;
+  // The loaded map, shared with later calls that load the same bytes.
+  std::shared_ptr<const ParserMap> map_ = std::make_shared<const ParserMap>();
+  LoadedMap loaded_;
   ParserFieldTable table_;
   std::optional<std::vector<SchemaTable>> schemaTables_;
   // The folder of a schema that came with a download; empty otherwise.
@@ -424,27 +530,31 @@ void EngineCall::logMapLines(const ParserMap& map) {
 }
 
 bool EngineCall::loadMap(const std::string& mapFile) {
-  ParserMapResult read = readParserMap(resolveUserPath(std::string(trimBlanks(mapFile))));
-  if (!read.ok()) {
-    if (read.status != MapReadStatus::Empty && read.status != MapReadStatus::Missing) error(read.error);
+  const LoadedMap loaded = loadedMapOf(resolveUserPath(std::string(trimBlanks(mapFile))));
+  if (!loaded.map) {
+    if (loaded.status != MapReadStatus::Empty && loaded.status != MapReadStatus::Missing) error(loaded.error);
     return false;
   }
-  map_ = std::move(read.map);
-  for (const std::string& problem : mapRunErrors(map_, mapFile)) {
+  map_ = loaded.map;
+  const ParserMap& map = *map_;
+  for (const std::string& problem : mapRunErrors(map, mapFile)) {
     error("<ERROR> " + problem);
     mapRefused_ = true;
   }
   mapLog("- " + mapFile + " Present");
-  mapLog("- Files Size " + std::to_string(map_.byteCount) + " Bytes ");
-  mapLog("- " + std::to_string(map_.lines.size()) + " Lines ");
-  mapLog("- " + std::to_string(map_.fields.size()) + " Fields ");
-  mapLog("- " + std::to_string(map_.segments.size()) + " Segments ");
-  mapLog("- " + std::to_string(map_.screens.size()) + " Screen Elements ");
-  logMapLines(map_);
-  table_ = placeMapFields(map_);
+  if (args_.options.mapLog) {
+    mapLog("- Files Size " + std::to_string(map.byteCount) + " Bytes ");
+    mapLog("- " + std::to_string(map.lines.size()) + " Lines ");
+    mapLog("- " + std::to_string(map.fields.size()) + " Fields ");
+    mapLog("- " + std::to_string(map.segments.size()) + " Segments ");
+    mapLog("- " + std::to_string(map.screens.size()) + " Screen Elements ");
+    logMapLines(map);
+  }
+  loaded_ = loaded;
+  table_ = loaded.spares->take(*loaded.placed);
 
-  const MapKey* keys[5] = {&map_.keyHeaderField, &map_.keyField, &map_.keyDocField, &map_.keyLineField,
-                           &map_.keyTrailerField};
+  const MapKey* keys[5] = {&map.keyHeaderField, &map.keyField, &map.keyDocField, &map.keyLineField,
+                           &map.keyTrailerField};
   std::vector<std::string>* lists[5] = {&keys_.of(KeyRole::Header), &keys_.of(KeyRole::Record),
                                         &keys_.of(KeyRole::Document), &keys_.of(KeyRole::Line),
                                         &keys_.of(KeyRole::Trailer)};
@@ -460,10 +570,10 @@ bool EngineCall::loadMap(const std::string& mapFile) {
 }
 
 void EngineCall::finishMapLogs(const std::string& mapFile) {
-  const std::size_t segments = table_.segmentList.size();
-  mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
-  for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
   if (args_.options.mapLog) {
+    const std::size_t segments = table_.segmentList.size();
+    mapLog("   Segement Map Array = " + rightAligned(static_cast<long long>(segments), 10));
+    for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
     if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
@@ -477,7 +587,7 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
   log("Key Line Field Count = " + rightAligned(static_cast<long long>(keyCounts_[3]), 10));
   log("Key Trailer Field Count = " + rightAligned(static_cast<long long>(keyCounts_[4]), 10));
   log("Field Count = " + rightAligned(static_cast<long long>(table_.rows.size()), 10));
-  log("Segment Count = " + rightAligned(static_cast<long long>(map_.segments.size()), 10));
+  log("Segment Count = " + rightAligned(static_cast<long long>(map_->segments.size()), 10));
 }
 
 // ---------------------------------------------------------------------------
@@ -635,6 +745,7 @@ void EngineCall::openOutput() {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
+    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed));
     pipeline_ = pipeline.get();
     output_ = std::move(pipeline);
   }
@@ -793,7 +904,7 @@ void EngineCall::convertToX12() {
   conversion.merge = args_.options.merge;
   conversion.meterMode = args_.meterMode;
   ConversionResult converted;
-  convertRecordsToX12(map_, table_, conversion, converted);
+  convertRecordsToX12(*map_, table_, conversion, converted);
   result_.log += converted.log;
   result_.errors.insert(result_.errors.end(), converted.errors.begin(), converted.errors.end());
   if (!converted.ok) result_.ok = false;

@@ -24,6 +24,21 @@ void resetOccurrenceCounters(ParserFieldTable& table) {
   for (auto& row : table.rows) row.occurrenceCounter = 0;
 }
 
+bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b) {
+  if (a.rows.size() != b.rows.size() || a.nameList != b.nameList || a.segmentList != b.segmentList) return false;
+  for (std::size_t r = 0; r < a.rows.size(); ++r)
+    if (static_cast<const ParserMapField&>(a.rows[r]) != static_cast<const ParserMapField&>(b.rows[r])) return false;
+  return true;
+}
+
+void clearFieldValues(ParserFieldTable& table) {
+  for (auto& row : table.rows) {
+    row.value.clear();
+    row.debugText.clear();
+    row.occurrenceCounter = 0;
+  }
+}
+
 bool xmlNeedsEntities(std::string_view text) {
   static constexpr auto kEntity = [] {
     std::array<bool, 256> table{};

@@ -36,6 +36,15 @@ bool fieldHasName(const ParserFieldTableRow& row);
 bool rowBelongsToLine(const ParserFieldTableRow& row, int n);
 // Every row's occurrence counter back to 0 after a record.
 void resetOccurrenceCounters(ParserFieldTable& table);
+
+// True when two field tables hold the same rows of the same map: every
+// map column (and so the name and segment lists) equal, whatever their
+// values, traces and counters. A table reused for another call or as a
+// writer's copy must be this to the table it stands for.
+bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b);
+// Empties every value and trace and sets every counter to 0, the state in
+// which placeMapFields leaves a table.
+void clearFieldValues(ParserFieldTable& table);
 // True when the text holds "&", "<", ">", the double quote or a control
 // byte that XML does not allow.
 bool xmlNeedsEntities(std::string_view text);

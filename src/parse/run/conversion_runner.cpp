@@ -87,8 +87,14 @@ std::string systemInformation() {
   const fs::path cwd = fs::current_path(ec);
   utsname info{};
   const bool named = uname(&info) == 0;
-  std::string cpu = firstLineOf("/proc/cpuinfo", "model name");
-  if (!cpu.empty() && cpu.front() == ':') cpu = std::string(trimBlanks(cpu.substr(1)));
+  // The processor's name is read once a process: the kernel makes the
+  // whole cpuinfo text, asking every core for its clock, on each read.
+  static const std::string cpuName = [] {
+    std::string name = firstLineOf("/proc/cpuinfo", "model name");
+    if (!name.empty() && name.front() == ':') name = std::string(trimBlanks(name.substr(1)));
+    return name;
+  }();
+  std::string cpu = cpuName;
   if (cpu.empty()) cpu = named ? info.machine : "unknown";
   struct sysinfo memory {};
   long long megs = 0, freePercent = 0;

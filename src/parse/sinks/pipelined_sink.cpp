@@ -28,7 +28,16 @@ PipelinedSink::~PipelinedSink() { stop(); }
 void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
   inner_->open(table, log, debugText);
   if (running_) return;
-  mirror_ = table;
+  if (offered_ && sameMapColumns(*offered_, table)) {
+    mirror_ = std::move(*offered_);
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      mirror_.rows[i].value = table.rows[i].value;
+      mirror_.rows[i].debugText = table.rows[i].debugText;
+    }
+  } else {
+    mirror_ = table;
+  }
+  offered_.reset();
   clears_ = inner_->writtenClears(table);
   sent_.resize(table.rows.size());
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
@@ -145,6 +154,11 @@ void PipelinedSink::stop() {
   handedOver_.notify_one();
   writer_.join();
   running_ = false;
+}
+
+ParserFieldTable PipelinedSink::takeMirror() {
+  stop();
+  return std::move(mirror_);
 }
 
 void PipelinedSink::finish(std::string& log) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,6 +50,13 @@ class PipelinedSink final : public RecordSink {
 
   // Opens the wrapped sink, copies the table once and starts the writer.
   void open(const ParserFieldTable& table, std::string& log, std::string* debugText) override;
+  // A table of the same map to take as the writer's copy at open, in place
+  // of copying every row of the engine's table: only its values are then
+  // copied. Ignored unless its map columns are those of the table opened.
+  void offerMirror(ParserFieldTable spare) { offered_ = std::move(spare); }
+  // Stops the writer (writing what was handed over) and gives its copy of
+  // the table away, for another call to reuse.
+  ParserFieldTable takeMirror();
   // Hands the record over and clears the table as the wrapped sink would;
   // its result comes through Hooks::written. Once the writer has stopped,
   // the wrapped sink writes at once and the result is returned.
@@ -101,6 +109,7 @@ class PipelinedSink final : public RecordSink {
   Hooks hooks_;
   const std::size_t blockRecords_;
   ParserFieldTable mirror_;          // the writer's copy of the table
+  std::optional<ParserFieldTable> offered_;  // offerMirror's table until open
   WrittenClears clears_;             // what the wrapped sink's write leaves behind
   std::vector<std::string> sent_;    // each value as the mirror holds it after the last record
   std::vector<std::unique_ptr<Block>> blocks_;

@@ -334,6 +334,37 @@ TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
   EXPECT_TRUE(contains(folder.read("v7map.log"), "not a valid XML element name : 1BAD"));
 }
 
+// Calls that name the same map share what was read from it: a later call
+// starts from an empty field table (nothing of the earlier call's claims),
+// and a map file that changed under the same name is read again.
+TEST(MapLoad, EachCallStartsEmptyAndAChangedMapIsReadAgain) {
+  EngineFolder folder;
+  const std::string remit = folder.read("remit.835");
+  std::string cut = remit;  // the first claim without its payer claim number (CLP07)
+  cut.replace(cut.find("*MC*PAYERCLM1~"), 14, "*MC~");
+  qvtest::writeFile(folder.path() / "cut.835", cut);
+  struct Case {
+    const char* map;
+    const char* source;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"KEYFIELD=CLP\r\nFIELD=CLAIMID,20,CLP,,,1\r\nFIELD=PAYERCLM,20,CLP,,,7\r\n", "remit.835",
+       "PCN001,PAYERCLM1\r\nPCN002,PAYERCLM2\r\n"},
+      {"KEYFIELD=CLP\r\nFIELD=CLAIMID,20,CLP,,,1\r\nFIELD=PAYERCLM,20,CLP,,,7\r\n", "cut.835",
+       "PCN001,\r\nPCN002,PAYERCLM2\r\n"},
+      {"KEYFIELD=CLP\r\nFIELD=PAID,10,CLP,,,4\r\n", "remit.835", "120\r\n60\r\n"},
+      {"KEYFIELD=CLP\r\nFIELD=PAID,10,CLP,,,4\r\nFIELD=CLAIMID,20,CLP,,,1\r\n", "cut.835",
+       "120,PCN001\r\n60,PCN002\r\n"},
+  };
+  for (const Case& c : cases) {
+    qvtest::writeFile(folder.path() / "reused.cfg", c.map);
+    const auto result = qv::runParseEngine(engineArgs(c.source, "reused.cfg", "X12,CSV", "OW", "out.csv"));
+    EXPECT_TRUE(result.ok) << c.source << "\n" << result.log;
+    EXPECT_EQ(folder.read("out.csv"), c.expected) << c.map << c.source;
+  }
+}
+
 TEST(Output, FileNameHelpers) {
   EXPECT_EQ(qv::CTL61100Q("claims", "xml", 0), "claims.xml");
   EXPECT_EQ(qv::CTL61100Q("claims.837.txt", "csv", 0), "claims.837.csv");

@@ -197,6 +197,37 @@ TEST(PipelinedSink, TheWriterSeesEachRecordAsHandedOverAndKeepsEverythingInOrder
   EXPECT_TRUE(ranNow);
 }
 
+// A copy of the table offered for the writer holds another call's values:
+// the writer starts from the values of the table opened all the same, and
+// a copy of another map is not taken at all.
+TEST(PipelinedSink, AnOfferedCopyStartsFromTheOpenedTablesValuesAndOnlyForTheSameMap) {
+  qv::ParserFieldTable otherMap;
+  otherMap.rows = {fieldRow("CLAIMID", "", "", ""), fieldRow("PAYER", "1", "", "")};
+  qv::rebuildFieldTableLists(otherMap);
+  for (const bool sameMap : {true, false}) {
+    std::vector<std::string> events;
+    auto sink = pipelineInto(events);
+    qv::ParserFieldTable offered = sameMap ? twoFieldTable() : otherMap;
+    offered.rows[0].value = "OLD";
+    offered.rows[1].value = "OLDHEADER";
+    offered.rows[1].debugText = "old trace";
+    offered.rows[1].occurrenceCounter = 7;
+    sink->offerMirror(offered);
+    qv::ParserFieldTable table = twoFieldTable();
+    table.rows[1].value = "H0";
+    std::string log;
+    sink->open(table, log, nullptr);
+    table.rows[0].value = "A";
+    sink->write(table);
+    sink->finish(log);
+    const std::vector<std::string> expected = {"write A/0 H0/0 ", "noted record A", "finish"};
+    EXPECT_EQ(events, expected) << sameMap;
+    const qv::ParserFieldTable mirror = sink->takeMirror();
+    EXPECT_TRUE(qv::sameMapColumns(mirror, table)) << sameMap;
+    EXPECT_EQ(mirror.rows[1].debugText, "") << sameMap;
+  }
+}
+
 TEST(PipelinedSink, AWriterFailureStopsWritingAndIsThrownAtTheEnd) {
   std::vector<std::string> events;
   NotingSink* inner = nullptr;

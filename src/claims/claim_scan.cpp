@@ -107,14 +107,10 @@ void keepRows(const SegmentTable& table, RowRange range, ClaimRowMemo::Window& w
   window.lastClmOrHl.reserve(n);
   window.byId.reserve(n);
   if (separator != '\0') {
-    // The element starts are sized up front: grown one push at a time they
-    // were moved a dozen times for a claim of a few hundred rows.
-    std::size_t pieces = 0;
-    for (std::size_t k = range.first; k < range.end; ++k) {
-      const std::string_view text = rowText(table, k);
-      pieces += static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 2;
-    }
-    window.pieceStarts.reserve(pieces);
+    // Room up front for the element starts of rows of up to six elements
+    // (most of a claim's): grown one push at a time they were moved a dozen
+    // times for a claim of a few hundred rows.
+    window.pieceStarts.reserve(n * 8);
     window.firstPiece.reserve(n + 1);
   }
   int clms = 0;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!qvfuzz::loadX12(parts[0], table)) return 0;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
   const int claims = static_cast<int>(std::min<std::size_t>(starts.count(), kMostClaims));
-  const qv::claims::UserExportFields userFields;
+  static const qv::claims::UserExportFields userFields;
   const qv::forms::FormClaims formClaims{table, starts, userFields};
 
   const int form = size == 0 ? 0 : data[size - 1] % 3;
@@ -63,11 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            qv::forms::formPages(formClaims, claim, claim, counted, qv::forms::kServiceSlotsPerPage))
         oneByOne.push_back(page);
     if (pages.size() != oneByOne.size()) std::abort();
+    // As the printing loops do: the pages of one claim cut its rows once.
+    qv::claims::ClaimMemoCache memos;
     for (std::size_t i = 0; i < pages.size(); ++i) {
       if (pages[i].claim != oneByOne[i].claim || pages[i].occurrence != oneByOne[i].occurrence ||
           pages[i].page != oneByOne[i].page || pages[i].claim < 1 || pages[i].claim > claims || pages[i].page < 1)
         std::abort();
       if (i >= kMostPages) continue;
+      const auto rows = memos.use(table, starts, pages[i].claim);
       if (qv::forms::claimFormText(formClaims, pages[i], kind).size() !=
           static_cast<std::size_t>(qv::forms::kFormTextLines))
         std::abort();
@@ -79,9 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<qv::forms::FormPage> pages =
       qv::forms::formPages(formClaims, 1, claims, "IREVCODE", qv::forms::kRevenueLinesPerPage);
   qv::print::PageRecorder recorder(300, 300);
-  const qv::forms::FormGrid grid = qv::forms::formGrid(300, 300, qv::forms::FormConfig{}, {"Courier New", 10});
+  static const qv::forms::FormGrid grid =
+      qv::forms::formGrid(300, 300, qv::forms::FormConfig{}, {"Courier New", 10});
   recorder.beginDocument("CMS-1450");
+  qv::claims::ClaimMemoCache memos;
   for (std::size_t i = 0; i < pages.size() && i < kMostPages; ++i) {
+    const auto rows = memos.use(table, starts, pages[i].claim);
     recorder.beginPage(grid.grid);
     qv::forms::drawCms1450Page(recorder, grid, formClaims, pages[i]);
     recorder.endPage();

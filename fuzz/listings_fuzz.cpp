@@ -48,7 +48,7 @@ constexpr std::size_t kNamesPerInput = 24;
 #if defined(QV_FUZZ_CLAIMS_837)
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
-  const qv::claims::UserExportFields userFields;
+  static const qv::claims::UserExportFields userFields;
   const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::File);
   const auto& keys = qv::claims::dictionaryKeys();
   const std::size_t first = (pick * kNamesPerInput) % std::max<std::size_t>(keys.size(), 1);
@@ -66,7 +66,7 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     std::vector<std::string> lines;
     qv::listings::renderClaimText(lines, claim, kViews[pick % 3], userFields);
   }
-  const qv::ViewerFieldLists lists;
+  static const qv::ViewerFieldLists lists;
   switch ((pick >> 2) % 4) {
     case 0: (void)qv::listings::buildClaimList(*table, starts, lists, userFields); break;
     case 1: (void)qv::listings::errorViewLines(*table, starts, userFields); break;

@@ -106,6 +106,13 @@ void keepRows(const SegmentTable& table, RowRange range, ClaimRowMemo::Window& w
   window.clmsThrough.reserve(n);
   window.lastClmOrHl.reserve(n);
   window.byId.reserve(n);
+  if (separator != '\0') {
+    // Room up front for the element starts of rows of up to six elements
+    // (most of a claim's): grown one push at a time they were moved a dozen
+    // times for a claim of a few hundred rows.
+    window.pieceStarts.reserve(n * 8);
+    window.firstPiece.reserve(n + 1);
+  }
   int clms = 0;
   int lastMark = -1;
   for (std::size_t k = range.first; k < range.end; ++k) {

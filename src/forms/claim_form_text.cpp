@@ -341,10 +341,12 @@ int formPageCount(const FormValues& values, std::string_view countedField, int l
 std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
                                 int linesPerPage) {
   std::vector<FormPage> pages;
+  // Counting a claim's pages asks for every numbered line of it: the
+  // claim's rows are cut once for all of them, the file's first block once
+  // for all the claims.
+  claims::ClaimMemoCache memos;
   for (int claim = std::max(1, first); claim <= last; ++claim) {
-    // Counting a claim's pages asks for every numbered line of it: the
-    // claim's rows are cut once for all of them.
-    const claims::ClaimRowMemo memo(claims.table, claims.starts, claim);
+    const auto rows = memos.use(claims.table, claims.starts, claim);
     const int occurrences = std::max(1, claims::clmCount(claims.table, claims.starts, claim));
     for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
       const int count = formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage);

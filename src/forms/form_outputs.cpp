@@ -4,6 +4,7 @@
 
 #include "base/not_available.h"
 #include "base/state.h"
+#include "claims/claim_scan.h"
 #include "forms/form_config.h"
 #include "forms/form_printer.h"
 #include "forms/form_settings.h"
@@ -59,7 +60,9 @@ std::string claimFormTextPages(const FormClaims& claims, int first, int last) {
   const std::size_t lines = textPageLength(formFlag(readFormFlags(kTextFormFlags), 40));
   if (lines == 0) return "";
   std::string out;
+  claims::ClaimMemoCache memos;  // the pages of one claim cut its rows once
   for (const FormPage& page : cms1500Pages(claims, first, last)) {
+    const auto rows = memos.use(claims.table, claims.starts, page.claim);
     const std::vector<std::string> text = claimFormText(claims, page, ClaimFormKind::Cms1500);
     for (std::size_t k = 0; k < lines; ++k) {
       out.append(text[k], 0, kTextPageWidth);
@@ -119,7 +122,9 @@ std::vector<std::filesystem::path> askFormOutputFiles(const std::string& what, s
 }
 
 void drawClaimFormPdf(listings::PdfDocument& pdf, const FormClaims& claims, int first, int last) {
+  claims::ClaimMemoCache memos;  // the pages of one claim cut its rows once
   for (const FormPage& page : cms1500Pages(claims, first, last)) {
+    const auto rows = memos.use(claims.table, claims.starts, page.claim);
     const std::vector<std::string> text = claimFormText(claims, page, ClaimFormKind::Cms1500);
     pdf.newPage("Courier New", kPdfFontPoints);
     for (std::size_t k = 0; k < text.size(); ++k) {

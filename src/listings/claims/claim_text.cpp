@@ -23,6 +23,20 @@ ClaimTextAnswers newClaimTextAnswers() { return std::make_shared<claimtext::Answ
 
 namespace {
 
+// The store of a view drawn without one handed: kept on the thread from view
+// to view, so that the hundreds of names a view asks are resolved once, not
+// at every claim the user opens. Its values are forgotten before each view
+// (the table may be another one, made where the last one was); a store
+// grown past a few thousand names (a claim of many CLMs) is not kept.
+constexpr std::size_t kMostNamesKept = 4096;
+
+ClaimTextAnswers threadAnswers() {
+  thread_local ClaimTextAnswers kept;
+  if (!kept || kept.use_count() > 1 || kept->size() > kMostNamesKept) kept = newClaimTextAnswers();
+  kept->forgetValues();
+  return kept;
+}
+
 void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, ClaimTextView view,
                     const claims::UserExportFields& userFields, const ClaimTextAnswers& answers = nullptr) {
   using namespace claimtext;
@@ -31,7 +45,7 @@ void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, C
   // drew with when the user cycles back to this view.
   // Every view asks for hundreds of the claim's values: its rows are cut once.
   const claims::ClaimRowMemo memo(claim.table, claim.starts, claim.claim);
-  const ClaimFields fields(claim, userFields, answers);
+  const ClaimFields fields(claim, userFields, answers ? answers : threadAnswers());
   if (view == ClaimTextView::Narrative) {
     writeNarrative(out, fields);
     return;

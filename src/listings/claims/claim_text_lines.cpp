@@ -121,16 +121,38 @@ AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::st
   return answers_.back();
 }
 
+std::uint64_t AnswerStore::newReader(const claims::UserExportFields& userFields) {
+  resolveWith(userFields);
+  return ++lastReader_;
+}
+
+void AnswerStore::resolveWith(const claims::UserExportFields& userFields) {
+  userFields_ = &userFields;
+  if (resolvedWith_ == userFields.rows) return;
+  // Names resolved with other user fields may belong to other groups.
+  answers_.clear();
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  resolvedWith_ = userFields.rows;
+  table_ = nullptr;
+  starts_ = nullptr;
+  groupReader_ = 0;
+}
+
+void AnswerStore::forgetValues() {
+  for (Answer& answer : answers_) answer.reader = 0;
+  table_ = nullptr;
+  starts_ = nullptr;
+  groupReader_ = 0;
+}
+
 std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                                const claims::UserExportFields& userFields) {
-  // Names resolved with other user fields may belong to other groups.
-  if (userFields_ != &userFields || table_ != &at.table || starts_ != &at.starts) {
-    answers_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-    userFields_ = &userFields;
+  if (userFields_ != &userFields) resolveWith(userFields);
+  // Values read from another table no longer count; the names stay resolved.
+  if (table_ != &at.table || starts_ != &at.starts) {
+    forgetValues();
     table_ = &at.table;
     starts_ = &at.starts;
-    groupReader_ = 0;
   }
   Answer& answer = answerFor(getter, at.occurrence, name, userFields);
   if (answer.reader != reader) {

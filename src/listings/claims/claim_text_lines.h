@@ -59,8 +59,15 @@ class LineWriter {
 // providers of a billing-provider group once per group.
 class AnswerStore {
  public:
-  // A number for a new reader: answers kept for earlier readers no longer count.
-  std::uint64_t newReader() { return ++lastReader_; }
+  // A number for a new reader reading with `userFields`: answers kept for
+  // earlier readers no longer count (the names stay resolved while the user
+  // fields read the same).
+  std::uint64_t newReader(const claims::UserExportFields& userFields);
+  // Forgets every value read, keeping the names and how they resolved: the
+  // next reader may read another table, even one made where this one was.
+  void forgetValues();
+  // How many names (at their occurrences) the store holds.
+  std::size_t size() const { return answers_.size(); }
   // The value of the name for the reader, read when the reader has not asked it yet.
   std::string value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                     const claims::UserExportFields& userFields);
@@ -98,9 +105,21 @@ class AnswerStore {
     std::uint32_t entry = 0;  // 0: empty
   };
   std::vector<Slot> slots_ = std::vector<Slot>(512);
-  std::vector<Answer> answers_;
-  // The user fields the names were resolved with, the table read.
+  std::vector<Answer> answers_ = reservedAnswers();
+  // Room for as many entries as the slots start with, so that the first
+  // view read does not move its entries again and again as it grows.
+  static std::vector<Answer> reservedAnswers() {
+    std::vector<Answer> answers;
+    answers.reserve(256);
+    return answers;
+  }
+  // Keeps the names only when `userFields` reads as those they were
+  // resolved with; else empties the store.
+  void resolveWith(const claims::UserExportFields& userFields);
+  // The user fields the names were resolved with (and a copy of their rows,
+  // so that other fields alike keep the names), the table read.
   const claims::UserExportFields* userFields_ = nullptr;
+  std::vector<claims::UserField> resolvedWith_;
   const SegmentTable* table_ = nullptr;
   const ClaimStartIndex* starts_ = nullptr;
   std::uint64_t groupReader_ = 0;  // whose billing-provider group `group_` is
@@ -120,7 +139,7 @@ class ClaimFields {
       : claim_(claim),
         userFields_(userFields),
         answers_(store ? std::move(store) : std::make_shared<AnswerStore>()),
-        reader_(answers_->newReader()) {}
+        reader_(answers_->newReader(userFields)) {}
 
   // Claim-level value at the claim's own occurrence.
   std::string claimValue(std::string_view name) const;

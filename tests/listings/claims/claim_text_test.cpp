@@ -143,6 +143,26 @@ TEST(ClaimTextLines, UnknownClaimTypeAddsNothingToLoopAndFormViews) {
 
 // Lines whose field name the dictionary did not know were always hidden or
 // blank; they read the dictionary's names of the same values.
+// The names a view asks stay resolved from view to view, but no value does:
+// a file loaded where the last one was (the same table object) shows its
+// own submitter and billing provider, values every claim of a file shares.
+TEST(ClaimTextNarrative, AFileLoadedInPlaceOfAnotherShowsItsOwnValues) {
+  const std::string north = qvtest::readFile(qvtest::fixture("listings/837p_two_clms.x12"));
+  std::string south = north;
+  for (const std::string from : {"NORTH BILLING", "NORTH CLINIC"})
+    south.replace(south.find(from), 5, "SOUTH");
+  Loaded file(north);
+  const std::vector<std::string> first = render(file, 1, 2, ClaimTextView::Narrative);
+  EXPECT_TRUE(hasLine(first, "   Submitter : NORTH BILLING")) << joined(first);
+  EXPECT_TRUE(hasLine(first, "   Billing Provider : NORTH CLINIC")) << joined(first);
+
+  file = Loaded(south);
+  const std::vector<std::string> second = render(file, 1, 2, ClaimTextView::Narrative);
+  EXPECT_TRUE(hasLine(second, "   Submitter : SOUTH BILLING")) << joined(second);
+  EXPECT_TRUE(hasLine(second, "   Billing Provider : SOUTH CLINIC")) << joined(second);
+  EXPECT_FALSE(hasLine(second, "   Submitter : NORTH BILLING"));
+}
+
 TEST(ClaimTextMends, ValuesUnderTheDictionaryNames) {
   const qvtest::LoadedClaims professional("837p_5010.x12");
   std::vector<std::string> form{""};

@@ -139,7 +139,7 @@ SqlStatement::SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount)
       lengths_(paramCount, 0),
       boundData_(paramCount, nullptr),
       boundSize_(paramCount, 0),
-      boundEmpty_(paramCount, false) {
+      boundEmpty_(paramCount, 0) {
   for (auto& b : buffers_) b.reserve(64);
 }
 
@@ -165,7 +165,7 @@ bool SqlStatement::runDirect(const Values& values) {
     // An empty value is stored as empty text, never as NULL.
     const char* data = size == 0 ? kEmpty : values[i].data();
     const int bound = sqlite3_bind_text(direct_, static_cast<int>(i + 1), data, static_cast<int>(size), SQLITE_STATIC);
-    boundEmpty_[i] = size == 0 && bound == SQLITE_OK;
+    boundEmpty_[i] = size == 0 && bound == SQLITE_OK ? 1 : 0;
   }
   int rc = sqlite3_step(direct_);
   while (rc == SQLITE_ROW) rc = sqlite3_step(direct_);
@@ -174,7 +174,7 @@ bool SqlStatement::runDirect(const Values& values) {
     error_ = conn_.lastError();
     sqlite3_reset(direct_);
     sqlite3_clear_bindings(direct_);
-    boundEmpty_.assign(paramCount_, false);
+    boundEmpty_.assign(paramCount_, 0);
     return false;
   }
   rowsAffected_ = sqlite3_changes(conn_.direct_);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <condition_variable>
 #include <deque>
-#include <future>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,7 +31,9 @@ constexpr std::size_t blockSlots(std::size_t threads) { return std::max<std::siz
 // PERF: the builders never wait for one another: as soon as the oldest
 // block is built, the next block is started (in the slot the block taken
 // before freed), then the oldest is taken, so the threads stay busy while
-// take writes.
+// take writes. The threads are started once for the run and each builds
+// block after block: a thread started per block cost the taking thread
+// more than a small block's writing (an 835 block is a few claims).
 template <class Build, class Take>
 void runBlocksInOrder(std::size_t first, std::size_t last, std::size_t blockSize, std::size_t threads,
                       const Build& build, const Take& take) {
@@ -46,21 +50,76 @@ void runBlocksInOrder(std::size_t first, std::size_t last, std::size_t blockSize
   }
   struct Flight {
     std::size_t slot, from, to;
-    std::future<void> built;
+    bool built = false;
+    std::exception_ptr failed;  // what build threw, thrown again when the block is taken
   };
+  // Shared with the builders under `mutex`: the blocks waiting for a
+  // builder, and whether the run has ended (builders then leave).
+  struct Board {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Flight*> waiting;
+    bool ended = false;
+  } board;
   const std::size_t slots = blockSlots(threads);
-  std::deque<Flight> pending;  // oldest first
+  std::deque<Flight> pending;  // oldest first; a deque keeps each flight where it is
   std::size_t next = first, turn = 0;
+  auto builder = [&board, &build] {
+    std::unique_lock lock(board.mutex);
+    for (;;) {
+      board.changed.wait(lock, [&] { return board.ended || !board.waiting.empty(); });
+      if (board.ended) return;
+      Flight& flight = *board.waiting.front();
+      board.waiting.pop_front();
+      lock.unlock();
+      std::exception_ptr failed;
+      try {
+        build(flight.slot, flight.from, flight.to);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      lock.lock();
+      flight.failed = failed;
+      flight.built = true;
+      board.changed.notify_all();
+    }
+  };
+  // Builders end (and are joined) however the run ends: a block still
+  // being built is finished first, as it uses the caller's buffers.
+  struct Crew {
+    Board& board;
+    std::vector<std::thread> team;
+    ~Crew() {
+      {
+        std::lock_guard lock(board.mutex);
+        board.ended = true;
+      }
+      board.changed.notify_all();
+      for (std::thread& t : team) t.join();
+    }
+  } crew{board, {}};
   auto start = [&] {
     const std::size_t slot = turn++ % slots, from = next, to = std::min(last, next + blockSize - 1);
     next = to + 1;
-    pending.push_back({slot, from, to, std::async(std::launch::async, [&build, slot, from, to] { build(slot, from, to); })});
+    Flight& flight = pending.emplace_back(Flight{slot, from, to, false, nullptr});
+    {
+      std::lock_guard lock(board.mutex);
+      board.waiting.push_back(&flight);
+    }
+    board.changed.notify_all();
   };
+  const std::size_t blocks = (last - first) / blockSize + 1;
+  crew.team.reserve(std::min(threads, blocks));
+  for (std::size_t t = 0; t < std::min(threads, blocks); ++t) crew.team.emplace_back(builder);
   while (next <= last && pending.size() < threads) start();
   while (!pending.empty()) {
-    Flight oldest = std::move(pending.front());
+    {
+      std::unique_lock lock(board.mutex);
+      board.changed.wait(lock, [&] { return pending.front().built; });
+    }
+    const Flight oldest = pending.front();
     pending.pop_front();
-    oldest.built.get();
+    if (oldest.failed) std::rethrow_exception(oldest.failed);
     if (next <= last) start();
     take(oldest.slot, oldest.from, oldest.to);
   }

@@ -138,7 +138,8 @@ SqlStatement::SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount)
       buffers_(paramCount),
       lengths_(paramCount, 0),
       boundData_(paramCount, nullptr),
-      boundSize_(paramCount, 0) {
+      boundSize_(paramCount, 0),
+      boundEmpty_(paramCount, 0) {
   for (auto& b : buffers_) b.reserve(64);
 }
 
@@ -150,13 +151,21 @@ SqlStatement::~SqlStatement() {
 // A statement of the direct SQLite connection: compiled once, its values
 // bound as text for the one execution (they stay the caller's until it
 // returns), then reset for the next.
+//
+// PERF: binding is a third of what a wide row costs SQLite, and most values
+// of an export row are empty. SQLite keeps a binding across runs, so an
+// empty value whose marker already holds the empty text is not bound again;
+// every other value is bound for each run, as it changes from run to run.
 template <class Values>
 bool SqlStatement::runDirect(const Values& values) {
+  static constexpr char kEmpty[] = "";
   for (size_t i = 0; i < paramCount_; ++i) {
     const auto size = std::min<size_t>(values[i].size(), INT_MAX);
+    if (size == 0 && boundEmpty_[i]) continue;
     // An empty value is stored as empty text, never as NULL.
-    const char* data = values[i].data() ? values[i].data() : "";
-    sqlite3_bind_text(direct_, static_cast<int>(i + 1), data, static_cast<int>(size), SQLITE_STATIC);
+    const char* data = size == 0 ? kEmpty : values[i].data();
+    const int bound = sqlite3_bind_text(direct_, static_cast<int>(i + 1), data, static_cast<int>(size), SQLITE_STATIC);
+    boundEmpty_[i] = size == 0 && bound == SQLITE_OK ? 1 : 0;
   }
   int rc = sqlite3_step(direct_);
   while (rc == SQLITE_ROW) rc = sqlite3_step(direct_);
@@ -165,10 +174,12 @@ bool SqlStatement::runDirect(const Values& values) {
     error_ = conn_.lastError();
     sqlite3_reset(direct_);
     sqlite3_clear_bindings(direct_);
+    boundEmpty_.assign(paramCount_, 0);
     return false;
   }
   rowsAffected_ = sqlite3_changes(conn_.direct_);
-  // Every value is bound again before the next run: the bindings are left.
+  // The bindings are left for the next run, which binds again every value
+  // but the empty ones already bound.
   sqlite3_reset(direct_);
   return true;
 }

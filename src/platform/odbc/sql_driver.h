@@ -87,6 +87,7 @@ class SqlStatement {
   std::vector<long> lengths_;          // SQLLEN indicators
   std::vector<const char*> boundData_;
   std::vector<size_t> boundSize_;
+  std::vector<unsigned char> boundEmpty_;  // direct: 1 when the marker holds the empty text
   int64_t rowsAffected_ = 0;
   SqlError error_;
 };

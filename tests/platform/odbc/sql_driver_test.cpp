@@ -264,6 +264,42 @@ TEST_P(SqlDriverTest, TransactionsCommitOrRollBack) {
   EXPECT_EQ(k->get("VAL"), "changed");
 }
 
+// One prepared INSERT run row after row: each row stores its own values,
+// whether the marker's value was empty, set or refused the run before; an
+// empty value is empty text, never NULL.
+TEST_P(SqlDriverTest, AReusedInsertStoresEachRowsOwnValuesAndEmptyAsEmptyText) {
+  std::string t = makeTable("reuse", {{"KEYF", "varchar", 10, true}, {"A", "varchar", 20}, {"B", "varchar", 20}});
+  struct Row {
+    std::string key, a, b;
+    bool stored;
+  };
+  const std::vector<Row> rows = {
+      {"1", "", "", true},   {"2", "", "b2", true},  {"3", "a3", "", true}, {"4", "", "", true},
+      {"5", "a5", "b5", true}, {"5", "", "", false},  // the key again: refused
+      {"6", "", "", true},   {"7", "a7", "", true},  {"8", "", "", true},
+  };
+  auto insert = conn_->prepareInsert(t, 3);
+  ASSERT_TRUE(insert);
+  for (const Row& r : rows)
+    EXPECT_EQ(insert->runViews({r.key, r.a, r.b}), r.stored) << r.key << " " << insert->lastError().text;
+  auto q = [&](const char* name) { return *conn_->quoteName(name, qv::SqlNameKind::Column); };
+  auto area = conn_->openQuery("SELECT " + q("KEYF") + ", " + q("A") + ", " + q("B") + ", CASE WHEN " + q("A") +
+                                   " IS NULL OR " + q("B") + " IS NULL THEN 'null' ELSE 'text' END FROM " +
+                                   *conn_->quoteName(t, qv::SqlNameKind::Table) + " ORDER BY " + q("KEYF"),
+                               {}, "q");
+  ASSERT_TRUE(area) << conn_->lastError().text;
+  ASSERT_EQ(area->recordCount(), 8);
+  int64_t record = 0;
+  for (const Row& r : rows) {
+    if (!r.stored) continue;
+    ASSERT_TRUE(area->goTo(++record));
+    EXPECT_EQ(area->get(1), r.key);
+    EXPECT_EQ(area->get(2), r.a) << r.key;
+    EXPECT_EQ(area->get(3), r.b) << r.key;
+    EXPECT_EQ(area->get(4), "text") << r.key;
+  }
+}
+
 TEST_P(SqlDriverTest, FailingStatementsReportTheirError) {
   EXPECT_FALSE(conn_->execute("SELEKT nonsense"));
   EXPECT_FALSE(conn_->lastError().text.empty());

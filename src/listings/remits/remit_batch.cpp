@@ -56,7 +56,7 @@ bool writeInterchange(const std::filesystem::path& file, const std::string& text
 std::string writeBatch835Files(const RemittanceSource& source, const ParseRequest& request) {
   const SegmentTable& table = *source.table;
   const BatchOptions options = readBatchOptions(request.options);
-  const int claims = static_cast<int>(buildRemittanceListing(table).claimCount());
+  const int claims = static_cast<int>(listedClaimCount(table));
   const std::filesystem::path folder = destinationFolder(request);
   // FILTER= chooses the claims, by the same test as the 835 export and the
   // filtered 835 writer.

@@ -4,6 +4,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "codelists/code_text_files.h"
@@ -41,7 +42,17 @@ QWidget* openRemittanceListingWindow(RemittanceSource given, ViewerOutputMode mo
       window, layout, kListingColumnTitle, listing->rowCount(),
       [listing](std::size_t row) { return kit::toQt(listingBrowseLine(*listing, row + 1)); },
       // The rows are the program's one-byte characters.
-      [listing](std::size_t row) { return std::to_string(row + 1).size() + 1 + listing->rowLength(row + 1); });
+      [listing](std::size_t row) { return std::to_string(row + 1).size() + 1 + listing->rowLength(row + 1); },
+      // A line begins with its number and a blank: the type-ahead makes a
+      // row only when the typed text reaches past them.
+      [listing](std::size_t row, const QString& prefix) {
+        const QString number = QString::number(row + 1) + QLatin1Char(' ');
+        const qsizetype head = std::min(prefix.size(), number.size());
+        if (QStringView(number).left(head).compare(QStringView(prefix).left(head), Qt::CaseInsensitive) != 0)
+          return false;
+        return prefix.size() <= number.size() ||
+               kit::toQt(listingBrowseLine(*listing, row + 1)).startsWith(prefix, Qt::CaseInsensitive);
+      });
   // The search runs over the rows as built (without their numbers).
   auto lastSearch = std::make_shared<std::string>(40, ' ');
   auto currentClaim = [list] { return list->currentIndex().isValid() ? list->currentIndex().row() + 1 : 0; };

@@ -4,6 +4,10 @@
 #include "listings/common/report_formatter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <thread>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -51,7 +55,7 @@ std::string listingName(const SegmentTable& table, remits::Rows claim, bool pati
 // The row of one claim: its name (the insured when the claim names one,
 // else the patient, else blanks) and its charge, payment and patient
 // responsibility.
-std::string listingRow(const SegmentTable& table, remits::Rows claim, RemittanceListing& listing) {
+std::string listingRow(const SegmentTable& table, remits::Rows claim, RemittanceTotals& listing) {
   const std::string charge = remits::claimRowsFieldValue(table, claim, "CLAIMTOTALCHARGE"),
                     paid = remits::claimRowsFieldValue(table, claim, "CLAIMTOTALPAID"),
                     responsibility = remits::claimRowsFieldValue(table, claim, "PATRESPONSIBLE");
@@ -94,6 +98,57 @@ remits::Rows listingClaimRowsOf(const SegmentTable& table, const std::vector<std
   return {clps[i], i + 1 < clps.size() ? clps[i + 1] : table.rowCount()};
 }
 
+// The claims' rows made in blocks on several threads (they only read the
+// table); keep(row) turns each into what the caller holds of it, and
+// take(kept) is handed those in file order. The totals are sums of cents,
+// added up in the same order.
+template <class Kept, class Keep, class Take>
+void makeClaimRows(const SegmentTable& table, const std::vector<std::size_t>& clps, RemittanceTotals& totals,
+                   const Keep& keep, const Take& take) {
+  struct Block {
+    std::vector<Kept> rows;
+    RemittanceTotals totals;
+  };
+  buildBlocksInOrder<Block>(
+      static_cast<int>(clps.size()), 8192, 8,
+      [&](int first, int last) {
+        Block block;
+        block.rows.reserve(static_cast<std::size_t>(last - first + 1));
+        for (int n = first; n <= last; ++n)
+          block.rows.push_back(
+              keep(listingRow(table, listingClaimRowsOf(table, clps, static_cast<std::size_t>(n) - 1), block.totals)));
+        return block;
+      },
+      [&](Block block) {
+        for (Kept& row : block.rows) take(std::move(row));
+        totals.billedCents += block.totals.billedCents;
+        totals.paidCents += block.totals.paidCents;
+        totals.responsibilityCents += block.totals.responsibilityCents;
+      });
+  totals.claims = clps.size();
+}
+
+// An 835 without claims (a payment of provider adjustments only) lists
+// each PLB: provider, period and its adjustment amounts added up.
+std::vector<std::string> adjustmentRows(const SegmentTable& table) {
+  std::vector<std::string> rows;
+  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+    if (table.id(k) != "PLB") continue;
+    std::string row = "Provider Adjustment " + remits::elementOf(table, k, 1) + " " + remits::elementOf(table, k, 2);
+    padTo(row, 32);
+    remits::DecimalSum sum;
+    for (int e = 4; e <= 14; e += 2) sum.add(remits::elementOf(table, k, e));
+    rows.push_back(row + remits::centsText(sum.cents()));
+  }
+  return rows;
+}
+
+std::string lowerCaseTrimmed(std::string_view text) {
+  std::string wanted(text);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  return lowerCase(wanted);
+}
+
 }  // namespace
 
 std::size_t remittanceClaimCount(const SegmentTable& table) { return listingClaimRows(table).size(); }
@@ -101,39 +156,38 @@ std::size_t remittanceClaimCount(const SegmentTable& table) { return listingClai
 RemittanceListing buildRemittanceListing(const SegmentTable& table) {
   RemittanceListing listing;
   const std::vector<std::size_t> clps = listingClaimRows(table);
-  // PERF: the rows only read the table: blocks of them are made on several
-  // threads and joined in order (the totals are sums of cents).
-  buildBlocksInOrder<RemittanceListing>(
-      static_cast<int>(clps.size()), 8192, 8,
-      [&](int first, int last) {
-        RemittanceListing block;
-        for (int n = first; n <= last; ++n)
-          block.rows.push_back(listingRow(table, listingClaimRowsOf(table, clps, static_cast<std::size_t>(n) - 1), block));
-        return block;
-      },
-      [&](RemittanceListing block) {
-        listing.rows.insert(listing.rows.end(), std::make_move_iterator(block.rows.begin()),
-                            std::make_move_iterator(block.rows.end()));
-        listing.billedCents += block.billedCents;
-        listing.paidCents += block.paidCents;
-        listing.responsibilityCents += block.responsibilityCents;
-      });
-  listing.claims = listing.rows.size();
-  // An 835 without claims (a payment of provider adjustments only) lists
-  // each PLB: provider, period and its adjustment amounts added up.
-  if (listing.claims == 0)
-    for (std::size_t k = 1; k < table.rowCount(); ++k) {
-      if (table.id(k) != "PLB") continue;
-      std::string row = "Provider Adjustment " + remits::elementOf(table, k, 1) + " " + remits::elementOf(table, k, 2);
-      padTo(row, 32);
-      remits::DecimalSum sum;
-      for (int e = 4; e <= 14; e += 2) sum.add(remits::elementOf(table, k, e));
-      listing.rows.push_back(row + remits::centsText(sum.cents()));
-    }
+  listing.rows.reserve(clps.size());
+  makeClaimRows<std::string>(
+      table, clps, listing, [](std::string&& row) { return std::move(row); },
+      [&](std::string&& row) { listing.rows.push_back(std::move(row)); });
+  if (listing.claims == 0) listing.rows = adjustmentRows(table);
   return listing;
 }
 
-std::string listingSummaryLine(const RemittanceListing& listing) {
+RemittanceListingRows::RemittanceListingRows(SharedSegmentTable table)
+    : table_(std::move(table)), claimRows_(listingClaimRows(*table_)) {
+  claimRows_.shrink_to_fit();
+  lengths_.reserve(claimRows_.size());
+  // Only each row's length is kept: the text is dropped as soon as it is
+  // made, so no thread holds a block of texts.
+  makeClaimRows<std::uint16_t>(
+      *table_, claimRows_, *this,
+      [](const std::string& row) { return static_cast<std::uint16_t>(std::min<std::size_t>(row.size(), UINT16_MAX)); },
+      [&](std::uint16_t length) { lengths_.push_back(length); });
+  if (claims == 0) adjustmentRows_ = adjustmentRows(*table_);
+}
+
+std::string RemittanceListingRows::row(std::size_t n) const {
+  if (claims == 0) return adjustmentRows_[n - 1];
+  RemittanceTotals notShown;
+  return listingRow(*table_, listingClaimRowsOf(*table_, claimRows_, n - 1), notShown);
+}
+
+std::size_t RemittanceListingRows::rowLength(std::size_t n) const {
+  return claims == 0 ? adjustmentRows_[n - 1].size() : lengths_[n - 1];
+}
+
+std::string listingSummaryLine(const RemittanceTotals& listing) {
   const std::size_t n = listing.claimCount();
   const bool any = n > 0;
   return std::to_string(n) + (n == 1 ? " claim" : " claims") + "  Billed = $" +
@@ -141,7 +195,7 @@ std::string listingSummaryLine(const RemittanceListing& listing) {
          (any ? remits::centsText(listing.paidCents) : "0");
 }
 
-std::string listingResponsibilityLine(const RemittanceListing& listing) {
+std::string listingResponsibilityLine(const RemittanceTotals& listing) {
   return "Patient Responsibility = $" +
          (listing.claimCount() > 0 ? remits::centsText(listing.responsibilityCents) : std::string("0"));
 }
@@ -149,6 +203,11 @@ std::string listingResponsibilityLine(const RemittanceListing& listing) {
 std::string listingBrowseLine(const RemittanceListing& listing, std::size_t n) {
   if (n < 1 || n > listing.rows.size()) return {};
   return std::to_string(n) + " " + listing.rows[n - 1];
+}
+
+std::string listingBrowseLine(const RemittanceListingRows& listing, std::size_t n) {
+  if (n < 1 || n > listing.rowCount()) return {};
+  return std::to_string(n) + " " + listing.row(n);
 }
 
 std::string listingCaption(const SegmentTable& table) {
@@ -165,13 +224,38 @@ std::string listingCaption(const SegmentTable& table) {
 
 std::optional<std::size_t> findListingRow(const std::vector<std::string>& rows, std::size_t current,
                                           std::string_view text) {
-  std::string wanted(text);
-  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  const std::string wanted = lowerCaseTrimmed(text);
   if (wanted.empty()) return std::nullopt;
-  wanted = lowerCase(wanted);
   for (std::size_t n = current + 1; n <= rows.size(); ++n)
     if (lowerCase(rows[n - 1]).find(wanted) != std::string::npos) return n;
   return std::nullopt;
+}
+
+std::optional<std::size_t> findListingRow(const RemittanceListingRows& rows, std::size_t current,
+                                          std::string_view text) {
+  const std::string wanted = lowerCaseTrimmed(text);
+  if (wanted.empty() || current >= rows.rowCount()) return std::nullopt;
+  // PERF: making a row reads its claim's values again, so the rows after
+  // the current one are searched in blocks on several threads. A block
+  // stops at a match, and blocks beyond the nearest match found so far are
+  // not searched; every row before it is, so the nearest wins.
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::atomic<std::size_t> nearest{kNone};
+  const std::size_t threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8);
+  runBlocksInOrder(
+      current + 1, rows.rowCount(), 4096, threads,
+      [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t n = from; n <= to && n < nearest.load(); ++n) {
+          if (lowerCase(rows.row(n)).find(wanted) == std::string::npos) continue;
+          std::size_t seen = nearest.load();
+          while (n < seen && !nearest.compare_exchange_weak(seen, n)) {
+          }
+          return;
+        }
+      },
+      [](std::size_t, std::size_t, std::size_t) {});
+  if (nearest.load() == kNone) return std::nullopt;
+  return nearest.load();
 }
 
 RemittanceSource makeRemittanceSource(const SegmentTable& table, const ClaimStartIndex& starts,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,16 +27,20 @@ namespace qv::listings {
 
 class ReportStream;
 
-struct RemittanceListing {
-  // One per CLP, in file order; an 835 without a CLP has one per PLB
-  // instead ("Provider Adjustment <PLB01> <PLB02>" and the PLB's amounts
-  // added up).
-  std::vector<std::string> rows;
+// The listing's count of claims and its totals.
+struct RemittanceTotals {
   std::size_t claims = 0;         // CLP rows
   long long billedCents = 0;      // sums of CLP03, CLP04, CLP05
   long long paidCents = 0;
   long long responsibilityCents = 0;
   std::size_t claimCount() const { return claims; }
+};
+
+struct RemittanceListing : RemittanceTotals {
+  // One per CLP, in file order; an 835 without a CLP has one per PLB
+  // instead ("Provider Adjustment <PLB01> <PLB02>" and the PLB's amounts
+  // added up).
+  std::vector<std::string> rows;
   std::size_t rowCount() const { return rows.size(); }
 };
 
@@ -48,12 +53,32 @@ RemittanceListing buildRemittanceListing(const SegmentTable& table);
 // rows.
 std::size_t remittanceClaimCount(const SegmentTable& table);
 
+// The same listing as a window keeps it: the totals, and for each row where
+// its claim stands in the table and its length. A row's text is made again
+// when it is shown or searched, so a file of 250,000 claims holds no text
+// per row. The rows are those of buildRemittanceListing, one for one.
+class RemittanceListingRows : public RemittanceTotals {
+ public:
+  explicit RemittanceListingRows(SharedSegmentTable table);
+  std::size_t rowCount() const { return claims > 0 ? claimRows_.size() : adjustmentRows_.size(); }
+  // Row n (from 1 to rowCount()), and its length in characters.
+  std::string row(std::size_t n) const;
+  std::size_t rowLength(std::size_t n) const;
+
+ private:
+  SharedSegmentTable table_;
+  std::vector<std::size_t> claimRows_;        // each claim's CLP
+  std::vector<std::uint16_t> lengths_;        // each claim row's length (65,535 at most)
+  std::vector<std::string> adjustmentRows_;  // the PLB rows of a file without claims
+};
+
 // "<n> claim(s)  Billed = $<billed>   Paid = $<paid>"
-std::string listingSummaryLine(const RemittanceListing& listing);
+std::string listingSummaryLine(const RemittanceTotals& listing);
 // "Patient Responsibility = $<responsibility>"
-std::string listingResponsibilityLine(const RemittanceListing& listing);
+std::string listingResponsibilityLine(const RemittanceTotals& listing);
 // The browse line of row n (from 1): the number, a blank and the row.
 std::string listingBrowseLine(const RemittanceListing& listing, std::size_t n);
+std::string listingBrowseLine(const RemittanceListingRows& listing, std::size_t n);
 
 // The caption "View X12 <ST01> Version <ISA12>".
 std::string listingCaption(const SegmentTable& table);
@@ -64,6 +89,10 @@ inline constexpr const char* kListingColumnTitle =
 // text (case ignored, trailing blanks dropped); every row up to the last
 // is searched. nullopt when none does or the text is empty.
 std::optional<std::size_t> findListingRow(const std::vector<std::string>& rows, std::size_t current,
+                                          std::string_view text);
+// The same over rows made as they are searched: blocks of them on several
+// threads, the nearest match winning.
+std::optional<std::size_t> findListingRow(const RemittanceListingRows& rows, std::size_t current,
                                           std::string_view text);
 
 // Everything a listing window or rendering works on: the hub's table and

@@ -104,8 +104,11 @@ QTreeWidget* addListingLines(QWidget* window, QVBoxLayout* layout, const std::st
 
 QTreeView* addListingModelLines(QWidget* window, QVBoxLayout* layout, const std::string& title, std::size_t count,
                                 const std::function<QString(std::size_t)>& textOf,
-                                const std::function<std::size_t(std::size_t)>& lengthOf) {
-  QTreeView* list = kit::addLineList(window, title, title, count, textOf);
+                                const std::function<std::size_t(std::size_t)>& lengthOf,
+                                kit::LineListModel::StartsWith startsWith) {
+  kit::LineListModel* model = nullptr;
+  QTreeView* list = kit::addLineList(window, title, title, count, textOf, 1, &model);
+  if (startsWith) model->setStartsWith(std::move(startsWith));
   // The lines do not change: the widest is measured once, and a resize only
   // refits the column to it.
   const int widest = widestListLine(list, count, lengthOf, textOf);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "listings/common/claim_list_services.h"
+#include "platform/kit/qt/controls.h"
 #include "x12/segment_table.h"
 
 class QHBoxLayout;
@@ -36,10 +37,12 @@ void setListingLines(QTreeWidget* list, const std::vector<std::string>& lines);
 // The same list over `count` lines kept by the caller, for a window of very
 // many: textOf(i) is line i (from 0) as shown, made only when the line is
 // painted, and lengthOf(i) its length in characters (to find the widest
-// without making every line). The first line is current.
+// without making every line). The first line is current. startsWith, when
+// given, answers the type-ahead without making every line.
 QTreeView* addListingModelLines(QWidget* window, QVBoxLayout* layout, const std::string& title, std::size_t count,
                                 const std::function<QString(std::size_t)>& textOf,
-                                const std::function<std::size_t(std::size_t)>& lengthOf);
+                                const std::function<std::size_t(std::size_t)>& lengthOf,
+                                kit::LineListModel::StartsWith startsWith = {});
 // The current line's number (from 1); 0 when none.
 std::size_t currentListingLine(QTreeWidget* list);
 QLabel* addListingLabel(QWidget* window, QVBoxLayout* layout, const std::string& name, const std::string& text);

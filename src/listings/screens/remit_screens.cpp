@@ -4,6 +4,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "codelists/code_text_files.h"
 #include "listings/screens/listing_window_parts.h"
@@ -15,32 +17,53 @@
 
 namespace qv::listings {
 
-QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener) {
-  // The window keeps the listing's rows once, shared by the list and the
-  // search; a row is turned into display text only when it is painted (a
-  // 100 MB file has some 250,000).
-  const auto listing = std::make_shared<const RemittanceListing>(buildRemittanceListing(*source.table));
-  const std::string caption = listingCaption(*source.table);
+namespace {
+
+// One copy of the source shared by a window's buttons: it holds the claim
+// index (a number per claim), which each capture would copy again.
+using SharedSource = std::shared_ptr<const RemittanceSource>;
+
+QWidget* openDetailWindow(const SharedSource& source, int claim, QWidget* opener);
+
+}  // namespace
+
+QWidget* openRemittanceListingWindow(RemittanceSource given, ViewerOutputMode mode, QWidget* opener) {
+  const auto source = std::make_shared<const RemittanceSource>(std::move(given));
+  // The window keeps where each row's claim stands, shared by the list and
+  // the search; a row is made into text only when it is painted or searched
+  // (a 100 MB file has some 250,000).
+  const auto listing = std::make_shared<const RemittanceListingRows>(source->table);
+  const std::string caption = listingCaption(*source->table);
   QWidget* window = newListingWindow("oKVT70207", caption, 600, 400, opener);
-  window->setWindowTitle(titleNamingFile(caption, source.file, setPartOf(*source.table)));
+  window->setWindowTitle(titleNamingFile(caption, source->file, setPartOf(*source->table)));
   auto* layout = new QVBoxLayout(window);
   QHBoxLayout* top = addListingButtonRow(layout);
   QTreeView* list = addListingModelLines(
       window, layout, kListingColumnTitle, listing->rowCount(),
       [listing](std::size_t row) { return kit::toQt(listingBrowseLine(*listing, row + 1)); },
       // The rows are the program's one-byte characters.
-      [listing](std::size_t row) { return std::to_string(row + 1).size() + 1 + listing->rows[row].size(); });
+      [listing](std::size_t row) { return std::to_string(row + 1).size() + 1 + listing->rowLength(row + 1); },
+      // A line begins with its number and a blank: the type-ahead makes a
+      // row only when the typed text reaches past them.
+      [listing](std::size_t row, const QString& prefix) {
+        const QString number = QString::number(row + 1) + QLatin1Char(' ');
+        const qsizetype head = std::min(prefix.size(), number.size());
+        if (QStringView(number).left(head).compare(QStringView(prefix).left(head), Qt::CaseInsensitive) != 0)
+          return false;
+        return prefix.size() <= number.size() ||
+               kit::toQt(listingBrowseLine(*listing, row + 1)).startsWith(prefix, Qt::CaseInsensitive);
+      });
   // The search runs over the rows as built (without their numbers).
   auto lastSearch = std::make_shared<std::string>(40, ' ');
   auto currentClaim = [list] { return list->currentIndex().isValid() ? list->currentIndex().row() + 1 : 0; };
   auto select = [source, window, currentClaim] {
-    if (const int claim = currentClaim(); claim > 0) openRemittanceDetailWindow(source, claim, window);
+    if (const int claim = currentClaim(); claim > 0) openDetailWindow(source, claim, window);
   };
   addListingButton(window, top, "Search", [list, lastSearch, listing, currentClaim] {
     std::string text = askSearchText(*lastSearch);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     *lastSearch = text;
-    const auto found = findListingRow(listing->rows, static_cast<std::size_t>(currentClaim()), text);
+    const auto found = findListingRow(*listing, static_cast<std::size_t>(currentClaim()), text);
     if (!found) {
       if (!text.empty()) ui().alert(text + " Not Found");
       return;
@@ -49,7 +72,7 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
     list->setCurrentIndex(index);
     list->scrollTo(index);
   });
-  addListingButton(window, top, "View Data", [source] { openListingRawBrowser(source.file, source.table); });
+  addListingButton(window, top, "View Data", [source] { openListingRawBrowser(source->file, source->table); });
   addListingButton(window, top, "Select", select);
   addListingButton(window, top, "Exit", [window] { window->close(); });
   top->addStretch();
@@ -58,40 +81,47 @@ QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutpu
   addListingLabel(window, layout, "oSummary", listingSummaryLine(*listing));
   addListingLabel(window, layout, "oResponsibility", listingResponsibilityLine(*listing));
   QHBoxLayout* bottom = addListingButtonRow(layout);
-  addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(source); });
-  // One call shared by the buttons (it holds the claim index).
-  const auto services = std::make_shared<const ListingCall>(listingCallOf(source, mode));
+  addListingButton(window, bottom, "Format", [source] { openRemittanceReportFormatter(*source); });
+  // The services' call is made when a button is clicked: it holds a copy
+  // of the claim index, which the window need not keep twice.
+  auto call = [source, mode] { return listingCallOf(*source, mode); };
   addListingButton(window, bottom, "Listing",
-                   [services] { listingServices().exportListing(ListingExport::Listing, *services); });
+                   [call] { listingServices().exportListing(ListingExport::Listing, call()); });
   addListingButton(window, bottom, "Print All",
-                   [services] { listingServices().printSheet(ListingSheet::AllRemittances, *services); });
+                   [call] { listingServices().printSheet(ListingSheet::AllRemittances, call()); });
   addListingButton(window, bottom, "EOB All",
-                   [services] { listingServices().printSheet(ListingSheet::AllExplanationsOfBenefits, *services); });
+                   [call] { listingServices().printSheet(ListingSheet::AllExplanationsOfBenefits, call()); });
   if (showsOutputButtons(mode))
     addListingButton(window, bottom, "Export",
-                     [services] { listingServices().exportListing(ListingExport::Export, *services); });
+                     [call] { listingServices().exportListing(ListingExport::Export, call()); });
   bottom->addStretch();
   window->show();
   return window;
 }
 
 QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, QWidget* opener) {
+  return openDetailWindow(std::make_shared<const RemittanceSource>(source), claim, opener);
+}
+
+namespace {
+
+QWidget* openDetailWindow(const SharedSource& source, int claim, QWidget* opener) {
   QWidget* window = newListingWindow("oKVT70213", " Remittance Data ", 600, 360, opener);
   auto* layout = new QVBoxLayout(window);
   QTreeWidget* list = addListingLines(window, layout, "Remittance Data Detail");
   auto view = std::make_shared<RemitDetailView>(RemitDetailView::Claim);
-  setListingLines(list, remittanceDetailLines(source.claim(claim), *view));
+  setListingLines(list, remittanceDetailLines(source->claim(claim), *view));
   addCodeTextHint(window, layout, {kReasonCodeFile, kRemarkCodeFile});
   QHBoxLayout* row = addListingButtonRow(layout);
   addListingButton(window, row, "Change View", [source, claim, view, list] {
     *view = otherView(*view);
-    setListingLines(list, remittanceDetailLines(source.claim(claim), *view));
+    setListingLines(list, remittanceDetailLines(source->claim(claim), *view));
   });
-  addListingButton(window, row, "Create 835", [source, claim] { createRemittanceFile(source, claim); });
-  addListingButton(window, row, "EOB", [source, claim, window] { openExplanationOfBenefitsWindow(source, claim, window); });
+  addListingButton(window, row, "Create 835", [source, claim] { createRemittanceFile(*source, claim); });
+  addListingButton(window, row, "EOB", [source, claim, window] { openExplanationOfBenefitsWindow(*source, claim, window); });
   // Prints the lines of the view shown and closes the detail.
   addListingButton(window, row, "Print", [source, claim, view, window] {
-    printListingLines(remittanceDetailLines(source.claim(claim), *view), "X12 835 Reittance");
+    printListingLines(remittanceDetailLines(source->claim(claim), *view), "X12 835 Reittance");
     window->close();
   });
   addListingButton(window, row, "Exit", [window] { window->close(); });
@@ -99,6 +129,8 @@ QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, Q
   window->show();
   return window;
 }
+
+}  // namespace
 
 QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int claim, QWidget* opener) {
   QWidget* window = newListingWindow("EOB", "EOB", 900, 480, opener);

@@ -15,8 +15,9 @@ class QWidget;
 namespace qv::listings {
 
 // The windows, each returned shown. opener: the window to cascade from
-// (nullptr: centred on the screen).
-QWidget* openRemittanceListingWindow(const RemittanceSource& source, ViewerOutputMode mode, QWidget* opener);
+// (nullptr: centred on the screen). The listing window keeps the source it
+// is handed.
+QWidget* openRemittanceListingWindow(RemittanceSource source, ViewerOutputMode mode, QWidget* opener);
 QWidget* openRemittanceDetailWindow(const RemittanceSource& source, int claim, QWidget* opener);
 QWidget* openExplanationOfBenefitsWindow(const RemittanceSource& source, int claim, QWidget* opener);
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "../remits/remit_fixture.h"
 #include "codelists/code_text_files.h"
@@ -121,6 +123,44 @@ TEST(RemitListing, SearchReachesTheLastRow) {
   EXPECT_EQ(findListingRow(rows, 1, "JOHN"), std::nullopt);  // only rows after the current one
   EXPECT_EQ(findListingRow(rows, 0, "john"), 1u);
   EXPECT_EQ(findListingRow(rows, 1, "   "), std::nullopt);
+}
+
+// The window's rows are made again as they are shown or searched: they are
+// the listing's rows one for one, with their lengths and totals, and the
+// search over them (in blocks on several threads) finds the nearest row
+// after the current one however far down it lies.
+TEST(RemitListing, RowsMadeWhenAskedForAreTheListingsRowsAndSearchFindsTheNearest) {
+  const int claims = 20000;
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000201*0*T*:~"
+      "GS*HP*A*B*20240201*0900*1*X*005010X221A1~ST*835*1~BPR*I*1.00*C*CHK************20240201~";
+  for (int n = 1; n <= claims; ++n)
+    x12 += "CLP*PCN" + std::to_string(n) + "*1*2.00*1.50*0.25~NM1*QC*1*DOE" + std::to_string(n) + "*JOHN~";
+  x12 += "SE*" + std::to_string(4 + 2 * claims) + "*1~GE*1*1~IEA*1*000000201~";
+  const auto table = std::make_shared<const qv::SegmentTable>(qvtest::loadRemitBytes(x12));
+  const RemittanceListingRows rows(table);
+  ASSERT_EQ(rows.rowCount(), static_cast<std::size_t>(claims));
+  EXPECT_EQ(rows.row(1), "JOHN DOE1                       2.00       1.50       0.25");
+  EXPECT_EQ(rows.row(20000), "JOHN DOE20000                   2.00       1.50       0.25");
+  EXPECT_EQ(listingBrowseLine(rows, 12345), "12345 JOHN DOE12345                   2.00       1.50       0.25");
+  EXPECT_EQ(listingSummaryLine(rows), "20000 claims  Billed = $40000.00   Paid = $30000.00");
+  EXPECT_EQ(listingResponsibilityLine(rows), "Patient Responsibility = $5000.00");
+  const RemittanceListing whole = buildRemittanceListing(*table);
+  for (std::size_t n = 1; n <= rows.rowCount(); ++n) {
+    ASSERT_EQ(rows.row(n), whole.rows[n - 1]) << n;
+    ASSERT_EQ(rows.rowLength(n), whole.rows[n - 1].size()) << n;
+  }
+  // "doe1" is in rows 1, 10-19, 100-199, 1000-1999 and 10000-19999.
+  const struct {
+    std::size_t current;
+    const char* text;
+    std::optional<std::size_t> found;
+  } cases[] = {
+      {0, "doe1 ", 1},       {1, "doe1", 10},         {19, "DOE1", 100},     {199, "doe1", 1000},
+      {1999, "doe1", 10000}, {19999, "doe1", std::nullopt}, {0, "doe19999", 19999}, {0, "john doe20000", 20000},
+      {20000, "doe", std::nullopt}, {0, "smith", std::nullopt}, {0, "  ", std::nullopt}, {4500, "doe4", 4501},   {0, "doe2000", 2000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(findListingRow(rows, c.current, c.text), c.found) << c.current << " " << c.text;
 }
 
 TEST_F(RemitText, ClaimDetailBothViewsAndExplanationOfBenefits) {

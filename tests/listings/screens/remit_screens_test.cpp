@@ -5,6 +5,9 @@
 // e.g. xvfb-run) the three windows are saved as pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +170,25 @@ TEST(RemitScreens, AListingOfManyClaimsShowsEveryRowWithoutAnItemPerRow) {
   EXPECT_EQ(list->currentIndex().row(), longOne - 1);
   QApplication::processEvents();
   EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+  // The type-ahead: a line begins with its number, so a letter matches
+  // none and the current line stays; a number and the name reach its line.
+  {
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    list->keyboardSearch("w");
+    EXPECT_EQ(list->currentIndex().row(), longOne - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    list->keyboardSearch("2998 john doe2998");
+    EXPECT_EQ(list->currentIndex().row(), 2997);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    list->keyboardSearch("2998 john doe2999");
+    EXPECT_EQ(list->currentIndex().row(), 2997);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    list->keyboardSearch("2999 JOHN WOLFE");
+    EXPECT_EQ(list->currentIndex().row(), longOne - 1);
+    QApplication::setKeyboardInputInterval(interval);
+  }
   click(listing, "Select");
   QWidget* detail = topLevel("oKVT70213");
   ASSERT_NE(detail, nullptr);

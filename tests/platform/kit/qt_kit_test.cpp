@@ -102,6 +102,48 @@ TEST(QtKit, ALineListMakesTextOnlyForTheRowsItShows) {
   EXPECT_FALSE(list->model()->index(0, 0).flags() & Qt::ItemIsEditable);
 }
 
+// The type-ahead over a line list asks the caller's startsWith when it has
+// one, from the current row on and round to the top, and makes no text;
+// without one the texts are compared as before.
+TEST(QtKit, ALineListsTypeAheadAsksStartsWithInsteadOfMakingTexts) {
+  QWidget w;
+  std::size_t made = 0, asked = 0;
+  LineListModel* model = nullptr;
+  QTreeView* list = addLineList(
+      &w, "olines", "Items", 50000,
+      [&made](std::size_t row) {
+        ++made;
+        return QString::number(row + 1) + (row == 41999 ? " SMITH" : " DOE");
+      },
+      1, &model);
+  const auto textOf = [](std::size_t row) { return QString::number(row + 1) + (row == 41999 ? " SMITH" : " DOE"); };
+  model->setStartsWith([&](std::size_t row, const QString& prefix) {
+    ++asked;
+    return textOf(row).startsWith(prefix, Qt::CaseInsensitive);
+  });
+  list->setCurrentIndex(model->index(45000, 0));
+  made = 0;
+  const struct {
+    const char* typed;
+    int current;  // the row current after it
+  } cases[] = {{"x", 45000}, {"42000 s", 41999}, {"3", 2}, {"49999 doe", 49998}, {"7 d", 6}};
+  // Each text is a search of its own, begun after the current row.
+  const int interval = QApplication::keyboardInputInterval();
+  QApplication::setKeyboardInputInterval(1);
+  for (const auto& c : cases) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    list->keyboardSearch(c.typed);
+    EXPECT_EQ(list->currentIndex().row(), c.current) << c.typed;
+  }
+  QApplication::setKeyboardInputInterval(interval);
+  EXPECT_GT(asked, 50000u);  // "x" asked every row once
+  EXPECT_LT(made, 10u);  // none made for the search
+  // Other questions of the model are answered over the texts.
+  const QModelIndexList exact = model->match(model->index(0, 0), Qt::DisplayRole, "42000 SMITH", 1, Qt::MatchExactly);
+  ASSERT_EQ(exact.size(), 1);
+  EXPECT_EQ(exact.front().row(), 41999);
+}
+
 TEST(QtKit, FontsResolveToAMonospaceFace) {
   for (int n = 1; n <= 5; ++n) {
     QFontInfo info(standardQFont(n));

@@ -154,6 +154,26 @@ Qt::ItemFlags LineListModel::flags(const QModelIndex& index) const {
   return QAbstractListModel::flags(index) | Qt::ItemNeverHasChildren;
 }
 
+QModelIndexList LineListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                     Qt::MatchFlags flags) const {
+  // The type-ahead's question: which rows, from `start` on (wrapping round
+  // when asked), begin with the typed text, case ignored.
+  const bool typeAhead = role == Qt::DisplayRole && (flags & Qt::MatchTypeMask) == Qt::MatchStartsWith &&
+                         !(flags & Qt::MatchCaseSensitive) && !(flags & Qt::MatchRecursive);
+  if (!startsWith_ || !typeAhead || start.parent().isValid() || start.column() != 0)
+    return QAbstractListModel::match(start, role, value, hits, flags);
+  const QString prefix = value.toString();
+  const std::size_t from = start.isValid() ? static_cast<std::size_t>(start.row()) : 0;
+  QModelIndexList found;
+  auto scan = [&](std::size_t first, std::size_t end) {
+    for (std::size_t row = first; row < end && (hits < 0 || found.size() < hits); ++row)
+      if (startsWith_(row, prefix)) found.push_back(index(static_cast<int>(row), 0));
+  };
+  scan(from, count_);
+  if (flags & Qt::MatchWrap) scan(0, std::min(from, count_));
+  return found;
+}
+
 QTreeView* addLineList(QWidget* parent, const std::string& name, const std::string& title, std::size_t count,
                        LineListModel::TextOf textOf, int font, LineListModel** model) {
   auto* view = named(new QTreeView(parent), name);

@@ -73,7 +73,13 @@ QTreeWidgetItem* addTreeNode(QTreeWidget* tree, QTreeWidgetItem* parent, const s
 class LineListModel : public QAbstractListModel {
  public:
   using TextOf = std::function<QString(std::size_t)>;
+  // Whether row `row` begins with `prefix`, case ignored.
+  using StartsWith = std::function<bool(std::size_t row, const QString& prefix)>;
   LineListModel(std::string title, std::size_t count, TextOf textOf, QObject* parent = nullptr);
+  // The type-ahead (a view's keyboard search) asks whether a row begins with
+  // what was typed: for lines that are costly to make, startsWith can tell
+  // without making most of them. Without it the rows' texts are compared.
+  void setStartsWith(StartsWith startsWith) { startsWith_ = std::move(startsWith); }
   // The lines changed: `count` of them, read through the same textOf.
   void setCount(std::size_t count);
   std::size_t count() const { return count_; }
@@ -83,11 +89,14 @@ class LineListModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
+                        Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
 
  private:
   std::string title_;
   std::size_t count_;
   TextOf textOf_;
+  StartsWith startsWith_;
 };
 
 // The view of such a list, beside addTree: one column titled `title`, rows

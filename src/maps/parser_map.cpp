@@ -145,10 +145,11 @@ std::string withoutVerticalTabs(std::string_view text) {
   return out;
 }
 
-// Decodes line index of the map into the views.
-void decodeLine(ParserMap& map, std::size_t index) {
+// Decodes line index of the map, of the kind mapLineKind gives for its
+// text, into the views.
+void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
   MapLine& line = map.lines[index];
-  line.kind = mapLineKind(line.text);
+  line.kind = kind;
   line.item = 0;
   const std::string_view trimmed = trimBlanks(line.text);
   const std::string_view keyword = keywordOf(line.kind);
@@ -176,7 +177,7 @@ void decodeLine(ParserMap& map, std::size_t index) {
     case MapLineKind::KeyTrailer: setKey(map.keyTrailerField); break;
     case MapLineKind::Field:
       line.item = map.fields.size();
-      map.fields.push_back(parseFieldColumns(rest));
+      readFieldColumns(rest, map.fields.emplace_back());
       break;
     case MapLineKind::Segment:
       line.item = map.segments.size();
@@ -254,9 +255,14 @@ std::string_view parserMapFieldLabel(int column) {
 }
 
 ParserMapField parseFieldColumns(std::string_view text) {
+  ParserMapField field;
+  readFieldColumns(text, field);
+  return field;
+}
+
+void readFieldColumns(std::string_view text, ParserMapField& field) {
   // The columns go straight into the field (a map holds thousands of rows);
   // text past the last column's comma is dropped, as splitAtCommas cuts.
-  ParserMapField field;
   std::size_t count = 0;
   std::size_t start = 0;
   while (count < kFieldColumns.size()) {
@@ -267,7 +273,6 @@ ParserMapField parseFieldColumns(std::string_view text) {
     start = comma + 1;
   }
   field.columnCount = static_cast<int>(count);
-  return field;
 }
 
 std::string fieldLineText(const ParserMapField& field) {
@@ -328,7 +333,15 @@ std::string mapEnvelopeSetting(const MapEnvelope& envelope, std::string_view key
 MapLineKind mapLineKind(std::string_view text) {
   // Only the line's start is compared: upper-casing more than the longest
   // keyword would copy every long FIELD= line once more for nothing.
-  const std::string upper = toUpper(trimBlanks(text).substr(0, kLongestTrimmedKeyword));
+  // The start is upper-cased on the stack: a string of that length would
+  // be one allocation per line.
+  const std::string_view start = trimBlanks(text).substr(0, kLongestTrimmedKeyword);
+  std::array<char, kLongestTrimmedKeyword> buffer{};
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    const char c = start[i];
+    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper(buffer.data(), start.size());
   for (const KeywordKind& k : kTrimmedKeywords)
     if (matchesKey(upper, k.keyword)) return k.kind;
   if (envelopeKeyIndex(text) != std::string_view::npos) return MapLineKind::Envelope;
@@ -353,7 +366,7 @@ void appendMapLine(ParserMap& map, std::string_view text) {
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
     map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
-    decodeLine(map, map.lines.size() - 1);
+    decodeLine(map, map.lines.size() - 1, mapLineKind(piece));
   }
 }
 
@@ -363,7 +376,7 @@ void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text) {
   for (char& c : map.lines[index].text)
     if (c == '\r' || c == '\n') c = ' ';
   clearViews(map);
-  for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i);
+  for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i, mapLineKind(map.lines[i].text));
 }
 
 ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
@@ -375,12 +388,35 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     result.error = "Mapping Error : Map file is empty : " + (name.empty() ? std::string("(no name)") : std::string(name));
     return result;
   }
-  const std::string clean = withoutVerticalTabs(bytes);
-  const std::vector<std::string_view> pieces = splitLines(clean);
-  result.map.lines.reserve(pieces.size());
+  // A copy without vertical tabs only when the text holds one.
+  std::string clean;
+  std::string_view text = bytes;
+  if (bytes.find('\v') != std::string_view::npos) {
+    clean = withoutVerticalTabs(bytes);
+    text = clean;
+  }
+  const std::vector<std::string_view> pieces = splitLines(text);
+  // The kinds first, so that the rows go once into lists of their final
+  // size: a map holds thousands of FIELD= rows, and a growing list would
+  // move every row it holds each time it grows.
+  std::vector<MapLineKind> kinds;
+  kinds.reserve(pieces.size());
+  std::size_t fields = 0, segments = 0, screens = 0;
   for (std::string_view piece : pieces) {
-    result.map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
-    decodeLine(result.map, result.map.lines.size() - 1);
+    const MapLineKind kind = mapLineKind(piece);
+    fields += kind == MapLineKind::Field;
+    segments += kind == MapLineKind::Segment;
+    screens += kind == MapLineKind::Screen;
+    kinds.push_back(kind);
+  }
+  ParserMap& map = result.map;
+  map.lines.reserve(pieces.size());
+  map.fields.reserve(fields);
+  map.segments.reserve(segments);
+  map.screens.reserve(screens);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    map.lines.push_back(MapLine{std::string(pieces[i]), MapLineKind::Other, 0});
+    decodeLine(map, i, kinds[i]);
   }
   return result;
 }

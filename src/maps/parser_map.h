@@ -91,6 +91,9 @@ std::string_view parserMapFieldLabel(int column);
 
 // Decodes the text after "FIELD=" (case kept).
 ParserMapField parseFieldColumns(std::string_view text);
+// The same, into a field made beforehand (every column is written; the
+// field is expected new).
+void readFieldColumns(std::string_view text, ParserMapField& field);
 // The FIELD= line for a field: its columns up to the last non-empty one.
 std::string fieldLineText(const ParserMapField& field);
 

@@ -1,5 +1,9 @@
 #include "parse/schema/schema.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "platform/files/files.h"
@@ -24,22 +28,66 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The longest table key ("TRANSACTIONTYPE=").
+constexpr std::size_t kLongestKey = 16;
+
+// The schemas last read, by file and bytes. Build Tables, the engine and
+// the schema screens look up one value at a time (a table's key, the map of
+// each of twelve codes), each reading the file again; the same bytes give
+// the same schema, so it is parsed again only when the file has changed.
+// Lookups may come from worker threads.
+class ReadSchemas {
+ public:
+  std::shared_ptr<const DatabaseSchema> of(const std::string& file, std::string bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const Entry& entry : entries_)
+        if (entry.file == file && entry.bytes == bytes) return entry.schema;
+    }
+    auto schema = std::make_shared<const DatabaseSchema>(parseDatabaseSchema(bytes));
+    std::lock_guard<std::mutex> lock(mutex_);
+    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
+    slot = Entry{file, std::move(bytes), schema};
+    return schema;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  struct Entry {
+    std::string file;
+    std::string bytes;
+    std::shared_ptr<const DatabaseSchema> schema;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
 }  // namespace
 
 DatabaseSchema parseDatabaseSchema(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   DatabaseSchema schema;
   SchemaTable* current = nullptr;
-  for (std::string_view raw : splitLines(bytes)) {
-    std::string line(trimBlanks(raw));
-    schema.lines.push_back(line);
+  const std::vector<std::string_view> raws = splitLines(bytes);
+  schema.lines.reserve(raws.size());
+  for (std::string_view raw : raws) {
+    const std::string& line = schema.lines.emplace_back(trimBlanks(raw));
     for (std::string_view key : kSchemaTransactionKeys) {
       if (startsWith(line, key)) {
         schema.transactions.push_back({std::string(key.substr(0, key.size() - 1)), line.substr(key.size())});
         break;
       }
     }
-    const std::string upper = toUpper(line);
+    // Keys are told apart by their first characters: only those are
+    // upper-cased, on the stack.
+    std::array<char, kLongestKey> buffer{};
+    const std::size_t compared = std::min(line.size(), buffer.size());
+    for (std::size_t i = 0; i < compared; ++i) {
+      const char c = line[i];
+      buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::string_view upper(buffer.data(), compared);
     auto valueAfter = [&](std::string_view key) { return line.substr(key.size()); };
     if (startsWith(upper, "TABLE=")) {
       schema.tables.emplace_back();
@@ -78,25 +126,32 @@ DatabaseSchema parseDatabaseSchema(std::string_view bytes) {
   return schema;
 }
 
-std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path) {
-  if (path.empty()) return std::nullopt;
+std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesystem::path& path) {
+  if (path.empty()) return nullptr;
   const std::filesystem::path resolved = resolveUserPath(path.string());
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(resolved, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(resolved, ec)) return nullptr;
   std::string bytes;
-  if (!readWholeFile(resolved, bytes, ec)) return std::nullopt;
-  return parseDatabaseSchema(bytes);
+  if (!readWholeFile(resolved, bytes, ec)) return nullptr;
+  static ReadSchemas schemas;
+  return schemas.of(resolved.string(), std::move(bytes));
+}
+
+std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path) {
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(path);
+  if (!schema) return std::nullopt;
+  return *schema;
 }
 
 std::optional<std::vector<SchemaTable>> readSchemaTables(const std::filesystem::path& schemaFile) {
-  auto schema = readDatabaseSchema(schemaFile);
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(schemaFile);
   if (!schema) return std::nullopt;
-  return std::move(schema->tables);
+  return schema->tables;
 }
 
 std::string schemaMapForCode(const std::filesystem::path& schemaFile, int code) {
   if (code < 101 || code > 112) return {};
-  auto schema = readDatabaseSchema(schemaFile);
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(schemaFile);
   if (!schema) return {};
   std::string_view key = kSchemaTransactionKeys[static_cast<std::size_t>(code - 101)];
   key.remove_suffix(1);
@@ -107,7 +162,7 @@ std::string schemaMapForCode(const std::filesystem::path& schemaFile, int code) 
 
 std::vector<std::string> schemaTableNames(const std::filesystem::path& schemaFile) {
   std::vector<std::string> names;
-  if (auto schema = readDatabaseSchema(schemaFile))
+  if (const auto schema = readSharedDatabaseSchema(schemaFile))
     for (const auto& t : schema->tables) names.push_back(t.table);
   if (names.empty()) names.emplace_back();
   return names;
@@ -115,7 +170,7 @@ std::vector<std::string> schemaTableNames(const std::filesystem::path& schemaFil
 
 std::vector<std::string> schemaMapFiles(const std::filesystem::path& schemaFile) {
   std::vector<std::string> maps;
-  if (auto schema = readDatabaseSchema(schemaFile))
+  if (const auto schema = readSharedDatabaseSchema(schemaFile))
     for (const auto& t : schema->transactions) maps.push_back(t.mapFile);
   return maps;
 }

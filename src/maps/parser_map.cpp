@@ -112,15 +112,6 @@ std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPie
   return pieces;
 }
 
-std::string joinWithCommas(const std::vector<std::string>& pieces) {
-  std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i) out += ',';
-    out += pieces[i];
-  }
-  return out;
-}
-
 // Slot index of the envelope settings, in the order of kMapEnvelopeKeys.
 template <class Envelope>
 auto envelopeSlot(Envelope& e, std::size_t index) -> decltype(&e.isa05) {
@@ -280,9 +271,12 @@ std::string fieldLineText(const ParserMapField& field) {
   for (int c = 1; c <= kParserMapFieldColumns; ++c)
     if (!parserMapFieldColumn(field, c).empty()) last = c;
   if (field.columnCount > last) last = std::min(field.columnCount, kParserMapFieldColumns);
-  std::vector<std::string> columns;
-  for (int c = 1; c <= last; ++c) columns.push_back(parserMapFieldColumn(field, c));
-  return std::string(kFieldKeyword) + joinWithCommas(columns);
+  std::string out(kFieldKeyword);
+  for (int c = 1; c <= last; ++c) {
+    if (c > 1) out += ',';
+    out += parserMapFieldColumn(field, c);
+  }
+  return out;
 }
 
 std::string SegmentTemplate::segmentId() const {
@@ -313,8 +307,14 @@ SegmentTemplate parseSegmentSlots(std::string_view text) {
 std::string segmentLineText(const SegmentTemplate& row) {
   std::string out(kSegmentKeyword);
   out += row.level;
-  if (!row.segment.empty() || !row.elements.empty()) out += ',' + row.segment;
-  for (const std::string& e : row.elements) out += ',' + e;
+  if (!row.segment.empty() || !row.elements.empty()) {
+    out += ',';
+    out += row.segment;
+  }
+  for (const std::string& e : row.elements) {
+    out += ',';
+    out += e;
+  }
   return out;
 }
 
@@ -361,6 +361,12 @@ std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind k
 }
 
 void appendMapLine(ParserMap& map, std::string_view text) {
+  // One line as it is, the usual case, without a copy to cut.
+  if (text.find_first_of("\v\r\n") == std::string_view::npos) {
+    map.lines.push_back(MapLine{std::string(text), MapLineKind::Other, 0});
+    decodeLine(map, map.lines.size() - 1, mapLineKind(text));
+    return;
+  }
   const std::string clean = withoutVerticalTabs(text);
   std::vector<std::string_view> pieces = splitLines(clean);
   if (pieces.empty()) pieces.emplace_back();
@@ -404,9 +410,9 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
   std::size_t fields = 0, segments = 0, screens = 0;
   for (std::string_view piece : pieces) {
     const MapLineKind kind = mapLineKind(piece);
-    fields += kind == MapLineKind::Field;
-    segments += kind == MapLineKind::Segment;
-    screens += kind == MapLineKind::Screen;
+    if (kind == MapLineKind::Field) ++fields;
+    if (kind == MapLineKind::Segment) ++segments;
+    if (kind == MapLineKind::Screen) ++screens;
     kinds.push_back(kind);
   }
   ParserMap& map = result.map;
@@ -465,14 +471,25 @@ class ParsedMaps {
   std::mutex mutex_;
   std::vector<Entry> entries_;
   std::size_t next_ = 0;
+
+ public:
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    next_ = 0;
+  }
 };
 
-ParserMapResult parsedMapOf(const std::string& name, std::string bytes) {
+ParsedMaps& parsedMaps() {
   static ParsedMaps maps;
-  return maps.of(name, std::move(bytes));
+  return maps;
 }
 
+ParserMapResult parsedMapOf(const std::string& name, std::string bytes) { return parsedMaps().of(name, std::move(bytes)); }
+
 }  // namespace
+
+void forgetReadParserMaps() { parsedMaps().clear(); }
 
 ParserMapResult readParserMap(const fs::path& path) {
   ParserMapResult result;
@@ -502,10 +519,17 @@ ParserMapResult readParserMap(const fs::path& path) {
 }
 
 std::string mapFileBytes(const ParserMap& map) {
-  std::vector<std::string> texts;
-  texts.reserve(map.lines.size());
-  for (const MapLine& line : map.lines) texts.push_back(line.text);
-  return wholeFileText(texts);
+  // As wholeFileText writes lines, without copying each line first.
+  std::size_t size = 1;
+  for (const MapLine& line : map.lines) size += line.text.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const MapLine& line : map.lines) {
+    out += line.text;
+    out += "\r\n";
+  }
+  out += '\x1A';
+  return out;
 }
 
 bool writeParserMap(const fs::path& path, const ParserMap& map, std::string& error) {

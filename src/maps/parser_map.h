@@ -269,6 +269,10 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
 //                                                          (Unreadable)
 //   "Mapping Error : Map file is empty : " + path          (Empty)
 ParserMapResult readParserMap(const std::filesystem::path& path);
+// readParserMap keeps the last maps it read (a run over many files reads
+// its map once per file; the same bytes are parsed once). Forgets them, for
+// a caller whose next piece of work must not find the maps of the last.
+void forgetReadParserMaps();
 
 // The exact bytes of a map file: every line followed by CR LF, then 0x1A.
 std::string mapFileBytes(const ParserMap& map);

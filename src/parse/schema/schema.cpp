@@ -61,7 +61,19 @@ class ReadSchemas {
   std::mutex mutex_;
   std::vector<Entry> entries_;
   std::size_t next_ = 0;
+
+ public:
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    next_ = 0;
+  }
 };
+
+ReadSchemas& readSchemas() {
+  static ReadSchemas schemas;
+  return schemas;
+}
 
 }  // namespace
 
@@ -133,9 +145,10 @@ std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesy
   if (!std::filesystem::is_regular_file(resolved, ec)) return nullptr;
   std::string bytes;
   if (!readWholeFile(resolved, bytes, ec)) return nullptr;
-  static ReadSchemas schemas;
-  return schemas.of(resolved.string(), std::move(bytes));
+  return readSchemas().of(resolved.string(), std::move(bytes));
 }
+
+void forgetReadDatabaseSchemas() { readSchemas().clear(); }
 
 std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path) {
   const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(path);

@@ -66,6 +66,9 @@ std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& pa
 // null when readDatabaseSchema gives nullopt. The file is read every time
 // (a changed file gives its new schema); the same bytes are parsed once.
 std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesystem::path& path);
+// Forgets the schemas kept by that reading, for a caller whose next piece
+// of work must not find the schemas of the last.
+void forgetReadDatabaseSchemas();
 
 // The schema's tables, or nullopt when the schema file does not exist.
 std::optional<std::vector<SchemaTable>> readSchemaTables(const std::filesystem::path& schemaFile);

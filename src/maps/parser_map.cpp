@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/kept_readings.h"
 #include "platform/files/files.h"
 
 namespace fs = std::filesystem;
@@ -443,49 +444,15 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
 
 namespace {
 
-// The last maps read, by name and bytes. A run over many files reads its
-// map once per file; the same bytes give the same map, so a map is parsed
-// again only when its file changed. Runs may read maps on worker threads.
-class ParsedMaps {
- public:
-  ParserMapResult of(const std::string& name, std::string bytes) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const Entry& entry : entries_)
-        if (entry.name == name && entry.bytes == bytes) return entry.result;
-    }
-    ParserMapResult parsed = parseMap(bytes, name);
-    std::lock_guard<std::mutex> lock(mutex_);
-    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
-    slot = Entry{name, std::move(bytes), parsed};
-    return parsed;
-  }
-
- private:
-  static constexpr std::size_t kKept = 8;  // the maps of a schema's tables and their lookups
-  struct Entry {
-    std::string name;
-    std::string bytes;
-    ParserMapResult result;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::size_t next_ = 0;
-
- public:
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    next_ = 0;
-  }
-};
-
-ParsedMaps& parsedMaps() {
-  static ParsedMaps maps;
+// The last maps read: a run over many files reads its map once per file.
+KeptReadings<ParserMapResult>& parsedMaps() {
+  static KeptReadings<ParserMapResult> maps(8);  // the maps of a schema's tables and their lookups
   return maps;
 }
 
-ParserMapResult parsedMapOf(const std::string& name, std::string bytes) { return parsedMaps().of(name, std::move(bytes)); }
+ParserMapResult parsedMapOf(const std::string& name, std::string bytes) {
+  return parsedMaps().of(name, std::move(bytes), [&](const std::string& read) { return parseMap(read, name); });
+}
 
 }  // namespace
 

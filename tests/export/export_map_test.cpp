@@ -38,7 +38,7 @@ TEST(ExportMapForms, CsvAndXmlReadAsWritten) {
        {" Sub Name ", "DX1"}},
       {"no field lines", true, xmlOf(""), {""}},
       {"empty field kept", true, "<FIELD></FIELD><FIELD>X</FIELD>junk", {"", "X"}},
-      {"CR and VT inside a name", false, "SU\rB\x0bC,X", {"SUBC", "X"}},
+      {"CR and VT inside a name", false, "SU\rB\x0b" "C,X", {"SUBC", "X"}},
       {"last name without a comma", false, "A,B", {"A", "B"}},
       {"a < that begins no tag is part of the name", true, "<FIELD>A<B</FIELD>", {"A<B"}},
       {"a field never closed", true, "<FIELD>A</FIEL", {""}},

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <system_error>
 
+#include "base/kept_readings.h"
 #include "platform/files/files.h"
 
 namespace qv {
@@ -31,47 +31,11 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 // The longest table key ("TRANSACTIONTYPE=").
 constexpr std::size_t kLongestKey = 16;
 
-// The schemas last read, by file and bytes. Build Tables, the engine and
-// the schema screens look up one value at a time (a table's key, the map of
-// each of twelve codes), each reading the file again; the same bytes give
-// the same schema, so it is parsed again only when the file has changed.
-// Lookups may come from worker threads.
-class ReadSchemas {
- public:
-  std::shared_ptr<const DatabaseSchema> of(const std::string& file, std::string bytes) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const Entry& entry : entries_)
-        if (entry.file == file && entry.bytes == bytes) return entry.schema;
-    }
-    auto schema = std::make_shared<const DatabaseSchema>(parseDatabaseSchema(bytes));
-    std::lock_guard<std::mutex> lock(mutex_);
-    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
-    slot = Entry{file, std::move(bytes), schema};
-    return schema;
-  }
-
- private:
-  static constexpr std::size_t kKept = 4;
-  struct Entry {
-    std::string file;
-    std::string bytes;
-    std::shared_ptr<const DatabaseSchema> schema;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::size_t next_ = 0;
-
- public:
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    next_ = 0;
-  }
-};
-
-ReadSchemas& readSchemas() {
-  static ReadSchemas schemas;
+// The schemas last read. Build Tables, the engine and the schema screens
+// look up one value at a time (a table's key, the map of each of twelve
+// codes), each reading the file again.
+KeptReadings<std::shared_ptr<const DatabaseSchema>>& readSchemas() {
+  static KeptReadings<std::shared_ptr<const DatabaseSchema>> schemas(4);
   return schemas;
 }
 
@@ -145,7 +109,9 @@ std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesy
   if (!std::filesystem::is_regular_file(resolved, ec)) return nullptr;
   std::string bytes;
   if (!readWholeFile(resolved, bytes, ec)) return nullptr;
-  return readSchemas().of(resolved.string(), std::move(bytes));
+  return readSchemas().of(resolved.string(), std::move(bytes), [](const std::string& read) {
+    return std::make_shared<const DatabaseSchema>(parseDatabaseSchema(read));
+  });
 }
 
 void forgetReadDatabaseSchemas() { readSchemas().clear(); }

@@ -55,5 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!qv::writeParserMap("saved.cfg", map, error)) std::abort();
   const qv::ParserMapResult opened = qv::readParserMap("saved.cfg");
   if (!opened.ok() || !sameMapContent(map, opened.map)) std::abort();
+  // Opened again: the map kept from the first reading.
+  const qv::ParserMapResult kept = qv::readParserMap("saved.cfg");
+  if (!kept.ok() || !sameMapContent(map, kept.map)) std::abort();
+  // The reader keeps the maps it read: emptied, so no input finds the map
+  // of another and the allocations of an input balance (libFuzzer runs an
+  // input again, looking for a leak, when they do not).
+  qv::forgetReadParserMaps();
   return 0;
 }

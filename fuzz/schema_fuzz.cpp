@@ -1,8 +1,8 @@
 // Database schema files (".dbs"): read from bytes and from a file, with the
 // lookups the engine, Build Tables and the schema screens make on them.
-// Each lookup by file reads and parses the whole schema again, so an input
-// makes the lookups of one table and one transaction code (its last byte
-// picks them); the runs together make every one. What a lookup by file
+// Each lookup by file reads the whole file again, so an input makes the
+// lookups of one table and one transaction code (its last byte picks them);
+// the runs together make every one. What a lookup by file
 // gives must be what the schema read from the same bytes holds.
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +14,24 @@
 #include "parse/schema/build_tables.h"
 #include "parse/schema/schema.h"
 
+namespace {
+
+void checkLookups(const std::uint8_t* data, std::size_t size);
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  checkLookups(data, size);
+  // The reader keeps the schemas it read: emptied, so no input finds the
+  // schema of another and the allocations of an input balance (libFuzzer
+  // runs an input again, looking for a leak, when they do not).
+  qv::forgetReadDatabaseSchemas();
+  return 0;
+}
+
+namespace {
+
+void checkLookups(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
   const std::string_view bytes = qvfuzz::asText(data, size);
   (void)qv::parseDatabaseSchema(bytes);
@@ -26,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)qv::schemaMapForCode("fuzz.dbs", 100 + pick % 14);  // 100 and 113 lie outside the codes
   (void)qv::schemaTableNames("fuzz.dbs");
   (void)qv::schemaMapFiles("fuzz.dbs");
-  if (!tables) return 0;
+  if (!tables) return;
   const int count = static_cast<int>(tables->size());
   // Every table's columns from the tables read once, one before the first
   // and one past the last among them.
@@ -45,5 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
-  return 0;
 }
+
+}  // namespace

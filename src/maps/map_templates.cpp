@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -347,12 +348,46 @@ class Emitter {
 
 }  // namespace
 
-MapTemplateExpansion expandMapTemplate(std::string_view body, const MapGenerationAnswers& answers) {
+namespace {
+
+MapTemplateExpansion expandTree(const Block& tree, const MapGenerationAnswers& answers) {
   MapTemplateExpansion result;
-  Block tree;
-  if (!BodyReader(body).read(tree, result.error)) return result;
   if (!Emitter(answers).emit(tree, result.lines, result.error)) result.lines.clear();
   return result;
+}
+
+// A body read into its tree, or why it could not be.
+struct ReadBody {
+  Block tree;
+  std::string error;
+};
+
+// The built-in bodies never change while the program runs: each is read
+// into its tree on its first use, and every later map generated from it
+// only walks the tree. Maps may be generated on several threads.
+const ReadBody& builtInBody(std::string_view body) {
+  static std::mutex mutex;
+  static std::vector<std::pair<const char*, std::unique_ptr<ReadBody>>> read;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [start, tree] : read)
+    if (start == body.data()) return *tree;
+  auto tree = std::make_unique<ReadBody>();
+  if (!BodyReader(body).read(tree->tree, tree->error)) tree->tree.clear();
+  read.emplace_back(body.data(), std::move(tree));
+  return *read.back().second;
+}
+
+}  // namespace
+
+MapTemplateExpansion expandMapTemplate(std::string_view body, const MapGenerationAnswers& answers) {
+  Block tree;
+  std::string error;
+  if (!BodyReader(body).read(tree, error)) {
+    MapTemplateExpansion result;
+    result.error = std::move(error);
+    return result;
+  }
+  return expandTree(tree, answers);
 }
 
 std::string mapTemplateText(const std::vector<std::string>& lines) {
@@ -406,7 +441,13 @@ MapTemplateExpansion MapTemplateCatalogue::expand(const MapGenerationAnswers& an
     result.error = "no map template for transaction " + std::to_string(static_cast<int>(answers.transaction));
     return result;
   }
-  return expandMapTemplate(text, answers);
+  const ReadBody& read = builtInBody(text);
+  if (!read.error.empty()) {
+    MapTemplateExpansion result;
+    result.error = read.error;
+    return result;
+  }
+  return expandTree(read.tree, answers);
 }
 
 std::string substituteLineNumber(long lineNumber, const std::string& text) {

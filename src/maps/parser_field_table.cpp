@@ -5,11 +5,7 @@ namespace qv {
 ParserFieldTable placeMapFields(const ParserMap& map) {
   ParserFieldTable table;
   table.rows.reserve(map.fields.size());
-  for (const ParserMapField& field : map.fields) {
-    ParserFieldTableRow row;
-    static_cast<ParserMapField&>(row) = field;
-    table.rows.push_back(std::move(row));
-  }
+  for (const ParserMapField& field : map.fields) static_cast<ParserMapField&>(table.rows.emplace_back()) = field;
   rebuildFieldTableLists(table);
   return table;
 }

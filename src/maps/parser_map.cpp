@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/kept_readings.h"
 #include "platform/files/files.h"
 
 namespace fs = std::filesystem;
@@ -112,15 +113,6 @@ std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPie
   return pieces;
 }
 
-std::string joinWithCommas(const std::vector<std::string>& pieces) {
-  std::string out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (i) out += ',';
-    out += pieces[i];
-  }
-  return out;
-}
-
 // Slot index of the envelope settings, in the order of kMapEnvelopeKeys.
 template <class Envelope>
 auto envelopeSlot(Envelope& e, std::size_t index) -> decltype(&e.isa05) {
@@ -145,10 +137,11 @@ std::string withoutVerticalTabs(std::string_view text) {
   return out;
 }
 
-// Decodes line index of the map into the views.
-void decodeLine(ParserMap& map, std::size_t index) {
+// Decodes line index of the map, of the kind mapLineKind gives for its
+// text, into the views.
+void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
   MapLine& line = map.lines[index];
-  line.kind = mapLineKind(line.text);
+  line.kind = kind;
   line.item = 0;
   const std::string_view trimmed = trimBlanks(line.text);
   const std::string_view keyword = keywordOf(line.kind);
@@ -176,7 +169,7 @@ void decodeLine(ParserMap& map, std::size_t index) {
     case MapLineKind::KeyTrailer: setKey(map.keyTrailerField); break;
     case MapLineKind::Field:
       line.item = map.fields.size();
-      map.fields.push_back(parseFieldColumns(rest));
+      readFieldColumns(rest, map.fields.emplace_back());
       break;
     case MapLineKind::Segment:
       line.item = map.segments.size();
@@ -254,9 +247,14 @@ std::string_view parserMapFieldLabel(int column) {
 }
 
 ParserMapField parseFieldColumns(std::string_view text) {
+  ParserMapField field;
+  readFieldColumns(text, field);
+  return field;
+}
+
+void readFieldColumns(std::string_view text, ParserMapField& field) {
   // The columns go straight into the field (a map holds thousands of rows);
   // text past the last column's comma is dropped, as splitAtCommas cuts.
-  ParserMapField field;
   std::size_t count = 0;
   std::size_t start = 0;
   while (count < kFieldColumns.size()) {
@@ -267,7 +265,6 @@ ParserMapField parseFieldColumns(std::string_view text) {
     start = comma + 1;
   }
   field.columnCount = static_cast<int>(count);
-  return field;
 }
 
 std::string fieldLineText(const ParserMapField& field) {
@@ -275,9 +272,12 @@ std::string fieldLineText(const ParserMapField& field) {
   for (int c = 1; c <= kParserMapFieldColumns; ++c)
     if (!parserMapFieldColumn(field, c).empty()) last = c;
   if (field.columnCount > last) last = std::min(field.columnCount, kParserMapFieldColumns);
-  std::vector<std::string> columns;
-  for (int c = 1; c <= last; ++c) columns.push_back(parserMapFieldColumn(field, c));
-  return std::string(kFieldKeyword) + joinWithCommas(columns);
+  std::string out(kFieldKeyword);
+  for (int c = 1; c <= last; ++c) {
+    if (c > 1) out += ',';
+    out += parserMapFieldColumn(field, c);
+  }
+  return out;
 }
 
 std::string SegmentTemplate::segmentId() const {
@@ -308,8 +308,14 @@ SegmentTemplate parseSegmentSlots(std::string_view text) {
 std::string segmentLineText(const SegmentTemplate& row) {
   std::string out(kSegmentKeyword);
   out += row.level;
-  if (!row.segment.empty() || !row.elements.empty()) out += ',' + row.segment;
-  for (const std::string& e : row.elements) out += ',' + e;
+  if (!row.segment.empty() || !row.elements.empty()) {
+    out += ',';
+    out += row.segment;
+  }
+  for (const std::string& e : row.elements) {
+    out += ',';
+    out += e;
+  }
   return out;
 }
 
@@ -328,7 +334,15 @@ std::string mapEnvelopeSetting(const MapEnvelope& envelope, std::string_view key
 MapLineKind mapLineKind(std::string_view text) {
   // Only the line's start is compared: upper-casing more than the longest
   // keyword would copy every long FIELD= line once more for nothing.
-  const std::string upper = toUpper(trimBlanks(text).substr(0, kLongestTrimmedKeyword));
+  // The start is upper-cased on the stack: a string of that length would
+  // be one allocation per line.
+  const std::string_view start = trimBlanks(text).substr(0, kLongestTrimmedKeyword);
+  std::array<char, kLongestTrimmedKeyword> buffer{};
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    const char c = start[i];
+    buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper(buffer.data(), start.size());
   for (const KeywordKind& k : kTrimmedKeywords)
     if (matchesKey(upper, k.keyword)) return k.kind;
   if (envelopeKeyIndex(text) != std::string_view::npos) return MapLineKind::Envelope;
@@ -348,12 +362,18 @@ std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind k
 }
 
 void appendMapLine(ParserMap& map, std::string_view text) {
+  // One line as it is, the usual case, without a copy to cut.
+  if (text.find_first_of("\v\r\n") == std::string_view::npos) {
+    map.lines.push_back(MapLine{std::string(text), MapLineKind::Other, 0});
+    decodeLine(map, map.lines.size() - 1, mapLineKind(text));
+    return;
+  }
   const std::string clean = withoutVerticalTabs(text);
   std::vector<std::string_view> pieces = splitLines(clean);
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
     map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
-    decodeLine(map, map.lines.size() - 1);
+    decodeLine(map, map.lines.size() - 1, mapLineKind(piece));
   }
 }
 
@@ -363,7 +383,7 @@ void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text) {
   for (char& c : map.lines[index].text)
     if (c == '\r' || c == '\n') c = ' ';
   clearViews(map);
-  for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i);
+  for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i, mapLineKind(map.lines[i].text));
 }
 
 ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
@@ -375,12 +395,35 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     result.error = "Mapping Error : Map file is empty : " + (name.empty() ? std::string("(no name)") : std::string(name));
     return result;
   }
-  const std::string clean = withoutVerticalTabs(bytes);
-  const std::vector<std::string_view> pieces = splitLines(clean);
-  result.map.lines.reserve(pieces.size());
+  // A copy without vertical tabs only when the text holds one.
+  std::string clean;
+  std::string_view text = bytes;
+  if (bytes.find('\v') != std::string_view::npos) {
+    clean = withoutVerticalTabs(bytes);
+    text = clean;
+  }
+  const std::vector<std::string_view> pieces = splitLines(text);
+  // The kinds first, so that the rows go once into lists of their final
+  // size: a map holds thousands of FIELD= rows, and a growing list would
+  // move every row it holds each time it grows.
+  std::vector<MapLineKind> kinds;
+  kinds.reserve(pieces.size());
+  std::size_t fields = 0, segments = 0, screens = 0;
   for (std::string_view piece : pieces) {
-    result.map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
-    decodeLine(result.map, result.map.lines.size() - 1);
+    const MapLineKind kind = mapLineKind(piece);
+    if (kind == MapLineKind::Field) ++fields;
+    if (kind == MapLineKind::Segment) ++segments;
+    if (kind == MapLineKind::Screen) ++screens;
+    kinds.push_back(kind);
+  }
+  ParserMap& map = result.map;
+  map.lines.reserve(pieces.size());
+  map.fields.reserve(fields);
+  map.segments.reserve(segments);
+  map.screens.reserve(screens);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    map.lines.push_back(MapLine{std::string(pieces[i]), MapLineKind::Other, 0});
+    decodeLine(map, i, kinds[i]);
   }
   return result;
 }
@@ -401,42 +444,19 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
 
 namespace {
 
-// The last maps read, by name and bytes. A run over many files reads its
-// map once per file; the same bytes give the same map, so a map is parsed
-// again only when its file changed. Runs may read maps on worker threads.
-class ParsedMaps {
- public:
-  ParserMapResult of(const std::string& name, std::string bytes) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (const Entry& entry : entries_)
-        if (entry.name == name && entry.bytes == bytes) return entry.result;
-    }
-    ParserMapResult parsed = parseMap(bytes, name);
-    std::lock_guard<std::mutex> lock(mutex_);
-    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
-    slot = Entry{name, std::move(bytes), parsed};
-    return parsed;
-  }
-
- private:
-  static constexpr std::size_t kKept = 8;  // the maps of a schema's tables and their lookups
-  struct Entry {
-    std::string name;
-    std::string bytes;
-    ParserMapResult result;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::size_t next_ = 0;
-};
+// The last maps read: a run over many files reads its map once per file.
+KeptReadings<ParserMapResult>& parsedMaps() {
+  static KeptReadings<ParserMapResult> maps(8);  // the maps of a schema's tables and their lookups
+  return maps;
+}
 
 ParserMapResult parsedMapOf(const std::string& name, std::string bytes) {
-  static ParsedMaps maps;
-  return maps.of(name, std::move(bytes));
+  return parsedMaps().of(name, std::move(bytes), [&](const std::string& read) { return parseMap(read, name); });
 }
 
 }  // namespace
+
+void forgetReadParserMaps() { parsedMaps().clear(); }
 
 ParserMapResult readParserMap(const fs::path& path) {
   ParserMapResult result;
@@ -466,10 +486,17 @@ ParserMapResult readParserMap(const fs::path& path) {
 }
 
 std::string mapFileBytes(const ParserMap& map) {
-  std::vector<std::string> texts;
-  texts.reserve(map.lines.size());
-  for (const MapLine& line : map.lines) texts.push_back(line.text);
-  return wholeFileText(texts);
+  // As wholeFileText writes lines, without copying each line first.
+  std::size_t size = 1;
+  for (const MapLine& line : map.lines) size += line.text.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const MapLine& line : map.lines) {
+    out += line.text;
+    out += "\r\n";
+  }
+  out += '\x1A';
+  return out;
 }
 
 bool writeParserMap(const fs::path& path, const ParserMap& map, std::string& error) {

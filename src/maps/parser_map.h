@@ -91,6 +91,9 @@ std::string_view parserMapFieldLabel(int column);
 
 // Decodes the text after "FIELD=" (case kept).
 ParserMapField parseFieldColumns(std::string_view text);
+// The same, into a field made beforehand (every column is written; the
+// field is expected new).
+void readFieldColumns(std::string_view text, ParserMapField& field);
 // The FIELD= line for a field: its columns up to the last non-empty one.
 std::string fieldLineText(const ParserMapField& field);
 
@@ -266,6 +269,10 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
 //                                                          (Unreadable)
 //   "Mapping Error : Map file is empty : " + path          (Empty)
 ParserMapResult readParserMap(const std::filesystem::path& path);
+// readParserMap keeps the last maps it read (a run over many files reads
+// its map once per file; the same bytes are parsed once). Forgets them, for
+// a caller whose next piece of work must not find the maps of the last.
+void forgetReadParserMaps();
 
 // The exact bytes of a map file: every line followed by CR LF, then 0x1A.
 std::string mapFileBytes(const ParserMap& map);

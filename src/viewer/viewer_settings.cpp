@@ -57,7 +57,11 @@ std::vector<std::string> matchingRests(const CodeRule& rule, const SettingsFile&
                                                  "[CMS1500]", "[CMS-1500]", "[X12837CHECK]", "[X12837CHECKTABLE]"};
   std::vector<std::string> rests;
   std::string_view current;
-  for (const std::string& line : viewerLines(settings)) {
+  // The lines as read, not padded: every header and key is longer than the
+  // padding, so it matches the same lines, and the file is not copied for
+  // each of the many settings read from it.
+  for (const SettingsLine& read : settings.lines()) {
+    const std::string& line = read.upper;
     bool header = false;
     for (auto h : kAllHeaders)
       if (matchesKey(line, h)) {

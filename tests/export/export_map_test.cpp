@@ -38,6 +38,11 @@ TEST(ExportMapForms, CsvAndXmlReadAsWritten) {
        {" Sub Name ", "DX1"}},
       {"no field lines", true, xmlOf(""), {""}},
       {"empty field kept", true, "<FIELD></FIELD><FIELD>X</FIELD>junk", {"", "X"}},
+      {"CR and VT inside a name", false, "SU\rB\x0b" "C,X", {"SUBC", "X"}},
+      {"last name without a comma", false, "A,B", {"A", "B"}},
+      {"a < that begins no tag is part of the name", true, "<FIELD>A<B</FIELD>", {"A<B"}},
+      {"a field never closed", true, "<FIELD>A</FIEL", {""}},
+      {"a second opening starts the name again", true, "<FIELD>A<FIELD>B</FIELD>", {"B"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.xml ? readXmlMap(c.text) : readCsvMap(c.text), c.expected) << c.what;

@@ -180,17 +180,21 @@ std::string unusableFieldNameMessage(std::string_view name) {
 }
 
 ExportMap readCsvMap(std::string_view text) {
+  // Names are taken whole between the commas, carriage returns and
+  // vertical tabs left out.
   ExportMap map;
   std::string current;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ',') {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t stop = text.find_first_of(",\r\x0b", i);
+    current.append(text.substr(i, stop == std::string_view::npos ? std::string_view::npos : stop - i));
+    if (stop == std::string_view::npos) break;
+    if (text[stop] == ',') {
       map.push_back(std::move(current));
       current.clear();
-      showPosition(i, text.size());
-    } else if (c != '\r' && c != '\x0b') {
-      current += c;
+      showPosition(stop, text.size());
     }
+    i = stop + 1;
   }
   if (!current.empty()) map.push_back(std::move(current));
   return oneEmptyEntryWhenEmpty(std::move(map));
@@ -199,19 +203,28 @@ ExportMap readCsvMap(std::string_view text) {
 ExportMap readXmlMap(std::string_view text) {
   static constexpr std::string_view kOpen = "<FIELD>";
   static constexpr std::string_view kClose = "</FIELD>";
-  const std::string upper = toUpper(text);
+  // Both tags begin with "<": the text up to the next one is taken whole,
+  // and the tags are compared ignoring case where it stands.
+  auto tagAt = [&](std::size_t at, std::string_view tag) {
+    return equalsIgnoreCase(text.substr(at, tag.size()), tag);
+  };
   ExportMap map;
   std::string current;
   bool collecting = false;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (std::string_view(upper).substr(i).starts_with(kClose)) {
+    const std::size_t tag = text.find('<', i);
+    const std::size_t end = tag == std::string_view::npos ? text.size() : tag;
+    if (collecting) current.append(text.substr(i, end - i));
+    i = end;
+    if (i == text.size()) break;
+    if (tagAt(i, kClose)) {
       map.push_back(std::move(current));
       current.clear();
       collecting = false;
       i += kClose.size();
       showPosition(i, text.size());
-    } else if (std::string_view(upper).substr(i).starts_with(kOpen)) {
+    } else if (tagAt(i, kOpen)) {
       current.clear();
       collecting = true;
       i += kOpen.size();

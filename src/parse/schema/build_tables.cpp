@@ -169,9 +169,9 @@ SqlBuild buildSqlTable(const SchemaTable& table, int tableNumber, const std::vec
 int schemaTableCount(const std::filesystem::path& schemaFile) { return static_cast<int>(schemaTables(schemaFile).size()); }
 
 std::string schemaTableValue(const std::filesystem::path& schemaFile, int tableNumber, SchemaTableKey key) {
-  const std::vector<SchemaTable> tables = schemaTables(schemaFile);
-  if (tableNumber < 1 || static_cast<std::size_t>(tableNumber) > tables.size()) return {};
-  const SchemaTable& t = tables[static_cast<std::size_t>(tableNumber - 1)];
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(schemaFile);
+  if (!schema || tableNumber < 1 || static_cast<std::size_t>(tableNumber) > schema->tables.size()) return {};
+  const SchemaTable& t = schema->tables[static_cast<std::size_t>(tableNumber - 1)];
   switch (key) {
     case SchemaTableKey::Table: return t.table;
     case SchemaTableKey::TransactionType: return t.transactionType;
@@ -187,7 +187,8 @@ std::string schemaTableValue(const std::filesystem::path& schemaFile, int tableN
 }
 
 std::vector<std::string> schemaTableColumns(const std::filesystem::path& schemaFile, int tableNumber) {
-  return tableColumnNames(schemaTables(schemaFile), tableNumber);
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(schemaFile);
+  return schema ? tableColumnNames(schema->tables, tableNumber) : std::vector<std::string>{};
 }
 
 std::string commaColumn(const std::string& text, int n) {

@@ -1,7 +1,11 @@
 #include "parse/schema/schema.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <system_error>
 
+#include "base/kept_readings.h"
 #include "platform/files/files.h"
 
 namespace qv {
@@ -24,22 +28,42 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// The longest table key ("TRANSACTIONTYPE=").
+constexpr std::size_t kLongestKey = 16;
+
+// The schemas last read. Build Tables, the engine and the schema screens
+// look up one value at a time (a table's key, the map of each of twelve
+// codes), each reading the file again.
+KeptReadings<std::shared_ptr<const DatabaseSchema>>& readSchemas() {
+  static KeptReadings<std::shared_ptr<const DatabaseSchema>> schemas(4);
+  return schemas;
+}
+
 }  // namespace
 
 DatabaseSchema parseDatabaseSchema(std::string_view bytes) {
   if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   DatabaseSchema schema;
   SchemaTable* current = nullptr;
-  for (std::string_view raw : splitLines(bytes)) {
-    std::string line(trimBlanks(raw));
-    schema.lines.push_back(line);
+  const std::vector<std::string_view> raws = splitLines(bytes);
+  schema.lines.reserve(raws.size());
+  for (std::string_view raw : raws) {
+    const std::string& line = schema.lines.emplace_back(trimBlanks(raw));
     for (std::string_view key : kSchemaTransactionKeys) {
       if (startsWith(line, key)) {
         schema.transactions.push_back({std::string(key.substr(0, key.size() - 1)), line.substr(key.size())});
         break;
       }
     }
-    const std::string upper = toUpper(line);
+    // Keys are told apart by their first characters: only those are
+    // upper-cased, on the stack.
+    std::array<char, kLongestKey> buffer{};
+    const std::size_t compared = std::min(line.size(), buffer.size());
+    for (std::size_t i = 0; i < compared; ++i) {
+      const char c = line[i];
+      buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const std::string_view upper(buffer.data(), compared);
     auto valueAfter = [&](std::string_view key) { return line.substr(key.size()); };
     if (startsWith(upper, "TABLE=")) {
       schema.tables.emplace_back();
@@ -78,25 +102,35 @@ DatabaseSchema parseDatabaseSchema(std::string_view bytes) {
   return schema;
 }
 
-std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path) {
-  if (path.empty()) return std::nullopt;
+std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesystem::path& path) {
+  if (path.empty()) return nullptr;
   const std::filesystem::path resolved = resolveUserPath(path.string());
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(resolved, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(resolved, ec)) return nullptr;
   std::string bytes;
-  if (!readWholeFile(resolved, bytes, ec)) return std::nullopt;
-  return parseDatabaseSchema(bytes);
+  if (!readWholeFile(resolved, bytes, ec)) return nullptr;
+  return readSchemas().of(resolved.string(), std::move(bytes), [](const std::string& read) {
+    return std::make_shared<const DatabaseSchema>(parseDatabaseSchema(read));
+  });
+}
+
+void forgetReadDatabaseSchemas() { readSchemas().clear(); }
+
+std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path) {
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(path);
+  if (!schema) return std::nullopt;
+  return *schema;
 }
 
 std::optional<std::vector<SchemaTable>> readSchemaTables(const std::filesystem::path& schemaFile) {
-  auto schema = readDatabaseSchema(schemaFile);
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(schemaFile);
   if (!schema) return std::nullopt;
-  return std::move(schema->tables);
+  return schema->tables;
 }
 
 std::string schemaMapForCode(const std::filesystem::path& schemaFile, int code) {
   if (code < 101 || code > 112) return {};
-  auto schema = readDatabaseSchema(schemaFile);
+  const std::shared_ptr<const DatabaseSchema> schema = readSharedDatabaseSchema(schemaFile);
   if (!schema) return {};
   std::string_view key = kSchemaTransactionKeys[static_cast<std::size_t>(code - 101)];
   key.remove_suffix(1);
@@ -107,7 +141,7 @@ std::string schemaMapForCode(const std::filesystem::path& schemaFile, int code) 
 
 std::vector<std::string> schemaTableNames(const std::filesystem::path& schemaFile) {
   std::vector<std::string> names;
-  if (auto schema = readDatabaseSchema(schemaFile))
+  if (const auto schema = readSharedDatabaseSchema(schemaFile))
     for (const auto& t : schema->tables) names.push_back(t.table);
   if (names.empty()) names.emplace_back();
   return names;
@@ -115,7 +149,7 @@ std::vector<std::string> schemaTableNames(const std::filesystem::path& schemaFil
 
 std::vector<std::string> schemaMapFiles(const std::filesystem::path& schemaFile) {
   std::vector<std::string> maps;
-  if (auto schema = readDatabaseSchema(schemaFile))
+  if (const auto schema = readSharedDatabaseSchema(schemaFile))
     for (const auto& t : schema->transactions) maps.push_back(t.mapFile);
   return maps;
 }

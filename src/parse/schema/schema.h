@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ DatabaseSchema parseDatabaseSchema(std::string_view bytes);
 // Reads a schema file (path may use "\"; found ignoring case); nullopt when
 // the file does not exist or cannot be read.
 std::optional<DatabaseSchema> readDatabaseSchema(const std::filesystem::path& path);
+// The same schema, shared and not copied, for lookups of a few values;
+// null when readDatabaseSchema gives nullopt. The file is read every time
+// (a changed file gives its new schema); the same bytes are parsed once.
+std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesystem::path& path);
+// Forgets the schemas kept by that reading, for a caller whose next piece
+// of work must not find the schemas of the last.
+void forgetReadDatabaseSchemas();
 
 // The schema's tables, or nullopt when the schema file does not exist.
 std::optional<std::vector<SchemaTable>> readSchemaTables(const std::filesystem::path& schemaFile);

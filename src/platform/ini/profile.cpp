@@ -1,6 +1,6 @@
 #include "platform/ini/profile.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "platform/files/files.h"
 
@@ -52,7 +52,9 @@ ProfileFile::Line ProfileFile::parseLine(const std::string& raw) {
 
 ProfileFile ProfileFile::parse(const std::string& text) {
   ProfileFile f;
-  for (std::string_view l : splitLines(text)) f.lines_.push_back(parseLine(std::string(l)));
+  const std::vector<std::string_view> lines = splitLines(text);
+  f.lines_.reserve(lines.size());
+  for (std::string_view l : lines) f.lines_.push_back(parseLine(std::string(l)));
   return f;
 }
 
@@ -114,7 +116,8 @@ void ProfileFile::set(const std::string& section, const std::string& key, const 
   // After the last entry of the section, so blank lines that separate it
   // from the next section stay where they are.
   std::size_t at = h + 1;
-  for (std::size_t i = h + 1; i < sectionEnd(h); ++i)
+  const std::size_t end = sectionEnd(h);
+  for (std::size_t i = h + 1; i < end; ++i)
     if (lines_[i].kind == Line::Entry) at = i + 1;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), parseLine(entry));
 }
@@ -142,28 +145,35 @@ std::vector<std::string> ProfileFile::keys(const std::string& section) const {
   std::vector<std::string> out;
   std::size_t h = findSection(section);
   if (h == npos) return out;
-  for (std::size_t i = h + 1; i < sectionEnd(h); ++i) {
+  std::unordered_set<std::string> seen;  // upper-cased: names differing only in case are one
+  const std::size_t end = sectionEnd(h);
+  for (std::size_t i = h + 1; i < end; ++i) {
     if (lines_[i].kind != Line::Entry) continue;
     const std::string& n = lines_[i].name;
-    if (std::none_of(out.begin(), out.end(), [&](const std::string& o) { return equalsIgnoreCase(o, n); }))
-      out.push_back(n);
+    if (seen.insert(toUpper(n)).second) out.push_back(n);
   }
   return out;
 }
 
 std::vector<std::string> ProfileFile::sections() const {
   std::vector<std::string> out;
+  std::unordered_set<std::string> seen;  // upper-cased: names differing only in case are one
   for (const auto& l : lines_) {
     if (l.kind != Line::Section) continue;
-    if (std::none_of(out.begin(), out.end(), [&](const std::string& o) { return equalsIgnoreCase(o, l.name); }))
-      out.push_back(l.name);
+    if (seen.insert(toUpper(l.name)).second) out.push_back(l.name);
   }
   return out;
 }
 
 std::string ProfileFile::text() const {
+  std::size_t size = 0;
+  for (const auto& l : lines_) size += l.raw.size() + 2;
   std::string out;
-  for (const auto& l : lines_) out += l.raw + "\r\n";
+  out.reserve(size);
+  for (const auto& l : lines_) {
+    out += l.raw;
+    out += "\r\n";
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "../tables/tables_helpers.h"
 #include "parse/entry_points.h"
 #include "parse/schema/build_tables.h"
+#include "parse/schema/schema.h"
 #include "platform/dbf/dbf_table.h"
 
 namespace fs = std::filesystem;
@@ -198,4 +199,34 @@ TEST(BuildTables, DbfTableNamesArePlainFileNames) {
                             "digits and underscores are allowed\r\n"))
       << log;
   EXPECT_TRUE(contains(log, "Unable to Create Table : CL\"AIMS\r\n** Table name")) << log;
+}
+
+TEST(SchemaLookups, FollowTheFileAsItChanges) {
+  TempDir t;
+  const auto file = t / "claims.dbs";
+  struct Version {
+    std::string text;
+    std::string map;
+    std::string key;
+    std::vector<std::string> columns;
+  } versions[] = {
+      {"837P=a.cfg\r\nTABLE=CLAIMS\r\nKEYFIELD= CLAIMID \r\nFIELD=X\r\n", "a.cfg", "CLAIMID", {"X"}},
+      // The same length: only the bytes tell the files apart.
+      {"837P=b.cfg\r\nTABLE=CLAIMS\r\nKEYFIELD= CLAIMNO \r\nFIELD=Y\r\n", "b.cfg", "CLAIMNO", {"Y"}},
+      {"837P=a.cfg\r\nTABLE=CLAIMS\r\nKEYFIELD= CLAIMID \r\nFIELD=X\r\n", "a.cfg", "CLAIMID", {"X"}},
+  };
+  for (const Version& v : versions) {
+    writeFile(file, v.text);
+    EXPECT_EQ(qv::schemaMapForCode(file, 102), v.map);
+    EXPECT_EQ(qv::schemaTableValue(file, 1, qv::SchemaTableKey::KeyField), v.key);
+    EXPECT_EQ(qv::schemaTableColumns(file, 1), v.columns);
+    const auto schema = qv::readDatabaseSchema(file);
+    ASSERT_TRUE(schema.has_value());
+    ASSERT_EQ(schema->tables.size(), 1u);
+    EXPECT_EQ(schema->tables[0].fields, v.columns);
+  }
+  std::filesystem::remove(file);
+  EXPECT_FALSE(qv::readSchemaTables(file).has_value());
+  EXPECT_EQ(qv::schemaTableNames(file), std::vector<std::string>{""});
+  EXPECT_EQ(qv::schemaTableValue(file, 1, qv::SchemaTableKey::Table), "");
 }

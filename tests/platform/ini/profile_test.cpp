@@ -32,6 +32,15 @@ TEST(Profile, NamesIgnoreCaseAndValuesAreTrimmedAndUnquoted) {
   EXPECT_EQ(qv::profileSections(file), (std::vector<std::string>{"Tables", "Other"}));
 }
 
+TEST(Profile, NamesRepeatedInAnotherCaseAreListedOnceAsFirstWritten) {
+  TempDir t;
+  const auto file = t / "x.ini";
+  writeFile(file, "[Recent]\nFile1=a\nfile1=b\nFILE2=c\nFile1=d\n[recent]\nFile3=e\n[Other]\nk=v\n[RECENT]\n");
+  // The keys of the first section of that name only.
+  EXPECT_EQ(qv::profileKeys(file, "RECENT"), (std::vector<std::string>{"File1", "FILE2"}));
+  EXPECT_EQ(qv::profileSections(file), (std::vector<std::string>{"Recent", "Other"}));
+}
+
 TEST(Profile, WritingKeepsOtherLinesAndUsesCrLf) {
   TempDir t;
   const auto file = t / "x.ini";

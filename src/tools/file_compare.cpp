@@ -107,6 +107,7 @@ struct SegmentList::Reader {
   std::string window;
   std::uint64_t windowStart = 0;
   std::size_t windowSize = 0;
+  bool windowToEnd = false;  // the window holds the file's bytes up to its end
   struct Slot {
     std::size_t segment = SIZE_MAX;
     std::string text;
@@ -127,23 +128,37 @@ std::string_view SegmentList::bytesAt(std::uint64_t offset, std::size_t count) c
     return std::string_view(held_).substr(static_cast<std::size_t>(offset), count);
   }
   Reader& r = *reader_;
-  if (offset < r.windowStart || offset + count > r.windowStart + r.windowSize) {
+  // A window that reached the end of the file holds every byte from its
+  // start on: a text asked for in full there is what the file has.
+  const std::uint64_t windowEnd = r.windowStart + r.windowSize;
+  const bool inWindow = offset >= r.windowStart && (offset + count <= windowEnd || (r.windowToEnd && offset <= windowEnd));
+  if (!inWindow) {
     if (r.fd < 0) r.fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     if (r.fd < 0) return {};
-    // A window of what is shown of one segment, or less in a small file.
-    const std::uint64_t left = fileSize_ > offset ? fileSize_ - offset : 0;
-    r.window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max(count, kShownSegmentBytes + 1), left + 1)));
+    // A window of what is shown of one segment, or less in a small file. A
+    // file that fits in one window is read whole, once: the compare goes
+    // back to earlier segments for its report lines.
+    const std::size_t span = std::max(count, kShownSegmentBytes + 1);
+    const std::uint64_t from = fileSize_ < span ? 0 : offset;
+    const std::uint64_t left = fileSize_ > from ? fileSize_ - from : 0;
+    r.window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(span, left + 1)));
     std::size_t filled = 0;
+    bool toEnd = false;
     while (filled < r.window.size()) {
       const ssize_t got = ::pread(r.fd, r.window.data() + filled, r.window.size() - filled,
-                                  static_cast<off_t>(offset + filled));
+                                  static_cast<off_t>(from + filled));
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
+      if (got <= 0) {
+        toEnd = got == 0;
+        break;
+      }
       filled += static_cast<std::size_t>(got);
     }
-    r.windowStart = offset;
+    r.windowStart = from;
     r.windowSize = filled;
+    r.windowToEnd = toEnd;
   }
+  if (offset - r.windowStart > r.windowSize) return {};  // past the end of a file that shrank
   const std::size_t at = static_cast<std::size_t>(offset - r.windowStart);
   return std::string_view(r.window).substr(at, std::min(count, r.windowSize - at));
 }

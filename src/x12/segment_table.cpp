@@ -270,7 +270,7 @@ const SegmentRow SegmentTable::row(std::size_t k) const {
   const PackedSegmentRow& p = rows_[k - 1];
   SegmentRow r;
   r.text = text(k);
-  r.id = idOfText(r.text, delimiters_->element);
+  r.id = id(k);
   r.levelDigit = p.levelDigit;
   r.loopTag = LoopTagTexts::instance().text(p.loopTag);
   r.key = p.textBegin();
@@ -282,7 +282,7 @@ const SegmentRow SegmentTable::row(std::size_t k) const {
   return r;
 }
 
-std::string_view SegmentTable::id(std::size_t k) const { return idOfText(text(k), delimiters_->element); }
+std::string_view SegmentTable::idFromText(std::size_t k) const { return idOfText(text(k), delimiters_->element); }
 
 std::string SegmentTable::levelDigit(std::size_t k) const {
   char c = rows_[k - 1].levelDigit;
@@ -296,7 +296,12 @@ void SegmentTable::setClaimNumbers(std::size_t k, int setClaim, int fileClaim, i
   r.interchangeClaim = interchangeClaim;
 }
 
-void SegmentTable::setDelimiters(const Delimiters& d) { delimiters_ = std::make_shared<const Delimiters>(d); }
+void SegmentTable::setDelimiters(const Delimiters& d) {
+  // The ids kept by the rows were read with the old element separator.
+  if (delimiters_ && d.element != delimiters_->element)
+    for (PackedSegmentRow& r : rows_) r.idShape = 0;
+  delimiters_ = std::make_shared<const Delimiters>(d);
+}
 
 std::string SegmentTable::segmentNote(std::size_t k) const {
   if (notes_->segment.empty()) return {};
@@ -717,6 +722,7 @@ struct PieceCutter {
       r.textLength = static_cast<std::uint32_t>(std::min<std::size_t>(length, UINT32_MAX));
       const std::string_view text = buf.substr(segStart, r.textLength);
       const std::string_view id = idOfText(text, separator);
+      r.keepIdShape(text, id);
       bool setsLevel = false;
       const char digit = levelFor(id, level, setsLevel);
       if (setsLevel) level = digit;

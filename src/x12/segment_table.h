@@ -68,10 +68,12 @@ struct SegmentRow {
 
 // How a row is stored. A 100 MB file holds some three million segments, so
 // a row keeps only where its text lies in the buffer and small numbers: the
-// id, the byte position and the loop-tag text are derived when a row is
-// read (the id is the text before its first element separator, trimmed),
-// and the row's key into the notes is where its text begins. 28 bytes a row
-// in place of the 88 of a row of views.
+// byte position and the loop-tag text are derived when a row is read, and
+// the row's key into the notes is where its text begins. The id (the text
+// before its first element separator, trimmed) is read once by the loader
+// and kept as where it lies in the text (idShape): the screens and listings
+// ask for ids row after row, many times over. 28 bytes a row in place of
+// the 88 of a row of views.
 struct PackedSegmentRow {
   std::uint32_t textBeginLow = 0;  // offset of the text in the buffer (low 32 bits)
   std::uint32_t textLength = 0;
@@ -80,14 +82,30 @@ struct PackedSegmentRow {
   std::int32_t interchangeClaim = SegmentRow::kEmpty;
   std::int32_t hl20Count = SegmentRow::kEmpty;
   char levelDigit = '\0';
-  std::uint8_t loopTag = 0;          // index into the loop-tag texts (0: "")
-  std::uint16_t textBeginHigh = 0;   // bits 32 to 47 of the offset
+  std::uint8_t loopTag = 0;        // index into the loop-tag texts (0: "")
+  std::uint8_t textBeginHigh = 0;  // bits 32 to 39 of the offset (a buffer of up to 1 TiB)
+  // Where the id lies in the text, when known: 1 + 8 * the bytes before it
+  // + its length (0 for an id of ""). 0 when not known (a row made outside
+  // the loader, an id more than 30 bytes into its text or longer than 7
+  // bytes): the id is then read from the text.
+  std::uint8_t idShape = 0;
 
   // Where the text begins in the buffer; also the row's key into the notes.
   std::uint64_t textBegin() const { return (std::uint64_t{textBeginHigh} << 32) | textBeginLow; }
+  // Moving the text forgets where its id lay.
   void setTextBegin(std::uint64_t offset) {
     textBeginLow = static_cast<std::uint32_t>(offset);
-    textBeginHigh = static_cast<std::uint16_t>(offset >> 32);
+    textBeginHigh = static_cast<std::uint8_t>(offset >> 32);
+    idShape = 0;
+  }
+  // Keeps where `id`, a view into `text` (or ""), lies in it, when it fits.
+  void keepIdShape(std::string_view text, std::string_view id) {
+    if (id.empty()) {
+      idShape = 1;
+      return;
+    }
+    const auto before = static_cast<std::size_t>(id.data() - text.data());
+    idShape = before <= 30 && id.size() <= 7 ? static_cast<std::uint8_t>(1 + before * 8 + id.size()) : 0;
   }
 };
 
@@ -102,7 +120,13 @@ class SegmentTable {
   // stores its rows compactly (see PackedSegmentRow).
   const SegmentRow row(std::size_t k) const;
 
-  std::string_view id(std::size_t k) const;
+  std::string_view id(std::size_t k) const {
+    const PackedSegmentRow& r = rows_[k - 1];
+    if (r.idShape == 0) return idFromText(k);
+    const unsigned shape = r.idShape - 1u;
+    if ((shape & 7u) == 0) return {};
+    return std::string_view(buffer_->data() + r.textBegin() + (shape >> 3), shape & 7u);
+  }
   std::string_view text(std::size_t k) const {
     const PackedSegmentRow& r = rows_[k - 1];
     if (r.textLength == 0) return {};
@@ -156,6 +180,8 @@ class SegmentTable {
   const std::vector<PackedSegmentRow>& packedRows() const { return rows_; }
 
  private:
+  std::string_view idFromText(std::size_t k) const;
+
   std::shared_ptr<const std::string> buffer_;
   std::shared_ptr<const Delimiters> delimiters_;
   std::shared_ptr<SegmentNotes> notes_;

@@ -109,6 +109,28 @@ TEST(FileCompare, PieceAndComponentHelpers) {
   EXPECT_EQ(qv::componentEndingAt("HC:99213:25", ':', 2), "99213");
 }
 
+// The texts of a file's segments are the same whatever order they are read
+// in: forward, backward, again, in a file smaller than one read window and
+// in one larger, whose last window ends at the file's end.
+TEST(FileCompare, SegmentTextsInAnyOrder) {
+  qvtest::TempDir dir;
+  for (const std::size_t fill : {std::size_t(0), std::size_t(1) << 20}) {
+    SCOPED_TRACE("fill " + std::to_string(fill));
+    std::vector<std::string> segments = {"GS*HC*S*R", "ST*837*0001", "NTE*ADD*" + std::string(fill / 2, 'A'),
+                                         "NTE*ADD*" + std::string(fill / 2, 'B'), "NM1*IL*1*DOE", "SE*5*0001"};
+    const std::string file = interchange(segments);
+    qvtest::writeFile(dir / "f.x12", file);
+    const std::shared_ptr<qv::SegmentList> list = qv::SegmentList::read(dir / "f.x12");
+    ASSERT_EQ(list->size(), segments.size() + 1);
+    segments.insert(segments.begin(), kIsa.substr(0, kIsa.size() - 1));
+    const std::size_t order[] = {6, 0, 5, 6, 1, 4, 4, 2, 3, 0, 6};
+    for (std::size_t i : order) {
+      EXPECT_EQ(list->text(i), segments[i]) << "segment " << i;
+      EXPECT_EQ(list->id(i), segments[i].substr(0, segments[i].find('*'))) << "segment " << i;
+    }
+  }
+}
+
 TEST(FileCompare, UnusableFileGivesAnEmptySideAndItsError) {
   qv::ScriptedUi ui;
   qv::UiScope scope(ui);

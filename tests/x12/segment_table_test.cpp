@@ -351,5 +351,41 @@ TEST(SegmentIds, TheTextBeforeTheSeparatorWithoutTheBlanksAroundIt) {
   for (const Case& c : cases) EXPECT_EQ(segmentIdOfText(c.text, c.separator), c.id) << '"' << c.text << '"';
 }
 
+// A loaded row keeps where its id lies in its text; every way of asking for
+// the id (the row, the id alone, a copy of the row in another table, the
+// table read with another separator) gives what the text itself gives.
+TEST(SegmentIds, LoadedRowsGiveTheIdOfTheirText) {
+  struct Case {
+    std::string text;
+    const char* id;      // with '*' as separator
+    const char* idPipe;  // with '|'
+  };
+  const std::string manyBreaks(31, '\n');  // more line breaks than a row keeps before its id
+  const std::vector<Case> cases = {
+      {"ST*837*0001", "ST", ""},         {"\r\nCLM*A1*10", "CLM", ""},      {" \r\n N4 *X", "N4", ""},
+      {"\fST*837", "\fST", ""},          {"IEA", "", ""},                    {"*AB", "", ""},
+      {"ABCDEFG*1", "ABCDEFG", ""},      {"ABCDEFGH*1", "ABCDEFGH", ""},     {"A B*C", "A B", ""},
+      {std::string(30, ' ') + "AB*1", "AB", ""},                           {manyBreaks + "HL*1", "HL", ""},
+      {"AB|C*D", "AB|C", "AB"},          {"\r\nNM1|85*X", "NM1|85", "NM1"}, {"SE*2*1", "SE", ""},
+  };
+  std::string bytes;
+  for (const Case& c : cases) bytes += c.text + "~";
+  SegmentTable t;
+  loadSegmentTable(t, bytes, countTerminators(bytes, '~'), Delimiters{'~', '*', ':', '^'}, standardLoopList());
+  ASSERT_EQ(t.rowCount(), cases.size());
+  SegmentTable copy = t.emptyCopy();
+  for (std::size_t k = 1; k <= cases.size(); ++k) copy.appendPackedRow(t.packedRow(k));
+  for (std::size_t k = 1; k <= cases.size(); ++k) {
+    SCOPED_TRACE("row " + std::to_string(k));
+    EXPECT_EQ(t.id(k), cases[k - 1].id);
+    EXPECT_EQ(t.row(k).id, cases[k - 1].id);
+    EXPECT_EQ(copy.id(k), cases[k - 1].id);
+  }
+  copy.setDelimiters(Delimiters{'~', '|', ':', '^'});
+  for (std::size_t k = 1; k <= cases.size(); ++k) EXPECT_EQ(copy.id(k), cases[k - 1].idPipe) << "row " << k;
+  // The loaded table itself still reads with '*'.
+  EXPECT_EQ(t.id(12), "AB|C");
+}
+
 }  // namespace
 }  // namespace qv

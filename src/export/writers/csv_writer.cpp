@@ -85,9 +85,9 @@ class CsvWriter : public ExportWriter {
     ExportValues values(run.request);
     type_ = values.type();
     if (!open(run)) return false;
-    const std::size_t units = values.unitCount();
+    std::size_t units = values.unitCount();
     if (type_ == ExportSetType::Claims837) {
-      renderUnitsInParallel(
+      units = renderUnitsInParallel(
           run, values, units,
           [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
             return renderClaimLines(run, worker, from, to, limit_, text);

@@ -190,7 +190,7 @@ class HubRun {
     return check.standard ? check.isaError : check.notStandardText;
   }
 
-  // A batch export of a file of one 837 set reads the file in pieces (the
+  // A batch export of a file of one interchange of 837 sets reads it in pieces (the
   // export holds a few megabytes of it at a time) instead of loading it
   // whole; any other file, or one whose ISA needs a second look, is loaded
   // whole.
@@ -210,7 +210,7 @@ class HubRun {
     }
     whole_ = table_ = first;
     interchanges_ = 1;
-    setRows_ = 1;
+    setRows_ = pieces_->setCount();
     return true;
   }
 

@@ -29,7 +29,7 @@ bool allSegmentSpace(std::string_view bytes) {
 class PieceScan {
  public:
   struct Range {
-    std::size_t begin, end, groupBegin, groupEnd;
+    std::size_t begin, end, groupBegin, groupEnd, set;
   };
 
   PieceScan(char separator, std::size_t pieceBytes) : separator_(separator), pieceBytes_(pieceBytes) {}
@@ -38,11 +38,20 @@ class PieceScan {
     const std::string_view id = segmentIdOfText(text, separator_);
     if (id == "ISA") ++interchanges;
     else if (id == "GS") ++groups;
-    else if (id == "ST") {
+    else if (id == "GE") {
+      if (groupEnd == kNone) groupEnd = start;
+    } else if (id == "ST") {
       ++sets;
       claims837 = claims837 && SegmentView::elementOrBlankTail(text, separator_, 1) == "837";
+      if (!setStarts.empty() && setEnds.size() < setStarts.size()) claimsBeginAtUnits = false;  // no SE before it
+      setStarts.push_back(start);
+      setFirstHl.push_back(kNone);
+      // A set's HL ids start again; its claims are billed by its own providers.
+      lastId_ = provider_ = subscriber_ = -1;
+      groupBegin_ = kNone;
+      groupOpen_ = false;
     } else if (id == "SE") {
-      if (trailer == kNone) trailer = start;
+      if (setEnds.size() < setStarts.size()) setEnds.push_back(start);
       closeRange(start);
     } else if (id == "NM1") {
       billingProviderNames += SegmentView::elementOrBlankTail(text, separator_, 1) == "85";
@@ -56,8 +65,8 @@ class PieceScan {
   std::size_t interchanges = 0, groups = 0, sets = 0, billingProviderNames = 0;
   bool claims837 = true;
   bool claimsBeginAtUnits = true;  // the first HL begins a billing provider or a subscriber
-  std::size_t firstHl = kNone;
-  std::size_t trailer = kNone;
+  std::vector<std::size_t> setStarts, setFirstHl, setEnds;  // each set's ST, first HL and SE
+  std::size_t groupEnd = kNone;                             // the GE
   std::vector<Range> ranges;
   // The HL tree as a piece can hold it: ids rising, each subscriber under
   // the provider before it and each patient under the subscriber before it.
@@ -95,8 +104,14 @@ class PieceScan {
   }
 
   void hl(std::string_view level, std::size_t start) {
-    if (firstHl == kNone) firstHl = start;
-    if (trailer != kNone) claimsBeginAtUnits = false;  // an HL after the set's end
+    // An HL outside a set, or after its SE.
+    if (setStarts.empty() || setEnds.size() == setStarts.size()) claimsBeginAtUnits = false;
+    if (setStarts.empty()) return;
+    // A set's claims begin at its first billing provider.
+    if (setFirstHl.back() == kNone) {
+      setFirstHl.back() = start;
+      if (!matchesKey(level, "20")) claimsBeginAtUnits = false;
+    }
     if (groupOpen_) {
       groupEnd_ = start;
       groupOpen_ = false;
@@ -106,10 +121,7 @@ class PieceScan {
       groupBegin_ = start;
       groupOpen_ = true;
     }
-    if (!provider && !subscriber) {
-      if (start == firstHl) claimsBeginAtUnits = false;
-      return;
-    }
+    if (!provider && !subscriber) return;
     // A piece ends where a claim unit or provider begins, once it holds a
     // subscriber and its size.
     if (begin_ != kNone && (!rangeHasUnit_ || start - begin_ < pieceBytes_)) {
@@ -126,7 +138,7 @@ class PieceScan {
 
   void closeRange(std::size_t end) {
     if (begin_ == kNone) return;
-    ranges.push_back({begin_, end, pieceGroupBegin_, pieceGroupEnd_});
+    ranges.push_back({begin_, end, pieceGroupBegin_, pieceGroupEnd_, setStarts.size() - 1});
     begin_ = kNone;
   }
 
@@ -191,18 +203,34 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
     offset += got;
   }
   if (std::ferror(f.get()) || !allSegmentSpace(carry)) return nullptr;
-  if (scan.interchanges != 1 || scan.groups != 1 || scan.sets != 1 || !scan.claims837 || !scan.claimsBeginAtUnits ||
-      !scan.treeInOrder ||
-      scan.ranges.empty() || scan.trailer == kNone || scan.firstHl != scan.ranges.front().begin)
+  const std::size_t sets = scan.setStarts.size();
+  if (scan.interchanges != 1 || scan.groups != 1 || sets == 0 || !scan.claims837 || !scan.claimsBeginAtUnits ||
+      !scan.treeInOrder || scan.ranges.empty() || scan.setEnds.size() != sets || scan.groupEnd == kNone ||
+      scan.groupEnd < scan.setEnds.back())
     return nullptr;
+  for (std::size_t k = 0; k < sets; ++k)
+    if (scan.setFirstHl[k] == kNone) return nullptr;  // a set without claims
   std::shared_ptr<ClaimPieces> pieces(new ClaimPieces());
   pieces->file_ = file;
   pieces->delimiters_ = delimiters;
   pieces->billingProviderNames_ = scan.billingProviderNames;
-  for (const PieceScan::Range& r : scan.ranges) pieces->ranges_.push_back({r.begin, r.end, r.groupBegin, r.groupEnd});
-  if (!appendFileBytes(f.get(), isaOffset, scan.firstHl, pieces->header_) ||
-      !appendFileBytes(f.get(), scan.trailer, offset, pieces->trailer_))
+  pieces->setCount_ = sets;
+  for (const PieceScan::Range& r : scan.ranges)
+    pieces->ranges_.push_back({r.begin, r.end, r.groupBegin, r.groupEnd, r.set});
+  // The envelope before the first set, each set's header and SE, and the
+  // group's and interchange's trailers after the last set.
+  if (!appendFileBytes(f.get(), isaOffset, scan.setStarts.front(), pieces->envelope_) ||
+      !appendFileBytes(f.get(), scan.groupEnd, offset, pieces->tail_))
     return nullptr;
+  for (std::size_t k = 0; k < sets; ++k) {
+    const std::size_t seEnd = k + 1 < sets ? scan.setStarts[k + 1] : scan.groupEnd;
+    std::string header, trailer;
+    if (!appendFileBytes(f.get(), scan.setStarts[k], scan.setFirstHl[k], header) ||
+        !appendFileBytes(f.get(), scan.setEnds[k], seEnd, trailer))
+      return nullptr;
+    pieces->setHeaders_.push_back(std::move(header));
+    pieces->setTrailers_.push_back(std::move(trailer));
+  }
   return pieces;
 }
 
@@ -212,15 +240,20 @@ ClaimPieces::~ClaimPieces() {
 
 SharedSegmentTable ClaimPieces::load(std::size_t piece) const {
   const Range& r = ranges_[piece];
-  std::string bytes = header_;
+  const std::string &header = setHeaders_[r.set], &trailer = setTrailers_[r.set];
+  std::string bytes;
+  bytes.reserve(envelope_.size() + header.size() + (r.groupEnd - r.groupBegin) + (r.end - r.begin) +
+                trailer.size() + tail_.size());
+  bytes += envelope_;
+  bytes += header;
   OpenFile f(std::fopen(file_.c_str(), "rb"));
-  bytes.reserve(header_.size() + (r.groupEnd - r.groupBegin) + (r.end - r.begin) + trailer_.size());
   if (!f || !appendFileBytes(f.get(), r.groupBegin, r.groupEnd, bytes) ||
       !appendFileBytes(f.get(), r.begin, r.end, bytes)) {
     loadError_ = file_.string() + " could not be read completely: it changed or became unreadable while it was read.";
     return nullptr;
   }
-  bytes += trailer_;
+  bytes += trailer;
+  bytes += tail_;
   auto table = std::make_shared<SegmentTable>();
   const std::size_t rows = countTerminators(bytes, delimiters_.terminator);
   loadSegmentTable(*table, std::move(bytes), rows, delimiters_, standardLoopList());

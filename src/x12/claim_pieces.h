@@ -3,7 +3,8 @@
 // dependants) together with the rows their values are read from — the
 // envelope and set header before the first HL, the billing-provider HL loop
 // the piece's first claim belongs to, and the set's trailer (SE, GE, IEA).
-// A piece is a few megabytes, so the export holds a bounded amount of the
+// A piece never spans two sets: one of a later set holds that set's header
+// and SE in place of the first's. A piece is a few megabytes, so the export holds a bounded amount of the
 // file whatever its size; the next piece is read on a thread of its own
 // while the caller works on the current one.
 //
@@ -11,9 +12,8 @@
 //   if (!pieces) ...load the file whole...
 //   for (SharedSegmentTable piece = pieces->next(); piece; piece = pieces->next()) ...
 //
-// Only a file of one interchange holding one 837 set is read this way (its
-// claims are numbered the same in the file, the interchange and the set);
-// open answers nullptr for any other file, which is then loaded whole.
+// Only a file of one interchange and one group of 837 sets is read this
+// way; open answers nullptr for any other file, which is then loaded whole.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +40,8 @@ inline constexpr std::size_t kWholeFileOnly = static_cast<std::size_t>(-1);
 class ClaimPieces {
  public:
   // Indexes the file in one pass over its bytes (held a block at a time).
-  // nullptr when the file is not one interchange with one 837 set whose
-  // claims begin at HL segments, when it ends inside a segment, or when it
+  // nullptr when the file is not one interchange of one group of 837 sets
+  // whose claims begin at a billing provider's HL, when it ends inside a segment, or when it
   // cannot be read: such a file is loaded whole.
   static std::shared_ptr<ClaimPieces> open(const std::filesystem::path& file, const Delimiters& delimiters,
                                            std::size_t isaOffset, std::size_t pieceBytes = 0);
@@ -56,6 +56,7 @@ class ClaimPieces {
   // "" unless reading a piece failed (the file changed or vanished).
   const std::string& error() const { return error_; }
   std::size_t pieceCount() const { return ranges_.size(); }
+  std::size_t setCount() const { return setCount_; }
   // The pieces handed out so far, as a share of the file's claim bytes.
   double doneShare() const;
   // The NM1*85 segments of the file (the billing-provider names).
@@ -66,6 +67,7 @@ class ClaimPieces {
   struct Range {
     std::size_t begin = 0, end = 0;          // the claim units' bytes
     std::size_t groupBegin = 0, groupEnd = 0;  // the billing-provider loop read before them (empty: none)
+    std::size_t set = 0;                       // the set they belong to, from 0
   };
   ClaimPieces() = default;
   SharedSegmentTable load(std::size_t piece) const;
@@ -73,8 +75,11 @@ class ClaimPieces {
 
   std::filesystem::path file_;
   Delimiters delimiters_;
-  std::string header_;   // the envelope and set header, up to the first HL
-  std::string trailer_;  // from the set's SE to the end of the file
+  std::string envelope_;                  // ISA and GS
+  std::vector<std::string> setHeaders_;   // each set's rows before its first HL
+  std::vector<std::string> setTrailers_;  // each set's SE
+  std::string tail_;                      // from the GE to the end of the file
+  std::size_t setCount_ = 0;
   std::vector<Range> ranges_;
   std::size_t billingProviderNames_ = 0;
   std::size_t handedOut_ = 0;

@@ -204,7 +204,9 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
   }
   if (std::ferror(f.get()) || !allSegmentSpace(carry)) return nullptr;
   const std::size_t sets = scan.setStarts.size();
-  if (scan.interchanges != 1 || scan.groups != 1 || sets == 0 || !scan.claims837 || !scan.claimsBeginAtUnits ||
+  // Several sets are loaded whole: the claims of a later set read billing-
+  // provider values that a whole table finds in an earlier set.
+  if (scan.interchanges != 1 || scan.groups != 1 || sets != 1 || !scan.claims837 || !scan.claimsBeginAtUnits ||
       !scan.treeInOrder || scan.ranges.empty() || scan.setEnds.size() != sets || scan.groupEnd == kNone ||
       scan.groupEnd < scan.setEnds.back())
     return nullptr;

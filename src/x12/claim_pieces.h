@@ -12,8 +12,10 @@
 //   if (!pieces) ...load the file whole...
 //   for (SharedSegmentTable piece = pieces->next(); piece; piece = pieces->next()) ...
 //
-// Only a file of one interchange and one group of 837 sets is read this
-// way; open answers nullptr for any other file, which is then loaded whole.
+// Only a file of one interchange holding one 837 set is read this way (a
+// later set's claims read provider values a whole table finds in an
+// earlier set); open answers nullptr for any other file, which is then
+// loaded whole.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +42,8 @@ inline constexpr std::size_t kWholeFileOnly = static_cast<std::size_t>(-1);
 class ClaimPieces {
  public:
   // Indexes the file in one pass over its bytes (held a block at a time).
-  // nullptr when the file is not one interchange of one group of 837 sets
-  // whose claims begin at a billing provider's HL, when it ends inside a segment, or when it
+  // nullptr when the file is not one interchange with one 837 set whose
+  // claims begin at a billing provider's HL, when it ends inside a segment, or when it
   // cannot be read: such a file is loaded whole.
   static std::shared_ptr<ClaimPieces> open(const std::filesystem::path& file, const Delimiters& delimiters,
                                            std::size_t isaOffset, std::size_t pieceBytes = 0);

@@ -9,7 +9,7 @@
 
 #include "test_support.h"
 #include "x12/claim_pieces.h"
-#include "x12/entry_points.h"
+#include "x12/delimiters.h"
 
 namespace qv {
 namespace {
@@ -53,14 +53,9 @@ TEST(ClaimPieces, EachClaimIsAPieceWithItsHeaderProviderAndTrailer) {
   EXPECT_EQ(findClaimStarts(*second, ClaimNumbering::File).count(), 1u);
 }
 
-TEST(ClaimPieces, OnlyAFileOfOneInterchangeOf837SetsIsReadInPieces) {
-  // Two 837 sets of one interchange: no piece spans the two.
-  const auto sets = piecesOf(qvtest::fixture("x12/two_sets.x12"), kClaimPieceBytes);
-  ASSERT_TRUE(sets);
-  EXPECT_EQ(sets->setCount(), 2u);
-  EXPECT_EQ(sets->pieceCount(), 2u);
-  for (const char* name : {"two_interchanges.x12", "two_interchanges_three_sets.x12", "835_two_claims.x12",
-                           "999_rejects_claim.x12"})
+TEST(ClaimPieces, OnlyAFileOfOne837SetIsReadInPieces) {
+  for (const char* name : {"two_interchanges.x12", "two_interchanges_three_sets.x12", "two_sets.x12",
+                           "835_two_claims.x12", "999_rejects_claim.x12"})
     EXPECT_FALSE(piecesOf(qvtest::fixture(std::string("x12/") + name), 1)) << name;
   EXPECT_FALSE(piecesOf(qvtest::fixture("x12/837p_two_claims.x12"), kWholeFileOnly));
   // HL ids that repeat, or a subscriber under a provider other than the one

@@ -43,11 +43,8 @@ std::string dbfRows(const std::filesystem::path& file) {
 // reads its odbc.ini once); each run writes a table of its own.
 void useSqliteSource() {
   static qvtest::TempDir folder;
-  static const bool set = [] {
-    qvtest::writeFile(folder / "odbc.ini", "[qvout]\nDriver=SQLite3\nDatabase=" + (folder / "out.db").string() + "\n");
-    return setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1) == 0;
-  }();
-  ASSERT_TRUE(set);
+  qvtest::writeFile(folder / "odbc.ini", "[qvpieces]\nDriver=SQLite3\nDatabase=" + (folder / "out.db").string() + "\n");
+  ASSERT_EQ(setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1), 0);
 }
 
 std::string newTableName() {
@@ -57,7 +54,7 @@ std::string newTableName() {
 
 std::string sqlRows(const std::string& query) {
   SqlError error;
-  const auto connection = SqlConnection::open("DSN=qvout", error);
+  const auto connection = SqlConnection::open("DSN=qvpieces", error);
   if (!connection) return "no connection";
   const auto area = connection->openQuery(query, {}, "t");
   if (!area) return "no query: " + connection->lastError().text;
@@ -86,7 +83,7 @@ Outputs exportEveryFormat(const std::filesystem::path& file, std::size_t pieceBy
     request.source = file.string();
     request.slot3 = dir.path().string();
     request.options = "HO,OW";
-    request.destination = std::string(type) == "ODBC" ? "qvout:" + table : "out";
+    request.destination = std::string(type) == "ODBC" ? "qvpieces:" + table : "out";
     viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
   }
   setClaimPieceBytes(0);
@@ -183,7 +180,7 @@ TEST(ExportPieces, SqlKeysRunOnAcrossPiecesAndRuns) {
   request.type = "ODBC";
   request.source = file.string();
   request.slot3 = dir.path().string();
-  request.destination = "qvout:" + table;
+  request.destination = "qvpieces:" + table;
   for (int run = 0; run < 2; ++run)
     viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
   setClaimPieceBytes(0);

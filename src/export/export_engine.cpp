@@ -178,7 +178,9 @@ void startRun(ExportRun& run) {
   run.runText = readIfExists(folder / kTempLog);
   // Switches by the billing-provider names, the separator.
   ExportSwitches switches;
-  if (request.table) switches = billingProviderSwitches(countBillingProviderNames(*request.table));
+  // A file read in pieces was counted as it was indexed.
+  if (request.pieces) switches = billingProviderSwitches(request.pieces->billingProviderNames());
+  else if (request.table) switches = billingProviderSwitches(countBillingProviderNames(*request.table));
   if (request.format == ExportFormat::Csv) run.separator = exportSeparator(folder);
   run.settings = readExportSettings(readIfExists(findIgnoringCase(folder, kSettingsFile)), switches);
   if (run.settings.switches.on(ExportSwitch::DebugOn)) run.trace = traceHeader(request);
@@ -249,6 +251,12 @@ bool writeOutput(ExportRun& run) {
       ui().alert("Transaction type " + run.request.setType + " cannot be exported.");
     } else if (const std::unique_ptr<ExportWriter> writer = exportWriterFor(run)) {
       written = writer->write(run);
+      // A piece of the file that could not be read leaves the output short:
+      // the run fails and says why.
+      if (const ClaimPieces* pieces = run.request.pieces.get(); written && pieces && !pieces->error().empty()) {
+        ui().alert(pieces->error());
+        written = false;
+      }
     } else {
       ui().alert("This export format writes no file for a " + run.request.setType + " set.");
     }

@@ -227,6 +227,7 @@ void runSelectionExport(const FieldSelection& state, ClaimNumbering numbering) {
   request.folder = mapFolderOf(call);
   request.claimType = state.claimType;
   if (request.batch()) {
+    request.pieces = call.pieces;
     runExport(request);
     return;
   }

@@ -37,6 +37,8 @@ class BatchOutput {
 
   BatchOutput(const ParseRequest* request, ViewerOutputMode mode, bool setsKeptApart);
 
+  // True when this run exports to CSV, XML, DBF or ODBC (mode 109).
+  bool exports() const { return type_ != BatchOutputType::None && type_ != BatchOutputType::Remit835; }
   // True when this run joins parts (mode 109, a request of a joined type).
   bool joins() const { return type_ != BatchOutputType::None && type_ != BatchOutputType::Odbc; }
   // False when the joined file exists and option OW is not given: the user

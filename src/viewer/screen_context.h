@@ -13,11 +13,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/parse_request.h"
 #include "viewer/output_mode.h"
+#include "x12/claim_pieces.h"
 #include "x12/segment_table.h"
 
 namespace qv {
@@ -38,6 +40,10 @@ struct ScreenContext {
   std::string productCode;
   double passValue = 0;
   std::string passFlag;
+  // A batch export's file read in pieces (see x12/claim_pieces.h): the
+  // table is its first piece and the export reads the rest. Null for a
+  // file loaded whole.
+  std::shared_ptr<ClaimPieces> pieces;
 
   // The batch request, or an empty one when there is none.
   const ParseRequest& batchRequest() const;

@@ -6,6 +6,7 @@
 
 #include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"
+#include "x12/claim_pieces.h"
 #include "x12/delimiters.h"
 #include "platform/files/files.h"
 #include "base/progress_meter.h"
@@ -112,7 +113,11 @@ class HubRun {
     std::string bytes;
     X12FileCheck check;
     if (std::optional<std::string> stop = readAndCheck(bytes, check)) return *stop;
-    if (!load(std::move(bytes), check)) return {};
+    if (pieces_) {
+      if (!takeFirstPiece()) return {};
+    } else if (!load(std::move(bytes), check)) {
+      return {};
+    }
     opened_ = file_;
     takeSetsApartOrTogether();
     // A merge numbered the claims of its own table.
@@ -142,6 +147,10 @@ class HubRun {
     std::vector<std::string> alerts;
     bytes = readX12Bytes(file_, &alerts, kIsaSearchBytes);
     check = checkX12File(file_, bytes, beginsWithIsa(bytes));
+    if (readsInPieces(bytes, check)) {
+      for (const std::string& a : alerts) ui().alert(a);
+      return std::nullopt;
+    }
     if (check.isaOffset && bytes.size() == kIsaSearchBytes) {
       alerts.clear();
       bytes = readX12Bytes(file_, &alerts);
@@ -179,6 +188,30 @@ class HubRun {
     if (check.isaError.find(file_.string()) == std::string::npos) check.isaError = file_.string() + " " + check.isaError;
     if (!silent_) ui().alert(check.isaError);
     return check.standard ? check.isaError : check.notStandardText;
+  }
+
+  // A batch export of a file of one interchange of 837 sets reads it in pieces (the
+  // export holds a few megabytes of it at a time) instead of loading it
+  // whole; any other file, or one whose ISA needs a second look, is loaded
+  // whole.
+  bool readsInPieces(std::string_view bytes, const X12FileCheck& check) {
+    if (mode_ != ViewerOutputMode::Export || !request_ || !batch_.exports()) return false;
+    if (!check.standard || !check.isaOffset || !check.isaError.empty() || beginsWithIsaBlank(bytes)) return false;
+    pieces_ = ClaimPieces::open(file_, check.delimiters, *check.isaOffset);
+    return pieces_ != nullptr;
+  }
+
+  // The first piece stands for the file: one interchange, one set.
+  bool takeFirstPiece() {
+    SharedSegmentTable first = pieces_->next();
+    if (!first || first->rowCount() == 0) {
+      ui().alert(pieces_->error().empty() ? file_.string() + " cannot be read." : pieces_->error());
+      return false;
+    }
+    whole_ = table_ = first;
+    interchanges_ = 1;
+    setRows_ = pieces_->setCount();
+    return true;
   }
 
   // Loads the table; false for a file without segments.
@@ -259,6 +292,7 @@ class HubRun {
     context.productCode = productCode_;
     context.passValue = passValue_;
     context.passFlag = passFlag_;
+    context.pieces = pieces_;
     return context;
   }
 
@@ -412,6 +446,7 @@ class HubRun {
   // (whole_ and table_ share it).
   std::shared_ptr<SegmentTable> loaded_;
   SharedSegmentTable table_;   // the whole file, or the merge of its sets
+  std::shared_ptr<ClaimPieces> pieces_;  // a batch export's file read in pieces (table_ its first)
   ClaimStartIndex claimStarts_;
   std::size_t interchanges_ = 0;
   std::size_t setRows_ = 0;  // the ST rows of the whole file

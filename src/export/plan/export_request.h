@@ -3,12 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/parse_request.h"
 #include "export/fields/export_map.h"
 #include "viewer/output_mode.h"
+#include "x12/claim_pieces.h"
 #include "x12/segment_table.h"
 
 namespace qv::exporting {
@@ -50,6 +52,9 @@ struct ExportRequest {
   std::string headerFlag;             // "HO..." writes the header line
   std::filesystem::path folder;       // the run's folder: v7.ini, separate.dat, maps and the logs
   std::string claimType;              // 837: CLAIMTYPE of the first claim
+  // A batch run over a file read in pieces: `table` is the first piece and
+  // the writers read the others from here, one after another.
+  std::shared_ptr<ClaimPieces> pieces;
   bool batch() const { return functionCode == ViewerOutputMode::Export; }
 };
 

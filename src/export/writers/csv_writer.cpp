@@ -87,9 +87,9 @@ class CsvWriter : public ExportWriter {
     ExportValues values(run.request);
     type_ = values.type();
     if (!open(run)) return false;
-    const std::size_t units = values.unitCount();
+    std::size_t units = values.unitCount();
     if (type_ == ExportSetType::Claims837) {
-      renderUnitsInParallel(
+      units = renderUnitsInParallel(
           run, values, units,
           [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
             return renderClaimLines(run, worker, from, to, limit_, text);
@@ -205,7 +205,7 @@ class CsvWriter : public ExportWriter {
     std::vector<Block> blocks(renderSlots());
     std::atomic<bool> traceStopped = !trace.collecting();
     renderBlocksInOrder(
-        values, 1, units,
+        values, units,
         [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
           Block& block = blocks[slot];
           block.text.clear();

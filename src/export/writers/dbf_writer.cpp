@@ -69,9 +69,9 @@ class DbfWriter : public ExportWriter {
     const std::filesystem::path output = run.output;
     columns_ = columnsOf(run, type_);
     if (!open(output)) return false;
-    const std::size_t units = values.unitCount();
+    std::size_t units = values.unitCount();
     if (type_ == ExportSetType::Claims837 || type_ == ExportSetType::Remittances835) {
-      writeClaimsInParallel(run, values, units);
+      units = writeClaimsInParallel(run, values, units);
     } else {
       std::string text;
       std::vector<std::string_view> cells(static_cast<std::size_t>(columnCount_));
@@ -134,9 +134,9 @@ class DbfWriter : public ExportWriter {
   }
 
   // The 837's and 835's cells read in blocks of claims on several threads,
-  // the rows added in file order.
-  void writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
-    renderRecordsInParallel(
+  // the rows added in file order; the claims written over every piece.
+  std::size_t writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
+    return renderRecordsInParallel(
         values, units, static_cast<std::size_t>(columnCount_),
         [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
           appendCell(worker, unit, record, c, text);

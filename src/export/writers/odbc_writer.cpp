@@ -157,7 +157,7 @@ class OdbcWriter : public ExportWriter {
     ExportValues values(run.request);
     if (!insertRows(run, values)) return false;
     run.trace += std::string(" ODBC Point A2") + kCrLf;
-    run.runText += fileTypeLines(run, values.unitCount());
+    run.runText += fileTypeLines(run, units_);
     run.runText += run.cuts.runTextLine();
     return true;
   }
@@ -239,6 +239,7 @@ class OdbcWriter : public ExportWriter {
     run.trace += std::string(" ODBC Point A1") + kCrLf;
     std::vector<std::string> rowValues(columns_.size() + 1);
     const std::size_t units = values.unitCount();
+    units_ = units;
     if (values.type() == ExportSetType::Claims837 || values.type() == ExportSetType::Remittances835) {
       if (!insertClaimsInParallel(run, values, *insert, row, rowValues))
         return odbcFailure(connection, "Row " + rowValues[0] + " cannot be added to " + table, insert->lastError());
@@ -272,7 +273,7 @@ class OdbcWriter : public ExportWriter {
     bool refused = false;
     std::vector<std::string_view> views(rowValues.size());
     std::vector<std::string> cut(rowValues.size());  // the values cut to their column
-    renderRecordsInParallel(
+    units_ = renderRecordsInParallel(
         values, values.unitCount(), columns_.size(),
         [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
           const std::size_t at = text.size();
@@ -312,6 +313,7 @@ class OdbcWriter : public ExportWriter {
   OdbcDestination destination_;
   std::vector<OdbcColumn> columns_;
   OdbcTable table_;
+  std::size_t units_ = 0;  // the claim units written (over every piece of a file read in pieces)
 };
 
 }  // namespace

@@ -5,6 +5,12 @@
 // writes one block while the next ones are still being rendered. The CSV,
 // XML, DBF and ODBC writers of the 837 and the 835 render this way; the
 // meter moves as blocks are written.
+//
+// A run over a file read in pieces (ExportRequest::pieces) renders the
+// units of its first piece (the run's table), then those of each following
+// piece, on through the same slots: the writer sees one stream of blocks in
+// file order and writes them as one output. Each returns the units
+// rendered over every piece.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +28,13 @@ namespace qv::exporting {
 // slot, reused by every block the slot takes.
 std::size_t renderSlots();
 
-// Renders units [from, to] of first..units into the buffers of `slot` with
-// the worker's values (on a thread of its own); then the calling thread
-// writes the slot's buffers, block after block in file order.
+// Renders units [from, to] of 1..units into the buffers of `slot` with the
+// worker's values (on a thread of its own); then the calling thread writes
+// the slot's buffers, block after block in file order.
 using RenderBlock = std::function<void(std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to)>;
 using WriteBlock = std::function<void(std::size_t slot)>;
-void renderBlocksInOrder(const ExportValues& values, std::size_t first, std::size_t units, const RenderBlock& render,
-                         const WriteBlock& write);
+std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
+                                const WriteBlock& write);
 
 // Appends the value of a record's column, read with a worker's values,
 // to `cells`.
@@ -38,8 +44,9 @@ using RecordCell = std::function<void(ExportValues& worker, std::size_t unit, st
 // The records of units 1 to units, `width` cells each, read in blocks on
 // several threads (a block's cells held in one text, so a block costs about
 // what its values weigh); write gets each record's cells in file order.
-void renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width, const RecordCell& cell,
-                             const std::function<void(const std::vector<std::string_view>& cells)>& write);
+std::size_t renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width,
+                                    const RecordCell& cell,
+                                    const std::function<void(const std::vector<std::string_view>& cells)>& write);
 
 // Renders the text of units [from, to] onto text with the worker's values;
 // returns the number of records rendered.
@@ -48,7 +55,7 @@ using RenderUnits =
 
 // Units 1 to units rendered in blocks, each block's text handed to write in
 // file order; run.recordsWritten counts the records.
-void renderUnitsInParallel(ExportRun& run, const ExportValues& values, std::size_t units, const RenderUnits& render,
-                           const std::function<void(const std::string&)>& write);
+std::size_t renderUnitsInParallel(ExportRun& run, const ExportValues& values, std::size_t units,
+                                  const RenderUnits& render, const std::function<void(const std::string&)>& write);
 
 }  // namespace qv::exporting

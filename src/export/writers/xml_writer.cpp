@@ -137,9 +137,9 @@ class XmlWriter : public ExportWriter {
     const bool append = type == ExportSetType::Eligibility271 && run.options.mergeFile && reopenEnvelope(run.output);
     if (!out.open(run.output, append ? ExportFile::Mode::Append : ExportFile::Mode::Create)) return false;
     if (!append) out.write(xmlDeclaration(run.settings.xmlEncoding));
-    const std::size_t units = values.unitCount();
+    std::size_t units = values.unitCount();
     if (type == ExportSetType::Claims837 || type == ExportSetType::Remittances835) {
-      renderUnitsInParallel(
+      units = renderUnitsInParallel(
           run, values, units,
           [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
             return renderClaims(run, worker, from, to, text);

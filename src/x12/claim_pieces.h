@@ -1,0 +1,98 @@
+// An 837 file read as a sequence of pieces, for the batch export of a large
+// file: each piece is a table of whole claim units (subscriber HLs with their
+// dependants) together with the rows their values are read from — the
+// envelope and set header before the first HL, the billing-provider HL loop
+// the piece's first claim belongs to, and the set's trailer (SE, GE, IEA).
+// A piece outside the first billing provider's group also holds that
+// group's loop ahead of its own, as the first block the header values
+// (billing and pay-to provider) are read from in the whole file.
+// A piece never spans two sets: one of a later set holds that set's header
+// and SE in place of the first's. A piece is a few megabytes, so the export holds a bounded amount of the
+// file whatever its size; the next piece is read on a thread of its own
+// while the caller works on the current one.
+//
+//   std::shared_ptr<ClaimPieces> pieces = ClaimPieces::open(file, delimiters, isaOffset);
+//   if (!pieces) ...load the file whole...
+//   for (SharedSegmentTable piece = pieces->next(); piece; piece = pieces->next()) ...
+//
+// Only a file of one interchange holding one 837 set is read this way (a
+// later set's claims read provider values a whole table finds in an
+// earlier set); open answers nullptr for any other file, which is then
+// loaded whole.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "x12/delimiters.h"
+#include "x12/segment_table.h"
+
+namespace qv {
+
+// The bytes of claim units a piece holds at most (a unit larger than that
+// is a piece by itself).
+inline constexpr std::size_t kClaimPieceBytes = std::size_t(8) << 20;
+// The piece size open uses when none is given; 0 restores kClaimPieceBytes.
+// Tests set a tiny one to cut every claim into a piece of its own, or
+// kWholeFileOnly to have every file loaded whole.
+void setClaimPieceBytes(std::size_t bytes);
+inline constexpr std::size_t kWholeFileOnly = static_cast<std::size_t>(-1);
+
+class ClaimPieces {
+ public:
+  // Indexes the file in one pass over its bytes (held a block at a time).
+  // nullptr when the file is not one interchange with one 837 set whose
+  // claims begin at a billing provider's HL, when it ends inside a segment, or when it
+  // cannot be read: such a file is loaded whole.
+  static std::shared_ptr<ClaimPieces> open(const std::filesystem::path& file, const Delimiters& delimiters,
+                                           std::size_t isaOffset, std::size_t pieceBytes = 0);
+  ~ClaimPieces();
+  ClaimPieces(const ClaimPieces&) = delete;
+  ClaimPieces& operator=(const ClaimPieces&) = delete;
+
+  // The next piece, the first on the first call; nullptr after the last, or
+  // when the file could not be read (error() then says why). Not for
+  // several threads at once.
+  SharedSegmentTable next();
+  // "" unless reading a piece failed (the file changed or vanished).
+  const std::string& error() const { return error_; }
+  std::size_t pieceCount() const { return ranges_.size(); }
+  std::size_t setCount() const { return setCount_; }
+  // The pieces handed out so far, as a share of the file's claim bytes.
+  double doneShare() const;
+  // The NM1*85 segments of the file (the billing-provider names).
+  std::size_t billingProviderNames() const { return billingProviderNames_; }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Range {
+    std::size_t begin = 0, end = 0;          // the claim units' bytes
+    std::size_t groupBegin = 0, groupEnd = 0;  // the billing-provider loop read before them (empty: none)
+    std::size_t set = 0;                       // the set they belong to, from 0
+    bool withFirstGroup = false;               // the set's first provider loop is read first
+  };
+  ClaimPieces() = default;
+  SharedSegmentTable load(std::size_t piece) const;
+  void readAhead();
+
+  std::filesystem::path file_;
+  Delimiters delimiters_;
+  std::string envelope_;                  // ISA and GS
+  std::vector<std::string> setHeaders_;   // each set's rows before its first HL
+  std::vector<std::string> setTrailers_;  // each set's SE
+  std::string firstGroup_;                // the first billing-provider loop (HL*20 to the next HL)
+  std::string tail_;                      // from the GE to the end of the file
+  std::size_t setCount_ = 0;
+  std::vector<Range> ranges_;
+  std::size_t billingProviderNames_ = 0;
+  std::size_t handedOut_ = 0;
+  std::future<SharedSegmentTable> ahead_;
+  mutable std::string loadError_;
+  std::string error_;
+};
+
+}  // namespace qv

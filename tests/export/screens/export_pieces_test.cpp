@@ -1,0 +1,253 @@
+// A batch export of an 837 read in pieces (each claim a piece of its own, or
+// a few claims a piece) writes in every format what the file loaded whole
+// writes: one CSV header, one XML envelope, the DBF records of every piece
+// in one table, the SQL keys running on across pieces and runs, and one
+// claim count in the run text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "export/export_engine.h"
+#include "export/registries_scope.h"
+#include "listings/listing_fixture.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/kit/scripted_ui.h"
+#include "platform/odbc/sql_driver.h"
+#include "test_support.h"
+#include "viewer/viewer_hub.h"
+#include "x12/claim_pieces.h"
+#include "x12/delimiters.h"
+
+namespace qv {
+namespace {
+
+struct Outputs {
+  std::string csv, xml, dbf, sql, runText;
+  std::size_t alerts = 0;
+  bool operator==(const Outputs&) const = default;
+};
+
+std::string dbfRows(const std::filesystem::path& file) {
+  DbfStatus status;
+  const auto t = DbfTable::openReadOnly(file, status);
+  if (!t) return "no table: " + status.message;
+  std::string text = std::to_string(t->recordCount()) + " records\n";
+  for (std::int64_t r = 1; r <= t->recordCount(); ++r) {
+    t->goTo(r);
+    for (int c = 1; c <= t->fieldCount(); ++c) text += t->get(c) + "|";
+    text += "\n";
+  }
+  return text;
+}
+
+// One SQLite data source for every run of this program (the driver manager
+// reads its odbc.ini once); each run writes a table of its own.
+void useSqliteSource() {
+  static qvtest::TempDir folder;
+  qvtest::writeFile(folder / "odbc.ini", "[qvpieces]\nDriver=SQLite3\nDatabase=" + (folder / "out.db").string() + "\n");
+  ASSERT_EQ(setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1), 0);
+}
+
+std::string newTableName() {
+  static int tables = 0;
+  return "claims" + std::to_string(++tables);
+}
+
+std::string sqlRows(const std::string& query) {
+  SqlError error;
+  const auto connection = SqlConnection::open("DSN=qvpieces", error);
+  if (!connection) return "no connection";
+  const auto area = connection->openQuery(query, {}, "t");
+  if (!area) return "no query: " + connection->lastError().text;
+  std::string text;
+  for (area->goTop(); !area->eof(); area->skip()) {
+    for (int c = 1; c <= area->fieldCount(); ++c) text += area->get(c) + "|";
+    text += "\n";
+  }
+  return text;
+}
+
+// The file exported to CSV, XML, DBF and SQLite in a folder of its own, the
+// file read in pieces of pieceBytes (kWholeFileOnly: loaded whole).
+Outputs exportEveryFormat(const std::filesystem::path& file, std::size_t pieceBytes) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
+  useSqliteSource();
+  const std::string table = newTableName();
+  setClaimPieceBytes(pieceBytes);
+  ScriptedUi ui;
+  UiScope scope(ui);
+  for (const char* type : {"CSV", "XML", "DBF", "ODBC"}) {
+    ParseRequest request;
+    request.type = type;
+    request.source = file.string();
+    request.slot3 = dir.path().string();
+    request.options = "HO,OW";
+    request.destination = std::string(type) == "ODBC" ? "qvpieces:" + table : "out";
+    viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
+  }
+  setClaimPieceBytes(0);
+  Outputs out;
+  out.csv = qvtest::readFile(dir / "out.csv");
+  out.xml = qvtest::readFile(dir / "out.xml");
+  out.dbf = dbfRows(dir / "out.dbf");
+  out.sql = sqlRows("SELECT * FROM " + table + " ORDER BY 1");
+  // The run text without its folder and table.
+  out.runText = qvtest::readFile(dir / "temp.log");
+  for (const std::string& name : {dir.path().string(), table})
+    for (std::size_t at; (at = out.runText.find(name)) != std::string::npos;) out.runText.replace(at, name.size(), "X");
+  out.alerts = ui.promptsOf("alert").size();
+  return out;
+}
+
+// An independent reading of the file: the CLM01 of every claim, in order.
+std::vector<std::string> claimIds(const std::filesystem::path& file) {
+  const std::string bytes = qvtest::readFile(file);
+  const char separator = bytes[bytes.find("ISA") + 3], terminator = bytes[bytes.find("ISA") + 105];
+  std::vector<std::string> ids;
+  for (std::size_t from = 0, end; (end = bytes.find(terminator, from)) != std::string::npos; from = end + 1) {
+    std::string segment = bytes.substr(from, end - from);
+    segment.erase(0, segment.find_first_not_of(" \r\n\t"));
+    if (segment.starts_with(std::string("CLM") + separator)) {
+      const std::size_t at = 4, next = segment.find(separator, at);
+      ids.push_back(segment.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    }
+  }
+  return ids;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(ExportPieces, EveryFormatWritesWhatTheWholeFileWrites) {
+  std::vector<std::filesystem::path> files = {qvtest::fixture("x12/837p_two_claims.x12")};
+  // Several billing providers, a few hundred claims, a bad segment mid-file.
+  const std::filesystem::path samples = qvtest::sharedDir() / "samples/x12";
+  for (const char* sample : {
+           "Inteligenz_X12Parser/tests/OopFactory.X12.Tests.Unit/Parsing/_SampleEdiFiles/INS/_837P/_4010/FromNth/837_DeIdent_05.dat",
+           "imsweb_x12-parser/src/test/resources/837_5010/x12_many_claims.txt",
+           "imsweb_x12-parser/src/test/resources/837_5010/x12_bad_segment_identifier.txt"})
+    if (std::filesystem::exists(samples / sample)) files.push_back(samples / sample);
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const Outputs whole = exportEveryFormat(file, kWholeFileOnly);
+    const std::vector<std::string> ids = claimIds(file);
+    ASSERT_FALSE(ids.empty());
+    // The whole file's outputs against the hand reading: a header and a
+    // line per claim, the claims in file order; one envelope; a record and
+    // a row per claim.
+    EXPECT_EQ(count(whole.csv, "\r\n"), ids.size() + 1);
+    std::size_t at = 0;
+    for (const std::string& id : ids) {
+      at = whole.csv.find(id, at);
+      ASSERT_NE(at, std::string::npos) << id;
+    }
+    EXPECT_EQ(count(whole.xml, "<EXPORTDATA>"), 1u);
+    EXPECT_EQ(count(whole.xml, "<CLAIM>"), ids.size());
+    EXPECT_TRUE(whole.dbf.starts_with(std::to_string(ids.size()) + " records\n"));
+    EXPECT_EQ(count(whole.sql, "\n"), ids.size());
+    EXPECT_NE(whole.sql.find("RECID" + std::string(6 - std::to_string(ids.size()).size(), '0') + std::to_string(ids.size())), std::string::npos);
+    EXPECT_EQ(whole.alerts, 0u);
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{900}}) {
+      SCOPED_TRACE(pieceBytes);
+      const Outputs pieces = exportEveryFormat(file, pieceBytes);
+      EXPECT_TRUE(pieces.csv == whole.csv) << "csv differs";
+      EXPECT_TRUE(pieces.xml == whole.xml) << "xml differs";
+      EXPECT_TRUE(pieces.dbf == whole.dbf) << "dbf differs";
+      EXPECT_TRUE(pieces.sql == whole.sql) << "sql differs";
+      EXPECT_EQ(pieces.runText, whole.runText);
+      EXPECT_EQ(pieces.alerts, 0u);
+    }
+  }
+}
+
+// A second batch run into the same SQL table adds its rows after the first
+// run's, the keys running on from the highest, across every piece.
+TEST(ExportPieces, SqlKeysRunOnAcrossPiecesAndRuns) {
+  qvtest::TempDir dir;
+  qvtest::CurrentDir cd(dir.path());
+  qvtest::ExportRegistriesScope registries(qvtest::ExportRegistriesScope::Start::WithScreens);
+  useSqliteSource();
+  const std::string table = newTableName();
+  setClaimPieceBytes(1);
+  ScriptedUi ui;
+  UiScope scope(ui);
+  const std::filesystem::path file = qvtest::fixture("x12/837p_two_claims.x12");
+  ParseRequest request;
+  request.type = "ODBC";
+  request.source = file.string();
+  request.slot3 = dir.path().string();
+  request.destination = "qvpieces:" + table;
+  for (int run = 0; run < 2; ++run)
+    viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
+  setClaimPieceBytes(0);
+  const std::string rows = sqlRows("SELECT * FROM " + table + " ORDER BY 1");
+  EXPECT_EQ(count(rows, "\n"), 4u);
+  for (const char* key : {"RECID000001|", "RECID000002|", "RECID000003|", "RECID000004|"})
+    EXPECT_EQ(count(rows, key), 1u) << key;
+  EXPECT_EQ(count(rows, "PCN0001"), 2u);
+  EXPECT_EQ(count(rows, "PCN0002"), 2u);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+}
+
+// One set, two billing providers (the second with two claims): a claim
+// read in a piece of its own finds the first provider's block as the whole
+// file does (the header's billing-provider values are the first block's),
+// and its own group's provider where it asks for that.
+TEST(ExportPieces, APieceOfALaterProviderReadsTheFirstBlockAsTheWholeFileDoes) {
+  std::string text = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  const std::string secondClaim = text.substr(text.find("HL*3*1*22*0~") + 12, text.find("SE*") - text.find("HL*3*1*22*0~") - 12);
+  std::string thirdClaim = secondClaim;
+  thirdClaim.replace(thirdClaim.find("PCN0002"), 7, "PCN0003");
+  text.replace(text.find("HL*3*1*22*0~"), 12,
+               "HL*3**20*1~PRV*BI*PXC*207Q00000X~NM1*85*2*SECOND CLINIC*****XX*1999999992~N3*9 ELM ST~"
+               "N4*SALEM*OR*97301~REF*EI*987654321~HL*4*3*22*0~");
+  text.insert(text.find("SE*"), "HL*5*3*22*0~" + thirdClaim);
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "two_providers.x12", text);
+  // Read by hand: the first block is HL 1's; claims 2 and 3 are HL 3's.
+  const std::string expected =
+      "PCN0001,EXAMPLE FAMILY CLINIC,123456789,EXAMPLE FAMILY CLINIC\r\n"
+      "PCN0002,EXAMPLE FAMILY CLINIC,123456789,SECOND CLINIC\r\n"
+      "PCN0003,EXAMPLE FAMILY CLINIC,123456789,SECOND CLINIC\r\n";
+  const InterchangeStart start = locateInterchange(text);
+  for (const std::size_t pieceBytes : {kWholeFileOnly, std::size_t{1}}) {
+    SCOPED_TRACE(pieceBytes);
+    ScriptedUi ui;
+    UiScope scope(ui);
+    exporting::ExportRequest request;
+    request.pieces = ClaimPieces::open(dir / "two_providers.x12", start.delimiters, 0, pieceBytes);
+    ASSERT_EQ(request.pieces != nullptr, pieceBytes == 1);
+    if (request.pieces) {
+      EXPECT_EQ(request.pieces->pieceCount(), 3u);
+      request.table = request.pieces->next();
+    } else {
+      request.table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(text));
+    }
+    request.format = exporting::ExportFormat::Csv;
+    request.x12File = "in.x12";
+    request.functionCode = ViewerOutputMode::Export;
+    request.setType = "837";
+    request.fields = {"CLAIMID", "BILLINGPROVIDERNAME", "BILLINGPROVIDERSECONDARYID1",
+                      "HIERARCHIALCLAIMBILLINGPROVIDERNAME"};
+    request.folder = dir.path();
+    request.request.slot3 = dir.path().string();
+    request.request.destination = "out";
+    EXPECT_TRUE(exporting::runExport(request).written);
+    EXPECT_EQ(qvtest::readFile(dir / "out.csv"), expected);
+  }
+  // As many subscribers as providers: the claims begin at the providers'
+  // HLs, which a piece of them would not tell; such a file is read whole.
+  std::string oneEach = text.substr(0, text.find("HL*5*3*22*0~")) + text.substr(text.find("SE*"));
+  qvtest::writeFile(dir / "one_each.x12", oneEach);
+  EXPECT_FALSE(ClaimPieces::open(dir / "one_each.x12", start.delimiters, 0, 1));
+}
+
+}  // namespace
+}  // namespace qv

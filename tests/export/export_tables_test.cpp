@@ -59,7 +59,8 @@ TEST(ExportTableNames, ColumnsKeysAndDestinations) {
   EXPECT_EQ(dbfExportFieldName(1), "F_000001");
   EXPECT_EQ(dbfExportFieldName(1024), "F_001024");
   EXPECT_EQ(odbcRecordKey(6), "RECID000006");
-  EXPECT_EQ(odbcRecordKey(1234567), "RECID234567");
+  EXPECT_EQ(odbcRecordKey(999999), "RECID999999");
+  EXPECT_EQ(odbcRecordKey(1234567), "RECID1234567");
 
   struct Case {
     const char* name;
@@ -229,6 +230,21 @@ class ExportOdbcTest : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<SqlConnection> connection;
 };
+
+// A table past a million rows: the next keys follow the highest number,
+// not the highest text ("RECID999999" sorts after "RECID1000000").
+TEST_F(ExportOdbcTest, KeysContinuePastAMillionRows) {
+  ASSERT_TRUE(connection->execute("CREATE TABLE CLAIMSDBF (SQLRECID char(16) NOT NULL PRIMARY KEY, CLAIMID char(20))"));
+  for (const char* key : {"RECID999998", "RECID999999", "RECID1000000"})
+    ASSERT_TRUE(connection->execute("INSERT INTO CLAIMSDBF VALUES (?, 'OLD')", {key}));
+  TableRun run("837", fixtureText("837p_two_claims.x12"), ExportFormat::Odbc, {"CLAIMID"}, "qvexport:CLAIMS.DBF");
+  run.request.folder = dir.path();
+  ASSERT_TRUE(runExport(run.request).written);
+  for (const auto& a : run.ui.promptsOf("alert")) ADD_FAILURE() << a.text;
+  const auto got = rows("SELECT SQLRECID, CLAIMID FROM CLAIMSDBF WHERE CLAIMID <> 'OLD' ORDER BY SQLRECID");
+  const std::vector<std::vector<std::string>> expected = {{"RECID1000001", "PCN0001"}, {"RECID1000002", "PCN0002"}};
+  EXPECT_EQ(got, expected);
+}
 
 TEST_F(ExportOdbcTest, ClaimsContinueKeysCutValuesAndKeepQuotes) {
   ASSERT_TRUE(connection->execute("CREATE TABLE CLAIMSDBF (SQLRECID char(16) NOT NULL PRIMARY KEY, CLAIMID char(20), "

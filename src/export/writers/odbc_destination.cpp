@@ -82,8 +82,11 @@ std::string odbcDestinationThroughUi() {
 }
 
 std::string odbcRecordKey(std::size_t row) {
-  char key[16];
-  std::snprintf(key, sizeof key, "RECID%06zu", row % 1000000);
+  // Six digits with leading zeros; a row past 999,999 keeps all its digits,
+  // so a table that grows past a million rows never repeats a key (its
+  // unique key would refuse every further row).
+  char key[32];
+  std::snprintf(key, sizeof key, "RECID%06zu", row);
   return key;
 }
 

@@ -33,8 +33,8 @@ bool odbcTableExists(std::string_view output, bool trimSource);
 // the user types "CLAIMS", and quoting the typed name would miss it.
 std::string heldNameSpelling(const std::vector<std::string>& held, const std::string& name);
 
-// The key of the n-th row of an ODBC table: "RECID" and n's last six
-// digits.
+// The key of the n-th row of an ODBC table: "RECID" and n in six digits
+// with leading zeros (more digits from a million on).
 std::string odbcRecordKey(std::size_t row);
 
 // "Select DSN": the data source and table of an interactive ODBC export,

@@ -34,10 +34,14 @@ FieldCatalogue catalogueOf(const ExportRun& run, bool shortList) {
 }
 
 // The number in the highest "RECIDnnnnnn" key of the table; 0 for none.
+// Keys past a million are longer, and a longer key is a higher number
+// whatever its text sorts as, so the highest is taken among the longest.
 std::size_t highestRecordNumber(SqlConnection& connection, const std::string& quotedTable,
                                 const std::string& quotedKey, bool& ok) {
   std::unique_ptr<SqlQueryArea> area =
-      connection.openQuery("SELECT MAX(" + quotedKey + ") FROM " + quotedTable, {}, "recid");
+      connection.openQuery("SELECT MAX(" + quotedKey + ") FROM " + quotedTable + " WHERE LENGTH(" + quotedKey +
+                               ") = (SELECT MAX(LENGTH(" + quotedKey + ")) FROM " + quotedTable + ")",
+                           {}, "recid");
   ok = area != nullptr;
   if (!area || area->eof() || area->fieldCount() < 1) return 0;
   const std::string key(trimBlanks(area->get(1)));

@@ -151,25 +151,27 @@ class SheetPages : public PageSource {
     firstPages_.assign(1, 0);
     firstPages_.reserve(claims + 1);
     bool going = true;
-    std::vector<std::unique_ptr<ClaimReader>> readers(blockSlots(kCountThreads));
+    const std::size_t threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kCountThreads);
+    // Each block slot has its reader and its page counts.
+    std::vector<std::unique_ptr<ClaimReader>> readers(blockSlots(threads));
     for (auto& reader : readers) reader = std::make_unique<ClaimReader>(sheets_, sets_, numbering_);
+    std::vector<std::vector<std::uint32_t>> slotCounts(blockSlots(threads));
     try {
       runBlocksInOrder(
-          1, claims, kClaimsPerBlock, std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kCountThreads),
+          1, claims, kClaimsPerBlock, threads,
           [&](std::size_t slot, std::size_t from, std::size_t to) {
-            std::vector<std::uint32_t>& counts = blockCounts(slot);
+            std::vector<std::uint32_t>& counts = slotCounts[slot];
             counts.clear();
             for (std::size_t claim = from; claim <= to; ++claim)
               counts.push_back(static_cast<std::uint32_t>(claimPageCount(style_, readers[slot]->lines(claim).size())));
           },
           [&](std::size_t slot, std::size_t, std::size_t to) {
-            for (std::uint32_t pages : blockCounts(slot)) firstPages_.push_back(firstPages_.back() + pages);
+            for (std::uint32_t pages : slotCounts[slot]) firstPages_.push_back(firstPages_.back() + pages);
             if (progress && !progress(static_cast<double>(to) / static_cast<double>(claims))) throw Stopped{};
           });
     } catch (const Stopped&) {
       going = false;
     }
-    counts_.clear();
     return going;
   }
 
@@ -186,11 +188,6 @@ class SheetPages : public PageSource {
 
  private:
   struct Stopped {};
-  std::vector<std::uint32_t>& blockCounts(std::size_t slot) {
-    const std::lock_guard lock(countsMutex_);
-    if (counts_.size() <= slot) counts_.resize(slot + 1);
-    return counts_[slot];
-  }
 
   RemittanceSheets sheets_;
   SheetStyle style_;
@@ -198,8 +195,6 @@ class SheetPages : public PageSource {
   SharedSets sets_;
   // The first page of claim k + 1 (0-based) at k, the page count last.
   std::vector<std::size_t> firstPages_{0};
-  std::vector<std::vector<std::uint32_t>> counts_;
-  std::mutex countsMutex_;
 };
 
 }  // namespace

@@ -22,6 +22,10 @@
 //   bench_listing_actions ack FILE.837 FILE.999
 //       "Load 997/999" as the claim list window runs it, alone, for its
 //       peak memory: load, list lines, then the notes and error view
+//   bench_listing_actions sheets835 FILE.835 [1|0]
+//       "Print All" (1) or "EOB All" (0): the claims' pages counted as
+//       the preview's source counts them, then the first, middle and last
+//       page drawn as the preview draws them; alone, for its peak memory
 //   bench_listing_actions renderings835 DIR FILE.835...
 //       no timing: each file's text, HTML and RTF renderings written into
 //       DIR as <name>.100, .101 and .102, to compare two builds' outputs
@@ -39,6 +43,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <memory>
 #include <string>
 
 #include "listings/claims/claim_data.h"
@@ -47,6 +53,7 @@
 #include "listings/common/report_pdf.h"
 #include "listings/remits/remit_detail.h"
 #include "listings/remits/remit_listing.h"
+#include "print/remittance_sheets.h"
 #include "x12/delimiters.h"
 #include "x12/segment_table.h"
 
@@ -288,7 +295,29 @@ int dumpRenderings835(const std::filesystem::path& folder, int count, char** fil
   return 0;
 }
 
+int benchSheets835(const std::filesystem::path& file, char kind) {
+  const double floor = wcFloor(file);
+  std::printf("%-44s %8.3f s  (floor)\n", "wc -l", floor);
+  qv::SegmentTable loaded;
+  timed("load", [&] { loaded = load(file); });
+  const qv::print::RemittanceSheets sheets{&loaded, qv::findClaimStarts(loaded, qv::ClaimNumbering::File),
+                                           kind == '0' ? qv::print::RemittanceSheetKind::ExplanationsOfBenefits
+                                                       : qv::print::RemittanceSheetKind::RemittanceData,
+                                           std::nullopt};
+  std::shared_ptr<const qv::print::PageSource> pages;
+  const double s = timed("pages counted", [&] { pages = qv::print::remittanceSheetPages(sheets, 2400, 2400); });
+  const std::size_t count = pages ? pages->pageCount() : 0;
+  std::printf("  %zu pages, ratio to wc -l %.1f\n", count, floor > 0 ? s / floor : 0.0);
+  for (std::size_t page : {std::size_t{0}, count / 2, count - 1}) {
+    std::size_t items = 0;
+    timed(("page " + std::to_string(page + 1) + " drawn").c_str(), [&] { items = pages->page(page).items.size(); });
+    std::printf("  %zu items\n", items);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "sheets835") return benchSheets835(argv[2], argc > 3 ? argv[3][0] : '1');
   if (argc >= 4 && std::string(argv[1]) == "renderings835") return dumpRenderings835(argv[2], argc - 3, argv + 3);
   if (argc >= 3 && std::string(argv[1]) == "lines") return dumpLines(argc - 2, argv + 2);
   if (argc >= 4 && std::string(argv[1]) == "format") {

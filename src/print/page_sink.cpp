@@ -1,5 +1,7 @@
 #include "print/page_sink.h"
 
+#include "print/page_source.h"
+
 namespace qv::print {
 
 namespace {
@@ -15,6 +17,22 @@ PdfFileSinkMaker& pdfFileSinkMaker() {
 }
 
 }  // namespace
+
+bool PageSink::endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error) {
+  for (std::size_t i = 0; pages && i < pages->pageCount(); ++i) {
+    const RecordedPage page = pages->page(i);
+    beginPage(page.grid);
+    for (const RecordedItem& item : page.items) {
+      switch (item.kind) {
+        case RecordedItem::Kind::Text: text(item.row, item.column, item.font, item.text); break;
+        case RecordedItem::Kind::Image: image(item.cells, item.text); break;
+        case RecordedItem::Kind::Frame: frame(item.cells, item.penPoints); break;
+      }
+    }
+    endPage();
+  }
+  return endDocument(error);
+}
 
 void registerPdfFileSink(PdfFileSinkMaker maker) { pdfFileSinkMaker() = std::move(maker); }
 

@@ -23,6 +23,8 @@
 
 namespace qv::print {
 
+class PageSource;
+
 // A rectangle of the page in rows and columns.
 struct CellRect {
   double top = 0;
@@ -62,6 +64,11 @@ class PageSink {
   virtual bool endDocument(std::string& error) = 0;
   // Drops the document begun.
   virtual void discard() = 0;
+  // Ends the document begun with pages that draw themselves in place of
+  // pages drawn on the sink: a sink that can read them when it needs them
+  // (the printer's preview) keeps the source; others have every page
+  // drawn on them, then end as endDocument.
+  virtual bool endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error);
 };
 
 // The default printer. The Qt screens register it at start-up; without it

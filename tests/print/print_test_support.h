@@ -14,6 +14,7 @@
 
 #include "print/page_recorder.h"
 #include "print/page_sink.h"
+#include "print/page_source.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
 #include "x12/segment_table.h"
@@ -38,6 +39,9 @@ class ForwardingSink : public qv::print::PageSink {
   void endPage() override { target_.endPage(); }
   bool endDocument(std::string& error) override { return target_.endDocument(error); }
   void discard() override { target_.discard(); }
+  bool endDocumentWith(std::shared_ptr<const qv::print::PageSource> pages, std::string& error) override {
+    return target_.endDocumentWith(std::move(pages), error);
+  }
 
  private:
   qv::print::PageSink& target_;

@@ -208,3 +208,123 @@ TEST_F(RemittanceSheetsTest, NoClaimNoSheet) {
     EXPECT_TRUE(run.ui.prompts().empty());
   }
 }
+
+namespace {
+
+// An 835 of `claims` claims in one set, claim k's patient named
+// "PCN<k in five digits>"; every seventh claim has 12 service lines (5
+// sheet lines each), so that its sheet runs over a second page.
+std::string manyClaims835(int claims) {
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *260101*1200*^*00501*000000001*0*P*:~"
+      "GS*HP*SENDER*RECEIVER*20260101*1200*1*X*005010X221A1~ST*835*0001~BPR*I*1000*C*CHK************20260101~"
+      "TRN*1*12345*1512345678~N1*PR*PAYER~N1*PE*PROVIDER*XX*1234567893~LX*1~";
+  int segments = 8;
+  char pcn[16];
+  for (int k = 1; k <= claims; ++k) {
+    std::snprintf(pcn, sizeof pcn, "PCN%05d", k);
+    x12 += std::string("CLP*") + pcn + "*1*100*80**12*ICN~NM1*QC*1*" + pcn + "*FIRST~";
+    segments += 2;
+    for (int s = 0; k % 7 == 0 && s < 12; ++s, segments += 2) x12 += "SVC*HC:99213*10*8**1~DTM*472*20260101~";
+  }
+  x12 += "SE*" + std::to_string(segments) + "*0001~GE*1*1~IEA*1*000000001~";
+  return x12;
+}
+
+// The claim whose patient a page names, 0 when it names none.
+int claimNamed(const RecordedPage& page) {
+  for (const RecordedItem& item : page.items)
+    if (const auto at = item.text.find("PCN"); at != std::string::npos && item.text.size() >= at + 8)
+      return std::stoi(item.text.substr(at + 3, 5));
+  return 0;
+}
+
+// A printer that, as the preview does, keeps the pages' source and draws
+// nothing until a page is asked for.
+class KeepingPrinter : public PageRecorder {
+ public:
+  bool endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error) override {
+    source = std::move(pages);
+    return endDocument(error);
+  }
+  std::shared_ptr<const PageSource> source;
+};
+
+struct ManyClaims {
+  static constexpr int kClaims = 3000;
+  ManyClaims() : here(dir.path()) {
+    qvtest::writeFile(dir / "many.835", manyClaims835(kClaims));
+    table = qvtest::loadX12Fixture(dir / "many.835");
+    starts = findClaimStarts(table, ClaimNumbering::File);
+  }
+  qvtest::TempDir dir;
+  qvtest::CurrentDir here;
+  SegmentTable table;
+  ClaimStartIndex starts;
+};
+
+}  // namespace
+
+// Thousands of claims: the pages are counted under the meter, and the
+// preview gets a source that draws each page when asked, never the pages
+// themselves. Every claim's first page comes in file order, with page
+// number 1; the drawn pages are those a full recording holds.
+TEST_F(RemittanceSheetsTest, ManyClaimsArePagedWithoutHoldingThePages) {
+  const ManyClaims many;
+  const RemittanceSheets sheets{&many.table, many.starts, RemittanceSheetKind::RemittanceData,
+                                qvtest::fixedPrintTime()};
+  ScriptedUi ui;
+  UiScope scope(ui);
+  KeepingPrinter printer;
+  qvtest::RecordingPrinter registered(printer);
+  ASSERT_TRUE(printRemittanceSheets(sheets));
+  EXPECT_TRUE(printer.ended());
+  EXPECT_TRUE(printer.pages().empty());
+  ASSERT_TRUE(printer.source);
+  // The meter opened, moved to 100 and closed, its Cancel offered.
+  std::vector<std::string> events;
+  for (const ScriptedUi::MeterEvent& event : ui.meterEvents())
+    if (event.op != "status" && (event.op != "value" || event.value == 100)) events.push_back(event.op);
+  EXPECT_EQ(events, (std::vector<std::string>{"open", "cancel", "value", "close"}));
+
+  PageRecorder whole;
+  const int pages = writeRemittanceSheetPages(whole, sheets);
+  ASSERT_EQ(printer.source->pageCount(), static_cast<std::size_t>(pages));
+  // One page a claim, two for the claims with 12 service lines.
+  EXPECT_EQ(pages, ManyClaims::kClaims + ManyClaims::kClaims / 7);
+  int next = 1;
+  for (const RecordedPage& page : whole.pages()) {
+    if (!holds(pageTexts(page), "      Page :  1")) continue;
+    EXPECT_EQ(claimNamed(page), next);
+    ++next;
+  }
+  EXPECT_EQ(next, ManyClaims::kClaims + 1);
+  for (std::size_t i : {std::size_t{0}, std::size_t{7}, std::size_t{8}, whole.pages().size() / 2,
+                        whole.pages().size() - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pageTexts(printer.source->page(i)), pageTexts(whole.pages()[i]));
+    EXPECT_EQ(printer.source->orientation(i), PageOrientation::Portrait);
+  }
+}
+
+// The meter's Cancel while the pages are counted: no preview opens and the
+// document is dropped; a stop asked through progress answers no source.
+TEST_F(RemittanceSheetsTest, CancelWhileCountingOpensNothing) {
+  const ManyClaims many;
+  const RemittanceSheets sheets{&many.table, many.starts, RemittanceSheetKind::ExplanationsOfBenefits,
+                                qvtest::fixedPrintTime()};
+  {
+    ScriptedUi ui;
+    UiScope scope(ui);
+    ui.cancelMeters();
+    KeepingPrinter printer;
+    qvtest::RecordingPrinter registered(printer);
+    EXPECT_TRUE(printRemittanceSheets(sheets));
+    EXPECT_TRUE(printer.discarded());
+    EXPECT_FALSE(printer.ended());
+    EXPECT_FALSE(printer.source);
+  }
+  int asked = 0;
+  EXPECT_FALSE(remittanceSheetPages(sheets, 1200, 1200, [&](double) { return ++asked < 2; }));
+  EXPECT_EQ(asked, 2);
+}

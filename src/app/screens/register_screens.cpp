@@ -10,6 +10,7 @@
 #include "parse/screens/conversion_dialog.h"
 #include "parse/screens/gui_thread_ui.h"
 #include "parse/screens/parser_dialog.h"
+#include "print/remittance_sheets.h"
 #include "print/screens/send_to_dialog.h"
 #include "tools/dbf_viewer.h"
 #include "tools/export_requests.h"
@@ -32,6 +33,7 @@ void registerScreens() {
   listings::registerListingScreens();
   // Reports of large files are written while the windows keep painting.
   listings::setReportWorkRunner(&runOffGuiThread);
+  print::setPrintWorkRunner(&runOffGuiThread);
   print::registerPrintScreens();
   exporting::registerExportScreens();
   installExportRequests();

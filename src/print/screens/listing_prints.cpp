@@ -17,10 +17,12 @@ void printListingSheet(listings::ListingSheet sheet, const listings::ListingCall
   if (!table) return;
   switch (sheet) {
     case listings::ListingSheet::AllRemittances:
-      printRemittanceSheets({table, set.claimStarts, RemittanceSheetKind::RemittanceData, std::nullopt});
+      printRemittanceSheets({table, set.claimStarts, RemittanceSheetKind::RemittanceData, std::nullopt,
+                             set.sharedTable});
       return;
     case listings::ListingSheet::AllExplanationsOfBenefits:
-      printRemittanceSheets({table, set.claimStarts, RemittanceSheetKind::ExplanationsOfBenefits, std::nullopt});
+      printRemittanceSheets({table, set.claimStarts, RemittanceSheetKind::ExplanationsOfBenefits, std::nullopt,
+                             set.sharedTable});
       return;
     case listings::ListingSheet::Acknowledgement:
       printAcknowledgementSheet({set.file, table, std::nullopt});

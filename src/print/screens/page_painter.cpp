@@ -119,15 +119,15 @@ void preparePrinter(QPrinter& printer, PageOrientation orientation) {
   printer.setPageOrientation(qtOrientation(orientation));
 }
 
-bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error,
+bool paintPages(QPagedPaintDevice& device, const PageSource& pages, std::string& error,
                 std::optional<PageSpan> span, const PaintProgress& progress) {
   std::size_t from = 0;
-  std::size_t to = pages.empty() ? 0 : pages.size() - 1;
+  std::size_t to = pages.empty() ? 0 : pages.pageCount() - 1;
   if (span) {
     from = std::min(span->first, to);
     to = std::clamp(span->last, from, to);
   }
-  const PageOrientation first = pages.empty() ? PageOrientation::Portrait : pages[from].grid.orientation;
+  const PageOrientation first = pages.empty() ? PageOrientation::Portrait : pages.orientation(from);
   device.setPageSize(QPageSize(QPageSize::Letter));
   device.setPageOrientation(qtOrientation(first));
   QPainter painter;
@@ -139,14 +139,14 @@ bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& page
   const double dotsPerInch = device.logicalDpiX();
   for (std::size_t i = from; !pages.empty() && i <= to; ++i) {
     if (i > from) {
-      device.setPageOrientation(qtOrientation(pages[i].grid.orientation));
+      device.setPageOrientation(qtOrientation(pages.orientation(i)));
       if (!device.newPage()) {
         error = "a new page cannot be begun";
         painter.end();
         return false;
       }
     }
-    pagePainter.paint(painter, pages[i], dotsPerInch);
+    pagePainter.paint(painter, pages.page(i), dotsPerInch);
     if (progress && !progress(i - from + 1)) {
       error = "the printing was stopped";
       // A printer job stopped half way is withdrawn, not sent.
@@ -160,6 +160,11 @@ bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& page
     return false;
   }
   return true;
+}
+
+bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error,
+                std::optional<PageSpan> span, const PaintProgress& progress) {
+  return paintPages(device, RecordedPagesView(pages), error, span, progress);
 }
 
 }  // namespace qv::print

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "print/page_recorder.h"
+#include "print/page_source.h"
 
 class QPagedPaintDevice;
 class QPaintDevice;
@@ -78,6 +79,8 @@ using PaintProgress = std::function<bool(std::size_t done)>;
 // Paints the pages on the device (the first page's orientation is set
 // before painting starts): all of them, or those of span. False with a
 // reason when Qt cannot paint on it or progress stopped the run.
+bool paintPages(QPagedPaintDevice& device, const PageSource& pages, std::string& error,
+                std::optional<PageSpan> span = std::nullopt, const PaintProgress& progress = {});
 bool paintPages(QPagedPaintDevice& device, const std::vector<RecordedPage>& pages, std::string& error,
                 std::optional<PageSpan> span = std::nullopt, const PaintProgress& progress = {});
 

@@ -52,7 +52,7 @@ class PageView : public QAbstractScrollArea {
  public:
   enum class Fit { None, Width, Page };
 
-  explicit PageView(std::shared_ptr<const std::vector<RecordedPage>> pages, QWidget* parent)
+  explicit PageView(std::shared_ptr<const PageSource> pages, QWidget* parent)
       : QAbstractScrollArea(parent), pages_(std::move(pages)), metrics_(printResolutionImage()), painter_(&metrics_) {
     setObjectName(QStringLiteral("Pages"));
     viewport()->setAutoFillBackground(false);
@@ -61,7 +61,7 @@ class PageView : public QAbstractScrollArea {
 
   std::function<void()> changed;
 
-  int pageCount() const { return static_cast<int>(pages_->size()); }
+  int pageCount() const { return static_cast<int>(pages_->pageCount()); }
   int pagesDrawn() const { return drawn_; }
   double zoom() const { return zoom_; }
   Fit fit() const { return fit_; }
@@ -103,10 +103,10 @@ class PageView : public QAbstractScrollArea {
     }
     if (fit_ != Fit::None) applyFit();
     tops_.clear();
-    tops_.reserve(pages_->size());
+    tops_.reserve(pages_->pageCount());
     int y = kGap;
     widest_ = 0;
-    for (std::size_t i = 0; i < pages_->size(); ++i) {
+    for (std::size_t i = 0; i < pages_->pageCount(); ++i) {
       tops_.push_back(y);
       const QSize size = pixelSize(i);
       y += size.height() + kGap;
@@ -169,7 +169,7 @@ class PageView : public QAbstractScrollArea {
   double screenDotsPerInch() const { return std::max(1, logicalDpiX()); }
 
   QSize pixelSize(std::size_t page) const {
-    const PageOrientation orientation = (*pages_)[page].grid.orientation;
+    const PageOrientation orientation = pages_->orientation(page);
     const double inch = screenDotsPerInch() * zoom_;
     return {static_cast<int>(std::lround(paperWidthInches(orientation) * inch)),
             static_cast<int>(std::lround(paperHeightInches(orientation) * inch))};
@@ -186,9 +186,9 @@ class PageView : public QAbstractScrollArea {
     if (pages_->empty()) return;
     double widestInches = 0;
     double tallestInches = 0;
-    for (const RecordedPage& page : *pages_) {
-      widestInches = std::max(widestInches, paperWidthInches(page.grid.orientation));
-      tallestInches = std::max(tallestInches, paperHeightInches(page.grid.orientation));
+    for (std::size_t page = 0; page < pages_->pageCount(); ++page) {
+      widestInches = std::max(widestInches, paperWidthInches(pages_->orientation(page)));
+      tallestInches = std::max(tallestInches, paperHeightInches(pages_->orientation(page)));
     }
     // Room for the vertical bar, which a long document always shows.
     const double width = viewport()->width() - 2 * kGap - (verticalScrollBar()->isVisible() ? 0 : 16);
@@ -222,7 +222,7 @@ class PageView : public QAbstractScrollArea {
       paper.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
       const double scale = screenDotsPerInch() * zoom_ / kPrintResolution;
       paper.scale(scale, scale);
-      painter_.paint(paper, (*pages_)[page], kPrintResolution);
+      painter_.paint(paper, pages_->page(page), kPrintResolution);
     }
     ++drawn_;
     kept_.emplace_front(page, std::move(image));
@@ -240,7 +240,7 @@ class PageView : public QAbstractScrollArea {
     return image;
   }
 
-  std::shared_ptr<const std::vector<RecordedPage>> pages_;
+  std::shared_ptr<const PageSource> pages_;
   QImage metrics_;
   PagePainter painter_;
   Fit fit_ = Fit::Width;
@@ -274,7 +274,7 @@ struct PrintPreview::Run {
   }
 };
 
-PrintPreview::PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<const std::vector<RecordedPage>> pages,
+PrintPreview::PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<const PageSource> pages,
                            const std::string& title, QWidget* parent)
     : QDialog(parent), printer_(std::move(printer)), pages_(std::move(pages)), title_(title) {
   setObjectName(QStringLiteral("PrintPreview"));
@@ -351,28 +351,28 @@ PrintPreview::~PrintPreview() {
   }
 }
 
-int PrintPreview::pageCount() const { return static_cast<int>(pages_->size()); }
+int PrintPreview::pageCount() const { return static_cast<int>(pages_->pageCount()); }
 int PrintPreview::currentPage() const { return pages_->empty() ? 0 : view_->currentPage() + 1; }
 void PrintPreview::showPage(int page) { view_->showPage(page - 1); }
 int PrintPreview::pagesDrawn() const { return view_->pagesDrawn(); }
 
 QPageLayout::Orientation PrintPreview::orientation() const {
   if (pages_->empty()) return QPageLayout::Portrait;
-  const auto& page = (*pages_)[static_cast<std::size_t>(currentPage() - 1)];
-  return page.grid.orientation == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+  const PageOrientation shown = pages_->orientation(static_cast<std::size_t>(currentPage() - 1));
+  return shown == PageOrientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
 }
 
 bool PrintPreview::busy() const { return run_ != nullptr; }
 
 bool PrintPreview::print() {
-  PageSpan span{0, pages_->empty() ? 0 : pages_->size() - 1};
+  PageSpan span{0, pages_->empty() ? 0 : pages_->pageCount() - 1};
   if (printer_->printRange() == QPrinter::PageRange && printer_->fromPage() > 0) {
     span.first = static_cast<std::size_t>(printer_->fromPage() - 1);
     span.last = static_cast<std::size_t>(std::max(printer_->fromPage(), printer_->toPage()) - 1);
   } else if (printer_->printRange() == QPrinter::CurrentPage && !pages_->empty()) {
     span.first = span.last = static_cast<std::size_t>(currentPage() - 1);
   }
-  span.last = std::min(span.last, pages_->empty() ? 0 : pages_->size() - 1);
+  span.last = std::min(span.last, pages_->empty() ? 0 : pages_->pageCount() - 1);
   span.first = std::min(span.first, span.last);
   const std::size_t total = pages_->empty() ? 0 : span.last - span.first + 1;
   return startRun(total, "Printing", [printer = printer_, pages = pages_, span](const PaintProgress& progress,
@@ -382,7 +382,7 @@ bool PrintPreview::print() {
 }
 
 bool PrintPreview::saveAsPdf(const std::filesystem::path& file) {
-  return startRun(pages_->size(), "Saving", [file, pages = pages_, title = title_](const PaintProgress& progress,
+  return startRun(pages_->pageCount(), "Saving", [file, pages = pages_, title = title_](const PaintProgress& progress,
                                                                                   std::string& error) {
     return writePdfFile(file, title, *pages, error, progress);
   });

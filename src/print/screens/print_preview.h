@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "print/page_recorder.h"
+#include "print/page_source.h"
 #include "print/screens/page_painter.h"
 
 class QAction;
@@ -32,8 +32,11 @@ class PageView;
 
 class PrintPreview : public QDialog {
  public:
-  PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<const std::vector<RecordedPage>> pages,
+  PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<const PageSource> pages,
                const std::string& title, QWidget* parent = nullptr);
+  PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<const std::vector<RecordedPage>> pages,
+               const std::string& title, QWidget* parent = nullptr)
+      : PrintPreview(std::move(printer), std::make_shared<const RecordedPages>(std::move(pages)), title, parent) {}
   ~PrintPreview() override;
 
   QPrinter* printer() const { return printer_.get(); }
@@ -77,7 +80,7 @@ class PrintPreview : public QDialog {
   void setBusy(bool busy);
 
   std::shared_ptr<QPrinter> printer_;
-  std::shared_ptr<const std::vector<RecordedPage>> pages_;
+  std::shared_ptr<const PageSource> pages_;
   std::string title_;
   PageView* view_ = nullptr;
   QLineEdit* pageNumber_ = nullptr;

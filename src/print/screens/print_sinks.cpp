@@ -30,17 +30,25 @@ PrinterPreviewSink::PrinterPreviewSink() : PageRecorder(kPrintResolution, kPrint
 
 bool PrinterPreviewSink::endDocument(std::string& error) {
   PageRecorder::endDocument(error);
+  return openPreview(std::make_shared<const RecordedPages>(takePages()), error);
+}
+
+bool PrinterPreviewSink::endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error) {
+  PageRecorder::endDocument(error);
+  return openPreview(std::move(pages), error);
+}
+
+bool PrinterPreviewSink::openPreview(std::shared_ptr<const PageSource> pages, std::string& error) {
   // The printer and the pages belong to the preview from now on: it draws
   // the pages in view, and prints or saves them all when asked.
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-  const PageOrientation orientation = pages().empty() ? PageOrientation::Portrait : pages().front().grid.orientation;
+  const PageOrientation orientation = pages->empty() ? PageOrientation::Portrait : pages->orientation(0);
   preparePrinter(*printer, orientation);
   printer->setDocName(kit::toQt(documentName()));
   if (!printer->isValid()) {
     error = "the printer cannot be used";
     return false;
   }
-  auto pages = std::make_shared<const std::vector<RecordedPage>>(takePages());
   QWidget* opener = QApplication::activeWindow();
   auto* preview = new PrintPreview(printer, pages, documentName());
   preview->setAttribute(Qt::WA_DeleteOnClose);
@@ -58,7 +66,7 @@ PdfFileSink::PdfFileSink(std::filesystem::path file)
 
 bool PdfFileSink::endDocument(std::string& error) {
   PageRecorder::endDocument(error);
-  return writePdfFile(file_, documentName(), pages(), error);
+  return writePdfFile(file_, documentName(), RecordedPagesView(pages()), error);
 }
 
 namespace {
@@ -104,7 +112,7 @@ class ReplacingDevice : public QIODevice {
 
 }  // namespace
 
-bool writePdfFile(const std::filesystem::path& file, const std::string& title, const std::vector<RecordedPage>& pages,
+bool writePdfFile(const std::filesystem::path& file, const std::string& title, const PageSource& pages,
                   std::string& error, const PaintProgress& progress) {
   // A save that fails or is stopped half way leaves no half file behind,
   // and a file of that name from before stays as it was.

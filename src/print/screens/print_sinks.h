@@ -21,12 +21,16 @@ class PrinterPreviewSink : public PageRecorder {
  public:
   PrinterPreviewSink();
   bool endDocument(std::string& error) override;
+  // The preview reads the pages from the source as it shows or prints them.
+  bool endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error) override;
   // The preview the document ended in (tests).
   PrintPreview* preview() const { return preview_; }
   // The default printer's name ("" when there is none).
   const std::string& printerName() const { return printerName_; }
 
  private:
+  bool openPreview(std::shared_ptr<const PageSource> pages, std::string& error);
+
   std::string printerName_;
   QPointer<PrintPreview> preview_;
 };
@@ -43,7 +47,7 @@ class PdfFileSink : public PageRecorder {
 
 // Writes the pages to a PDF file of Letter pages named title; false with
 // the reason when the file cannot be written. progress as paintPages.
-bool writePdfFile(const std::filesystem::path& file, const std::string& title, const std::vector<RecordedPage>& pages,
+bool writePdfFile(const std::filesystem::path& file, const std::string& title, const PageSource& pages,
                   std::string& error, const PaintProgress& progress = {});
 
 // The preview last opened by a printer sink (tests look at it).

@@ -73,15 +73,18 @@ void useIndex(DbfTable& table) {
 }
 
 void fuzzOne(std::string_view bytes) {
-  const fs::path gold = qvfuzz::fixtureFolder("platform/dbf");
-  fs::copy_file(gold / "gold.dbf", "gold.dbf");
+  // The tables are read once and written for every input: a file copy per
+  // input can be interrupted by the fuzzer's own timer signal and throw.
+  static const std::string goldTable = qvfuzz::readBytes(qvfuzz::fixtureFolder("platform/dbf") / "gold.dbf");
+  static const std::string goldCdxTable = qvfuzz::readBytes(qvfuzz::fixtureFolder("platform/dbf") / "goldc.dbf");
+  qvfuzz::writeBytes("gold.dbf", goldTable);
   qvfuzz::writeBytes("gold.ntx", bytes);
   DbfStatus status;
   if (auto table = DbfTable::open("gold.dbf", status)) {
     if (table->openIndex(IndexKind::Ntx, "gold.ntx")) useIndex(*table);
   }
   // The CDX index is structural: the table opens it by itself.
-  fs::copy_file(gold / "goldc.dbf", "goldc.dbf");
+  qvfuzz::writeBytes("goldc.dbf", goldCdxTable);
   qvfuzz::writeBytes("goldc.cdx", bytes);
   if (auto table = DbfTable::open("goldc.dbf", status)) useIndex(*table);
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/kept_readings.h"
 #include "base/run_stop.h"
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
@@ -108,59 +109,33 @@ struct LoadedMap {
   std::string error;
 };
 
+LoadedMap loadedFrom(ParserMapResult read) {
+  LoadedMap loaded;
+  loaded.status = read.status;
+  loaded.error = std::move(read.error);
+  if (!read.ok()) return loaded;
+  auto map = std::make_shared<const ParserMap>(std::move(read.map));
+  loaded.placed = std::make_shared<const ParserFieldTable>(placeMapFields(*map));
+  loaded.spares = std::make_shared<SpareTables>();
+  loaded.map = std::move(map);
+  return loaded;
+}
+
 // The maps the last calls loaded, by the name given and the file's bytes.
 // A run over many files, and every call that names the same map, loads it
 // once: the same bytes give the same map and the same placed table, which
 // calls share read-only (each call copies the table it fills). A file that
 // changed is read and placed again. Calls may run on several threads.
-class LoadedMaps {
- public:
-  LoadedMap of(const fs::path& path) {
-    const std::string given = path.string();
-    const fs::path resolved = resolveUserPath(given);
-    std::error_code ec;
-    std::string bytes;
-    if (given.empty() || !fs::exists(resolved, ec) || !readWholeFile(resolved, bytes, ec, false))
-      return loadedFrom(readParserMap(path));  // its error, or the file as it is now
-    {
-      std::lock_guard lock(mutex_);
-      for (const Entry& entry : entries_)
-        if (entry.name == given && entry.bytes == bytes) return entry.loaded;
-    }
-    LoadedMap loaded = loadedFrom(parseMap(bytes, given));
-    if (!loaded.map) return loaded;
-    std::lock_guard lock(mutex_);
-    Entry& slot = entries_.size() < kKept ? entries_.emplace_back() : entries_[next_++ % kKept];
-    slot = Entry{given, std::move(bytes), loaded};
-    return loaded;
-  }
-
- private:
-  static LoadedMap loadedFrom(ParserMapResult read) {
-    LoadedMap loaded;
-    loaded.status = read.status;
-    loaded.error = std::move(read.error);
-    if (!read.ok()) return loaded;
-    auto map = std::make_shared<const ParserMap>(std::move(read.map));
-    loaded.placed = std::make_shared<const ParserFieldTable>(placeMapFields(*map));
-    loaded.spares = std::make_shared<SpareTables>();
-    loaded.map = std::move(map);
-    return loaded;
-  }
-  static constexpr std::size_t kKept = 16;  // a schema's maps and their lookups, the maps of a mixed folder
-  struct Entry {
-    std::string name;
-    std::string bytes;
-    LoadedMap loaded;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::size_t next_ = 0;
-};
-
 LoadedMap loadedMapOf(const fs::path& path) {
-  static LoadedMaps maps;
-  return maps.of(path);
+  // A schema's maps and their lookups, the maps of a mixed folder.
+  static KeptReadings<LoadedMap> maps(16);
+  const std::string given = path.string();
+  const fs::path resolved = resolveUserPath(given);
+  std::error_code ec;
+  std::string bytes;
+  if (given.empty() || !fs::exists(resolved, ec) || !readWholeFile(resolved, bytes, ec, false))
+    return loadedFrom(readParserMap(path));  // its error, or the file as it is now
+  return maps.of(given, std::move(bytes), [&](const std::string& text) { return loadedFrom(parseMap(text, given)); });
 }
 
 // One engine call with its logs and state.

@@ -192,8 +192,20 @@ std::vector<std::string> descriptionLines(std::string_view description) {
 LocalProjects localSampleProjects(const fs::path& projectsFolder) {
   LocalProjects local;
   local.tree.root = "Your local Sample Projects";
+  // The folder is listed once for the ten project names; a name nothing in
+  // it matches in any case has no project folder to look into (a folder
+  // that cannot be listed is looked into name by name).
+  std::vector<std::string> entries;
+  std::error_code listed;
+  for (fs::directory_iterator it(projectsFolder.empty() ? fs::path(".") : projectsFolder, listed), end;
+       !listed && it != end; it.increment(listed))
+    entries.push_back(it->path().filename().string());
   for (int k = 1; k <= kLocalProjectLimit; ++k) {
-    const fs::path folder = findIgnoringCase(projectsFolder, "Project" + std::to_string(k));
+    const std::string folderName = "Project" + std::to_string(k);
+    if (!listed && std::none_of(entries.begin(), entries.end(),
+                     [&](const std::string& entry) { return equalsIgnoreCase(entry, folderName); }))
+      continue;
+    const fs::path folder = findIgnoringCase(projectsFolder, folderName);
     // What a download killed with its process left there goes first.
     removeLeftoverDownloads(folder);
     if (!isRegularFile(findIgnoringCase(folder, "cmd.xml"))) continue;

@@ -62,13 +62,15 @@ std::vector<std::string> matchingRests(const CodeRule& rule, const SettingsFile&
   // each of the many settings read from it.
   for (const SettingsLine& read : settings.lines()) {
     const std::string& line = read.upper;
+    // Only a line that begins with "[" can be one of the headers.
     bool header = false;
-    for (auto h : kAllHeaders)
-      if (matchesKey(line, h)) {
-        current = h;
-        header = true;
-        break;
-      }
+    if (!line.empty() && line.front() == '[')
+      for (auto h : kAllHeaders)
+        if (matchesKey(line, h)) {
+          current = h;
+          header = true;
+          break;
+        }
     if (header) continue;
     if (matchesKey(line, "COMMAND=0")) {
       current = {};
@@ -102,21 +104,38 @@ ViewerFieldLists::ViewerFieldLists() {
   for (auto& l : lists) l = {""};
 }
 
-std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings) {
-  const CodeRule rule = listRule(code);
+namespace {
+
+// The list of one part of the matching lines' rests; one empty entry when
+// no line gives a part.
+std::vector<std::string> partList(const std::vector<std::string>& rests, int part) {
   std::vector<std::string> list;
-  if (code >= 100 && code <= 111)
-    for (const std::string& rest : matchingRests(rule, settings)) {
-      std::string part(trimBlanks(SegmentView::piece(rest, ',', rule.part)));
-      if (!part.empty()) list.push_back(part);
-    }
+  for (const std::string& rest : rests) {
+    std::string piece(trimBlanks(SegmentView::piece(rest, ',', part)));
+    if (!piece.empty()) list.push_back(std::move(piece));
+  }
   if (list.empty()) list.push_back("");
   return list;
 }
 
+}  // namespace
+
+std::vector<std::string> viewerFieldList(int code, const SettingsFile& settings) {
+  if (code < 100 || code > 111) return {""};
+  const CodeRule rule = listRule(code);
+  return partList(matchingRests(rule, settings), rule.part);
+}
+
 ViewerFieldLists readViewerFieldLists(const SettingsFile& settings) {
   ViewerFieldLists lists;
-  for (int code = 100; code <= 111; ++code) lists[code] = viewerFieldList(code, settings);
+  // The codes of one section share its lines: they are found once per
+  // section and each code takes its part of them.
+  for (int code = 100; code <= 111;) {
+    const CodeRule rule = listRule(code);
+    const std::vector<std::string> rests = matchingRests(rule, settings);
+    for (; code <= 111 && listRule(code).headers == rule.headers; ++code)
+      lists[code] = partList(rests, listRule(code).part);
+  }
   return lists;
 }
 

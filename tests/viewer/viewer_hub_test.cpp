@@ -307,6 +307,27 @@ TEST(ViewerSettings, ListsMaskAndCheckTable) {
   EXPECT_EQ(CTL70200AI("one\r\ntwo"), "\ntwo");
 }
 
+// The twelve lists read together: each code takes its own part of its own
+// section's lines (the screen's TITLE= lines too), whatever the order of
+// the sections, and a section read again later adds its lines.
+TEST(ViewerSettings, AllListsTakeTheirPartOfTheirSection) {
+  const SettingsFile s = SettingsFile::fromBytes(
+      "[X12837FORM]\r\nFIELD=F1,F2,F3,F4\r\n[X12837SCREEN]\r\nTITLE=T1,T2,,T4\r\nFIELD=S1,S2,S3\r\n"
+      "[X12837LISTING]\r\nFIELD=L1,L2\r\nTITLE=NOT,LISTED\r\n[X12837VIEWER]\r\nFIELD=V1, V2 \r\n"
+      "[X12837FORM]\r\nFIELD=G1\r\nCOMMAND=0\r\nFIELD=OUTSIDE,X\r\n");
+  const std::vector<std::vector<std::string>> expected = {
+      {"V1"},       {"V2"},                          // 100, 101
+      {"L1"},       {"L2"},                          // 102, 103
+      {"T1", "S1"}, {"T2", "S2"}, {"S3"}, {"T4"},    // 104 to 107
+      {"F1", "G1"}, {"F2"},       {"F3"}, {"F4"}};   // 108 to 111
+  const ViewerFieldLists lists = readViewerFieldLists(s);
+  for (int code = 100; code <= 111; ++code) {
+    EXPECT_EQ(lists[code], expected[static_cast<std::size_t>(code - 100)]) << code;
+    EXPECT_EQ(viewerFieldList(code, s), lists[code]) << code;
+  }
+  EXPECT_EQ(viewerFieldList(99, s), std::vector<std::string>{""});
+}
+
 TEST(SharedSamples, EveryFileLoadsOrGivesAMessage) {
   if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "no shared samples";
   auto folder = qvtest::sharedDir() / "samples" / "x12";

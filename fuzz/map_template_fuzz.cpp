@@ -30,25 +30,16 @@ class AnswerReader {
   // block from 1), one count in 256 anything from 0 to 119. The questions
   // allow up to 999, but a count only repeats the same lines: past 100
   // (three-digit line numbers) a larger one reaches nothing new, and every
-  // repeated block makes the map to read longer. For the same reason only
-  // the first count of an input may be large: the counts repeat blocks of
-  // their own, so two large ones reach nothing that each does not reach
-  // alone, and their maps ran to thousands of rows (a tenth of a second
-  // each). A later large count is read as 0 to 3 from the same bytes, so
-  // the answers after it keep their places.
+  // repeated block makes the map to read longer.
   int count() {
     const std::uint8_t b = byte();
     if (b != 0xFF) return b % 4;
-    const std::uint8_t large = byte();
-    if (largeGiven_) return large % 4;
-    largeGiven_ = true;
-    return large % 120;
+    return byte() % 120;
   }
   std::string_view rest() const { return bytes_; }
 
  private:
   std::string_view bytes_;
-  bool largeGiven_ = false;
 };
 
 }  // namespace

@@ -38,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every row written back through its own row text (as the Mapping Tool
   // writes an edited row), the other lines as they were.
-  // Its lists sized at once, as the reading does: a growing list of
-  // 616-byte rows is moved to fresh memory each time it grows.
   qv::ParserMap rewritten;
-  rewritten.lines.reserve(map.lines.size());
-  rewritten.fields.reserve(map.fields.size());
-  rewritten.segments.reserve(map.segments.size());
-  rewritten.screens.reserve(map.screens.size());
   for (const qv::MapLine& line : map.lines) {
     if (line.kind == qv::MapLineKind::Field)
       qv::appendMapLine(rewritten, qv::fieldLineText(map.fields[line.item]));

@@ -75,17 +75,14 @@ ExportMap load837(const MapLoad& load, std::string& log) {
   const ExportMapFiles files = exportMapFiles("837", load.claimType, load.mapFileOption);
   ExportMap map{""};
   bool useDefault = load.forceDefault;
-  // The XML form is looked for only when there is no CSV map: finding a
-  // name in another case lists the folder.
   const std::filesystem::path csv = files.csv.empty() ? std::filesystem::path() : locate(load.folder, files.csv);
+  const std::filesystem::path xml = files.xml.empty() ? std::filesystem::path() : locate(load.folder, files.xml);
   if (!csv.empty() && isRegularFile(csv)) {
     log += std::string(" CSV 837 Map File Present ") + kCrLf;
     log += "Map File : " + files.csv + kCrLf + "Current Directory =" + load.folder.string() + kCrLf;
     map = readMapFile(csv, readCsvMap);
     log += " Field Count " + countText(map.size()) + kCrLf;
-  } else if (const std::filesystem::path xml =
-                 files.xml.empty() ? std::filesystem::path() : locate(load.folder, files.xml);
-             !xml.empty() && isRegularFile(xml)) {
+  } else if (!xml.empty() && isRegularFile(xml)) {
     log += std::string("XML 837 Map File Present ") + kCrLf;
     log += "Map File : " + files.xml + kCrLf + "Current Directory =" + load.folder.string() + kCrLf;
     map = readMapFile(xml, readXmlMap);
@@ -107,6 +104,7 @@ void logNumberedNames(std::string& log, const ExportMap& map) {
 ExportMap load835(const MapLoad& load, std::string& log) {
   const ExportMapFiles files = exportMapFiles("835", "", load.mapFileOption);
   const std::filesystem::path csv = locate(load.folder, files.csv);
+  const std::filesystem::path xml = locate(load.folder, files.xml);
   if (isRegularFile(csv)) {
     // A CSV map that was read stays, default flag or not.
     logFileLines(log, "835 CSV Map file ", files.csv, load.mapFileOption, load.folder);
@@ -115,8 +113,6 @@ ExportMap load835(const MapLoad& load, std::string& log) {
     log += " Field Count " + countText(map.size()) + kCrLf;
     return map;
   }
-  // The XML form is looked for only when there is no CSV map.
-  const std::filesystem::path xml = locate(load.folder, files.xml);
   ExportMap map{""};
   bool useDefault = load.forceDefault;
   if (isRegularFile(xml)) {

@@ -186,13 +186,18 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 
 // The input as the acknowledgement of a claim file from the fixtures: its
 // notes are written into the claim table.
+// The claim table is loaded once; the notes, all that the acknowledgement
+// writes into it, are emptied before each input.
 void applyToClaims(std::string_view bytes) {
-  static const std::string claims = [] {
+  static qv::SegmentTable claimTable = [] {
     std::ifstream in(qvfuzz::fixtureFolder("x12") / "837p_two_claims.x12", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string claims((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    qv::SegmentTable table;
+    if (!qvfuzz::loadX12(claims, table)) std::abort();
+    return table;
   }();
-  qv::SegmentTable claimTable;
-  if (!qvfuzz::loadX12(claims, claimTable)) std::abort();
+  claimTable.notes()->segment.clear();
+  claimTable.notes()->element.clear();
   qvfuzz::resetWorkFolder();
   qvfuzz::writeBytes("ack.999", bytes);
   std::vector<std::string> alerts;

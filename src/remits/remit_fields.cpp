@@ -5,7 +5,6 @@
 #include <cctype>
 #include <optional>
 #include <span>
-#include <unordered_map>
 
 #include "base/name_answers.h"
 #include "codelists/code_value_dictionary.h"
@@ -36,12 +35,12 @@ const Entry* firstEntryBeginning(std::span<const Entry> entries, std::string_vie
 
 // The first entry whose name begins the name asked. The answer depends on
 // the name only, and an export asks each of its fields for every claim, so
-// the answers are kept per table and per thread. Only the entry tables of
-// this file (static, one address each) are passed.
-const Entry* matchEntry(std::span<const Entry> entries, std::string_view name) {
-  thread_local std::unordered_map<const Entry*, NameAnswers<const Entry*>> answersByTable;
-  return answersByTable[entries.data()].answer(
-      name, [entries](std::string_view n) { return firstEntryBeginning(entries, n); });
+// the answers are kept per table (one instance of this function each) and
+// per thread.
+template <const auto& Entries>
+const Entry* matchEntry(std::string_view name) {
+  thread_local NameAnswers<const Entry*> answers;
+  return answers.answer(name, [](std::string_view n) { return firstEntryBeginning(Entries, n); });
 }
 
 std::string entryValue(const SegmentTable& table, Rows rows, const Entry& e,
@@ -282,7 +281,7 @@ std::string claimFieldValue(const RemitClaim& claim, std::string_view name) {
 
 std::string claimRowsFieldValue(const SegmentTable& table, Rows rows, std::string_view name) {
   if (rows.empty()) return {};
-  const Entry* e = matchEntry(kClaimEntries, name);
+  const Entry* e = matchEntry<kClaimEntries>(name);
   return e ? entryValue(table, rows, *e) : std::string();
 }
 
@@ -373,7 +372,7 @@ std::string headerFieldValue(const SegmentTable& claimTable, const RemitSetRows&
   if (set.rows.empty()) return {};
   const SegmentTable& table = set.tableFor(claimTable);
   if (auto v = providerAdjustmentValue(table, set.plbRows, name)) return *v;
-  const Entry* e = matchEntry(kHeaderEntries, name);
+  const Entry* e = matchEntry<kHeaderEntries>(name);
   // A payer's or payee's N3, N4 or REF is looked for only up to the next
   // entity and never among the claims, so a payee without a REF does not
   // answer with a claim's REF.
@@ -620,6 +619,9 @@ constexpr ResponsibilityField kResponsibilityFields[] = {{"PROCDEDUCTAMT", "1"},
 // else of the first whose second pair does, and so on to the sixth. For the other patient responsibility: the
 // amount of the first pair whose reason is none of 1, 2 and 3.
 std::string responsibilityAmount(const SegmentTable& table, Rows line, std::string_view reason) {
+  // Most lines carry no CAS*PR: one look over the line settles them (each
+  // search below goes over the line again).
+  if (findRow(table, line, {"CAS", "PR"}) == 0) return {};
   if (!reason.empty()) {
     // The reason may stand in any of the six pairs (a copay is often the
     // third pair of a CAS*PR); the first pair that names it, pair by pair.
@@ -700,12 +702,12 @@ std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, in
     const int n = suffixAfter(name, entry);
     return serviceLineRows(claim, n > 0 ? n : s);
   };
-  if (const Entry* e = matchEntry(kLineEntries, name)) return entryValue(table, lineOf(e->name), *e);
+  if (const Entry* e = matchEntry<kLineEntries>(name)) return entryValue(table, lineOf(e->name), *e);
   for (const ResponsibilityField& f : kResponsibilityFields)
     if (matchesKey(name, f.name)) return responsibilityAmount(table, lineOf(f.name), f.reason);
   for (const ComponentField& f : kProcedureFields)
     if (matchesKey(name, f.name)) return findValue(table, lineOf(f.name), {"SVC", "", 1, f.component});
-  if (const Entry* e = matchEntry(kLineReferenceEntries, name)) return entryValue(table, lineOf(e->name), *e);
+  if (const Entry* e = matchEntry<kLineReferenceEntries>(name)) return entryValue(table, lineOf(e->name), *e);
   if (auto v = lineAdjustmentValue(claim, name, s)) return *v;
   for (std::string_view base : {"PROCCODELISTQUALIFIER", "PROCREMARKCODE"}) {
     if (!matchesKey(name, base)) continue;
@@ -719,12 +721,12 @@ std::string serviceFieldValue(const RemitClaim& claim, std::string_view name, in
 int serviceLineReadBy(std::string_view name) {
   // The same rules, in the same order, as serviceFieldValue asked for the
   // claim's rows (s = 0): each reads one line, numbered behind its name.
-  if (const Entry* e = matchEntry(kLineEntries, name)) return suffixAfter(name, e->name);
+  if (const Entry* e = matchEntry<kLineEntries>(name)) return suffixAfter(name, e->name);
   for (const ResponsibilityField& f : kResponsibilityFields)
     if (matchesKey(name, f.name)) return suffixAfter(name, f.name);
   for (const ComponentField& f : kProcedureFields)
     if (matchesKey(name, f.name)) return suffixAfter(name, f.name);
-  if (const Entry* e = matchEntry(kLineReferenceEntries, name)) return suffixAfter(name, e->name);
+  if (const Entry* e = matchEntry<kLineReferenceEntries>(name)) return suffixAfter(name, e->name);
   for (std::string_view base :
        {"PROCADJGRPCODE", "PROCADJCODE", "PROCADJAMT", "PROCADJQTY", "XPROCADJAMT", "XPROCADJQTY"})
     if (matchesKey(name, base)) return dottedSuffix(name.substr(base.size())).line;
@@ -803,7 +805,7 @@ bool knowsClaimFieldName(std::string_view name) {
     return std::any_of(std::begin(kPayerOrderFields), std::end(kPayerOrderFields),
                        [&](std::string_view f) { return matchesKey(field, f); });
   }
-  return matchesKey(name, "MOAMIATYPE") || matchEntry(kClaimEntries, name) != nullptr;
+  return matchesKey(name, "MOAMIATYPE") || matchEntry<kClaimEntries>(name) != nullptr;
 }
 
 bool knowsHeaderFieldName(std::string_view name) {
@@ -813,16 +815,16 @@ bool knowsHeaderFieldName(std::string_view name) {
     const char pair = name[base.size()];
     if ((pair >= 'A' && pair <= 'F') || (pair >= '1' && pair <= '6')) return true;
   }
-  return matchEntry(kHeaderEntries, name) != nullptr;
+  return matchEntry<kHeaderEntries>(name) != nullptr;
 }
 
 bool knowsServiceFieldName(std::string_view name) {
-  if (matchEntry(kLineEntries, name)) return true;
+  if (matchEntry<kLineEntries>(name)) return true;
   for (const ResponsibilityField& f : kResponsibilityFields)
     if (matchesKey(name, f.name)) return true;
   for (const ComponentField& f : kProcedureFields)
     if (matchesKey(name, f.name)) return true;
-  if (matchEntry(kLineReferenceEntries, name)) return true;
+  if (matchEntry<kLineReferenceEntries>(name)) return true;
   for (std::string_view base :
        {"PROCADJGRPCODE", "PROCADJCODE", "PROCADJAMT", "PROCADJQTY", "XPROCADJAMT", "XPROCADJQTY"})
     if (matchesKey(name, base)) return true;

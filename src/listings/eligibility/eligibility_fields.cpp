@@ -394,12 +394,13 @@ std::vector<std::string> eligibilityDetailLines(const SegmentTable& table, const
     }
   }
 
-  if (present(receiver("INFORMATIONRECEIVERNAME"))) {
+  // Each receiver value is a look over the whole file: read once.
+  if (const std::string receiverName = receiver("INFORMATIONRECEIVERNAME"); present(receiverName)) {
     out.newLine();
-    out.write("Information Receiver  : " + receiver("INFORMATIONRECEIVERNAME"));
-    if (present(receiver("INFORMATIONRECEIVERIDCODE"))) {
+    out.write("Information Receiver  : " + receiverName);
+    if (const std::string receiverId = receiver("INFORMATIONRECEIVERIDCODE"); present(receiverId)) {
       out.newLine();
-      out.write("       " + receiver("INFORMATIONRECEIVERIDTYPEDESC") + " : " + receiver("INFORMATIONRECEIVERIDCODE"));
+      out.write("       " + receiver("INFORMATIONRECEIVERIDTYPEDESC") + " : " + receiverId);
       out.newLine();
     }
   }

@@ -28,10 +28,12 @@ class Lines {
   void append(std::string_view text) { lines_.back() += text; }
   void newLine() { lines_.emplace_back(); }
   std::string& current() { return lines_.back(); }
-  // write and newLine when the value is present.
-  void writeLineIf(std::string_view value, std::string text) {
+  // write and newLine when the value is present. The text is made only
+  // then: most fields of a claim are absent, and a view asks for all.
+  template <class MakeText>
+  void writeLineIf(std::string_view value, const MakeText& text) {
     if (!present(value)) return;
-    write(std::move(text));
+    write(text());
     newLine();
   }
   // Blanks up to n characters (nothing when the line is longer).
@@ -139,9 +141,9 @@ void subscriberAndPatient(Lines& out, const Fields& f, bool firstNameFirst) {
 }
 
 void statusLines(Lines& out, const Fields& f) {
-  out.writeLineIf(f("CLAIMSTATUS"), "Status : " + f("CLAIMSTATUS"));
-  out.writeLineIf(f("XOVERCARRIER"), "Crossover Carrier : " + f("XOVERCARRIER"));
-  out.writeLineIf(f("FILIND"), "Claim Filing Indicator = (" + f("FILIND") + ") " + f("FILINDDESC"));
+  out.writeLineIf(f("CLAIMSTATUS"), [&] { return "Status : " + f("CLAIMSTATUS"); });
+  out.writeLineIf(f("XOVERCARRIER"), [&] { return "Crossover Carrier : " + f("XOVERCARRIER"); });
+  out.writeLineIf(f("FILIND"), [&] { return "Claim Filing Indicator = (" + f("FILIND") + ") " + f("FILINDDESC"); });
 }
 
 // Payer (or payee) name and address block.
@@ -153,15 +155,17 @@ void partyBlock(Lines& out, const Fields& f, std::string_view party, std::string
   out.write(std::string(caption) + name);
   out.newLine();
   const std::string address = f.header(p + "ADDRESS1");
-  out.writeLineIf(address, "         " + address);
+  out.writeLineIf(address, [&] { return "         " + address; });
   const std::string city = f.header(p + "CITY"), state = f.header(p + "STATE"), zip = f.header(p + "ZIPCODE");
   if (present(city) || present(state) || present(zip)) {
     out.write("         " + city + ", " + state + " " + zip);
     out.newLine();
   }
   if (party == "PAYEE") {
-    out.writeLineIf(f.header("PAYEEID"), "         " + f.header("PAYEEIDQUAL") + "=" + f.header("PAYEEID"));
-    out.writeLineIf(f.header("PAYEEADID"), "         " + f.header("PAYEEADIDQUAL") + "=" + f.header("PAYEEADID"));
+    out.writeLineIf(f.header("PAYEEID"),
+                    [&] { return "         " + f.header("PAYEEIDQUAL") + "=" + f.header("PAYEEID"); });
+    out.writeLineIf(f.header("PAYEEADID"),
+                    [&] { return "         " + f.header("PAYEEADIDQUAL") + "=" + f.header("PAYEEADID"); });
   }
 }
 
@@ -223,11 +227,12 @@ void otherClaimAdjustmentLines(Lines& out, const Fields& f) {
 }
 
 void claimCodeLines(Lines& out, const Fields& f) {
-  out.writeLineIf(f("PAYERCLAIMCODE"), "Payer Claim Control Number = " + f("PAYERCLAIMCODE"));
-  out.writeLineIf(f("CLAIMPATCTL"), "Patient Claim Control Number = " + f("CLAIMPATCTL"));
+  out.writeLineIf(f("PAYERCLAIMCODE"), [&] { return "Payer Claim Control Number = " + f("PAYERCLAIMCODE"); });
+  out.writeLineIf(f("CLAIMPATCTL"), [&] { return "Patient Claim Control Number = " + f("CLAIMPATCTL"); });
   // The claim's own adjustments: the first of its claim-level CAS run (a
   // line's CAS is shown with its line).
-  out.writeLineIf(f("CLMADJGRPDESC1"), "Claim Adjustment Group = (" + f("CLMADJGRPCODE1") + ")  " + f("CLMADJGRPDESC1"));
+  out.writeLineIf(f("CLMADJGRPDESC1"),
+                  [&] { return "Claim Adjustment Group = (" + f("CLMADJGRPCODE1") + ")  " + f("CLMADJGRPDESC1"); });
   if (const std::string reason = f("CLMADJCODE1"); present(reason)) {
     out.write("Claim Adjustment Reason Code = " + reason);
     appendReasonDescription(out.raw(), reason);
@@ -238,14 +243,14 @@ void claimCodeLines(Lines& out, const Fields& f) {
     appendRemarkDescription(out.raw(), remark);
     out.newLine();
   }
-  out.writeLineIf(f("CLMADJAMT1"), "Claim Adjustment Amount = " + money(f("CLMADJAMT1")));
+  out.writeLineIf(f("CLMADJAMT1"), [&] { return "Claim Adjustment Amount = " + money(f("CLMADJAMT1")); });
   otherClaimAdjustmentLines(out, f);
-  out.writeLineIf(f("CLAIMDATEEXP"), "Claim Coverage Expiration Date = " + date(f("CLAIMDATEEXP")));
-  out.writeLineIf(f("CLAIMDATEREC"), "Claim Date Received by Payer = " + date(f("CLAIMDATEREC")));
-  out.writeLineIf(f("FACILITYTYPECODE"), "Facility Type Code = " + f("FACILITYTYPECODE"));
-  out.writeLineIf(f("CLAIMFREQ"), "Claim Frequency  Code = " + f("CLAIMFREQ"));
-  out.writeLineIf(f("SERVICEPROVIDER"), "Service Provider Name = " + f("SERVICEPROVIDER"));
-  out.writeLineIf(f("SERVICEPROVIDERID"), f("SERVICEPROVIDERIDQUAL") + " = " + f("SERVICEPROVIDERID"));
+  out.writeLineIf(f("CLAIMDATEEXP"), [&] { return "Claim Coverage Expiration Date = " + date(f("CLAIMDATEEXP")); });
+  out.writeLineIf(f("CLAIMDATEREC"), [&] { return "Claim Date Received by Payer = " + date(f("CLAIMDATEREC")); });
+  out.writeLineIf(f("FACILITYTYPECODE"), [&] { return "Facility Type Code = " + f("FACILITYTYPECODE"); });
+  out.writeLineIf(f("CLAIMFREQ"), [&] { return "Claim Frequency  Code = " + f("CLAIMFREQ"); });
+  out.writeLineIf(f("SERVICEPROVIDER"), [&] { return "Service Provider Name = " + f("SERVICEPROVIDER"); });
+  out.writeLineIf(f("SERVICEPROVIDERID"), [&] { return f("SERVICEPROVIDERIDQUAL") + " = " + f("SERVICEPROVIDERID"); });
   const std::pair<std::string_view, std::string_view> providers[] = {
       {"RENPROVBLUECROSSID", "Rendering Provider Blue Cross ID = "},
       {"RENPROVBULESHIELDDID", "Rendering Provider Blue SHIELD ID = "},
@@ -256,22 +261,25 @@ void claimCodeLines(Lines& out, const Fields& f) {
       {"RENPROVFACILITYID", "Rendering Provider Facility ID = "},
       {"RENPROVNPIID", "Rendering Provider NPI = "},
       {"RENPROVTAXID", "Rendering Provider Tax ID = "}};
-  for (const auto& [name, label] : providers) out.writeLineIf(f(name), std::string(label) + f(name));
+  for (const auto& entry : providers)
+    out.writeLineIf(f(entry.first), [&] { return std::string(entry.second) + f(entry.first); });
   out.newLine();
 }
 
 void paymentLines(Lines& out, const Fields& f) {
   auto h = [&](std::string_view name) { return f.header(name); };
-  out.writeLineIf(h("TRANSHANDCODE"), "Transaction Handling : " + h("TRANSHANDCODE"));
-  out.writeLineIf(h("TRANSTOTALPAYAMT"), "Total Actual Provider Payment Amount : " + money(h("TRANSTOTALPAYAMT")));
-  out.writeLineIf(h("TRANSDC"), "Transaction Type : " + h("TRANSDC"));
-  out.writeLineIf(h("TRANSPAYMETHOD"), "Transaction Payment Method : " + h("TRANSPAYMETHOD"));
-  out.writeLineIf(h("TRANSDATE"), "Transaction Date : " + date(h("TRANSDATE")));
-  out.writeLineIf(h("TRACEREFID"), "Trace Reference ID : " + h("TRACEREFID"));
-  out.writeLineIf(h("TRACEORGID"), "Trace Originating Company ID : " + h("TRACEORGID"));
-  out.writeLineIf(h("TRACEREFRENCEID"), "Originating Company Supplemental Code : " + h("TRACEREFRENCEID"));
-  out.writeLineIf(h("RECEIVERID"), "Receiver ID : " + h("RECEIVERID"));
-  out.writeLineIf(h("PRODDATE"), "Production Date : " + date(h("PRODDATE")));
+  out.writeLineIf(h("TRANSHANDCODE"), [&] { return "Transaction Handling : " + h("TRANSHANDCODE"); });
+  out.writeLineIf(h("TRANSTOTALPAYAMT"),
+                  [&] { return "Total Actual Provider Payment Amount : " + money(h("TRANSTOTALPAYAMT")); });
+  out.writeLineIf(h("TRANSDC"), [&] { return "Transaction Type : " + h("TRANSDC"); });
+  out.writeLineIf(h("TRANSPAYMETHOD"), [&] { return "Transaction Payment Method : " + h("TRANSPAYMETHOD"); });
+  out.writeLineIf(h("TRANSDATE"), [&] { return "Transaction Date : " + date(h("TRANSDATE")); });
+  out.writeLineIf(h("TRACEREFID"), [&] { return "Trace Reference ID : " + h("TRACEREFID"); });
+  out.writeLineIf(h("TRACEORGID"), [&] { return "Trace Originating Company ID : " + h("TRACEORGID"); });
+  out.writeLineIf(h("TRACEREFRENCEID"),
+                  [&] { return "Originating Company Supplemental Code : " + h("TRACEREFRENCEID"); });
+  out.writeLineIf(h("RECEIVERID"), [&] { return "Receiver ID : " + h("RECEIVERID"); });
+  out.writeLineIf(h("PRODDATE"), [&] { return "Production Date : " + date(h("PRODDATE")); });
 }
 
 void providerAdjustmentLines(Lines& out, const Fields& f) {
@@ -290,21 +298,25 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
       for (char pair = 'A'; pair <= 'F'; ++pair) {
         const std::string suffix = std::string(1, pair) + n;
         out.writeLineIf(h("PROVADJREASONCODE" + suffix),
-                        "Provider Adjustment Reason Code " + segment + h("PROVADJREASONCODE" + suffix));
+                        [&] { return "Provider Adjustment Reason Code " + segment + h("PROVADJREASONCODE" + suffix); });
         out.writeLineIf(h("PROVADJREASONID" + suffix),
-                        "Provider Adjustment Reason ID " + segment + h("PROVADJREASONID" + suffix));
-        out.writeLineIf(h("PROVADJAMT" + suffix), "Provider Adjustment Amount " + segment + h("PROVADJAMT" + suffix));
+                        [&] { return "Provider Adjustment Reason ID " + segment + h("PROVADJREASONID" + suffix); });
+        out.writeLineIf(h("PROVADJAMT" + suffix),
+                        [&] { return "Provider Adjustment Amount " + segment + h("PROVADJAMT" + suffix); });
       }
     }
     return;
   }
-  out.writeLineIf(h("PROVADJREFID"), "Provider Adjustment Reference ID : " + h("PROVADJREFID"));
-  out.writeLineIf(h("PROVADJPERIOD"), "Provider Adjustment Period  : " + h("PROVADJPERIOD"));
+  out.writeLineIf(h("PROVADJREFID"), [&] { return "Provider Adjustment Reference ID : " + h("PROVADJREFID"); });
+  out.writeLineIf(h("PROVADJPERIOD"), [&] { return "Provider Adjustment Period  : " + h("PROVADJPERIOD"); });
   for (int pair = 1; pair <= 6; ++pair) {
     const std::string n = std::to_string(pair);
-    out.writeLineIf(h("PROVADJREASONCODE" + n), "Provider Adjustment Reason Code " + n + " : " + h("PROVADJREASONCODE" + n));
-    out.writeLineIf(h("PROVADJREASONID" + n), "Provider Adjustment Reason Code ID " + n + " : " + h("PROVADJREASONID" + n));
-    out.writeLineIf(h("PROVADJAMT" + n), "Provider Adjustment Amount " + n + " : " + h("PROVADJAMT" + n));
+    out.writeLineIf(h("PROVADJREASONCODE" + n),
+                    [&] { return "Provider Adjustment Reason Code " + n + " : " + h("PROVADJREASONCODE" + n); });
+    out.writeLineIf(h("PROVADJREASONID" + n),
+                    [&] { return "Provider Adjustment Reason Code ID " + n + " : " + h("PROVADJREASONID" + n); });
+    out.writeLineIf(h("PROVADJAMT" + n),
+                    [&] { return "Provider Adjustment Amount " + n + " : " + h("PROVADJAMT" + n); });
   }
 }
 
@@ -326,7 +338,7 @@ DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, 
     if (present(f("CLAIMTOTALPAID"))) out.append("             Paid Amount = " + money(f("CLAIMTOTALPAID")));
     out.newLine();
   }
-  out.writeLineIf(f("PATRESPONSIBLE"), "Patient Resposibility = " + money(f("PATRESPONSIBLE")));
+  out.writeLineIf(f("PATRESPONSIBLE"), [&] { return "Patient Resposibility = " + money(f("PATRESPONSIBLE")); });
   out.newLine();
   const int lines = remits::serviceLineCount(claim);
   for (int k = 1; k <= lines; ++k) serviceLineBlock(out, f, k);
@@ -353,22 +365,23 @@ DetailLines headerView(const RemitClaim& claim, const remits::RemitSetRows& set,
       {"TRACEREFRENCEID", " Tracer Reference ID : "},
       {"RECEIVERID", "Receiver ID : "},
       {"PRODDATE", "Production Date : "}};
-  for (const auto& [name, label] : payment) out.writeLineIf(h(name), std::string(label) + h(name));
+  for (const auto& entry : payment)
+    out.writeLineIf(h(entry.first), [&] { return std::string(entry.second) + h(entry.first); });
   for (std::string_view party : {"PAYER", "PAYEE"}) {
     const std::string p(party), word = party == "PAYER" ? "Payer" : "Payee";
     out.newLine();
     out.write(party == "PAYER" ? " Loop - 1000A " : " Loop - 1000B ");
     out.newLine();
-    out.writeLineIf(h(p + "NAME"), "  " + word + " Name : " + h(p + "NAME"));
-    out.writeLineIf(h(p + "ADDRESS1"), "  " + word + " Address : " + h(p + "ADDRESS1"));
-    out.writeLineIf(h(p + "CITY"), "  " + word + " City : " + h(p + "CITY"));
-    out.writeLineIf(h(p + "STATE"), "  " + word + " State : " + h(p + "STATE"));
-    out.writeLineIf(h(p + "ZIPCODE"), "  " + word + " Zip : " + h(p + "ZIPCODE"));
+    out.writeLineIf(h(p + "NAME"), [&] { return "  " + word + " Name : " + h(p + "NAME"); });
+    out.writeLineIf(h(p + "ADDRESS1"), [&] { return "  " + word + " Address : " + h(p + "ADDRESS1"); });
+    out.writeLineIf(h(p + "CITY"), [&] { return "  " + word + " City : " + h(p + "CITY"); });
+    out.writeLineIf(h(p + "STATE"), [&] { return "  " + word + " State : " + h(p + "STATE"); });
+    out.writeLineIf(h(p + "ZIPCODE"), [&] { return "  " + word + " Zip : " + h(p + "ZIPCODE"); });
   }
   out.newLine();
   out.write("     Loop - 2100 ");
   out.newLine();
-  out.writeLineIf(f("CLAIMPATCTL"), "      Patient Control Number : " + f("CLAIMPATCTL"));
+  out.writeLineIf(f("CLAIMPATCTL"), [&] { return "      Patient Control Number : " + f("CLAIMPATCTL"); });
   return out.take();
 }
 
@@ -430,14 +443,15 @@ DetailLines explanationOfBenefitsLines(const RemitClaim& claim, const remits::Re
   out.newLine();
   out.newLine();
   statusLines(out, f);
-  out.writeLineIf(f("PAYERCLAIMCODE"), "Payer Claim Control Number = " + f("PAYERCLAIMCODE"));
+  out.writeLineIf(f("PAYERCLAIMCODE"), [&] { return "Payer Claim Control Number = " + f("PAYERCLAIMCODE"); });
   out.writeLineIf(f("CLAIMMSTATEMENTPERIODSTART"),
-                  "     Claim Statement Period Start = " + date(f("CLAIMMSTATEMENTPERIODSTART")));
-  out.writeLineIf(f("CLAIMMSTATEMENTPERIODEND"), "     Claim Statement Period End = " + date(f("CLAIMMSTATEMENTPERIODEND")));
+                  [&] { return "     Claim Statement Period Start = " + date(f("CLAIMMSTATEMENTPERIODSTART")); });
+  out.writeLineIf(f("CLAIMMSTATEMENTPERIODEND"),
+                  [&] { return "     Claim Statement Period End = " + date(f("CLAIMMSTATEMENTPERIODEND")); });
   out.newLine();
-  out.writeLineIf(f("CLAIMTOTALCHARGE"), "       Billed Amount = " + money(f("CLAIMTOTALCHARGE")));
-  out.writeLineIf(f("CLAIMTOTALPAID"), "       Paid Amount = " + money(f("CLAIMTOTALPAID")));
-  out.writeLineIf(f("PATRESPONSIBLE"), "       Patient Resposibility = " + money(f("PATRESPONSIBLE")));
+  out.writeLineIf(f("CLAIMTOTALCHARGE"), [&] { return "       Billed Amount = " + money(f("CLAIMTOTALCHARGE")); });
+  out.writeLineIf(f("CLAIMTOTALPAID"), [&] { return "       Paid Amount = " + money(f("CLAIMTOTALPAID")); });
+  out.writeLineIf(f("PATRESPONSIBLE"), [&] { return "       Patient Resposibility = " + money(f("PATRESPONSIBLE")); });
   for (const remits::Adjustment& a : remits::claimLevelAdjustments(claim)) {
     if (isZeroAmount(a.amount)) continue;
     out.write("       Claim " + adjustmentText(a));

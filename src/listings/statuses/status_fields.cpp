@@ -223,12 +223,17 @@ std::vector<std::pair<std::size_t, std::size_t>> statusLevelItems(const SegmentT
   return items;
 }
 
-// The rows of item n.
-ItemRows statusItemRows(const SegmentTable& table, std::size_t item) {
-  if (hasSubscriberLevel(table)) return ItemRows(table, item);
+// The rows of item n in a set without subscriber levels.
+ItemRows statusLevelItemRows(const SegmentTable& table, std::size_t item) {
   const auto items = statusLevelItems(table);
   if (item < 1 || item > items.size()) return ItemRows::range(table, 0, 0);
   return ItemRows::range(table, items[item - 1].first, items[item - 1].second);
+}
+
+// The rows of item n.
+ItemRows statusItemRows(const SegmentTable& table, std::size_t item) {
+  if (hasSubscriberLevel(table)) return ItemRows(table, item);
+  return statusLevelItemRows(table, item);
 }
 
 // The rows of items 1..count, found in one pass over the table: what
@@ -350,43 +355,60 @@ namespace {
 // levels, the item's run from its start in the index (none when the index
 // does not start the item there); else its status level.
 ItemRows statusServiceRows(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item) {
-  if (!hasSubscriberLevel(table)) return statusItemRows(table, item);
+  if (!hasSubscriberLevel(table)) return statusLevelItemRows(table, item);
   const std::size_t start = starts.at(item);
   if (start == 0 || start >= table.rowCount() || table.packedRow(start).setClaim != static_cast<int>(item))
     return ItemRows::range(table, 0, 0);
   return ItemRows(table, item, ClaimNumbering::Set, start);
 }
 
-std::string serviceFieldOfRows(const ItemRows& rows, std::string_view name) {
+// The service-line fields: the stems they begin with, tested in this
+// order, and the element (or SVC01 component) each reads.
+struct ServiceField {
   std::string_view stem;
-  const std::size_t k = trailingNumber(name, &stem);
-  if (k == 0) return {};
+  int element;
+  int component = 0;
+};
+constexpr ServiceField kServiceFields[] = {
+    {"SERVICELINEREVENUECODE", 4}, {"SERVICELINEPAYAMT", 3}, {"SERVICELINEAMT", 2}, {"SERVICELINECODE", 1, 2}};
+
+// The service field a numbered name asks for (its line number in k); null
+// for any other name.
+const ServiceField* serviceFieldOf(std::string_view name, std::size_t& k) {
+  std::string_view stem;
+  k = trailingNumber(name, &stem);
+  if (k == 0) return nullptr;
+  for (const ServiceField& f : kServiceFields)
+    if (stem.starts_with(f.stem)) return &f;
+  return nullptr;
+}
+
+std::string serviceFieldOfRows(const ItemRows& rows, std::string_view name) {
+  std::size_t k = 0;
+  const ServiceField* f = serviceFieldOf(name, k);
+  if (!f) return {};
   const std::size_t svc = rows.nth("SVC", k);
   if (svc == 0) return {};
   const SegmentView v = rows.view(svc);
-  if (stem.starts_with("SERVICELINEREVENUECODE")) return std::string(v.element(4));
-  if (stem.starts_with("SERVICELINEPAYAMT")) return std::string(v.element(3));
-  if (stem.starts_with("SERVICELINEAMT")) return std::string(v.element(2));
-  if (stem.starts_with("SERVICELINECODE")) return std::string(v.component(1, 2));
-  return {};
+  return std::string(f->component ? v.component(f->element, f->component) : v.element(f->element));
 }
 
 }  // namespace
 
 std::string claimStatusServiceField(const SegmentTable& table, const ClaimStartIndex& starts, std::size_t item,
                                     std::string_view name) {
-  if (trailingNumber(name) == 0) return {};
+  // A name no service field answers is settled before the item's rows are
+  // looked for (an export asks every name of its map here).
+  std::size_t k = 0;
+  if (!serviceFieldOf(name, k)) return {};
   return serviceFieldOfRows(statusServiceRows(table, starts, item), name);
 }
 
 bool knowsClaimStatusFieldName(std::string_view name) {
   for (const FieldEntry& f : kFields)
     if (name.starts_with(f.name)) return true;
-  std::string_view stem;
-  if (trailingNumber(name, &stem) == 0) return false;
-  for (std::string_view line : {"SERVICELINEREVENUECODE", "SERVICELINEPAYAMT", "SERVICELINEAMT", "SERVICELINECODE"})
-    if (stem.starts_with(line)) return true;
-  return false;
+  std::size_t k = 0;
+  return serviceFieldOf(name, k) != nullptr;
 }
 
 std::size_t claimStatusItemCount(const SegmentTable& table) {

@@ -373,30 +373,23 @@ std::string setsWithAdjustments835(const std::vector<std::pair<int, int>>& claim
   return x12 + "GE*" + std::to_string(set) + "*1~IEA*1*000000001~";
 }
 
-}  // namespace
-
-// The data sheet's pages are counted without making every claim's PLB
-// lines: sets of none, one and many PLBs (a claim of the 60-PLB set runs
-// over several pages), their claims in blocks that cross the sets. Read
-// page by page, every claim's pages run from 1 and hold, in order, exactly
-// the lines its claim view shows, "Continued." closing all but its last.
-TEST_F(RemittanceSheetsTest, PagesCountedOncePerSetHoldEachClaimsWholeView) {
-  const qvtest::LoadedRemits remits = [] {
-    qvtest::LoadedRemits loaded("one_plb.835");
-    loaded.table = qvtest::loadRemitBytes(setsWithAdjustments835({{200, 0}, {200, 60}, {100, 1}, {200, 7}}));
-    loaded.starts = findClaimStarts(loaded.table, ClaimNumbering::File);
-    return loaded;
-  }();
-  const std::shared_ptr<const PageSource> pages =
-      remittanceSheetPages({&remits.table, remits.starts, RemittanceSheetKind::RemittanceData, qvtest::fixedPrintTime()},
-                           1200, 1200);
-  ASSERT_TRUE(pages);
+// Reads the data sheet's pages one by one: every claim's pages run from 1
+// and hold, in order, exactly the lines its claim view shows, "Continued."
+// closing all but its last. Returns the claims met.
+int expectPagesHoldEachClaimsView(const SegmentTable& table, const ClaimStartIndex& starts) {
+  const std::shared_ptr<const PageSource> pages = remittanceSheetPages(
+      {&table, starts, RemittanceSheetKind::RemittanceData, qvtest::fixedPrintTime()}, 1200, 1200);
+  if (!pages) {
+    ADD_FAILURE() << "no pages";
+    return 0;
+  }
+  const ClaimNumbering numbering = remits::numberingOfIndex(table, starts);
   int claim = 0, pageOfClaim = 0;
   std::vector<std::string> body, expected;
   auto claimEnds = [&] {
-    if (claim == 0) return;
-    SCOPED_TRACE(claim);
-    EXPECT_EQ(body, expected);
+    if (claim > 0) {
+      EXPECT_EQ(body, expected) << "claim " << claim;
+    }
   };
   for (std::size_t i = 0; i < pages->pageCount(); ++i) {
     const RecordedPage page = pages->page(i);
@@ -406,10 +399,13 @@ TEST_F(RemittanceSheetsTest, PagesCountedOncePerSetHoldEachClaimsWholeView) {
       ++claim;
       pageOfClaim = 1;
       body.clear();
-      expected = listings::remittanceDetailLines(remits.claim(claim), listings::RemitDetailView::Claim);
+      expected = listings::remittanceDetailLines({table, starts, numbering, claim}, listings::RemitDetailView::Claim);
     } else {
       ++pageOfClaim;
-      ASSERT_TRUE(holds(texts, "      Page :" + pageNumberText(pageOfClaim))) << "page " << i;
+      if (!holds(texts, "      Page :" + pageNumberText(pageOfClaim))) {
+        ADD_FAILURE() << "page " << i << " is not page " << pageOfClaim << " of claim " << claim;
+        return claim;
+      }
     }
     for (const RecordedItem& item : page.items)
       if (item.column == 2 && item.row >= 5 && item.row < 59) body.push_back(item.text);
@@ -418,5 +414,37 @@ TEST_F(RemittanceSheetsTest, PagesCountedOncePerSetHoldEachClaimsWholeView) {
     EXPECT_EQ(holds(texts, "Continued."), !last) << "page " << i;
   }
   claimEnds();
-  EXPECT_EQ(claim, 700);
+  return claim;
+}
+
+}  // namespace
+
+// The data sheet's pages are counted without making every claim's PLB
+// lines: sets of none, one and many PLBs (a claim of the 60-PLB set runs
+// over several pages), claims whose lengths take every value across a
+// page, in blocks that cross the sets.
+TEST_F(RemittanceSheetsTest, PagesCountedOncePerSetHoldEachClaimsWholeView) {
+  const SegmentTable table =
+      qvtest::loadRemitBytes(setsWithAdjustments835({{200, 0}, {200, 60}, {100, 1}, {200, 7}}));
+  EXPECT_EQ(expectPagesHoldEachClaimsView(table, findClaimStarts(table, ClaimNumbering::File)), 700);
+}
+
+// The same on every 835 of the shared samples, in both numberings the
+// listing offers.
+TEST_F(RemittanceSheetsTest, SamplePagesHoldEachClaimsWholeView) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
+  int claims = 0;
+  for (const std::vector<std::string>& cells : qvtest::sampleIndexRows()) {
+    if (cells.size() < 4 || cells[3] != "835") continue;  // the kind: sets of several 835s too
+    const std::string& name = cells[0];
+    SCOPED_TRACE(name);
+    const SegmentTable table = qvtest::loadRemitBytes(qvtest::readFile(qvtest::sharedDir() / "samples/x12" / name));
+    for (const ClaimNumbering numbering : {ClaimNumbering::File, ClaimNumbering::Set}) {
+      const ClaimStartIndex starts = findClaimStarts(table, numbering);
+      const int met = expectPagesHoldEachClaimsView(table, starts);
+      EXPECT_EQ(static_cast<std::size_t>(met), remittanceSheetClaimCount(table));
+      claims += met;
+    }
+  }
+  EXPECT_GT(claims, 1000);
 }

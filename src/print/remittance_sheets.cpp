@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -128,11 +129,38 @@ class ClaimReader {
     return listings::explanationOfBenefitsLines(remit, set);
   }
 
+  // The number of lines(claim), without making the set's provider
+  // adjustment lines for every claim: the data sheet repeats them under
+  // each claim of the set (a set of hundreds of PLBs makes most of every
+  // claim's pages), so they are counted once for each set met in a row.
+  std::size_t lineCount(std::size_t claim) {
+    const remits::RemitClaim remit{*sheets_.table, sheets_.claimStarts, numbering_, static_cast<int>(claim)};
+    const remits::RemitSetRows set = sets_.of(remit);
+    if (!upright(sheets_.kind)) return listings::explanationOfBenefitsLines(remit, set).size();
+    if (!sameSet(set)) {
+      counted_ = set;
+      // The block's lines, each written and ended, and its closing empty
+      // line; the claim view adds the written ones after the payment.
+      const std::size_t block = listings::setAdjustmentLines(remit, set).size();
+      adjustmentLines_ = block > 0 ? block - 1 : 0;
+    }
+    return listings::remittanceDetailLines(remit, listings::RemitDetailView::ClaimWithoutSetAdjustments, set, header_)
+               .size() +
+           adjustmentLines_;
+  }
+
  private:
+  bool sameSet(const remits::RemitSetRows& set) const {
+    return counted_ && counted_->ownRows == set.ownRows && counted_->rows.first == set.rows.first &&
+           counted_->rows.end == set.rows.end;
+  }
+
   const RemittanceSheets& sheets_;
   const SharedSets& sets_;
   ClaimNumbering numbering_;
   listings::SetHeaderValues header_;
+  std::optional<remits::RemitSetRows> counted_;
+  std::size_t adjustmentLines_ = 0;
 };
 
 // The sheets' pages, a claim's pages drawn when one of them is asked for.
@@ -163,7 +191,7 @@ class SheetPages : public PageSource {
             std::vector<std::uint32_t>& counts = slotCounts[slot];
             counts.clear();
             for (std::size_t claim = from; claim <= to; ++claim)
-              counts.push_back(static_cast<std::uint32_t>(claimPageCount(style_, readers[slot]->lines(claim).size())));
+              counts.push_back(static_cast<std::uint32_t>(claimPageCount(style_, readers[slot]->lineCount(claim))));
           },
           [&](std::size_t slot, std::size_t, std::size_t to) {
             for (std::uint32_t pages : slotCounts[slot]) firstPages_.push_back(firstPages_.back() + pages);

@@ -6,10 +6,12 @@
 
 #include "../remits/remit_fixture.h"
 #include "codelists/code_text_files.h"
+#include "listings/remits/remit_detail.h"
 #include "platform/kit/scripted_ui.h"
 #include "print/acknowledgement_sheet.h"
 #include "print/entry_points.h"
 #include "print/message_report.h"
+#include "print/print_run.h"
 #include "print/print_test_support.h"
 #include "print/remittance_sheets.h"
 #include "test_support.h"
@@ -327,4 +329,122 @@ TEST_F(RemittanceSheetsTest, CancelWhileCountingOpensNothing) {
   int asked = 0;
   EXPECT_FALSE(remittanceSheetPages(sheets, 1200, 1200, [&](double) { return ++asked < 2; }));
   EXPECT_EQ(asked, 2);
+}
+
+namespace {
+
+// An 835 of several sets, each with its own number of PLB segments (the
+// data sheet shows them under every claim of the set) and claims of 0 to 2
+// service lines and 0 to 59 claim adjustments, claim k's patient named
+// "PCN<k in five digits>".
+std::string setsWithAdjustments835(const std::vector<std::pair<int, int>>& claimsAndPlbs) {
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *260101*1200*^*00501*000000001*0*P*:~"
+      "GS*HP*SENDER*RECEIVER*20260101*1200*1*X*005010X221A1~";
+  int claim = 0, set = 0;
+  char pcn[16];
+  for (const auto& [claims, plbs] : claimsAndPlbs) {
+    const std::string control = std::to_string(++set);
+    x12 += "ST*835*" + control + "~BPR*I*1000*C*CHK************20260101~TRN*1*T" + control +
+           "*1512345678~N1*PR*PAYER~N1*PE*PROVIDER*XX*1234567893~LX*1~";
+    int segments = 7;
+    for (int k = 0; k < claims; ++k) {
+      std::snprintf(pcn, sizeof pcn, "PCN%05d", ++claim);
+      x12 += std::string("CLP*") + pcn + "*1*100*80**12*ICN~";
+      ++segments;
+      // claim % 60 claim adjustments, each after the first one line of
+      // the sheet: the claims' lengths take every value across a page.
+      for (int a = 0; a < claim % 60; ++a) {
+        if (a % 6 == 0) {
+          x12 += a == 0 ? "CAS*CO" : "~CAS*CO";
+          ++segments;
+        }
+        x12 += "*45*" + std::to_string(a + 1) + "*1";
+      }
+      if (claim % 60 > 0) x12 += "~";
+      x12 += std::string("NM1*QC*1*") + pcn + "*FIRST~";
+      ++segments;
+      for (int s = 0; s < claim % 3; ++s, segments += 2) x12 += "SVC*HC:99213*10*8**1~DTM*472*20260101~";
+    }
+    for (int p = 1; p <= plbs; ++p, ++segments)
+      x12 += "PLB*1234567893*20261231*WO:R" + std::to_string(p) + "*-" + std::to_string(p) + "~";
+    x12 += "SE*" + std::to_string(segments) + "*" + control + "~";
+  }
+  return x12 + "GE*" + std::to_string(set) + "*1~IEA*1*000000001~";
+}
+
+// Reads the data sheet's pages one by one: every claim's pages run from 1
+// and hold, in order, exactly the lines its claim view shows, "Continued."
+// closing all but its last. Returns the claims met.
+int expectPagesHoldEachClaimsView(const SegmentTable& table, const ClaimStartIndex& starts) {
+  const std::shared_ptr<const PageSource> pages = remittanceSheetPages(
+      {&table, starts, RemittanceSheetKind::RemittanceData, qvtest::fixedPrintTime()}, 1200, 1200);
+  if (!pages) {
+    ADD_FAILURE() << "no pages";
+    return 0;
+  }
+  const ClaimNumbering numbering = remits::numberingOfIndex(table, starts);
+  int claim = 0, pageOfClaim = 0;
+  std::vector<std::string> body, expected;
+  auto claimEnds = [&] {
+    if (claim > 0) {
+      EXPECT_EQ(body, expected) << "claim " << claim;
+    }
+  };
+  for (std::size_t i = 0; i < pages->pageCount(); ++i) {
+    const RecordedPage page = pages->page(i);
+    const std::vector<std::string> texts = pageTexts(page);
+    if (holds(texts, "      Page :  1")) {
+      claimEnds();
+      ++claim;
+      pageOfClaim = 1;
+      body.clear();
+      expected = listings::remittanceDetailLines({table, starts, numbering, claim}, listings::RemitDetailView::Claim);
+    } else {
+      ++pageOfClaim;
+      if (!holds(texts, "      Page :" + pageNumberText(pageOfClaim))) {
+        ADD_FAILURE() << "page " << i << " is not page " << pageOfClaim << " of claim " << claim;
+        return claim;
+      }
+    }
+    for (const RecordedItem& item : page.items)
+      if (item.column == 2 && item.row >= 5 && item.row < 59) body.push_back(item.text);
+    const bool last = i + 1 == pages->pageCount() || holds(pageTexts(pages->page(i + 1)), "      Page :  1");
+    EXPECT_EQ(holds(texts, "End of Remittance Data Sheet."), last) << "page " << i;
+    EXPECT_EQ(holds(texts, "Continued."), !last) << "page " << i;
+  }
+  claimEnds();
+  return claim;
+}
+
+}  // namespace
+
+// The data sheet's pages are counted without making every claim's PLB
+// lines: sets of none, one and many PLBs (a claim of the 60-PLB set runs
+// over several pages), claims whose lengths take every value across a
+// page, in blocks that cross the sets.
+TEST_F(RemittanceSheetsTest, PagesCountedOncePerSetHoldEachClaimsWholeView) {
+  const SegmentTable table =
+      qvtest::loadRemitBytes(setsWithAdjustments835({{200, 0}, {200, 60}, {100, 1}, {200, 7}}));
+  EXPECT_EQ(expectPagesHoldEachClaimsView(table, findClaimStarts(table, ClaimNumbering::File)), 700);
+}
+
+// The same on every 835 of the shared samples, in both numberings the
+// listing offers.
+TEST_F(RemittanceSheetsTest, SamplePagesHoldEachClaimsWholeView) {
+  if (!qvtest::haveSharedSamples()) GTEST_SKIP() << "shared samples absent";
+  int claims = 0;
+  for (const std::vector<std::string>& cells : qvtest::sampleIndexRows()) {
+    if (cells.size() < 4 || cells[3] != "835") continue;  // the kind: sets of several 835s too
+    const std::string& name = cells[0];
+    SCOPED_TRACE(name);
+    const SegmentTable table = qvtest::loadRemitBytes(qvtest::readFile(qvtest::sharedDir() / "samples/x12" / name));
+    for (const ClaimNumbering numbering : {ClaimNumbering::File, ClaimNumbering::Set}) {
+      const ClaimStartIndex starts = findClaimStarts(table, numbering);
+      const int met = expectPagesHoldEachClaimsView(table, starts);
+      EXPECT_EQ(static_cast<std::size_t>(met), remittanceSheetClaimCount(table));
+      claims += met;
+    }
+  }
+  EXPECT_GT(claims, 1000);
 }

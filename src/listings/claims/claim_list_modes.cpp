@@ -76,7 +76,9 @@ struct ClaimBlock {
 template <class WriteClaim>
 long long writeClaimsInOrder(ReportStream& out, const SegmentTable& table, const ClaimStartIndex& starts,
                              int claimCount, const WriteClaim& writeClaim) {
-  constexpr int kBlock = 1024;
+  // A block of 256 claims holds some 700 KB of report text: the blocks
+  // built and waiting stay a few MB.
+  constexpr int kBlock = 256;
   // From the first block, to size the texts (a hint the threads read).
   std::atomic<std::size_t> bytesPerClaim = 0;
   long long cents = 0;
@@ -355,18 +357,40 @@ std::string defaultAmount(long long cents) {
   return whole + text.substr(point);
 }
 
+// One pass of a report of several passes over the claims: its text goes
+// on to the report, and the meter moves over its share of the run.
+class PartOfReport : public ReportStream {
+ public:
+  PartOfReport(ReportStream& out, double from, double to) : out_(out), from_(from), to_(to) {}
+  void write(std::string_view text) override {
+    if (!text.empty()) out_.write(text);
+  }
+  void reached(double fraction) override { out_.reached(from_ + fraction * (to_ - from_)); }
+
+ private:
+  ReportStream& out_;
+  double from_;
+  double to_;
+};
+
 void writeClaimsHtml(const ClaimListCall& call, ReportStream& out) {
   const SegmentTable& table = *call.table;
   const int n = claimCountOf(table);
   const std::string quote = "\"";
-  // The index of the claims, and the sum of every CLM of every claim unit,
-  // as the list's total counts them. The sum heads the report, so the index
-  // is gathered first (a few lines a claim).
-  StringReportStream index;
-  const long long sum = writeClaimsInOrder(index, table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
+  // The sum of every CLM of every claim unit, as the list's total counts
+  // them, heads the report: it is added up first, and the index of the
+  // claims (a few lines a claim) then written straight on, never held.
+  PartOfReport sums(out, 0, 0.05), indexed(out, 0.05, 0.1), claimed(out, 0.1, 1);
+  const long long sum = writeClaimsInOrder(sums, table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
     const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     for (int j = 1; j <= clms; ++j)
       block.cents += amountCents(claims::claimFieldValue({table, call.claimStarts, k, j}, "CLAIMAMT", call.userFields));
+  });
+  out.write("<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
+            " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
+            defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>");
+  writeClaimsInOrder(indexed, table, call.claimStarts, n, [&](int k, ClaimBlock& block) {
+    const int clms = std::max(1, claims::clmCount(table, call.claimStarts, k));
     const claims::ClaimRef ref{table, call.claimStarts, k, clms};
     auto field = [&](std::string_view name) { return escapeHtml(claims::claimFieldValue(ref, name, call.userFields)); };
     const std::string initial = field("SUBMI");
@@ -375,12 +399,8 @@ void writeClaimsHtml(const ClaimListCall& call, ReportStream& out) {
                   field("SUBLNAME") + "<BR> - Claim ID " + field("CLAIMID") + "<BR> - Amount $" + field("CLAIMAMT") +
                   "</A><BR><BR>";
   });
-  out.write("<A name=0000><H2>837 " + escapeHtml(claimTypeOf(table, call.claimStarts, call.userFields)) +
-            " Claims Data.</H2><HR>Claims in file=" + defaultNumber(n) + "<BR>Total claims amount=$" +
-            defaultAmount(sum) + "<BR><A HREF=" + quote + "#9999" + quote + "> [Segment Data]</A><HR>");
-  out.write(index.take());
   out.write("<HR>");
-  writeClaimsInOrder(out, table, call.claimStarts, n, [&call](int k, ClaimBlock& block) {
+  writeClaimsInOrder(claimed, table, call.claimStarts, n, [&call](int k, ClaimBlock& block) {
     const std::string number = std::to_string(k);
     std::string& text = block.text;
     text += "<H3>Claim # :";

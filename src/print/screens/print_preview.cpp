@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <thread>
 
@@ -33,6 +34,8 @@ namespace {
 
 // Screen pixels around and between the pages.
 constexpr int kGap = 12;
+// The largest value the vertical scroll bar takes.
+constexpr std::int64_t kBarRange = std::int64_t{1} << 30;
 // Pages drawn for the screen kept for the next paint.
 constexpr std::size_t kKeptPages = 12;
 constexpr double kSmallestZoom = 0.1;
@@ -78,15 +81,14 @@ class PageView : public QAbstractScrollArea {
   // The page (0-based) standing across the middle of the view.
   int currentPage() const {
     if (pages_->empty()) return 0;
-    const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
-    const auto after = std::upper_bound(tops_.begin(), tops_.end(), middle);
-    return std::max(0, static_cast<int>(after - tops_.begin()) - 1);
+    const std::size_t met = pagesFrom(scrollTop() + viewport()->height() / 2);
+    return static_cast<int>(std::max<std::size_t>(met, 1) - 1);
   }
 
   void showPage(int page) {
     if (pages_->empty()) return;
     page = std::clamp(page, 0, pageCount() - 1);
-    verticalScrollBar()->setValue(tops_[static_cast<std::size_t>(page)] - kGap);
+    setScrollTop(topOf(static_cast<std::size_t>(page)) - kGap);
     viewport()->update();
     if (changed) changed();
   }
@@ -95,29 +97,36 @@ class PageView : public QAbstractScrollArea {
     // The page at the top of the view stays there, as far into it as it was.
     std::size_t anchor = 0;
     double into = 0;
-    if (!tops_.empty()) {
-      const int top = verticalScrollBar()->value() + kGap;
-      anchor = static_cast<std::size_t>(
-          std::max<std::ptrdiff_t>(0, std::upper_bound(tops_.begin(), tops_.end(), top) - tops_.begin() - 1));
-      into = static_cast<double>(top - tops_[anchor]) / std::max(1, pixelSize(anchor).height());
+    if (laidOut_ > 0) {
+      const std::int64_t top = scrollTop() + kGap;
+      anchor = std::min(std::max<std::size_t>(pagesFrom(top), 1) - 1, pages_->pageCount() - 1);
+      into = static_cast<double>(top - topOf(anchor)) / std::max(1, pixelSize(anchor).height());
     }
     if (fit_ != Fit::None) applyFit();
+    // Pages of one size (every page of most documents) are placed by
+    // their number; only a document that mixes sizes keeps each page's
+    // top. Millions of pages reach past what an int holds.
     tops_.clear();
-    tops_.reserve(pages_->pageCount());
-    int y = kGap;
+    std::int64_t y = kGap;
     widest_ = 0;
+    const QSize first = pages_->empty() ? QSize() : pixelSize(0);
+    stride_ = first.height() + kGap;
     for (std::size_t i = 0; i < pages_->pageCount(); ++i) {
-      tops_.push_back(y);
       const QSize size = pixelSize(i);
+      if (size != first && tops_.empty()) {
+        tops_.reserve(pages_->pageCount());
+        for (std::size_t before = 0; before < i; ++before) tops_.push_back(kGap + static_cast<std::int64_t>(before) * stride_);
+      }
+      if (!tops_.empty() || size != first) tops_.push_back(y);
       y += size.height() + kGap;
       widest_ = std::max(widest_, size.width());
     }
+    laidOut_ = pages_->pageCount();
     height_ = y;
     kept_.clear();
     updateBars();
     if (!pages_->empty())
-      verticalScrollBar()->setValue(tops_[anchor] - kGap +
-                                    static_cast<int>(std::lround(into * pixelSize(anchor).height())));
+      setScrollTop(topOf(anchor) - kGap + std::llround(into * pixelSize(anchor).height()));
     viewport()->update();
     if (changed) changed();
   }
@@ -127,16 +136,14 @@ class PageView : public QAbstractScrollArea {
     QPainter screen(viewport());
     screen.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     if (pages_->empty()) return;
-    const int top = verticalScrollBar()->value();
-    const int bottom = top + viewport()->height();
+    const std::int64_t top = scrollTop();
+    const std::int64_t bottom = top + viewport()->height();
     const int left = pageLeftOffset() - horizontalScrollBar()->value();
-    const auto first = std::upper_bound(tops_.begin(), tops_.end(), top) - tops_.begin();
-    for (auto i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, first - 1));
-         i < tops_.size() && tops_[i] < bottom; ++i) {
+    for (std::size_t i = std::max<std::size_t>(pagesFrom(top), 1) - 1; i < laidOut_ && topOf(i) < bottom; ++i) {
       const QSize size = pixelSize(i);
-      if (tops_[i] + size.height() < top) continue;
+      if (topOf(i) + size.height() < top) continue;
       const int x = left + (widest_ - size.width()) / 2;
-      const QRect place(x, tops_[i] - top, size.width(), size.height());
+      const QRect place(x, static_cast<int>(topOf(i) - top), size.width(), size.height());
       screen.fillRect(place.translated(3, 3), palette().color(QPalette::Shadow));
       screen.drawImage(place.topLeft(), drawn(i));
     }
@@ -197,10 +204,31 @@ class PageView : public QAbstractScrollArea {
     zoom_ = std::clamp(zoom, kSmallestZoom, kLargestZoom);
   }
 
+  // The top of page i (0-based) in the whole column of pages.
+  std::int64_t topOf(std::size_t page) const {
+    return tops_.empty() ? kGap + static_cast<std::int64_t>(page) * stride_ : tops_[page];
+  }
+  // How many pages begin at or above y.
+  std::size_t pagesFrom(std::int64_t y) const {
+    if (!tops_.empty()) return static_cast<std::size_t>(std::upper_bound(tops_.begin(), tops_.end(), y) - tops_.begin());
+    if (y < kGap || stride_ <= 0) return 0;
+    return std::min(laidOut_, static_cast<std::size_t>((y - kGap) / stride_) + 1);
+  }
+
+  // The scroll bar counts in steps of unit_ pixels when the pages are
+  // taller than its range.
+  std::int64_t scrollTop() const { return static_cast<std::int64_t>(verticalScrollBar()->value()) * unit_; }
+  void setScrollTop(std::int64_t top) {
+    verticalScrollBar()->setValue(static_cast<int>(std::clamp<std::int64_t>(top / unit_, 0, kBarRange)));
+  }
+
   void updateBars() {
-    verticalScrollBar()->setRange(0, std::max(0, height_ - viewport()->height()));
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(std::max(1, viewport()->height() / 20));
+    const std::int64_t beyond = std::max<std::int64_t>(0, height_ - viewport()->height());
+    unit_ = beyond / kBarRange + 1;
+    const int view = viewport()->height();
+    verticalScrollBar()->setRange(0, static_cast<int>(beyond / unit_));
+    verticalScrollBar()->setPageStep(std::max<int>(1, static_cast<int>(view / unit_)));
+    verticalScrollBar()->setSingleStep(std::max<int>(1, static_cast<int>(view / 20 / unit_)));
     horizontalScrollBar()->setRange(0, std::max(0, widest_ + 2 * kGap - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
   }
@@ -245,9 +273,12 @@ class PageView : public QAbstractScrollArea {
   PagePainter painter_;
   Fit fit_ = Fit::Width;
   double zoom_ = 1.0;
-  std::vector<int> tops_;
+  std::vector<std::int64_t> tops_;  // empty when every page has one size
+  std::int64_t stride_ = 0;          // a page's height and the gap, then
+  std::size_t laidOut_ = 0;          // the pages placed
+  std::int64_t unit_ = 1;            // pixels a scroll bar step
   int widest_ = 0;
-  int height_ = 0;
+  std::int64_t height_ = 0;
   std::list<std::pair<std::size_t, QImage>> kept_;
   int drawn_ = 0;
 };

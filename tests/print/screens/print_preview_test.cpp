@@ -12,6 +12,7 @@
 
 #include "platform/kit/scripted_ui.h"
 #include "print/line_report.h"
+#include "print/print_grid.h"
 #include "print/print_test_support.h"
 #include "print/screens/page_painter.h"
 #include "print/screens/pdf_check.h"
@@ -84,6 +85,58 @@ TEST(PrintPreview, ALongReportOpensDrawingOnlyThePagesInView) {
   QApplication::processEvents();
   EXPECT_EQ(preview.currentPage(), 1);
   EXPECT_LE(preview.pagesDrawn(), 12);
+}
+
+// Millions of pages, each drawn when asked: one line naming its number,
+// every page upright, or every third across the page.
+class NumberedPages : public PageSource {
+ public:
+  NumberedPages(std::size_t count, bool mixed) : count_(count), mixed_(mixed) {}
+  std::size_t pageCount() const override { return count_; }
+  PageOrientation orientation(std::size_t page) const override {
+    return mixed_ && page % 3 == 2 ? PageOrientation::Landscape : PageOrientation::Portrait;
+  }
+  RecordedPage page(std::size_t page) const override {
+    RecordedPage drawn;
+    drawn.grid = printGrid(kPrintResolution, kPrintResolution, orientation(page));
+    drawn.items.push_back({RecordedItem::Kind::Text, 5, 2, drawn.grid.font, "Page " + std::to_string(page + 1), {}, 0});
+    return drawn;
+  }
+
+ private:
+  std::size_t count_;
+  bool mixed_;
+};
+
+// A column of pages taller than a scroll bar's range (the sheets of every
+// claim of a large 835 make millions of pages): the preview opens on the
+// first page and reaches any page, the last too, with either one size of
+// page or mixed sizes.
+TEST(PrintPreview, MillionsOfPagesOpenOnTheFirstAndReachAnyPage) {
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed);
+    constexpr int kPages = 4000000;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    preparePrinter(*printer, PageOrientation::Portrait);
+    PrintPreview preview(printer, std::make_shared<NumberedPages>(kPages, mixed), kTitle);
+    preview.resize(900, 760);
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.pageCount(), kPages);
+    EXPECT_EQ(preview.currentPage(), 1);
+    for (const int page : {2, 1999999, 3000001, kPages - 1, kPages, 1}) {
+      preview.showPage(page);
+      QApplication::processEvents();
+      EXPECT_EQ(preview.currentPage(), page);
+    }
+    preview.showPage(3000000);
+    action(preview, "Zoom in")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.currentPage(), 3000000);
+    action(preview, "Last page")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.currentPage(), kPages);
+  }
 }
 
 // "Save as PDF" writes every page while the window stays open and keeps its

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "export/fields/field_catalogue.h"
@@ -133,9 +134,63 @@ class DbfWriter : public ExportWriter {
     std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
   }
 
-  // The 837's and 835's cells read in blocks of claims on several threads,
-  // the rows added in file order; the claims written over every piece.
+  // PERF: the 837's and 835's records are laid out whole (flag, then each
+  // cell cut or padded to its column) in blocks of claims on several
+  // threads; the writing thread notes the cut cells and adds each block's
+  // records to the table at once, in file order. Returns the claims written
+  // over every piece.
   std::size_t writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
+    std::vector<std::size_t> widths;
+    std::size_t recordLength = 1;
+    for (int c = 1; c <= columnCount_; ++c) {
+      widths.push_back(static_cast<std::size_t>(table_->field(c).width));
+      recordLength += widths.back();
+    }
+    if (recordLength != table_->recordLength()) return writeCellsInParallel(run, values, units);
+    struct Records {
+      std::string bytes;
+      std::size_t count = 0;
+      std::vector<std::pair<std::size_t, std::size_t>> cuts;  // record of the block, column
+    };
+    std::vector<Records> blocks(renderSlots());
+    return renderBlocksInOrder(
+        values, units,
+        [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
+          Records& records = blocks[slot];
+          records.bytes.clear();
+          records.cuts.clear();
+          records.count = 0;
+          for (std::size_t unit = from; unit <= to; ++unit)
+            for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++records.count) {
+              records.bytes += ' ';
+              for (std::size_t c = 0; c < widths.size(); ++c) {
+                const std::size_t at = records.bytes.size();
+                appendCell(worker, unit, record, c, records.bytes);
+                const std::size_t length = records.bytes.size() - at;
+                if (length > widths[c]) {
+                  records.cuts.emplace_back(records.count, c);
+                  records.bytes.resize(at + widths[c]);
+                } else {
+                  records.bytes.append(widths[c] - length, ' ');
+                }
+              }
+            }
+        },
+        [&](std::size_t slot) {
+          const Records& records = blocks[slot];
+          if (failed_ || records.count == 0) return;
+          if (!table_->appendRecords(records.bytes)) {
+            failed_ = true;
+            return;
+          }
+          for (const auto& [record, c] : records.cuts) run.cuts.note(columns_[c].field, run.recordsWritten + record + 1);
+          run.recordsWritten += records.count;
+        });
+  }
+
+  // The same cell by cell, for a table whose records are laid out other
+  // than its columns say.
+  std::size_t writeCellsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
     return renderRecordsInParallel(
         values, units, static_cast<std::size_t>(columnCount_),
         [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {

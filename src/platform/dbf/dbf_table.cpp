@@ -535,6 +535,43 @@ bool DbfTable::appendBlank() {
   return true;
 }
 
+bool DbfTable::appendRecords(std::string_view records) {
+  if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
+  if (!writable()) return false;
+  if (recordLength_ == 0 || records.size() % recordLength_ != 0)
+    return fail(DbfError::Invalid, "Records of " + std::to_string(recordLength_) + " bytes expected for " +
+                                       path().string());
+  const int64_t n = int64_t(records.size() / recordLength_);
+  if (n == 0) return true;
+  if (count_ + n > 0xFFFFFFFFll) return fail(DbfError::Invalid, "Table is full: " + path().string());
+  if (index_) {
+    // Each record's key goes into the index as appendBlank() files it.
+    for (int64_t r = 0; r < n; ++r) {
+      if (!appendBlank()) return false;
+      record_.assign(records.substr(size_t(r) * recordLength_, recordLength_));
+    }
+    return true;
+  }
+  // PERF: without an index the records go to the file as they are, after
+  // the records buffered before them and before the count that covers them
+  // (as writePending() orders it), instead of record by record through the
+  // current record and the buffer.
+  if (!commit() || !writePending()) return false;
+  const uint64_t at = recordOffset(count_ + 1);
+  if (!file_.writeAt(at, records) || !file_.writeAt(at + records.size(), std::string_view(&kEndOfFile, 1)))
+    return failWrite("Cannot write records to " + file_.path().string() + ": " + file_.systemError());
+  count_ += n;
+  diskCount_ = count_;
+  appendedPastOldEnd_ = true;
+  modified_ = true;
+  recNo_ = count_;
+  eof_ = bof_ = false;
+  record_.assign(records.substr(records.size() - recordLength_));
+  recordDirty_ = false;
+  recordIndexed_ = false;
+  return writeCountAndDate();
+}
+
 bool DbfTable::put(int number, std::string_view value) {
   if (eof_ || number < 1 || number > fieldCount()) return false;
   if (!writable()) return false;

@@ -128,6 +128,13 @@ class DbfTable final : public WorkArea {
   // write cut from the end, a stale index rebuilt), one line each for the
   // caller's log; returns each line once.
   std::vector<std::string> takeNotices();
+  // Appends whole records at once: `records` holds one or more records of
+  // recordLength() bytes each (the delete flag, then every field as stored),
+  // as appendBlank() and put() would lay them out. The last becomes the
+  // current record. False (lastError() says why) when the bytes are not
+  // whole records or a write failed.
+  bool appendRecords(std::string_view records);
+  uint32_t recordLength() const { return recordLength_; }
   // A write has failed: the table refuses further writes (lastError() says
   // why).
   bool writeFailed() const { return !writeFailed_.ok(); }

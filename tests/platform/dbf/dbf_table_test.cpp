@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "dbf_checks.h"
 #include "platform/dbf/dbf_table.h"
@@ -397,6 +398,50 @@ TEST(DbfTable, AppendedRecordsReachTheFileWithOrWithoutValues) {
     if (indexed) {
       ASSERT_TRUE(again->openIndex(IndexKind::Ntx, dir / "t.ntx")) << again->lastError();
       EXPECT_TRUE(again->seek("AA"));
+      EXPECT_EQ(again->recNo(), 3);
+      EXPECT_TRUE(again->takeNotices().empty()) << "the index agrees with its table";
+    }
+  }
+}
+
+TEST(DbfTable, RecordsAppendedWholeAreTheRecordsAppendedFieldByField) {
+  // Whole records added at once land where appendBlank() and put() would
+  // put them: between records buffered before and after them, under the
+  // right count, and with an index each under its key.
+  const std::vector<FieldInfo> fields = {{"NAME", 'C', 4, 0}, {"CITY", 'C', 3, 0}};
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "with an NTX index" : "without an index");
+    qvtest::TempDir dir;
+    auto byFields = createTable(dir / "f.dbf", fields);
+    auto whole = createTable(dir / "w.dbf", fields);
+    if (indexed) {
+      ASSERT_TRUE(whole->createIndex(IndexKind::Ntx, dir / "w.ntx", "NAME")) << whole->lastError();
+    }
+    const std::vector<std::pair<const char*, const char*>> rows = {{"AA", "X"}, {"BB", "YY"}, {"CC", ""}, {"DD", "Z"}};
+    for (const auto& [name, city] : rows) {
+      ASSERT_TRUE(byFields->appendBlank());
+      ASSERT_TRUE(byFields->put(1, name));
+      ASSERT_TRUE(byFields->put(2, city));
+    }
+    ASSERT_EQ(whole->recordLength(), 8u);
+    ASSERT_TRUE(whole->appendBlank());  // record 1 still buffered when the whole ones come
+    ASSERT_TRUE(whole->put(1, "AA"));
+    ASSERT_TRUE(whole->put(2, "X"));
+    ASSERT_TRUE(whole->appendRecords(" BB  YY  CC     "));
+    EXPECT_EQ(whole->recNo(), 3);
+    EXPECT_EQ(whole->get(1), "CC  ");
+    EXPECT_FALSE(whole->appendRecords(" DD  Z")) << "a record cut short";
+    EXPECT_EQ(whole->recNo(), 3);
+    ASSERT_TRUE(whole->appendRecords(" DD  Z  "));
+    byFields->close();
+    whole->close();
+    expectConsistentFile(dir / "w.dbf", 4);
+    std::string a = qvtest::readFile(dir / "f.dbf"), b = qvtest::readFile(dir / "w.dbf");
+    EXPECT_EQ(a, b);
+    if (indexed) {
+      auto again = openTable(dir / "w.dbf");
+      ASSERT_TRUE(again->openIndex(IndexKind::Ntx, dir / "w.ntx")) << again->lastError();
+      EXPECT_TRUE(again->seek("CC"));
       EXPECT_EQ(again->recNo(), 3);
       EXPECT_TRUE(again->takeNotices().empty()) << "the index agrees with its table";
     }

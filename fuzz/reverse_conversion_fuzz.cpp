@@ -62,11 +62,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::error_code ec;
   std::filesystem::copy_file(qvfuzz::fixtureFolder("parse/reverse") / "claims.cfg",
                              qvfuzz::templateFolder() / "claims.cfg", ec);
+  qvfuzz::resetWorkFolder(true);
   return 0;
 }
 
+namespace {
+
+// Everything a run left is removed; the map, which no run writes, stays
+// (copied once, not for every input).
+void removeRunOutputs() {
+  const std::filesystem::path& folder = qvfuzz::workFolder();
+  std::filesystem::current_path(folder);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().filename() != "claims.cfg") std::filesystem::remove_all(entry.path(), ec);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qvfuzz::resetWorkFolder(true);
+  removeRunOutputs();
   qv::state() = qv::ProgramState{};
   qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
   // The input's last byte picks the run: as it is (with the map log, which

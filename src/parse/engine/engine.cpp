@@ -105,6 +105,7 @@ struct LoadedMap {
   std::shared_ptr<const ParserMap> map;
   std::shared_ptr<const ParserFieldTable> placed;
   std::shared_ptr<SpareTables> spares;
+  std::shared_ptr<const SegmentMatcher::Index> matcherIndex;  // of the placed table
   MapReadStatus status = MapReadStatus::Ok;
   std::string error;
 };
@@ -117,6 +118,7 @@ LoadedMap loadedFrom(ParserMapResult read) {
   auto map = std::make_shared<const ParserMap>(std::move(read.map));
   loaded.placed = std::make_shared<const ParserFieldTable>(placeMapFields(*map));
   loaded.spares = std::make_shared<SpareTables>();
+  loaded.matcherIndex = SegmentMatcher::indexOf(*loaded.placed);
   loaded.map = std::move(map);
   return loaded;
 }
@@ -893,20 +895,25 @@ void EngineCall::walkX12() {
     return;
   }
   // ML: repeat the line-1 block for the largest number of lines.
+  bool lineBlockRepeated = false;
   if (args_.options.multiLine) {
     const Delimiters& d = interchangeStart().delimiters;
     // With a document key each claim is a record: its lines are counted.
     const KeyRole recordStart = keys_.segmentIdOf(KeyRole::Document).empty() ? KeyRole::Record : KeyRole::Document;
     const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
                                            keys_.of(recordStart), keys_.of(KeyRole::Line));
-    if (count > 0) table_ = repeatLineBlock(table_, count);
+    if (count > 0) {
+      table_ = repeatLineBlock(table_, count);
+      lineBlockRepeated = true;
+    }
   }
   traceWalkStart();
   openOutput();
   engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");
 
   LookupScripts scripts(fs::current_path());
-  SegmentMatcher matcher(table_, scripts);
+  // The map's own index serves unless the line block was repeated.
+  SegmentMatcher matcher(table_, scripts, lineBlockRepeated ? nullptr : loaded_.matcherIndex);
   if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
   struct EngineSink : FinishedRecordSink {
     EngineCall& call;

@@ -1,5 +1,7 @@
 #include "parse/engine/segment_matcher.h"
 
+#include <algorithm>
+
 #include "parse/logs/engine_log.h"
 
 #include <system_error>
@@ -157,31 +159,44 @@ std::string applyFunctionColumn(std::string_view segment, const ParserFieldTable
 // ---------------------------------------------------------------------------
 // The matcher.
 
-SegmentMatcher::SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts) : table_(table), scripts_(scripts) {
-  rebuildIndex();
-}
+// The numbers and flags of each row, read once from its columns.
+struct SegmentMatcher::RowFacts {
+  int qualifierPosition = 0, elementPosition = 0, component = 0, occurrence = 0, serviceLine = 0;
+  int previousQualifierPosition = 0;
+  bool hasQualifier = false, hasCondition = false, hasServiceLine = false, hasPrevious = false;
+  bool plainFunction = false;  // Function column blank or USERDEF.DLL: the taken text is stored
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> qualifiers;  // offset and length of each value
+};
 
-void SegmentMatcher::setTrace(std::string* debugText, int* traceCount, int traceLimit) {
-  debugText_ = debugText;
-  traceCount_ = traceCount;
-  traceLimit_ = traceLimit;
-}
+class SegmentMatcher::Index {
+ public:
+  explicit Index(const ParserFieldTable& table);
 
-void SegmentMatcher::rebuildIndex() {
-  const auto& rows = table_.rows;
+  std::vector<RowFacts> facts;
+  std::vector<int> nextWithoutLine;       // first row >= i without a service line number
+  std::vector<int> conditionRow;          // first row whose name begins with the condition, or -1
+  std::vector<std::vector<int>> toggleRows;  // rows whose name the toggle name begins with
+  // The rows whose segment column begins with a text, in order, for every
+  // text of up to kIndexedIdLength bytes a segment column begins with (a
+  // segment id names the rows whose column begins with it). Longer ids are
+  // looked for row by row.
+  static constexpr std::size_t kIndexedIdLength = 8;
+  std::unordered_map<std::string, std::vector<int>> rowsByPrefix;
+  bool usesPrevious = false;
+};
+
+SegmentMatcher::Index::Index(const ParserFieldTable& table) {
+  const auto& rows = table.rows;
   const int n = static_cast<int>(rows.size());
-  shortIds_.clear();
-  recentIds_.fill({});
-  longIds_.clear();
-  nextWithoutLine_.assign(static_cast<std::size_t>(n) + 1, n);
+  nextWithoutLine.assign(static_cast<std::size_t>(n) + 1, n);
   for (int i = n - 1; i >= 0; --i)
-    nextWithoutLine_[static_cast<std::size_t>(i)] =
+    nextWithoutLine[static_cast<std::size_t>(i)] =
         isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber) ? i
-                                                                          : nextWithoutLine_[static_cast<std::size_t>(i) + 1];
-  facts_.assign(static_cast<std::size_t>(n), {});
+                                                                          : nextWithoutLine[static_cast<std::size_t>(i) + 1];
+  facts.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i)];
-    RowFacts& f = facts_[static_cast<std::size_t>(i)];
+    RowFacts& f = facts[static_cast<std::size_t>(i)];
     f.qualifierPosition = row.qualifierPositionNumber();
     f.elementPosition = row.elementPositionNumber();
     f.component = row.subelementPositionNumber();
@@ -193,6 +208,7 @@ void SegmentMatcher::rebuildIndex() {
     f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
     f.hasPrevious = !isBlankValue(row.previousSegment);
     f.plainFunction = isBlankValue(row.function) || isUserDefFunction(row.function);
+    usesPrevious = usesPrevious || f.hasPrevious;
     // The qualifier column's values (separated by colons), as places in it.
     const std::string_view qualifiers = row.segmentQualifier;
     for (std::size_t start = 0;;) {
@@ -202,15 +218,17 @@ void SegmentMatcher::rebuildIndex() {
       if (colon == std::string_view::npos) break;
       start = colon + 1;
     }
+    for (std::size_t length = 1; length <= std::min(row.segment.size(), kIndexedIdLength); ++length)
+      rowsByPrefix[row.segment.substr(0, length)].push_back(i);
   }
-  conditionRow_.assign(static_cast<std::size_t>(n), -1);
-  toggleRows_.assign(static_cast<std::size_t>(n), {});
+  conditionRow.assign(static_cast<std::size_t>(n), -1);
+  toggleRows.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i)];
     if (!isBlankValue(row.conditionField)) {
       for (int j = 0; j < n; ++j) {
         if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName, row.conditionField)) {
-          conditionRow_[static_cast<std::size_t>(i)] = j;
+          conditionRow[static_cast<std::size_t>(i)] = j;
           break;
         }
       }
@@ -218,8 +236,45 @@ void SegmentMatcher::rebuildIndex() {
     if (!isBlankValue(row.toggleOffField))
       for (int j = 0; j < n; ++j)
         if (matchesKey(row.toggleOffField, rows[static_cast<std::size_t>(j)].fieldName))
-          toggleRows_[static_cast<std::size_t>(i)].push_back(j);
+          toggleRows[static_cast<std::size_t>(i)].push_back(j);
   }
+}
+
+std::shared_ptr<const SegmentMatcher::Index> SegmentMatcher::indexOf(const ParserFieldTable& table) {
+  return std::make_shared<const Index>(table);
+}
+
+SegmentMatcher::SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts) : table_(table), scripts_(scripts) {
+  rebuildIndex();
+}
+
+SegmentMatcher::SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts, std::shared_ptr<const Index> index)
+    : table_(table), scripts_(scripts) {
+  if (!index || index->facts.size() != table.rows.size()) index = indexOf(table);
+  index_ = std::move(index);
+  facts_ = index_->facts.data();
+  nextWithoutLine_ = index_->nextWithoutLine.data();
+  conditionRow_ = index_->conditionRow.data();
+  toggleRows_ = index_->toggleRows.data();
+}
+
+void SegmentMatcher::setTrace(std::string* debugText, int* traceCount, int traceLimit) {
+  debugText_ = debugText;
+  traceCount_ = traceCount;
+  traceLimit_ = traceLimit;
+}
+
+bool SegmentMatcher::usesPreviousSegments() const { return index_->usesPrevious; }
+
+void SegmentMatcher::rebuildIndex() {
+  shortIds_.clear();
+  recentIds_.fill({});
+  longIds_.clear();
+  index_ = indexOf(table_);
+  facts_ = index_->facts.data();
+  nextWithoutLine_ = index_->nextWithoutLine.data();
+  conditionRow_ = index_->conditionRow.data();
+  toggleRows_ = index_->toggleRows.data();
 }
 
 SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
@@ -242,8 +297,12 @@ SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
     entry = &it->second;
     if (!inserted) return *entry;
   }
-  for (std::size_t i = 0; i < table_.rows.size(); ++i)
-    if (matchesKey(table_.rows[i].segment, id)) entry->rows.push_back(static_cast<int>(i));
+  if (id.empty() || id.size() > Index::kIndexedIdLength) {
+    for (std::size_t i = 0; i < table_.rows.size(); ++i)
+      if (matchesKey(table_.rows[i].segment, id)) entry->rows.push_back(static_cast<int>(i));
+  } else if (const auto found = index_->rowsByPrefix.find(std::string(id)); found != index_->rowsByPrefix.end()) {
+    entry->rows = found->second;
+  }
   return *entry;
 }
 

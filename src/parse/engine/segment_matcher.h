@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -91,7 +92,15 @@ std::string applyFunctionColumn(std::string_view segment, const ParserFieldTable
 // table's rows change (loading, expansion).
 class SegmentMatcher {
  public:
+  // What the matcher reads from the map columns of the rows: it depends on
+  // the map alone, so the calls that fill tables of one map share it
+  // read-only instead of working it out again for every file.
+  class Index;
+  static std::shared_ptr<const Index> indexOf(const ParserFieldTable& table);
+
   SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts);
+  // With the index of a table whose map columns are those of this one.
+  SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts, std::shared_ptr<const Index> index);
 
   // The rows whose segment begins with an id, and per service line number
   // the candidate rows that can have an effect on that line (rows of other
@@ -110,11 +119,7 @@ class SegmentMatcher {
   void apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent, IdRows& rows);
   // True when some row tests the segments before the current one (only
   // then does the caller need to keep them).
-  bool usesPreviousSegments() const {
-    for (const auto& f : facts_)
-      if (f.hasPrevious) return true;
-    return false;
-  }
+  bool usesPreviousSegments() const;
 
   // Debug trace: when set, entries are added while fewer than limit counted
   // entries were written.
@@ -133,16 +138,14 @@ class SegmentMatcher {
   ParserFieldTable& table_;
   LookupScripts& scripts_;
   SegmentView slotView_;  // reads the recent segments for previous-segment tests
-  // The numbers and flags of each row, read once from its columns.
-  struct RowFacts {
-    int qualifierPosition = 0, elementPosition = 0, component = 0, occurrence = 0, serviceLine = 0;
-    int previousQualifierPosition = 0;
-    bool hasQualifier = false, hasCondition = false, hasServiceLine = false, hasPrevious = false;
-    bool plainFunction = false;  // Function column blank or USERDEF.DLL: the taken text is stored
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> qualifiers;  // offset and length of each value
-  };
+  struct RowFacts;
   static bool qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element);
-  std::vector<RowFacts> facts_;
+  std::shared_ptr<const Index> index_;
+  // Views into the index.
+  const RowFacts* facts_ = nullptr;
+  const int* nextWithoutLine_ = nullptr;
+  const int* conditionRow_ = nullptr;
+  const std::vector<int>* toggleRows_ = nullptr;
   std::unordered_map<std::uint64_t, IdRows> shortIds_;
   std::unordered_map<std::string, IdRows> longIds_;
   struct RecentId {
@@ -151,9 +154,6 @@ class SegmentMatcher {
   };
   static constexpr int kRecentIdBits = 8;
   std::array<RecentId, 1u << kRecentIdBits> recentIds_{};
-  std::vector<int> nextWithoutLine_;      // first row >= i without a service line number
-  std::vector<int> conditionRow_;         // first row whose name begins with the condition, or -1
-  std::vector<std::vector<int>> toggleRows_;  // rows whose name the toggle name begins with
   std::vector<int>* filledRows_ = nullptr;
   std::string* debugText_ = nullptr;
   int* traceCount_ = nullptr;

@@ -15,6 +15,9 @@ namespace {
 
 // Gathered bytes reach the destination in blocks of this size.
 constexpr std::size_t kFlushBytes = 1 << 20;
+// The buffer starts small and doubles: a folder of small files does not
+// take (and give back) a block of the flush size for every file.
+constexpr std::size_t kFirstCapacity = 16 << 10;
 
 }  // namespace
 
@@ -68,7 +71,7 @@ void FileRecordSink::fail(const std::string& message) {
 
 char* FileRecordSink::PendingBytes::reserveMore(std::size_t n) {
   if (capacity_ - size_ < n) {
-    std::size_t capacity = capacity_ ? capacity_ * 2 : kFlushBytes + (kFlushBytes >> 2);
+    std::size_t capacity = capacity_ ? capacity_ * 2 : kFirstCapacity;
     while (capacity - size_ < n) capacity *= 2;
     auto grown = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_) std::memcpy(grown.get(), data_.get(), size_);

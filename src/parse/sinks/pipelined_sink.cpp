@@ -2,11 +2,96 @@
 
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "parse/records/record_output.h"
 
 namespace qv {
+
+// A thread that runs one job at a time and waits for the next. Idle ones
+// are kept (a few) for the next sink; they wait until the process ends.
+struct PipelinedSink::KeptThread {
+  std::mutex mutex;
+  std::condition_variable wake, done;
+  std::function<void()> job;
+  bool busy = false, quit = false;
+
+  // A kept idle thread or a new one, running the job. Throws
+  // std::system_error when no thread can be had.
+  static KeptThread* start(std::function<void()> job);
+  // Waits for the job's end; the thread is kept or let go.
+  static void finish(KeptThread* thread);
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  static std::mutex& poolMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  // Never destroyed: an idle thread may wait on it while the process ends.
+  static std::vector<KeptThread*>& idle() {
+    static auto* threads = new std::vector<KeptThread*>;
+    return *threads;
+  }
+  static void loop(KeptThread* self) {
+    std::unique_lock lock(self->mutex);
+    for (;;) {
+      self->wake.wait(lock, [self] { return self->busy || self->quit; });
+      if (!self->busy) break;
+      std::function<void()> work = std::move(self->job);
+      self->job = nullptr;
+      lock.unlock();
+      work();
+      work = nullptr;
+      lock.lock();
+      self->busy = false;
+      self->done.notify_all();
+    }
+    lock.unlock();
+    delete self;
+  }
+};
+
+PipelinedSink::KeptThread* PipelinedSink::KeptThread::start(std::function<void()> job) {
+  KeptThread* thread = nullptr;
+  {
+    std::lock_guard lock(poolMutex());
+    if (!idle().empty()) {
+      thread = idle().back();
+      idle().pop_back();
+    }
+  }
+  if (!thread) {
+    auto made = std::make_unique<KeptThread>();
+    std::thread(loop, made.get()).detach();
+    thread = made.release();
+  }
+  std::lock_guard lock(thread->mutex);
+  thread->job = std::move(job);
+  thread->busy = true;
+  thread->wake.notify_one();
+  return thread;
+}
+
+void PipelinedSink::KeptThread::finish(KeptThread* thread) {
+  {
+    std::unique_lock lock(thread->mutex);
+    thread->done.wait(lock, [thread] { return !thread->busy; });
+  }
+  {
+    std::lock_guard lock(poolMutex());
+    if (idle().size() < kKept) {
+      idle().push_back(thread);
+      return;
+    }
+  }
+  // Told under its lock: the thread ends (and frees itself) only once the
+  // lock is let go, and nothing here touches it after that.
+  std::lock_guard lock(thread->mutex);
+  thread->quit = true;
+  thread->wake.notify_one();
+}
 
 PipelinedSink::Change& PipelinedSink::Block::nextChange() {
   if (changeCount == changes.size()) changes.emplace_back();
@@ -54,7 +139,7 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
   filling_ = blocks_.front().get();
   closing_ = false;
   try {
-    writer_ = std::thread([this] { writerLoop(); });
+    writer_ = KeptThread::start([this] { writerLoop(); });
   } catch (const std::system_error&) {
     return;  // no thread to be had: the sink writes on the engine's thread
   }
@@ -152,7 +237,7 @@ void PipelinedSink::stop() {
     closing_ = true;
   }
   handedOver_.notify_one();
-  writer_.join();
+  KeptThread::finish(std::exchange(writer_, nullptr));
   running_ = false;
 }
 

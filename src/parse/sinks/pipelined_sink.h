@@ -23,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "parse/records/record_sink.h"
@@ -121,7 +120,10 @@ class PipelinedSink final : public RecordSink {
   std::vector<Block*> free_;
   bool closing_ = false;
   std::exception_ptr writerFailure_;  // set by the writer, read after the join
-  std::thread writer_;
+  // The writer: a thread kept between runs (a run over many small files
+  // would otherwise start and end one for every file).
+  struct KeptThread;
+  KeptThread* writer_ = nullptr;
   bool running_ = false;
 };
 

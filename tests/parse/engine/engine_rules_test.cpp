@@ -428,4 +428,33 @@ TEST(SegmentMatcher, ElementsComponentsAndTheBlankTail) {
   }
 }
 
+// An id names the rows whose segment column begins with it, in row order,
+// whether the matcher works out its own index or shares the map's (ids
+// longer than the indexed prefixes are looked for row by row).
+TEST(SegmentMatcher, AnIdNamesTheRowsWhoseSegmentBeginsWithIt) {
+  const qv::ParserMap map = qv::parseMap(
+                                "FIELD=A,10,NM1,,,1\r\n"
+                                "FIELD=B,10,N3,,,1\r\n"
+                                "FIELD=C,10,N,,,1\r\n"
+                                "FIELD=D,10,NM1,,,2\r\n"
+                                "FIELD=E,10,ABCDEFGHIJK,,,1\r\n")
+                                .map;
+  struct Case {
+    std::string_view id;
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"N", {0, 1, 2, 3}}, {"NM", {0, 3}},       {"NM1", {0, 3}},          {"NM12", {}},
+      {"X", {}},           {"ABCDEFGH", {4}},    {"ABCDEFGHIJK", {4}},     {"ABCDEFGHIJKL", {}},
+  };
+  const qv::ParserFieldTable placed = qv::placeMapFields(map);
+  const auto shared = qv::SegmentMatcher::indexOf(placed);
+  for (const bool sharing : {false, true}) {
+    qv::ParserFieldTable table = placed;
+    qv::LookupScripts scripts;
+    qv::SegmentMatcher matcher = sharing ? qv::SegmentMatcher(table, scripts, shared) : qv::SegmentMatcher(table, scripts);
+    for (const Case& c : cases) EXPECT_EQ(matcher.rowsOf(c.id).rows, c.rows) << c.id << (sharing ? " shared" : "");
+  }
+}
+
 }  // namespace

@@ -266,6 +266,47 @@ TEST(PipelinedSink, ASinkLeftWithoutFinishStillWritesWhatWasHandedOver) {
   EXPECT_EQ(events, expected);
 }
 
+// Writer threads are kept from sink to sink: more sinks open at once than
+// threads are kept, then again one after another, each writes its own
+// records in order to its own sink.
+TEST(PipelinedSink, SinksOpenAtOnceAndOneAfterAnotherEachWriteTheirOwnRecords) {
+  constexpr int kSinks = 7;
+  for (const bool atOnce : {true, false}) {
+    std::vector<std::vector<std::string>> events(kSinks);
+    std::vector<std::unique_ptr<qv::PipelinedSink>> sinks;
+    std::vector<qv::ParserFieldTable> tables(kSinks, twoFieldTable());
+    std::string log;
+    auto writeAll = [&](int k) {
+      for (int n = 0; n < 5; ++n) {
+        tables[static_cast<std::size_t>(k)].rows[0].value = std::to_string(k) + "-" + std::to_string(n);
+        sinks[static_cast<std::size_t>(k)]->write(tables[static_cast<std::size_t>(k)]);
+      }
+    };
+    for (int k = 0; k < kSinks; ++k) {
+      sinks.push_back(pipelineInto(events[static_cast<std::size_t>(k)]));
+      sinks.back()->open(tables[static_cast<std::size_t>(k)], log, nullptr);
+      if (!atOnce) {
+        writeAll(k);
+        sinks.back()->finish(log);
+      }
+    }
+    if (atOnce) {
+      for (int k = 0; k < kSinks; ++k) writeAll(k);
+      for (auto& sink : sinks) sink->finish(log);
+    }
+    for (int k = 0; k < kSinks; ++k) {
+      std::vector<std::string> expected;
+      for (int n = 0; n < 5; ++n) {
+        const std::string claim = std::to_string(k) + "-" + std::to_string(n);
+        expected.push_back("write " + claim + "/0 /0 ");
+        expected.push_back("noted record " + claim);
+      }
+      expected.push_back("finish");
+      EXPECT_EQ(events[static_cast<std::size_t>(k)], expected) << k << (atOnce ? " at once" : " in turn");
+    }
+  }
+}
+
 // A walk stopped early (a later interchange with a comma delimiter) after
 // more records than several blocks hold: every record read before the stop
 // is written, the error is logged and counted once, and the run ends.

@@ -338,9 +338,48 @@ int formPageCount(const FormValues& values, std::string_view countedField, int l
   return std::max(1, (highest + linesPerPage - 1) / linesPerPage);
 }
 
+namespace {
+
+// PERF: the numbered names a page count asks (PROC1 to PROC50), each
+// worked out once for every claim of a run instead of at every claim, and
+// kept on the thread for the next run that counts the same field with the
+// same user fields (a form dialog counts a claim's pages at every claim).
+// Empty for a name of the billing-provider group, whose values the form
+// reads through its group's store.
+const std::vector<claims::ResolvedFieldName>& countedNames(std::string_view countedField,
+                                                           const claims::UserExportFields& userFields) {
+  struct Kept {
+    std::string field;
+    std::vector<claims::UserField> userFields;
+    std::vector<claims::ResolvedFieldName> names;
+  };
+  thread_local Kept kept;
+  if (kept.field == countedField && kept.userFields == userFields.rows && !kept.field.empty()) return kept.names;
+  kept.field = countedField;
+  kept.userFields = userFields.rows;
+  kept.names.clear();
+  if (isProviderGroupName(countedField)) return kept.names;
+  kept.names.reserve(kMostServiceLines);
+  for (int n = 1; n <= kMostServiceLines; ++n)
+    kept.names.push_back(claims::resolveFieldName(std::string(countedField) + std::to_string(n), userFields));
+  return kept.names;
+}
+
+int formPageCount(const FormClaims& claims, int claim, int occurrence,
+                  const std::vector<claims::ResolvedFieldName>& names, int linesPerPage) {
+  const claims::ClaimRef ref{claims.table, claims.starts, claim, occurrence};
+  int highest = 0;
+  for (std::size_t n = 0; n < names.size(); ++n)
+    if (!blank(claims::claimFieldValue(ref, names[n], claims.userFields))) highest = static_cast<int>(n) + 1;
+  return std::max(1, (highest + linesPerPage - 1) / linesPerPage);
+}
+
+}  // namespace
+
 std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
                                 int linesPerPage) {
   std::vector<FormPage> pages;
+  const std::vector<claims::ResolvedFieldName>& names = countedNames(countedField, claims.userFields);
   // Counting a claim's pages asks for every numbered line of it: the
   // claim's rows are cut once for all of them, the file's first block once
   // for all the claims.
@@ -349,7 +388,9 @@ std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, s
     const auto rows = memos.use(claims.table, claims.starts, claim);
     const int occurrences = std::max(1, claims::clmCount(claims.table, claims.starts, claim));
     for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
-      const int count = formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage);
+      const int count = names.empty()
+                            ? formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage)
+                            : formPageCount(claims, claim, occurrence, names, linesPerPage);
       for (int page = 1; page <= count; ++page) pages.push_back({claim, occurrence, page});
     }
   }

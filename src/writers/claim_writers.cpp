@@ -131,13 +131,21 @@ std::string requestForm(const ClaimSelection& claims, const EnvelopeKind& kind, 
   // BHT03 names the request for the payer's answer (277) to refer to: the
   // interchange control number it goes out under.
   body.add({"BHT", "0010", "13", envelope->header.isa13, envelopeDateTimeOf(now).ccyymmdd});
-  addRequestParties(body, ClaimValues(claims, selected.front()), true);
-  // Each subscriber hangs under its own billing provider: the first
-  // claim's is HL 3; a claim of another provider opens a provider HL of its
-  // own under the submitter (a file of one provider has HL 3 only).
-  RequestProvider provider = requestProviderOf(ClaimValues(claims, selected.front()));
+  // PERF: each claim's values are read from its rows cut once (a request of
+  // every claim of a big file reads some twenty values a claim).
+  claims::ClaimMemoCache memos;
+  RequestProvider provider;
+  {
+    const auto rows = memos.use(claims.table, claims.starts, selected.front());
+    addRequestParties(body, ClaimValues(claims, selected.front()), true);
+    // Each subscriber hangs under its own billing provider: the first
+    // claim's is HL 3; a claim of another provider opens a provider HL of
+    // its own under the submitter (a file of one provider has HL 3 only).
+    provider = requestProviderOf(ClaimValues(claims, selected.front()));
+  }
   int hl = 4, providerHl = 3;
   for (const int k : selected) {
+    const auto rows = memos.use(claims.table, claims.starts, k);
     const ClaimValues values(claims, k);
     const RequestProvider own = requestProviderOf(values);
     if (own.name != provider.name || own.id != provider.id) {

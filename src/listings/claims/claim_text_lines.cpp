@@ -93,6 +93,12 @@ AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::st
                                             const claims::UserExportFields& userFields) {
   const std::size_t hash = std::hash<std::string_view>{}(name) * 31 + static_cast<std::size_t>(occurrence) * 4 +
                            static_cast<std::size_t>(getter == 'H');
+  if (slots_.empty()) {
+    // The room for a view's names is made at the first name asked: a store
+    // made for a block of a report that asks none costs nothing.
+    slots_.resize(kFirstSlots);
+    answers_.reserve(kFirstSlots / 2);
+  }
   std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
   for (; slots_[at].entry != 0; at = (at + 1) & mask) {

@@ -99,20 +99,16 @@ class AnswerStore {
 
   // PERF: an open-addressed table of (hash, entry + 1) slots over the
   // entries, so that each of the hundreds of names a claim view asks is
-  // found without a node to follow; room for 256 names from the start.
+  // found without a node to follow; room for 256 names from the first name
+  // asked (the entries reserved alike, so that the first view read does not
+  // move them again and again as it grows).
   struct Slot {
     std::size_t hash = 0;
     std::uint32_t entry = 0;  // 0: empty
   };
-  std::vector<Slot> slots_ = std::vector<Slot>(512);
-  std::vector<Answer> answers_ = reservedAnswers();
-  // Room for as many entries as the slots start with, so that the first
-  // view read does not move its entries again and again as it grows.
-  static std::vector<Answer> reservedAnswers() {
-    std::vector<Answer> answers;
-    answers.reserve(256);
-    return answers;
-  }
+  static constexpr std::size_t kFirstSlots = 512;
+  std::vector<Slot> slots_;
+  std::vector<Answer> answers_;
   // Keeps the names only when `userFields` reads as those they were
   // resolved with; else empties the store.
   void resolveWith(const claims::UserExportFields& userFields);

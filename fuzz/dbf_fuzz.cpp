@@ -104,10 +104,11 @@ std::string trimmed(std::string text) {
 }
 
 // Every key of the model seeks to a record holding it; a key not in the
-// model is not found exactly.
+// model is not found exactly. A key appended many times is sought once: a
+// seek answers alike for the same key.
 void checkSeeks(DbfTable& table, const std::multimap<std::string, std::int64_t>& model) {
-  for (const auto& [key, record] : model) {
-    (void)record;
+  for (auto it = model.begin(); it != model.end(); it = model.upper_bound(it->first)) {
+    const std::string& key = it->first;
     if (!table.seek(key, true)) std::abort();
     if (trimmed(table.get(1)) != key) std::abort();
   }

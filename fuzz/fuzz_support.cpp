@@ -1,6 +1,9 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -83,7 +86,14 @@ void resetWorkFolder(bool withTemplate) {
   const fs::path& folder = workFolder();
   std::error_code ec;
   fs::current_path(folder);
-  for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry.path(), ec);
+  // Files are unlinked as they are listed (the listing knows their kind);
+  // only a folder is walked.
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_directory(ec) && !entry.is_symlink(ec))
+      fs::remove_all(entry.path(), ec);
+    else
+      ::unlink(entry.path().c_str());
+  }
   if (!withTemplate) return;
   for (const auto& entry : fs::directory_iterator(templateFolder(), ec))
     if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename(), ec);
@@ -91,9 +101,22 @@ void resetWorkFolder(bool withTemplate) {
 
 fs::path fixtureFolder(const std::string& sub) { return fs::path(QV_SOURCE_DIR) / "tests/fixtures" / sub; }
 
+// Plain system calls, not a stream: every input writes its files, and a
+// stream's buffer per file cost more than the write. A call cut short by
+// the fuzzer's timer signal is made again.
 void writeBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  int fd;
+  do {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  ::close(fd);
 }
 
 std::string readBytes(const fs::path& file) {

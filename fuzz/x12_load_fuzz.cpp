@@ -22,9 +22,14 @@ namespace {
 // otherwise make the run quadratic in the fuzzer's size limit.
 constexpr std::size_t kMostCuts = 8;
 
-// Every row of the loaded table is read in each column and list view; a
-// table cut from it (an interchange, a set) reads one column and one view
-// per row, turn about, since its rows are the loaded table's again.
+// The first rows of the loaded table are read in each column and list
+// view, the others in one column and one view each, turn about: a view
+// reads a row alike wherever it lies, and every view of every row cost
+// more than the load itself. A table cut from it (an interchange, a set)
+// reads one column and one view per row, since its rows are the loaded
+// table's again.
+constexpr std::size_t kEveryViewRows = 16;
+
 void checkRows(const qv::SegmentTable& table, bool everyView = true) {
   constexpr qv::SegmentListView kViews[] = {qv::SegmentListView::LoopAndSegment, qv::SegmentListView::Segment,
                                             qv::SegmentListView::SegmentNote, qv::SegmentListView::ElementNote,
@@ -34,7 +39,7 @@ void checkRows(const qv::SegmentTable& table, bool everyView = true) {
     const qv::SegmentRow row = table.row(k);
     // The id is the start of the row's text (line breaks before it aside).
     if (row.id.size() > row.text.size()) std::abort();
-    if (everyView) {
+    if (everyView && k <= kEveryViewRows) {
       for (int column = 1; column <= 13; ++column) (void)table.column(k, column);
       for (auto view : kViews) (void)qv::segmentListLine(table, k, view);
     } else {

@@ -88,8 +88,11 @@ std::optional<std::size_t> findIsaOffset(std::string_view buffer) {
   return std::nullopt;
 }
 
-bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset) {
-  const SegmentView isa = isaSegment(buffer, isaOffset);
+namespace {
+
+// True when ISA12 (the version) is 00501 or later: ISA11 is then the
+// repetition separator.
+bool versionHasRepetition(const SegmentView& isa) {
   if (isa.elementCount() < 12) return false;
   std::string_view version = isa.element(12);
   long number = 0;
@@ -102,6 +105,12 @@ bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset) {
   return digits > 0 && number >= 501;
 }
 
+}  // namespace
+
+bool isaVersionHasRepetition(std::string_view buffer, std::size_t isaOffset) {
+  return versionHasRepetition(isaSegment(buffer, isaOffset));
+}
+
 Delimiters readDelimiters(std::string_view buffer, std::size_t isaOffset) {
   auto at = [&](std::size_t rel) { return isaOffset + rel < buffer.size() ? buffer[isaOffset + rel] : ' '; };
   Delimiters d;
@@ -109,8 +118,10 @@ Delimiters readDelimiters(std::string_view buffer, std::size_t isaOffset) {
   d.element = at(kIsaElementSeparatorOffset);
   d.subElement = at(kIsaSubElementOffset);
   d.repetition = '\0';
-  if (isaVersionHasRepetition(buffer, isaOffset)) {
-    const std::string_view isa11 = isaSegment(buffer, isaOffset).element(11);
+  // The ISA is cut once for its version and its ISA11.
+  const SegmentView isa = isaSegment(buffer, isaOffset);
+  if (versionHasRepetition(isa)) {
+    const std::string_view isa11 = isa.element(11);
     if (!isa11.empty()) d.repetition = isa11[0];
   }
   return d;
@@ -167,40 +178,57 @@ bool fileStartsWithIsa(const fs::path& file, std::vector<std::string>* alerts) {
   return got == 3 && isIsaAt(std::string_view(head, 3), 0);
 }
 
-std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts,
-                                               std::size_t within) {
-  if (!fileExists(file)) return std::nullopt;
-  ReadOnlyFile f(file);
-  if (!f.isOpen()) {
-    addAlert(alerts, "<ERROR> ISA Check FC-Open #" + errorNumber(f.openError()));
-    return std::nullopt;
-  }
+namespace {
+
+// The offset of the first ISA among the first `within` bytes of an open
+// file. When the ISA's whole length was read along, its bytes are put in
+// isaBytes (when given), so the caller need not read them again.
+// fileSize: the file's size when opened (-1 when not known).
+std::optional<std::size_t> findIsaOffsetInOpenFile(const ReadOnlyFile& f, off_t fileSize, std::vector<std::string>* alerts,
+                                                   std::size_t within, std::string* isaBytes) {
   // Read in blocks; keep the last two bytes so an "ISA" across two blocks is found.
   // Blocks of 64 KB, or one of a small file's size.
-  int sizeError = 0;
-  const off_t fileSize = f.size(sizeError);
   const std::size_t blockSize =
       fileSize >= 0 && fileSize < (1 << 16) ? static_cast<std::size_t>(fileSize) + 1 : std::size_t(1) << 16;
   std::string window;
-  window.reserve(blockSize + 2);
-  std::vector<char> block(blockSize);
-  off_t pos = 0;            // file position of the next block
+  off_t pos = 0;                // file position of the next block
   std::size_t windowStart = 0;  // file position of window[0]
   for (;;) {
-    ssize_t got = f.readAt(block.data(), blockSize, pos);
+    // The block is read straight behind what the window keeps.
+    const std::size_t kept = window.size();
+    window.resize(kept + blockSize);
+    ssize_t got = f.readAt(window.data() + kept, blockSize, pos);
     if (got < 0) {
       addAlert(alerts, "Cfile <ERROR> FC-Fread #" + errorNumber(errno));
       return std::nullopt;
     }
+    window.resize(kept + static_cast<std::size_t>(got));
     if (got == 0) return std::nullopt;
-    window.append(block.data(), static_cast<std::size_t>(got));
-    if (auto hit = findIsaOffset(window)) return windowStart + *hit;
+    if (auto hit = findIsaOffset(window)) {
+      if (isaBytes && *hit + kIsaLength <= window.size()) isaBytes->assign(window, *hit, kIsaLength);
+      return windowStart + *hit;
+    }
     pos += got;
     if (static_cast<std::size_t>(pos) >= within) return std::nullopt;
     const std::size_t keep = window.size() < 2 ? window.size() : 2;
     windowStart += window.size() - keep;
     window.erase(0, window.size() - keep);
   }
+}
+
+}  // namespace
+
+std::optional<std::size_t> findIsaOffsetInFile(const fs::path& file, std::vector<std::string>* alerts,
+                                               std::size_t within) {
+  // Opened first: a file that cannot be opened is looked up only then, to
+  // tell a missing file (no ISA, no alert) from one that cannot be read.
+  ReadOnlyFile f(file);
+  if (!f.isOpen()) {
+    if (fileExists(file)) addAlert(alerts, "<ERROR> ISA Check FC-Open #" + errorNumber(f.openError()));
+    return std::nullopt;
+  }
+  int sizeError = 0;
+  return findIsaOffsetInOpenFile(f, f.size(sizeError), alerts, within, nullptr);
 }
 
 long isaOffsetMinusOne(const fs::path& file, std::vector<std::string>* alerts) {
@@ -248,31 +276,41 @@ std::string noIsaInFirstBytesText(const fs::path& file) {
 }
 
 InterchangeStart readInterchangeStart(const fs::path& file, bool firstBytesOnly) {
+  // The file is opened once: the search for the ISA reads its bytes along
+  // (a small file whole), and only when it did not, the ISA is read again.
   InterchangeStart start;
   std::vector<std::string> alerts;
-  if (!fileExists(file)) {
-    start.error = "<ERROR> File not found: " + file.string();
+  ReadOnlyFile f(file);
+  if (!f.isOpen()) {
+    if (!fileExists(file))
+      start.error = "<ERROR> File not found: " + file.string();
+    else
+      start.error = "<ERROR> ISA Check FC-Open #" + errorNumber(f.openError());
     return start;
   }
-  start.isaOffset = findIsaOffsetInFile(file, &alerts, firstBytesOnly ? kIsaSearchBytes : SIZE_MAX);
+  int sizeError = 0;
+  const off_t fileSize = f.size(sizeError);
+  if (fileSize >= 0) start.fileSize = static_cast<std::uint64_t>(fileSize);
+  std::string isa;
+  start.isaOffset = findIsaOffsetInOpenFile(f, fileSize, &alerts, firstBytesOnly ? kIsaSearchBytes : SIZE_MAX, &isa);
   if (!alerts.empty()) {
     start.error = alerts.front();
     return start;
   }
   if (!start.isaOffset) {
-    std::error_code ec;
-    start.error = firstBytesOnly && fs::file_size(file, ec) > kIsaSearchBytes && !ec ? noIsaInFirstBytesText(file)
-                                                                                   : "<ERROR> No ISA segment found";
+    start.error = firstBytesOnly && fileSize > static_cast<off_t>(kIsaSearchBytes) ? noIsaInFirstBytesText(file)
+                                                                                  : "<ERROR> No ISA segment found";
     return start;
   }
-  ReadOnlyFile f(file);
-  std::string isa(kIsaLength, '\0');
-  ssize_t got = f.isOpen() ? f.readAt(isa.data(), kIsaLength, static_cast<off_t>(*start.isaOffset)) : -1;
-  if (got < 0) {
-    start.error = "Cfile <ERROR> FC-Fread #" + errorNumber(f.isOpen() ? errno : f.openError());
-    return start;
+  if (isa.empty()) {
+    isa.assign(kIsaLength, '\0');
+    const ssize_t got = f.readAt(isa.data(), kIsaLength, static_cast<off_t>(*start.isaOffset));
+    if (got < 0) {
+      start.error = "Cfile <ERROR> FC-Fread #" + errorNumber(errno);
+      return start;
+    }
+    isa.resize(static_cast<std::size_t>(got));
   }
-  isa.resize(static_cast<std::size_t>(got));
   start.error = validateIsa(isa, 0);
   if (start.ok()) start.delimiters = readDelimiters(isa, 0);
   return start;

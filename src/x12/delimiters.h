@@ -63,6 +63,8 @@ struct InterchangeStart {
   std::optional<std::size_t> isaOffset;
   Delimiters delimiters;
   std::string error;  // "" when usable
+  // The file's size when it was opened (readInterchangeStart only).
+  std::optional<std::uint64_t> fileSize;
   bool ok() const { return error.empty(); }
 };
 InterchangeStart locateInterchange(std::string_view buffer);

@@ -98,9 +98,7 @@ bool RawSegmentScanner::open(const fs::path& file) {
   }
   first_ = start.delimiters;
   isaOffset_ = *start.isaOffset;
-  std::error_code ec;
-  size_ = fs::file_size(file, ec);
-  if (ec) size_ = 0;
+  size_ = start.fileSize.value_or(0);
   return true;
 }
 

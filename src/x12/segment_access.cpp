@@ -1,5 +1,7 @@
 #include "x12/segment_access.h"
 
+#include <charconv>
+
 #include "platform/files/files.h"
 #include "base/textfile.h"
 #include "x12/segment_view.h"
@@ -13,7 +15,15 @@ std::string_view trimTrailingBlanks(std::string_view s) {
   return s;
 }
 
-std::string number6(std::size_t k) { return rightAligned(static_cast<long long>(k), 6) + ">"; }
+// The row number as the lists show it: right-aligned in six places and ">".
+void appendNumber6(std::string& line, std::size_t k) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(k)).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < 6) line.append(6 - length, ' ');
+  line.append(digits, length);
+  line += '>';
+}
 
 }  // namespace
 
@@ -111,8 +121,14 @@ std::uint64_t bytePositionOf(const SegmentTable& table, std::size_t n, PositionO
 std::size_t findRowContaining(const SegmentTable& table, std::size_t startRow, std::string_view searchText) {
   std::string wanted = toUpper(trimTrailingBlanks(searchText));
   if (wanted.empty()) return startRow;
-  for (std::size_t k = startRow + 1; k < table.rowCount(); ++k)
-    if (toUpper(table.text(k)).find(wanted) != std::string::npos) return k;
+  // One buffer for the upper-cased rows, not a new string per row.
+  std::string upper;
+  for (std::size_t k = startRow + 1; k < table.rowCount(); ++k) {
+    upper.assign(table.text(k));
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper.find(wanted) != std::string::npos) return k;
+  }
   return startRow;
 }
 
@@ -121,32 +137,40 @@ std::size_t findRowContaining(const SegmentTable& table, std::size_t startRow, s
 bool noteCounts(std::string_view note) { return trimTrailingBlanks(note).size() > 1; }
 
 std::string segmentListLine(const SegmentTable& table, std::size_t k, SegmentListView listView) {
+  // Every line of a list is made each time the list is drawn: the line is
+  // built in place, and only what its view shows is read.
   const int view = static_cast<int>(listView);
   if (k < 1 || k > table.rowCount() || view < 1 || view > 5) return {};
   std::string line;
-  std::string segNote = table.segmentNote(k);
-  std::string eleNote = table.elementNote(k);
-  bool hasSeg = noteCounts(segNote), hasEle = noteCounts(eleNote);
+  const bool noted = view == 1 || view == 3 || view == 4;
+  const std::string segNote = noted ? table.segmentNote(k) : std::string();
+  const std::string eleNote = noted ? table.elementNote(k) : std::string();
+  const bool hasSeg = noteCounts(segNote), hasEle = noteCounts(eleNote);
+  const std::string_view text = table.text(k);
+  line.reserve(text.size() + 32);
   if (view == 1) {
     if (hasSeg) line += "*";
     if (hasEle) line += "*";
   }
-  if (view == 5) line += number6(k);
-  std::string_view first = table.id(1);
-  if (first == "ISA" && view <= 4)
-    line += k > 2 ? number6(k - 2) : std::string(7, ' ');
-  else if (first == "ST")
-    line += number6(k);
+  if (view == 5) appendNumber6(line, k);
+  const std::string_view first = table.id(1);
+  if (first == "ISA" && view <= 4) {
+    if (k > 2)
+      appendNumber6(line, k - 2);
+    else
+      line.append(7, ' ');
+  } else if (first == "ST") {
+    appendNumber6(line, k);
+  }
 
-  const SegmentRow& r = table.row(k);
   switch (view) {
     case 1: {
-      std::string tag(r.loopTag);
-      if (tag.size() < 6) tag.resize(6, ' ');
-      line += tag;
+      const SegmentRow r = table.row(k);
+      line += r.loopTag;
+      if (r.loopTag.size() < 6) line.append(6 - r.loopTag.size(), ' ');
       if (r.levelDigit >= '0' && r.levelDigit <= '9') line.append(static_cast<std::size_t>(r.levelDigit - '0'), '-');
       line += ' ';
-      line += r.text;
+      line += text;
       if (hasSeg && hasEle)
         line += "  Error";
       else if (hasSeg)
@@ -158,17 +182,17 @@ std::string segmentListLine(const SegmentTable& table, std::size_t k, SegmentLis
     case 2:
     case 5:
       line += " - ";
-      line += r.text;
+      line += text;
       break;
     case 3:
       line += " - ";
-      line += r.id;
+      line += table.id(k);
       line += ' ';
       line += segNote;
       break;
     case 4:
       line += " - ";
-      line += r.id;
+      line += table.id(k);
       line += ' ';
       line += eleNote;
       break;

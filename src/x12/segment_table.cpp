@@ -324,20 +324,26 @@ void SegmentTable::setElementNote(std::size_t k, std::string note) {
 }
 
 std::string SegmentTable::column(std::size_t k, int col) const {
-  const SegmentRow r = row(k);
+  // One column of one row: the screens and listings ask column by column,
+  // so only the asked value is read, not the whole row.
+  const PackedSegmentRow& p = rows_[k - 1];
   auto number = [](long long v) { return v < 0 ? std::string() : std::to_string(v); };
   switch (col) {
-    case 1: return std::string(r.id);
-    case 2: return std::string(r.text);
+    case 1: return std::string(id(k));
+    case 2: return std::string(text(k));
     case 3: return levelDigit(k);
-    case 4: return std::string(r.loopTag);
+    case 4: return std::string(LoopTagTexts::instance().text(p.loopTag));
     case 5: return segmentNote(k);
     case 6: return elementNote(k);
-    case 8: return number(r.setClaim);
-    case 9: return r.position ? std::to_string(r.position) : std::string();
-    case 10: return number(r.fileClaim);
-    case 11: return number(r.interchangeClaim);
-    case 12: return number(r.hl20Count);
+    case 8: return number(p.setClaim);
+    case 9: {
+      const std::string_view rowId = id(k);
+      if (rowId != "HL" && rowId != "CLP") return {};
+      return std::to_string(static_cast<std::uint64_t>(rowId.data() - buffer_->data()) + 1);
+    }
+    case 10: return number(p.fileClaim);
+    case 11: return number(p.interchangeClaim);
+    case 12: return number(p.hl20Count);
     case 13: {
       const Delimiters& d = delimiters();
       return std::string{d.terminator, d.element, d.subElement};

@@ -393,7 +393,7 @@ bool DbfTable::loadRecord(int64_t record) {
   eof_ = bof_ = false;
   recordDirty_ = false;
   recordIndexed_ = index_ != nullptr;
-  if (index_) indexedKey_ = keyOf(record_);
+  if (index_) indexedKey_.assign(record_, offsets_[keySlot_], widthOf(fields_[keySlot_]));
   return true;
 }
 
@@ -612,7 +612,9 @@ bool DbfTable::seek(std::string_view key, bool exact) {
                 " records";
     else if (result.found && !loadRecord(result.record))
       return false;
-    else if (result.found && keyOf(record_).compare(0, search.size(), search) != 0)
+    else if (result.found && std::string_view(record_)
+                                 .substr(offsets_[keySlot_], widthOf(fields_[keySlot_]))
+                                 .compare(0, search.size(), search) != 0)
       problem = "names record " + std::to_string(result.record) + " for key \"" + std::string(trimBlanks(search)) +
                 "\", which holds \"" + std::string(trimBlanks(keyOf(record_))) + "\"";
     if (problem.empty() && result.found) return true;

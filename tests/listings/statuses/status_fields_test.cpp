@@ -203,4 +203,24 @@ TEST(ClaimStatus, AcknowledgementStatusesUnderAnyLevel) {
   EXPECT_TRUE(has("      Missing or invalid information."));
 }
 
+TEST(ClaimStatus, ServiceLineFieldsByNumberedName) {
+  const SegmentTable t = qvtest::loadSet(k277);
+  const ClaimStartIndex starts = findClaimStarts(t, ClaimNumbering::Set);
+  struct Case {
+    std::size_t item;
+    const char* name;
+    const char* want;
+  };
+  // Item 1's one line is SVC*HC:99213*150*75****1; item 2 has none.
+  const Case cases[] = {
+      {1, "SERVICELINECODE1", "99213"},      {1, "SERVICELINEAMT1", "150"},
+      {1, "SERVICELINEPAYAMT1", "75"},       {1, "SERVICELINEREVENUECODE1", ""},
+      {1, "SERVICELINEAMT2", ""},            {1, "SERVICELINEAMT", ""},
+      {1, "NOSUCHFIELD1", ""},               {1, "CLAIMSTATUS1", ""},
+      {2, "SERVICELINEAMT1", ""},            {3, "SERVICELINECODE1", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(claimStatusServiceField(t, starts, c.item, c.name), c.want) << c.item << " " << c.name;
+}
+
 }  // namespace

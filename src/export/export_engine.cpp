@@ -11,6 +11,7 @@
 
 #include "base/progress_meter.h"
 #include "base/state.h"
+#include "claims/user_fields.h"
 #include "export/fields/export_map.h"
 #include "export/plan/export_run.h"
 #include "export/writers/export_trace.h"
@@ -280,6 +281,23 @@ void endRun(ExportRun& run, bool written, bool went) {
   }
 }
 
+// The user's own fields read rows outside a claim's own: a header field the
+// first fitting row of the whole file, a claim field the claim's rows up to
+// the next claim. An 837 read in pieces is then read whole for the run;
+// false when it cannot be read.
+bool readWholeForUserFields(ExportRequest& planned) {
+  if (!planned.pieces || exportSetTypeOf(planned.setType) != ExportSetType::Claims837) return true;
+  const claims::UserExportFields userFields = claims::readUserExportFields(planned.folder);
+  if (std::none_of(userFields.rows.begin(), userFields.rows.end(),
+                   [](const claims::UserField& f) { return !f.name.empty(); }))
+    return true;
+  SharedSegmentTable whole = planned.pieces->wholeFile();
+  if (!whole) return false;
+  planned.table = std::move(whole);
+  planned.pieces.reset();
+  return true;
+}
+
 }  // namespace
 
 ExportOutcome runExport(const ExportRequest& request) {
@@ -295,8 +313,9 @@ ExportOutcome runExport(const ExportRequest& request) {
   nameOutput(run);
   if (!reloadFieldList(run, planned))
     return refusedRun(request, unusableFieldNameMessage(unusableFieldName(planned.fields)));
+  if (!readWholeForUserFields(planned)) return refusedRun(request, request.pieces->error());
   const bool go = mayWrite(run);
-  const bool written = go && request.table && writeOutput(run);
+  const bool written = go && planned.table && writeOutput(run);
   ExportOutcome outcome;
   // The run ends here, the logs as they were before it.
   if (run.endsWithoutLogs) {

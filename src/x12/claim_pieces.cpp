@@ -37,26 +37,34 @@ class PieceScan {
 
   void segment(std::string_view text, std::size_t start) {
     const std::string_view id = segmentIdOfText(text, separator_);
+    // A set's trailer runs from its SE to the segment after it.
+    if (setEnds.size() > setTrailerEnds.size()) setTrailerEnds.push_back(start);
+    // Between a set's SE and the next ST only the envelope's rows stand: a
+    // whole table counts any other row to the set's last claim.
+    if (!setEnds.empty() && setEnds.size() == setStarts.size() && id != "GE" && id != "GS" && id != "ST" &&
+        id != "IEA" && id != "ISA")
+      claimsBeginAtUnits = false;
     if (id == "ISA") ++interchanges;
     else if (id == "GS") ++groups;
     else if (id == "GE") {
-      if (groupEnd == kNone) groupEnd = start;
+      lastGroupEnd = start;
     } else if (id == "ST") {
       ++sets;
       claims837 = claims837 && SegmentView::elementOrBlankTail(text, separator_, 1) == "837";
       if (!setStarts.empty() && setEnds.size() < setStarts.size()) claimsBeginAtUnits = false;  // no SE before it
       setStarts.push_back(start);
       setFirstHl.push_back(kNone);
-      // A set's HL ids start again; its claims are billed by its own providers.
+      // A set's HL ids start again.
       lastId_ = provider_ = subscriber_ = -1;
       groupBegin_ = kNone;
       groupOpen_ = false;
-      firstGroupBegin = firstGroupEnd = kNone;
     } else if (id == "SE") {
       if (setEnds.size() < setStarts.size()) setEnds.push_back(start);
       closeRange(start);
     } else if (id == "NM1") {
-      billingProviderNames += SegmentView::elementOrBlankTail(text, separator_, 1) == "85";
+      const bool billingProvider = SegmentView::elementOrBlankTail(text, separator_, 1) == "85";
+      billingProviderNames += billingProvider;
+      if (billingProvider && firstBillingProviderName == kNone) firstBillingProviderName = start;
     } else if (id == "HL") {
       const SegmentView view(text, separator_);
       checkTree(view.elementOrBlankTail(1), view.elementOrBlankTail(2), view.elementOrBlankTail(3));
@@ -65,11 +73,15 @@ class PieceScan {
   }
 
   std::size_t interchanges = 0, groups = 0, sets = 0, billingProviderNames = 0;
+  std::size_t firstBillingProviderName = kNone;  // the first NM1*85
   bool claims837 = true;
   bool claimsBeginAtUnits = true;  // the first HL begins a billing provider or a subscriber
   std::vector<std::size_t> setStarts, setFirstHl, setEnds;  // each set's ST, first HL and SE
-  std::size_t groupEnd = kNone;                             // the GE
-  std::size_t firstGroupBegin = kNone, firstGroupEnd = kNone;  // the first provider loop (HL to next HL)
+  std::vector<std::size_t> setTrailerEnds;                  // the start of the segment after each SE
+  std::size_t lastGroupEnd = kNone;                         // the last GE
+  // The file's first provider loop (HL to next HL), the first block a
+  // whole table reads the header's provider values from.
+  std::size_t firstGroupBegin = kNone, firstGroupEnd = kNone;
   std::vector<Range> ranges;
   // The HL*20 and HL*22 rows of the file, and of the piece that has them
   // in equal numbers when there are several providers ("" none): the
@@ -184,6 +196,10 @@ bool appendFileBytes(std::FILE* f, std::size_t begin, std::size_t end, std::stri
   return std::fread(out.data() + have, 1, end - begin, f) == end - begin;
 }
 
+std::string changedWhileRead(const std::filesystem::path& file) {
+  return file.string() + " could not be read completely: it changed or became unreadable while it was read.";
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -227,11 +243,14 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
   }
   if (std::ferror(f.get()) || !allSegmentSpace(carry)) return nullptr;
   const std::size_t sets = scan.setStarts.size();
-  // Several sets are loaded whole: the claims of a later set read billing-
-  // provider values that a whole table finds in an earlier set.
-  if (scan.interchanges != 1 || scan.groups != 1 || sets != 1 || !scan.claims837 || !scan.claimsBeginAtUnits ||
-      !scan.treeInOrder || scan.ranges.empty() || scan.setEnds.size() != sets || scan.groupEnd == kNone ||
-      scan.groupEnd < scan.setEnds.back() || scan.firstGroupEnd == kNone)
+  // One interchange of 837 sets, each closed by its SE, the last set by the
+  // group's GE; the first NM1*85 in the first provider loop, where every
+  // piece finds it.
+  if (scan.interchanges != 1 || scan.groups == 0 || sets == 0 || !scan.claims837 || !scan.claimsBeginAtUnits ||
+      !scan.treeInOrder || scan.ranges.empty() || scan.setEnds.size() != sets ||
+      scan.setTrailerEnds.size() != sets || scan.lastGroupEnd == kNone || scan.lastGroupEnd < scan.setEnds.back() ||
+      scan.firstGroupEnd == kNone || scan.firstBillingProviderName < scan.firstGroupBegin ||
+      scan.firstBillingProviderName >= scan.firstGroupEnd)
     return nullptr;
   // Where claims begin follows the counts of provider and subscriber HLs:
   // a piece must find them where the whole file does.
@@ -242,23 +261,21 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
   std::shared_ptr<ClaimPieces> pieces(new ClaimPieces());
   pieces->file_ = file;
   pieces->delimiters_ = delimiters;
+  pieces->isaOffset_ = isaOffset;
   pieces->billingProviderNames_ = scan.billingProviderNames;
   pieces->setCount_ = sets;
   for (const PieceScan::Range& r : scan.ranges)
     pieces->ranges_.push_back({r.begin, r.end, r.groupBegin, r.groupEnd, r.set, r.withFirstGroup});
-  // The envelope before the first set, each set's header and SE, and the
-  // group's and interchange's trailers after the last set.
+  // The envelope and the first set's header before its first HL, each
+  // set's SE, and the group's and interchange's trailers after the last set.
   if (!appendFileBytes(f.get(), isaOffset, scan.setStarts.front(), pieces->envelope_) ||
-      !appendFileBytes(f.get(), scan.groupEnd, offset, pieces->tail_))
+      !appendFileBytes(f.get(), scan.setStarts.front(), scan.setFirstHl.front(), pieces->setHeader_) ||
+      !appendFileBytes(f.get(), scan.lastGroupEnd, offset, pieces->tail_) ||
+      !appendFileBytes(f.get(), scan.firstGroupBegin, scan.firstGroupEnd, pieces->firstGroup_))
     return nullptr;
-  if (!appendFileBytes(f.get(), scan.firstGroupBegin, scan.firstGroupEnd, pieces->firstGroup_)) return nullptr;
   for (std::size_t k = 0; k < sets; ++k) {
-    const std::size_t seEnd = k + 1 < sets ? scan.setStarts[k + 1] : scan.groupEnd;
-    std::string header, trailer;
-    if (!appendFileBytes(f.get(), scan.setStarts[k], scan.setFirstHl[k], header) ||
-        !appendFileBytes(f.get(), scan.setEnds[k], seEnd, trailer))
-      return nullptr;
-    pieces->setHeaders_.push_back(std::move(header));
+    std::string trailer;
+    if (!appendFileBytes(f.get(), scan.setEnds[k], scan.setTrailerEnds[k], trailer)) return nullptr;
     pieces->setTrailers_.push_back(std::move(trailer));
   }
   return pieces;
@@ -270,17 +287,17 @@ ClaimPieces::~ClaimPieces() {
 
 SharedSegmentTable ClaimPieces::load(std::size_t piece) const {
   const Range& r = ranges_[piece];
-  const std::string &header = setHeaders_[r.set], &trailer = setTrailers_[r.set];
+  const std::string& trailer = setTrailers_[r.set];
   std::string bytes;
-  bytes.reserve(envelope_.size() + header.size() + firstGroup_.size() + (r.groupEnd - r.groupBegin) +
+  bytes.reserve(envelope_.size() + setHeader_.size() + firstGroup_.size() + (r.groupEnd - r.groupBegin) +
                 (r.end - r.begin) + trailer.size() + tail_.size());
   bytes += envelope_;
-  bytes += header;
+  bytes += setHeader_;
   if (r.withFirstGroup) bytes += firstGroup_;
   OpenFile f(std::fopen(file_.c_str(), "rb"));
   if (!f || !appendFileBytes(f.get(), r.groupBegin, r.groupEnd, bytes) ||
       !appendFileBytes(f.get(), r.begin, r.end, bytes)) {
-    loadError_ = file_.string() + " could not be read completely: it changed or became unreadable while it was read.";
+    loadError_ = changedWhileRead(file_);
     return nullptr;
   }
   bytes += trailer;
@@ -288,6 +305,19 @@ SharedSegmentTable ClaimPieces::load(std::size_t piece) const {
   auto table = std::make_shared<SegmentTable>();
   const std::size_t rows = countTerminators(bytes, delimiters_.terminator);
   loadSegmentTable(*table, std::move(bytes), rows, delimiters_, standardLoopList());
+  return table;
+}
+
+SharedSegmentTable ClaimPieces::wholeFile() {
+  std::string bytes;
+  std::error_code ec;
+  if (!readWholeFile(file_, bytes, ec) || bytes.size() <= isaOffset_) {
+    error_ = changedWhileRead(file_);
+    return nullptr;
+  }
+  auto table = std::make_shared<SegmentTable>();
+  const std::size_t rows = countTerminators(bytes, delimiters_.terminator);
+  loadSegmentTable(*table, std::move(bytes), rows, delimiters_, standardLoopList(), isaOffset_);
   return table;
 }
 

@@ -1,24 +1,27 @@
 // An 837 file read as a sequence of pieces, for the batch export of a large
 // file: each piece is a table of whole claim units (subscriber HLs with their
 // dependants) together with the rows their values are read from — the
-// envelope and set header before the first HL, the billing-provider HL loop
-// the piece's first claim belongs to, and the set's trailer (SE, GE, IEA).
-// A piece outside the first billing provider's group also holds that
-// group's loop ahead of its own, as the first block the header values
-// (billing and pay-to provider) are read from in the whole file.
-// A piece never spans two sets: one of a later set holds that set's header
-// and SE in place of the first's. A piece is a few megabytes, so the export holds a bounded amount of the
-// file whatever its size; the next piece is read on a thread of its own
-// while the caller works on the current one.
+// envelope and the first set's header before its first HL, the
+// billing-provider HL loop the piece's first claim belongs to, and the
+// trailer of the piece's own set (its SE, then the file's GE and IEA).
+// The whole file reads the header values (submitter, receiver, set control
+// number, billing and pay-to provider) from its first block: the first
+// set's header and the file's first billing-provider loop, whatever set a
+// claim is in. So every piece opens with the first set's header, and a piece
+// outside the file's first provider group also holds that group's loop
+// ahead of its own. A piece never spans two sets. A piece is a few
+// megabytes, so the export holds a bounded amount of the file whatever its
+// size; the next piece is read on a thread of its own while the caller
+// works on the current one.
 //
 //   std::shared_ptr<ClaimPieces> pieces = ClaimPieces::open(file, delimiters, isaOffset);
 //   if (!pieces) ...load the file whole...
 //   for (SharedSegmentTable piece = pieces->next(); piece; piece = pieces->next()) ...
 //
-// Only a file of one interchange holding one 837 set is read this way (a
-// later set's claims read provider values a whole table finds in an
-// earlier set); open answers nullptr for any other file, which is then
-// loaded whole.
+// Only a file of one interchange of 837 sets is read this way (a file of
+// several interchanges is exported interchange by interchange, each with a
+// first block of its own); open answers nullptr for any other file, which
+// is then loaded whole.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +48,9 @@ inline constexpr std::size_t kWholeFileOnly = static_cast<std::size_t>(-1);
 class ClaimPieces {
  public:
   // Indexes the file in one pass over its bytes (held a block at a time).
-  // nullptr when the file is not one interchange with one 837 set whose
-  // claims begin at a billing provider's HL, when it ends inside a segment, or when it
-  // cannot be read: such a file is loaded whole.
+  // nullptr when the file is not one interchange of 837 sets whose claims
+  // begin at a billing provider's HL, when it ends inside a segment, or when
+  // it cannot be read: such a file is loaded whole.
   static std::shared_ptr<ClaimPieces> open(const std::filesystem::path& file, const Delimiters& delimiters,
                                            std::size_t isaOffset, std::size_t pieceBytes = 0);
   ~ClaimPieces();
@@ -58,6 +61,9 @@ class ClaimPieces {
   // when the file could not be read (error() then says why). Not for
   // several threads at once.
   SharedSegmentTable next();
+  // The whole file as one table, for a reading the pieces cannot stand
+  // for; nullptr (error() then says why) when it cannot be read.
+  SharedSegmentTable wholeFile();
   // "" unless reading a piece failed (the file changed or vanished).
   const std::string& error() const { return error_; }
   std::size_t pieceCount() const { return ranges_.size(); }
@@ -81,11 +87,12 @@ class ClaimPieces {
 
   std::filesystem::path file_;
   Delimiters delimiters_;
+  std::size_t isaOffset_ = 0;
   std::string envelope_;                  // ISA and GS
-  std::vector<std::string> setHeaders_;   // each set's rows before its first HL
+  std::string setHeader_;                 // the first set's rows before its first HL
   std::vector<std::string> setTrailers_;  // each set's SE
   std::string firstGroup_;                // the first billing-provider loop (HL*20 to the next HL)
-  std::string tail_;                      // from the GE to the end of the file
+  std::string tail_;                      // from the last GE to the end of the file
   std::size_t setCount_ = 0;
   std::vector<Range> ranges_;
   std::size_t billingProviderNames_ = 0;

@@ -1,6 +1,6 @@
 // An 837 file read in pieces: each piece is whole claim units with the rows
 // they are read from (envelope and set header, the billing provider's loop,
-// the trailer); only a file of one interchange and one 837 set is read so.
+// the trailer); only a file of one interchange of 837 sets is read so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,11 +53,86 @@ TEST(ClaimPieces, EachClaimIsAPieceWithItsHeaderProviderAndTrailer) {
   EXPECT_EQ(findClaimStarts(*second, ClaimNumbering::File).count(), 1u);
 }
 
-TEST(ClaimPieces, OnlyAFileOfOne837SetIsReadInPieces) {
-  for (const char* name : {"two_interchanges.x12", "two_interchanges_three_sets.x12", "two_sets.x12",
-                           "835_two_claims.x12", "999_rejects_claim.x12"})
+// two_sets with a second claim in the first set (as many provider HLs as
+// subscriber HLs would begin the claims at the providers): set 0001
+// (SUBMITTER ONE, CLINIC ONE, claims A1 and A2) and set 0002 (SUBMITTER
+// TWO, CLINIC TWO, claim B1), each with HL ids from 1.
+std::string twoSetsOfThreeClaims() {
+  std::string text = qvtest::readFile(qvtest::fixture("x12/two_sets.x12"));
+  text.insert(text.find("SE*9*0001~"), "HL*3*1*22*0~SBR*P*18*******CI~NM1*IL*1*DOE*JANE****MI*M4~CLM*A2*15.00***11:B:1*Y*A*Y*Y~");
+  return text;
+}
+
+std::shared_ptr<ClaimPieces> piecesOfText(const qvtest::TempDir& dir, const std::string& text) {
+  qvtest::writeFile(dir / "file.x12", text);
+  return piecesOf(dir / "file.x12", 1);
+}
+
+TEST(ClaimPieces, APieceOfALaterSetOpensWithTheFirstSetsHeaderAndProviderLoop) {
+  qvtest::TempDir dir;
+  const auto pieces = piecesOfText(dir, twoSetsOfThreeClaims());
+  ASSERT_TRUE(pieces);
+  EXPECT_EQ(pieces->pieceCount(), 3u);
+  EXPECT_EQ(pieces->setCount(), 2u);
+  EXPECT_EQ(pieces->billingProviderNames(), 2u);
+  const SharedSegmentTable first = pieces->next(), middle = pieces->next(), second = pieces->next();
+  ASSERT_TRUE(first && middle && second);
+  EXPECT_FALSE(pieces->next());
+  const std::vector<std::string> firstIds = {"ISA", "GS", "ST", "BHT", "NM1", "HL", "NM1", "HL", "SBR", "NM1", "CLM", "SE", "GE", "IEA"};
+  EXPECT_EQ(idsOf(*first), firstIds);
+  EXPECT_EQ(first->text(11), "CLM*A1*10.00***11:B:1*Y*A*Y*Y");
+  EXPECT_EQ(first->text(12), "SE*9*0001");
+  // The second set's piece: the first set's header and provider loop, then
+  // its own provider, claim and SE, and the file's GE and IEA.
+  const std::vector<std::string> secondIds = {"ISA", "GS", "ST",  "BHT", "NM1", "HL", "NM1", "HL",
+                                              "NM1", "HL", "SBR", "NM1", "CLM", "SE", "GE",  "IEA"};
+  ASSERT_EQ(idsOf(*second), secondIds);
+  EXPECT_EQ(second->text(3), "ST*837*0001*005010X222A1");
+  EXPECT_EQ(second->text(5), "NM1*41*2*SUBMITTER ONE*****46*S1");
+  EXPECT_EQ(second->text(7), "NM1*85*2*CLINIC ONE*****XX*1111111111");
+  EXPECT_EQ(second->text(9), "NM1*85*2*CLINIC TWO*****XX*2222222222");
+  EXPECT_EQ(second->text(13), "CLM*B1*20.00***11:B:1*Y*A*Y*Y");
+  EXPECT_EQ(second->text(14), "SE*9*0002");
+  EXPECT_EQ(findClaimStarts(*second, ClaimNumbering::File).count(), 1u);
+}
+
+TEST(ClaimPieces, OnlyAFileOfOneInterchangeOf837SetsIsReadInPieces) {
+  for (const char* name : {"two_interchanges.x12", "two_interchanges_three_sets.x12", "835_two_claims.x12",
+                           "999_rejects_claim.x12"})
     EXPECT_FALSE(piecesOf(qvtest::fixture(std::string("x12/") + name), 1)) << name;
   EXPECT_FALSE(piecesOf(qvtest::fixture("x12/837p_two_claims.x12"), kWholeFileOnly));
+  // Two sets read whole: in two interchanges (each exported with a first
+  // block of its own); with a row between the sets other than GE and GS (a
+  // whole table counts it to the first set's last claim); with the first
+  // provider loop lacking its NM1*85 (the whole file reads the first one it
+  // finds, in a later loop).
+  const std::string twoSets = twoSetsOfThreeClaims();
+  {
+    qvtest::TempDir dir;
+    EXPECT_TRUE(piecesOfText(dir, twoSets));
+  }
+  const std::string isa = twoSets.substr(0, twoSets.find("ST*837*0001"));
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"SE*9*0001~", "SE*9*0001~GE*1*102~IEA*1*000000102~" + isa},
+        {"SE*9*0001~", "SE*9*0001~NTE*ADD*BETWEEN~"},
+        {"HL*1**20*1~NM1*85*2*CLINIC ONE*****XX*1111111111~", "HL*1**20*1~"}}) {
+    std::string changed = twoSets;
+    changed.replace(changed.find(from), from.size(), to);
+    qvtest::TempDir dir;
+    EXPECT_FALSE(piecesOfText(dir, changed)) << to;
+  }
+  // A second functional group of the same interchange is read in pieces.
+  std::string twoGroups = twoSets;
+  twoGroups.replace(twoGroups.find("SE*9*0001~") + 10, 0, "GE*1*102~GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*103*X*005010X222A1~");
+  twoGroups.replace(twoGroups.find("GE*2*102~"), 9, "GE*1*103~");
+  qvtest::TempDir groupsDir;
+  const auto grouped = piecesOfText(groupsDir, twoGroups);
+  ASSERT_TRUE(grouped);
+  grouped->next();
+  grouped->next();
+  const SharedSegmentTable last = grouped->next();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->text(last->rowCount() - 1), "GE*1*103");
   // HL ids that repeat, or a subscriber under a provider other than the one
   // before it: the readers find parents by id anywhere in the file.
   const std::string fixture = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));

@@ -196,6 +196,42 @@ TEST(ExportPieces, SqlKeysRunOnAcrossPiecesAndRuns) {
   EXPECT_TRUE(ui.promptsOf("alert").empty());
 }
 
+// The file exported to CSV with the fields given through the export engine,
+// loaded whole (kWholeFileOnly) or in pieces of pieceBytes; the pieces
+// counted when it is read in pieces, 0 when it is loaded whole.
+struct CsvExport {
+  std::string csv;
+  std::size_t pieces = 0;
+};
+CsvExport exportCsv(const std::filesystem::path& file, std::size_t pieceBytes, const std::vector<std::string>& fields) {
+  const std::string text = qvtest::readFile(file);
+  const InterchangeStart start = locateInterchange(text);
+  ScriptedUi ui;
+  UiScope scope(ui);
+  exporting::ExportRequest request;
+  request.pieces = ClaimPieces::open(file, start.delimiters, 0, pieceBytes);
+  CsvExport out;
+  if (request.pieces) {
+    out.pieces = request.pieces->pieceCount();
+    request.table = request.pieces->next();
+  } else {
+    request.table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(text));
+  }
+  request.format = exporting::ExportFormat::Csv;
+  request.x12File = "in.x12";
+  request.functionCode = ViewerOutputMode::Export;
+  request.setType = "837";
+  request.fields = fields;
+  const std::filesystem::path dir = file.parent_path();
+  request.folder = dir;
+  request.request.slot3 = dir.string();
+  request.request.destination = "out";
+  EXPECT_TRUE(exporting::runExport(request).written);
+  out.csv = qvtest::readFile(dir / "out.csv");
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  return out;
+}
+
 // One set, two billing providers (the second with two claims): a claim
 // read in a piece of its own finds the first provider's block as the whole
 // file does (the header's billing-provider values are the first block's),
@@ -216,37 +252,66 @@ TEST(ExportPieces, APieceOfALaterProviderReadsTheFirstBlockAsTheWholeFileDoes) {
       "PCN0001,EXAMPLE FAMILY CLINIC,123456789,EXAMPLE FAMILY CLINIC\r\n"
       "PCN0002,EXAMPLE FAMILY CLINIC,123456789,SECOND CLINIC\r\n"
       "PCN0003,EXAMPLE FAMILY CLINIC,123456789,SECOND CLINIC\r\n";
-  const InterchangeStart start = locateInterchange(text);
-  for (const std::size_t pieceBytes : {kWholeFileOnly, std::size_t{1}}) {
+  const std::vector<std::string> fields = {"CLAIMID", "BILLINGPROVIDERNAME", "BILLINGPROVIDERSECONDARYID1",
+                                           "HIERARCHIALCLAIMBILLINGPROVIDERNAME"};
+  for (const auto& [pieceBytes, pieceCount] : {std::pair{kWholeFileOnly, std::size_t{0}}, std::pair{std::size_t{1}, std::size_t{3}}}) {
     SCOPED_TRACE(pieceBytes);
-    ScriptedUi ui;
-    UiScope scope(ui);
-    exporting::ExportRequest request;
-    request.pieces = ClaimPieces::open(dir / "two_providers.x12", start.delimiters, 0, pieceBytes);
-    ASSERT_EQ(request.pieces != nullptr, pieceBytes == 1);
-    if (request.pieces) {
-      EXPECT_EQ(request.pieces->pieceCount(), 3u);
-      request.table = request.pieces->next();
-    } else {
-      request.table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(text));
-    }
-    request.format = exporting::ExportFormat::Csv;
-    request.x12File = "in.x12";
-    request.functionCode = ViewerOutputMode::Export;
-    request.setType = "837";
-    request.fields = {"CLAIMID", "BILLINGPROVIDERNAME", "BILLINGPROVIDERSECONDARYID1",
-                      "HIERARCHIALCLAIMBILLINGPROVIDERNAME"};
-    request.folder = dir.path();
-    request.request.slot3 = dir.path().string();
-    request.request.destination = "out";
-    EXPECT_TRUE(exporting::runExport(request).written);
-    EXPECT_EQ(qvtest::readFile(dir / "out.csv"), expected);
+    const CsvExport out = exportCsv(dir / "two_providers.x12", pieceBytes, fields);
+    EXPECT_EQ(out.pieces, pieceCount);
+    EXPECT_EQ(out.csv, expected);
   }
   // As many subscribers as providers: the claims begin at the providers'
   // HLs, which a piece of them would not tell; such a file is read whole.
   std::string oneEach = text.substr(0, text.find("HL*5*3*22*0~")) + text.substr(text.find("SE*"));
   qvtest::writeFile(dir / "one_each.x12", oneEach);
-  EXPECT_FALSE(ClaimPieces::open(dir / "one_each.x12", start.delimiters, 0, 1));
+  EXPECT_FALSE(ClaimPieces::open(dir / "one_each.x12", locateInterchange(oneEach).delimiters, 0, 1));
+}
+
+// Two sets of one interchange, the second in a functional group of its own
+// and with two billing providers: the whole file reads the set header, the
+// submitter and the billing provider of every claim from its first block
+// (the first set's header and first provider loop), and the claim's own
+// provider from the claim's group. A claim read in a piece of its own,
+// whatever its set, reads the same.
+TEST(ExportPieces, ALaterSetsPieceReadsTheFirstSetsBlockAsTheWholeFileDoes) {
+  std::string text = qvtest::readFile(qvtest::fixture("x12/two_sets.x12"));
+  text.replace(text.find("SE*9*0001~") + 10, 0, "GE*1*102~GS*HC*SUBMITTER01*RECEIVER01*20240115*1230*103*X*005010X222A1~");
+  text.replace(text.find("GE*2*102~"), 9, "GE*1*103~");
+  text.insert(text.find("SE*9*0001~"), "HL*3*1*22*0~SBR*P*18*******CI~NM1*IL*1*DOE*JANE****MI*M4~CLM*A2*15.00***11:B:1*Y*A*Y*Y~");
+  text.replace(text.find("SE*9*0002~"), 10,
+               "HL*3**20*1~NM1*85*2*CLINIC THREE*****XX*3333333333~HL*4*3*22*0~SBR*P*18*******CI~"
+               "NM1*IL*1*POE*ANN****MI*M3~CLM*B2*30.00***11:B:1*Y*A*Y*Y~SE*14*0002~");
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "two_sets.x12", text);
+  // Read by hand from the text above.
+  const std::string expected =
+      "A1,10.00,0001,B1,SUBMITTER ONE,CLINIC ONE,CLINIC ONE\r\n"
+      "A2,15.00,0001,B1,SUBMITTER ONE,CLINIC ONE,CLINIC ONE\r\n"
+      "B1,20.00,0001,B1,SUBMITTER ONE,CLINIC ONE,CLINIC TWO\r\n"
+      "B2,30.00,0001,B1,SUBMITTER ONE,CLINIC ONE,CLINIC THREE\r\n";
+  const std::vector<std::string> fields = {"CLAIMID", "CLAIMAMT", "TSCONTROLNUMBER", "BHTREFID", "SUBMITTERNAME",
+                                           "BILLINGPROVIDERNAME", "HIERARCHIALCLAIMBILLINGPROVIDERNAME"};
+  for (const auto& [pieceBytes, pieceCount] : {std::pair{kWholeFileOnly, std::size_t{0}}, std::pair{std::size_t{1}, std::size_t{4}}}) {
+    SCOPED_TRACE(pieceBytes);
+    const CsvExport out = exportCsv(dir / "two_sets.x12", pieceBytes, fields);
+    EXPECT_EQ(out.pieces, pieceCount);
+    EXPECT_EQ(out.csv, expected);
+  }
+}
+
+// A user field of the folder's settings reads rows outside the claim's own
+// (a header field: the first fitting row of the whole file), so a file read
+// in pieces is read whole for such a run: every claim's FIRSTCLAIM is the
+// file's first CLM01, as a hand reading of the file gives.
+TEST(ExportPieces, AUserFieldIsReadFromTheWholeFile) {
+  qvtest::TempDir dir;
+  std::filesystem::copy_file(qvtest::fixture("x12/837p_two_claims.x12"), dir / "two_claims.x12");
+  qvtest::writeFile(dir / "v7.ini", "[X12UDF]\r\nUDF=FIRSTCLAIM\r\nSEGMENT=CLM\r\nLOOP=1000\r\nRETURN=2\r\n");
+  for (const std::size_t pieceBytes : {kWholeFileOnly, std::size_t{1}}) {
+    SCOPED_TRACE(pieceBytes);
+    const CsvExport out = exportCsv(dir / "two_claims.x12", pieceBytes, {"CLAIMID", "FIRSTCLAIM"});
+    EXPECT_EQ(out.csv, "PCN0001,PCN0001\r\nPCN0002,PCN0001\r\n");
+  }
 }
 
 }  // namespace

@@ -100,6 +100,22 @@ TEST(Delimiters, IsaFoundInAnyCaseAndAcrossReadBlocks) {
   EXPECT_EQ(start.delimiters.subElement, ':');
 }
 
+TEST(Delimiters, IsaReadWholeWhereverItLiesAroundTheFirstBlock) {
+  // The search reads the first 65536 bytes; an ISA that begins there but
+  // ends past them is read again whole from the file.
+  qvtest::TempDir dir;
+  for (std::size_t at : {std::size_t(0), std::size_t(65430), std::size_t(65431), std::size_t(65533), std::size_t(65600)}) {
+    const std::string bytes = std::string(at, 'x') + interchange('|', '>', '\n');
+    qvtest::writeFile(dir / "at.x12", bytes);
+    const auto start = qv::readInterchangeStart(dir / "at.x12");
+    EXPECT_TRUE(start.ok()) << at << ": " << start.error;
+    EXPECT_EQ(start.isaOffset, std::optional<std::size_t>(at));
+    EXPECT_EQ(start.delimiters, (Delimiters{'\n', '|', '>', '^'})) << at;
+    EXPECT_EQ(start.fileSize, std::optional<std::uint64_t>(bytes.size())) << at;
+  }
+  EXPECT_EQ(qv::readInterchangeStart(dir / "missing.x12").error, "<ERROR> File not found: " + (dir / "missing.x12").string());
+}
+
 TEST(Delimiters, MissingShortAndUnreadableFiles) {
   qvtest::TempDir dir;
   std::vector<std::string> alerts;

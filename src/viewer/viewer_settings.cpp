@@ -1,6 +1,7 @@
 #include "viewer/viewer_settings.h"
 
 #include <fstream>
+#include <limits>
 
 #include "platform/files/files.h"
 #include "x12/segment_view.h"
@@ -88,12 +89,17 @@ std::vector<std::string> matchingRests(const CodeRule& rule, const SettingsFile&
   return rests;
 }
 
+// The digits a setting begins with; a number too long for a long reads as
+// the largest one, as the C library's conversion does.
 long leadingNumber(std::string_view s) {
   s = trimBlanks(s);
+  constexpr long kMost = std::numeric_limits<long>::max();
   long v = 0;
   for (char c : s) {
     if (c < '0' || c > '9') break;
-    v = v * 10 + (c - '0');
+    const int digit = c - '0';
+    if (v > (kMost - digit) / 10) return kMost;
+    v = v * 10 + digit;
   }
   return v;
 }

@@ -295,6 +295,11 @@ TEST(ViewerSettings, ListsMaskAndCheckTable) {
   EXPECT_EQ(CTL70200L(ViewerSetting::SetsKeptApart, s), "1");
   EXPECT_EQ(CTL70200L(ViewerSetting::FileReadBlock, s), "12");
   EXPECT_EQ(CTL70200L(ViewerSetting::StartBlock, s), "0");
+  // Digits past a long's range read as the largest long, not a wrapped one.
+  const SettingsFile big = SettingsFile::fromBytes("[X12PARSER]\r\nBLOCKCOUNT=99999999999999999999999\r\n"
+                                                   "STARTBLOCK=9223372036854775807x\r\n");
+  EXPECT_EQ(CTL70200L(ViewerSetting::BlockCount, big), "9223372036854775807");
+  EXPECT_EQ(CTL70200L(ViewerSetting::StartBlock, big), "9223372036854775807");
   CheckTable c = CTL70200T(s);
   EXPECT_EQ(c[0], (std::pair<std::string, std::string>{"PAYER", "ACME1"}));
   EXPECT_EQ(c[1].first, "");

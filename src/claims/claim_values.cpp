@@ -222,14 +222,18 @@ std::string ruleValue(const ValueRule& rule, const ClaimRef& c) {
 
 // An amount in cents, read the way X12 writes them: optional minus, digits,
 // optional point and up to two decimals (more are cut). Nothing else is a
-// number and counts 0.
+// number and counts 0. The whole part is read as the exact decimals are.
 std::int64_t amountInCents(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const bool negative = i < text.size() && text[i] == '-';
   if (negative) ++i;
+  // Digits past a trillion are not taken: no claim is that large, and a
+  // longer run of digits would overflow the sum of a unit's claims.
+  constexpr std::int64_t kMostUnits = 1'000'000'000'000;
   std::int64_t units = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) units = units * 10 + (text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (units <= (kMostUnits - (text[i] - '0')) / 10) units = units * 10 + (text[i] - '0');
   std::int64_t cents = 0;
   if (i < text.size() && text[i] == '.') {
     ++i;

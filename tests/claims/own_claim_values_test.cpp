@@ -81,6 +81,18 @@ TEST(OwnClaimValues, LinesCountedInOrderWhateverLxNumbersThem) {
   EXPECT_EQ(file.value(1, 1, "SUBADDR2"), "APT SUB");
 }
 
+// An amount of more digits than any claim holds is read up to a trillion
+// dollars, the further digits not taken, rather than overflowing the total.
+TEST(OwnClaimValues, AnAmountOfTooManyDigitsStopsAtATrillion) {
+  std::string bytes = qvtest::readFile(qvtest::fixture("claims/837p_lines_numbered_on.x12"));
+  const std::size_t at = bytes.find("CLM*A1*100*");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 11, "CLM*A1*99999999999999999999999999.99*");
+  const MergedFile file(bytes);
+  EXPECT_EQ(file.value(1, 1, "MULTICLAIMTOTAL"), "999999999999.99");
+  EXPECT_EQ(file.value(2, 1, "MULTICLAIMTOTAL"), "325.00");
+}
+
 // The same with the real files: every CLM of every 837 sample, through the
 // merged table, against the file read by the tests' own reader.
 TEST(OwnClaimValues, EveryClaimOfTheSamplesHasItsOwnLinesPatientAndProvider) {

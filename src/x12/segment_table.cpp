@@ -278,8 +278,13 @@ const SegmentRow SegmentTable::row(std::size_t k) const {
   r.fileClaim = p.fileClaim;
   r.interchangeClaim = p.interchangeClaim;
   r.hl20Count = p.hl20Count;
-  if (r.id == "HL" || r.id == "CLP") r.position = static_cast<std::uint64_t>(r.id.data() - buffer_->data()) + 1;
+  r.position = bytePosition(r.id);
   return r;
+}
+
+std::uint64_t SegmentTable::bytePosition(std::string_view rowId) const {
+  if (rowId != "HL" && rowId != "CLP") return 0;
+  return static_cast<std::uint64_t>(rowId.data() - buffer_->data()) + 1;
 }
 
 std::string_view SegmentTable::idFromText(std::size_t k) const { return idOfText(text(k), delimiters_->element); }
@@ -337,9 +342,8 @@ std::string SegmentTable::column(std::size_t k, int col) const {
     case 6: return elementNote(k);
     case 8: return number(p.setClaim);
     case 9: {
-      const std::string_view rowId = id(k);
-      if (rowId != "HL" && rowId != "CLP") return {};
-      return std::to_string(static_cast<std::uint64_t>(rowId.data() - buffer_->data()) + 1);
+      const std::uint64_t position = bytePosition(id(k));
+      return position ? std::to_string(position) : std::string();
     }
     case 10: return number(p.fileClaim);
     case 11: return number(p.interchangeClaim);

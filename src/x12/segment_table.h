@@ -181,6 +181,9 @@ class SegmentTable {
 
  private:
   std::string_view idFromText(std::size_t k) const;
+  // Column 9 of a row whose id (a view into the file) is given: where an HL
+  // or CLP row begins in the file, from 1; 0 for every other row.
+  std::uint64_t bytePosition(std::string_view rowId) const;
 
   std::shared_ptr<const std::string> buffer_;
   std::shared_ptr<const Delimiters> delimiters_;

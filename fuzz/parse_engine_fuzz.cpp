@@ -1,14 +1,19 @@
-// The parse engine over X12 bytes, as a user runs it. Most inputs go
-// through the engine in memory (a request that names no output: the
-// records are assembled and their values read, nothing is written); the
-// others through the conversion runner into CSV or XML, or the Database
-// Parser runner into DBF tables (one with an NTX index, one with a CDX
-// index) in a private folder, after which the tables must open and read
-// back whole. The maps are the built-in bodies expanded with their default
-// answers (the engine picks one by the file's GS08), plus the hand-made
-// test maps that the options name. The input's last byte picks the option
-// set and the run; everything that does not depend on the input (maps,
-// schema, empty tables) is made once.
+// The parse engine over X12 bytes, as a user runs it. Three targets from
+// this file (the macro picks one), so that each input costs one kind of run
+// and every kind is reached as deeply as its own speed allows:
+//   QV_FUZZ_PARSE_ENGINE  the engine in memory (a request that names no
+//                         output: the records are assembled and their
+//                         values read, nothing is written);
+//   QV_FUZZ_PARSE_CONVERT the conversion runner into CSV or XML;
+//   QV_FUZZ_PARSE_TABLES  the Database Parser runner into DBF tables (one
+//                         with an NTX index, one with a CDX index) in a
+//                         private folder, after which the tables must open
+//                         and read back whole.
+// The maps are the built-in bodies expanded with their default answers (the
+// engine picks one by the file's GS08), plus the hand-made test maps that
+// the options name. The input's last byte picks the option set (and, for
+// the conversion, CSV or XML); everything that does not depend on the input
+// (maps, schema, empty tables) is made once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -140,27 +145,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-enum class RunKind : std::uint8_t { InMemory, Csv, Xml, Tables };
-
-// Thirteen in sixteen inputs run in memory; the file runs take one each.
-// A file run sets up what a real run sets up once (the runner's log, the
-// schema's tables and their indexes, the map's table for the writer's
-// thread) and costs some twenty in-memory runs.
-RunKind runKindOf(std::uint8_t last) {
-  switch (last >> 4) {
-    case 13: return RunKind::Csv;
-    case 14: return RunKind::Xml;
-    case 15: return RunKind::Tables;
-    default: return RunKind::InMemory;
-  }
-}
+#if defined(QV_FUZZ_PARSE_TABLES)
+constexpr bool kTablesRun = true;
+#else
+constexpr bool kTablesRun = false;
+#endif
 
 // What a file run leaves is removed; the tables start empty again.
-void removeRunOutputs(RunKind kind) {
+void removeRunOutputs() {
   std::error_code ec;
   for (const char* name : {"out.csv", "out.xml", "parse.log", "parse-2.log", "v7debug.log", "error.log"})
     fs::remove(qvfuzz::workFolder() / name, ec);
-  if (kind != RunKind::Tables) return;
+  if (!kTablesRun) return;
   for (const auto& entry : fs::directory_iterator(qvfuzz::templateFolder(), ec)) {
     const std::string extension = entry.path().extension().string();
     if (extension == ".dbf" || extension == ".ntx" || extension == ".cdx")
@@ -183,26 +179,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::writeBytes("in.x12", qvfuzz::asText(data, size));
   const std::uint8_t last = size == 0 ? 0 : data[size - 1];
   const std::string options = kOptions[last % std::size(kOptions)];
-  const RunKind kind = runKindOf(last);
-  removeRunOutputs(kind);
 
   std::string log;
-  switch (kind) {
-    case RunKind::InMemory:
-      log = qv::runParseEngine(qv::engineArgsOf(qv::requestTexts("X12", "in.x12", "", options))).log;
-      break;
-    case RunKind::Csv:
-      log = runConversion("X12,CSV", "out.csv", options);
-      break;
-    case RunKind::Xml:
-      log = runConversion("X12,XML", "out.xml", options);
-      break;
-    case RunKind::Tables:
-      log = qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs"), ".",
-                            ".", qv::RunnerMode::WithoutDialog, std::string(), kProduct});
-      readTablesBack();
-      break;
-  }
+#if defined(QV_FUZZ_PARSE_ENGINE)
+  log = qv::runParseEngine(qv::engineArgsOf(qv::requestTexts("X12", "in.x12", "", options))).log;
+#elif defined(QV_FUZZ_PARSE_CONVERT)
+  removeRunOutputs();
+  log = (last >> 7) != 0 ? runConversion("X12,XML", "out.xml", options) : runConversion("X12,CSV", "out.csv", options);
+#else
+  removeRunOutputs();
+  log = qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs"), ".", ".",
+                        qv::RunnerMode::WithoutDialog, std::string(), kProduct});
+  readTablesBack();
+#endif
   if (std::getenv("QVFUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "%s\n", log.c_str());
   return 0;
 }

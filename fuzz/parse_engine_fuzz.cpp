@@ -121,7 +121,7 @@ void prepareTemplate() {
 }
 
 // Every table the run wrote opens and reads back to its last record.
-void readTablesBack() {
+[[maybe_unused]] void readTablesBack() {
   for (const char* name : {"CLAIMS.dbf", "REMITS.dbf"}) {
     qv::DbfStatus status;
     auto table = qv::DbfTable::open(qvfuzz::workFolder() / name, status);
@@ -152,7 +152,7 @@ constexpr bool kTablesRun = false;
 #endif
 
 // What a file run leaves is removed; the tables start empty again.
-void removeRunOutputs() {
+[[maybe_unused]] void removeRunOutputs() {
   std::error_code ec;
   for (const char* name : {"out.csv", "out.xml", "parse.log", "parse-2.log", "v7debug.log", "error.log"})
     fs::remove(qvfuzz::workFolder() / name, ec);
@@ -166,7 +166,7 @@ void removeRunOutputs() {
 }
 
 // A conversion of in.x12 as the conversion tool runs it without its dialog.
-std::string runConversion(const char* type, const char* output, const std::string& options) {
+[[maybe_unused]] std::string runConversion(const char* type, const char* output, const std::string& options) {
   return qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(type, "in.x12", output, options), ".", ".",
                          qv::RunnerMode::WithoutDialog, std::string(), kProduct});
 }

@@ -1,8 +1,11 @@
-// X12 bytes into the segment table, as the viewers load a file: the viewer
-// hub's report of the file (its checks, load and segment listing), then
-// the rows, every column, the claim numbering under each numbering, the
-// interchange and set cuts with their selector lists, the merge of sets,
-// and the segment list views over every row.
+// X12 bytes into the segment table, as the viewers load a file. Two
+// targets from this file (the macro picks one), each loading the input:
+//   QV_FUZZ_X12_LOAD  the viewer hub's report of the file (its checks, load
+//                     and segment listing), then the rows, every column, the
+//                     claim numbering under each numbering, the selector
+//                     lists and the segment list views over every row;
+//   QV_FUZZ_X12_CUTS  the interchange and set cuts and the merge of sets,
+//                     each read as the loaded table is.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +33,7 @@ constexpr std::size_t kMostCuts = 8;
 // table's again.
 constexpr std::size_t kEveryViewRows = 16;
 
-void checkRows(const qv::SegmentTable& table, bool everyView = true) {
+[[maybe_unused]] void checkRows(const qv::SegmentTable& table, bool everyView = true) {
   constexpr qv::SegmentListView kViews[] = {qv::SegmentListView::LoopAndSegment, qv::SegmentListView::Segment,
                                             qv::SegmentListView::SegmentNote, qv::SegmentListView::ElementNote,
                                             qv::SegmentListView::NumberedSegment};
@@ -74,6 +77,7 @@ void checkRows(const qv::SegmentTable& table, bool everyView = true) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
   const std::string_view bytes = qvfuzz::asText(data, size);
+#if defined(QV_FUZZ_X12_LOAD)
   // The file forms and the hub, as "View X12" reads a file in a report mode,
   // for one input in four (the input's last byte says which): the hub's
   // whole report costs many times the load itself.
@@ -84,14 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)qv::checkX12File("in.x12", bytes, qv::fileStartsWithIsa("in.x12"));
     (void)qv::viewX12File("V7K2P612", 0, "", "in.x12", ".", qv::ViewerOutputMode::Text, ".", true);
   }
+#endif
 
   qv::SegmentTable table;
   if (!qvfuzz::loadX12(bytes, table)) return 0;
+#if defined(QV_FUZZ_X12_LOAD)
   checkRows(table);
-
-  const std::size_t interchanges = qv::countRows(table, qv::RowKind::Interchange);
   (void)qv::interchangeSelectorItems(table);
   (void)qv::setSelectorItems(table);
+#else
+  const std::size_t interchanges = qv::countRows(table, qv::RowKind::Interchange);
   for (std::size_t n = 1; n <= interchanges && n <= kMostCuts; ++n) {
     const qv::SegmentTable part = qv::interchangeTable(table, n);
     if (part.rowCount() == 0) continue;
@@ -101,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::size_t sets = qv::countRows(table, qv::RowKind::TransactionSet);
   if (interchanges <= 1 && sets > 1) checkRows(qv::mergeSets(table, sets), false);
+#endif
   return 0;
 }

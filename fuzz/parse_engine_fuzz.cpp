@@ -19,7 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "fuzz_support.h"
 #include "base/state.h"
@@ -151,18 +154,28 @@ constexpr bool kTablesRun = true;
 constexpr bool kTablesRun = false;
 #endif
 
+// The empty tables and indexes of the template, read once: every table run
+// starts from them again.
+[[maybe_unused]] const std::vector<std::pair<std::string, std::string>>& emptyTables() {
+  static const std::vector<std::pair<std::string, std::string>> tables = [] {
+    std::vector<std::pair<std::string, std::string>> read;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(qvfuzz::templateFolder(), ec)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".dbf" || extension == ".ntx" || extension == ".cdx")
+        read.emplace_back(entry.path().filename().string(), qvfuzz::readBytes(entry.path()));
+    }
+    return read;
+  }();
+  return tables;
+}
+
 // What a file run leaves is removed; the tables start empty again.
 [[maybe_unused]] void removeRunOutputs() {
-  std::error_code ec;
   for (const char* name : {"out.csv", "out.xml", "parse.log", "parse-2.log", "v7debug.log", "error.log"})
-    fs::remove(qvfuzz::workFolder() / name, ec);
+    ::unlink((qvfuzz::workFolder() / name).c_str());
   if (!kTablesRun) return;
-  for (const auto& entry : fs::directory_iterator(qvfuzz::templateFolder(), ec)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".dbf" || extension == ".ntx" || extension == ".cdx")
-      fs::copy_file(entry.path(), qvfuzz::workFolder() / entry.path().filename(), fs::copy_options::overwrite_existing,
-                    ec);
-  }
+  for (const auto& [name, bytes] : emptyTables()) qvfuzz::writeBytes(qvfuzz::workFolder() / name, bytes);
 }
 
 // A conversion of in.x12 as the conversion tool runs it without its dialog.

@@ -43,7 +43,7 @@ inline constexpr std::size_t kClaimPieceBytes = std::size_t(4) << 20;
 // The pieces read ahead of the one handed out, each on a thread of its own:
 // reading a piece into a table takes about as long as exporting it on one
 // thread, so one reader alone holds up a run that renders on several.
-inline constexpr std::size_t kClaimPiecesAhead = 3;
+inline constexpr std::size_t kClaimPiecesAhead = 2;
 // The piece size open uses when none is given; 0 restores kClaimPieceBytes.
 // Tests set a tiny one to cut every claim into a piece of its own, or
 // kWholeFileOnly to have every file loaded whole.

@@ -1,5 +1,6 @@
 #include "x12/claim_pieces.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -282,10 +283,10 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
 }
 
 ClaimPieces::~ClaimPieces() {
-  if (ahead_.valid()) ahead_.wait();
+  for (auto& loading : ahead_) loading.wait();
 }
 
-SharedSegmentTable ClaimPieces::load(std::size_t piece) const {
+ClaimPieces::Loaded ClaimPieces::load(std::size_t piece) const {
   const Range& r = ranges_[piece];
   const std::string& trailer = setTrailers_[r.set];
   std::string bytes;
@@ -296,16 +297,14 @@ SharedSegmentTable ClaimPieces::load(std::size_t piece) const {
   if (r.withFirstGroup) bytes += firstGroup_;
   OpenFile f(std::fopen(file_.c_str(), "rb"));
   if (!f || !appendFileBytes(f.get(), r.groupBegin, r.groupEnd, bytes) ||
-      !appendFileBytes(f.get(), r.begin, r.end, bytes)) {
-    loadError_ = changedWhileRead(file_);
-    return nullptr;
-  }
+      !appendFileBytes(f.get(), r.begin, r.end, bytes))
+    return {nullptr, changedWhileRead(file_)};
   bytes += trailer;
   bytes += tail_;
   auto table = std::make_shared<SegmentTable>();
   const std::size_t rows = countTerminators(bytes, delimiters_.terminator);
   loadSegmentTable(*table, std::move(bytes), rows, delimiters_, standardLoopList());
-  return table;
+  return {std::move(table), ""};
 }
 
 SharedSegmentTable ClaimPieces::wholeFile() {
@@ -322,26 +321,32 @@ SharedSegmentTable ClaimPieces::wholeFile() {
 }
 
 void ClaimPieces::readAhead() {
-  ahead_ = std::async(std::launch::async, [this, piece = handedOut_] { return load(piece); });
+  while (asked_ < ranges_.size() && ahead_.size() < kClaimPiecesAhead)
+    ahead_.push_back(std::async(std::launch::async, [this, piece = asked_++] { return load(piece); }));
 }
 
 SharedSegmentTable ClaimPieces::next() {
-  if (handedOut_ == 0 && !ahead_.valid() && !ranges_.empty() && error_.empty()) readAhead();
-  if (!ahead_.valid()) return nullptr;
-  SharedSegmentTable piece = ahead_.get();
-  if (!piece) {
-    error_ = loadError_;
+  if (!error_.empty()) return nullptr;
+  readAhead();
+  if (ahead_.empty()) return nullptr;
+  Loaded piece = ahead_.front().get();
+  ahead_.pop_front();
+  if (!piece.table) {
+    error_ = piece.error;
     return nullptr;
   }
   ++handedOut_;
-  if (handedOut_ < ranges_.size()) readAhead();
-  return piece;
+  readAhead();
+  return piece.table;
 }
 
-double ClaimPieces::doneShare() const {
-  if (ranges_.empty() || handedOut_ == 0) return 0;
+double ClaimPieces::doneShare() const { return shareOf(handedOut_); }
+
+double ClaimPieces::shareOf(std::size_t count) const {
+  if (ranges_.empty() || count == 0) return 0;
   const std::size_t first = ranges_.front().begin, whole = ranges_.back().end - first;
-  return whole == 0 ? 1.0 : static_cast<double>(ranges_[handedOut_ - 1].end - first) / static_cast<double>(whole);
+  const std::size_t end = ranges_[std::min(count, ranges_.size()) - 1].end;
+  return whole == 0 ? 1.0 : static_cast<double>(end - first) / static_cast<double>(whole);
 }
 
 }  // namespace qv

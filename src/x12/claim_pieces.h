@@ -11,8 +11,8 @@
 // outside the file's first provider group also holds that group's loop
 // ahead of its own. A piece never spans two sets. A piece is a few
 // megabytes, so the export holds a bounded amount of the file whatever its
-// size; the next piece is read on a thread of its own while the caller
-// works on the current one.
+// size; the next few pieces are read at once, each on a thread of its own,
+// while the caller works on the current one.
 //
 //   std::shared_ptr<ClaimPieces> pieces = ClaimPieces::open(file, delimiters, isaOffset);
 //   if (!pieces) ...load the file whole...
@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -38,7 +39,11 @@ namespace qv {
 
 // The bytes of claim units a piece holds at most (a unit larger than that
 // is a piece by itself).
-inline constexpr std::size_t kClaimPieceBytes = std::size_t(8) << 20;
+inline constexpr std::size_t kClaimPieceBytes = std::size_t(4) << 20;
+// The pieces read ahead of the one handed out, each on a thread of its own:
+// reading a piece into a table takes about as long as exporting it on one
+// thread, so one reader alone holds up a run that renders on several.
+inline constexpr std::size_t kClaimPiecesAhead = 2;
 // The piece size open uses when none is given; 0 restores kClaimPieceBytes.
 // Tests set a tiny one to cut every claim into a piece of its own, or
 // kWholeFileOnly to have every file loaded whole.
@@ -70,6 +75,8 @@ class ClaimPieces {
   std::size_t setCount() const { return setCount_; }
   // The pieces handed out so far, as a share of the file's claim bytes.
   double doneShare() const;
+  // The share of the file's claim bytes the first `count` pieces hold.
+  double shareOf(std::size_t count) const;
   // The NM1*85 segments of the file (the billing-provider names).
   std::size_t billingProviderNames() const { return billingProviderNames_; }
   const std::filesystem::path& file() const { return file_; }
@@ -82,7 +89,11 @@ class ClaimPieces {
     bool withFirstGroup = false;               // the set's first provider loop is read first
   };
   ClaimPieces() = default;
-  SharedSegmentTable load(std::size_t piece) const;
+  struct Loaded {
+    SharedSegmentTable table;
+    std::string error;  // why table is nullptr
+  };
+  Loaded load(std::size_t piece) const;
   void readAhead();
 
   std::filesystem::path file_;
@@ -97,8 +108,8 @@ class ClaimPieces {
   std::vector<Range> ranges_;
   std::size_t billingProviderNames_ = 0;
   std::size_t handedOut_ = 0;
-  std::future<SharedSegmentTable> ahead_;
-  mutable std::string loadError_;
+  std::size_t asked_ = 0;                  // the pieces whose reading has begun
+  std::deque<std::future<Loaded>> ahead_;  // oldest first
   std::string error_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -78,6 +80,44 @@ TEST(BlocksInOrder, AFailedBlockIsThrownToTheCallerAfterTheBlocksBeforeIt) {
                std::runtime_error);
   ASSERT_EQ(taken.size(), 20u);
   EXPECT_EQ(taken.back(), 191u);
+}
+
+// Blocks given one by one, of any size (a table of a few claims, then a
+// large one), are taken in the order given, each with what it was given;
+// the blocks asked for ahead of the one taken stay within the threads, so
+// what the caller holds for them stays bounded whatever the run's length.
+TEST(BlocksInOrder, GivenBlocksAreTakenInTheOrderGivenAndAskedForAFewAhead) {
+  struct Given {
+    std::size_t number = 0, size = 0;
+  };
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+    const std::size_t sizes[] = {1, 500, 2, 2, 70, 1, 1, 1, 300, 9};
+    std::size_t given = 0, taken = 0, mostAhead = 0;
+    std::vector<std::size_t> sums(qv::blockSlots(threads));
+    std::vector<std::size_t> order;
+    qv::runGivenBlocksInOrder<Given>(
+        threads,
+        [&](Given& block) {
+          if (given == std::size(sizes)) return false;
+          mostAhead = std::max(mostAhead, given - taken);
+          block = {given, sizes[given]};
+          ++given;
+          return true;
+        },
+        [&](std::size_t slot, const Given& block) {
+          std::size_t sum = 0;
+          for (std::size_t i = 1; i <= block.size; ++i) sum += i;
+          sums[slot] = sum;
+        },
+        [&](std::size_t slot, const Given& block) {
+          EXPECT_EQ(sums[slot], block.size * (block.size + 1) / 2) << block.number;
+          order.push_back(block.number);
+          ++taken;
+        });
+    ASSERT_EQ(order.size(), std::size(sizes)) << threads;
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i) << threads;
+    EXPECT_LE(mostAhead, threads) << threads;
+  }
 }
 
 }  // namespace

@@ -192,6 +192,34 @@ FieldValue ExportValues::value(std::size_t unit, std::size_t record, std::size_t
   return lookup(unit, record, request_.fields[field], field, 0, use);
 }
 
+void ExportValues::appendValue(std::size_t unit, std::size_t record, std::size_t field, ValueUse use,
+                               std::string& out) {
+  if (type_ != ExportSetType::Claims837 || field >= request_.fields.size() || request_.fields[field].empty()) {
+    out += value(unit, record, field, use).text;
+    return;
+  }
+  const SegmentTable& t = table();
+  const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
+  const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
+  const claims::ResolvedFieldName& resolved = cache_->names[field];
+  if (static_cast<int>(resolved.group) > 200) {
+    out += claims::claimFieldValue(ref, resolved, userFields_);
+    return;
+  }
+  const std::string& header = headerValueOf(ref, unit, resolved, field);
+  out += !isBlank(header) || use != ValueUse::WithRunValue ? header : runValueOf(request_.fields[field], field);
+}
+
+const std::string& ExportValues::headerValueOf(const claims::ClaimRef& ref, std::size_t unit,
+                                               const claims::ResolvedFieldName& resolved, std::size_t slot) {
+  // The header values are those of the claim's billing-provider group.
+  const SegmentTable& t = table();
+  const std::size_t first = starts_.at(unit);
+  const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
+  return cache_->headerValue({&t, headerGroup}, slot,
+                             [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
+}
+
 FieldValue ExportValues::serviceLineValue(std::size_t unit, int line, std::size_t field) {
   if (field >= request_.fields.size() || request_.fields[field].empty()) return {};
   return lookup(unit, 1, request_.fields[field], field, line, ValueUse::WithoutRunValue);
@@ -218,10 +246,7 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
       const claims::ResolvedFieldName& resolved = cache_->names[slot];
       if (static_cast<int>(resolved.group) > 200)
         return {claims::claimFieldValue(ref, resolved, userFields_), ValueOrigin::Claim};
-      const std::size_t first = starts_.at(unit);
-      const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
-      const std::string& header = cache_->headerValue(
-          {&t, headerGroup}, slot, [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
+      const std::string& header = headerValueOf(ref, unit, resolved, slot);
       if (!isBlank(header) || !withRun) return {header, ValueOrigin::Header};
       return {runValueOf(name, slot), ValueOrigin::Run};
     }

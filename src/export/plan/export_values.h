@@ -25,6 +25,11 @@
 #include "export/plan/export_request.h"
 #include "remits/remit_fields.h"
 
+namespace qv::claims {
+struct ClaimRef;
+struct ResolvedFieldName;
+}  // namespace qv::claims
+
 namespace qv::exporting {
 
 // Which getter answered a field.
@@ -71,6 +76,9 @@ class ExportValues {
 
   // The value of the field list's entry i for record `record` of the unit.
   FieldValue value(std::size_t unit, std::size_t record, std::size_t field, ValueUse use = ValueUse::WithRunValue);
+  // The text of value(unit, record, field, use) appended to out: a value
+  // read once per group is not copied for every record.
+  void appendValue(std::size_t unit, std::size_t record, std::size_t field, ValueUse use, std::string& out);
   // An 835 service-line row: the service value is read for the name
   // followed by the line's number.
   FieldValue serviceLineValue(std::size_t unit, int line, std::size_t field);
@@ -92,6 +100,8 @@ class ExportValues {
   FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot, int serviceLine,
                     ValueUse use);
   const std::string& runValueOf(const std::string& name, std::size_t slot);
+  const std::string& headerValueOf(const claims::ClaimRef& ref, std::size_t unit,
+                                   const claims::ResolvedFieldName& resolved, std::size_t slot);
   int serviceLinesOf(std::size_t unit, const remits::RemitClaim& claim);
   const remits::RemitSetRows& remitSetOf(std::size_t unit, const remits::RemitClaim& claim);
   FieldValue remitValue(std::size_t unit, const std::string& name, std::size_t slot, int serviceLine, bool withRun);

@@ -70,7 +70,7 @@ std::size_t renderClaimLines(const ExportRun& run, ExportValues& values, std::si
         if (i) text += run.separator;
         // An 837 value is cleaned of its commas only, here in place.
         const std::size_t at = text.size();
-        text += values.value(unit, record, i).text;
+        values.appendValue(unit, record, i, ValueUse::WithRunValue, text);
         std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');
         quoteCsvValue(text, at, run.separator);
       }

@@ -126,11 +126,14 @@ class DbfWriter : public ExportWriter {
   void appendCell(ExportValues& values, std::size_t unit, std::size_t record, std::size_t c, std::string& text) const {
     const DbfColumn& column = columns_[c];
     if (column.field.empty()) return;
-    const FieldValue v = byCatalogue() ? values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue)
-                                       : values.value(unit, record, c, ValueUse::WithoutRunValue);
-    if (byCatalogue() && trimBlanks(v.text).empty()) return;
     const std::size_t at = text.size();
-    text += v.text;
+    if (byCatalogue()) {
+      const FieldValue v = values.valueOfName(unit, record, column.field, ValueUse::WithoutRunValue);
+      if (trimBlanks(v.text).empty()) return;
+      text += v.text;
+    } else {
+      values.appendValue(unit, record, c, ValueUse::WithoutRunValue, text);
+    }
     std::replace(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ',', ' ');  // as csvCleaned
   }
 

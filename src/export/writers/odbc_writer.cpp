@@ -281,7 +281,7 @@ class OdbcWriter : public ExportWriter {
         values, values.unitCount(), columns_.size(),
         [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
           const std::size_t at = text.size();
-          text += worker.value(unit, record, columns_[c].field, ValueUse::WithoutRunValue).text;
+          worker.appendValue(unit, record, columns_[c].field, ValueUse::WithoutRunValue, text);
           // In place, as csvCleaned (837) or xmlCleaned (835) cleans it.
           for (auto i = text.begin() + static_cast<std::ptrdiff_t>(at); i != text.end(); ++i)
             if (claims ? *i == ',' : xmlCleansByte(*i)) *i = ' ';

@@ -1,7 +1,11 @@
 #include "export/writers/parallel_units.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,49 +29,157 @@ std::size_t renderSlots() { return blockSlots(renderThreads()); }
 
 namespace {
 
-// The units of one table (the run's own, or a piece of a file read in
-// pieces) rendered in blocks on the threads, each block written in order.
-void renderTable(const ExportValues& values, std::size_t units, const RenderBlock& render,
-                 const std::function<void(std::size_t slot, std::size_t to)>& write) {
-  // 837: blocks of 128 claims, larger on a big file (fewer threads started)
-  // while the meter still moves some 50 times a thread. An 835 claim of a
-  // full map renders a hundred times the text (some 150 KB of XML), so its
-  // blocks are small enough that the slots together hold a few tens of MB.
+// A table blocks are rendered from: the run's own, or a piece of a file
+// read in pieces with the values found in it. Workers hold the values'
+// request, so a piece lives while a block or a slot still reads it.
+struct BlockTable {
+  ExportRequest request;
+  std::unique_ptr<ExportValues> values;  // a piece's own (nullptr: the run's)
+  const ExportValues* found = nullptr;   // the values the blocks read
+  std::size_t units = 0, block = 1;
+  std::size_t piece = 0;  // of a file read in pieces: the pieces before it
+};
+
+struct TableBlock {
+  std::shared_ptr<const BlockTable> table;
+  std::size_t from = 0, to = 0;
+};
+
+// 837: blocks of 128 claims, larger on a big table (fewer hand-offs) while
+// the meter still moves some 50 times a thread. An 835 claim of a full map
+// renders a hundred times the text (some 150 KB of XML), so its blocks are
+// small enough that the slots together hold a few tens of MB.
+std::size_t blockSizeOf(const ExportValues& values, std::size_t units) {
   const std::size_t aim = units / (renderThreads() * 50);
-  const std::size_t block = values.type() == ExportSetType::Remittances835 ? std::clamp<std::size_t>(aim, 4, 16)
-                                                                           : std::clamp<std::size_t>(aim, 128, 1024);
-  std::vector<std::unique_ptr<ExportValues>> workers(renderSlots());
-  for (auto& worker : workers) worker = values.worker();
-  runBlocksInOrder(
-      1, units, block, renderThreads(),
-      [&](std::size_t slot, std::size_t from, std::size_t to) { render(slot, *workers[slot], from, to); },
-      [&](std::size_t slot, std::size_t, std::size_t to) { write(slot, to); });
+  return values.type() == ExportSetType::Remittances835 ? std::clamp<std::size_t>(aim, 4, 16)
+                                                         : std::clamp<std::size_t>(aim, 128, 1024);
 }
+
+std::shared_ptr<const BlockTable> runTable(const ExportValues& values, std::size_t units) {
+  auto table = std::make_shared<BlockTable>();
+  table->found = &values;
+  table->units = units;
+  table->block = blockSizeOf(values, units);
+  return table;
+}
+
+// PERF: the pieces after the first are found (their claim units indexed)
+// on a thread of its own, one piece ahead of the one being rendered, while
+// the pieces' reader reads the next few; the render threads go from the
+// last block of a piece straight on to the first of the next.
+class PieceFeeder {
+ public:
+  PieceFeeder(const ExportRequest& request, ClaimPieces& pieces)
+      : thread_([this, request, &pieces] { feed(request, pieces); }) {}
+  ~PieceFeeder() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  PieceFeeder(const PieceFeeder&) = delete;
+  PieceFeeder& operator=(const PieceFeeder&) = delete;
+
+  // The next piece found; nullptr after the last.
+  std::shared_ptr<const BlockTable> next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ready_ || ended_; });
+    if (ready_) {
+      std::shared_ptr<const BlockTable> table = std::move(ready_);
+      ready_.reset();
+      changed_.notify_all();
+      return table;
+    }
+    if (failed_) std::rethrow_exception(failed_);
+    return nullptr;
+  }
+
+ private:
+  void feed(ExportRequest request, ClaimPieces& pieces) {
+    try {
+      for (SharedSegmentTable piece = pieces.next(); piece; piece = pieces.next()) {
+        auto table = std::make_shared<BlockTable>();
+        table->piece = handed_++;
+        table->request = request;
+        table->request.table = std::move(piece);
+        table->values = std::make_unique<ExportValues>(table->request);
+        table->found = table->values.get();
+        table->units = table->found->unitCount();
+        table->block = blockSizeOf(*table->found, table->units);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_ || stopped_; });
+        if (stopped_) return;
+        ready_ = std::move(table);
+        changed_.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failed_ = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::shared_ptr<const BlockTable> ready_;
+  bool ended_ = false, stopped_ = false;
+  std::exception_ptr failed_;
+  std::size_t handed_ = 1;  // the run's own table is the first piece
+  std::thread thread_;  // last: started once the rest is ready
+};
 
 }  // namespace
 
 std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
                                 const WriteBlock& write) {
   ClaimPieces* const pieces = values.request().pieces.get();
-  auto written = [&](std::size_t slot, std::size_t to) {
-    write(slot);
-    setProgressMeter(pieces ? 100.0 * pieces->doneShare()
-                            : 100.0 * static_cast<double>(to) / static_cast<double>(std::max<std::size_t>(units, 1)));
+  std::optional<PieceFeeder> feeder;
+  if (pieces) feeder.emplace(values.request(), *pieces);
+  // Each slot's worker, made again when the slot takes a block of another
+  // table.
+  struct Worker {
+    std::shared_ptr<const BlockTable> table;
+    std::unique_ptr<ExportValues> values;
   };
-  renderTable(values, units, render, written);
-  std::size_t total = units;
-  if (!pieces) return total;
-  // The following pieces, each with values of its own over the run's
-  // request; a piece is let go once its blocks are written, while the
-  // pieces' reader has the next one read ahead.
-  ExportRequest request = values.request();
-  for (SharedSegmentTable piece = pieces->next(); piece; piece = pieces->next()) {
-    request.table = std::move(piece);
-    const ExportValues pieceValues(request);
-    const std::size_t count = pieceValues.unitCount();
-    renderTable(pieceValues, count, render, written);
-    total += count;
-  }
+  std::shared_ptr<const BlockTable> table = runTable(values, units);
+  std::vector<Worker> workers(renderSlots());
+  for (Worker& worker : workers) worker = {table, values.worker()};
+  std::size_t next = 1, total = units;
+  auto nextBlock = [&](TableBlock& block) {
+    while (next > table->units) {
+      std::shared_ptr<const BlockTable> piece = feeder ? feeder->next() : nullptr;
+      if (!piece) return false;
+      table = std::move(piece);
+      total += table->units;
+      next = 1;
+    }
+    block = {table, next, std::min(table->units, next + table->block - 1)};
+    next = block.to + 1;
+    return true;
+  };
+  const std::size_t threads = !pieces && units <= table->block ? 1 : renderThreads();
+  runGivenBlocksInOrder<TableBlock>(
+      threads, nextBlock,
+      [&](std::size_t slot, const TableBlock& block) {
+        Worker& worker = workers[slot];
+        if (worker.table != block.table) {
+          worker.values.reset();
+          worker.table = block.table;
+          worker.values = block.table->found->worker();
+        }
+        render(slot, *worker.values, block.from, block.to);
+      },
+      [&](std::size_t slot, const TableBlock& block) {
+        write(slot);
+        const double done = static_cast<double>(block.to) / static_cast<double>(std::max<std::size_t>(block.table->units, 1));
+        if (!pieces) return setProgressMeter(100.0 * done);
+        const double before = pieces->shareOf(block.table->piece), after = pieces->shareOf(block.table->piece + 1);
+        setProgressMeter(100.0 * (before + (after - before) * done));
+      });
   return total;
 }
 

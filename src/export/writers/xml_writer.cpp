@@ -54,13 +54,14 @@ std::string fieldElement(ExportSetType type, const std::string& name, FieldValue
 // PERF: the element of an 837 field written straight onto the text, its
 // value cleaned in place (as fieldElement cleans it); nothing is written
 // for a value XML=DROPEMPTYFIELDS leaves out.
-void appendClaimElement(std::string& text, const std::string& name, std::string_view value, bool dropEmpty) {
+template <class AppendValue>
+void appendClaimElement(std::string& text, const std::string& name, const AppendValue& appendValue, bool dropEmpty) {
   const std::size_t start = text.size();
   text += '<';
   text += name;
   text += '>';
   const std::size_t at = text.size();
-  text += value;
+  appendValue(text);
   bool blank = true;
   for (std::size_t i = at; i < text.size(); ++i) {
     char& c = text[i];
@@ -83,7 +84,7 @@ void appendClaimElement(std::string& text, const std::string& name, std::string_
 void appendFieldElement(std::string& text, ExportSetType type, const std::string& name, FieldValue v,
                         bool dropEmpty) {
   if (type == ExportSetType::Claims837) {
-    appendClaimElement(text, name, v.text, dropEmpty);
+    appendClaimElement(text, name, [&](std::string& onto) { onto += v.text; }, dropEmpty);
     return;
   }
   if (type != ExportSetType::Remittances835) {
@@ -118,7 +119,12 @@ std::size_t renderClaims(const ExportRun& run, ExportValues& values, std::size_t
           if (type == ExportSetType::Claims837) continue;  // an absent entry writes no element
           break;                                            // 277, 271, 835: it ends the list
         }
-        appendFieldElement(text, type, fields[i], values.value(unit, r, i), dropEmpty);
+        if (type == ExportSetType::Claims837)
+          appendClaimElement(
+              text, fields[i],
+              [&](std::string& onto) { values.appendValue(unit, r, i, ValueUse::WithRunValue, onto); }, dropEmpty);
+        else
+          appendFieldElement(text, type, fields[i], values.value(unit, r, i), dropEmpty);
       }
       text += "</CLAIM>";
       text += kCrLf;

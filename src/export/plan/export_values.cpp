@@ -144,6 +144,10 @@ void ExportValues::prepareCache(const Cache* found) {
   if (type_ == ExportSetType::Remittances835)
     cache_->remitSets = found ? std::make_unique<remits::RemitSets>(*found->remitSets)
                               : std::make_unique<remits::RemitSets>(*request_.table);
+  const std::size_t slots = request_.fields.size();
+  cache_->headerValues.reserve(slots);
+  cache_->runValues.reserve(slots);
+  if (type_ == ExportSetType::Remittances835) cache_->remitSources.reserve(slots);
   for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_, found);
 }
 

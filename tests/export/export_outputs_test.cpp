@@ -561,6 +561,44 @@ TEST(ExportOutputs, ManyRemittancesKeepFileOrderTheirSetsAndCutsInEveryFormat) {
   }
 }
 
+// A claim's numbered service-line fields hold its own lines' values and
+// stay blank past its last line, whatever its neighbours hold; a field no
+// getter knows holds the run value in CSV and XML (none in DBF). Enough
+// claims of 0 to 3 lines that the CSV's trace stops collecting.
+TEST(ExportOutputs, RemittanceServiceLineFieldsFollowEachClaimsOwnLines) {
+  std::string x12 = qvtest::kTestIsa + "GS*HP*S*R*20240101*1200*1*X*005010X221A1~ST*835*0001*005010X221A1~" +
+                    "BPR*I*100.00*C*CHK************20240101~TRN*1*TRACE1*1999999991~N1*PR*PAYER~LX*1~";
+  for (int k = 1; k <= 6000; ++k) {
+    const std::string n = std::to_string(k);
+    x12 += "CLP*C" + n + "*1*50.00*40.00**12*ICN" + n + "~NM1*QC*1*DOE*JANE~";
+    for (int line = 1; line <= k % 4; ++line)
+      x12 += "SVC*HC:9921" + std::to_string(line) + "*" + n + "." + std::to_string(line) + "0*" +
+             std::to_string(line) + ".00**1~";
+  }
+  x12 += "SE*9*0001~GE*1*1~IEA*1*000000001~";
+  // Read by hand: CLP01, SVC02 of the claim's first and second lines, SVC03
+  // of its third, each blank when the claim has no such line.
+  Rows expected;
+  for (std::string segment : split(x12, "~")) {
+    const std::vector<std::string> e = split(segment, "*");
+    if (e[0] == "CLP") expected.push_back({e[1], "", "", "835", ""});
+    if (e[0] != "SVC") continue;
+    Rows::value_type& claim = expected.back();
+    const std::size_t line = claim[2].empty() ? (claim[1].empty() ? 1 : 2) : 3;
+    if (line < 3) claim[line] = e[2];
+    else claim[4] = e[3];
+  }
+  const ExportMap fields{"CLAIMPATCTL", "PROCBILLEDAMT1", "PROCBILLEDAMT2", "X12TYPE", "PROCPAYAMT3"};
+  const auto table = std::make_shared<const SegmentTable>(qvtest::loadX12Text(x12));
+  TempDir dir;
+  ScriptedUi ui;
+  UiScope scope(ui);
+  expectCsvAndXml(dir.path(), table, "835", fields, expected);
+  ASSERT_TRUE(runExport(batchRequest(dir.path(), table, "835", ExportFormat::Dbf, fields, "out")).written);
+  for (auto& claim : expected) claim[3].clear();
+  EXPECT_EQ(dbfRows(dir / "out.dbf", 5), expected);
+}
+
 // An 837 value in XML: markup, commas and control characters become
 // blanks; with XML=DROPEMPTYFIELDS a value of nothing else is left out.
 TEST(ExportOutputs, ClaimXmlValuesAreCleanedAndBlankOnesDropped) {

@@ -92,6 +92,9 @@ struct ExportValues::Cache {
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
   std::vector<RemitSources> remitSources;       // 835: by slot
+  // 835: the field list's entries a getter may answer, by the claim's
+  // count of service lines.
+  std::unordered_map<int, std::vector<std::size_t>> answeredByLines;
   NameAnswers<bool> serviceKnowsNumberedName;  // 835: a service line's name with its number
   remits::RemitRowsCache remitRows;            // 835: the rows of the claim being read
   std::size_t linesUnit = 0;                   // 835: the unit serviceLines counts (0 none)
@@ -99,9 +102,13 @@ struct ExportValues::Cache {
   std::size_t setUnit = 0;                     // 835: the unit `set` belongs to (0 none)
   remits::RemitSetRows set;
 
-  void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields) {
+  // `known` is what another cache found for the name's slot (a worker's
+  // field list is its run's), so the names are not looked up again.
+  void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields,
+               const Cache* known = nullptr) {
     if (type == ExportSetType::Claims837) names.push_back(claims::resolveFieldName(name, userFields));
-    if (type == ExportSetType::Remittances835) remitSources.push_back(remitSourcesOf(name));
+    if (type == ExportSetType::Remittances835)
+      remitSources.push_back(known ? known->remitSources[remitSources.size()] : remitSourcesOf(name));
     headerValues.emplace_back();
     runValues.emplace_back();
   }
@@ -137,7 +144,11 @@ void ExportValues::prepareCache(const Cache* found) {
   if (type_ == ExportSetType::Remittances835)
     cache_->remitSets = found ? std::make_unique<remits::RemitSets>(*found->remitSets)
                               : std::make_unique<remits::RemitSets>(*request_.table);
-  for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
+  const std::size_t slots = request_.fields.size();
+  cache_->headerValues.reserve(slots);
+  cache_->runValues.reserve(slots);
+  if (type_ == ExportSetType::Remittances835) cache_->remitSources.reserve(slots);
+  for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_, found);
 }
 
 ExportValues::ExportValues(const ExportValues& found, WorkerOf)
@@ -169,6 +180,28 @@ remits::RemitClaim ExportValues::remitClaim(std::size_t unit) const {
 }
 
 remits::RemitSetRows ExportValues::remitSet(std::size_t unit) const { return cache_->remitSets->of(remitClaim(unit)); }
+
+const std::vector<std::size_t>& ExportValues::remitAnsweredFields(std::size_t unit) {
+  const int lines = serviceLinesOf(unit, remitClaim(unit));
+  auto known = cache_->answeredByLines.find(lines);
+  if (known != cache_->answeredByLines.end()) return known->second;
+  // As remitValue asks: the claim's or the header's names always, a
+  // numbered service-line name when the claim has that line.
+  std::vector<std::size_t> answered;
+  for (std::size_t i = 0; i < request_.fields.size(); ++i) {
+    const RemitSources& sources = cache_->remitSources[i];
+    if (request_.fields[i].empty()) continue;
+    if (sources.claim || sources.header ||
+        (sources.service && sources.serviceLine > 0 && sources.serviceLine <= lines))
+      answered.push_back(i);
+  }
+  return cache_->answeredByLines.emplace(lines, std::move(answered)).first->second;
+}
+
+FieldValue ExportValues::unansweredValue(std::size_t field, ValueUse use) {
+  if (field >= request_.fields.size() || request_.fields[field].empty() || use != ValueUse::WithRunValue) return {};
+  return {runValueOf(request_.fields[field], field), ValueOrigin::Run};
+}
 
 int ExportValues::serviceLinesOf(std::size_t unit, const remits::RemitClaim& claim) {
   if (cache_->linesUnit != unit) {

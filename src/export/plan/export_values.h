@@ -86,6 +86,17 @@ class ExportValues {
   // catalogue name, not the field list).
   FieldValue valueOfName(std::size_t unit, std::size_t record, const std::string& name, ValueUse use);
 
+  // PERF: a full 835 map asks thousands of fields a claim, and most of them
+  // (service-line names past the claim's last line, names no getter knows)
+  // are answered by no getter: the entries of the field list that a
+  // getter may answer for the unit's claim, in order (the same list for
+  // every claim of as many service lines). Every other entry's value is
+  // unansweredValue's, so a writer lays those out once per run.
+  const std::vector<std::size_t>& remitAnsweredFields(std::size_t unit);
+  // What value() gives for entry i of the field list when no getter is
+  // asked: the run value (when used) or none.
+  FieldValue unansweredValue(std::size_t field, ValueUse use);
+
   // The 835 claim of a unit (for the filter).
   remits::RemitClaim remitClaim(std::size_t unit) const;
   remits::RemitSetRows remitSet(std::size_t unit) const;

@@ -10,6 +10,7 @@
 #include "export/writers/export_trace.h"
 #include "export/writers/export_writer.h"
 #include "export/writers/parallel_units.h"
+#include "export/writers/remit_row.h"
 #include "export/writers/value_text.h"
 #include "platform/files/files.h"
 #include "remits/claim_filter.h"
@@ -184,6 +185,9 @@ class CsvWriter : public ExportWriter {
         line([&](std::size_t i) { return values.serviceLineValue(unit, static_cast<int>(s), i); });
         trace.serviceLineCompleted();
       }
+    } else if (remits() && !trace.collecting() && unanswered_.laidOut()) {
+      appendRemitLine(values, unit, text);
+      ++done.lines;
     } else {
       const std::size_t records = values.recordCount(unit);
       for (std::size_t record = 1; record <= records; ++record)
@@ -193,16 +197,37 @@ class CsvWriter : public ExportWriter {
     return done;
   }
 
+  // The line of an 835 claim none of whose fields a getter answers.
+  void layOutUnansweredLine(const ExportRun& run, ExportValues& values) {
+    for (std::size_t i = 0; i < limit_; ++i) {
+      if (i) unanswered_.text += run.separator;
+      unanswered_.add([&](std::string& text) {
+        FieldValue v = values.unansweredValue(i, ValueUse::WithRunValue);
+        if (!v.text.empty()) text += csvItem(type_, std::move(v), run.separator);
+      });
+    }
+    if (limit_ < run.request.fields.size() && limit_ > 0) unanswered_.text += run.separator;
+    unanswered_.text += kCrLf;
+  }
+  void appendRemitLine(ExportValues& values, std::size_t unit, std::string& text) const {
+    appendRemitRow(unanswered_, values, unit, text, [&](std::size_t i, std::string& line) {
+      FieldValue v = values.value(unit, 1, i);
+      if (!v.text.empty()) line += csvItem(type_, std::move(v), separator_);
+    });
+  }
+
   // The 835's units rendered in blocks on several threads, written in file
   // order; each block's trace lines join the run's trace in that order
   // until it stops collecting (then the blocks trace nothing more).
-  void writeRemitsInParallel(ExportRun& run, const ExportValues& values, RemitCsvTrace& trace, std::size_t units) {
+  void writeRemitsInParallel(ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t units) {
     struct Block {
       std::string text;
       std::vector<UnitLines> units;
       TraceLines traced;
     };
     std::vector<Block> blocks(renderSlots());
+    separator_ = run.separator;
+    layOutUnansweredLine(run, values);
     std::atomic<bool> traceStopped = !trace.collecting();
     renderBlocksInOrder(
         values, units,
@@ -228,6 +253,8 @@ class CsvWriter : public ExportWriter {
   ExportFile out_;
   std::size_t limit_ = 0;
   std::string line_;  // the lines of the unit being written (277, 271)
+  RemitRowLayout unanswered_;  // 835
+  std::string separator_;
   bool lastPassed_ = true;
   std::size_t written_ = 0;
 };

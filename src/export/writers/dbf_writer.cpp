@@ -156,6 +156,11 @@ class DbfWriter : public ExportWriter {
       std::vector<std::pair<std::size_t, std::size_t>> cuts;  // record of the block, column
     };
     std::vector<Records> blocks(renderSlots());
+    // An 835 claim's record is a blank one with the cells its getters may
+    // answer written over their columns (a cell no getter answers is blank).
+    const bool remits = type_ == ExportSetType::Remittances835;
+    std::vector<std::size_t> starts;
+    for (std::size_t c = 0, at = 1; c < widths.size(); at += widths[c++]) starts.push_back(at);
     return renderBlocksInOrder(
         values, units,
         [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
@@ -163,7 +168,21 @@ class DbfWriter : public ExportWriter {
           records.bytes.clear();
           records.cuts.clear();
           records.count = 0;
-          for (std::size_t unit = from; unit <= to; ++unit)
+          for (std::size_t unit = from; unit <= to && remits; ++unit, ++records.count) {
+            const std::size_t record = records.bytes.size();
+            records.bytes.append(recordLength, ' ');
+            for (const std::size_t c : worker.remitAnsweredFields(unit)) {
+              if (c >= widths.size()) break;
+              std::string text;
+              appendCell(worker, unit, 1, c, text);
+              if (text.size() > widths[c]) {
+                records.cuts.emplace_back(records.count, c);
+                text.resize(widths[c]);
+              }
+              records.bytes.replace(record + starts[c], text.size(), text);
+            }
+          }
+          for (std::size_t unit = from; unit <= to && !remits; ++unit)
             for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++records.count) {
               records.bytes += ' ';
               for (std::size_t c = 0; c < widths.size(); ++c) {

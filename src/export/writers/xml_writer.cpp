@@ -6,6 +6,7 @@
 #include "export/plan/export_values.h"
 #include "export/writers/export_writer.h"
 #include "export/writers/parallel_units.h"
+#include "export/writers/remit_row.h"
 #include "export/writers/value_text.h"
 #include "platform/files/files.h"
 
@@ -102,14 +103,38 @@ void appendFieldElement(std::string& text, ExportSetType type, const std::string
   text += kCrLf;
 }
 
-// The <CLAIM> elements of units [first, last], one per record.
+// The <CLAIM> element of an 835 claim none of whose fields a getter
+// answers: each field's item is its element's value.
+RemitRowLayout unansweredClaim(const ExportRun& run, ExportValues& values) {
+  RemitRowLayout layout;
+  layout.text = std::string("<CLAIM>") + kCrLf;
+  const ExportMap& fields = run.request.fields;
+  for (std::size_t i = 0; i < fields.size() && !fields[i].empty(); ++i) {
+    layout.text += '<' + fields[i] + '>';
+    layout.add([&](std::string& text) {
+      FieldValue v = values.unansweredValue(i, ValueUse::WithRunValue);
+      if (!v.text.empty()) text += xmlCleaned(std::move(v.text));
+    });
+    layout.text += kCrLf + std::string("</") + fields[i] + '>' + kCrLf;
+  }
+  layout.text += std::string("</CLAIM>") + kCrLf;
+  return layout;
+}
+
+// The <CLAIM> elements of units [first, last], one per record (an 835
+// claim's from `remitClaim` when laid out).
 std::size_t renderClaims(const ExportRun& run, ExportValues& values, std::size_t first, std::size_t last,
-                         std::string& text) {
+                         std::string& text, const RemitRowLayout* remitClaim = nullptr) {
   const ExportSetType type = values.type();
   const ExportMap& fields = run.request.fields;
   const bool dropEmpty = run.settings.switches.on(ExportSwitch::XmlDropEmptyFields);
   std::size_t written = 0;
-  for (std::size_t unit = first; unit <= last; ++unit) {
+  for (std::size_t unit = first; unit <= last && remitClaim; ++unit, ++written)
+    appendRemitRow(*remitClaim, values, unit, text, [&](std::size_t i, std::string& claim) {
+      FieldValue v = values.value(unit, 1, i);
+      if (!v.text.empty()) claim += xmlCleaned(std::move(v.text));
+    });
+  for (std::size_t unit = first; unit <= last && !remitClaim; ++unit) {
     const std::size_t records = values.recordCount(unit);
     for (std::size_t r = 1; r <= records; ++r) {
       text += "<CLAIM>";
@@ -145,10 +170,12 @@ class XmlWriter : public ExportWriter {
     if (!append) out.write(xmlDeclaration(run.settings.xmlEncoding));
     std::size_t units = values.unitCount();
     if (type == ExportSetType::Claims837 || type == ExportSetType::Remittances835) {
+      RemitRowLayout remitClaim;
+      if (type == ExportSetType::Remittances835) remitClaim = unansweredClaim(run, values);
       units = renderUnitsInParallel(
           run, values, units,
           [&](ExportValues& worker, std::size_t from, std::size_t to, std::string& text) {
-            return renderClaims(run, worker, from, to, text);
+            return renderClaims(run, worker, from, to, text, remitClaim.laidOut() ? &remitClaim : nullptr);
           },
           [&](const std::string& text) { out.write(text); });
     } else {

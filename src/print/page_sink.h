@@ -69,6 +69,9 @@ class PageSink {
   // (the printer's preview) keeps the source; others have every page
   // drawn on them, then end as endDocument.
   virtual bool endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error);
+  // Whether endDocumentWith takes pages still being counted (the preview
+  // shows them as they come); others must be handed a finished count.
+  virtual bool readsPagesWhileCounted() const { return false; }
 };
 
 // The default printer. The Qt screens register it at start-up; without it

@@ -26,6 +26,12 @@ class PageSource {
   virtual PageOrientation orientation(std::size_t page) const = 0;
   // The page (0-based) drawn. May be called from several threads at once.
   virtual RecordedPage page(std::size_t page) const = 0;
+  // True while the pages are still being counted: pageCount() then gives
+  // the pages counted so far and grows until this turns false.
+  virtual bool counting() const { return false; }
+  // Stops a count still going on and waits for it to end (the program is
+  // ending); the pages counted so far stay.
+  virtual void stopCounting() const {}
 };
 
 // Pages recorded beforehand.

@@ -1,6 +1,8 @@
 #include "print/remittance_sheets.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -164,20 +166,26 @@ class ClaimReader {
 };
 
 // The sheets' pages, a claim's pages drawn when one of them is asked for.
-// Only the first page of every claim is kept (its number).
+// Only the first page of every claim is kept (its number). Counted in
+// place (count) or on a thread of its own (countInBackground): the pages
+// of the claims counted so far can then be shown while the rest are
+// counted.
 class SheetPages : public PageSource {
  public:
   SheetPages(const RemittanceSheets& sheets, SheetStyle style)
       : sheets_(sheets),
         style_(std::move(style)),
         numbering_(remits::numberingOfIndex(*sheets_.table, sheets_.claimStarts)),
-        sets_(*sheets_.table) {}
+        sets_(*sheets_.table),
+        claims_(remittanceSheetClaimCount(*sheets_.table)),
+        firstPages_(claims_ + 1, 0) {}
+  SheetPages(const SheetPages&) = delete;
+  SheetPages& operator=(const SheetPages&) = delete;
+  // Pages dropped while still being counted stop the count.
+  ~SheetPages() override { stopCounting(); }
 
   // Counts every claim's pages; false when progress stopped it.
   bool count(const SheetProgress& progress) {
-    const std::size_t claims = remittanceSheetClaimCount(*sheets_.table);
-    firstPages_.assign(1, 0);
-    firstPages_.reserve(claims + 1);
     bool going = true;
     const std::size_t threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kCountThreads);
     // Each block slot has its reader and its page counts.
@@ -186,16 +194,24 @@ class SheetPages : public PageSource {
     std::vector<std::vector<std::uint32_t>> slotCounts(blockSlots(threads));
     try {
       runBlocksInOrder(
-          1, claims, kClaimsPerBlock, threads,
+          1, claims_, kClaimsPerBlock, threads,
           [&](std::size_t slot, std::size_t from, std::size_t to) {
             std::vector<std::uint32_t>& counts = slotCounts[slot];
             counts.clear();
             for (std::size_t claim = from; claim <= to; ++claim)
               counts.push_back(static_cast<std::uint32_t>(claimPageCount(style_, readers[slot]->lineCount(claim))));
           },
-          [&](std::size_t slot, std::size_t, std::size_t to) {
-            for (std::uint32_t pages : slotCounts[slot]) firstPages_.push_back(firstPages_.back() + pages);
-            if (progress && !progress(static_cast<double>(to) / static_cast<double>(claims))) throw Stopped{};
+          [&](std::size_t slot, std::size_t from, std::size_t to) {
+            // The blocks come in order: claim `from` follows the last one
+            // published, and readers see only published firsts.
+            std::size_t claim = from;
+            for (std::uint32_t pages : slotCounts[slot]) {
+              firstPages_[claim] = firstPages_[claim - 1] + pages;
+              ++claim;
+            }
+            counted_.store(to, std::memory_order_release);
+            if (stop_ || (progress && !progress(static_cast<double>(to) / static_cast<double>(claims_))))
+              throw Stopped{};
           });
     } catch (const Stopped&) {
       going = false;
@@ -203,10 +219,33 @@ class SheetPages : public PageSource {
     return going;
   }
 
-  std::size_t pageCount() const override { return firstPages_.back(); }
+  // Counts on a thread of its own; the first block's pages are counted
+  // when this returns (or the count has ended).
+  void countInBackground() {
+    counting_ = true;
+    counter_ = std::thread([this] {
+      try {
+        count({});
+      } catch (...) {
+        // A claim that cannot be read ends the count: the pages counted
+        // so far stay shown.
+      }
+      counting_.store(false, std::memory_order_release);
+    });
+    while (counting_.load(std::memory_order_acquire) && counted_.load(std::memory_order_acquire) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+
+  std::size_t pageCount() const override { return firstPages_[counted_.load(std::memory_order_acquire)]; }
+  bool counting() const override { return counting_.load(std::memory_order_acquire); }
+  void stopCounting() const override {
+    stop_ = true;
+    if (counter_.joinable()) counter_.join();
+  }
   PageOrientation orientation(std::size_t) const override { return style_.grid.orientation; }
   RecordedPage page(std::size_t page) const override {
-    const auto after = std::upper_bound(firstPages_.begin(), firstPages_.end(), page);
+    const auto end = firstPages_.begin() + static_cast<std::ptrdiff_t>(counted_.load(std::memory_order_acquire) + 1);
+    const auto after = std::upper_bound(firstPages_.begin(), end, page);
     const auto claim = static_cast<std::size_t>(after - firstPages_.begin());
     ClaimReader reader(sheets_, sets_, numbering_);
     PageRecorder recorder(style_.dotsPerInchX, style_.dotsPerInchY);
@@ -221,8 +260,15 @@ class SheetPages : public PageSource {
   SheetStyle style_;
   ClaimNumbering numbering_;
   SharedSets sets_;
-  // The first page of claim k + 1 (0-based) at k, the page count last.
-  std::vector<std::size_t> firstPages_{0};
+  std::size_t claims_ = 0;
+  // The first page of claim k + 1 (0-based) at k; the claims counted so
+  // far end at counted_, whose entry is their page count.
+  std::vector<std::size_t> firstPages_;
+  std::atomic<std::size_t> counted_{0};
+  std::atomic<bool> counting_{false};
+  // Stopping is asked through the shared, read-only pages.
+  mutable std::atomic<bool> stop_{false};
+  mutable std::thread counter_;
 };
 
 }  // namespace
@@ -268,6 +314,16 @@ bool printRemittanceSheets(const RemittanceSheets& sheets) {
   if (!printer) return false;
   const std::string text = "Printing " + title + " ....";
   announcePrinting(text, text);
+  // The preview opens on the first claims' pages at once and takes in the
+  // others as they are counted; closing it stops the count.
+  if (claims >= kClaimsWithMeter && printer->readsPagesWhileCounted()) {
+    auto pages = std::make_shared<SheetPages>(sheets, styleOf(sheets, printer->dotsPerInchX(), printer->dotsPerInchY()));
+    pages->countInBackground();
+    printer->beginDocument("Preview " + title + ".");
+    std::string error;
+    if (!printer->endDocumentWith(pages, error)) ui().alert("Printing " + title + " failed: " + error + ".");
+    return true;
+  }
   // A file of many claims has its pages counted off the screens' thread,
   // the meter following and its Cancel stopping the run.
   if (claims < kClaimsWithMeter) {

@@ -8,10 +8,13 @@
 // The claims are the HL segments with HL03 "22", or, without any, the CLP
 // segments; a file with neither prints nothing.
 //
-// The pages are never all held: the claims' page counts are found first
-// (in blocks on several threads, the meter moving, its Cancel stopping the
-// run before anything opens), and each page is drawn when the preview
-// shows it or a print or PDF run paints it. A file of hundreds of
+// The pages are never all held: the claims' page counts are found in
+// blocks on several threads, and each page is drawn when the preview shows
+// it or a print or PDF run paints it. The preview opens on the first
+// claims' pages at once and takes in the others as they are counted (it
+// prints and saves once the count is over; closing it stops the count);
+// another printer waits for the count, the meter moving, its Cancel
+// stopping the run before anything is printed. A file of hundreds of
 // thousands of claims thus opens its preview in seconds, in memory that
 // does not grow with the claims.
 //

@@ -42,6 +42,7 @@ class ForwardingSink : public qv::print::PageSink {
   bool endDocumentWith(std::shared_ptr<const qv::print::PageSource> pages, std::string& error) override {
     return target_.endDocumentWith(std::move(pages), error);
   }
+  bool readsPagesWhileCounted() const override { return target_.readsPagesWhileCounted(); }
 
  private:
   qv::print::PageSink& target_;

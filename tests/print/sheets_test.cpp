@@ -4,6 +4,9 @@
 // (tests/fixtures/print/ack-*, msg-*, remit-*).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "../remits/remit_fixture.h"
 #include "codelists/code_text_files.h"
 #include "listings/remits/remit_detail.h"
@@ -307,6 +310,45 @@ TEST_F(RemittanceSheetsTest, ManyClaimsArePagedWithoutHoldingThePages) {
     EXPECT_EQ(pageTexts(printer.source->page(i)), pageTexts(whole.pages()[i]));
     EXPECT_EQ(printer.source->orientation(i), PageOrientation::Portrait);
   }
+}
+
+// A printer that, as the preview does, takes pages still being counted.
+class PreviewingPrinter : public KeepingPrinter {
+ public:
+  bool readsPagesWhileCounted() const override { return true; }
+};
+
+// Handed to a preview, the pages are counted behind it: it gets them at
+// once with the first claims counted and no meter, and once the count is
+// over they are those counted under the meter. Pages dropped in the middle
+// of the count stop it.
+TEST_F(RemittanceSheetsTest, APreviewGetsThePagesWhileTheyAreCounted) {
+  const ManyClaims many;
+  const RemittanceSheets sheets{&many.table, many.starts, RemittanceSheetKind::RemittanceData,
+                                qvtest::fixedPrintTime()};
+  PageRecorder whole;
+  const int pages = writeRemittanceSheetPages(whole, sheets);
+  ScriptedUi ui;
+  UiScope scope(ui);
+  {
+    PreviewingPrinter printer;
+    qvtest::RecordingPrinter registered(printer);
+    ASSERT_TRUE(printRemittanceSheets(sheets));
+    ASSERT_TRUE(printer.source);
+    for (const ScriptedUi::MeterEvent& event : ui.meterEvents()) EXPECT_NE(event.op, "open");
+    EXPECT_GT(printer.source->pageCount(), 0u);
+    EXPECT_EQ(pageTexts(printer.source->page(0)), pageTexts(whole.pages()[0]));
+    for (int i = 0; i < 3000 && printer.source->counting(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(printer.source->counting());
+    ASSERT_EQ(printer.source->pageCount(), static_cast<std::size_t>(pages));
+    for (const std::size_t i : {std::size_t{1}, whole.pages().size() / 2, whole.pages().size() - 1})
+      EXPECT_EQ(pageTexts(printer.source->page(i)), pageTexts(whole.pages()[i])) << i;
+  }
+  PreviewingPrinter printer;
+  qvtest::RecordingPrinter registered(printer);
+  ASSERT_TRUE(printRemittanceSheets(sheets));
+  printer.source.reset();
 }
 
 // The meter's Cancel while the pages are counted: no preview opens and the

@@ -40,6 +40,8 @@ constexpr std::int64_t kBarRange = std::int64_t{1} << 30;
 constexpr std::size_t kKeptPages = 12;
 constexpr double kSmallestZoom = 0.1;
 constexpr double kLargestZoom = 8.0;
+// How often pages still being counted are taken in (ms).
+constexpr int kCountedPagesPoll = 150;
 
 // Qt's own icons of its print preview, when its library carries them.
 QIcon previewIcon(const char* name) {
@@ -64,7 +66,9 @@ class PageView : public QAbstractScrollArea {
 
   std::function<void()> changed;
 
-  int pageCount() const { return static_cast<int>(pages_->pageCount()); }
+  // The pages placed (of pages still being counted: those counted when
+  // last placed).
+  int pageCount() const { return static_cast<int>(laidOut_); }
   int pagesDrawn() const { return drawn_; }
   double zoom() const { return zoom_; }
   Fit fit() const { return fit_; }
@@ -94,12 +98,14 @@ class PageView : public QAbstractScrollArea {
   }
 
   void layOut() {
+    // Pages still being counted: those counted now are placed.
+    const std::size_t count = pages_->pageCount();
     // The page at the top of the view stays there, as far into it as it was.
     std::size_t anchor = 0;
     double into = 0;
     if (laidOut_ > 0) {
       const std::int64_t top = scrollTop() + kGap;
-      anchor = std::min(std::max<std::size_t>(pagesFrom(top), 1) - 1, pages_->pageCount() - 1);
+      anchor = std::min(std::max<std::size_t>(pagesFrom(top), 1) - 1, laidOut_ - 1);
       into = static_cast<double>(top - topOf(anchor)) / std::max(1, pixelSize(anchor).height());
     }
     if (fit_ != Fit::None) applyFit();
@@ -109,24 +115,50 @@ class PageView : public QAbstractScrollArea {
     tops_.clear();
     std::int64_t y = kGap;
     widest_ = 0;
-    const QSize first = pages_->empty() ? QSize() : pixelSize(0);
+    const QSize first = count == 0 ? QSize() : pixelSize(0);
     stride_ = first.height() + kGap;
-    for (std::size_t i = 0; i < pages_->pageCount(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       const QSize size = pixelSize(i);
       if (size != first && tops_.empty()) {
-        tops_.reserve(pages_->pageCount());
+        tops_.reserve(count);
         for (std::size_t before = 0; before < i; ++before) tops_.push_back(kGap + static_cast<std::int64_t>(before) * stride_);
       }
       if (!tops_.empty() || size != first) tops_.push_back(y);
       y += size.height() + kGap;
       widest_ = std::max(widest_, size.width());
     }
-    laidOut_ = pages_->pageCount();
+    laidOut_ = count;
     height_ = y;
     kept_.clear();
     updateBars();
-    if (!pages_->empty())
+    if (count > 0)
       setScrollTop(topOf(anchor) - kGap + std::llround(into * pixelSize(anchor).height()));
+    viewport()->update();
+    if (changed) changed();
+  }
+
+  // Places the pages counted since the last placing below the others; the
+  // view stays where it is. Pages of another size are placed anew with
+  // the others.
+  void takeInCountedPages() {
+    const std::size_t count = pages_->pageCount();
+    if (count <= laidOut_) return;
+    if (laidOut_ == 0 || !tops_.empty()) {
+      layOut();
+      return;
+    }
+    const QSize first = pixelSize(0);
+    std::int64_t y = height_;
+    for (std::size_t i = laidOut_; i < count; ++i) {
+      if (pixelSize(i) != first) {
+        layOut();
+        return;
+      }
+      y += first.height() + kGap;
+    }
+    laidOut_ = count;
+    height_ = y;
+    updateBars();
     viewport()->update();
     if (changed) changed();
   }
@@ -343,12 +375,12 @@ PrintPreview::PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<co
   pageNumber_ = new QLineEdit(this);
   pageNumber_->setObjectName(QStringLiteral("Page"));
   pageNumber_->setAlignment(Qt::AlignRight);
-  pageNumber_->setValidator(new QIntValidator(1, std::max(1, pageCount()), pageNumber_));
-  pageNumber_->setMaximumWidth(pageNumber_->fontMetrics().horizontalAdvance(QString::number(pageCount()) + "000"));
+  pageRange_ = new QIntValidator(1, 1, pageNumber_);
+  pageNumber_->setValidator(pageRange_);
   bar->addWidget(pageNumber_);
-  auto* ofPages = new QLabel(QStringLiteral(" / %1 ").arg(pageCount()), this);
-  ofPages->setObjectName(QStringLiteral("Pages"));
-  bar->addWidget(ofPages);
+  ofPages_ = new QLabel(this);
+  ofPages_->setObjectName(QStringLiteral("Pages"));
+  bar->addWidget(ofPages_);
   QObject::connect(pageNumber_, &QLineEdit::editingFinished, this, [this] { showPage(pageNumber_->text().toInt()); });
   add("go-next", QStringLiteral("Next page"), [this] { showPage(currentPage() + 1); });
   add("go-last", QStringLiteral("Last page"), [this] { showPage(pageCount()); });
@@ -365,9 +397,30 @@ PrintPreview::PrintPreview(std::shared_ptr<QPrinter> printer, std::shared_ptr<co
     if (!pageNumber_->hasFocus()) pageNumber_->setText(QString::number(currentPage()));
   };
   view_->layOut();
+  showPageTotal();
   view_->setFocus();
-  // A run still going when the program ends is stopped, not cut off.
+  // Pages still being counted are taken in as they come; printing and
+  // saving wait for the whole count.
+  if (pages_->counting()) {
+    setBusy(true);
+    auto* counted = new QTimer(this);
+    QObject::connect(counted, &QTimer::timeout, this, [this, counted] {
+      // Whether the count is over is asked first: the pages read after it
+      // are then all of them.
+      const bool still = pages_->counting();
+      view_->takeInCountedPages();
+      showPageTotal();
+      if (still) return;
+      counted->stop();
+      counted->deleteLater();
+      if (!run_) setBusy(false);
+    });
+    counted->start(kCountedPagesPoll);
+  }
+  // A run or a count still going when the program ends is stopped, not
+  // cut off.
   QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    pages_->stopCounting();
     if (!run_) return;
     run_->stop = true;
     run_->join();
@@ -382,7 +435,14 @@ PrintPreview::~PrintPreview() {
   }
 }
 
-int PrintPreview::pageCount() const { return static_cast<int>(pages_->pageCount()); }
+int PrintPreview::pageCount() const { return view_->pageCount(); }
+
+void PrintPreview::showPageTotal() {
+  const int total = pageCount();
+  pageRange_->setRange(1, std::max(1, total));
+  pageNumber_->setMaximumWidth(pageNumber_->fontMetrics().horizontalAdvance(QString::number(total) + "000"));
+  ofPages_->setText(pages_->counting() ? QStringLiteral(" / %1 ... ").arg(total) : QStringLiteral(" / %1 ").arg(total));
+}
 int PrintPreview::currentPage() const { return pages_->empty() ? 0 : view_->currentPage() + 1; }
 void PrintPreview::showPage(int page) { view_->showPage(page - 1); }
 int PrintPreview::pagesDrawn() const { return view_->pagesDrawn(); }
@@ -396,6 +456,7 @@ QPageLayout::Orientation PrintPreview::orientation() const {
 bool PrintPreview::busy() const { return run_ != nullptr; }
 
 bool PrintPreview::print() {
+  if (pages_->counting()) return false;
   PageSpan span{0, pages_->empty() ? 0 : pages_->pageCount() - 1};
   if (printer_->printRange() == QPrinter::PageRange && printer_->fromPage() > 0) {
     span.first = static_cast<std::size_t>(printer_->fromPage() - 1);
@@ -413,6 +474,7 @@ bool PrintPreview::print() {
 }
 
 bool PrintPreview::saveAsPdf(const std::filesystem::path& file) {
+  if (pages_->counting()) return false;
   return startRun(pages_->pageCount(), "Saving", [file, pages = pages_, title = title_](const PaintProgress& progress,
                                                                                   std::string& error) {
     return writePdfFile(file, title, *pages, error, progress);

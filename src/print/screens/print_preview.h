@@ -21,6 +21,7 @@
 #include "print/screens/page_painter.h"
 
 class QAction;
+class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -50,7 +51,7 @@ class PrintPreview : public QDialog {
 
   // Sends the pages to the printer as it is set (its page range, or all):
   // the work goes on after the call returns. False when a run is going on
-  // already.
+  // already or the pages are still being counted.
   bool print();
   // Writes every page to a PDF file, the same way.
   bool saveAsPdf(const std::filesystem::path& file);
@@ -78,6 +79,8 @@ class PrintPreview : public QDialog {
   void runEnded();
   void showCurrentPage(int page);
   void setBusy(bool busy);
+  // The page count beside the page number, and the numbers it takes.
+  void showPageTotal();
 
   std::shared_ptr<QPrinter> printer_;
   std::shared_ptr<const PageSource> pages_;
@@ -85,6 +88,8 @@ class PrintPreview : public QDialog {
   PageView* view_ = nullptr;
   QLineEdit* pageNumber_ = nullptr;
   QLabel* zoomShown_ = nullptr;
+  QLabel* ofPages_ = nullptr;
+  QIntValidator* pageRange_ = nullptr;
   std::vector<QAction*> runActions_;
 
   struct Run;

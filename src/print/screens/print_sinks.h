@@ -23,6 +23,7 @@ class PrinterPreviewSink : public PageRecorder {
   bool endDocument(std::string& error) override;
   // The preview reads the pages from the source as it shows or prints them.
   bool endDocumentWith(std::shared_ptr<const PageSource> pages, std::string& error) override;
+  bool readsPagesWhileCounted() const override { return true; }
   // The preview the document ended in (tests).
   PrintPreview* preview() const { return preview_; }
   // The default printer's name ("" when there is none).

@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QThread>
 #include <QPrinter>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +139,74 @@ TEST(PrintPreview, MillionsOfPagesOpenOnTheFirstAndReachAnyPage) {
     action(preview, "Last page")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(preview.currentPage(), kPages);
+  }
+}
+
+// Pages whose count grows while the preview is open, as a large file's
+// sheets are counted: the test sets how many are counted and when the
+// count is over.
+class CountedPages : public NumberedPages {
+ public:
+  explicit CountedPages(std::size_t counted, bool mixed) : NumberedPages(100000, mixed), counted_(counted) {}
+  std::size_t pageCount() const override { return counted_; }
+  bool counting() const override { return counting_; }
+  void count(std::size_t counted, bool over) {
+    counted_ = counted;
+    counting_ = !over;
+  }
+
+ private:
+  std::atomic<std::size_t> counted_;
+  std::atomic<bool> counting_{true};
+};
+
+// Waits (answering events) until the preview shows `pages` pages, a few
+// seconds at most.
+bool showsPages(PrintPreview& preview, int pages) {
+  for (int i = 0; i < 300 && preview.pageCount() != pages; ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  return preview.pageCount() == pages;
+}
+
+// The preview opens on the pages counted so far and takes in the others as
+// they come, staying on the page in view; it prints and saves only once
+// the count is over. Mixed sizes are placed anew with the new pages.
+TEST(PrintPreview, PagesStillCountedAreTakenInAsTheyCome) {
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    preparePrinter(*printer, PageOrientation::Portrait);
+    auto pages = std::make_shared<CountedPages>(5, mixed);
+    PrintPreview preview(printer, pages, kTitle);
+    preview.resize(900, 760);
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.pageCount(), 5);
+    EXPECT_FALSE(action(preview, "Print")->isEnabled());
+    EXPECT_FALSE(action(preview, "Save as PDF")->isEnabled());
+    EXPECT_FALSE(preview.print());
+    preview.showPage(4);
+    QApplication::processEvents();
+
+    pages->count(40000, false);
+    ASSERT_TRUE(showsPages(preview, 40000));
+    EXPECT_EQ(preview.currentPage(), 4);
+    EXPECT_FALSE(action(preview, "Print")->isEnabled());
+    preview.showPage(39999);
+    QApplication::processEvents();
+    EXPECT_EQ(preview.currentPage(), 39999);
+
+    pages->count(100000, true);
+    ASSERT_TRUE(showsPages(preview, 100000));
+    EXPECT_EQ(preview.currentPage(), 39999);
+    EXPECT_TRUE(action(preview, "Print")->isEnabled());
+    EXPECT_TRUE(action(preview, "Save as PDF")->isEnabled());
+    action(preview, "Last page")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.currentPage(), 100000);
+    EXPECT_EQ(preview.findChild<QLabel*>("Pages")->text(), QStringLiteral(" / 100000 "));
   }
 }
 

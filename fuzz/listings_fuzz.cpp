@@ -2,9 +2,11 @@
 // this file (the macro picks one):
 //   QV_FUZZ_CLAIMS_837   names of the 837 claim field dictionary for one of
 //                        the first claims (a window of the names placed by
-//                        the input's last byte), one of the claim text
-//                        views, and one of the claim list, error, order-code
-//                        and list renderings;
+//                        the input's last byte) and one of the claim text
+//                        views;
+//   QV_FUZZ_CLAIMS_REPORT one of the claim list, error, order-code and list
+//                        renderings (the claims report among them) of the
+//                        whole file;
 //   QV_FUZZ_REMITS_835   the 835 remittance fields (claim, header, service
 //                        line), the listing rows and the detail renderings;
 //   QV_FUZZ_RESPONSES    the 277 status, 271 eligibility, 999/997 and TA1
@@ -39,7 +41,7 @@
 namespace {
 
 constexpr int kMostClaims = 3;
-constexpr std::size_t kNamesPerInput = 24;
+[[maybe_unused]] constexpr std::size_t kNamesPerInput = 24;
 
 [[maybe_unused]] int claimsToVisit(const qv::ClaimStartIndex& starts) {
   return static_cast<int>(std::min<std::size_t>(starts.count(), kMostClaims));
@@ -66,11 +68,18 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     std::vector<std::string> lines;
     qv::listings::renderClaimText(lines, claim, kViews[pick % 3], userFields);
   }
+}
+
+#elif defined(QV_FUZZ_CLAIMS_REPORT)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  static const qv::claims::UserExportFields userFields;
   static const qv::ViewerFieldLists lists;
+  const auto starts = [&table] { return qv::findClaimStarts(*table, qv::ClaimNumbering::File); };
   switch ((pick >> 2) % 4) {
-    case 0: (void)qv::listings::buildClaimList(*table, starts, lists, userFields); break;
-    case 1: (void)qv::listings::errorViewLines(*table, starts, userFields); break;
-    case 2: (void)qv::listings::orderCodeLines(*table, starts, "ALL", userFields); break;
+    case 0: (void)qv::listings::buildClaimList(*table, starts(), lists, userFields); break;
+    case 1: (void)qv::listings::errorViewLines(*table, starts(), userFields); break;
+    case 2: (void)qv::listings::orderCodeLines(*table, starts(), "ALL", userFields); break;
     default: {
       static const auto loops = qv::standardLoopList();
       qv::listings::ClaimListCall call;

@@ -66,7 +66,7 @@ seeds_of() {
   case "$1" in
     x12_load | parse_engine) x12_fixtures; samples_of ;;
     x12_cuts | parse_convert | parse_tables) x12_fixtures; samples_of ;;
-    claims_837) x12_fixtures | grep -i '837\|claim'; samples_of 837 ;;
+    claims_837 | claims_report) x12_fixtures | grep -i '837\|claim'; samples_of 837 ;;
     remits_835) x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
     responses) x12_fixtures | grep -i '999\|27[01]'; samples_of 270 271 276 277 997 999 TA1 ;;
     parser_map) fixtures_named -name '*.cfg' ;;
@@ -91,7 +91,7 @@ seeds_of() {
 dictionary_of() {
   case "$1" in
     x12_cuts | parse_convert | parse_tables) echo "-dict=$ROOT/fuzz/x12.dict" ;;
-    x12_load | parse_engine | claims_837 | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
+    x12_load | parse_engine | claims_837 | claims_report | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
       deidentify | compare | file_info | claim_forms | writers | remit_writers)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
@@ -103,7 +103,7 @@ dictionary_of() {
 max_len_of() {
   case "$1" in
     x12_cuts | parse_convert | parse_tables) echo 4096 ;;
-    x12_load | parse_engine | claims_837 | remits_835 | responses | deidentify | compare | file_info | \
+    x12_load | parse_engine | claims_837 | claims_report | remits_835 | responses | deidentify | compare | file_info | \
       claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12)
       echo 4096 ;;
     # A parser map of 4 KB holds every kind of line; a 16 KB one is a

@@ -257,11 +257,36 @@ ClaimRowMemo::~ClaimRowMemo() {
 }
 
 
+namespace {
+
+// The memo of the last cache that ended on this thread, kept with the room
+// its rows took for the next cache made on the thread (a form run counts
+// pages, then prints them; a report follows a list): its buffers are not
+// made again. It reads as no table's until it is built again.
+thread_local std::unique_ptr<ClaimRowMemo> spareMemo;
+
+}  // namespace
+
 ClaimMemoCache::ClaimMemoCache() = default;
-ClaimMemoCache::~ClaimMemoCache() = default;
+
+ClaimMemoCache::~ClaimMemoCache() {
+  if (!memo_ || spareMemo) return;
+  memo_->forgetTable();
+  spareMemo = std::move(memo_);
+}
+
+void ClaimRowMemo::forgetTable() {
+  table = nullptr;
+  starts = nullptr;
+  claim = 0;
+  headerKept_ = false;
+}
 
 ClaimMemoCache::Scope ClaimMemoCache::use(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_) {
-  if (!memo_) memo_.reset(new ClaimRowMemo(table_, starts_, claim_, ClaimRowMemo::Idle{}));
+  if (!memo_ && spareMemo) {
+    memo_ = std::move(spareMemo);
+    memo_->rebuild(table_, starts_, claim_);
+  } else if (!memo_) memo_.reset(new ClaimRowMemo(table_, starts_, claim_, ClaimRowMemo::Idle{}));
   else if (memo_->table != &table_ || memo_->starts != &starts_ || memo_->claim != claim_)
     memo_->rebuild(table_, starts_, claim_);
   return Scope(memo_.get());

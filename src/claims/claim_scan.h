@@ -151,6 +151,8 @@ class ClaimRowMemo {
   // Finds the ranges and keeps the rows; the first block only when it is
   // not kept already.
   void build(bool headerKept = false);
+  // Reads as no table's (kept for a later rebuild).
+  void forgetTable();
 
   const ClaimRowMemo* previous_ = nullptr;
   bool active_ = false;

@@ -305,14 +305,23 @@ std::string amountWithBlankCents(std::string_view amount) {
 
 namespace {
 
-// The rule names by their first letter, each once: a name is compared only
-// with the rules that can begin it (a claim view asks some 400 names).
-const std::array<std::vector<std::string_view>, 256>& ruleNamesByLetter() {
+// A rule name and its rules, in table order.
+struct RuleName {
+  std::string_view name;
+  std::vector<const ValueRule*> rules;
+};
+
+// The rule names by their first letter, each once with its rules: a name is
+// compared only with the rules that can begin it (a claim view asks some
+// 400 names), and its rules are not sought again in the whole table.
+const std::array<std::vector<RuleName>, 256>& ruleNamesByLetter() {
   static const auto index = [] {
-    std::array<std::vector<std::string_view>, 256> out;
+    std::array<std::vector<RuleName>, 256> out;
     for (const ValueRule& rule : kRules) {
-      std::vector<std::string_view>& names = out[static_cast<unsigned char>(rule.name.front())];
-      if (std::find(names.begin(), names.end(), rule.name) == names.end()) names.push_back(rule.name);
+      std::vector<RuleName>& names = out[static_cast<unsigned char>(rule.name.front())];
+      auto found = std::find_if(names.begin(), names.end(), [&rule](const RuleName& n) { return n.name == rule.name; });
+      if (found == names.end()) found = names.insert(names.end(), RuleName{rule.name, {}});
+      found->rules.push_back(&rule);
     }
     return out;
   }();
@@ -333,14 +342,14 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
   if (name == "OISUBORDER") return otherSubscriberOrder(claim);
 
   // The longest rule name the name begins with; its rows are tried in order.
-  std::string_view ruleName;
+  const RuleName* ruleName = nullptr;
   if (name.empty()) return std::nullopt;
-  for (std::string_view candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
-    if (name.starts_with(candidate) && candidate.size() > ruleName.size()) ruleName = candidate;
-  if (ruleName.empty()) return std::nullopt;
-  for (const ValueRule& rule : kRules) {
-    if (rule.name != ruleName) continue;
-    std::string value = ruleValue(rule, claim);
+  for (const RuleName& candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(candidate.name) && (ruleName == nullptr || candidate.name.size() > ruleName->name.size()))
+      ruleName = &candidate;
+  if (ruleName == nullptr) return std::nullopt;
+  for (const ValueRule* rule : ruleName->rules) {
+    std::string value = ruleValue(*rule, claim);
     if (!value.empty()) return value;
   }
   return std::string();

@@ -339,3 +339,39 @@ TEST(ClaimRowMemo, LineRowsAsTheWalkFindsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cache that ended leaves its memo's room to the next cache on the
+// thread: the next one reads the file it is given, even a file loaded into
+// the same table and index objects the ended cache read (values by hand
+// from each file's CLM and NM1*IL).
+TEST(ClaimMemoCache, TheNextCacheReadsItsOwnFileInTheSameObjects) {
+  struct Case {
+    const char* fixture;
+    const char* claimId;
+    const char* amount;
+    const char* subscriberLastName;
+    const char* billingProvider;  // the file's first block, kept apart from the claim's rows
+  } cases[] = {
+      {"837p_5010.x12", "PCN0001", "125.50", "DOE", "FIRST CLINIC"},
+      {"837d_5010.x12", "DENT0001", "175.00", "BRIGHT", "SMILE DENTAL"},
+      {"837i_5010.x12", "INST0001", "1500.00", "SMITH", "GENERAL HOSPITAL"},
+      {"837p_5010.x12", "PCN0001", "125.50", "DOE", "FIRST CLINIC"},
+  };
+  qv::SegmentTable table;
+  qv::ClaimStartIndex starts;
+  for (const Case& c : cases) {
+    table = qvtest::loadClaimFixture(c.fixture);
+    starts = qvtest::claimStartsBySet(table);
+    qv::claims::ClaimMemoCache cache;
+    const auto scope = cache.use(table, starts, 1);
+    const qv::claims::ClaimRef claim{table, starts, 1, 1};
+    EXPECT_EQ(qv::claims::fieldValue(claim, "CLAIMID", {}), c.claimId) << c.fixture;
+    EXPECT_EQ(qv::claims::fieldValue(claim, "CLAIMAMT", {}), c.amount) << c.fixture;
+    EXPECT_EQ(qv::claims::fieldValue(claim, "SUBLNAME", {}), c.subscriberLastName) << c.fixture;
+    EXPECT_EQ(qv::claims::headerFieldValue(claim, "BILLINGPROVIDERNAME", {}), c.billingProvider) << c.fixture;
+  }
+}
+
+}  // namespace

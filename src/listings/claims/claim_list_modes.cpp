@@ -60,11 +60,11 @@ class ClaimTexts {
 };
 
 // What the claims of one block write: their text, the amounts they count,
-// and the answers store their thread shares.
+// and, while the block is written, the answers store of its thread.
 struct ClaimBlock {
   std::string text;
   long long cents = 0;
-  ClaimTextAnswers answers = newClaimTextAnswers();
+  ClaimTextAnswers answers;
 };
 
 // PERF: a claim's report text reads only the shared table, so the claims of
@@ -90,10 +90,14 @@ long long writeClaimsInOrder(ReportStream& out, const SegmentTable& table, const
         block.text.reserve(bytesPerClaim.load(std::memory_order_relaxed) * static_cast<std::size_t>(to - from + 1) *
                            9 / 8);
         claims::ClaimMemoCache memos;
+        // The names the claims read stay resolved on the thread from block
+        // to block and from report to report.
+        block.answers = threadClaimTextAnswers();
         for (int k = from; k <= to; ++k) {
           const auto rows = memos.use(table, starts, k);
           writeClaim(k, block);
         }
+        block.answers.reset();
         return block;
       },
       [&](ClaimBlock block) {
@@ -475,8 +479,8 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::funct
         PdfDocument drawn;
         claims::ClaimMemoCache memos;
         // The claim data dialog's first view, the names it reads resolved
-        // once for the block.
-        const ClaimTextAnswers answers = newClaimTextAnswers();
+        // once on the thread.
+        const ClaimTextAnswers answers = threadClaimTextAnswers();
         for (int k = from; k <= to; ++k) {
           const auto rows = memos.use(*call.table, call.claimStarts, k);
           const claims::ClaimRef ref{*call.table, call.claimStarts, k,

@@ -21,21 +21,22 @@ std::string claimTypeOf(const ClaimFields& fields) {
 
 ClaimTextAnswers newClaimTextAnswers() { return std::make_shared<claimtext::AnswerStore>(); }
 
-namespace {
-
-// The store of a view drawn without one handed: kept on the thread from view
-// to view, so that the hundreds of names a view asks are resolved once, not
-// at every claim the user opens. Its values are forgotten before each view
-// (the table may be another one, made where the last one was); a store
-// grown past a few thousand names (a claim of many CLMs) is not kept.
-constexpr std::size_t kMostNamesKept = 4096;
-
-ClaimTextAnswers threadAnswers() {
+// The store of a view drawn without one handed, and of a block of a claims
+// report: kept on the thread from text to text, so that the hundreds of
+// names a view asks are resolved once, not at every claim the user opens or
+// every report written. Its values are forgotten before each use (the table
+// may be another one, made where the last one was); a store grown past a
+// few thousand names (a claim of many CLMs) is not kept.
+ClaimTextAnswers threadClaimTextAnswers() {
+  constexpr std::size_t kMostNamesKept = 4096;
   thread_local ClaimTextAnswers kept;
   if (!kept || kept.use_count() > 1 || kept->size() > kMostNamesKept) kept = newClaimTextAnswers();
   kept->forgetValues();
   return kept;
 }
+
+namespace {
+
 
 void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, ClaimTextView view,
                     const claims::UserExportFields& userFields, const ClaimTextAnswers& answers = nullptr) {
@@ -45,7 +46,7 @@ void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, C
   // drew with when the user cycles back to this view.
   // Every view asks for hundreds of the claim's values: its rows are cut once.
   const claims::ClaimRowMemo memo(claim.table, claim.starts, claim.claim);
-  const ClaimFields fields(claim, userFields, answers ? answers : threadAnswers());
+  const ClaimFields fields(claim, userFields, answers ? answers : threadClaimTextAnswers());
   if (view == ClaimTextView::Narrative) {
     writeNarrative(out, fields);
     return;

@@ -23,6 +23,11 @@ class AnswerStore;
 // user fields.
 using ClaimTextAnswers = std::shared_ptr<claimtext::AnswerStore>;
 ClaimTextAnswers newClaimTextAnswers();
+// The store kept on the calling thread from text to text, its values
+// forgotten (the names stay resolved): a new store when the kept one is
+// still held elsewhere or has grown past a few thousand names. Release it
+// when done so that the thread's next text reuses it.
+ClaimTextAnswers threadClaimTextAnswers();
 
 enum class ClaimTextView { Narrative = 0, Loops = 1, Form = 2 };
 

@@ -1,4 +1,4 @@
-// The screens over a loaded X12 file, fed fuzzed files. Three targets from
+// The screens over a loaded X12 file, fed fuzzed files. Several targets from
 // this file (the macro picks one):
 //   QV_FUZZ_CLAIMS_837   names of the 837 claim field dictionary for one of
 //                        the first claims (a window of the names placed by
@@ -6,9 +6,14 @@
 //                        views, and one of the claim list, error, order-code
 //                        and list renderings;
 //   QV_FUZZ_REMITS_835   the 835 remittance fields (claim, header, service
-//                        line), the listing rows and the detail renderings;
-//   QV_FUZZ_RESPONSES    the 277 status, 271 eligibility, 999/997 and TA1
-//                        readers, and a 999 applied to a claim file.
+//                        line) and the listing rows;
+//   QV_FUZZ_REMIT_DETAILS  the 835 detail renderings of a claim and the
+//                        listing's text and HTML renderings;
+//   QV_FUZZ_RESPONSES    the 277 status and 271 eligibility readers;
+//   QV_FUZZ_ACKS         the 999/997 and TA1 readers, and the input as a
+//                        999 applied to a claim file.
+// Each reader of a kind has a target of its own, so that an input runs
+// one reader's code and each reaches deeper in the same time.
 // Claims are visited up to a small number each, so that an input made of
 // nothing but claim starts stays linear. Each input asks for a window of
 // the field names that its last byte places (kNamesPerInput of them), so
@@ -39,7 +44,7 @@
 namespace {
 
 constexpr int kMostClaims = 3;
-constexpr std::size_t kNamesPerInput = 24;
+[[maybe_unused]] constexpr std::size_t kNamesPerInput = 24;
 
 [[maybe_unused]] int claimsToVisit(const qv::ClaimStartIndex& starts) {
   return static_cast<int>(std::min<std::size_t>(starts.count(), kMostClaims));
@@ -89,13 +94,12 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 #elif defined(QV_FUZZ_REMITS_835)
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
-  const std::vector<std::string> names =
-      qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp"), pick, kNamesPerInput);
+  static const std::vector<std::string> allNames = qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp");
+  const std::vector<std::string> names = qvfuzz::nameWindow(allNames, pick, kNamesPerInput);
   const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
   const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
   for (const std::string& name : names) (void)qv::remits::headerFieldValue(*table, 1, name);
-  // One of the first claims, one detail rendering of it and one listing
-  // mode per input; the input's last byte picks them.
+  // One of the first claims per input; the input's last byte picks it.
   if (const int claims = claimsToVisit(starts); claims > 0) {
     const int k = 1 + (pick >> 3) % claims;
     const qv::remits::RemitClaim claim = source.claim(k);
@@ -105,12 +109,6 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
       (void)qv::remits::serviceFieldValue(claim, name + "2", 1);
       (void)qv::remits::serviceLineMatch(claim, name, "");
     }
-    switch (pick % 4) {
-      case 0: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim); break;
-      case 1: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header); break;
-      case 2: (void)qv::listings::explanationOfBenefitsLines(claim); break;
-      default: (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
-    }
   }
   const qv::listings::RemittanceListing listing = qv::listings::buildRemittanceListing(*table);
   (void)qv::listings::listingSummaryLine(listing);
@@ -119,16 +117,39 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::listingBrowseLine(listing, n);
   (void)qv::listings::listingCaption(*table);
   (void)qv::listings::findListingRow(listing.rows, 1, "SMITH");
-  constexpr qv::ViewerOutputMode kModes[] = {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html,
-                                             qv::ViewerOutputMode::ListLines};
-  (void)qv::listings::renderRemittanceListing(source, kModes[(pick >> 2) % 3]);
+  // The text and HTML renderings are read by the remit_details target.
+  if ((pick >> 2) % 3 == 2) (void)qv::listings::renderRemittanceListing(source, qv::ViewerOutputMode::ListLines);
+}
+
+#elif defined(QV_FUZZ_REMIT_DETAILS)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
+  const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
+  // One of the first claims, one detail rendering of it and one listing
+  // rendering per input; the input's last byte picks them.
+  if (const int claims = claimsToVisit(starts); claims > 0) {
+    const int k = 1 + (pick >> 3) % claims;
+    const qv::remits::RemitClaim claim = source.claim(k);
+    switch (pick % 4) {
+      case 0: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim); break;
+      case 1: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header); break;
+      case 2: (void)qv::listings::explanationOfBenefitsLines(claim); break;
+      default: (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
+    }
+  }
+  // The list lines' rendering is read by the remits_835 target; the
+  // same pick as there, so an input renders in one target what it did.
+  if ((pick >> 2) % 3 != 2)
+    (void)qv::listings::renderRemittanceListing(
+        source, (pick >> 2) % 3 == 0 ? qv::ViewerOutputMode::Text : qv::ViewerOutputMode::Html);
 }
 
 #elif defined(QV_FUZZ_RESPONSES)
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::SegmentTable& t = *table;
-  const qv::ViewerFieldLists lists;
+  static const qv::ViewerFieldLists lists;
   const std::vector<std::string> statusNames =
       qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/listings/statuses/status_fields.cpp"), pick, kNamesPerInput);
   const std::vector<std::string> eligibilityNames = qvfuzz::nameWindow(
@@ -169,7 +190,12 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
   }
   for (const std::string& name : eligibilityNames) (void)qv::listings::eligibilityReceiverField(t, name);
   (void)qv::listings::eligibilityRejectLines(t);
+}
 
+#elif defined(QV_FUZZ_ACKS)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t) {
+  const qv::SegmentTable& t = *table;
   // 999/997 and TA1.
   const std::size_t ackItems = std::min<std::size_t>(qv::listings::acknowledgementItemCount(t), 8);
   for (std::size_t item = 1; item <= ackItems; ++item)
@@ -220,7 +246,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = qvfuzz::asText(data, size);
-#if defined(QV_FUZZ_RESPONSES)
+#if defined(QV_FUZZ_ACKS)
   applyToClaims(bytes);
 #endif
   auto table = std::make_shared<qv::SegmentTable>();

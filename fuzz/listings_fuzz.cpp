@@ -9,7 +9,8 @@
 //                        line) and the listing rows;
 //   QV_FUZZ_REMIT_DETAILS  the 835 detail renderings of a claim and the
 //                        listing's text and HTML renderings;
-//   QV_FUZZ_RESPONSES    the 277 status and 271 eligibility readers;
+//   QV_FUZZ_STATUSES     the 277 claim status readers;
+//   QV_FUZZ_RESPONSES    the 270/271 eligibility readers;
 //   QV_FUZZ_ACKS         the 999/997 and TA1 readers, and the input as a
 //                        999 applied to a claim file.
 // Each reader of a kind has a target of its own, so that an input runs
@@ -145,18 +146,15 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
         source, (pick >> 2) % 3 == 0 ? qv::ViewerOutputMode::Text : qv::ViewerOutputMode::Html);
 }
 
-#elif defined(QV_FUZZ_RESPONSES)
+#elif defined(QV_FUZZ_STATUSES)
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::SegmentTable& t = *table;
   static const qv::ViewerFieldLists lists;
   const std::vector<std::string> statusNames =
       qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/listings/statuses/status_fields.cpp"), pick, kNamesPerInput);
-  const std::vector<std::string> eligibilityNames = qvfuzz::nameWindow(
-      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp"), pick, kNamesPerInput);
 
-  // One of the first items of each kind per input, and one of the two
-  // eligibility sets: the input's last byte picks them.
+  // One of the first items per input: the input's last byte picks it.
   const auto itemOf = [pick](std::size_t count) {
     return 1 + (pick >> 3) % std::min<std::size_t>(count, kMostClaims);
   };
@@ -174,6 +172,21 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::claimStatusCodes(t, item);
     (void)qv::listings::claimStatusDetailLines(t, starts, item, lists);
   }
+}
+
+#elif defined(QV_FUZZ_RESPONSES)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const qv::SegmentTable& t = *table;
+  const std::vector<std::string> eligibilityNames = qvfuzz::nameWindow(
+      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp"), pick, kNamesPerInput);
+
+  // One of the first items per input, and one of the two eligibility
+  // sets: the input's last byte picks them.
+  const auto itemOf = [pick](std::size_t count) {
+    return 1 + (pick >> 3) % std::min<std::size_t>(count, kMostClaims);
+  };
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::Set);
 
   // 270/271 eligibility.
   const auto set = pick & 1 ? qv::listings::EligibilitySet::Response : qv::listings::EligibilitySet::Request;

@@ -7,8 +7,9 @@
 //                        and list renderings;
 //   QV_FUZZ_REMITS_835   the 835 remittance fields (claim, header, service
 //                        line) and the listing rows;
-//   QV_FUZZ_REMIT_DETAILS  the 835 detail renderings of a claim and the
-//                        listing's text and HTML renderings;
+//   QV_FUZZ_REMIT_DETAILS  the 835 detail renderings of a claim;
+//   QV_FUZZ_REMIT_REPORT the 835 listing's text and HTML renderings (every
+//                        claim's details);
 //   QV_FUZZ_STATUSES     the 277 claim status readers;
 //   QV_FUZZ_RESPONSES    the 270/271 eligibility readers;
 //   QV_FUZZ_ACKS         the 999/997 and TA1 readers, and the input as a
@@ -118,7 +119,7 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::listingBrowseLine(listing, n);
   (void)qv::listings::listingCaption(*table);
   (void)qv::listings::findListingRow(listing.rows, 1, "SMITH");
-  // The text and HTML renderings are read by the remit_details target.
+  // The text and HTML renderings are read by the remit_report target.
   if ((pick >> 2) % 3 == 2) (void)qv::listings::renderRemittanceListing(source, qv::ViewerOutputMode::ListLines);
 }
 
@@ -127,8 +128,8 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
   const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
-  // One of the first claims, one detail rendering of it and one listing
-  // rendering per input; the input's last byte picks them.
+  // One of the first claims and one detail rendering of it per input; the
+  // input's last byte picks them.
   if (const int claims = claimsToVisit(starts); claims > 0) {
     const int k = 1 + (pick >> 3) % claims;
     const qv::remits::RemitClaim claim = source.claim(k);
@@ -139,11 +140,17 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
       default: (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
     }
   }
-  // The list lines' rendering is read by the remits_835 target; the
-  // same pick as there, so an input renders in one target what it did.
-  if ((pick >> 2) % 3 != 2)
-    (void)qv::listings::renderRemittanceListing(
-        source, (pick >> 2) % 3 == 0 ? qv::ViewerOutputMode::Text : qv::ViewerOutputMode::Html);
+}
+
+#elif defined(QV_FUZZ_REMIT_REPORT)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
+  const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
+  // One of the two per input, as the input's last byte picks (the list
+  // lines' rendering is read by the remits_835 target).
+  (void)qv::listings::renderRemittanceListing(source,
+                                              pick & 4 ? qv::ViewerOutputMode::Html : qv::ViewerOutputMode::Text);
 }
 
 #elif defined(QV_FUZZ_STATUSES)

@@ -66,7 +66,7 @@ seeds_of() {
   case "$1" in
     x12_load | parse_engine) x12_fixtures; samples_of ;;
     claims_837) x12_fixtures | grep -i '837\|claim'; samples_of 837 ;;
-    remits_835 | remit_details) x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
+    remits_835 | remit_details | remit_report) x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
     responses | statuses | acks) x12_fixtures | grep -i '999\|27[01]'; samples_of 270 271 276 277 997 999 TA1 ;;
     parser_map) fixtures_named -name '*.cfg' ;;
     schema) fixtures_named -name '*.dbs' -o -name '*.dbs.golden' ;;
@@ -91,7 +91,7 @@ dictionary_of() {
   case "$1" in
     x12_load | parse_engine | claims_837 | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
       deidentify | compare | file_info | claim_forms | writers | remit_writers | \
-      remit_details | statuses | acks | remit_files)
+      remit_details | remit_report | statuses | acks | remit_files)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
 }
@@ -103,7 +103,7 @@ max_len_of() {
   case "$1" in
     x12_load | parse_engine | claims_837 | remits_835 | responses | deidentify | compare | file_info | \
       claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12 | \
-      remit_details | statuses | acks | remit_files)
+      remit_details | remit_report | statuses | acks | remit_files)
       echo 4096 ;;
     # A parser map of 4 KB holds every kind of line; a 16 KB one is a
     # thousand FIELD= rows read six times over, some thirty times slower.

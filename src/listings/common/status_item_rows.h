@@ -28,16 +28,10 @@ inline int itemNumberOf(const Row& row, ClaimNumbering numbering) {
 
 // Element i (0 the id) of a row's text as SegmentView reads it, found in
 // one pass that stops at the element and allocates nothing: the searches
-// of an item read one element of every row they pass.
+// of an item read one element of every row they pass. (A NUL separator,
+// which piece leaves uncut, is cut in full.)
 inline std::string_view rowElement(std::string_view text, char separator, int i) {
-  if (i < 0) return {};
-  std::size_t start = 0;
-  for (int at = 0;; ++at) {
-    const std::size_t end = text.find(separator, start);
-    if (at == i) return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (end == std::string_view::npos) return {};
-    start = end + 1;
-  }
+  return separator == '\0' ? SegmentView(text, separator).element(i) : SegmentView::piece(text, separator, i + 1);
 }
 
 // Rows first..end-1 carry the item number (first == end: the item has no

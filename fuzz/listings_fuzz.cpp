@@ -1,4 +1,4 @@
-// The screens over a loaded X12 file, fed fuzzed files. Three targets from
+// The screens over a loaded X12 file, fed fuzzed files. Several targets from
 // this file (the macro picks one):
 //   QV_FUZZ_CLAIMS_837   names of the 837 claim field dictionary for one of
 //                        the first claims (a window of the names placed by
@@ -8,9 +8,16 @@
 //                        renderings (the claims report among them) of the
 //                        whole file;
 //   QV_FUZZ_REMITS_835   the 835 remittance fields (claim, header, service
-//                        line), the listing rows and the detail renderings;
-//   QV_FUZZ_RESPONSES    the 277 status, 271 eligibility, 999/997 and TA1
-//                        readers, and a 999 applied to a claim file.
+//                        line) and the listing rows;
+//   QV_FUZZ_REMIT_DETAILS  the 835 detail renderings of a claim;
+//   QV_FUZZ_REMIT_REPORT the 835 listing's text and HTML renderings (every
+//                        claim's details);
+//   QV_FUZZ_STATUSES     the 277 claim status readers;
+//   QV_FUZZ_RESPONSES    the 270/271 eligibility readers;
+//   QV_FUZZ_ACKS         the 999/997 and TA1 readers, and the input as a
+//                        999 applied to a claim file.
+// Each reader of a kind has a target of its own, so that an input runs
+// one reader's code and each reaches deeper in the same time.
 // Claims are visited up to a small number each, so that an input made of
 // nothing but claim starts stays linear. Each input asks for a window of
 // the field names that its last byte places (kNamesPerInput of them), so
@@ -98,13 +105,12 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 #elif defined(QV_FUZZ_REMITS_835)
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
-  const std::vector<std::string> names =
-      qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp"), pick, kNamesPerInput);
+  static const std::vector<std::string> allNames = qvfuzz::fieldNamesInSource("src/remits/remit_fields.cpp");
+  const std::vector<std::string> names = qvfuzz::nameWindow(allNames, pick, kNamesPerInput);
   const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
   const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
   for (const std::string& name : names) (void)qv::remits::headerFieldValue(*table, 1, name);
-  // One of the first claims, one detail rendering of it and one listing
-  // mode per input; the input's last byte picks them.
+  // One of the first claims per input; the input's last byte picks it.
   if (const int claims = claimsToVisit(starts); claims > 0) {
     const int k = 1 + (pick >> 3) % claims;
     const qv::remits::RemitClaim claim = source.claim(k);
@@ -114,12 +120,6 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
       (void)qv::remits::serviceFieldValue(claim, name + "2", 1);
       (void)qv::remits::serviceLineMatch(claim, name, "");
     }
-    switch (pick % 4) {
-      case 0: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim); break;
-      case 1: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header); break;
-      case 2: (void)qv::listings::explanationOfBenefitsLines(claim); break;
-      default: (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
-    }
   }
   const qv::listings::RemittanceListing listing = qv::listings::buildRemittanceListing(*table);
   (void)qv::listings::listingSummaryLine(listing);
@@ -128,23 +128,49 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::listingBrowseLine(listing, n);
   (void)qv::listings::listingCaption(*table);
   (void)qv::listings::findListingRow(listing.rows, 1, "SMITH");
-  constexpr qv::ViewerOutputMode kModes[] = {qv::ViewerOutputMode::Text, qv::ViewerOutputMode::Html,
-                                             qv::ViewerOutputMode::ListLines};
-  (void)qv::listings::renderRemittanceListing(source, kModes[(pick >> 2) % 3]);
+  // The text and HTML renderings are read by the remit_report target.
+  if ((pick >> 2) % 3 == 2) (void)qv::listings::renderRemittanceListing(source, qv::ViewerOutputMode::ListLines);
 }
 
-#elif defined(QV_FUZZ_RESPONSES)
+#elif defined(QV_FUZZ_REMIT_DETAILS)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
+  const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
+  // One of the first claims and one detail rendering of it per input; the
+  // input's last byte picks them.
+  if (const int claims = claimsToVisit(starts); claims > 0) {
+    const int k = 1 + (pick >> 3) % claims;
+    const qv::remits::RemitClaim claim = source.claim(k);
+    switch (pick % 4) {
+      case 0: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Claim); break;
+      case 1: (void)qv::listings::remittanceDetailLines(claim, qv::listings::RemitDetailView::Header); break;
+      case 2: (void)qv::listings::explanationOfBenefitsLines(claim); break;
+      default: (void)qv::listings::renderRemittanceDetail(source, k, qv::ReportFormat::Text);
+    }
+  }
+}
+
+#elif defined(QV_FUZZ_REMIT_REPORT)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(*table, qv::ClaimNumbering::Set);
+  const qv::listings::RemittanceSource source = qv::listings::makeRemittanceSource(table, starts, "in.835", ".");
+  // One of the two per input, as the input's last byte picks (the list
+  // lines' rendering is read by the remits_835 target).
+  (void)qv::listings::renderRemittanceListing(source,
+                                              pick & 4 ? qv::ViewerOutputMode::Html : qv::ViewerOutputMode::Text);
+}
+
+#elif defined(QV_FUZZ_STATUSES)
 
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
   const qv::SegmentTable& t = *table;
-  const qv::ViewerFieldLists lists;
+  static const qv::ViewerFieldLists lists;
   const std::vector<std::string> statusNames =
       qvfuzz::nameWindow(qvfuzz::fieldNamesInSource("src/listings/statuses/status_fields.cpp"), pick, kNamesPerInput);
-  const std::vector<std::string> eligibilityNames = qvfuzz::nameWindow(
-      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp"), pick, kNamesPerInput);
 
-  // One of the first items of each kind per input, and one of the two
-  // eligibility sets: the input's last byte picks them.
+  // One of the first items per input: the input's last byte picks it.
   const auto itemOf = [pick](std::size_t count) {
     return 1 + (pick >> 3) % std::min<std::size_t>(count, kMostClaims);
   };
@@ -162,6 +188,21 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::claimStatusCodes(t, item);
     (void)qv::listings::claimStatusDetailLines(t, starts, item, lists);
   }
+}
+
+#elif defined(QV_FUZZ_RESPONSES)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t pick) {
+  const qv::SegmentTable& t = *table;
+  const std::vector<std::string> eligibilityNames = qvfuzz::nameWindow(
+      qvfuzz::fieldNamesInSource("src/listings/eligibility/eligibility_fields.cpp"), pick, kNamesPerInput);
+
+  // One of the first items per input, and one of the two eligibility
+  // sets: the input's last byte picks them.
+  const auto itemOf = [pick](std::size_t count) {
+    return 1 + (pick >> 3) % std::min<std::size_t>(count, kMostClaims);
+  };
+  const qv::ClaimStartIndex starts = qv::findClaimStarts(t, qv::ClaimNumbering::Set);
 
   // 270/271 eligibility.
   const auto set = pick & 1 ? qv::listings::EligibilitySet::Response : qv::listings::EligibilitySet::Request;
@@ -178,7 +219,12 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
   }
   for (const std::string& name : eligibilityNames) (void)qv::listings::eligibilityReceiverField(t, name);
   (void)qv::listings::eligibilityRejectLines(t);
+}
 
+#elif defined(QV_FUZZ_ACKS)
+
+void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t) {
+  const qv::SegmentTable& t = *table;
   // 999/997 and TA1.
   const std::size_t ackItems = std::min<std::size_t>(qv::listings::acknowledgementItemCount(t), 8);
   for (std::size_t item = 1; item <= ackItems; ++item)
@@ -229,7 +275,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = qvfuzz::asText(data, size);
-#if defined(QV_FUZZ_RESPONSES)
+#if defined(QV_FUZZ_ACKS)
   applyToClaims(bytes);
 #endif
   auto table = std::make_shared<qv::SegmentTable>();

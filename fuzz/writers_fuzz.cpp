@@ -5,8 +5,11 @@
 //                          MSH/PID message and the request's name fragment.
 //   QV_FUZZ_REMIT_WRITERS  an 835, then the request's options (FILTER=),
 //                          then the [X12] settings text: the filtered 835
-//                          and the 835 listing's mode 113 (all claims to
-//                          one file, and each claim to its own).
+//                          and the copy of each of the first claims.
+//   QV_FUZZ_REMIT_FILES    the same input: the 835 listing's mode 113 (all
+//                          claims to one file, and each claim to its own).
+// The two 835 targets split one reading of the input so that each runs
+// half the writers per input and reaches its own deeper.
 //
 // Properties: every output is "" or whole interchanges (ISA of 106 bytes,
 // SE01 counts, SE02/GE02/IEA02 match ST02/GS06/ISA13); a settings value the
@@ -22,13 +25,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "claims/user_fields.h"
 #include "fuzz_support.h"
-#if defined(QV_FUZZ_REMIT_WRITERS)
+#if defined(QV_FUZZ_REMIT_WRITERS) || defined(QV_FUZZ_REMIT_FILES)
 #include "listings/remits/remit_batch.h"
 #include "listings/remits/remit_listing.h"
 #include "remits/claim_filter.h"
@@ -240,70 +245,96 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   return 0;
 }
 
-#elif defined(QV_FUZZ_REMIT_WRITERS)
+#elif defined(QV_FUZZ_REMIT_WRITERS) || defined(QV_FUZZ_REMIT_FILES)
 
 namespace {
-constexpr int kMostClaimFiles = 3;
-}
+[[maybe_unused]] constexpr int kMostClaimFiles = 3;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 3);
+// What both 835 targets read of an input: the table, the request's options
+// and the claims the filter passes, as the export engine decides.
+struct RemitInput {
   WriterInput in;
-  if (!readWriterInput(parts[0], parts[2], in)) return 0;
-  const auto& [table, settings, refused, sourceWhole] = in;
+  std::string options;
+  bool readable = false;
+  bool countable = false;
+  qv::ClaimStartIndex starts;
+  int claimCount = 0;
+  std::vector<bool> passes;
+  int passing = 0;
+};
+
+bool readRemitInput(const std::uint8_t* data, std::size_t size, RemitInput& r,
+                    std::unique_ptr<qv::listings::RemittanceSource>& source, qv::remits::ClaimFilter& filter) {
+  const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 3);
+  if (!readWriterInput(parts[0], parts[2], r.in)) return false;
+  const qv::SegmentTable& table = r.in.table;
   qvfuzz::resetWorkFolder();
-  const std::string options(parts[1].substr(0, parts[1].find('\n')));
+  r.options = std::string(parts[1].substr(0, parts[1].find('\n')));
   const qv::Delimiters& d = table.delimiters();
   // The claims are counted only in a file of 835 sets alone, as the 835
   // listing opens (an 837 set's claims hold no CLP).
   bool only835 = true;
   for (std::size_t k = 1; k < table.rowCount() && only835; ++k)
     if (table.id(k) == "ST") only835 = qv::SegmentView::piece(table.text(k), d.element, 2) == "835";
-  const bool readable = !alphanumericDelimiters(table);
-  const bool countable = readable && only835;
-  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
-  const int claimCount = static_cast<int>(qv::listings::buildRemittanceListing(table).claimCount());
-
-  const qv::listings::RemittanceSource source =
-      qv::listings::makeRemittanceSource(table, starts, "fuzz.835", qvfuzz::workFolder());
-
-  // The claims the filter passes, as the export engine decides.
-  const qv::remits::ClaimFilter filter = qv::writers::readRemittanceWriterFilter(options);
+  r.readable = !alphanumericDelimiters(table);
+  r.countable = r.readable && only835;
+  r.starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+  r.claimCount = static_cast<int>(qv::listings::buildRemittanceListing(table).claimCount());
+  source = std::make_unique<qv::listings::RemittanceSource>(
+      qv::listings::makeRemittanceSource(table, r.starts, "fuzz.835", qvfuzz::workFolder()));
+  filter = qv::writers::readRemittanceWriterFilter(r.options);
   const qv::remits::RemitSets sets(table);
-  std::vector<bool> passes(static_cast<std::size_t>(claimCount) + 1, true);
-  int passing = 0;
-  for (int k = 1; k <= claimCount; ++k) {
-    const qv::remits::RemitClaim claim = source.claim(k);
-    passes[static_cast<std::size_t>(k)] = !filter.active() || qv::remits::claimPassesFilter(filter, claim, sets.of(claim));
-    passing += passes[static_cast<std::size_t>(k)] ? 1 : 0;
+  r.passes.assign(static_cast<std::size_t>(r.claimCount) + 1, true);
+  for (int k = 1; k <= r.claimCount; ++k) {
+    const qv::remits::RemitClaim claim = source->claim(k);
+    r.passes[static_cast<std::size_t>(k)] =
+        !filter.active() || qv::remits::claimPassesFilter(filter, claim, sets.of(claim));
+    r.passing += r.passes[static_cast<std::size_t>(k)] ? 1 : 0;
   }
+  return true;
+}
+}  // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  RemitInput r;
+  std::unique_ptr<qv::listings::RemittanceSource> sourceKept;
+  qv::remits::ClaimFilter filter;
+  if (!readRemitInput(data, size, r, sourceKept, filter)) return 0;
+  const auto& [table, settings, refused, sourceWhole] = r.in;
+  const qv::listings::RemittanceSource& source = *sourceKept;
+  const qv::Delimiters& d = table.delimiters();
+#if defined(QV_FUZZ_REMIT_WRITERS)
   // The filtered 835: one LX and CLP per claim passing.
   alerts().str({});
   const std::string filtered =
-      qv::writers::filteredRemittance({table, starts, source.numbering, claimCount, 0}, filter, settings);
+      qv::writers::filteredRemittance({table, r.starts, source.numbering, r.claimCount, 0}, filter, settings);
   checkRequestForm(filtered, table, settings, refused, "filtered 835");
-  if (!filtered.empty() && countable && segmentsWithId(filtered, "CLP", d) != passing)
+  if (!filtered.empty() && r.countable && segmentsWithId(filtered, "CLP", d) != r.passing)
     fail("the filtered 835 holds other claims than the filter passes", filtered);
-
+  for (int k = 1; k <= std::min(r.claimCount, kMostClaimFiles); ++k) {
+    if (!r.passes[static_cast<std::size_t>(k)]) continue;
+    const std::string copy = qv::copyClaimAsInterchange(table, source.numbering, k);
+    if (sourceWhole && r.readable && !copy.empty()) {
+      qvfuzz::requireInterchange(copy, "claim copy");
+      if (r.countable && segmentsWithId(copy, "CLP", d) != 1) fail("a claim copy holds other than one claim", copy);
+    }
+  }
+#else
+  (void)settings;
+  (void)refused;
+  (void)checkRequestForm;  // the filtered 835's check, in the remit_writers target
   // Mode 113: all claims passing to one file, then each to its own.
   qv::ParseRequest request;
-  request.options = "OW," + options;
+  request.options = "OW," + r.options;
   request.destination = "all";
   qv::listings::writeBatch835Files(source, request);
   const std::string all = qvfuzz::readBytes(qvfuzz::workFolder() / "all.835");
-  if (sourceWhole && readable && !all.empty()) {
+  if (sourceWhole && r.readable && !all.empty()) {
     qvfuzz::requireInterchange(all, "mode 113 file");
-    if (countable && segmentsWithId(all, "CLP", d) != passing) fail("mode 113 holds other claims than the filter passes", all);
+    if (r.countable && segmentsWithId(all, "CLP", d) != r.passing)
+      fail("mode 113 holds other claims than the filter passes", all);
   }
-  for (int k = 1; k <= std::min(claimCount, kMostClaimFiles); ++k) {
-    if (!passes[static_cast<std::size_t>(k)]) continue;
-    const std::string copy = qv::copyClaimAsInterchange(table, source.numbering, k);
-    if (sourceWhole && readable && !copy.empty()) {
-      qvfuzz::requireInterchange(copy, "claim copy");
-      if (countable && segmentsWithId(copy, "CLP", d) != 1) fail("a claim copy holds other than one claim", copy);
-    }
-  }
+#endif
   return 0;
 }
 

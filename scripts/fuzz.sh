@@ -67,8 +67,8 @@ seeds_of() {
     x12_load | parse_engine) x12_fixtures; samples_of ;;
     x12_cuts | parse_convert | parse_tables) x12_fixtures; samples_of ;;
     claims_837 | claims_report) x12_fixtures | grep -i '837\|claim'; samples_of 837 ;;
-    remits_835) x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
-    responses) x12_fixtures | grep -i '999\|27[01]'; samples_of 270 271 276 277 997 999 TA1 ;;
+    remits_835 | remit_details | remit_report) x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
+    responses | statuses | acks) x12_fixtures | grep -i '999\|27[01]'; samples_of 270 271 276 277 997 999 TA1 ;;
     parser_map) fixtures_named -name '*.cfg' ;;
     schema) fixtures_named -name '*.dbs' -o -name '*.dbs.golden' ;;
     ini) fixtures_named -iname '*.ini' -o -path '*/fixtures/base/*' ;;
@@ -82,7 +82,7 @@ seeds_of() {
     export_map) fixtures_named \( -iname 'v7*.csv' -o -iname 'v7*.xml' \) -path '*/export/*' ;;
     claim_forms) x12_fixtures | grep -i '837\|claim\|form'; samples_of 837 ;;
     writers) fixtures_named -path '*/writers/*' -name '*.837*'; x12_fixtures | grep -i '837'; samples_of 837 ;;
-    remit_writers) fixtures_named -path '*/writers/*' -name '*.835*'; x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
+    remit_writers | remit_files) fixtures_named -path '*/writers/*' -name '*.835*'; x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
     export_options) ;;
   esac
   if [ -d "$ROOT/fuzz/seeds/$1" ]; then find "$ROOT/fuzz/seeds/$1" -type f; fi
@@ -92,7 +92,8 @@ dictionary_of() {
   case "$1" in
     x12_cuts | parse_convert | parse_tables) echo "-dict=$ROOT/fuzz/x12.dict" ;;
     x12_load | parse_engine | claims_837 | claims_report | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
-      deidentify | compare | file_info | claim_forms | writers | remit_writers)
+      deidentify | compare | file_info | claim_forms | writers | remit_writers | \
+      remit_details | remit_report | statuses | acks | remit_files)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
 }
@@ -104,7 +105,8 @@ max_len_of() {
   case "$1" in
     x12_cuts | parse_convert | parse_tables) echo 4096 ;;
     x12_load | parse_engine | claims_837 | claims_report | remits_835 | responses | deidentify | compare | file_info | \
-      claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12)
+      claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12 | \
+      remit_details | remit_report | statuses | acks | remit_files)
       echo 4096 ;;
     # A parser map of 4 KB holds every kind of line; a 16 KB one is a
     # thousand FIELD= rows read six times over, some thirty times slower.

@@ -26,6 +26,14 @@ inline int itemNumberOf(const Row& row, ClaimNumbering numbering) {
   return row.setClaim;
 }
 
+// Element i (0 the id) of a row's text as SegmentView reads it, found in
+// one pass that stops at the element and allocates nothing: the searches
+// of an item read one element of every row they pass. (A NUL separator,
+// which piece leaves uncut, is cut in full.)
+inline std::string_view rowElement(std::string_view text, char separator, int i) {
+  return separator == '\0' ? SegmentView(text, separator).element(i) : SegmentView::piece(text, separator, i + 1);
+}
+
 // Rows first..end-1 carry the item number (first == end: the item has no
 // rows). Rows 1..rowCount-1 only.
 class ItemRows {
@@ -68,10 +76,11 @@ class ItemRows {
   }
   // X12 element n of a row (the id is element 0); "" for row 0.
   std::string element(std::size_t row, int n) const {
-    return row == 0 ? std::string() : std::string(view(row).element(n));
+    return row == 0 ? std::string() : std::string(rowElement(table_.text(row), table_.delimiters().element, n));
   }
   bool fits(std::size_t row, std::string_view id, std::string_view qualifier) const {
-    return table_.id(row) == id && (qualifier.empty() || view(row).element(1) == qualifier);
+    return table_.id(row) == id &&
+           (qualifier.empty() || rowElement(table_.text(row), table_.delimiters().element, 1) == qualifier);
   }
   // The first row of the id (and first element equal to the qualifier,
   // when one is given) from row `from`; 0 when none.

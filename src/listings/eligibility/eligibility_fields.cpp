@@ -144,12 +144,12 @@ ItemRows itemRows(const SegmentTable& table, const ClaimStartIndex& starts, std:
 std::size_t firstRow(const SegmentTable& table, std::string_view id, std::string_view qualifier) {
   const char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.id(k) == id && (qualifier.empty() || SegmentView(table.text(k), s).element(1) == qualifier)) return k;
+    if (table.id(k) == id && (qualifier.empty() || rowElement(table.text(k), s, 1) == qualifier)) return k;
   return 0;
 }
 
 std::string elementOf(const SegmentTable& table, std::size_t row, int n) {
-  return row == 0 ? std::string() : std::string(SegmentView(table.text(row), table.delimiters().element).element(n));
+  return row == 0 ? std::string() : std::string(rowElement(table.text(row), table.delimiters().element, n));
 }
 
 std::string subscriberName(const std::string& last, const std::string& middle, const std::string& first) {
@@ -194,7 +194,7 @@ std::string eligibilityReceiverField(const SegmentTable& table, std::string_view
     std::size_t missing = rows.size();
     for (std::size_t k = 1; k < table.rowCount() && missing > 0; ++k) {
       if (table.id(k) != "NM1") continue;
-      const std::string_view entity = SegmentView(table.text(k), s).element(1);
+      const std::string_view entity = rowElement(table.text(k), s, 1);
       for (std::size_t e = 0; e < rows.size(); ++e)
         if (rows[e] == 0 && entity == kReceiverEntities[e]) {
           rows[e] = k;
@@ -292,7 +292,7 @@ std::size_t eligibilityItemCount(const SegmentTable& table, std::string_view id)
   std::size_t n = 0;
   const char s = table.delimiters().element;
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.id(k).starts_with(id) && SegmentView(table.text(k), s).element(3) == "22") ++n;
+    if (table.id(k).starts_with(id) && rowElement(table.text(k), s, 3) == "22") ++n;
   return n;
 }
 

@@ -193,7 +193,7 @@ int leadingNumber(std::string_view text) {
 }
 
 std::string_view hlLevelOf(const SegmentTable& table, std::size_t k) {
-  return SegmentView(table.text(k), table.delimiters().element).element(3);
+  return rowElement(table.text(k), table.delimiters().element, 3);
 }
 
 bool hasSubscriberLevel(const SegmentTable& table) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "export/fields/export_map.h"
 #include "fuzz_support.h"
 
@@ -26,9 +28,21 @@ ExportMap writableNames(const ExportMap& map) {
   return names;
 }
 
+// The folder the maps are written in and loaded from (the current one).
+const fs::path& folder() {
+  static const fs::path work = qvfuzz::workFolder();
+  return work;
+}
+
+// The only files an input writes: the three maps it places and the one it
+// saves. Removing them leaves the folder as it was before the input.
+void removeMapFiles() {
+  for (const char* name : {"V7835.csv", "v7837i.xml", "v7277.xml", "v7835.xml"}) (void)::unlink(name);
+}
+
 void checkLoad(const std::string& setType, const std::string& claimType, std::string_view option,
                const ExportMap& expected) {
-  qv::exporting::MapLoad load{setType, claimType, false, nullptr, std::string(option), fs::current_path(), {}};
+  qv::exporting::MapLoad load{setType, claimType, false, nullptr, std::string(option), folder(), {}};
   const ExportMap loaded = qv::exporting::loadExportMap(load);
   if (loaded != expected) std::abort();
 }
@@ -42,8 +56,14 @@ std::string_view asRead(std::string_view file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qvfuzz::quietUi();
+  qvfuzz::resetWorkFolder();
+  (void)folder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 3);
   const ExportMap csv = qv::exporting::readCsvMap(parts[0]);
   if (csv.empty() || qv::exporting::readXmlMap(parts[1]).empty()) std::abort();  // an empty map is one empty entry
@@ -53,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (qv::exporting::readXmlMap(qv::exporting::xmlMapText(names)) != names) std::abort();
 
   // Each type's map file in the folder is what its form's reader gives.
-  qvfuzz::resetWorkFolder();
+  removeMapFiles();
   qvfuzz::writeBytes("V7835.csv", parts[0]);
   qvfuzz::writeBytes("v7837i.xml", parts[1]);
   qvfuzz::writeBytes("v7277.xml", parts[1]);
@@ -63,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkLoad("271", "", "", {""});
   // A MAP= option names another file; whatever it names, the load ends.
   (void)qv::exporting::exportMapFiles("835", "", parts[2]);
-  qv::exporting::MapLoad optioned{"835", "", false, nullptr, std::string(parts[2]), fs::current_path(), {}};
+  qv::exporting::MapLoad optioned{"835", "", false, nullptr, std::string(parts[2]), folder(), {}};
   (void)qv::exporting::loadExportMap(optioned);
 
   // Saved, then loaded: the names saved.
-  qvfuzz::resetWorkFolder();
-  if (qv::exporting::saveExportMap("835", names, "", fs::current_path())) checkLoad("835", "", "", names);
+  removeMapFiles();
+  if (qv::exporting::saveExportMap("835", names, "", folder())) checkLoad("835", "", "", names);
   return 0;
 }

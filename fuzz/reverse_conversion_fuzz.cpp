@@ -1,31 +1,39 @@
-// CSV and XML back into X12 through the conversion runner, as a user runs
-// "CSV,X12" or "XML,X12": the input is the source file, converted with the
-// hand-made map of the tests (templates for an 837P interchange), as it is
-// or with service lines (ML) as the input's last byte picks. Two targets
-// from this file:
-// QV_FUZZ_CSV_TO_X12 and QV_FUZZ_XML_TO_X12.
+// CSV and XML back into X12 with the hand-made map of the tests (templates
+// for an 837P interchange). Three targets from this file:
+// - QV_FUZZ_CSV_TO_X12 and QV_FUZZ_XML_TO_X12: the conversion itself (the
+//   source's reader, the templates, the envelope, the written file), with
+//   the map read once, as the engine hands a source over to it;
+// - QV_FUZZ_CONVERSION_RUN: the whole "CSV,X12" or "XML,X12" run through
+//   the conversion runner, as a user runs it (the plan, the folders, the
+//   engine's map log and line blocks, the run's logs); a source that begins
+//   with "<" is run as XML, any other as CSV.
+// In each, the input's last byte picks the options: as it is, or with
+// service lines (ML) and a line break after each segment.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_support.h"
+#include "x12/envelope.h"
+
+#if defined(QV_FUZZ_CONVERSION_RUN)
+#include <dirent.h>
+
 #include "base/state.h"
 #include "parse/run/conversion_runner.h"
 #include "parse/run/runner.h"
-#include "x12/envelope.h"
+#else
+#include "maps/parser_field_table.h"
+#include "maps/parser_map.h"
+#include "parse/convert/conversion.h"
+#endif
 
 namespace {
-
-#if defined(QV_FUZZ_CSV_TO_X12)
-constexpr const char* kType = "CSV,X12";
-constexpr const char* kSource = "in.csv";
-#else
-constexpr const char* kType = "XML,X12";
-constexpr const char* kSource = "in.xml";
-#endif
 
 std::tm fixedClock() {
   std::tm t{};
@@ -34,24 +42,82 @@ std::tm fixedClock() {
   return t;
 }
 
+// The bytes of a file read with plain calls (a stream per input costs more
+// than the read under the sanitizers); empty when there is no such file.
+std::string fileBytes(const char* path) {
+  std::string bytes;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char block[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got > 0) {
+      bytes.append(block, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  ::close(fd);
+  return bytes;
+}
+
 // Whatever the source held, a file that was written is whole interchanges:
 // a well-formed ISA (its values cut or padded, separators cleaned), SE01
 // counting its set, and SE02/GE02/IEA02 matching ST02/GS06/ISA13. A source
 // the conversion refuses leaves no file.
-// The destination may name a folder; the output is then the source's name
-// with the X12 extension inside it.
-void checkWrittenInterchange(const std::filesystem::path& destination) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(destination, ec)) {
-    for (const auto& entry : std::filesystem::directory_iterator(destination, ec))
-      if (entry.is_regular_file()) checkWrittenInterchange(entry.path());
+void checkWrittenFile(const std::string& path) {
+  const std::string bytes = fileBytes(path.c_str());
+  if (!bytes.empty()) qvfuzz::requireInterchange(bytes, path.c_str());
+}
+
+}  // namespace
+
+#if defined(QV_FUZZ_CONVERSION_RUN)
+
+namespace {
+
+// A destination that names a folder holds the output under the source's
+// name with the X12 extension.
+void checkWrittenInterchange(const std::string& destination) {
+  if (DIR* folder = ::opendir(destination.c_str())) {
+    while (const dirent* entry = ::readdir(folder))
+      if (entry->d_type == DT_REG) checkWrittenFile(destination + "/" + entry->d_name);
+    ::closedir(folder);
     return;
   }
-  std::ifstream in(destination, std::ios::binary);
-  if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return;
-  qvfuzz::requireInterchange(bytes, destination.filename().c_str());
+  checkWrittenFile(destination);
+}
+
+// Everything a run left is removed; the map, which no run writes, stays
+// (copied once, not for every input). Runs leave files and the folder the
+// destination names, one level deep.
+void removeAll(int at, const char* name) {
+  if (::unlinkat(at, name, 0) == 0) return;
+  const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (DIR* folder = ::fdopendir(fd)) {
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string_view inner = entry->d_name;
+      if (inner != "." && inner != "..") removeAll(::dirfd(folder), entry->d_name);
+    }
+    ::closedir(folder);
+  } else {
+    ::close(fd);
+  }
+  (void)::unlinkat(at, name, AT_REMOVEDIR);
+}
+
+void removeRunOutputs() {
+  static const std::string folder = qvfuzz::workFolder().string();
+  if (::chdir(folder.c_str()) != 0) std::abort();
+  DIR* work = ::opendir(".");
+  if (!work) std::abort();
+  while (const dirent* entry = ::readdir(work)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && name != "claims.cfg") removeAll(::dirfd(work), entry->d_name);
+  }
+  ::closedir(work);
 }
 
 }  // namespace
@@ -66,30 +132,79 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  removeRunOutputs();
+  qv::state() = qv::ProgramState{};
+  const std::string_view text = qvfuzz::asText(data, size);
+  const bool xml = !text.empty() && text.front() == '<';
+  const char* source = xml ? "in.xml" : "in.csv";
+  qvfuzz::writeBytes(source, text);
+  // As it is (with the map log, which reads every line of the map), or
+  // with service lines.
+  const bool serviceLines = size > 0 && (data[size - 1] & 1) != 0;
+  const char* options = serviceLines ? "map=claims.cfg,ml,ow,cr" : "map=claims.cfg,ow,maplog";
+  (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(xml ? "XML,X12" : "CSV,X12", source, "out.x12", options),
+                        ".", ".", qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
+  checkWrittenInterchange("out.x12");
+  return 0;
+}
+
+#else
+
 namespace {
 
-// Everything a run left is removed; the map, which no run writes, stays
-// (copied once, not for every input).
-void removeRunOutputs() {
-  const std::filesystem::path& folder = qvfuzz::workFolder();
-  std::filesystem::current_path(folder);
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.path().filename() != "claims.cfg") std::filesystem::remove_all(entry.path(), ec);
+#if defined(QV_FUZZ_CSV_TO_X12)
+constexpr bool kFromXml = false;
+constexpr const char* kSource = "in.csv";
+#else
+constexpr bool kFromXml = true;
+constexpr const char* kSource = "in.xml";
+#endif
+constexpr const char* kDestination = "out.x12";
+
+// The map and its field table, read once: no conversion changes them.
+struct LoadedMap {
+  qv::ParserMap map;
+  qv::ParserFieldTable table;
+};
+
+const LoadedMap& loadedMap() {
+  static const LoadedMap loaded = [] {
+    qv::ParserMapResult read = qv::readParserMap(qvfuzz::fixtureFolder("parse/reverse") / "claims.cfg");
+    if (!read.ok()) std::abort();
+    LoadedMap out{std::move(read.map), {}};
+    out.table = qv::placeMapFields(out.map);
+    return out;
+  }();
+  return loaded;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  removeRunOutputs();
-  qv::state() = qv::ProgramState{};
-  qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
-  // The input's last byte picks the run: as it is (with the map log, which
-  // reads every line of the map), or with service lines.
-  const bool serviceLines = size > 0 && (data[size - 1] & 1) != 0;
-  const char* options = serviceLines ? "map=claims.cfg,ml,ow,cr" : "map=claims.cfg,ow,maplog";
-  (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(kType, kSource, "out.x12", options), ".", ".",
-                        qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
-  checkWrittenInterchange("out.x12");
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvfuzz::quietUi();
+  qv::setEnvelopeClock(fixedClock);
+  qvfuzz::resetWorkFolder();
+  (void)loadedMap();
   return 0;
 }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const LoadedMap& loaded = loadedMap();
+  qvfuzz::writeBytes(kSource, qvfuzz::asText(data, size));
+  qv::ConversionArgs args;
+  args.source = kSource;
+  args.destination = kDestination;
+  args.fromXml = kFromXml;
+  // The input's last byte picks service lines with a line break after each
+  // segment, or neither.
+  args.multiLine = args.lineBreaks = size > 0 && (data[size - 1] & 1) != 0;
+  qv::ConversionResult result;
+  qv::convertRecordsToX12(loaded.map, loaded.table, args, result);
+  if (result.ok != result.errors.empty()) std::abort();
+  checkWrittenFile(kDestination);
+  (void)::unlink(kDestination);
+  return 0;
+}
+
+#endif

@@ -77,6 +77,7 @@ seeds_of() {
     codelist) fixtures_named -name '*.csv' ;;
     csv_to_x12) fixtures_named -name '*.csv' -path '*/reverse/*' ;;
     xml_to_x12) fixtures_named -name '*.xml' ;;
+    conversion_run) fixtures_named -name '*.csv' -path '*/reverse/*'; fixtures_named -name '*.xml' ;;
     hl7) fixtures_named -iname '*.hl7' ;;
     deidentify | compare | file_info) x12_fixtures | head -40; samples_of 837 835 ;;
     export_map) fixtures_named \( -iname 'v7*.csv' -o -iname 'v7*.xml' \) -path '*/export/*' ;;
@@ -93,7 +94,7 @@ dictionary_of() {
     x12_cuts | parse_convert | parse_tables) echo "-dict=$ROOT/fuzz/x12.dict" ;;
     x12_load | parse_engine | claims_837 | claims_report | remits_835 | responses | csv_to_x12 | xml_to_x12 | parser_map | schema | ini | \
       deidentify | compare | file_info | claim_forms | writers | remit_writers | \
-      remit_details | remit_report | statuses | acks | remit_files)
+      remit_details | remit_report | statuses | acks | remit_files | conversion_run)
       echo "-dict=$ROOT/fuzz/x12.dict" ;;
   esac
 }
@@ -106,7 +107,7 @@ max_len_of() {
     x12_cuts | parse_convert | parse_tables) echo 4096 ;;
     x12_load | parse_engine | claims_837 | claims_report | remits_835 | responses | deidentify | compare | file_info | \
       claim_forms | writers | remit_writers | csv_to_x12 | xml_to_x12 | \
-      remit_details | remit_report | statuses | acks | remit_files)
+      remit_details | remit_report | statuses | acks | remit_files | conversion_run)
       echo 4096 ;;
     # A parser map of 4 KB holds every kind of line; a 16 KB one is a
     # thousand FIELD= rows read six times over, some thirty times slower.

@@ -7,6 +7,7 @@
 
 #include "base/progress_meter.h"
 #include "platform/files/files.h"
+#include "platform/files/folder_lookup.h"
 #include "platform/kit/ui.h"
 #include "print/line_report.h"
 
@@ -16,12 +17,14 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // A name as the folder holds it, whatever its case; a name with folders of
-// its own (a MAP= option) is looked up in its own folder.
-std::filesystem::path locate(const std::filesystem::path& folder, const std::string& name) {
+// its own (a MAP= option) is looked up in its own folder. The names of one
+// load are looked up in one listing of the folder.
+std::filesystem::path locate(FolderLookup& folder, const std::string& name) {
+  if (name.find_first_of("/\\") == std::string::npos) return folder.find(name);
   std::string typed = name;
   for (char& c : typed)
     if (c == '\\') c = '/';
-  const std::filesystem::path path = folder / typed;
+  const std::filesystem::path path = folder.folder() / typed;
   return findIgnoringCase(path.parent_path(), path.filename().string());
 }
 
@@ -71,12 +74,12 @@ void logFileLines(std::string& log, const std::string& heading, const std::strin
   log += "Current Directory =" + folder.string() + kCrLf;
 }
 
-ExportMap load837(const MapLoad& load, std::string& log) {
+ExportMap load837(const MapLoad& load, FolderLookup& folder, std::string& log) {
   const ExportMapFiles files = exportMapFiles("837", load.claimType, load.mapFileOption);
   ExportMap map{""};
   bool useDefault = load.forceDefault;
-  const std::filesystem::path csv = files.csv.empty() ? std::filesystem::path() : locate(load.folder, files.csv);
-  const std::filesystem::path xml = files.xml.empty() ? std::filesystem::path() : locate(load.folder, files.xml);
+  const std::filesystem::path csv = files.csv.empty() ? std::filesystem::path() : locate(folder, files.csv);
+  const std::filesystem::path xml = files.xml.empty() ? std::filesystem::path() : locate(folder, files.xml);
   if (!csv.empty() && isRegularFile(csv)) {
     log += std::string(" CSV 837 Map File Present ") + kCrLf;
     log += "Map File : " + files.csv + kCrLf + "Current Directory =" + load.folder.string() + kCrLf;
@@ -101,10 +104,10 @@ void logNumberedNames(std::string& log, const ExportMap& map) {
   for (std::size_t i = 0; i < map.size(); ++i) log += std::to_string(i + 1) + " Field = " + map[i] + kCrLf;
 }
 
-ExportMap load835(const MapLoad& load, std::string& log) {
+ExportMap load835(const MapLoad& load, FolderLookup& folder, std::string& log) {
   const ExportMapFiles files = exportMapFiles("835", "", load.mapFileOption);
-  const std::filesystem::path csv = locate(load.folder, files.csv);
-  const std::filesystem::path xml = locate(load.folder, files.xml);
+  const std::filesystem::path csv = locate(folder, files.csv);
+  const std::filesystem::path xml = locate(folder, files.xml);
   if (isRegularFile(csv)) {
     // A CSV map that was read stays, default flag or not.
     logFileLines(log, "835 CSV Map file ", files.csv, load.mapFileOption, load.folder);
@@ -131,8 +134,8 @@ ExportMap load835(const MapLoad& load, std::string& log) {
   return map;
 }
 
-ExportMap loadStatusOrEligibility(const MapLoad& load) {
-  const std::filesystem::path xml = locate(load.folder, exportMapFiles(load.setType, "").xml);
+ExportMap loadStatusOrEligibility(const MapLoad& load, FolderLookup& folder) {
+  const std::filesystem::path xml = locate(folder, exportMapFiles(load.setType, "").xml);
   if (!load.forceDefault && isRegularFile(xml)) return readMapFile(xml, readXmlMap);
   return defaultExportMap(load.setType, "", load.catalogue);
 }
@@ -282,7 +285,8 @@ ExportMap defaultExportMap(std::string_view setType, std::string_view claimType,
 
 ExportMap loadExportMap(const MapLoad& load) {
   const ProgressMeter meter = openProgressMeter(0, kLoadingConfigurationText, kLoadingCaption);
-  const std::filesystem::path logPath = findIgnoringCase(load.folder, kMapLogFileName);
+  FolderLookup folder(load.folder);
+  const std::filesystem::path logPath = folder.find(kMapLogFileName);
   const bool logExists = isRegularFile(logPath);
   std::string log;
   if (logExists) {
@@ -293,11 +297,11 @@ ExportMap loadExportMap(const MapLoad& load) {
   }
   ExportMap map;
   if (load.setType == "837")
-    map = load837(load, log);
+    map = load837(load, folder, log);
   else if (load.setType == "835")
-    map = load835(load, log);
+    map = load835(load, folder, log);
   else if (load.setType == "277" || load.setType == "271")
-    map = loadStatusOrEligibility(load);
+    map = loadStatusOrEligibility(load, folder);
   else
     map = {""};
   if (logExists) {

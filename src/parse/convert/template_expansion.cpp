@@ -27,7 +27,13 @@ class FieldIndex {
     for (std::size_t i = 0; i < table.rows.size(); ++i) rows_.emplace(upperTrimmed(table.rows[i].fieldName), i);
   }
   const ParserFieldTableRow* row(std::string_view name) const {
-    const auto it = rows_.find(upperTrimmed(name));
+    // The key is built in a kept buffer: a template's names are looked up
+    // for every record.
+    name = trimBlanks(name);
+    nameKey_.assign(name);
+    for (char& c : nameKey_)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const auto it = rows_.find(nameKey_);
     return it == rows_.end() ? nullptr : &table_.rows[it->second];
   }
   bool known(std::string_view name) const { return !blank(name) && row(name) != nullptr; }
@@ -41,7 +47,8 @@ class FieldIndex {
   // The row a template name stands for on a line, looked up once per name
   // and line: a template is expanded for every record of the file.
   const ParserFieldTableRow* rowOf(std::string_view name, int line) const {
-    std::string key(name);
+    std::string& key = lineKey_;
+    key.assign(name);
     key += '\x1f';
     key += static_cast<char>(line & 0xff);
     key += static_cast<char>((line >> 8) & 0xff);
@@ -55,13 +62,14 @@ class FieldIndex {
       r = row(stem + std::to_string(line));
       if (!r && line < 10) r = row(stem + twoDigitsOf(line));
     }
-    resolved_.emplace(std::move(key), r);
+    resolved_.emplace(lineKey_, r);
     return r;
   }
 
   const ParserFieldTable& table_;
   std::unordered_map<std::string, std::size_t> rows_;
   mutable std::unordered_map<std::string, const ParserFieldTableRow*> resolved_;
+  mutable std::string nameKey_, lineKey_;
 };
 
 }  // namespace
@@ -122,15 +130,15 @@ class TemplateExpander::Work {
       }
       const char kind = slot.empty() ? '\0' : slot.front();
       if (kind == '$') {
-        elements.emplace_back(trimBlanks(fieldValue(slot.substr(1), line)));
+        elements.emplace_back(trimBlanks(fieldValue(std::string_view(slot).substr(1), line)));
       } else if (kind == '%') {
         elements.push_back(composite(std::string_view(slot).substr(1), line));
-      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "HL") {
+      } else if (kind == '&' && upperTrimmed(std::string_view(slot).substr(1)) == "HL") {
         elements.push_back(std::to_string(++hl));
-      } else if (kind == '&' && upperTrimmed(slot.substr(1)) == "LX") {
+      } else if (kind == '&' && upperTrimmed(std::string_view(slot).substr(1)) == "LX") {
         elements.push_back(std::to_string(++lx));
       } else if (kind == '!') {
-        std::string value(trimBlanks(fieldValue(slot.substr(1), line)));
+        std::string value(trimBlanks(fieldValue(std::string_view(slot).substr(1), line)));
         if (value.empty()) return std::nullopt;
         elements.push_back(std::move(value));
       } else {
@@ -148,8 +156,10 @@ class TemplateExpander::Work {
   // empty element that ends the segment. nullopt for any other slot.
   std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
     const std::size_t colon = slot.find(':');
-    if (colon == std::string::npos || !index_.known(slot.substr(colon + 1))) return std::nullopt;
-    if (blank(index_.value(slot.substr(colon + 1), 0))) return ConditionalSlot{false, std::string()};
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string_view field = std::string_view(slot).substr(colon + 1);
+    if (!index_.known(field)) return std::nullopt;
+    if (blank(index_.value(field, 0))) return ConditionalSlot{false, std::string()};
     std::string pieces = slot.substr(0, colon);
     pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
     return ConditionalSlot{true, composite(pieces, line)};

@@ -1,10 +1,13 @@
 #include "platform/files/files.h"
+#include "platform/files/folder_lookup.h"
 #include "platform/files/read_only.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,17 +230,50 @@ std::string_view trimBlanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+namespace {
+
+bool existsAsSpelled(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// The folder's entries are read as the system lists them, without a path
+// built per entry: a folder of a day's files is scanned for every name that
+// is spelled otherwise or missing. visit returns false to stop.
+template <typename Visit>
+void listFolder(const fs::path& dir, Visit visit) {
+  DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(name);
+  }
+  ::closedir(folder);
+}
+
+}  // namespace
+
 fs::path findIgnoringCase(const fs::path& dir, const std::string& name) {
   fs::path exact = dir / name;
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
-  const fs::path base = dir.empty() ? fs::path(".") : dir;
+  if (existsAsSpelled(exact)) return exact;
   std::string best;
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string candidate = it->path().filename().string();
+  listFolder(dir, [&](std::string_view candidate) {
     if (equalsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-  }
+  });
   return best.empty() ? exact : dir / best;
+}
+
+fs::path FolderLookup::find(const std::string& name) {
+  fs::path exact = dir_ / name;
+  if (existsAsSpelled(exact)) return exact;
+  if (!listed_) {
+    listFolder(dir_, [&](std::string_view candidate) { names_.emplace_back(candidate); });
+    std::sort(names_.begin(), names_.end());
+    listed_ = true;
+  }
+  for (const std::string& candidate : names_)
+    if (equalsIgnoreCase(candidate, name)) return dir_ / candidate;
+  return exact;
 }
 
 fs::path resolveUserPath(std::string_view typed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/files.h"
+#include "platform/files/folder_lookup.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,26 @@ TEST(FindIgnoringCase, PrefersExactThenCaseFoldedThenGivenName) {
   qvtest::writeFile(t / "v7.ini", "y");
   EXPECT_EQ(qv::findIgnoringCase(t.path(), "v7.ini"), t / "v7.ini");
   EXPECT_EQ(qv::findIgnoringCase(t.path(), "new.mru"), t / "new.mru");
+}
+
+// Several spellings of one name: the first in name order answers, whatever
+// order the folder lists them in; one folder listing answers every name as
+// a look-up of each name alone does.
+TEST(FindIgnoringCase, OneListingAnswersEveryNameAsEachLookUpAlone) {
+  qvtest::TempDir t;
+  for (const char* name : {"v7.Ini", "V7.INI", "v7.iNI", "b.csv", "Maps/x.cfg"}) qvtest::writeFile(t / name, "x");
+  const struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"v7.ini", "V7.INI"}, {"v7.iNI", "v7.iNI"}, {"B.CSV", "b.csv"},
+      {"MAPS", "Maps"},     {"none.x", "none.x"}, {"", ""},
+  };
+  qv::FolderLookup lookup(t.path());
+  for (const auto& c : cases) {
+    EXPECT_EQ(qv::findIgnoringCase(t.path(), c.name), t / c.found) << c.name;
+    EXPECT_EQ(lookup.find(c.name), t / c.found) << c.name;
+  }
 }
 
 TEST(ResolveUserPath, BackslashesAndCase) {

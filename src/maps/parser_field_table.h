@@ -25,7 +25,7 @@ struct ParserFieldTableRow : ParserMapField {
 };
 
 struct ParserFieldTable {
-  std::vector<ParserFieldTableRow> rows;
+  RowBlocks<ParserFieldTableRow> rows;
   std::vector<std::string> nameList;     // column 1 of every row, row order
   std::vector<std::string> segmentList;  // column 3 of every row, row order
 };

@@ -124,8 +124,10 @@ auto envelopeSlot(Envelope& e, std::size_t index) -> decltype(&e.isa05) {
 
 // The envelope keyword a line begins with, as written, or npos.
 std::size_t envelopeKeyIndex(std::string_view text) {
+  // Most lines begin with no envelope keyword's letter: one test each.
+  if (text.empty()) return std::string_view::npos;
   for (std::size_t i = 0; i < kMapEnvelopeKeys.size(); ++i)
-    if (matchesKey(text, kMapEnvelopeKeys[i])) return i;
+    if (text.front() == kMapEnvelopeKeys[i].front() && matchesKey(text, kMapEnvelopeKeys[i])) return i;
   return std::string_view::npos;
 }
 
@@ -343,8 +345,10 @@ MapLineKind mapLineKind(std::string_view text) {
     buffer[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   const std::string_view upper(buffer.data(), start.size());
-  for (const KeywordKind& k : kTrimmedKeywords)
-    if (matchesKey(upper, k.keyword)) return k.kind;
+  // Only the keywords of the line's first letter are compared.
+  if (!upper.empty())
+    for (const KeywordKind& k : kTrimmedKeywords)
+      if (k.keyword.front() == upper.front() && matchesKey(upper, k.keyword)) return k.kind;
   if (envelopeKeyIndex(text) != std::string_view::npos) return MapLineKind::Envelope;
   return MapLineKind::Other;
 }

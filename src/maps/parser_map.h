@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "maps/row_blocks.h"
+
 namespace qv {
 
 // ---------------------------------------------------------------------------
@@ -196,7 +198,7 @@ struct MapLine {
 struct ParserMap {
   std::vector<MapLine> lines;  // every line, in file order
 
-  std::vector<ParserMapField> fields;    // FIELD= rows in file order
+  RowBlocks<ParserMapField> fields;      // FIELD= rows in file order
   std::vector<SegmentTemplate> segments; // SEGMENT= rows in file order
   std::vector<MapScreenRow> screens;     // SCREEN= rows in file order
 

@@ -312,6 +312,50 @@ TEST(ParserFieldTablePlacement, MapWithoutFieldsGivesEmptyTable) {
   EXPECT_TRUE(table.nameList.empty());
 }
 
+// Rows are kept in blocks of 64: a map of 150 rows spans three blocks, and
+// every row must keep its place, through reading, copying and placing.
+TEST(ParserFieldTablePlacement, LongMapKeepsEveryRowInPlace) {
+  std::string text = "KEYFIELD=CLM\r\n";
+  for (int i = 0; i < 150; ++i) text += "FIELD=N" + std::to_string(i) + ",5,S" + std::to_string(i % 7) + "\r\n";
+  const qv::ParserMap map = parsed(text);
+  ASSERT_EQ(map.fields.size(), 150u);
+  const qv::ParserFieldTable table = qv::placeMapFields(map);
+  ASSERT_EQ(table.rows.size(), 150u);
+  for (std::size_t i = 0; i < 150; ++i) {
+    const std::string name = "N" + std::to_string(i);
+    EXPECT_EQ(map.fields[i].fieldName, name);
+    EXPECT_EQ(map.lines[i + 1].item, i);
+    EXPECT_EQ(table.rows[i].fieldName, name);
+    EXPECT_EQ(table.rows[i].segment, "S" + std::to_string(i % 7));
+    EXPECT_EQ(table.nameList[i], name);
+  }
+  EXPECT_EQ(map.fields.back().fieldName, "N149");
+  EXPECT_EQ(std::distance(map.fields.begin(), map.fields.end()), 150);
+
+  qv::ParserMap copy = map;
+  EXPECT_EQ(copy, map);
+  copy.fields[130].fieldWidth = "6";
+  EXPECT_NE(copy, map);
+
+  // Rows put in the middle and taken off the end, as a table repeats a
+  // service line block.
+  qv::RowBlocks<int> rows;
+  for (int i = 0; i < 130; ++i) rows.push_back(i);
+  const std::vector<int> added{-1, -2};
+  rows.insert(rows.begin() + 64, added.begin(), added.end());
+  ASSERT_EQ(rows.size(), 132u);
+  EXPECT_EQ(rows[63], 63);
+  EXPECT_EQ(rows[64], -1);
+  EXPECT_EQ(rows[65], -2);
+  EXPECT_EQ(rows[66], 64);
+  EXPECT_EQ(rows.back(), 129);
+  rows.resize(64);
+  EXPECT_EQ(rows.size(), 64u);
+  EXPECT_EQ(rows.back(), 63);
+  rows.resize(66);
+  EXPECT_EQ(rows[65], 0);
+}
+
 // ---------------------------------------------------------------------------
 // Key-list and qualifier predicates
 

@@ -369,8 +369,7 @@ void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const Rec
   }
 }
 
-void SegmentMatcher::take(ParserFieldTableRow& row, const SegmentView& segment) {
-  const auto index = &row - table_.rows.data();
+void SegmentMatcher::take(int index, ParserFieldTableRow& row, const SegmentView& segment) {
   const RowFacts& f = facts_[static_cast<std::size_t>(index)];
   if (filledRows_) filledRows_->push_back(static_cast<int>(index));
   // A short segment's blank last element also stands for the elements it
@@ -421,11 +420,11 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
     if (f.elementPosition <= 0) return;
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {
-      if (occurrenceReached()) take(row, segment);
+      if (occurrenceReached()) take(index, row, segment);
       return;
     }
     if (!hasServiceLine && !hasComponent && toggleBlocks(index)) return;
-    take(row, segment);
+    take(index, row, segment);
     return;
   }
 
@@ -433,7 +432,7 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
     if (conditionIndex < 0) return;  // names no field: blocks rows without a qualifier
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {
-      if (occurrenceReached()) take(row, segment);
+      if (occurrenceReached()) take(index, row, segment);
       return;
     }
     if (!hasServiceLine && !hasComponent) {
@@ -443,16 +442,16 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
         return;
       if (toggleBlocks(index)) return;
     }
-    take(row, segment);
+    take(index, row, segment);
     return;
   }
 
   if (f.elementPosition <= 0) return;
   if (occurrence > 0) {
-    if (occurrenceReached()) take(row, segment);
+    if (occurrenceReached()) take(index, row, segment);
     return;
   }
-  take(row, segment);
+  take(index, row, segment);
 }
 
 void matchSegment(ParserFieldTable& table, std::string_view segment, char elementSeparator, char subElementSeparator,

@@ -132,7 +132,7 @@ class SegmentMatcher {
  private:
   const std::vector<int>& rowsForLine(IdRows& entry, int line);
   void processRow(int index, const SegmentView& segment, int lineNumber, const RecentSegments& recent);
-  void take(ParserFieldTableRow& row, const SegmentView& segment);
+  void take(int index, ParserFieldTableRow& row, const SegmentView& segment);
   bool toggleBlocks(int index) const;
 
   ParserFieldTable& table_;

@@ -266,6 +266,13 @@ void readFieldColumns(std::string_view text, ParserMapField& field) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
+  // The last column ends the row as written back: the line's blanks and
+  // tabs at its end are not kept, so a last column cut from a longer line
+  // keeps none either, and the row reads the same once saved.
+  if (count == kFieldColumns.size()) {
+    std::string& last = field.*kFieldColumns.back();
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.pop_back();
+  }
   field.columnCount = static_cast<int>(count);
 }
 

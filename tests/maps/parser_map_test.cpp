@@ -654,6 +654,26 @@ TEST(ParserMapWriter, FieldLineKeepsColumnsGiven) {
   EXPECT_EQ(qv::fieldLineText(onlyToggle), "FIELD=T,,,,,,,,,,,,,,,,,,X");
 }
 
+// A row is read the same from the map and from its own written line, even
+// when its line has columns past the last one and blanks ending the last.
+TEST(ParserMapWriter, RowReadsTheSameFromItsWrittenLine) {
+  const char* rows[] = {
+      "FIELD=PROC2,10,SVC,,,1,2,CLAIMIVAMT,10,AMT,,,2,,CLAIMID,,,,\t,,CLAIMID,,,2",
+      "FIELD=A,1,SVC,,,,,,,,,,,,,,,,OFF  ,EXTRA",
+      "FIELD=B,2,CLP,,,1,,,,,,,,,,,,,\t ",
+      "FIELD=C, 3 ,CLP,,,1",
+  };
+  for (const char* row : rows) {
+    const qv::ParserMap map = parsed(std::string(row) + "\r\n");
+    ASSERT_EQ(map.fields.size(), 1u) << row;
+    const qv::ParserMap again = parsed(qv::fieldLineText(map.fields[0]) + "\r\n");
+    ASSERT_EQ(again.fields.size(), 1u) << row;
+    EXPECT_EQ(again.fields[0], map.fields[0]) << row;
+  }
+  EXPECT_EQ(parsed("FIELD=A,1,SVC,,,,,,,,,,,,,,,,OFF  ,EXTRA\r\n").fields[0].toggleOffField, "OFF");
+  EXPECT_EQ(parsed("FIELD=C, 3 ,CLP,,,1\r\n").fields[0].fieldWidth, " 3 ");
+}
+
 TEST(ParserMapWriter, UnwritablePathReportsError) {
   qvtest::TempDir dir;
   qv::ParserMap map = parsed("FIELD=A\r\n");

@@ -225,22 +225,35 @@ FieldValue ExportValues::value(std::size_t unit, std::size_t record, std::size_t
   return lookup(unit, record, request_.fields[field], field, 0, use);
 }
 
+// An 837 field's value: the claim's own (made for the asking) or a header
+// or run value kept in the cache, which is not copied to be appended.
+struct ExportValues::ClaimAnswer {
+  std::string own;
+  const std::string* kept = nullptr;
+  ValueOrigin origin = ValueOrigin::None;
+};
+
+ExportValues::ClaimAnswer ExportValues::claimAnswer(std::size_t unit, std::size_t record, const std::string& name,
+                                                    std::size_t slot, bool withRun) {
+  const SegmentTable& t = table();
+  const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
+  const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
+  const claims::ResolvedFieldName& resolved = cache_->names[slot];
+  if (static_cast<int>(resolved.group) > 200)
+    return {claims::claimFieldValue(ref, resolved, userFields_), nullptr, ValueOrigin::Claim};
+  const std::string& header = headerValueOf(ref, unit, resolved, slot);
+  if (!isBlank(header) || !withRun) return {{}, &header, ValueOrigin::Header};
+  return {{}, &runValueOf(name, slot), ValueOrigin::Run};
+}
+
 void ExportValues::appendValue(std::size_t unit, std::size_t record, std::size_t field, ValueUse use,
                                std::string& out) {
   if (type_ != ExportSetType::Claims837 || field >= request_.fields.size() || request_.fields[field].empty()) {
     out += value(unit, record, field, use).text;
     return;
   }
-  const SegmentTable& t = table();
-  const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
-  const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
-  const claims::ResolvedFieldName& resolved = cache_->names[field];
-  if (static_cast<int>(resolved.group) > 200) {
-    out += claims::claimFieldValue(ref, resolved, userFields_);
-    return;
-  }
-  const std::string& header = headerValueOf(ref, unit, resolved, field);
-  out += !isBlank(header) || use != ValueUse::WithRunValue ? header : runValueOf(request_.fields[field], field);
+  const ClaimAnswer answer = claimAnswer(unit, record, request_.fields[field], field, use == ValueUse::WithRunValue);
+  out += answer.kept ? *answer.kept : answer.own;
 }
 
 const std::string& ExportValues::headerValueOf(const claims::ClaimRef& ref, std::size_t unit,
@@ -274,14 +287,8 @@ FieldValue ExportValues::lookup(std::size_t unit, std::size_t record, const std:
   const bool withRun = use == ValueUse::WithRunValue;
   switch (type_) {
     case ExportSetType::Claims837: {
-      const claims::ClaimRef ref{t, starts_, static_cast<int>(unit), static_cast<int>(record)};
-      const auto claimRowsRead = cache_->claimMemos.use(t, starts_, static_cast<int>(unit));
-      const claims::ResolvedFieldName& resolved = cache_->names[slot];
-      if (static_cast<int>(resolved.group) > 200)
-        return {claims::claimFieldValue(ref, resolved, userFields_), ValueOrigin::Claim};
-      const std::string& header = headerValueOf(ref, unit, resolved, slot);
-      if (!isBlank(header) || !withRun) return {header, ValueOrigin::Header};
-      return {runValueOf(name, slot), ValueOrigin::Run};
+      ClaimAnswer answer = claimAnswer(unit, record, name, slot, withRun);
+      return {answer.kept ? *answer.kept : std::move(answer.own), answer.origin};
     }
     case ExportSetType::Remittances835: return remitValue(unit, name, slot, serviceLine, withRun);
     case ExportSetType::Statuses277: {

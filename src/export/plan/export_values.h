@@ -111,6 +111,9 @@ class ExportValues {
   FieldValue lookup(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot, int serviceLine,
                     ValueUse use);
   const std::string& runValueOf(const std::string& name, std::size_t slot);
+  struct ClaimAnswer;
+  ClaimAnswer claimAnswer(std::size_t unit, std::size_t record, const std::string& name, std::size_t slot,
+                          bool withRun);
   const std::string& headerValueOf(const claims::ClaimRef& ref, std::size_t unit,
                                    const claims::ResolvedFieldName& resolved, std::size_t slot);
   int serviceLinesOf(std::size_t unit, const remits::RemitClaim& claim);

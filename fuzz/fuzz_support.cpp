@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -119,9 +118,26 @@ void writeBytes(const fs::path& file, std::string_view bytes) {
   ::close(fd);
 }
 
+// Plain system calls too: some targets read back what every input wrote.
 std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  int fd;
+  do {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return bytes;
+  char block[8192];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got > 0) {
+      bytes.append(block, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  ::close(fd);
+  return bytes;
 }
 
 std::vector<std::string_view> splitParts(std::string_view text, std::size_t parts) {
@@ -152,8 +168,7 @@ const std::vector<std::string>& fieldNamesInSource(const std::string& relativePa
   auto found = cache.find(relativePath);
   if (found != cache.end()) return found->second;
   std::vector<std::string>& names = cache[relativePath];
-  std::ifstream in(fs::path(QV_SOURCE_DIR) / relativePath, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = readBytes(fs::path(QV_SOURCE_DIR) / relativePath);
   static const std::regex literal("\"([A-Z][A-Z0-9_]{2,40})\"");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it)
     names.push_back((*it)[1].str());

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,32 +41,12 @@ std::tm fixedClock() {
   return t;
 }
 
-// The bytes of a file read with plain calls (a stream per input costs more
-// than the read under the sanitizers); empty when there is no such file.
-std::string fileBytes(const char* path) {
-  std::string bytes;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char block[8192];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got > 0) {
-      bytes.append(block, static_cast<std::size_t>(got));
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    break;
-  }
-  ::close(fd);
-  return bytes;
-}
-
 // Whatever the source held, a file that was written is whole interchanges:
 // a well-formed ISA (its values cut or padded, separators cleaned), SE01
 // counting its set, and SE02/GE02/IEA02 matching ST02/GS06/ISA13. A source
 // the conversion refuses leaves no file.
 void checkWrittenFile(const std::string& path) {
-  const std::string bytes = fileBytes(path.c_str());
+  const std::string bytes = qvfuzz::readBytes(path);
   if (!bytes.empty()) qvfuzz::requireInterchange(bytes, path.c_str());
 }
 

@@ -29,10 +29,8 @@ class FieldIndex {
   const ParserFieldTableRow* row(std::string_view name) const {
     // The key is built in a kept buffer: a template's names are looked up
     // for every record.
-    name = trimBlanks(name);
-    nameKey_.assign(name);
-    for (char& c : nameKey_)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    nameKey_.assign(trimBlanks(name));
+    upperInPlace(nameKey_);
     const auto it = rows_.find(nameKey_);
     return it == rows_.end() ? nullptr : &table_.rows[it->second];
   }

@@ -205,10 +205,14 @@ bool appendToFile(const fs::path& path, std::string_view bytes, std::error_code&
   return true;
 }
 
+void upperInPlace(std::string& s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 std::string toUpper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  upperInPlace(out);
   return out;
 }
 

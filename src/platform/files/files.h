@@ -84,6 +84,8 @@ bool staysInsideFolder(const std::filesystem::path& path, const std::filesystem:
 
 // ASCII helpers used for the program's key matching.
 std::string toUpper(std::string_view s);
+// toUpper in place, for a key built in a kept buffer.
+void upperInPlace(std::string& s);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 // The program's prefix rule: text matches key when it begins with key; an
 // empty key matches everything.

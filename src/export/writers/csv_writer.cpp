@@ -186,7 +186,7 @@ class CsvWriter : public ExportWriter {
         trace.serviceLineCompleted();
       }
     } else if (remits() && !trace.collecting() && unanswered_.laidOut()) {
-      appendRemitLine(values, unit, text);
+      appendRemitLine(values, unit, run.separator, text);
       ++done.lines;
     } else {
       const std::size_t records = values.recordCount(unit);
@@ -209,10 +209,10 @@ class CsvWriter : public ExportWriter {
     if (limit_ < run.request.fields.size() && limit_ > 0) unanswered_.text += run.separator;
     unanswered_.text += kCrLf;
   }
-  void appendRemitLine(ExportValues& values, std::size_t unit, std::string& text) const {
+  void appendRemitLine(ExportValues& values, std::size_t unit, const std::string& separator, std::string& text) const {
     appendRemitRow(unanswered_, values, unit, text, [&](std::size_t i, std::string& line) {
       FieldValue v = values.value(unit, 1, i);
-      if (!v.text.empty()) line += csvItem(type_, std::move(v), separator_);
+      if (!v.text.empty()) line += csvItem(type_, std::move(v), separator);
     });
   }
 
@@ -226,7 +226,6 @@ class CsvWriter : public ExportWriter {
       TraceLines traced;
     };
     std::vector<Block> blocks(renderSlots());
-    separator_ = run.separator;
     layOutUnansweredLine(run, values);
     std::atomic<bool> traceStopped = !trace.collecting();
     renderBlocksInOrder(
@@ -254,7 +253,6 @@ class CsvWriter : public ExportWriter {
   std::size_t limit_ = 0;
   std::string line_;  // the lines of the unit being written (277, 271)
   RemitRowLayout unanswered_;  // 835
-  std::string separator_;
   bool lastPassed_ = true;
   std::size_t written_ = 0;
 };

@@ -37,7 +37,6 @@ ClaimTextAnswers threadClaimTextAnswers() {
 
 namespace {
 
-
 void writeClaimText(claimtext::LineWriter& out, const claims::ClaimRef& claim, ClaimTextView view,
                     const claims::UserExportFields& userFields, const ClaimTextAnswers& answers = nullptr) {
   using namespace claimtext;

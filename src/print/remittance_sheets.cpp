@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -210,6 +210,7 @@ class SheetPages : public PageSource {
               ++claim;
             }
             counted_.store(to, std::memory_order_release);
+            if (from == 1) announceProgress();
             if (stop_ || (progress && !progress(static_cast<double>(to) / static_cast<double>(claims_))))
               throw Stopped{};
           });
@@ -231,9 +232,12 @@ class SheetPages : public PageSource {
         // so far stay shown.
       }
       counting_.store(false, std::memory_order_release);
+      announceProgress();
     });
-    while (counting_.load(std::memory_order_acquire) && counted_.load(std::memory_order_acquire) == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::unique_lock<std::mutex> lock(progressMutex_);
+    progressMade_.wait(lock, [this] {
+      return !counting_.load(std::memory_order_acquire) || counted_.load(std::memory_order_acquire) != 0;
+    });
   }
 
   std::size_t pageCount() const override { return firstPages_[counted_.load(std::memory_order_acquire)]; }
@@ -256,6 +260,13 @@ class SheetPages : public PageSource {
  private:
   struct Stopped {};
 
+  // Wakes countInBackground when the first block is published or the count
+  // ends. The lock orders the change before the waiter's look at it.
+  void announceProgress() {
+    { const std::lock_guard<std::mutex> lock(progressMutex_); }
+    progressMade_.notify_all();
+  }
+
   RemittanceSheets sheets_;
   SheetStyle style_;
   ClaimNumbering numbering_;
@@ -269,6 +280,8 @@ class SheetPages : public PageSource {
   // Stopping is asked through the shared, read-only pages.
   mutable std::atomic<bool> stop_{false};
   mutable std::thread counter_;
+  std::mutex progressMutex_;
+  std::condition_variable progressMade_;
 };
 
 }  // namespace

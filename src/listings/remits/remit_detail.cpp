@@ -1,6 +1,7 @@
 #include "listings/remits/remit_detail.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "codelists/adjustment_codes.h"
 #include "codelists/code_value_dictionary.h"
@@ -30,10 +31,12 @@ class Lines {
   std::string& current() { return lines_.back(); }
   // write and newLine when the value is present. The text is made only
   // then: most fields of a claim are absent, and a view asks for all.
+  // The text may take the value, so that a value is read once.
   template <class MakeText>
-  void writeLineIf(std::string_view value, const MakeText& text) {
+  void writeLineIf(const std::string& value, const MakeText& text) {
     if (!present(value)) return;
-    write(text());
+    if constexpr (std::is_invocable_v<const MakeText&, const std::string&>) write(text(value));
+    else write(text());
     newLine();
   }
   // Blanks up to n characters (nothing when the line is longer).
@@ -141,9 +144,10 @@ void subscriberAndPatient(Lines& out, const Fields& f, bool firstNameFirst) {
 }
 
 void statusLines(Lines& out, const Fields& f) {
-  out.writeLineIf(f("CLAIMSTATUS"), [&] { return "Status : " + f("CLAIMSTATUS"); });
-  out.writeLineIf(f("XOVERCARRIER"), [&] { return "Crossover Carrier : " + f("XOVERCARRIER"); });
-  out.writeLineIf(f("FILIND"), [&] { return "Claim Filing Indicator = (" + f("FILIND") + ") " + f("FILINDDESC"); });
+  out.writeLineIf(f("CLAIMSTATUS"), [&](const auto& value) { return "Status : " + value; });
+  out.writeLineIf(f("XOVERCARRIER"), [&](const auto& value) { return "Crossover Carrier : " + value; });
+  out.writeLineIf(f("FILIND"),
+                  [&](const auto& value) { return "Claim Filing Indicator = (" + value + ") " + f("FILINDDESC"); });
 }
 
 // Payer (or payee) name and address block.
@@ -155,7 +159,7 @@ void partyBlock(Lines& out, const Fields& f, std::string_view party, std::string
   out.write(std::string(caption) + name);
   out.newLine();
   const std::string address = f.header(p + "ADDRESS1");
-  out.writeLineIf(address, [&] { return "         " + address; });
+  out.writeLineIf(address, [&](const auto& value) { return "         " + value; });
   const std::string city = f.header(p + "CITY"), state = f.header(p + "STATE"), zip = f.header(p + "ZIPCODE");
   if (present(city) || present(state) || present(zip)) {
     out.write("         " + city + ", " + state + " " + zip);
@@ -172,40 +176,42 @@ void partyBlock(Lines& out, const Fields& f, std::string_view party, std::string
 void serviceLineBlock(Lines& out, const Fields& f, int k) {
   auto v = [&](std::string_view name) { return f.line(name, k); };
   out.append("    Procedure = " + v("PROCEDURE"));
-  if (present(v("PROCEDUREMODB"))) {
+  const std::string modifierA = v("PROCEDUREMODA"), modifierB = v("PROCEDUREMODB");
+  if (present(modifierB)) {
     out.append("  Modifiers =");
-    for (std::string_view m : {"PROCEDUREMODA", "PROCEDUREMODB", "PROCEDUREMODC", "PROCEDUREMODD"})
-      out.append(" " + v(m));
-  } else if (present(v("PROCEDUREMODA"))) {
-    out.append("  Modifier = " + v("PROCEDUREMODA"));
+    for (const std::string& m : {modifierA, modifierB, v("PROCEDUREMODC"), v("PROCEDUREMODD")}) out.append(" " + m);
+  } else if (present(modifierA)) {
+    out.append("  Modifier = " + modifierA);
   }
   out.newLine();
   const std::pair<std::string_view, std::string_view> dates[] = {{"DATEOFSERVICE", "      Service Date = "},
                                                                  {"SERVICEDATEFROM", "      From Service Date = "},
                                                                  {"SERVICEDATETO", "      To Service Date = "}};
   for (const auto& [name, label] : dates)
-    if (present(v(name))) out.append(std::string(label) + date(v(name)));
+    if (const std::string value = v(name); present(value)) out.append(std::string(label) + date(value));
   const std::pair<std::string_view, std::string_view> values[] = {
       {"PROCEDUREDESCRIPTION", "      Procedure Description = "}, {"PROCREVENUECODE", "      Revenue Code = "},
       {"PROCUNITSPAID", "      Units Paid = "},                    {"PROCUNITS", "      Units = "},
       {"PROCPRIORAUTHNUMBER", "      Prior Authorization = "},    {"PROCCTLNUMBER", "      Provider Control Number = "}};
   for (const auto& [name, label] : values) {
-    if (!present(v(name))) continue;
+    const std::string value = v(name);
+    if (!present(value)) continue;
     out.newLine();
-    out.append(std::string(label) + v(name));
+    out.append(std::string(label) + value);
   }
   out.newLine();
-  if (present(v("PROCBILLEDAMT"))) {
-    out.write("      Billed = " + money(v("PROCBILLEDAMT")) + "  Allowed = " + money(v("PROCALLOWEDAMT")) +
+  if (const std::string billed = v("PROCBILLEDAMT"); present(billed)) {
+    out.write("      Billed = " + money(billed) + "  Allowed = " + money(v("PROCALLOWEDAMT")) +
               "  Paid = " + money(v("PROCPAYAMT")));
     out.newLine();
     const std::pair<std::string_view, std::string_view> shares[] = {{"PROCDEDUCTAMT", "      Deductable = "},
                                                                     {"PROCCOINSAMT", "      Coinsurance = "},
                                                                     {"PROCCOPAYAMT", "      Copay = "}};
     for (const auto& [name, label] : shares)
-      if (present(v(name))) out.append(std::string(label) + money(v(name)));
+      if (const std::string value = v(name); present(value)) out.append(std::string(label) + money(value));
     if (!out.current().empty()) out.newLine();
-    if (present(v("PROCCOADJAMT"))) out.append("    Contract Obligation = " + money(v("PROCCOADJAMT")));
+    if (const std::string value = v("PROCCOADJAMT"); present(value))
+      out.append("    Contract Obligation = " + money(value));
   }
   // Every other adjustment of the line, one a line.
   for (const remits::Adjustment& a : otherLineAdjustments(f, k)) {
@@ -227,8 +233,8 @@ void otherClaimAdjustmentLines(Lines& out, const Fields& f) {
 }
 
 void claimCodeLines(Lines& out, const Fields& f) {
-  out.writeLineIf(f("PAYERCLAIMCODE"), [&] { return "Payer Claim Control Number = " + f("PAYERCLAIMCODE"); });
-  out.writeLineIf(f("CLAIMPATCTL"), [&] { return "Patient Claim Control Number = " + f("CLAIMPATCTL"); });
+  out.writeLineIf(f("PAYERCLAIMCODE"), [&](const auto& value) { return "Payer Claim Control Number = " + value; });
+  out.writeLineIf(f("CLAIMPATCTL"), [&](const auto& value) { return "Patient Claim Control Number = " + value; });
   // The claim's own adjustments: the first of its claim-level CAS run (a
   // line's CAS is shown with its line).
   out.writeLineIf(f("CLMADJGRPDESC1"),
@@ -243,14 +249,17 @@ void claimCodeLines(Lines& out, const Fields& f) {
     appendRemarkDescription(out.raw(), remark);
     out.newLine();
   }
-  out.writeLineIf(f("CLMADJAMT1"), [&] { return "Claim Adjustment Amount = " + money(f("CLMADJAMT1")); });
+  out.writeLineIf(f("CLMADJAMT1"), [&](const auto& value) { return "Claim Adjustment Amount = " + money(value); });
   otherClaimAdjustmentLines(out, f);
-  out.writeLineIf(f("CLAIMDATEEXP"), [&] { return "Claim Coverage Expiration Date = " + date(f("CLAIMDATEEXP")); });
-  out.writeLineIf(f("CLAIMDATEREC"), [&] { return "Claim Date Received by Payer = " + date(f("CLAIMDATEREC")); });
-  out.writeLineIf(f("FACILITYTYPECODE"), [&] { return "Facility Type Code = " + f("FACILITYTYPECODE"); });
-  out.writeLineIf(f("CLAIMFREQ"), [&] { return "Claim Frequency  Code = " + f("CLAIMFREQ"); });
-  out.writeLineIf(f("SERVICEPROVIDER"), [&] { return "Service Provider Name = " + f("SERVICEPROVIDER"); });
-  out.writeLineIf(f("SERVICEPROVIDERID"), [&] { return f("SERVICEPROVIDERIDQUAL") + " = " + f("SERVICEPROVIDERID"); });
+  out.writeLineIf(f("CLAIMDATEEXP"),
+                  [&](const auto& value) { return "Claim Coverage Expiration Date = " + date(value); });
+  out.writeLineIf(f("CLAIMDATEREC"),
+                  [&](const auto& value) { return "Claim Date Received by Payer = " + date(value); });
+  out.writeLineIf(f("FACILITYTYPECODE"), [&](const auto& value) { return "Facility Type Code = " + value; });
+  out.writeLineIf(f("CLAIMFREQ"), [&](const auto& value) { return "Claim Frequency  Code = " + value; });
+  out.writeLineIf(f("SERVICEPROVIDER"), [&](const auto& value) { return "Service Provider Name = " + value; });
+  out.writeLineIf(f("SERVICEPROVIDERID"),
+                  [&](const auto& value) { return f("SERVICEPROVIDERIDQUAL") + " = " + value; });
   const std::pair<std::string_view, std::string_view> providers[] = {
       {"RENPROVBLUECROSSID", "Rendering Provider Blue Cross ID = "},
       {"RENPROVBULESHIELDDID", "Rendering Provider Blue SHIELD ID = "},
@@ -262,24 +271,24 @@ void claimCodeLines(Lines& out, const Fields& f) {
       {"RENPROVNPIID", "Rendering Provider NPI = "},
       {"RENPROVTAXID", "Rendering Provider Tax ID = "}};
   for (const auto& entry : providers)
-    out.writeLineIf(f(entry.first), [&] { return std::string(entry.second) + f(entry.first); });
+    out.writeLineIf(f(entry.first), [&](const auto& value) { return std::string(entry.second) + value; });
   out.newLine();
 }
 
 void paymentLines(Lines& out, const Fields& f) {
   auto h = [&](std::string_view name) { return f.header(name); };
-  out.writeLineIf(h("TRANSHANDCODE"), [&] { return "Transaction Handling : " + h("TRANSHANDCODE"); });
+  out.writeLineIf(h("TRANSHANDCODE"), [&](const auto& value) { return "Transaction Handling : " + value; });
   out.writeLineIf(h("TRANSTOTALPAYAMT"),
                   [&] { return "Total Actual Provider Payment Amount : " + money(h("TRANSTOTALPAYAMT")); });
-  out.writeLineIf(h("TRANSDC"), [&] { return "Transaction Type : " + h("TRANSDC"); });
-  out.writeLineIf(h("TRANSPAYMETHOD"), [&] { return "Transaction Payment Method : " + h("TRANSPAYMETHOD"); });
-  out.writeLineIf(h("TRANSDATE"), [&] { return "Transaction Date : " + date(h("TRANSDATE")); });
-  out.writeLineIf(h("TRACEREFID"), [&] { return "Trace Reference ID : " + h("TRACEREFID"); });
-  out.writeLineIf(h("TRACEORGID"), [&] { return "Trace Originating Company ID : " + h("TRACEORGID"); });
+  out.writeLineIf(h("TRANSDC"), [&](const auto& value) { return "Transaction Type : " + value; });
+  out.writeLineIf(h("TRANSPAYMETHOD"), [&](const auto& value) { return "Transaction Payment Method : " + value; });
+  out.writeLineIf(h("TRANSDATE"), [&](const auto& value) { return "Transaction Date : " + date(value); });
+  out.writeLineIf(h("TRACEREFID"), [&](const auto& value) { return "Trace Reference ID : " + value; });
+  out.writeLineIf(h("TRACEORGID"), [&](const auto& value) { return "Trace Originating Company ID : " + value; });
   out.writeLineIf(h("TRACEREFRENCEID"),
                   [&] { return "Originating Company Supplemental Code : " + h("TRACEREFRENCEID"); });
-  out.writeLineIf(h("RECEIVERID"), [&] { return "Receiver ID : " + h("RECEIVERID"); });
-  out.writeLineIf(h("PRODDATE"), [&] { return "Production Date : " + date(h("PRODDATE")); });
+  out.writeLineIf(h("RECEIVERID"), [&](const auto& value) { return "Receiver ID : " + value; });
+  out.writeLineIf(h("PRODDATE"), [&](const auto& value) { return "Production Date : " + date(value); });
 }
 
 void providerAdjustmentLines(Lines& out, const Fields& f) {
@@ -307,8 +316,8 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
     }
     return;
   }
-  out.writeLineIf(h("PROVADJREFID"), [&] { return "Provider Adjustment Reference ID : " + h("PROVADJREFID"); });
-  out.writeLineIf(h("PROVADJPERIOD"), [&] { return "Provider Adjustment Period  : " + h("PROVADJPERIOD"); });
+  out.writeLineIf(h("PROVADJREFID"), [&](const auto& value) { return "Provider Adjustment Reference ID : " + value; });
+  out.writeLineIf(h("PROVADJPERIOD"), [&](const auto& value) { return "Provider Adjustment Period  : " + value; });
   for (int pair = 1; pair <= 6; ++pair) {
     const std::string n = std::to_string(pair);
     out.writeLineIf(h("PROVADJREASONCODE" + n),
@@ -333,12 +342,13 @@ DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, 
   out.newLine();
   statusLines(out, f);
   out.newLine();
-  if (present(f("CLAIMTOTALCHARGE"))) {
-    out.write("Billed Amount = " + money(f("CLAIMTOTALCHARGE")));
-    if (present(f("CLAIMTOTALPAID"))) out.append("             Paid Amount = " + money(f("CLAIMTOTALPAID")));
+  if (const std::string billed = f("CLAIMTOTALCHARGE"); present(billed)) {
+    out.write("Billed Amount = " + money(billed));
+    if (const std::string paid = f("CLAIMTOTALPAID"); present(paid))
+      out.append("             Paid Amount = " + money(paid));
     out.newLine();
   }
-  out.writeLineIf(f("PATRESPONSIBLE"), [&] { return "Patient Resposibility = " + money(f("PATRESPONSIBLE")); });
+  out.writeLineIf(f("PATRESPONSIBLE"), [&](const auto& value) { return "Patient Resposibility = " + money(value); });
   out.newLine();
   const int lines = remits::serviceLineCount(claim);
   for (int k = 1; k <= lines; ++k) serviceLineBlock(out, f, k);
@@ -366,22 +376,22 @@ DetailLines headerView(const RemitClaim& claim, const remits::RemitSetRows& set,
       {"RECEIVERID", "Receiver ID : "},
       {"PRODDATE", "Production Date : "}};
   for (const auto& entry : payment)
-    out.writeLineIf(h(entry.first), [&] { return std::string(entry.second) + h(entry.first); });
+    out.writeLineIf(h(entry.first), [&](const auto& value) { return std::string(entry.second) + value; });
   for (std::string_view party : {"PAYER", "PAYEE"}) {
     const std::string p(party), word = party == "PAYER" ? "Payer" : "Payee";
     out.newLine();
     out.write(party == "PAYER" ? " Loop - 1000A " : " Loop - 1000B ");
     out.newLine();
-    out.writeLineIf(h(p + "NAME"), [&] { return "  " + word + " Name : " + h(p + "NAME"); });
-    out.writeLineIf(h(p + "ADDRESS1"), [&] { return "  " + word + " Address : " + h(p + "ADDRESS1"); });
-    out.writeLineIf(h(p + "CITY"), [&] { return "  " + word + " City : " + h(p + "CITY"); });
-    out.writeLineIf(h(p + "STATE"), [&] { return "  " + word + " State : " + h(p + "STATE"); });
-    out.writeLineIf(h(p + "ZIPCODE"), [&] { return "  " + word + " Zip : " + h(p + "ZIPCODE"); });
+    out.writeLineIf(h(p + "NAME"), [&](const auto& value) { return "  " + word + " Name : " + value; });
+    out.writeLineIf(h(p + "ADDRESS1"), [&](const auto& value) { return "  " + word + " Address : " + value; });
+    out.writeLineIf(h(p + "CITY"), [&](const auto& value) { return "  " + word + " City : " + value; });
+    out.writeLineIf(h(p + "STATE"), [&](const auto& value) { return "  " + word + " State : " + value; });
+    out.writeLineIf(h(p + "ZIPCODE"), [&](const auto& value) { return "  " + word + " Zip : " + value; });
   }
   out.newLine();
   out.write("     Loop - 2100 ");
   out.newLine();
-  out.writeLineIf(f("CLAIMPATCTL"), [&] { return "      Patient Control Number : " + f("CLAIMPATCTL"); });
+  out.writeLineIf(f("CLAIMPATCTL"), [&](const auto& value) { return "      Patient Control Number : " + value; });
   return out.take();
 }
 
@@ -443,15 +453,16 @@ DetailLines explanationOfBenefitsLines(const RemitClaim& claim, const remits::Re
   out.newLine();
   out.newLine();
   statusLines(out, f);
-  out.writeLineIf(f("PAYERCLAIMCODE"), [&] { return "Payer Claim Control Number = " + f("PAYERCLAIMCODE"); });
+  out.writeLineIf(f("PAYERCLAIMCODE"), [&](const auto& value) { return "Payer Claim Control Number = " + value; });
   out.writeLineIf(f("CLAIMMSTATEMENTPERIODSTART"),
                   [&] { return "     Claim Statement Period Start = " + date(f("CLAIMMSTATEMENTPERIODSTART")); });
   out.writeLineIf(f("CLAIMMSTATEMENTPERIODEND"),
                   [&] { return "     Claim Statement Period End = " + date(f("CLAIMMSTATEMENTPERIODEND")); });
   out.newLine();
-  out.writeLineIf(f("CLAIMTOTALCHARGE"), [&] { return "       Billed Amount = " + money(f("CLAIMTOTALCHARGE")); });
-  out.writeLineIf(f("CLAIMTOTALPAID"), [&] { return "       Paid Amount = " + money(f("CLAIMTOTALPAID")); });
-  out.writeLineIf(f("PATRESPONSIBLE"), [&] { return "       Patient Resposibility = " + money(f("PATRESPONSIBLE")); });
+  out.writeLineIf(f("CLAIMTOTALCHARGE"), [&](const auto& value) { return "       Billed Amount = " + money(value); });
+  out.writeLineIf(f("CLAIMTOTALPAID"), [&](const auto& value) { return "       Paid Amount = " + money(value); });
+  out.writeLineIf(f("PATRESPONSIBLE"),
+                  [&](const auto& value) { return "       Patient Resposibility = " + money(value); });
   for (const remits::Adjustment& a : remits::claimLevelAdjustments(claim)) {
     if (isZeroAmount(a.amount)) continue;
     out.write("       Claim " + adjustmentText(a));
@@ -460,33 +471,36 @@ DetailLines explanationOfBenefitsLines(const RemitClaim& claim, const remits::Re
   out.newLine();
   const int lines = remits::serviceLineCount(claim);
   if (lines > 0) {
-    out.write("Serv. Date  Proc  Mods          Billed   Allowed Deductable CoInsurance   CoPay   Adjusted     Paid     Other");
+    out.write(
+        "Serv. Date  Proc  Mods          Billed   Allowed Deductable CoInsurance   CoPay   Adjusted     Paid     "
+        "Other");
     out.newLine();
   }
   for (int k = 1; k <= lines; ++k) {
     auto v = [&](std::string_view name) { return f.line(name, k); };
-    if (present(v("DATEOFSERVICE"))) out.append(date(v("DATEOFSERVICE")));
+    if (const std::string served = v("DATEOFSERVICE"); present(served)) out.append(date(served));
     out.padTo(12);
     out.append(v("PROCEDURE"));
     out.padTo(18);
     const int modifiers = modifierCount(claim, k);
     for (int m = 1; m <= modifiers; ++m) out.append(modifier(claim, k, m) + " ");
     out.padTo(29);
-    if (present(v("PROCBILLEDAMT"))) {
-      out.append(rightAligned9(money(v("PROCBILLEDAMT"))));
+    if (const std::string billed = v("PROCBILLEDAMT"); present(billed)) {
+      out.append(rightAligned9(money(billed)));
       out.padTo(39);
       out.append(rightAligned9(money(v("PROCALLOWEDAMT"))));
     }
     out.padTo(43);
     for (std::string_view name :
          {"PROCDEDUCTIONAMT", "PROCPERDAYLIMITAMT", "PROCNETBILLEDAMT", "PROCTAXAMT", "PROCTOTALBEFORETAXESAMT"})
-      if (present(v(name))) out.append(money(v(name)));
-    if (present(v("PROCDEDUCTAMT"))) out.append(rightAligned9(money(v("PROCDEDUCTAMT"))));
+      if (const std::string value = v(name); present(value)) out.append(money(value));
+    if (const std::string deductible = v("PROCDEDUCTAMT"); present(deductible))
+      out.append(rightAligned9(money(deductible)));
     const std::pair<std::size_t, std::string_view> columns[] = {
         {62, "PROCCOINSAMT"}, {70, "PROCCOPAYAMT"}, {81, "PROCCOADJAMT"}, {90, "PROCPAYAMT"}};
     for (const auto& [column, name] : columns) {
       out.padTo(column);
-      if (present(v(name))) out.append(rightAligned9(money(v(name))));
+      if (const std::string value = v(name); present(value)) out.append(rightAligned9(money(value)));
     }
     // Other: each adjustment the columns leave out, the first beside the
     // line, each further one on a line of its own.

@@ -195,7 +195,7 @@ class RowFeed {
   static constexpr std::size_t kBatchRows = 256;
   // Batches handed over and not yet run, at most: the writing thread waits
   // beyond that, so memory stays bounded.
-  static constexpr std::size_t kQueued = 4;
+  static constexpr std::size_t kQueued = 2;
 
   void send() {
     if (filling_.rows == 0) return;

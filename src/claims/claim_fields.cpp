@@ -38,17 +38,23 @@ std::string_view upperName(std::string_view name, std::string& store) {
   return name;
 }
 
+// As resolve, by the name's entity plan when it has one.
+std::string resolvePlanned(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
+                           const EntityFieldPlan* entity) {
+  return entity ? entityFieldValue(*entity, claim) : resolve(group, claim, name);
+}
+
 std::string headerValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
-                          const UserExportFields& userFields) {
+                          const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr) {
   if (group == ClaimFieldGroup::Unknown) return headerUserFieldValue(claim.table, upper, userFields);
   if (!answeredByHeaderGetter(group)) return {};
   // The header values do not depend on the claim; the billing-provider
   // group's values are those of the claim's group.
-  return resolve(group, claim, upper);
+  return resolvePlanned(group, claim, upper, entity);
 }
 
 std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
-                         const UserExportFields& userFields) {
+                         const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr) {
   if (claim.claim < 1) return {};
   if (group == ClaimFieldGroup::UserClaimField)
     return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);
@@ -57,9 +63,9 @@ std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::stri
   // patient is the one of the occurrence's own patient loop.
   if (group == ClaimFieldGroup::Subscriber) {
     const ClaimRef first{claim.table, claim.starts, claim.claim, 1};
-    return resolve(group, first, upper);
+    return resolvePlanned(group, first, upper, entity);
   }
-  return resolve(group, claim, upper);
+  return resolvePlanned(group, claim, upper, entity);
 }
 
 }  // namespace
@@ -82,16 +88,21 @@ ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields
   resolved.group = fieldGroupOf(resolved.upper, userFields);
   if (isServiceLineGroup(resolved.group) && answeredByClaimGetter(resolved.group))
     resolved.serviceLine = planServiceLineField(resolved.upper);
+  // A name no other resolver takes is an entity's, as resolve finds.
+  const bool byEntity = resolved.group != ClaimFieldGroup::Unknown &&
+                        resolved.group != ClaimFieldGroup::UserClaimField && !isRepeatGroup(resolved.group) &&
+                        !isServiceLineGroup(resolved.group) && !claimValueKnows(resolved.upper);
+  if (byEntity) resolved.entity = planEntityField(resolved.group, resolved.upper);
   return resolved;
 }
 
 std::string headerFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
-  return headerValueOf(claim, name.group, name.upper, userFields);
+  return headerValueOf(claim, name.group, name.upper, userFields, name.entity.get());
 }
 
 std::string claimFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
   if (name.serviceLine) return claim.claim < 1 ? std::string() : serviceLineFieldValue(*name.serviceLine, claim);
-  return claimValueOf(claim, name.group, name.upper, userFields);
+  return claimValueOf(claim, name.group, name.upper, userFields, name.entity.get());
 }
 
 std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {

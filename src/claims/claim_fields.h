@@ -24,12 +24,15 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
 // A name read for many claims (an export's field list): its upper-case text
 // and its group, found once instead of at every value.
 struct ServiceLinePlan;
+struct EntityFieldPlan;
 struct ResolvedFieldName {
   std::string upper;
   ClaimFieldGroup group = ClaimFieldGroup::Unknown;
   // A service-line name: what it asks for (the line rule, the line), worked
   // out once; shared by the copies read on other threads.
   std::shared_ptr<const ServiceLinePlan> serviceLine;
+  // A name of a person or organisation: its family and ending, likewise.
+  std::shared_ptr<const EntityFieldPlan> entity;
 };
 ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields);
 // The two getters for a resolved name: the same values as for the name.

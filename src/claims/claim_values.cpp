@@ -328,7 +328,23 @@ const std::array<std::vector<RuleName>, 256>& ruleNamesByLetter() {
   return index;
 }
 
+// The longest rule name the name begins with; nullptr for none.
+const RuleName* ruleNameOf(std::string_view name) {
+  const RuleName* ruleName = nullptr;
+  if (name.empty()) return nullptr;
+  for (const RuleName& candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
+    if (name.starts_with(candidate.name) && (ruleName == nullptr || candidate.name.size() > ruleName->name.size()))
+      ruleName = &candidate;
+  return ruleName;
+}
+
+bool specialClaimValue(std::string_view name) {
+  return name == "MULTICLAIMTOTAL" || name == "TYPEOFBILL" || name.starts_with("K3DATA") || name == "OISUBORDER";
+}
+
 }  // namespace
+
+bool claimValueKnows(std::string_view name) { return specialClaimValue(name) || ruleNameOf(name) != nullptr; }
 
 std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& claim, std::string_view name) {
   if (name == "MULTICLAIMTOTAL") return claimUnitTotal(claim);
@@ -342,11 +358,7 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
   if (name == "OISUBORDER") return otherSubscriberOrder(claim);
 
   // The longest rule name the name begins with; its rows are tried in order.
-  const RuleName* ruleName = nullptr;
-  if (name.empty()) return std::nullopt;
-  for (const RuleName& candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
-    if (name.starts_with(candidate.name) && (ruleName == nullptr || candidate.name.size() > ruleName->name.size()))
-      ruleName = &candidate;
+  const RuleName* ruleName = ruleNameOf(name);
   if (ruleName == nullptr) return std::nullopt;
   for (const ValueRule* rule : ruleName->rules) {
     std::string value = ruleValue(*rule, claim);

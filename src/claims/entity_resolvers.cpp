@@ -326,13 +326,10 @@ FamilyAsk familyAskOf(ClaimFieldGroup group, std::string_view name) {
   return ask;
 }
 
-// The value of a family name; the facility's NM1 is the given entity.
-std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
-                             FacilityEntity facility) {
-  // Names come back for every claim: what each asks for is kept per thread.
-  thread_local NameAnswers<FamilyAsk> asks;
-  FamilyAsk ask = asks.answer(name, [group](std::string_view n) { return familyAskOf(group, n); });
-  if (ask.group != group) ask = familyAskOf(group, name);
+// The value of a family name by what it asks; the facility's NM1 is the
+// given entity.
+std::string familyAnswer(const FamilyAsk& ask, const ClaimRef& claim, std::string_view name,
+                         FacilityEntity facility) {
   switch (ask.kind) {
     case FamilyAsk::Kind::None:
       return {};
@@ -353,7 +350,35 @@ std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::
   return {};
 }
 
+std::string familyFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
+                             FacilityEntity facility) {
+  // Names come back for every claim: what each asks for is kept per thread.
+  thread_local NameAnswers<FamilyAsk> asks;
+  FamilyAsk ask = asks.answer(name, [group](std::string_view n) { return familyAskOf(group, n); });
+  if (ask.group != group) ask = familyAskOf(group, name);
+  return familyAnswer(ask, claim, name, facility);
+}
+
 }  // namespace
+
+struct EntityFieldPlan {
+  std::string name;  // upper case
+  FamilyAsk ask;
+  bool facility = false;  // a FACILITY... name: its NM1 depends on the file's version
+};
+
+std::shared_ptr<const EntityFieldPlan> planEntityField(ClaimFieldGroup group, std::string_view upperName) {
+  auto plan = std::make_shared<EntityFieldPlan>();
+  plan->name.assign(upperName);
+  plan->ask = familyAskOf(group, plan->name);
+  plan->facility = plan->name.starts_with("FACILITY");
+  return plan;
+}
+
+std::string entityFieldValue(const EntityFieldPlan& plan, const ClaimRef& claim) {
+  const FacilityEntity facility = plan.facility ? facilityEntityOf(claim.table) : FacilityEntity::Facility;
+  return familyAnswer(plan.ask, claim, plan.name, facility);
+}
 
 FacilityEntity facilityEntityOf(const SegmentTable& table) {
   const RowRange rows = wholeTable(table);

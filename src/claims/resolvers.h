@@ -36,6 +36,15 @@ std::string resolveEntityField(ClaimFieldGroup group, const ClaimRef& claim, std
 // facility code, principal diagnoses, K3, prior payment).
 // nullopt for a name that is not one of these.
 std::optional<std::string> resolveClaimValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+// Whether resolveClaimValue answers the name (with a value, maybe "") for
+// any claim, rather than nullopt.
+bool claimValueKnows(std::string_view name);
+
+struct EntityFieldPlan;
+// The same for a name worked out once for its group (an export's field
+// list), when resolveClaimValue does not know the name.
+std::shared_ptr<const EntityFieldPlan> planEntityField(ClaimFieldGroup group, std::string_view upperName);
+std::string entityFieldValue(const EntityFieldPlan& plan, const ClaimRef& claim);
 
 // Diagnosis and code repeats of HI segments, principal procedure, DX.
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);

@@ -320,6 +320,48 @@ TEST_F(ExportOdbcTest, ClaimRunCarriesOnTheTraceAndNamesItsSteps) {
   EXPECT_NE(again.find(" - Xdbtc=1\r\n", trace.size()), std::string::npos);
 }
 
+// A thousand claims, each its own subscriber with CLM*P000001 ... P001000:
+// more rows than the writer hands the database at once.
+std::string thousandClaims() {
+  const std::string two = fixtureText("837p_two_claims.x12");
+  const std::size_t units = two.find("HL*2*1*22*0"), trailer = two.find("SE*");
+  std::string x12 = two.substr(0, units);
+  for (int k = 1; k <= 1000; ++k) {
+    const std::string n = std::to_string(k), id = "P" + std::string(6 - n.size(), '0') + n;
+    x12 += "HL*" + std::to_string(k + 1) + "*1*22*0~\r\nSBR*P*18*GRP001******CI~\r\nNM1*IL*1*DOE*JOHN****MI*M" + n +
+           "~\r\nNM1*PR*2*EXAMPLE HEALTH PLAN*****PI*PAYER01~\r\nCLM*" + id +
+           "*10.00***11:B:1*Y*A*Y*Y~\r\nLX*1~\r\nSV1*HC:99212*10.00*UN*1***1~\r\n";
+  }
+  return x12 + two.substr(trailer);
+}
+
+// A row the database refuses halfway through a big run: the run fails
+// naming that row's key, and the table keeps none of the run's rows. Without
+// the refusal every row goes in, in file order.
+TEST_F(ExportOdbcTest, ARefusedRowEndsTheRunAndKeepsNoneOfItsRows) {
+  ASSERT_TRUE(connection->execute("CREATE TABLE refuse (SQLRECID char(16) NOT NULL PRIMARY KEY, CLAIMID char(20))"));
+  ASSERT_TRUE(connection->execute("INSERT INTO refuse VALUES ('RECID000001', 'OLD')"));
+  ASSERT_TRUE(connection->execute("CREATE TRIGGER no700 BEFORE INSERT ON refuse WHEN NEW.CLAIMID = 'P000700' "
+                                  "BEGIN SELECT RAISE(ABORT, 'not this one'); END"));
+  TableRun run("837", thousandClaims(), ExportFormat::Odbc, {"CLAIMID"}, "qvexport:refuse");
+  EXPECT_FALSE(runExport(run.request).written);
+  const auto alerts = run.ui.promptsOf("alert");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(alerts[0].text.starts_with("Row RECID000701 cannot be added to refuse")) << alerts[0].text;
+  EXPECT_NE(alerts[0].text.find("not this one"), std::string::npos) << alerts[0].text;
+  EXPECT_EQ(rows("SELECT SQLRECID, CLAIMID FROM refuse"),
+            (std::vector<std::vector<std::string>>{{"RECID000001", "OLD"}}));
+
+  ASSERT_TRUE(connection->execute("DROP TRIGGER no700"));
+  ASSERT_TRUE(runExport(run.request).written);
+  std::vector<std::vector<std::string>> expected{{"RECID000001", "OLD"}};
+  for (int k = 1; k <= 1000; ++k) {
+    const std::string key = std::to_string(k + 1), n = std::to_string(k);
+    expected.push_back({"RECID" + std::string(6 - key.size(), '0') + key, "P" + std::string(6 - n.size(), '0') + n});
+  }
+  EXPECT_EQ(rows("SELECT SQLRECID, CLAIMID FROM refuse ORDER BY SQLRECID"), expected);
+}
+
 TEST_F(ExportOdbcTest, MissingTableBadNameAndDriverErrorsEndTheRun) {
   TableRun run("835", fixtureText("835_two_claims.x12"), ExportFormat::Odbc, {"CLAIMPATCTL"}, "qvexport");
   EXPECT_FALSE(runExport(run.request).written);

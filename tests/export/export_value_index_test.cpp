@@ -54,13 +54,18 @@ TEST(ExportClaimIndex, EveryValueOfEverySampleReadsAsThePlainScan) {
           const auto kept = cache.use(table, starts, claim);
           const std::string indexed = claims::fieldValue(ref, name, {});
           const std::string byResolvedName = claims::claimFieldValue(ref, resolved[i], {});
-          compared += 2;
+          const std::string headerByName = claims::headerFieldValue(ref, name, {});
+          const std::string headerByResolvedName = claims::headerFieldValue(ref, resolved[i], {});
+          compared += 3;
           if (indexed != plain && ++differing <= 20)
             ADD_FAILURE() << "claim " << claim << "." << occurrence << " " << name << ": \"" << indexed
                           << "\", plain scan \"" << plain << "\"";
           if (byResolvedName != plainClaim && ++differing <= 20)
             ADD_FAILURE() << "claim " << claim << "." << occurrence << " " << name << " worked out once: \""
                           << byResolvedName << "\", plain scan \"" << plainClaim << "\"";
+          if (headerByResolvedName != headerByName && ++differing <= 20)
+            ADD_FAILURE() << "claim " << claim << "." << occurrence << " " << name << " header, worked out once: \""
+                          << headerByResolvedName << "\", by name \"" << headerByName << "\"";
         }
       }
     }

@@ -1,7 +1,6 @@
 #include "export/writers/odbc_destination.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,8 +84,13 @@ std::string odbcRecordKey(std::size_t row) {
   // Six digits with leading zeros; a row past 999,999 keeps all its digits,
   // so a table that grows past a million rows never repeats a key (its
   // unique key would refuse every further row).
-  char key[32];
-  std::snprintf(key, sizeof key, "RECID%06zu", row);
+  // PERF: written by hand, as a key is made for every row of a big run.
+  char digits[24];
+  std::size_t n = 0;
+  for (std::size_t rest = row; rest > 0 || n < 6; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+  std::string key = "RECID";
+  key.reserve(5 + n);
+  while (n > 0) key += digits[--n];
   return key;
 }
 

@@ -6,8 +6,14 @@
 // the table, whose old rows then go in the same transaction). A value
 // longer than its column is cut and counted.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "export/fields/field_catalogue.h"
@@ -130,6 +136,147 @@ std::vector<OdbcColumn> odbcColumns(const ExportRun& run) {
   }
   return columns;
 }
+
+// PERF: the database's own work on a row (binding, stepping, writing its
+// pages) is most of what the writing thread of a big run does. It runs on
+// a thread of its own, fed rows a batch at a time in file order, while the
+// writing thread takes the cells of the next rows, their keys and their
+// cut values. The rows go through the one statement in the one transaction
+// as before: only the thread that runs it changes, and one thread at a
+// time uses the connection.
+class RowFeed {
+ public:
+  // Rows of `width` values: their texts one after another and where each ends.
+  struct Batch {
+    std::string text;
+    std::vector<std::size_t> ends;
+    std::size_t rows = 0;
+  };
+
+  RowFeed(SqlStatement& insert, std::size_t width) : insert_(insert), width_(width), thread_([this] { run(); }) {}
+  ~RowFeed() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  RowFeed(const RowFeed&) = delete;
+  RowFeed& operator=(const RowFeed&) = delete;
+
+  // Adds a row: the values of `values`, each given as text.
+  template <class Values>
+  void add(const Values& values) {
+    for (const auto& v : values) {
+      filling_.text.append(v.data(), v.size());
+      filling_.ends.push_back(filling_.text.size());
+    }
+    if (++filling_.rows >= kBatchRows) send();
+  }
+  // False once a row was refused (the rows after it are not run).
+  bool refused() const { return refusedFlag_; }
+  // Runs the rows still held and waits for every row to be run. True when
+  // all were inserted; else refusedKey is the first value of the row refused
+  // and inserted the rows before it.
+  bool finish(std::size_t& inserted, std::string& refusedKey) {
+    send();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return (queued_.empty() && !busy_) || refused_; });
+    changed_.wait(lock, [&] { return !busy_; });
+    if (failure_) std::rethrow_exception(failure_);
+    inserted = inserted_;
+    refusedKey = refusedKey_;
+    return !refused_;
+  }
+
+ private:
+  // Rows a batch holds: a few hundred kilobytes of values.
+  static constexpr std::size_t kBatchRows = 256;
+  // Batches handed over and not yet run, at most: the writing thread waits
+  // beyond that, so memory stays bounded.
+  static constexpr std::size_t kQueued = 2;
+
+  void send() {
+    if (filling_.rows == 0) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queued_.size() < kQueued || refused_; });
+    if (refused_) {
+      filling_ = {};
+      return;
+    }
+    queued_.push_back(std::move(filling_));
+    if (!spare_.empty()) {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      filling_ = {};
+    }
+    filling_.text.clear();
+    filling_.ends.clear();
+    filling_.rows = 0;
+    changed_.notify_all();
+  }
+
+  void run() {
+    std::vector<std::string_view> views(width_);
+    for (;;) {
+      Batch batch;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !queued_.empty() || stopped_; });
+        if (stopped_) return;
+        batch = std::move(queued_.front());
+        queued_.pop_front();
+        busy_ = true;
+      }
+      bool ok = true;
+      std::size_t done = 0;  // rows inserted
+      try {
+        const std::string_view text = batch.text;
+        std::size_t begin = 0;
+        for (std::size_t r = 0; r < batch.rows && ok; ++r) {
+          for (std::size_t c = 0; c < width_; ++c) {
+            const std::size_t end = batch.ends[r * width_ + c];
+            views[c] = text.substr(begin, end - begin);
+            begin = end;
+          }
+          ok = insert_.runViews(views);
+          if (ok) ++done;
+        }
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+        ok = false;
+      }
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+      inserted_ += done;
+      if (!ok) {
+        refused_ = true;
+        refusedFlag_ = true;
+        if (!failure_) refusedKey_ = std::string(views[0]);
+        queued_.clear();
+      }
+      if (spare_.size() < kQueued) spare_.push_back(std::move(batch));
+      changed_.notify_all();
+    }
+  }
+
+  SqlStatement& insert_;
+  std::size_t width_;
+  Batch filling_;  // the writing thread's
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> queued_;
+  std::vector<Batch> spare_;  // batches run, kept for their room
+  bool busy_ = false, stopped_ = false, refused_ = false;
+  std::atomic<bool> refusedFlag_ = false;  // refused_, read without the lock
+  std::size_t inserted_ = 0;
+  std::string refusedKey_;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started once the rest is ready
+};
 
 // The table opened for the run: its connection, its name and columns as
 // the data source holds them, quoted.
@@ -274,9 +421,10 @@ class OdbcWriter : public ExportWriter {
   bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlStatement& insert, std::size_t& row,
                               std::vector<std::string>& rowValues) {
     const bool claims = values.type() == ExportSetType::Claims837;
-    bool refused = false;
     std::vector<std::string_view> views(rowValues.size());
     std::vector<std::string> cut(rowValues.size());  // the values cut to their column
+    const std::size_t before = run.recordsWritten;
+    RowFeed feed(insert, rowValues.size());
     units_ = renderRecordsInParallel(
         values, values.unitCount(), columns_.size(),
         [&](ExportValues& worker, std::size_t unit, std::size_t record, std::size_t c, std::string& text) {
@@ -287,7 +435,7 @@ class OdbcWriter : public ExportWriter {
             if (claims ? *i == ',' : xmlCleansByte(*i)) *i = ' ';
         },
         [&](const std::vector<std::string_view>& cells) {
-          if (refused) return;
+          if (feed.refused()) return;
           rowValues[0] = odbcRecordKey(++row);
           views[0] = rowValues[0];
           for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -298,10 +446,13 @@ class OdbcWriter : public ExportWriter {
             cut[c + 1] = run.cuts.fit(std::string(cells[c]), width, columns_[c].name, run.recordsWritten + 1);
             views[c + 1] = cut[c + 1];
           }
-          refused = !insert.runViews(views);
-          if (!refused) ++run.recordsWritten;
+          feed.add(views);
+          ++run.recordsWritten;
         });
-    return !refused;
+    std::size_t inserted = 0;
+    if (feed.finish(inserted, rowValues[0])) return true;
+    run.recordsWritten = before + inserted;
+    return false;
   }
 
   // The value of a 277 or 271 column for a record, cleaned and fitted to

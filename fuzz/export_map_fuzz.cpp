@@ -1,8 +1,7 @@
 // Export maps as the export finds them in its folder: the CSV and XML forms
 // read from fuzzed text, the XML form written and read back (the same
 // names), and the load of each set type's map file (837 by claim type, 835,
-// 277, 271) giving what the form's reader gives, or the default map, with
-// and without a map log in the folder.
+// 277, 271) giving what the form's reader gives, or the default map.
 // The input is cut at "\n#--\n": a CSV map, an XML map, the MAP= option.
 #include <cstddef>
 #include <cstdint>
@@ -74,13 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (qv::exporting::readXmlMap(qv::exporting::xmlMapText(names)) != names) std::abort();
 
   // Each type's map file in the folder is what its form's reader gives.
-  // One input in four finds a map log in the folder, which every load then
-  // writes to; the others load without one, as most folders are.
   removeMapFiles();
-  if (size % 4 == 0)
-    qvfuzz::writeBytes(qv::exporting::kMapLogFileName, "");
-  else
-    (void)::unlink(qv::exporting::kMapLogFileName);
   qvfuzz::writeBytes("V7835.csv", parts[0]);
   qvfuzz::writeBytes("v7837i.xml", parts[1]);
   qvfuzz::writeBytes("v7277.xml", parts[1]);

@@ -104,38 +104,32 @@ void logNumberedNames(std::string& log, const ExportMap& map) {
   for (std::size_t i = 0; i < map.size(); ++i) log += std::to_string(i + 1) + " Field = " + map[i] + kCrLf;
 }
 
-// log: the text the map log will hold, or null when the folder has no map
-// log (one line per name of a long map is then not made for nothing).
-ExportMap load835(const MapLoad& load, FolderLookup& folder, std::string* log) {
+ExportMap load835(const MapLoad& load, FolderLookup& folder, std::string& log) {
   const ExportMapFiles files = exportMapFiles("835", "", load.mapFileOption);
   const std::filesystem::path csv = locate(folder, files.csv);
   const std::filesystem::path xml = locate(folder, files.xml);
   if (isRegularFile(csv)) {
     // A CSV map that was read stays, default flag or not.
+    logFileLines(log, "835 CSV Map file ", files.csv, load.mapFileOption, load.folder);
     ExportMap map = readMapFile(csv, readCsvMap);
-    if (log) {
-      logFileLines(*log, "835 CSV Map file ", files.csv, load.mapFileOption, load.folder);
-      logNumberedNames(*log, map);
-      *log += " Field Count " + countText(map.size()) + kCrLf;
-    }
+    logNumberedNames(log, map);
+    log += " Field Count " + countText(map.size()) + kCrLf;
     return map;
   }
   ExportMap map{""};
   bool useDefault = load.forceDefault;
   if (isRegularFile(xml)) {
+    logFileLines(log, "835 XML Map file ", files.xml, load.mapFileOption, load.folder);
     map = readMapFile(xml, readXmlMap);
-    if (log) {
-      logFileLines(*log, "835 XML Map file ", files.xml, load.mapFileOption, load.folder);
-      logNumberedNames(*log, map);
-      *log += " Field Count " + countText(map.size()) + kCrLf;
-    }
+    logNumberedNames(log, map);
+    log += " Field Count " + countText(map.size()) + kCrLf;
   } else {
     useDefault = true;
   }
   if (useDefault) {
+    log += std::string("No Map Found, Using Default 835 Mapping. ") + kCrLf;
     map = defaultExportMap("835", "", load.catalogue);
-    if (log) *log += std::string("No Map Found, Using Default 835 Mapping. ") + kCrLf + " Field Count " +
-                     countText(map.size()) + kCrLf;
+    log += " Field Count " + countText(map.size()) + kCrLf;
   }
   return map;
 }
@@ -305,7 +299,7 @@ ExportMap loadExportMap(const MapLoad& load) {
   if (load.setType == "837")
     map = load837(load, folder, log);
   else if (load.setType == "835")
-    map = load835(load, folder, logExists ? &log : nullptr);
+    map = load835(load, folder, log);
   else if (load.setType == "277" || load.setType == "271")
     map = loadStatusOrEligibility(load, folder);
   else

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -32,10 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv::ParserFieldTable table = qv::placeMapFields(map);
   qv::rebuildFieldTableLists(table);
 
-  // Written whole and read again.
-  const qv::ParserMapResult again = qv::parseMap(qv::mapFileBytes(map), "fuzz.cfg");
-  if (!again.ok() || !sameMapContent(map, again.map)) std::abort();
-
   // Every row written back through its own row text (as the Mapping Tool
   // writes an edited row), the other lines as they were.
   qv::ParserMap rewritten;
@@ -49,13 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (rewritten.fields != map.fields || rewritten.segments != map.segments) std::abort();
 
-  // Saved to a file and opened again, as the Mapping Tool saves a map.
+  // Written whole (the map's own bytes, as the Mapping Tool saves a map)
+  // and opened again: the same map.
   qvfuzz::resetWorkFolder();
   std::string error;
   if (!qv::writeParserMap("saved.cfg", map, error)) std::abort();
-  const qv::ParserMapResult opened = qv::readParserMap("saved.cfg");
-  if (!opened.ok() || !sameMapContent(map, opened.map)) std::abort();
-  // Opened again: the map kept from the first reading.
+  const std::shared_ptr<const qv::ParserMapResult> opened = qv::readKeptParserMap("saved.cfg");
+  if (!opened->ok() || !sameMapContent(map, opened->map)) std::abort();
+  // Opened again: the map kept from the first reading, handed out as a copy.
   const qv::ParserMapResult kept = qv::readParserMap("saved.cfg");
   if (!kept.ok() || !sameMapContent(map, kept.map)) std::abort();
   // The reader keeps the maps it read: emptied, so no input finds the map

@@ -1,9 +1,14 @@
-// The sample-project and example lists as a server sends them: the project
-// list (projects.xml), a project's cmd.xml and desc.txt as they land in a
-// local project folder, the examples manifest, and the check that every
-// file name taken from them stays a plain name inside its folder.
-// The input is cut at "\n#--\n" into projects.xml, cmd.xml, desc.txt and
-// the manifest.
+// The sample-project and example lists as a server sends them, and the
+// check that every file name taken from them stays a plain name inside its
+// folder. Two targets from this file (the macro picks one):
+//   QV_FUZZ_PROJECTS  the input is cut at "\n#--\n" into the project list
+//                     (projects.xml), a project's cmd.xml and desc.txt as
+//                     they land in a local project folder (a fourth part,
+//                     the examples manifest, is left to the other target);
+//   QV_FUZZ_EXAMPLES  the input is the examples manifest, read in both
+//                     modes. The manifest's readers share nothing with the
+//                     project lists, so each input of either target costs
+//                     only its own reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +35,19 @@ void checkDownloadName(std::string_view listed) {
 
 }  // namespace
 
+#if defined(QV_FUZZ_EXAMPLES)
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::quietUi();
+  const std::string_view manifest = qvfuzz::asText(data, size);
+  for (auto mode : {qv::ExamplesMode::Conversion, qv::ExamplesMode::Database})
+    (void)qv::availableExamplesTree(manifest, mode);
+  checkDownloadName(manifest);
+  return 0;
+}
+
+#else
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 4);
@@ -47,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::writeBytes("projects/project1/cmd.xml", parts[1]);
   qvfuzz::writeBytes("projects/project1/desc.txt", parts[2]);
   (void)qv::localSampleProjects("projects");
-
-  for (auto mode : {qv::ExamplesMode::Conversion, qv::ExamplesMode::Database})
-    (void)qv::availableExamplesTree(parts[3], mode);
-  checkDownloadName(parts[3]);
   return 0;
 }
+
+#endif

@@ -86,6 +86,9 @@ seeds_of() {
     remit_writers | remit_files) fixtures_named -path '*/writers/*' -name '*.835*'; x12_fixtures | grep -i '835\|remit'; samples_of 835 ;;
     export_options) ;;
   esac
+  # The examples manifest was the fourth part of a projects input: the
+  # same files seed it, read whole as a manifest.
+  if [ "$1" = examples ]; then find "$ROOT/fuzz/seeds/projects" -type f; fi
   if [ -d "$ROOT/fuzz/seeds/$1" ]; then find "$ROOT/fuzz/seeds/$1" -type f; fi
 }
 

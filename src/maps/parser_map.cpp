@@ -456,45 +456,46 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
 namespace {
 
 // The last maps read: a run over many files reads its map once per file.
-KeptReadings<ParserMapResult>& parsedMaps() {
-  static KeptReadings<ParserMapResult> maps(8);  // the maps of a schema's tables and their lookups
+// Kept shared: a caller that only reads the map takes it without a copy.
+KeptReadings<std::shared_ptr<const ParserMapResult>>& parsedMaps() {
+  static KeptReadings<std::shared_ptr<const ParserMapResult>> maps(8);  // the maps of a schema's tables and their lookups
   return maps;
 }
 
-ParserMapResult parsedMapOf(const std::string& name, std::string bytes) {
-  return parsedMaps().of(name, std::move(bytes), [&](const std::string& read) { return parseMap(read, name); });
+std::shared_ptr<const ParserMapResult> failedRead(MapReadStatus status, std::string error, fs::path path = {}) {
+  auto result = std::make_shared<ParserMapResult>();
+  result->status = status;
+  result->error = std::move(error);
+  result->path = std::move(path);
+  return result;
 }
 
 }  // namespace
 
 void forgetReadParserMaps() { parsedMaps().clear(); }
 
-ParserMapResult readParserMap(const fs::path& path) {
-  ParserMapResult result;
+std::shared_ptr<const ParserMapResult> readKeptParserMap(const fs::path& path) {
   const std::string given = path.string();
-  if (given.empty()) {
-    result.status = MapReadStatus::Missing;
-    result.error = "Mapping Error : No map file given";
-    return result;
-  }
+  if (given.empty()) return failedRead(MapReadStatus::Missing, "Mapping Error : No map file given");
   const fs::path resolved = resolveUserPath(given);
-  result.path = resolved;
   std::error_code ec;
-  if (!fs::exists(resolved, ec)) {
-    result.status = MapReadStatus::Missing;
-    result.error = "Mapping Error : Map file not found : " + given;
-    return result;
-  }
+  if (!fs::exists(resolved, ec))
+    return failedRead(MapReadStatus::Missing, "Mapping Error : Map file not found : " + given, resolved);
   std::string bytes;
-  if (!readWholeFile(resolved, bytes, ec, false)) {
-    result.status = MapReadStatus::Unreadable;
-    result.error = "Mapping Error : Map file could not be read : " + given + " (" + ec.message() + ")";
-    return result;
-  }
-  ParserMapResult parsed = parsedMapOf(given, std::move(bytes));
-  parsed.path = resolved;
-  return parsed;
+  if (!readWholeFile(resolved, bytes, ec, false))
+    return failedRead(MapReadStatus::Unreadable,
+                      "Mapping Error : Map file could not be read : " + given + " (" + ec.message() + ")", resolved);
+  // The name as given and the file it found both key the reading: the
+  // result names the file, and its errors the name.
+  const std::string key = given + '\0' + resolved.string();
+  return parsedMaps().of(key, std::move(bytes), [&](const std::string& read) {
+    auto parsed = std::make_shared<ParserMapResult>(parseMap(read, given));
+    parsed->path = resolved;
+    return std::shared_ptr<const ParserMapResult>(std::move(parsed));
+  });
 }
+
+ParserMapResult readParserMap(const fs::path& path) { return *readKeptParserMap(path); }
 
 std::string mapFileBytes(const ParserMap& map) {
   // As wholeFileText writes lines, without copying each line first.

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -271,6 +272,9 @@ std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view map
 //                                                          (Unreadable)
 //   "Mapping Error : Map file is empty : " + path          (Empty)
 ParserMapResult readParserMap(const std::filesystem::path& path);
+// The same reading, shared: a map kept from an earlier reading of the same
+// name and bytes is handed out as it is, without a copy. Never null.
+std::shared_ptr<const ParserMapResult> readKeptParserMap(const std::filesystem::path& path);
 // readParserMap keeps the last maps it read (a run over many files reads
 // its map once per file; the same bytes are parsed once). Forgets them, for
 // a caller whose next piece of work must not find the maps of the last.

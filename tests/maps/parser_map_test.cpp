@@ -546,6 +546,31 @@ TEST(ParserMapFiles, EveryReadGivesTheFileAsItIsNow) {
   }
 }
 
+// A caller that only reads a map shares the kept reading: the same file
+// read again is the same object, a changed file a new one, and a reading a
+// caller holds never changes under it.
+TEST(ParserMapFiles, KeptReadingIsSharedUntilTheFileChanges) {
+  qvtest::TempDir dir;
+  qv::forgetReadParserMaps();
+  qvtest::writeFile(dir / "a.cfg", "FIELD=A,1\r\n");
+  const std::shared_ptr<const qv::ParserMapResult> first = qv::readKeptParserMap(dir / "a.cfg");
+  ASSERT_TRUE(first->ok()) << first->error;
+  EXPECT_EQ(first->path, dir / "a.cfg");
+  EXPECT_EQ(qv::readKeptParserMap(dir / "a.cfg").get(), first.get());
+  EXPECT_EQ(qv::readParserMap(dir / "a.cfg").map, first->map);
+
+  qvtest::writeFile(dir / "a.cfg", "FIELD=B,1\r\n");
+  const std::shared_ptr<const qv::ParserMapResult> changed = qv::readKeptParserMap(dir / "a.cfg");
+  EXPECT_NE(changed.get(), first.get());
+  EXPECT_EQ(fieldNames(changed->map), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(fieldNames(first->map), (std::vector<std::string>{"A"}));
+
+  const std::shared_ptr<const qv::ParserMapResult> missing = qv::readKeptParserMap(dir / "none.cfg");
+  EXPECT_EQ(missing->status, qv::MapReadStatus::Missing);
+  EXPECT_EQ(missing->error, "Mapping Error : Map file not found : " + (dir / "none.cfg").string());
+  EXPECT_EQ(qv::readKeptParserMap("")->error, "Mapping Error : No map file given");
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 

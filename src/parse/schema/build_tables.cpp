@@ -204,11 +204,12 @@ std::string commaColumn(const std::string& text, int n) {
 
 std::string mapFieldWidthText(const std::string& column, const std::string& mapFile) {
   if (trimBlanks(mapFile).empty()) return {};
-  const ParserMapResult read = readParserMap(mapFile);
-  if (!read.ok()) return {};
+  // Asked once per column: the kept map is read without a copy.
+  const std::shared_ptr<const ParserMapResult> read = readKeptParserMap(mapFile);
+  if (!read->ok()) return {};
   const std::string upperColumn = toUpper(column);
   std::optional<std::string> prefixWidth;
-  for (const ParserMapField& field : read.map.fields) {
+  for (const ParserMapField& field : read->map.fields) {
     const std::string name = toUpper(trimBlanks(field.fieldName));
     if (name.empty()) continue;
     if (name == upperColumn) return std::string(trimBlanks(field.fieldWidth));

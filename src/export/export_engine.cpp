@@ -281,16 +281,23 @@ void endRun(ExportRun& run, bool written, bool went) {
   }
 }
 
-// The user's own fields read rows outside a claim's own: a header field the
-// first fitting row of the whole file, a claim field the claim's rows up to
-// the next claim. An 837 read in pieces is then read whole for the run;
-// false when it cannot be read.
-bool readWholeForUserFields(ExportRequest& planned) {
-  if (!planned.pieces || exportSetTypeOf(planned.setType) != ExportSetType::Claims837) return true;
-  const claims::UserExportFields userFields = claims::readUserExportFields(planned.folder);
-  if (std::none_of(userFields.rows.begin(), userFields.rows.end(),
-                   [](const claims::UserField& f) { return !f.name.empty(); }))
+// A file read in pieces is read whole for a run the pieces cannot serve:
+// - an 837 with the user's own fields, which read rows outside a claim's
+//   own (a header field the first fitting row of the whole file, a claim
+//   field the claim's rows up to the next claim);
+// - an 835 in a flat layout (FL), which walks the table segment by segment.
+// False when the file cannot be read.
+bool readWholeWhenPiecesCannotServe(ExportRequest& planned, const ExportRun& run) {
+  if (!planned.pieces) return true;
+  const ExportSetType type = exportSetTypeOf(planned.setType);
+  if (type == ExportSetType::Claims837) {
+    const claims::UserExportFields userFields = claims::readUserExportFields(planned.folder);
+    if (std::none_of(userFields.rows.begin(), userFields.rows.end(),
+                     [](const claims::UserField& f) { return !f.name.empty(); }))
+      return true;
+  } else if (type != ExportSetType::Remittances835 || !run.options.flat) {
     return true;
+  }
   SharedSegmentTable whole = planned.pieces->wholeFile();
   if (!whole) return false;
   planned.table = std::move(whole);
@@ -313,7 +320,7 @@ ExportOutcome runExport(const ExportRequest& request) {
   nameOutput(run);
   if (!reloadFieldList(run, planned))
     return refusedRun(request, unusableFieldNameMessage(unusableFieldName(planned.fields)));
-  if (!readWholeForUserFields(planned)) return refusedRun(request, request.pieces->error());
+  if (!readWholeWhenPiecesCannotServe(planned, run)) return refusedRun(request, request.pieces->error());
   const bool go = mayWrite(run);
   const bool written = go && planned.table && writeOutput(run);
   ExportOutcome outcome;

@@ -10,6 +10,7 @@
 #include "listings/common/report_formatter.h"
 #include "listings/remits/remit_detail.h"
 #include "listings/statuses/status_fields.h"
+#include "x12/remit_pieces.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
 
@@ -227,7 +228,9 @@ void runSelectionExport(const FieldSelection& state, ClaimNumbering numbering) {
   request.folder = mapFolderOf(call);
   request.claimType = state.claimType;
   if (request.batch()) {
-    request.pieces = call.pieces;
+    // A screen may hand on the first piece of a file read in pieces
+    // without the pieces (the 835 listing does): they are found by it.
+    request.pieces = call.pieces ? call.pieces : piecesOfFirstPiece(call.sharedTable.get());
     runExport(request);
     return;
   }

@@ -7,6 +7,7 @@
 #include "platform/kit/launcher.h"
 #include "platform/kit/ui.h"
 #include "x12/claim_pieces.h"
+#include "x12/remit_pieces.h"
 #include "x12/delimiters.h"
 #include "platform/files/files.h"
 #include "base/progress_meter.h"
@@ -190,14 +191,14 @@ class HubRun {
     return check.standard ? check.isaError : check.notStandardText;
   }
 
-  // A batch export of a file of one interchange of 837 sets reads it in pieces (the
-  // export holds a few megabytes of it at a time) instead of loading it
-  // whole; any other file, or one whose ISA needs a second look, is loaded
-  // whole.
+  // A batch export of a file of one interchange of 837 sets, or of an 835
+  // of one set, reads it in pieces (the export holds a few megabytes of it
+  // at a time) instead of loading it whole; any other file, or one whose ISA
+  // needs a second look, is loaded whole.
   bool readsInPieces(std::string_view bytes, const X12FileCheck& check) {
     if (mode_ != ViewerOutputMode::Export || !request_ || !batch_.exports()) return false;
     if (!check.standard || !check.isaOffset || !check.isaError.empty() || beginsWithIsaBlank(bytes)) return false;
-    pieces_ = ClaimPieces::open(file_, check.delimiters, *check.isaOffset);
+    pieces_ = openExportPieces(file_, check.delimiters, *check.isaOffset);
     return pieces_ != nullptr;
   }
 
@@ -209,6 +210,7 @@ class HubRun {
       return false;
     }
     whole_ = table_ = first;
+    noteFirstPiece(first, pieces_);
     interchanges_ = 1;
     setRows_ = pieces_->setCount();
     return true;

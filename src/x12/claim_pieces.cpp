@@ -188,15 +188,6 @@ class PieceScan {
   std::size_t rangeProviders_ = 0, rangeSubscribers_ = 0;
 };
 
-// Reads [begin, end) of the file onto `out`; false when fewer bytes came.
-bool appendFileBytes(std::FILE* f, std::size_t begin, std::size_t end, std::string& out) {
-  if (end <= begin) return true;
-  if (std::fseek(f, static_cast<long>(begin), SEEK_SET) != 0) return false;
-  const std::size_t have = out.size();
-  out.resize(have + (end - begin));
-  return std::fread(out.data() + have, 1, end - begin, f) == end - begin;
-}
-
 std::string changedWhileRead(const std::filesystem::path& file) {
   return file.string() + " could not be read completely: it changed or became unreadable while it was read.";
 }
@@ -208,22 +199,29 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
+bool appendFileBytes(std::FILE* f, std::size_t begin, std::size_t end, std::string& out) {
+  if (end <= begin) return true;
+  if (std::fseek(f, static_cast<long>(begin), SEEK_SET) != 0) return false;
+  const std::size_t have = out.size();
+  out.resize(have + (end - begin));
+  return std::fread(out.data() + have, 1, end - begin, f) == end - begin;
+}
+
 void setClaimPieceBytes(std::size_t bytes) { pieceBytesSetting() = bytes; }
 
-std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file, const Delimiters& delimiters,
-                                               std::size_t isaOffset, std::size_t pieceBytes) {
-  if (pieceBytes == 0) pieceBytes = pieceBytesSetting().load();
-  if (pieceBytes == 0) pieceBytes = kClaimPieceBytes;
-  if (pieceBytes == kWholeFileOnly) return nullptr;
-  OpenFile f(std::fopen(file.c_str(), "rb"));
-  if (!f || std::fseek(f.get(), static_cast<long>(isaOffset), SEEK_SET) != 0) return nullptr;
-  PieceScan scan(delimiters.element, pieceBytes);
+std::size_t claimPieceBytes(std::size_t asked) {
+  if (asked == 0) asked = pieceBytesSetting().load();
+  return asked == 0 ? kClaimPieceBytes : asked;
+}
+
+std::optional<std::size_t> scanFileSegments(std::FILE* f, const Delimiters& delimiters, std::size_t isaOffset,
+                                            const std::function<void(std::string_view, std::size_t)>& segment) {
   // Segments begin at the ISA and after every terminator; a segment cut by
   // a block's end is carried into the next block.
   std::string block(kScanBlock, '\0'), carry;
   std::size_t offset = isaOffset, carryStart = isaOffset;
   for (;;) {
-    const std::size_t got = std::fread(block.data(), 1, block.size(), f.get());
+    const std::size_t got = std::fread(block.data(), 1, block.size(), f);
     if (got == 0) break;
     const std::string_view bytes(block.data(), got);
     std::size_t from = 0;
@@ -231,10 +229,10 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
          end = bytes.find(delimiters.terminator, from)) {
       if (!carry.empty()) {
         carry.append(bytes.substr(from, end - from));
-        scan.segment(carry, carryStart);
+        segment(carry, carryStart);
         carry.clear();
       } else {
-        scan.segment(bytes.substr(from, end - from), offset + from);
+        segment(bytes.substr(from, end - from), offset + from);
       }
       from = end + 1;
     }
@@ -242,7 +240,21 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
     carry.append(bytes.substr(from));
     offset += got;
   }
-  if (std::ferror(f.get()) || !allSegmentSpace(carry)) return nullptr;
+  if (std::ferror(f) || !allSegmentSpace(carry)) return std::nullopt;
+  return offset;
+}
+
+std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file, const Delimiters& delimiters,
+                                               std::size_t isaOffset, std::size_t pieceBytes) {
+  pieceBytes = claimPieceBytes(pieceBytes);
+  if (pieceBytes == kWholeFileOnly) return nullptr;
+  OpenFile f(std::fopen(file.c_str(), "rb"));
+  if (!f || std::fseek(f.get(), static_cast<long>(isaOffset), SEEK_SET) != 0) return nullptr;
+  PieceScan scan(delimiters.element, pieceBytes);
+  const std::optional<std::size_t> size = scanFileSegments(
+      f.get(), delimiters, isaOffset, [&](std::string_view text, std::size_t start) { scan.segment(text, start); });
+  if (!size) return nullptr;
+  const std::size_t offset = *size;
   const std::size_t sets = scan.setStarts.size();
   // One interchange of 837 sets, each closed by its SE, the last set by the
   // group's GE; the first NM1*85 in the first provider loop, where every

@@ -21,15 +21,20 @@
 // Only a file of one interchange of 837 sets is read this way (a file of
 // several interchanges is exported interchange by interchange, each with a
 // first block of its own); open answers nullptr for any other file, which
-// is then loaded whole.
+// is then loaded whole. An 835 of one set is cut by openRemittances
+// (x12/remit_pieces.h) into pieces of the same shape.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "x12/delimiters.h"
@@ -49,6 +54,19 @@ inline constexpr std::size_t kClaimPiecesAhead = 2;
 // kWholeFileOnly to have every file loaded whole.
 void setClaimPieceBytes(std::size_t bytes);
 inline constexpr std::size_t kWholeFileOnly = static_cast<std::size_t>(-1);
+// The piece size of an open: `asked` when not 0, else the one set, else
+// kClaimPieceBytes.
+std::size_t claimPieceBytes(std::size_t asked);
+
+// Reads [begin, end) of the file onto `out`; false when fewer bytes came.
+bool appendFileBytes(std::FILE* f, std::size_t begin, std::size_t end, std::string& out);
+
+// Calls segment(text, start) for every segment of the file from isaOffset
+// on (start: the byte right after the terminator before it), the file read
+// a block at a time. The file's size, or nullopt when it cannot be read or
+// ends inside a segment.
+std::optional<std::size_t> scanFileSegments(std::FILE* f, const Delimiters& delimiters, std::size_t isaOffset,
+                                            const std::function<void(std::string_view, std::size_t)>& segment);
 
 class ClaimPieces {
  public:
@@ -58,6 +76,10 @@ class ClaimPieces {
   // it cannot be read: such a file is loaded whole.
   static std::shared_ptr<ClaimPieces> open(const std::filesystem::path& file, const Delimiters& delimiters,
                                            std::size_t isaOffset, std::size_t pieceBytes = 0);
+  // The same for an 835 of one set (x12/remit_pieces.cpp).
+  static std::shared_ptr<ClaimPieces> openRemittances(const std::filesystem::path& file,
+                                                      const Delimiters& delimiters, std::size_t isaOffset,
+                                                      std::size_t pieceBytes = 0);
   ~ClaimPieces();
   ClaimPieces(const ClaimPieces&) = delete;
   ClaimPieces& operator=(const ClaimPieces&) = delete;
@@ -79,6 +101,8 @@ class ClaimPieces {
   double shareOf(std::size_t count) const;
   // The NM1*85 segments of the file (the billing-provider names).
   std::size_t billingProviderNames() const { return billingProviderNames_; }
+  // The claims (CLPs) of an 835 read in pieces; 0 for an 837.
+  std::size_t claimCount() const { return claimCount_; }
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -100,13 +124,14 @@ class ClaimPieces {
   Delimiters delimiters_;
   std::size_t isaOffset_ = 0;
   std::string envelope_;                  // ISA and GS
-  std::string setHeader_;                 // the first set's rows before its first HL
-  std::vector<std::string> setTrailers_;  // each set's SE
+  std::string setHeader_;                 // the first set's rows before its first HL (835: LX or CLP)
+  std::vector<std::string> setTrailers_;  // each set's SE (835: its PLBs and SE)
   std::string firstGroup_;                // the first billing-provider loop (HL*20 to the next HL)
   std::string tail_;                      // from the last GE to the end of the file
   std::size_t setCount_ = 0;
   std::vector<Range> ranges_;
   std::size_t billingProviderNames_ = 0;
+  std::size_t claimCount_ = 0;
   std::size_t handedOut_ = 0;
   std::size_t asked_ = 0;                  // the pieces whose reading has begun
   std::deque<std::future<Loaded>> ahead_;  // oldest first

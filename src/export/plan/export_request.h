@@ -55,6 +55,10 @@ struct ExportRequest {
   // A batch run over a file read in pieces: `table` is the first piece and
   // the writers read the others from here, one after another.
   std::shared_ptr<ClaimPieces> pieces;
+  // A piece's: the claim units of the pieces before it (its units are
+  // numbered from 1), so a unit's number in the whole file is unitsBefore
+  // + unit.
+  std::size_t unitsBefore = 0;
   bool batch() const { return functionCode == ViewerOutputMode::Export; }
 };
 

@@ -98,8 +98,10 @@ class CsvWriter : public ExportWriter {
           [&](const std::string& text) { out_.write(text); });
     } else {
       RemitCsvTrace trace(run, type_ == ExportSetType::Remittances835);
-      trace.runStarted(units);
-      if (remits()) writeRemitsInParallel(run, values, trace, units);
+      // An 835 read in pieces counted its claims as it was indexed.
+      const ClaimPieces* pieces = run.request.pieces.get();
+      trace.runStarted(pieces && remits() ? pieces->claimCount() : units);
+      if (remits()) units = writeRemitsInParallel(run, values, trace, units);
       for (std::size_t unit = 1; unit <= units && !remits(); ++unit) {
         line_.clear();
         count(run, renderUnit(run, values, trace, unit, line_));
@@ -154,7 +156,8 @@ class CsvWriter : public ExportWriter {
                        std::string& text) const {
     const remits::ClaimFilter& filter = run.options.filter;
     UnitLines done;
-    trace.claimStarted(unit);
+    // The claim's number in the whole file (a piece numbers its own from 1).
+    trace.claimStarted(values.request().unitsBefore + unit);
     if (remits() && filter.active()) {
       trace.filterTestStarted();
       done.filtered = true;
@@ -219,7 +222,8 @@ class CsvWriter : public ExportWriter {
   // The 835's units rendered in blocks on several threads, written in file
   // order; each block's trace lines join the run's trace in that order
   // until it stops collecting (then the blocks trace nothing more).
-  void writeRemitsInParallel(ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t units) {
+  // Returns the units written, over every piece.
+  std::size_t writeRemitsInParallel(ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t units) {
     struct Block {
       std::string text;
       std::vector<UnitLines> units;
@@ -228,7 +232,7 @@ class CsvWriter : public ExportWriter {
     std::vector<Block> blocks(renderSlots());
     layOutUnansweredLine(run, values);
     std::atomic<bool> traceStopped = !trace.collecting();
-    renderBlocksInOrder(
+    return renderBlocksInOrder(
         values, units,
         [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
           Block& block = blocks[slot];

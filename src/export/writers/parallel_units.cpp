@@ -69,8 +69,9 @@ std::shared_ptr<const BlockTable> runTable(const ExportValues& values, std::size
 // last block of a piece straight on to the first of the next.
 class PieceFeeder {
  public:
-  PieceFeeder(const ExportRequest& request, ClaimPieces& pieces)
-      : thread_([this, request, &pieces] { feed(request, pieces); }) {}
+  // `firstUnits`: the units of the run's own table, the first piece.
+  PieceFeeder(const ExportRequest& request, ClaimPieces& pieces, std::size_t firstUnits)
+      : unitsBefore_(firstUnits), thread_([this, request, &pieces] { feed(request, pieces); }) {}
   ~PieceFeeder() {
     {
       std::lock_guard lock(mutex_);
@@ -104,10 +105,12 @@ class PieceFeeder {
         table->piece = handed_++;
         table->request = request;
         table->request.table = std::move(piece);
+        table->request.unitsBefore = unitsBefore_;
         table->values = std::make_unique<ExportValues>(table->request);
         table->found = table->values.get();
         table->units = table->found->unitCount();
         table->block = blockSizeOf(*table->found, table->units);
+        unitsBefore_ += table->units;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !ready_ || stopped_; });
         if (stopped_) return;
@@ -129,6 +132,7 @@ class PieceFeeder {
   bool ended_ = false, stopped_ = false;
   std::exception_ptr failed_;
   std::size_t handed_ = 1;  // the run's own table is the first piece
+  std::size_t unitsBefore_;  // the units of the pieces handed so far
   std::thread thread_;  // last: started once the rest is ready
 };
 
@@ -138,7 +142,7 @@ std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, c
                                 const WriteBlock& write) {
   ClaimPieces* const pieces = values.request().pieces.get();
   std::optional<PieceFeeder> feeder;
-  if (pieces) feeder.emplace(values.request(), *pieces);
+  if (pieces) feeder.emplace(values.request(), *pieces, units);
   // Each slot's worker, made again when the slot takes a block of another
   // table.
   struct Worker {

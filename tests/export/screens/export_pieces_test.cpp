@@ -5,6 +5,7 @@
 // claim count in the run text.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,12 +20,13 @@
 #include "viewer/viewer_hub.h"
 #include "x12/claim_pieces.h"
 #include "x12/delimiters.h"
+#include "x12/remit_pieces.h"
 
 namespace qv {
 namespace {
 
 struct Outputs {
-  std::string csv, xml, dbf, sql, runText;
+  std::string csv, xml, dbf, sql, runText, csvTrace;
   std::size_t alerts = 0;
   bool operator==(const Outputs&) const = default;
 };
@@ -69,6 +71,21 @@ std::string sqlRows(const std::string& query) {
   return text;
 }
 
+// A trace without the lines that tell the time of day.
+std::string withoutClock(const std::string& trace) {
+  std::string out;
+  for (std::size_t from = 0, end; from < trace.size(); from = end + 1) {
+    end = trace.find('\n', from);
+    if (end == std::string::npos) end = trace.size();
+    const std::string line = trace.substr(from, end - from);
+    bool clock = false;
+    for (std::size_t i = 0; i + 8 <= line.size() && !clock; ++i)
+      clock = std::isdigit(static_cast<unsigned char>(line[i])) && line[i + 2] == ':' && line[i + 5] == ':';
+    if (!clock) out += line + "\n";
+  }
+  return out;
+}
+
 // The file exported to CSV, XML, DBF and SQLite in a folder of its own, the
 // file read in pieces of pieceBytes (kWholeFileOnly: loaded whole).
 Outputs exportEveryFormat(const std::filesystem::path& file, std::size_t pieceBytes) {
@@ -80,6 +97,7 @@ Outputs exportEveryFormat(const std::filesystem::path& file, std::size_t pieceBy
   setClaimPieceBytes(pieceBytes);
   ScriptedUi ui;
   UiScope scope(ui);
+  std::string csvTrace;
   for (const char* type : {"CSV", "XML", "DBF", "ODBC"}) {
     ParseRequest request;
     request.type = type;
@@ -88,17 +106,20 @@ Outputs exportEveryFormat(const std::filesystem::path& file, std::size_t pieceBy
     request.options = "HO,OW";
     request.destination = std::string(type) == "ODBC" ? "qvpieces:" + table : "out";
     viewX12File("P", 0, "", file, dir.path(), ViewerOutputMode::Export, dir.path(), true, &request);
+    if (std::string(type) == "CSV") csvTrace = withoutClock(qvtest::readFile(dir / "v7debug.log"));
   }
   setClaimPieceBytes(0);
   Outputs out;
+  out.csvTrace = csvTrace;
   out.csv = qvtest::readFile(dir / "out.csv");
   out.xml = qvtest::readFile(dir / "out.xml");
   out.dbf = dbfRows(dir / "out.dbf");
   out.sql = sqlRows("SELECT * FROM " + table + " ORDER BY 1");
-  // The run text without its folder and table.
+  // The run text and trace without their folder and table.
   out.runText = qvtest::readFile(dir / "temp.log");
-  for (const std::string& name : {dir.path().string(), table})
-    for (std::size_t at; (at = out.runText.find(name)) != std::string::npos;) out.runText.replace(at, name.size(), "X");
+  for (std::string* text : {&out.runText, &out.csvTrace})
+    for (const std::string& name : {dir.path().string(), table})
+      for (std::size_t at; (at = text->find(name)) != std::string::npos;) text->replace(at, name.size(), "X");
   out.alerts = ui.promptsOf("alert").size();
   return out;
 }
@@ -162,6 +183,7 @@ TEST(ExportPieces, EveryFormatWritesWhatTheWholeFileWrites) {
       EXPECT_TRUE(pieces.dbf == whole.dbf) << "dbf differs";
       EXPECT_TRUE(pieces.sql == whole.sql) << "sql differs";
       EXPECT_EQ(pieces.runText, whole.runText);
+      EXPECT_EQ(pieces.csvTrace, whole.csvTrace);
       EXPECT_EQ(pieces.alerts, 0u);
     }
   }
@@ -203,13 +225,15 @@ struct CsvExport {
   std::string csv;
   std::size_t pieces = 0;
 };
-CsvExport exportCsv(const std::filesystem::path& file, std::size_t pieceBytes, const std::vector<std::string>& fields) {
+CsvExport exportCsv(const std::filesystem::path& file, std::size_t pieceBytes, const std::vector<std::string>& fields,
+                    const std::string& setType = "837") {
   const std::string text = qvtest::readFile(file);
   const InterchangeStart start = locateInterchange(text);
   ScriptedUi ui;
   UiScope scope(ui);
   exporting::ExportRequest request;
-  request.pieces = ClaimPieces::open(file, start.delimiters, 0, pieceBytes);
+  request.pieces = setType == "835" ? ClaimPieces::openRemittances(file, start.delimiters, 0, pieceBytes)
+                                    : ClaimPieces::open(file, start.delimiters, 0, pieceBytes);
   CsvExport out;
   if (request.pieces) {
     out.pieces = request.pieces->pieceCount();
@@ -220,7 +244,7 @@ CsvExport exportCsv(const std::filesystem::path& file, std::size_t pieceBytes, c
   request.format = exporting::ExportFormat::Csv;
   request.x12File = "in.x12";
   request.functionCode = ViewerOutputMode::Export;
-  request.setType = "837";
+  request.setType = setType;
   request.fields = fields;
   const std::filesystem::path dir = file.parent_path();
   request.folder = dir;
@@ -312,6 +336,95 @@ TEST(ExportPieces, AUserFieldIsReadFromTheWholeFile) {
     const CsvExport out = exportCsv(dir / "two_claims.x12", pieceBytes, {"CLAIMID", "FIRSTCLAIM"});
     EXPECT_EQ(out.csv, "PCN0001,PCN0001\r\nPCN0002,PCN0001\r\n");
   }
+}
+
+// An 835 of one set: its header (payment, trace, receiver, payer, payee)
+// before the claims, two LX groups of claims, the provider adjustments
+// (PLB) after the last claim.
+constexpr const char* kRemittance =
+    "ISA*00*          *00*          *ZZ*PAYER          *ZZ*PROVIDER       *240115*1200*^*00501*000000001*0*P*:~\n"
+    "GS*HP*PAYER*PROVIDER*20240115*1200*1*X*005010X221A1~\n"
+    "ST*835*0001~\n"
+    "BPR*I*150.00*C*ACH*CCP*01*111000025*DA*123456*1512345678**01*222000025*DA*654321*20240120~\n"
+    "TRN*1*TRACE777*1512345678~\n"
+    "REF*EV*RECV01~\n"
+    "DTM*405*20240115~\n"
+    "N1*PR*ACME HEALTH PLAN~\nN3*1 PAYER WAY~\nN4*DALLAS*TX*75001~\n"
+    "N1*PE*SUNRISE CLINIC*XX*1234567893~\nN3*9 CLINIC RD~\nN4*AUSTIN*TX*78701~\n"
+    "LX*1~\n"
+    "CLP*PCN1*1*100.00*80.00*20.00*MC*CN1*11~\nCAS*PR*1*20.00~\nNM1*QC*1*DOE*JOHN****MI*M1~\n"
+    "SVC*HC:99213*100.00*80.00**1~\nDTM*472*20240110~\nCAS*PR*1*20.00~\n"
+    "CLP*PCN2*1*50.00*50.00**MC*CN2*11~\nNM1*QC*1*ROE*JANE****MI*M2~\n"
+    "SVC*HC:99212*40.00*40.00**1~\nSVC*HC:36415*10.00*10.00**1~\n"
+    "LX*2~\n"
+    "CLP*PCN3*4*30.00*0**MC*CN3*11~\nNM1*QC*1*POE*ANN****MI*M3~\n"
+    "CLP*PCN4*2*40.00*20.00*0*MC*CN4*11~\nNM1*QC*1*LOE*MAX****MI*M4~\nSVC*HC:99211*40.00*20.00**1~\n"
+    "PLB*1234567893*20241231*WO:INV1*-12.50*L6:INT*3.25~\n"
+    "PLB*1234567893*20241231*FB:ADJ2*7.00~\n"
+    "SE*32*0001~\nGE*1*1~\nIEA*1*000000001~\n";
+
+// Each claim of an 835 read in a piece of its own writes what the file
+// loaded whole writes, in every format and in the CSV run's trace (claims
+// numbered over the file): the set's header and every PLB reach every piece.
+TEST(ExportPieces, ARemittanceReadInPiecesWritesWhatTheWholeFileWrites) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "remit.835", kRemittance);
+  const Outputs whole = exportEveryFormat(dir / "remit.835", kWholeFileOnly);
+  EXPECT_EQ(count(whole.csv, "\r\n"), 5u);
+  EXPECT_EQ(count(whole.csvTrace, "Claim : "), 4u);
+  const Outputs pieces = exportEveryFormat(dir / "remit.835", 1);
+  EXPECT_TRUE(pieces.csv == whole.csv) << "csv differs";
+  EXPECT_TRUE(pieces.xml == whole.xml) << "xml differs";
+  EXPECT_TRUE(pieces.dbf == whole.dbf) << "dbf differs";
+  EXPECT_TRUE(pieces.sql == whole.sql) << "sql differs";
+  EXPECT_EQ(pieces.runText, whole.runText);
+  EXPECT_EQ(pieces.csvTrace, whole.csvTrace);
+  EXPECT_EQ(pieces.alerts, 0u);
+}
+
+// The claims, set header and PLB values of every claim, read by hand from
+// the text above, whether the file is loaded whole or cut into a piece per
+// claim; a file a piece could not stand for is loaded whole.
+TEST(ExportPieces, ARemittancePieceReadsTheSetsHeaderAndEveryAdjustment) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "remit.835", kRemittance);
+  const std::vector<std::string> fields = {"CLAIMPATCTL",  "CLAIMTOTALCHARGE", "PAYERNAME",           "PAYEENAME",
+                                           "TRACEREFID",   "RECEIVERID",       "SETCONTROLNUMBER",    "PROVADJAMTA1",
+                                           "PROVADJAMTB1", "PROVADJAMTA2",     "PROVADJREASONCODEA1", "PROVADJREFID2"};
+  const std::string header = "ACME HEALTH PLAN,SUNRISE CLINIC,TRACE777,RECV01,0001,-12.50,3.25,7.00,WO,1234567893\r\n";
+  const std::string expected = "PCN1,100.00," + header + "PCN2,50.00," + header + "PCN3,30.00," + header +
+                               "PCN4,40.00," + header;
+  for (const auto& [pieceBytes, pieceCount] : {std::pair{kWholeFileOnly, std::size_t{0}}, std::pair{std::size_t{1}, std::size_t{4}}}) {
+    SCOPED_TRACE(pieceBytes);
+    const CsvExport out = exportCsv(dir / "remit.835", pieceBytes, fields, "835");
+    EXPECT_EQ(out.pieces, pieceCount);
+    EXPECT_EQ(out.csv, expected);
+  }
+  // Files read whole: two sets; a PLB before a claim; a header segment among
+  // the claims (the whole set would read it, a piece might not); no claims.
+  const std::string text = kRemittance;
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"two sets", text.substr(0, text.find("GE*")) + text.substr(text.find("ST*"), text.find("GE*") - text.find("ST*")) +
+                       text.substr(text.find("GE*"))},
+      {"PLB before a claim", text.substr(0, text.find("CLP*PCN3")) + "PLB*1234567893*20241231*WO:X*1.00~\n" +
+                                 text.substr(text.find("CLP*PCN3"))},
+      {"payee among the claims", text.substr(0, text.find("CLP*PCN3")) + "N1*PE*OTHER CLINIC~\n" +
+                                     text.substr(text.find("CLP*PCN3"))},
+      {"no claims", text.substr(0, text.find("LX*1~")) + text.substr(text.find("PLB*"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvtest::writeFile(dir / "case.835", c.text);
+    EXPECT_FALSE(ClaimPieces::openRemittances(dir / "case.835", locateInterchange(c.text).delimiters, 0, 1));
+  }
+  EXPECT_TRUE(ClaimPieces::openRemittances(dir / "remit.835", locateInterchange(text).delimiters, 0, 1));
+  EXPECT_FALSE(ClaimPieces::open(dir / "remit.835", locateInterchange(text).delimiters, 0, 1));
+  ASSERT_TRUE(openExportPieces(dir / "remit.835", locateInterchange(text).delimiters, 0));
+  EXPECT_EQ(openExportPieces(dir / "remit.835", locateInterchange(text).delimiters, 0)->claimCount(), 4u);
 }
 
 }  // namespace

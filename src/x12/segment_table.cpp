@@ -146,7 +146,7 @@ class LoopTagger {
     return 0;
   }
 
-  void tag(PackedSegmentRow& row, PackedSegmentRow* previous, std::string_view text) {
+  void tag(StoredSegmentRow& row, StoredSegmentRow* previous, std::string_view text) {
     std::string_view t = trimLeadingLineSpace(text);
     auto starts = [&](std::string_view id, std::string_view code = {}) {
       if (!beginsWithText(t, id)) return false;
@@ -259,6 +259,52 @@ void appendSegmentFromId(std::string& out, std::string_view text, char separator
   out.append(text.substr(at));
 }
 
+// ---- ClaimRuns --------------------------------------------------------------
+
+void ClaimRuns::assign(std::size_t rowCount, const ClaimNumbers& numbers) {
+  std::vector<Run> runs;
+  if (rowCount > 0) runs.push_back({0, numbers});
+  assignRuns(std::move(runs), rowCount);
+}
+
+void ClaimRuns::assignRuns(std::vector<Run> runs, std::size_t rowCount) {
+  // Neighbours with equal numbers become one run.
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r)
+    if (kept == 0 || !(runs[kept - 1].numbers == runs[r].numbers)) runs[kept++] = runs[r];
+  runs.resize(kept);
+  runs.shrink_to_fit();
+  runs_ = std::move(runs);
+  rows_ = rowCount;
+  blockRun_.clear();
+  blockRun_.shrink_to_fit();
+  blockRun_.reserve((rowCount + kBlockMask) >> kBlockShift);
+  std::size_t r = 0;
+  for (std::size_t first = 0; first < rowCount; first += std::size_t{1} << kBlockShift) {
+    while (r + 1 < runs_.size() && runs_[r + 1].first <= first) ++r;
+    blockRun_.push_back(r);
+  }
+}
+
+void ClaimRuns::set(std::size_t i, const ClaimNumbers& numbers) {
+  if (at(i) == numbers) return;
+  // Only the cuts number single rows: the runs are laid out again.
+  std::vector<Run> runs;
+  runs.reserve(runs_.size() + 2);
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : rows_;
+    const Run& run = runs_[r];
+    if (i < run.first || i >= end) {
+      runs.push_back(run);
+      continue;
+    }
+    if (run.first < i) runs.push_back(run);
+    runs.push_back({i, numbers});
+    if (i + 1 < end) runs.push_back({i + 1, run.numbers});
+  }
+  assignRuns(std::move(runs), rows_);
+}
+
 // ---- SegmentTable -----------------------------------------------------------
 
 SegmentTable::SegmentTable()
@@ -267,17 +313,18 @@ SegmentTable::SegmentTable()
       notes_(std::make_shared<SegmentNotes>()) {}
 
 const SegmentRow SegmentTable::row(std::size_t k) const {
-  const PackedSegmentRow& p = rows_[k - 1];
+  const StoredSegmentRow& p = rows_[k - 1];
+  const ClaimNumbers& n = claims_.at(k - 1);
   SegmentRow r;
   r.text = text(k);
   r.id = id(k);
   r.levelDigit = p.levelDigit;
   r.loopTag = LoopTagTexts::instance().text(p.loopTag);
   r.key = p.textBegin();
-  r.setClaim = p.setClaim;
-  r.fileClaim = p.fileClaim;
-  r.interchangeClaim = p.interchangeClaim;
-  r.hl20Count = p.hl20Count;
+  r.setClaim = n.setClaim;
+  r.fileClaim = n.fileClaim;
+  r.interchangeClaim = n.interchangeClaim;
+  r.hl20Count = n.hl20Count;
   r.position = bytePosition(r.id);
   return r;
 }
@@ -295,16 +342,17 @@ std::string SegmentTable::levelDigit(std::size_t k) const {
 }
 
 void SegmentTable::setClaimNumbers(std::size_t k, int setClaim, int fileClaim, int interchangeClaim) {
-  PackedSegmentRow& r = rows_[k - 1];
-  r.setClaim = setClaim;
-  r.fileClaim = fileClaim;
-  r.interchangeClaim = interchangeClaim;
+  ClaimNumbers n = claims_.at(k - 1);
+  n.setClaim = setClaim;
+  n.fileClaim = fileClaim;
+  n.interchangeClaim = interchangeClaim;
+  claims_.set(k - 1, n);
 }
 
 void SegmentTable::setDelimiters(const Delimiters& d) {
   // The ids kept by the rows were read with the old element separator.
   if (delimiters_ && d.element != delimiters_->element)
-    for (PackedSegmentRow& r : rows_) r.idShape = 0;
+    for (StoredSegmentRow& r : rows_) r.idShape = 0;
   delimiters_ = std::make_shared<const Delimiters>(d);
 }
 
@@ -331,7 +379,7 @@ void SegmentTable::setElementNote(std::size_t k, std::string note) {
 std::string SegmentTable::column(std::size_t k, int col) const {
   // One column of one row: the screens and listings ask column by column,
   // so only the asked value is read, not the whole row.
-  const PackedSegmentRow& p = rows_[k - 1];
+  const StoredSegmentRow& p = rows_[k - 1];
   auto number = [](long long v) { return v < 0 ? std::string() : std::to_string(v); };
   switch (col) {
     case 1: return std::string(id(k));
@@ -340,14 +388,14 @@ std::string SegmentTable::column(std::size_t k, int col) const {
     case 4: return std::string(LoopTagTexts::instance().text(p.loopTag));
     case 5: return segmentNote(k);
     case 6: return elementNote(k);
-    case 8: return number(p.setClaim);
+    case 8: return number(claims_.at(k - 1).setClaim);
     case 9: {
       const std::uint64_t position = bytePosition(id(k));
       return position ? std::to_string(position) : std::string();
     }
-    case 10: return number(p.fileClaim);
-    case 11: return number(p.interchangeClaim);
-    case 12: return number(p.hl20Count);
+    case 10: return number(claims_.at(k - 1).fileClaim);
+    case 11: return number(claims_.at(k - 1).interchangeClaim);
+    case 12: return number(claims_.at(k - 1).hl20Count);
     case 13: {
       const Delimiters& d = delimiters();
       return std::string{d.terminator, d.element, d.subElement};
@@ -436,8 +484,9 @@ std::size_t countTerminatorsInFile(const std::filesystem::path& file, char termi
 }
 
 void resetRows(SegmentTable& table, std::size_t rowCount) {
-  std::vector<PackedSegmentRow>& rows = table.packedRows();
-  rows.assign(rowCount, PackedSegmentRow{});
+  std::vector<StoredSegmentRow>& rows = table.storedRows();
+  rows.assign(rowCount, StoredSegmentRow{});
+  table.claimRuns().assign(rowCount, ClaimNumbers{});
   // Rows without text: their keys (text positions) stay apart all the same.
   for (std::size_t i = 0; i < rowCount; ++i) rows[i].setTextBegin(i);
 }
@@ -560,15 +609,15 @@ struct ClaimCounters {
     }
   }
 
-  void write(PackedSegmentRow& r) const {
+  ClaimNumbers numbers() const {
+    ClaimNumbers n;
     if (set > 0) {
-      r.setClaim = set;
-      r.fileClaim = file;
-      r.interchangeClaim = interchange;
-    } else {
-      r.setClaim = r.fileClaim = r.interchangeClaim = SegmentRow::kEmpty;
+      n.setClaim = set;
+      n.fileClaim = file;
+      n.interchangeClaim = interchange;
     }
-    r.hl20Count = hl20;
+    n.hl20Count = hl20;
+    return n;
   }
 };
 
@@ -580,12 +629,15 @@ struct RowPiece {
 };
 
 // Pass 2: the claim numbers and HL*20 counts of rows 1..rowCount-1, from
-// the rows' kinds. The counters each piece starts from come from one quick
-// walk over the kinds; then every piece is numbered on its own thread, and
-// eachRow(piece, row) runs on every row of it first (the last row too).
+// the rows' kinds; the last row takes lastRow. The counters each piece
+// starts from come from one quick walk over the kinds; then every piece is
+// numbered on its own thread into runs of its own, and eachRow(piece, row)
+// runs on every row of it first (the last row too). The runs of the pieces
+// joined in order are the table's.
 template <class EachRow>
-void numberRowPieces(std::vector<PackedSegmentRow>& rows, const std::vector<std::uint8_t>& kinds,
-                     std::vector<RowPiece>& pieces, unsigned threads, const EachRow& eachRow) {
+void numberRowPieces(std::vector<StoredSegmentRow>& rows, ClaimRuns& claims, const std::vector<std::uint8_t>& kinds,
+                     std::vector<RowPiece>& pieces, unsigned threads, const ClaimNumbers& lastRow,
+                     const EachRow& eachRow) {
   const std::size_t numbered = rows.empty() ? 0 : rows.size() - 1;
   std::size_t hl20Total = 0, hl22Total = 0;
   for (std::size_t i = 0; i < numbered; ++i) {
@@ -602,16 +654,30 @@ void numberRowPieces(std::vector<PackedSegmentRow>& rows, const std::vector<std:
     const std::size_t to = std::min(piece.first + piece.count, numbered);
     for (std::size_t i = piece.first; i < to; ++i) counters.step(kinds[i], rule);
   }
+  std::vector<std::vector<ClaimRuns::Run>> pieceRuns(pieces.size());
   runPieces(pieces.size(), threads, [&](std::size_t p) {
     const RowPiece& piece = pieces[p];
     ClaimCounters c = piece.claimsIn;
+    std::vector<ClaimRuns::Run>& runs = pieceRuns[p];
     for (std::size_t i = piece.first; i < piece.first + piece.count; ++i) {
       eachRow(p, rows[i]);
-      if (i >= numbered) continue;
-      c.step(kinds[i], rule);
-      c.write(rows[i]);
+      ClaimNumbers n = lastRow;
+      if (i < numbered) {
+        c.step(kinds[i], rule);
+        n = c.numbers();
+      }
+      if (runs.empty() || !(runs.back().numbers == n)) runs.push_back({i, n});
     }
   });
+  std::vector<ClaimRuns::Run> all;
+  std::size_t runCount = 0;
+  for (const std::vector<ClaimRuns::Run>& runs : pieceRuns) runCount += runs.size();
+  all.reserve(runCount);
+  for (std::vector<ClaimRuns::Run>& runs : pieceRuns) {
+    all.insert(all.end(), runs.begin(), runs.end());
+    std::vector<ClaimRuns::Run>().swap(runs);
+  }
+  claims.assignRuns(std::move(all), rows.size());
 }
 
 // Pieces of rowCount rows of about rowsEach rows.
@@ -713,7 +779,7 @@ struct PieceCutter {
   char separator;
   const LoopTagger& tagger;
 
-  void cut(BytePiece& p, PackedSegmentRow* rows, std::uint8_t* kinds, bool first) const {
+  void cut(BytePiece& p, StoredSegmentRow* rows, std::uint8_t* kinds, bool first) const {
     LoopTagger t = tagger;
     t.startPiece(first ? 0 : kPendingTag);
     char level = first ? '0' : kPendingLevel;
@@ -725,7 +791,7 @@ struct PieceCutter {
         const void* hit = std::memchr(buf.data() + segStart, terminator, p.loadTo - segStart);
         length = static_cast<std::size_t>(static_cast<const char*>(hit) - buf.data()) - segStart;
       }
-      PackedSegmentRow& r = rows[n];
+      StoredSegmentRow& r = rows[n];
       r.setTextBegin(segStart);
       // A segment of 4 GiB or more cannot be held; it would have been read
       // whole into memory first, so the cap is never met in practice.
@@ -763,11 +829,11 @@ void passLevelsAndTags(std::vector<BytePiece>& pieces) {
 // A piece's first row had no previous row when it was tagged: where the
 // row before it (the last of the piece before) is an HL, both take the
 // tag the pair takes.
-void joinHlAcrossPieces(std::vector<PackedSegmentRow>& rows, const std::vector<BytePiece>& pieces,
+void joinHlAcrossPieces(std::vector<StoredSegmentRow>& rows, const std::vector<BytePiece>& pieces,
                         const LoopTagger& tagger, const SegmentTable& table) {
   for (const BytePiece& p : pieces) {
     if (!p.loads() || p.firstRow == 0) continue;
-    PackedSegmentRow& previous = rows[p.firstRow - 1];
+    StoredSegmentRow& previous = rows[p.firstRow - 1];
     if (previous.loopTag != tagger.hlMarker()) continue;
     const std::uint8_t tag = tagger.tagAfterHl(table.text(p.firstRow + 1));
     if (tag == 0) continue;
@@ -807,11 +873,12 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
   const std::string_view buf = *owned;
   const std::size_t total = placeRows(pieces, buf, begin, end, rowCount, term);
 
-  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  std::vector<StoredSegmentRow>& rows = table.storedRows();
   rows.clear();
   rows.shrink_to_fit();
+  table.claimRuns().clear();
   rows.reserve(total);
-  adviseHugePages(rows.data(), total * sizeof(PackedSegmentRow));
+  adviseHugePages(rows.data(), total * sizeof(StoredSegmentRow));
   rows.resize(total);
   std::vector<std::uint8_t> kinds(total);
 
@@ -845,7 +912,8 @@ void loadSegmentTable(SegmentTable& table, std::string bytes, std::size_t rowCou
       rowPieces.push_back({p.firstRow, p.rows + (p.takesTail ? 1 : 0), {}});
       owners.push_back(&p);
     }
-  numberRowPieces(rows, kinds, rowPieces, threads, [&](std::size_t piece, PackedSegmentRow& r) {
+  numberRowPieces(rows, table.claimRuns(), kinds, rowPieces, threads, ClaimNumbers{},
+                  [&](std::size_t piece, StoredSegmentRow& r) {
     if (r.levelDigit == kPendingLevel) r.levelDigit = owners[piece]->levelIn;
     if (r.loopTag == kPendingTag) r.loopTag = owners[piece]->tagIn;
   });
@@ -869,7 +937,7 @@ void loadSegmentTableFromFile(const std::filesystem::path& file, SegmentTable& t
 }
 
 void numberClaims(SegmentTable& table) {
-  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  std::vector<StoredSegmentRow>& rows = table.storedRows();
   std::vector<std::uint8_t> kinds(rows.size());
   const unsigned threads = rows.size() > kRowsPerPiece ? loadThreads() : 1;
   std::vector<RowPiece> pieces = cutRows(rows.size(), kRowsPerPiece);
@@ -880,11 +948,15 @@ void numberClaims(SegmentTable& table) {
       kinds[i] = rowKind(idOfText(text, s), text, s);
     }
   });
-  numberRowPieces(rows, kinds, pieces, threads, [](std::size_t, PackedSegmentRow&) {});
+  // The last row keeps the numbers it has.
+  const ClaimRuns& claims = table.claimRuns();
+  const ClaimNumbers lastRow = !rows.empty() && claims.rowCount() == rows.size() ? claims.at(rows.size() - 1)
+                                                                                 : ClaimNumbers{};
+  numberRowPieces(rows, table.claimRuns(), kinds, pieces, threads, lastRow, [](std::size_t, StoredSegmentRow&) {});
 }
 
 ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering numbering) {
-  auto valueOf = [numbering](const PackedSegmentRow& r) {
+  auto valueOf = [numbering](const ClaimNumbers& r) {
     const int value = numbering == ClaimNumbering::File  ? r.fileClaim
                       : numbering == ClaimNumbering::Set ? r.setClaim
                                                          : r.interchangeClaim;
@@ -892,31 +964,23 @@ ClaimStartIndex findClaimStarts(const SegmentTable& table, ClaimNumbering number
   };
   // A claim number rises by one row at a time and falls only back to none,
   // so the row where the wanted number is first met always begins a run of
-  // equal numbers. The runs' first rows are gathered by pieces on every
-  // core (a piece's first row counted as one: it changes nothing), then
-  // walked in order.
+  // equal numbers: the runs the table keeps are walked in order.
   const std::size_t scanned = table.rowCount() > 0 ? table.rowCount() - 1 : 0;
-  std::vector<RowPiece> pieces = cutRows(scanned, kRowsPerPiece);
-  std::vector<std::vector<std::size_t>> runStarts(pieces.size());
-  runPieces(pieces.size(), pieces.size() > 1 ? loadThreads() : 1, [&](std::size_t p) {
-    std::size_t previous = SIZE_MAX;
-    for (std::size_t k = pieces[p].first + 1; k <= pieces[p].first + pieces[p].count; ++k) {
-      const std::size_t value = valueOf(table.packedRow(k));
-      if (value != previous && value > 0) runStarts[p].push_back(k);
-      previous = value;
-    }
-  });
   ClaimStartIndex index;
   std::size_t wanted = 1;
-  for (const std::vector<std::size_t>& starts : runStarts)
-    for (std::size_t k : starts) {
-      if (valueOf(table.packedRow(k)) != wanted) continue;
+  std::size_t previous = SIZE_MAX;
+  for (const ClaimRuns::Run& run : table.claimRuns().runs()) {
+    if (run.first >= scanned) break;
+    const std::size_t value = valueOf(run.numbers);
+    if (value != previous && value == wanted) {
       if (wanted == 1)
-        index.starts[0] = k;
+        index.starts[0] = run.first + 1;
       else
-        index.starts.push_back(k);
+        index.starts.push_back(run.first + 1);
       ++wanted;
     }
+    previous = value;
+  }
   return index;
 }
 

@@ -66,21 +66,28 @@ struct SegmentRow {
   int hl20Count = kEmpty;         // column 12
 };
 
-// How a row is stored. A 100 MB file holds some three million segments, so
-// a row keeps only where its text lies in the buffer and small numbers: the
-// byte position and the loop-tag text are derived when a row is read, and
-// the row's key into the notes is where its text begins. The id (the text
-// before its first element separator, trimmed) is read once by the loader
-// and kept as where it lies in the text (idShape): the screens and listings
-// ask for ids row after row, many times over. 28 bytes a row in place of
-// the 88 of a row of views.
-struct PackedSegmentRow {
-  std::uint32_t textBeginLow = 0;  // offset of the text in the buffer (low 32 bits)
-  std::uint32_t textLength = 0;
+// The claim numbers of a row (columns 8, 10, 11) and its HL*20 count
+// (column 12).
+struct ClaimNumbers {
   std::int32_t setClaim = SegmentRow::kEmpty;
   std::int32_t fileClaim = SegmentRow::kEmpty;
   std::int32_t interchangeClaim = SegmentRow::kEmpty;
   std::int32_t hl20Count = SegmentRow::kEmpty;
+
+  bool operator==(const ClaimNumbers&) const = default;
+};
+
+// How a row's text is stored. A 100 MB file holds some three million
+// segments, so a row keeps only where its text lies in the buffer and small
+// numbers: the byte position and the loop-tag text are derived when a row
+// is read, and the row's key into the notes is where its text begins. The
+// id (the text before its first element separator, trimmed) is read once by
+// the loader and kept as where it lies in the text (idShape): the screens
+// and listings ask for ids row after row, many times over. 12 bytes a row;
+// the claim numbers are kept apart, once per run of rows (ClaimRuns).
+struct StoredSegmentRow {
+  std::uint32_t textBeginLow = 0;  // offset of the text in the buffer (low 32 bits)
+  std::uint32_t textLength = 0;
   char levelDigit = '\0';
   std::uint8_t loopTag = 0;        // index into the loop-tag texts (0: "")
   std::uint8_t textBeginHigh = 0;  // bits 32 to 39 of the offset (a buffer of up to 1 TiB)
@@ -109,6 +116,57 @@ struct PackedSegmentRow {
   }
 };
 
+// A row as the cuts and merges copy it: its stored text and its numbers.
+// A value: the table builds it from its two stores.
+struct PackedSegmentRow : StoredSegmentRow, ClaimNumbers {};
+
+// The claim numbers of every row of a table. They change only at the rows
+// that open a claim, a billing provider, a set or an interchange, so they
+// are kept once per run of rows that share them. A row's run is found from
+// the run that holds the first row of its block of 64 rows: a few steps.
+class ClaimRuns {
+ public:
+  struct Run {
+    std::size_t first = 0;  // the run's first row, from 0
+    ClaimNumbers numbers;
+  };
+
+  std::size_t rowCount() const { return rows_; }
+  // Row i, from 0 (i < rowCount()).
+  const ClaimNumbers& at(std::size_t i) const {
+    const std::size_t block = i >> kBlockShift;
+    std::size_t r = blockRun_[block];
+    const std::size_t end = block + 1 < blockRun_.size() ? blockRun_[block + 1] + 1 : runs_.size();
+    while (r + 1 < end && runs_[r + 1].first <= i) ++r;
+    return runs_[r].numbers;
+  }
+  // Adds row rowCount() with its numbers.
+  void push(const ClaimNumbers& numbers) {
+    if (runs_.empty() || !(runs_.back().numbers == numbers)) runs_.push_back({rows_, numbers});
+    if ((rows_ & kBlockMask) == 0) blockRun_.push_back(runs_.size() - 1);
+    ++rows_;
+  }
+  // rowCount rows, all with the same numbers.
+  void assign(std::size_t rowCount, const ClaimNumbers& numbers);
+  // Runs in row order, the first at row 0 (neighbours may hold equal
+  // numbers), over rowCount rows.
+  void assignRuns(std::vector<Run> runs, std::size_t rowCount);
+  // Sets the numbers of row i alone (splits its run).
+  void set(std::size_t i, const ClaimNumbers& numbers);
+  void clear() { assign(0, {}); }
+
+  const std::vector<Run>& runs() const { return runs_; }
+  std::size_t bytes() const { return runs_.capacity() * sizeof(Run) + blockRun_.capacity() * sizeof(std::size_t); }
+
+ private:
+  static constexpr unsigned kBlockShift = 6;
+  static constexpr std::size_t kBlockMask = (std::size_t{1} << kBlockShift) - 1;
+
+  std::vector<Run> runs_;
+  std::vector<std::size_t> blockRun_;  // the run holding row (b << kBlockShift)
+  std::size_t rows_ = 0;
+};
+
 class SegmentTable {
  public:
   SegmentTable();
@@ -117,27 +175,38 @@ class SegmentTable {
   bool empty() const { return rows_.empty(); }
 
   // Row k, counting from 1. k must lie in 1..rowCount(). A value: the table
-  // stores its rows compactly (see PackedSegmentRow).
+  // stores its rows compactly (see StoredSegmentRow and ClaimRuns).
   const SegmentRow row(std::size_t k) const;
 
   std::string_view id(std::size_t k) const {
-    const PackedSegmentRow& r = rows_[k - 1];
+    const StoredSegmentRow& r = rows_[k - 1];
     if (r.idShape == 0) return idFromText(k);
     const unsigned shape = r.idShape - 1u;
     if ((shape & 7u) == 0) return {};
     return std::string_view(buffer_->data() + r.textBegin() + (shape >> 3), shape & 7u);
   }
   std::string_view text(std::size_t k) const {
-    const PackedSegmentRow& r = rows_[k - 1];
+    const StoredSegmentRow& r = rows_[k - 1];
     if (r.textLength == 0) return {};
     return std::string_view(buffer_->data() + r.textBegin(), r.textLength);
   }
   std::string levelDigit(std::size_t k) const;
 
-  // The stored rows, for the cuts and merges that copy them.
-  const PackedSegmentRow& packedRow(std::size_t k) const { return rows_[k - 1]; }
-  // Appends a row stored as packed (its text must lie in this table's buffer).
-  void appendPackedRow(const PackedSegmentRow& row) { rows_.push_back(row); }
+  // Row k as stored with its numbers, for the cuts and merges that copy
+  // rows.
+  PackedSegmentRow packedRow(std::size_t k) const {
+    PackedSegmentRow p;
+    static_cast<StoredSegmentRow&>(p) = rows_[k - 1];
+    static_cast<ClaimNumbers&>(p) = claims_.at(k - 1);
+    return p;
+  }
+  // Columns 8, 10, 11 and 12 of row k.
+  const ClaimNumbers& claimNumbers(std::size_t k) const { return claims_.at(k - 1); }
+  // Appends a row (its text must lie in this table's buffer).
+  void appendPackedRow(const PackedSegmentRow& row) {
+    rows_.push_back(row);
+    claims_.push(row);
+  }
   void reserveRows(std::size_t n) { rows_.reserve(n); }
   // Sets the claim numbers (columns 8, 10, 11) of row k.
   void setClaimNumbers(std::size_t k, int setClaim, int fileClaim, int interchangeClaim);
@@ -173,11 +242,14 @@ class SegmentTable {
   SegmentTable emptyCopy() const;
 
   // Bytes held by the rows (not the buffer), for the load benchmark.
-  std::size_t rowBytes() const { return rows_.capacity() * sizeof(PackedSegmentRow); }
+  std::size_t rowBytes() const { return rows_.capacity() * sizeof(StoredSegmentRow) + claims_.bytes(); }
 
- // The rows themselves, for the loader.
-  std::vector<PackedSegmentRow>& packedRows() { return rows_; }
-  const std::vector<PackedSegmentRow>& packedRows() const { return rows_; }
+  // The two stores themselves, for the loader and the merges: whoever
+  // changes the number of rows of one changes the other's to match.
+  std::vector<StoredSegmentRow>& storedRows() { return rows_; }
+  const std::vector<StoredSegmentRow>& storedRows() const { return rows_; }
+  ClaimRuns& claimRuns() { return claims_; }
+  const ClaimRuns& claimRuns() const { return claims_; }
 
  private:
   std::string_view idFromText(std::size_t k) const;
@@ -188,7 +260,8 @@ class SegmentTable {
   std::shared_ptr<const std::string> buffer_;
   std::shared_ptr<const Delimiters> delimiters_;
   std::shared_ptr<SegmentNotes> notes_;
-  std::vector<PackedSegmentRow> rows_;
+  std::vector<StoredSegmentRow> rows_;
+  ClaimRuns claims_;
   bool endsInsideSegment_ = false;
 };
 

@@ -89,7 +89,10 @@ SegmentTable transactionSetTable(const SegmentTable& table, std::size_t n) {
 
 void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::function<void(int)>& progress) {
   if (numberOfSets < 2) return;
-  std::vector<PackedSegmentRow>& rows = table.packedRows();
+  // The rows kept fill the front of the stored rows; their numbers go to
+  // new runs, and the old runs are read until the end.
+  std::vector<StoredSegmentRow>& rows = table.storedRows();
+  ClaimRuns keptNumbers;
   const std::size_t count = rows.size();
   bool seenSt = false, seenSe = false;
   bool newSet = false;      // an ST row lay between the last claim row and this one
@@ -105,7 +108,7 @@ void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::
   for (std::size_t k = 1; k <= count; ++k) {
     if (progress && k % step == 0) progress(static_cast<int>(k * 100 / count));
     // Row k is read before anything is written at or after it: kept < k.
-    PackedSegmentRow row = rows[k - 1];
+    PackedSegmentRow row = table.packedRow(k);
     const std::string_view id = table.id(k);
     if (id == "ST") {
       if (seenSt) newSet = true;
@@ -124,6 +127,7 @@ void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::
     }
     if (inProviderLoop) {
       rows[kept++] = row;
+      keptNumbers.push(row);
       continue;
     }
     if (claimRow) {
@@ -139,14 +143,16 @@ void mergeSetsInPlace(SegmentTable& table, std::size_t numberOfSets, const std::
       // last set's claim as the SE and GE before it do.
       const bool closingIea = k == count && id == "IEA" && counter > 0 && kept > 0;
       if (!closingIea) continue;
-      const PackedSegmentRow& before = rows[kept - 1];
+      const ClaimNumbers& before = keptNumbers.at(kept - 1);
       row.setClaim = before.setClaim;
       row.fileClaim = before.fileClaim;
       row.interchangeClaim = before.interchangeClaim;
     }
     rows[kept++] = row;
+    keptNumbers.push(row);
   }
   rows.resize(kept);
+  table.claimRuns() = std::move(keptNumbers);
   if (progress) progress(100);
 }
 

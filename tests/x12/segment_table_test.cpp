@@ -9,6 +9,7 @@
 #include "x12/entry_points.h"
 #include "test_support.h"
 #include "x12/segment_table.h"
+#include "x12/table_cuts.h"
 
 namespace qv {
 namespace {
@@ -317,8 +318,10 @@ TEST(SegmentTableLoad, ProgressRisesToAHundredAndRowsStayCompact) {
   ASSERT_EQ(t.rowCount(), 5006u);
   EXPECT_EQ(t.id(5003), "NTE");
   EXPECT_EQ(t.text(5003), "NTE*ADD*LINE 4999");
-  // A row costs 28 bytes beside the file's own bytes.
-  EXPECT_EQ(sizeof(PackedSegmentRow), 28u);
+  // A row costs 12 bytes beside the file's own bytes; its claim numbers are
+  // kept once for the whole run of rows that share them.
+  EXPECT_EQ(sizeof(StoredSegmentRow), 12u);
+  EXPECT_LT(t.rowBytes(), 5006u * 13u);
 }
 
 }  // namespace
@@ -385,6 +388,204 @@ TEST(SegmentIds, LoadedRowsGiveTheIdOfTheirText) {
   for (std::size_t k = 1; k <= cases.size(); ++k) EXPECT_EQ(copy.id(k), cases[k - 1].idPipe) << "row " << k;
   // The loaded table itself still reads with '*'.
   EXPECT_EQ(t.id(12), "AB|C");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Claim numbers are kept once per run of rows: every row must read what a
+// plain list of one entry per row holds, across the blocks the runs are
+// found by, after rows are added one by one and after single rows are set.
+TEST(ClaimRunsStore, EveryRowReadsAsAPlainListWhateverTheRunsAndBlocks) {
+  auto numbers = [](int v) { return ClaimNumbers{v, v + 100, v + 200, v % 3}; };
+  ClaimRuns runs;
+  std::vector<ClaimNumbers> plain;
+  // Runs ending just before, on and after the edges of blocks of 64 rows;
+  // two neighbours with equal numbers (7, 7) read as one run.
+  const int runLengths[][2] = {{1, 1}, {63, 2}, {64, 3}, {65, 4}, {1, 5}, {130, 6}, {2, 7}, {3, 7}, {1, 8}, {64, 9}};
+  for (const auto& [length, value] : runLengths)
+    for (int i = 0; i < length; ++i) {
+      runs.push(numbers(value));
+      plain.push_back(numbers(value));
+    }
+  auto expectSame = [&](const std::string& step) {
+    ASSERT_EQ(runs.rowCount(), plain.size()) << step;
+    for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(runs.at(i), plain[i]) << step << ", row " << i;
+  };
+  expectSame("pushed");
+  EXPECT_EQ(runs.runs().size(), 9u);
+  // Single rows set: the first and last rows, a run's first and last rows,
+  // rows on block edges, a one-row run given its neighbours' numbers (three
+  // runs become one) and a row set to what it holds already.
+  const std::size_t last = plain.size() - 1;
+  const std::pair<std::size_t, int> sets[] = {{0, 40}, {last, 41}, {64, 42}, {127, 43}, {128, 44},
+                                              {192, 45}, {193, 4}, {100, 3}, {64, 3}, {last - 1, 9}};
+  for (const auto& [row, value] : sets) {
+    runs.set(row, numbers(value));
+    plain[row] = numbers(value);
+    expectSame("row " + std::to_string(row) + " set to " + std::to_string(value));
+  }
+  // Runs laid in from pieces, neighbours equal across a piece's edge.
+  runs.assignRuns({{0, numbers(1)}, {70, numbers(1)}, {70 + 64, numbers(2)}, {200, numbers(3)}}, 260);
+  plain.assign(260, numbers(3));
+  std::fill(plain.begin(), plain.begin() + 134, numbers(1));
+  std::fill(plain.begin() + 134, plain.begin() + 200, numbers(2));
+  expectSame("assigned");
+  EXPECT_EQ(runs.runs().size(), 3u);
+}
+
+// One segment (or `repeat` alike) with its columns 8, 10, 11 and 12 worked
+// out by hand ("" for none).
+struct NumberedSegment {
+  std::string text;
+  int repeat;
+  const char* set;
+  const char* file;
+  const char* interchange;
+  const char* hl20;
+};
+
+std::vector<NumberedSegment> expand(const std::vector<NumberedSegment>& segments) {
+  std::vector<NumberedSegment> rows;
+  for (const NumberedSegment& s : segments)
+    for (int i = 0; i < s.repeat; ++i) rows.push_back(s);
+  return rows;
+}
+
+void expectNumbers(const SegmentTable& t, const std::vector<NumberedSegment>& rows, const std::string& what) {
+  ASSERT_EQ(t.rowCount(), rows.size()) << what;
+  for (std::size_t k = 1; k <= rows.size(); ++k) {
+    const NumberedSegment& e = rows[k - 1];
+    SCOPED_TRACE(what + ", row " + std::to_string(k) + " " + e.text);
+    EXPECT_EQ(t.text(k), e.text);
+    EXPECT_EQ(t.column(k, 8), e.set);
+    EXPECT_EQ(t.column(k, 10), e.file);
+    EXPECT_EQ(t.column(k, 11), e.interchange);
+    EXPECT_EQ(t.column(k, 12), e.hl20);
+    const SegmentRow row = t.row(k);
+    EXPECT_EQ(std::to_string(row.setClaim), *e.set ? std::string(e.set) : "-1");
+    EXPECT_EQ(std::to_string(t.packedRow(k).hl20Count), *e.hl20 ? std::string(e.hl20) : "-1");
+  }
+}
+
+// Two 837 sets in one interchange, claims long enough to run across the
+// blocks the numbers are found by: the numbers change at HL, ST and the
+// closing IEA, and stay the same through NTE, SE and GE.
+const std::string kIsa =
+    "ISA*00*          *00*          *ZZ*A              *ZZ*B              *240115*1230*^*00501*000000001*0*T*:";
+const std::vector<NumberedSegment> kTwoSets = {
+    {kIsa, 1, "", "", "", "0"},
+    {"GS*HC*A*B*20240115*1230*1*X*005010X222A1", 1, "", "", "", "0"},
+    {"ST*837*0001", 1, "", "", "", "0"},
+    {"BHT*0019*00*1*20240115*1230*CH", 1, "", "", "", "0"},
+    {"HL*1**20*1", 1, "", "", "", "1"},
+    {"NM1*85*2*CLINIC A", 1, "", "", "", "1"},
+    {"HL*2*1*22*0", 1, "1", "1", "1", "1"},
+    {"CLM*A1*10", 1, "1", "1", "1", "1"},
+    {"NTE*ADD*A", 70, "1", "1", "1", "1"},
+    {"SE*75*0001", 1, "1", "1", "1", "1"},
+    {"ST*837*0002", 1, "", "", "", "1"},
+    {"BHT*0019*00*2*20240115*1230*CH", 1, "", "", "", "1"},
+    {"HL*1**20*1", 1, "", "", "", "2"},
+    {"NM1*85*2*CLINIC B", 1, "", "", "", "2"},
+    {"HL*2*1*22*0", 1, "1", "2", "2", "2"},
+    {"CLM*B1*20", 1, "1", "2", "2", "2"},
+    {"NTE*ADD*B", 3, "1", "2", "2", "2"},
+    {"HL*3*1*22*0", 1, "2", "3", "3", "2"},
+    {"CLM*B2*30", 1, "2", "3", "3", "2"},
+    {"NTE*ADD*C", 60, "2", "3", "3", "2"},
+    {"SE*71*0002", 1, "2", "3", "3", "2"},
+    {"GE*2*1", 1, "2", "3", "3", "2"},
+    {"IEA*1*000000001", 1, "", "", "", ""},
+};
+
+SegmentTable loadTwoSets(const LoadSplit& split) {
+  std::string bytes;
+  for (const NumberedSegment& s : expand(kTwoSets)) bytes += s.text + "~";
+  SegmentTable t;
+  loadSegmentTable(t, bytes, countTerminators(bytes, '~'), Delimiters{'~', '*', ':', '^'}, standardLoopList(), 0, 0,
+                   {}, split);
+  return t;
+}
+
+TEST(ClaimRunsStore, NumbersChangeAtHlStAndIeaThroughLoadsSetsAndMerges) {
+  const std::vector<NumberedSegment> rows = expand(kTwoSets);
+  expectNumbers(loadTwoSets({}), rows, "whole");
+  // Cut into small pieces on three threads: runs meet at the pieces' edges.
+  SegmentTable t = loadTwoSets(LoadSplit{97, 3});
+  expectNumbers(t, rows, "pieces");
+  // Claim 1 of set 1 starts at row 7, set 2's claims at 84 and 89.
+  EXPECT_EQ(findClaimStarts(t, ClaimNumbering::File).starts, (std::vector<std::size_t>{7, 84, 89}));
+  EXPECT_EQ(findClaimStarts(t, ClaimNumbering::Set).starts, (std::vector<std::size_t>{7, 89}));
+
+  // Single rows renumbered: inside a long run, at a run's first row, the
+  // row after a block edge; their neighbours keep their numbers.
+  std::vector<NumberedSegment> changed = rows;
+  const std::pair<std::size_t, const char*> sets[] = {{40, "9"}, {7, "8"}, {65, "7"}, {79, "6"}};
+  for (const auto& [k, value] : sets) {
+    const ClaimNumbers before = t.claimNumbers(k);
+    t.setClaimNumbers(k, std::stoi(value), std::stoi(value), std::stoi(value));
+    changed[k - 1].set = changed[k - 1].file = changed[k - 1].interchange = value;
+    EXPECT_EQ(t.claimNumbers(k).hl20Count, before.hl20Count);
+  }
+  expectNumbers(t, changed, "rows set");
+
+  // The sets merged: set 2's heading rows (ST, BHT) go, its billing
+  // provider stays, its claims take 2 and 3 in column 8 and keep 10 and
+  // 11; the closing IEA takes the last claim's numbers.
+  const std::vector<NumberedSegment> merged = expand({
+      {kIsa, 1, "", "", "", "0"},
+      {"GS*HC*A*B*20240115*1230*1*X*005010X222A1", 1, "", "", "", "0"},
+      {"ST*837*0001", 1, "", "", "", "0"},
+      {"BHT*0019*00*1*20240115*1230*CH", 1, "", "", "", "0"},
+      {"HL*1**20*1", 1, "", "", "", "1"},
+      {"NM1*85*2*CLINIC A", 1, "", "", "", "1"},
+      {"HL*2*1*22*0", 1, "1", "1", "1", "1"},
+      {"CLM*A1*10", 1, "1", "1", "1", "1"},
+      {"NTE*ADD*A", 70, "1", "1", "1", "1"},
+      {"SE*75*0001", 1, "1", "1", "1", "1"},
+      {"HL*1**20*1", 1, "", "", "", "2"},
+      {"NM1*85*2*CLINIC B", 1, "", "", "", "2"},
+      {"HL*2*1*22*0", 1, "2", "2", "2", "2"},
+      {"CLM*B1*20", 1, "2", "2", "2", "2"},
+      {"NTE*ADD*B", 3, "2", "2", "2", "2"},
+      {"HL*3*1*22*0", 1, "3", "3", "3", "2"},
+      {"CLM*B2*30", 1, "3", "3", "3", "2"},
+      {"NTE*ADD*C", 60, "3", "3", "3", "2"},
+      {"SE*71*0002", 1, "3", "3", "3", "2"},
+      {"GE*2*1", 1, "3", "3", "3", "2"},
+      {"IEA*1*000000001", 1, "3", "3", "3", ""},
+  });
+  SegmentTable whole = loadTwoSets(LoadSplit{97, 3});
+  expectNumbers(mergeSets(whole, 2), merged, "merged copy");
+  expectNumbers(whole, rows, "source of the copy");
+  mergeSetsInPlace(whole, 2);
+  expectNumbers(whole, merged, "merged in place");
+
+  // Set 2 cut out with the ISA and GS: its claims numbered again from 1
+  // in all three columns ("0" before the first), the HL*20 count kept.
+  const SegmentTable second = transactionSetTable(loadTwoSets({}), 2);
+  const std::vector<NumberedSegment> cut = expand({
+      {kIsa, 1, "", "", "", "0"},
+      {"GS*HC*A*B*20240115*1230*1*X*005010X222A1", 1, "", "", "", "0"},
+      {"ST*837*0002", 1, "0", "0", "0", "1"},
+      {"BHT*0019*00*2*20240115*1230*CH", 1, "0", "0", "0", "1"},
+      {"HL*1**20*1", 1, "0", "0", "0", "2"},
+      {"NM1*85*2*CLINIC B", 1, "0", "0", "0", "2"},
+      {"HL*2*1*22*0", 1, "1", "1", "1", "2"},
+      {"CLM*B1*20", 1, "1", "1", "1", "2"},
+      {"NTE*ADD*B", 3, "1", "1", "1", "2"},
+      {"HL*3*1*22*0", 1, "2", "2", "2", "2"},
+      {"CLM*B2*30", 1, "2", "2", "2", "2"},
+      {"NTE*ADD*C", 60, "2", "2", "2", "2"},
+      {"SE*71*0002", 1, "2", "2", "2", "2"},
+      {"GE*2*1", 1, "2", "2", "2", "2"},
+      {"IEA*1*000000001", 1, "2", "2", "2", ""},
+  });
+  expectNumbers(second, cut, "set 2");
 }
 
 }  // namespace

@@ -466,12 +466,14 @@ void drawClaimsPdf(const ClaimListCall& call, PdfDocument& pdf, const std::funct
   // PERF: the claims' lines read only the shared table and each claim
   // begins a page, so the pages are drawn in blocks on up to six threads,
   // each block into a document of its own and its pages already written as
-  // PDF content; here they are only handed on, in claim order.
+  // PDF content; here they are only handed on, in claim order. A block of
+  // 64 claims holds about 1 MB of pages: the seven blocks built or waiting
+  // stay small beside the file's table.
   struct ClaimPagesBlock {
     int last = 0;
     std::vector<PdfPage> pages;
   };
-  constexpr int kBlock = 256;
+  constexpr int kBlock = 64;
   const int n = claimCountOf(*call.table);
   buildBlocksInOrder<ClaimPagesBlock>(
       n, kBlock, 6,

@@ -38,6 +38,7 @@ namespace {
 constexpr std::string_view kVersion = " 1.25C-31";
 bool hasCommaDelimiter(const Delimiters& d) { return d.element == ',' || d.terminator == ',' || d.subElement == ','; }
 constexpr int kTraceLimit = 5000;
+constexpr std::size_t kRecordsBeforeWriter = 2;
 constexpr std::string_view kStartDebug = "Start Debug Log ------------------------";
 constexpr std::string_view kEndDebug = "End Debug Log ------------------------";
 
@@ -753,14 +754,15 @@ void EngineCall::openOutput() {
   output_ = makeRecordSink(
       SinkChoice{args_.request, args_.type, args_.options, tables, args_.options.merge, args_.tableSessions, routing_});
   // Files and tables are written on a second thread while the walk goes
-  // on, once a file has more records than a block holds (a short file is
-  // written at once, with no hand-over); not with the debug trace, which
-  // both would add to.
+  // on; not with the debug trace, which both would add to. The first
+  // records are written at once: a file of one or two (a batch of single
+  // claims) costs no hand-over to the writer, and every longer file goes
+  // through the same writer as a big one.
   if (!debug_ && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks),
-                                                    PipelinedSink::kBlockRecords, PipelinedSink::kBlockRecords);
+                                                    PipelinedSink::kBlockRecords, kRecordsBeforeWriter);
     if (loaded_.spares)
       pipeline->offerMirrorFrom([spares = loaded_.spares, placed = loaded_.placed] { return spares->take(*placed); });
     pipeline_ = pipeline.get();

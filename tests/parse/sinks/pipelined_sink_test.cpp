@@ -203,7 +203,7 @@ TEST(PipelinedSink, TheWriterSeesEachRecordAsHandedOverAndKeepsEverythingInOrder
 // count gives the same writes in the same order among the log lines and
 // changes, each record's result noted once (returned, or through the hook).
 TEST(PipelinedSink, TheWriterStartedAfterRecordsWrittenAtOnceWritesTheSame) {
-  for (const std::size_t atOnce : {0, 1, 2, 3, 4, 9}) {
+  for (const std::size_t atOnce : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{9}}) {
     std::vector<std::string> events;
     qv::PipelinedSink::Hooks hooks{
         [&events](qv::RecordOutputResult& r) { events.push_back("noted " + r.writerLog); },

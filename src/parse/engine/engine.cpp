@@ -38,7 +38,6 @@ namespace {
 constexpr std::string_view kVersion = " 1.25C-31";
 bool hasCommaDelimiter(const Delimiters& d) { return d.element == ',' || d.terminator == ',' || d.subElement == ','; }
 constexpr int kTraceLimit = 5000;
-constexpr std::size_t kRecordsBeforeWriter = 2;
 constexpr std::string_view kStartDebug = "Start Debug Log ------------------------";
 constexpr std::string_view kEndDebug = "End Debug Log ------------------------";
 
@@ -754,17 +753,12 @@ void EngineCall::openOutput() {
   output_ = makeRecordSink(
       SinkChoice{args_.request, args_.type, args_.options, tables, args_.options.merge, args_.tableSessions, routing_});
   // Files and tables are written on a second thread while the walk goes
-  // on; not with the debug trace, which both would add to. The first
-  // records are written at once: a file of one or two (a batch of single
-  // claims) costs no hand-over to the writer, and every longer file goes
-  // through the same writer as a big one.
+  // on; not with the debug trace, which both would add to.
   if (!debug_ && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
-    auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks),
-                                                    PipelinedSink::kBlockRecords, kRecordsBeforeWriter);
-    if (loaded_.spares)
-      pipeline->offerMirrorFrom([spares = loaded_.spares, placed = loaded_.placed] { return spares->take(*placed); });
+    auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
+    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed));
     pipeline_ = pipeline.get();
     output_ = std::move(pipeline);
   }

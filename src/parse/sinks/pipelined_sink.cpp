@@ -105,29 +105,14 @@ PipelinedSink::Item& PipelinedSink::Block::nextItem(ItemKind kind) {
   return item;
 }
 
-PipelinedSink::PipelinedSink(std::unique_ptr<RecordSink> inner, Hooks hooks, std::size_t blockRecords,
-                             std::size_t atOnceRecords)
-    : inner_(std::move(inner)),
-      hooks_(std::move(hooks)),
-      blockRecords_(blockRecords == 0 ? 1 : blockRecords),
-      atOnceRecords_(atOnceRecords) {}
+PipelinedSink::PipelinedSink(std::unique_ptr<RecordSink> inner, Hooks hooks, std::size_t blockRecords)
+    : inner_(std::move(inner)), hooks_(std::move(hooks)), blockRecords_(blockRecords == 0 ? 1 : blockRecords) {}
 
 PipelinedSink::~PipelinedSink() { stop(); }
 
 void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
   inner_->open(table, log, debugText);
-  if (running_ || writerDue_) return;
-  writtenAtOnce_ = 0;
-  writerDue_ = true;
-  if (atOnceRecords_ == 0) startWriter(table);
-}
-
-// The writer's copy starts from the table as it is now: as opened, or as
-// the last write at once left it, which is what the wrapped sink's write
-// leaves in its own copy too.
-void PipelinedSink::startWriter(const ParserFieldTable& table) {
-  writerDue_ = false;
-  if (!offered_ && spareSource_) offered_ = std::exchange(spareSource_, nullptr)();
+  if (running_) return;
   if (offered_ && sameMapColumns(*offered_, table)) {
     mirror_ = std::move(*offered_);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
@@ -201,11 +186,7 @@ void PipelinedSink::noteChanges(ParserFieldTable& table, Block& block) {
 
 RecordOutputResult PipelinedSink::write(ParserFieldTable& table) {
   if (running_ && table.rows.size() != sent_.size()) stop();  // the table changed shape: write here
-  if (!running_) {
-    RecordOutputResult result = inner_->write(table);
-    if (writerDue_ && ++writtenAtOnce_ >= atOnceRecords_) startWriter(table);
-    return result;
-  }
+  if (!running_) return inner_->write(table);
   if (!anyFieldHasValue(table)) return {};  // the sink writes nothing and clears nothing
   Block& block = *filling_;
   noteChanges(table, block);
@@ -246,7 +227,6 @@ void PipelinedSink::handOver() {
 }
 
 void PipelinedSink::stop() {
-  writerDue_ = false;  // once stopped, the sink writes at once to its end
   if (!running_) return;
   {
     std::lock_guard lock(mutex_);
@@ -263,8 +243,6 @@ void PipelinedSink::stop() {
 
 ParserFieldTable PipelinedSink::takeMirror() {
   stop();
-  // A writer never started leaves the offered copy untaken.
-  if (offered_) return std::exchange(offered_, std::nullopt).value();
   return std::move(mirror_);
 }
 

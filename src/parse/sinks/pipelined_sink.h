@@ -41,27 +41,18 @@ class PipelinedSink final : public RecordSink {
   // Blocks in all: one filled by the engine, the others queued or written.
   static constexpr std::size_t kBlocks = 4;
 
-  // The first atOnceRecords records are written at once on the engine's
-  // thread (their results returned, as when the writer has stopped); the
-  // writer starts only when a file has more. A short file then costs no
-  // copy of the table and no hand-over to another thread.
-  PipelinedSink(std::unique_ptr<RecordSink> inner, Hooks hooks, std::size_t blockRecords = kBlockRecords,
-                std::size_t atOnceRecords = 0);
+  PipelinedSink(std::unique_ptr<RecordSink> inner, Hooks hooks, std::size_t blockRecords = kBlockRecords);
   // Writes what was handed over and stops the writer thread.
   ~PipelinedSink() override;
   PipelinedSink(const PipelinedSink&) = delete;
   PipelinedSink& operator=(const PipelinedSink&) = delete;
 
-  // Opens the wrapped sink; the writer starts (the table copied once) now,
-  // or after the records written at once.
+  // Opens the wrapped sink, copies the table once and starts the writer.
   void open(const ParserFieldTable& table, std::string& log, std::string* debugText) override;
   // A table of the same map to take as the writer's copy at open, in place
   // of copying every row of the engine's table: only its values are then
   // copied. Ignored unless its map columns are those of the table opened.
   void offerMirror(ParserFieldTable spare) { offered_ = std::move(spare); }
-  // The same, the table asked for only when the writer starts (a short
-  // file written at once takes none).
-  void offerMirrorFrom(std::function<ParserFieldTable()> spare) { spareSource_ = std::move(spare); }
   // Stops the writer (writing what was handed over) and gives its copy of
   // the table away, for another call to reuse.
   ParserFieldTable takeMirror();
@@ -107,7 +98,6 @@ class PipelinedSink final : public RecordSink {
     Item& nextItem(ItemKind kind);
   };
 
-  void startWriter(const ParserFieldTable& table);
   void noteChanges(ParserFieldTable& table, Block& block);
   void handOver();
   void stop();
@@ -117,12 +107,8 @@ class PipelinedSink final : public RecordSink {
   std::unique_ptr<RecordSink> inner_;
   Hooks hooks_;
   const std::size_t blockRecords_;
-  const std::size_t atOnceRecords_;
-  std::size_t writtenAtOnce_ = 0;
-  bool writerDue_ = false;           // opened, the writer not started yet nor stopped
   ParserFieldTable mirror_;          // the writer's copy of the table
-  std::optional<ParserFieldTable> offered_;  // offerMirror's table until the writer starts
-  std::function<ParserFieldTable()> spareSource_;
+  std::optional<ParserFieldTable> offered_;  // offerMirror's table until open
   WrittenClears clears_;             // what the wrapped sink's write leaves behind
   std::vector<std::string> sent_;    // each value as the mirror holds it after the last record
   std::vector<std::unique_ptr<Block>> blocks_;

@@ -197,51 +197,6 @@ TEST(PipelinedSink, TheWriterSeesEachRecordAsHandedOverAndKeepsEverythingInOrder
   EXPECT_TRUE(ranNow);
 }
 
-// A short file is written at once and the writer starts only after the
-// first records: wherever it starts, it picks the table up as those writes
-// left it (a kept header, a claim text cleared and given again), so every
-// count gives the same writes in the same order among the log lines and
-// changes, each record's result noted once (returned, or through the hook).
-TEST(PipelinedSink, TheWriterStartedAfterRecordsWrittenAtOnceWritesTheSame) {
-  for (const std::size_t atOnce : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{9}}) {
-    std::vector<std::string> events;
-    qv::PipelinedSink::Hooks hooks{
-        [&events](qv::RecordOutputResult& r) { events.push_back("noted " + r.writerLog); },
-        [&events](std::string_view text) { events.push_back("log " + std::string(text)); }};
-    qv::PipelinedSink sink(std::make_unique<NotingSink>(events), std::move(hooks), 2, atOnce);
-    qv::ParserFieldTable table = twoFieldTable();
-    std::string log;
-    sink.open(table, log, nullptr);
-    auto record = [&](const std::string& claim, const std::string& header, int counter) {
-      table.rows[0].value = claim;
-      table.rows[0].occurrenceCounter = counter;
-      if (!header.empty()) table.rows[1].value = header;
-      const qv::RecordOutputResult result = sink.write(table);
-      if (result.written) events.push_back("noted " + result.writerLog);
-    };
-    // A line the sink does not take is the engine's to log at once.
-    auto logLine = [&](const std::string& text) {
-      if (!sink.holdLog(text)) events.push_back("log " + text);
-    };
-    record("A", "H1", 2);
-    logLine("line one");
-    sink.inOrder([&events] { events.push_back("change"); });
-    logLine("held two");
-    record("A", "", 0);
-    record("B", "", 1);
-    record("C", "H2", 0);
-    record("D", "", 0);
-    record("D", "", 0);
-    sink.finish(log);
-    const std::vector<std::string> expected = {
-        "write A/2 H1/0 ", "noted record A", "log line one",    "change",         "held held two",
-        "write A/0 H1/0 ", "noted record A", "write B/1 H1/0 ", "noted record B", "write C/0 H2/0 ",
-        "noted record C",  "write D/0 H2/0 ", "noted record D", "write D/0 H2/0 ", "noted record D",
-        "finish"};
-    EXPECT_EQ(events, expected) << atOnce;
-  }
-}
-
 // A copy of the table offered for the writer holds another call's values:
 // the writer starts from the values of the table opened all the same, and
 // a copy of another map is not taken at all.

@@ -36,9 +36,10 @@ class FieldIndex {
   }
   bool known(std::string_view name) const { return !blank(name) && row(name) != nullptr; }
   // The value of NAME; on a service line NAME + n, then NAME + two-digit n.
-  std::string value(std::string_view name, int line) const {
+  const std::string& value(std::string_view name, int line) const {
+    static const std::string kNone;
     const ParserFieldTableRow* r = rowOf(name, line);
-    return r ? r->value : std::string();
+    return r ? r->value : kNone;
   }
 
  private:
@@ -99,7 +100,7 @@ class TemplateExpander::Work {
       const int passes = level == 3 ? lines : 1;
       for (int line = 1; line <= passes; ++line)
         for (const SegmentTemplate& t : templates_)
-          if (t.outputLevel() == level) out += segment(t, level == 3 ? line : 0);
+          if (t.outputLevel() == level) segment(t, level == 3 ? line : 0, out);
     }
     return out;
   }
@@ -107,66 +108,90 @@ class TemplateExpander::Work {
   // The elements of a template on a line; nullopt when the segment is not
   // written.
   std::optional<std::vector<std::string>> elements(const SegmentTemplate& t, int line) {
-    const std::string id(trimBlanks(t.segmentId()));
-    if (id.empty()) return std::nullopt;
+    std::vector<std::string> out;
+    if (!fillElements(t, line, out)) return std::nullopt;
+    return out;
+  }
+
+  // The elements into OUT (its room reused from segment to segment: a
+  // template is expanded for every record); false when the segment is not
+  // written.
+  bool fillElements(const SegmentTemplate& t, int line, std::vector<std::string>& out) {
+    const std::string_view segment = t.segment;
+    const std::size_t colon = segment.find(':');
+    const std::string_view id = trimBlanks(segment.substr(0, colon));
+    if (id.empty()) return false;
     // The required field may be written "$NAME" as in the element slots.
-    std::string required = t.requiredField();
+    std::string_view required = colon == std::string_view::npos ? std::string_view() : segment.substr(colon + 1);
     if (const std::size_t dollar = required.find_first_not_of(" \t");
-        dollar != std::string::npos && required[dollar] == '$')
-      required.erase(0, dollar + 1);
-    if (!blank(required) && blank(index_.value(required, line))) return std::nullopt;
+        dollar != std::string_view::npos && required[dollar] == '$')
+      required.remove_prefix(dollar + 1);
+    if (!blank(required) && blank(index_.value(required, line))) return false;
 
     // The counters move only when the segment is written, so a dropped
     // segment leaves no gap in the HL or LX numbers.
     long long hl = counters_.hl, lx = counters_.lx;
-    std::vector<std::string> elements{id};
+    out.clear();
+    out.reserve(t.elements.size() + 1);
+    out.emplace_back(id);
     for (const std::string& slot : t.elements) {
-      if (const std::optional<ConditionalSlot> c = conditional(slot, line)) {
-        elements.push_back(c->text);
-        if (!c->include) break;
+      if (conditional(slot, line, out)) {
+        if (!conditionalIncluded_) break;
         continue;
       }
       const char kind = slot.empty() ? '\0' : slot.front();
       if (kind == '$') {
-        elements.emplace_back(trimBlanks(fieldValue(std::string_view(slot).substr(1), line)));
+        fieldValue(std::string_view(slot).substr(1), line, out.emplace_back());
       } else if (kind == '%') {
-        elements.push_back(composite(std::string_view(slot).substr(1), line));
+        composite(std::string_view(slot).substr(1), line, out.emplace_back());
       } else if (kind == '&' && upperTrimmed(std::string_view(slot).substr(1)) == "HL") {
-        elements.push_back(std::to_string(++hl));
+        out.push_back(std::to_string(++hl));
       } else if (kind == '&' && upperTrimmed(std::string_view(slot).substr(1)) == "LX") {
-        elements.push_back(std::to_string(++lx));
+        out.push_back(std::to_string(++lx));
       } else if (kind == '!') {
-        std::string value(trimBlanks(fieldValue(std::string_view(slot).substr(1), line)));
-        if (value.empty()) return std::nullopt;
-        elements.push_back(std::move(value));
+        if (fieldValue(std::string_view(slot).substr(1), line, out.emplace_back()).empty()) return false;
       } else {
-        elements.emplace_back(trimBlanks(slot));
+        out.emplace_back(trimBlanks(slot));
       }
     }
-    const bool any = std::any_of(elements.begin() + 1, elements.end(), [](const std::string& e) { return !e.empty(); });
-    if (!any) return std::nullopt;
+    const bool any = std::any_of(out.begin() + 1, out.end(), [](const std::string& e) { return !e.empty(); });
+    if (!any) return false;
     counters_.hl = hl;
     counters_.lx = lx;
-    return elements;
+    return true;
   }
 
   // pieces ":" FIELD: the pieces while FIELD holds a value; otherwise an
   // empty element that ends the segment. nullopt for any other slot.
   std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
-    const std::size_t colon = slot.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    const std::string_view field = std::string_view(slot).substr(colon + 1);
-    if (!index_.known(field)) return std::nullopt;
-    if (blank(index_.value(field, 0))) return ConditionalSlot{false, std::string()};
-    std::string pieces = slot.substr(0, colon);
-    pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
-    return ConditionalSlot{true, composite(pieces, line)};
+    std::vector<std::string> out;
+    if (!conditional(slot, line, out)) return std::nullopt;
+    return ConditionalSlot{conditionalIncluded_, std::move(out.back())};
   }
 
  private:
-  // A field's value with any separator or terminator replaced by a blank.
-  std::string fieldValue(std::string_view name, int line) {
-    std::string value = index_.value(name, line);
+  // A conditional slot's element added to OUT (its pieces, or empty with
+  // conditionalIncluded_ false); false, with OUT untouched, for any other
+  // slot.
+  bool conditional(const std::string& slot, int line, std::vector<std::string>& out) {
+    const std::size_t colon = slot.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string_view field = std::string_view(slot).substr(colon + 1);
+    if (!index_.known(field)) return false;
+    std::string& text = out.emplace_back();
+    conditionalIncluded_ = !blank(index_.value(field, 0));
+    if (!conditionalIncluded_) return true;
+    std::string pieces = slot.substr(0, colon);
+    pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
+    composite(pieces, line, text);
+    return true;
+  }
+
+  // A field's value with any separator or terminator replaced by a blank,
+  // then trimmed, into VALUE (returned).
+  std::string& fieldValue(std::string_view name, int line, std::string& value) {
+    const std::string& raw = index_.value(name, line);
+    value.assign(raw);
     bool changed = false;
     for (char& c : value) {
       if (c == s_.terminator || c == s_.element || c == s_.subElement || (s_.repetition && c == s_.repetition) ||
@@ -177,50 +202,69 @@ class TemplateExpander::Work {
     }
     if (changed && cleaned_) {
       const std::string label = line > 0 ? std::string(trimBlanks(name)) + std::to_string(line) : std::string(name);
-      cleaned_->push_back({label, index_.value(name, line)});
+      cleaned_->push_back({label, raw});
     }
+    const std::string_view kept = trimBlanks(value);
+    const auto from = static_cast<std::size_t>(kept.data() - value.data());
+    value.erase(from + kept.size());
+    value.erase(0, from);
     return value;
   }
 
   // "%" pieces: "$NAME" or literal text, joined with the sub-element
-  // separator up to the last piece that has a value.
-  std::string composite(std::string_view pieces, int line) {
-    std::vector<std::string> parts;
+  // separator up to the last piece that has a value, into TEXT.
+  void composite(std::string_view pieces, int line, std::string& text) {
+    std::vector<std::string>& parts = parts_;
+    std::size_t count = 0;
     std::size_t start = 0;
     for (;;) {
       const std::size_t semi = pieces.find(';', start);
       std::string_view piece = pieces.substr(start, semi == std::string_view::npos ? semi : semi - start);
+      if (count == parts.size()) parts.emplace_back();
+      std::string& part = parts[count++];
       if (!piece.empty() && piece.front() == '$')
-        parts.emplace_back(trimBlanks(fieldValue(piece.substr(1), line)));
+        fieldValue(piece.substr(1), line, part);
       else
-        parts.emplace_back(trimBlanks(piece));
+        part.assign(trimBlanks(piece));
       if (semi == std::string_view::npos) break;
       start = semi + 1;
     }
-    while (!parts.empty() && parts.back().empty()) parts.pop_back();
+    while (count > 0 && parts[count - 1].empty()) --count;
     // No piece with a value: an empty element, not a run of separators.
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    text.clear();
+    for (std::size_t i = 0; i < count; ++i) {
       if (i) text += s_.subElement;
       text += parts[i];
     }
-    return text;
   }
 
-  std::string segment(const SegmentTemplate& t, int line) {
-    std::optional<std::vector<std::string>> e = elements(t, line);
-    if (!e) return {};
+  // The segment's text added to OUT: its elements mended, the empty ones
+  // at its end left off.
+  void appendSegment(std::vector<std::string>& e, std::string& out) {
+    mend(e);
+    std::size_t count = e.size();
+    while (count > 1 && e[count - 1].empty()) --count;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) out += s_.element;
+      out += e[i];
+    }
+    out += s_.terminator;
+    if (lineBreaks_) out += "\r\n";
+  }
+
+  // A written segment's text added to OUT.
+  void segment(const SegmentTemplate& t, int line, std::string& out) {
+    if (!fillElements(t, line, elements_)) return;
     ++counters_.segments;
-    return x12SegmentText(mended(std::move(*e)), s_, lineBreaks_);
+    appendSegment(elements_, out);
   }
 
   // Element values that follow from the others: the date format of the
   // value given (a range is RD8), and the entity type of a name the row
   // gave no type for.
-  static std::vector<std::string> mended(std::vector<std::string> e) {
+  static void mend(std::vector<std::string>& e) {
     if (e[0] == "DTP" && e.size() > 3) e[2] = dateQualifierFor(e[2], e[3]);
     if (e[0] == "NM1" && e.size() > 3 && e[2].empty()) e[2] = entityTypeOfName(e);
-    return e;
   }
 
   // One row of an 837 out-map: the header with the first row, the loops of
@@ -236,9 +280,8 @@ class TemplateExpander::Work {
       return row.claim;
     };
     auto render = [&](const SegmentTemplate& t, int line, LoopSegments& into) {
-      std::optional<std::vector<std::string>> e = elements(t, line);
-      if (!e) return;
-      into.text += x12SegmentText(mended(std::move(*e)), s_, lineBreaks_);
+      if (!fillElements(t, line, elements_)) return;
+      appendSegment(elements_, into.text);
       ++into.count;
     };
     for (std::size_t i = 0; i < templates_.size(); ++i) {
@@ -248,7 +291,7 @@ class TemplateExpander::Work {
       const ClaimLoop loop = tree_.loopOf(i);
       if (isTreeLoop(loop)) render(t, 0, loopText(loop));
       else if (level == 1 && recordIndex != 1) continue;
-      else if (loop == ClaimLoop::Header) out += segment(t, 0);
+      else if (loop == ClaimLoop::Header) segment(t, 0, out);
       else render(t, 0, row.claim);
     }
     const int lines = serviceLinesWithData(table_);
@@ -258,7 +301,7 @@ class TemplateExpander::Work {
     out += tree_.place(row, s_, lineBreaks_, counters_);
     if (recordIndex == recordCount)
       for (const SegmentTemplate& t : templates_)
-        if (t.outputLevel() == 4) out += segment(t, 0);
+        if (t.outputLevel() == 4) segment(t, 0, out);
     return out;
   }
 
@@ -270,6 +313,9 @@ class TemplateExpander::Work {
   TemplateCounters& counters_;
   std::vector<CleanedValue>* cleaned_;
   ClaimHierarchy tree_;
+  // Kept from segment to segment, so that their room is reused.
+  std::vector<std::string> elements_, parts_;
+  bool conditionalIncluded_ = false;  // of the last conditional slot read
 };
 
 TemplateExpander::TemplateExpander(const std::vector<SegmentTemplate>& templates, const ParserFieldTable& table,

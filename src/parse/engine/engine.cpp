@@ -99,6 +99,20 @@ class SpareTables {
   std::vector<ParserFieldTable> tables_;
 };
 
+// The map's lines as the map log (MAPLOG) shows them, made once per loaded
+// map: all of it follows from the map, except whether each file a field
+// names in its column 15 is there, which is asked on every run.
+struct MapLinesLog {
+  struct Piece {
+    std::string text;        // whole log lines, each ending in CR LF
+    std::string namedFile;   // the column-15 value looked for after the text
+    bool looksForFile = false;
+  };
+  std::once_flag made;
+  std::vector<Piece> pieces;
+};
+void makeMapLinesLog(const ParserMap& map, MapLinesLog& lines);
+
 // A map as a call loads it: the map read and its fields placed in the
 // field table, or why it could not be read (map null).
 struct LoadedMap {
@@ -106,6 +120,7 @@ struct LoadedMap {
   std::shared_ptr<const ParserFieldTable> placed;
   std::shared_ptr<SpareTables> spares;
   std::shared_ptr<const SegmentMatcher::Index> matcherIndex;  // of the placed table
+  std::shared_ptr<MapLinesLog> mapLines;
   MapReadStatus status = MapReadStatus::Ok;
   std::string error;
 };
@@ -119,6 +134,7 @@ LoadedMap loadedFrom(ParserMapResult read) {
   loaded.placed = std::make_shared<const ParserFieldTable>(placeMapFields(*map));
   loaded.spares = std::make_shared<SpareTables>();
   loaded.matcherIndex = SegmentMatcher::indexOf(*loaded.placed);
+  loaded.mapLines = std::make_shared<MapLinesLog>();
   loaded.map = std::move(map);
   return loaded;
 }
@@ -229,7 +245,7 @@ class EngineCall {
   std::string selectMap();
   std::string detectedMapFile(const std::string& name);
   bool loadMap(const std::string& mapFile);
-  void logMapLines(const ParserMap& map);
+  void logMapLines(const ParserMap& map, MapLinesLog& lines);
   void finishMapLogs(const std::string& mapFile);
   // What the X12 walk notes as it goes, reported when it ends.
   struct WalkFacts {
@@ -444,7 +460,29 @@ std::string EngineCall::detectedMapFile(const std::string& name) {
   return made;
 }
 
-void EngineCall::logMapLines(const ParserMap& map) {
+void EngineCall::logMapLines(const ParserMap& map, MapLinesLog& lines) {
+  std::call_once(lines.made, [&map, &lines] { makeMapLinesLog(map, lines); });
+  for (const MapLinesLog::Piece& piece : lines.pieces) {
+    mapLog_ += piece.text;
+    if (!piece.looksForFile) continue;
+    if (fileExists(piece.namedFile))
+      mapLog("  - - (File Present) = " + piece.namedFile);
+    else
+      mapLog("  - - (File NOT Present) = " + piece.namedFile + "  **");
+  }
+}
+
+void makeMapLinesLog(const ParserMap& map, MapLinesLog& lines) {
+  lines.pieces.emplace_back();
+  auto mapLog = [&lines](std::string_view text) {
+    lines.pieces.back().text += text;
+    lines.pieces.back().text += "\r\n";
+  };
+  auto lookFor = [&lines](const std::string& file) {
+    lines.pieces.back().namedFile = file;
+    lines.pieces.back().looksForFile = true;
+    lines.pieces.emplace_back();
+  };
   struct KeyLabel {
     MapLineKind kind;
     std::string_view keyword, label;
@@ -493,12 +531,7 @@ void EngineCall::logMapLines(const ParserMap& map) {
           mapLog("   Segment  = " + value);
         else
           mapLog("   " + std::string(parserMapFieldLabel(column)) + " = " + value);
-        if (column == 15) {
-          if (fileExists(value))
-            mapLog("  - - (File Present) = " + value);
-          else
-            mapLog("  - - (File NOT Present) = " + value + "  **");
-        }
+        if (column == 15) lookFor(value);
       }
       if (!field.fieldName.empty() && !isXmlElementName(field.fieldName))
         mapLog("  - - Field Name is not a valid XML element name : " + field.fieldName + "  **");
@@ -525,7 +558,7 @@ bool EngineCall::loadMap(const std::string& mapFile) {
     mapLog("- " + std::to_string(map.fields.size()) + " Fields ");
     mapLog("- " + std::to_string(map.segments.size()) + " Segments ");
     mapLog("- " + std::to_string(map.screens.size()) + " Screen Elements ");
-    logMapLines(map);
+    logMapLines(map, *loaded.mapLines);
   }
   loaded_ = loaded;
   table_ = loaded.spares->take(*loaded.placed);
@@ -692,6 +725,9 @@ bool EngineCall::openSource(SegmentReader& reader) {
 void EngineCall::traceWalkStart() {
   const InterchangeStart& start = interchangeStart();
   const Delimiters& d = start.delimiters;
+  // Without the debug trace the lines are not even made: a large map has
+  // hundreds of fields, and a run over many small files makes them per file.
+  if (!debug_) return;
   trace("- Parse Type = " + args_.request.type);
   trace("- Source File = " + args_.request.source);
   trace("- SLP = " + std::to_string(*start.isaOffset));

@@ -50,6 +50,11 @@ std::string readHead(const fs::path& file, std::size_t limit) {
   std::string out;
   std::ifstream in(file, std::ios::binary);
   if (!in) return out;
+  // No more room than the file holds: a short file does not clear the
+  // whole limit.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (!ec && size < limit) limit = static_cast<std::size_t>(size);
   out.resize(limit);
   in.read(out.data(), static_cast<std::streamsize>(limit));
   out.resize(static_cast<std::size_t>(in.gcount()));
@@ -118,11 +123,10 @@ std::string detectGuideCode(const fs::path& source, bool traceToFile) {
 }
 
 std::string mapOfGuideCode(std::string_view gs08) {
-  const std::string name = std::string(gs08) + ".cfg";
   for (const auto& row : kGuideTable)
-    if (name == std::string(row.v4010) + ".cfg") return std::string(row.map);
+    if (gs08 == row.v4010) return std::string(row.map);
   for (const auto& row : kGuideTable)
-    if (name == std::string(row.v5010) + ".cfg") return std::string(row.map);
+    if (gs08 == row.v5010) return std::string(row.map);
   return {};
 }
 

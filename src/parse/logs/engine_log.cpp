@@ -32,7 +32,10 @@ std::string logClock() { return now().clock; }
 std::string logDate() { return now().date; }
 
 std::string engineLogLine(std::string_view text) {
-  std::string line = logClock();
+  const std::string clock = logClock();
+  std::string line;
+  line.reserve(clock.size() + 5 + text.size());
+  line += clock;
   line += " - ";
   line += text;
   line += "\r\n";

@@ -51,10 +51,10 @@ bool xmlNeedsEntities(std::string_view text) {
   return false;
 }
 
-std::string fieldCaption(const ParserFieldTableRow& row) {
-  std::string_view description = trimBlanks(row.fieldDescription);
-  if (!description.empty()) return std::string(description);
-  return std::string(trimBlanks(row.fieldName));
+std::string_view fieldCaption(const ParserFieldTableRow& row) {
+  const std::string_view description = trimBlanks(row.fieldDescription);
+  if (!description.empty()) return description;
+  return trimBlanks(row.fieldName);
 }
 
 std::string escapeXmlText(std::string_view text) {
@@ -97,16 +97,23 @@ bool csvNeedsQuotes(std::string_view value) {
   return false;
 }
 
-std::string csvField(std::string_view value) {
-  if (!csvNeedsQuotes(value)) return std::string(value);
-  std::string out;
-  out.reserve(value.size() + 2);
+void appendCsvField(std::string& out, std::string_view value) {
+  if (!csvNeedsQuotes(value)) {
+    out += value;
+    return;
+  }
+  out.reserve(out.size() + value.size() + 2);
   out += '"';
   for (char c : value) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+}
+
+std::string csvField(std::string_view value) {
+  std::string out;
+  appendCsvField(out, value);
   return out;
 }
 

@@ -50,8 +50,8 @@ void clearFieldValues(ParserFieldTable& table);
 bool xmlNeedsEntities(std::string_view text);
 
 // CSV header caption of a field: its description when not blank, else its
-// name (both trimmed).
-std::string fieldCaption(const ParserFieldTableRow& row);
+// name (both trimmed); a view into the row.
+std::string_view fieldCaption(const ParserFieldTableRow& row);
 // The text with "&", "<", ">" and the double quote as character entities.
 std::string escapeXmlText(std::string_view text);
 // True when the text can stand as an XML element name.
@@ -83,6 +83,9 @@ WrittenClears recordWrittenClears(const ParserFieldTable& table, bool perLine);
 // or the separator, in which case it is put in double quotes with every
 // inner quote doubled.
 std::string csvField(std::string_view value);
+// The value added to OUT as csvField gives it (copied as it is when it
+// needs no quotes).
+void appendCsvField(std::string& out, std::string_view value);
 // True when the value must be quoted in a CSV line.
 bool csvNeedsQuotes(std::string_view value);
 

@@ -20,7 +20,7 @@ void CsvSink::open(const ParserFieldTable& table, std::string& log, std::string*
     if (perLine_ && !(trimBlanks(row.serviceLineNumber).empty() || row.serviceLineNumberValue() == 1)) continue;
     if (!first) header += ',';
     first = false;
-    header += csvField(fieldCaption(row));
+    appendCsvField(header, fieldCaption(row));
   }
   if (choice_.merge && exists) {
     keepExistingOutput();
@@ -77,7 +77,7 @@ void CsvSink::writeLineRecords(ParserFieldTable& table, int count) {
       if (!rowBelongsToLine(row, n) && !trimBlanks(row.serviceLineNumber).empty()) continue;
       if (!firstValue) text += ',';
       firstValue = false;
-      text += csvField(row.value);
+      appendCsvField(text, row.value);
     }
     text += "\r\n";
     clearLineValues(table, n);

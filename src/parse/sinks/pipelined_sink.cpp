@@ -1,5 +1,7 @@
 #include "parse/sinks/pipelined_sink.h"
 
+#include <pthread.h>
+
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -30,10 +32,22 @@ struct PipelinedSink::KeptThread {
     return mutex;
   }
   // Never destroyed: an idle thread may wait on it while the process ends.
-  static std::vector<KeptThread*>& idle() {
-    static auto* threads = new std::vector<KeptThread*>;
-    return *threads;
+  static std::vector<KeptThread*>*& idleList() {
+    static std::vector<KeptThread*>* threads = [] {
+      // A forked child has none of the parent's threads: it starts with an
+      // empty pool (the parent's entries are left to the parent), and the
+      // pool's lock is held across the fork so the child never inherits it
+      // locked by a thread it does not have.
+      pthread_atfork([] { poolMutex().lock(); }, [] { poolMutex().unlock(); },
+                     [] {
+                       idleList() = new std::vector<KeptThread*>;
+                       poolMutex().unlock();
+                     });
+      return new std::vector<KeptThread*>;
+    }();
+    return threads;
   }
+  static std::vector<KeptThread*>& idle() { return *idleList(); }
   static void loop(KeptThread* self) {
     std::unique_lock lock(self->mutex);
     for (;;) {

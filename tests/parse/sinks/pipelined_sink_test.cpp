@@ -4,6 +4,8 @@
 // the order they were handed over, and a run stopped early still writes
 // every record handed over.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -305,6 +307,35 @@ TEST(PipelinedSink, SinksOpenAtOnceAndOneAfterAnotherEachWriteTheirOwnRecords) {
       EXPECT_EQ(events[static_cast<std::size_t>(k)], expected) << k << (atOnce ? " at once" : " in turn");
     }
   }
+}
+
+// A process forked after a sink finished (its writer thread kept idle in
+// the parent) writes through sinks of its own: the child has none of the
+// parent's threads and must not wait on one.
+TEST(PipelinedSink, AForkedChildWritesThroughItsOwnThreads) {
+  auto runOneSink = [] {
+    std::vector<std::string> events;
+    auto sink = pipelineInto(events);
+    qv::ParserFieldTable table = twoFieldTable();
+    std::string log;
+    sink->open(table, log, nullptr);
+    table.rows[0].value = "A";
+    sink->write(table);
+    sink->finish(log);
+    return events.size() == 3 && events.back() == "finish";
+  };
+  ASSERT_TRUE(runOneSink());  // leaves an idle writer thread behind
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a child that waits for a thread it does not have ends here
+    _exit(runOneSink() && runOneSink() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or died (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(runOneSink());  // the parent's kept threads still serve it
 }
 
 // A walk stopped early (a later interchange with a comma delimiter) after

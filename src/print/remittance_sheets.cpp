@@ -191,12 +191,16 @@ class SheetPages : public PageSource {
     // Each block slot has its reader and its page counts.
     std::vector<std::unique_ptr<ClaimReader>> readers(blockSlots(threads));
     for (auto& reader : readers) reader = std::make_unique<ClaimReader>(sheets_, sets_, numbering_);
-    std::vector<std::vector<std::uint32_t>> slotCounts(blockSlots(threads));
+    // A cache line a slot: counting threads append to neighbouring slots at once.
+    struct alignas(64) SlotCounts {
+      std::vector<std::uint32_t> counts;
+    };
+    std::vector<SlotCounts> slotCounts(blockSlots(threads));
     try {
       runBlocksInOrder(
           1, claims_, kClaimsPerBlock, threads,
           [&](std::size_t slot, std::size_t from, std::size_t to) {
-            std::vector<std::uint32_t>& counts = slotCounts[slot];
+            std::vector<std::uint32_t>& counts = slotCounts[slot].counts;
             counts.clear();
             for (std::size_t claim = from; claim <= to; ++claim)
               counts.push_back(static_cast<std::uint32_t>(claimPageCount(style_, readers[slot]->lineCount(claim))));
@@ -205,7 +209,7 @@ class SheetPages : public PageSource {
             // The blocks come in order: claim `from` follows the last one
             // published, and readers see only published firsts.
             std::size_t claim = from;
-            for (std::uint32_t pages : slotCounts[slot]) {
+            for (std::uint32_t pages : slotCounts[slot].counts) {
               firstPages_[claim] = firstPages_[claim - 1] + pages;
               ++claim;
             }

@@ -224,7 +224,8 @@ class CsvWriter : public ExportWriter {
   // until it stops collecting (then the blocks trace nothing more).
   // Returns the units written, over every piece.
   std::size_t writeRemitsInParallel(ExportRun& run, ExportValues& values, RemitCsvTrace& trace, std::size_t units) {
-    struct Block {
+    // A cache line a slot: render threads append to neighbouring slots at once.
+    struct alignas(64) Block {
       std::string text;
       std::vector<UnitLines> units;
       TraceLines traced;

@@ -150,7 +150,8 @@ class DbfWriter : public ExportWriter {
       recordLength += widths.back();
     }
     if (recordLength != table_->recordLength()) return writeCellsInParallel(run, values, units);
-    struct Records {
+    // A cache line a slot: render threads append to neighbouring slots at once.
+    struct alignas(64) Records {
       std::string bytes;
       std::size_t count = 0;
       std::vector<std::pair<std::size_t, std::size_t>> cuts;  // record of the block, column

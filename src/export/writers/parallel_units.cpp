@@ -190,7 +190,9 @@ std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, c
 std::size_t renderRecordsInParallel(const ExportValues& values, std::size_t units, std::size_t width,
                                     const RecordCell& cell,
                                     const std::function<void(const std::vector<std::string_view>& cells)>& write) {
-  struct Records {
+  // A cache line of its own: each render thread appends to its slot's
+  // buffer all the time, and neighbours sharing a line would stall each other.
+  struct alignas(64) Records {
     std::string text;                // every cell, one after another
     std::vector<std::size_t> ends;   // where each cell ends in text: width a record
     std::size_t count = 0;           // records
@@ -228,17 +230,21 @@ std::size_t renderRecordsInParallel(const ExportValues& values, std::size_t unit
 
 std::size_t renderUnitsInParallel(ExportRun& run, const ExportValues& values, std::size_t units,
                                   const RenderUnits& render, const std::function<void(const std::string&)>& write) {
-  std::vector<std::string> texts(renderSlots());
-  std::vector<std::size_t> records(texts.size());
+  // A cache line a slot, as above.
+  struct alignas(64) Rendered {
+    std::string text;
+    std::size_t records = 0;
+  };
+  std::vector<Rendered> slots(renderSlots());
   return renderBlocksInOrder(
       values, units,
       [&](std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to) {
-        texts[slot].clear();
-        records[slot] = render(worker, from, to, texts[slot]);
+        slots[slot].text.clear();
+        slots[slot].records = render(worker, from, to, slots[slot].text);
       },
       [&](std::size_t slot) {
-        run.recordsWritten += records[slot];
-        write(texts[slot]);
+        run.recordsWritten += slots[slot].records;
+        write(slots[slot].text);
       });
 }
 

@@ -31,6 +31,18 @@ struct Outputs {
   bool operator==(const Outputs&) const = default;
 };
 
+// Outputs read in pieces match the whole file's, each named where it
+// differs (the texts are too long to print), and raise no alert.
+void expectSameOutputs(const Outputs& pieces, const Outputs& whole) {
+  EXPECT_TRUE(pieces.csv == whole.csv) << "csv differs";
+  EXPECT_TRUE(pieces.xml == whole.xml) << "xml differs";
+  EXPECT_TRUE(pieces.dbf == whole.dbf) << "dbf differs";
+  EXPECT_TRUE(pieces.sql == whole.sql) << "sql differs";
+  EXPECT_EQ(pieces.runText, whole.runText);
+  EXPECT_EQ(pieces.csvTrace, whole.csvTrace);
+  EXPECT_EQ(pieces.alerts, 0u);
+}
+
 std::string dbfRows(const std::filesystem::path& file) {
   DbfStatus status;
   const auto t = DbfTable::openReadOnly(file, status);
@@ -178,13 +190,7 @@ TEST(ExportPieces, EveryFormatWritesWhatTheWholeFileWrites) {
     for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{900}}) {
       SCOPED_TRACE(pieceBytes);
       const Outputs pieces = exportEveryFormat(file, pieceBytes);
-      EXPECT_TRUE(pieces.csv == whole.csv) << "csv differs";
-      EXPECT_TRUE(pieces.xml == whole.xml) << "xml differs";
-      EXPECT_TRUE(pieces.dbf == whole.dbf) << "dbf differs";
-      EXPECT_TRUE(pieces.sql == whole.sql) << "sql differs";
-      EXPECT_EQ(pieces.runText, whole.runText);
-      EXPECT_EQ(pieces.csvTrace, whole.csvTrace);
-      EXPECT_EQ(pieces.alerts, 0u);
+      expectSameOutputs(pieces, whole);
     }
   }
 }
@@ -373,13 +379,7 @@ TEST(ExportPieces, ARemittanceReadInPiecesWritesWhatTheWholeFileWrites) {
   EXPECT_EQ(count(whole.csv, "\r\n"), 5u);
   EXPECT_EQ(count(whole.csvTrace, "Claim : "), 4u);
   const Outputs pieces = exportEveryFormat(dir / "remit.835", 1);
-  EXPECT_TRUE(pieces.csv == whole.csv) << "csv differs";
-  EXPECT_TRUE(pieces.xml == whole.xml) << "xml differs";
-  EXPECT_TRUE(pieces.dbf == whole.dbf) << "dbf differs";
-  EXPECT_TRUE(pieces.sql == whole.sql) << "sql differs";
-  EXPECT_EQ(pieces.runText, whole.runText);
-  EXPECT_EQ(pieces.csvTrace, whole.csvTrace);
-  EXPECT_EQ(pieces.alerts, 0u);
+  expectSameOutputs(pieces, whole);
 }
 
 // The claims, set header and PLB values of every claim, read by hand from

@@ -189,13 +189,15 @@ namespace qvfuzz {
 
 namespace {
 
-std::vector<std::string_view> elementsOf(std::string_view segment, char separator) {
-  std::vector<std::string_view> out;
+// The segment's elements into `out` (its earlier content dropped): one
+// vector serves every segment of a check, so no segment costs an allocation.
+void elementsOf(std::string_view segment, char separator, std::vector<std::string_view>& out) {
+  out.clear();
   std::size_t from = 0;
   for (;;) {
     const std::size_t at = segment.find(separator, from);
     out.push_back(segment.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return out;
+    if (at == std::string_view::npos) return;
     from = at + 1;
   }
 }
@@ -216,12 +218,13 @@ std::string interchangeProblem(std::string_view bytes, bool asLoaded) {
     while (at < bytes.size() && (bytes[at] == '\r' || bytes[at] == '\n')) ++at;
   };
   skipBreaks();
+  std::vector<std::string_view> isa, e;
   while (at < bytes.size()) {
     const std::string isaProblem = qv::validateIsa(bytes, at);
     if (!isaProblem.empty()) return "interchange " + std::to_string(interchanges + 1) + ": " + isaProblem;
     const char element = bytes[at + 3];
     const char terminator = bytes[at + qv::kIsaTerminatorOffset];
-    const std::vector<std::string_view> isa = elementsOf(bytes.substr(at, qv::kIsaTerminatorOffset), element);
+    elementsOf(bytes.substr(at, qv::kIsaTerminatorOffset), element, isa);
     if (isa.size() != 17) return "ISA of " + std::to_string(isa.size()) + " elements";
     // Its fixed width keeps an ISA readable by position, but a reader that
     // cuts segments at the terminator stops inside it.
@@ -249,7 +252,7 @@ std::string interchangeProblem(std::string_view bytes, bool asLoaded) {
       if (end == std::string_view::npos) return "bytes after the last terminator, or no IEA";
       std::string_view segment = bytes.substr(at, end - at);
       at = end + 1;
-      const std::vector<std::string_view> e = elementsOf(segment, element);
+      elementsOf(segment, element, e);
       std::string_view id = e[0];
       if (asLoaded) {
         if (e.size() < 2) return "a segment without elements";

@@ -109,7 +109,14 @@ std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPie
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  if (pieces.size() > maxPieces) pieces.resize(maxPieces);
+  if (pieces.size() > maxPieces) {
+    pieces.resize(maxPieces);
+    // The last slot now ends the row as written back, and a line's blanks
+    // and tabs at its end are not kept: a slot cut from a longer line keeps
+    // none either, so the row reads the same once saved.
+    std::string& last = pieces.back();
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.pop_back();
+  }
   return pieces;
 }
 

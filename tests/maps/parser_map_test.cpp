@@ -695,6 +695,18 @@ TEST(ParserMapWriter, RowReadsTheSameFromItsWrittenLine) {
     ASSERT_EQ(again.fields.size(), 1u) << row;
     EXPECT_EQ(again.fields[0], map.fields[0]) << row;
   }
+  // A SEGMENT= row keeps 30 slots; the 30th cut from a longer line.
+  std::string manyElements;
+  for (int n = 0; n < 27; ++n) manyElements += ",$E" + std::to_string(n);
+  for (const std::string& row : {"SEGMENT=1,BPR" + manyElements + ", \t,$EXTRA", "SEGMENT=1,BPR" + manyElements + ",$LAST ,",
+                                 std::string("SEGMENT=2,DTM,232 , $D ")}) {
+    const qv::ParserMap map = parsed(row + "\r\n");
+    ASSERT_EQ(map.segments.size(), 1u) << row;
+    const qv::ParserMap again = parsed(qv::segmentLineText(map.segments[0]) + "\r\n");
+    ASSERT_EQ(again.segments.size(), 1u) << row;
+    EXPECT_EQ(again.segments[0], map.segments[0]) << row;
+  }
+  EXPECT_EQ(parsed("SEGMENT=1,BPR" + manyElements + ",$LAST ,\r\n").segments[0].elements.back(), "$LAST");
   EXPECT_EQ(parsed("FIELD=A,1,SVC,,,,,,,,,,,,,,,,OFF  ,EXTRA\r\n").fields[0].toggleOffField, "OFF");
   EXPECT_EQ(parsed("FIELD=C, 3 ,CLP,,,1\r\n").fields[0].fieldWidth, " 3 ");
 }

@@ -192,11 +192,6 @@ std::string changedWhileRead(const std::filesystem::path& file) {
   return file.string() + " could not be read completely: it changed or became unreadable while it was read.";
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
 
 bool appendFileBytes(std::FILE* f, std::size_t begin, std::size_t end, std::string& out) {
@@ -214,8 +209,11 @@ std::size_t claimPieceBytes(std::size_t asked) {
   return asked == 0 ? kClaimPieceBytes : asked;
 }
 
-std::optional<std::size_t> scanFileSegments(std::FILE* f, const Delimiters& delimiters, std::size_t isaOffset,
-                                            const std::function<void(std::string_view, std::size_t)>& segment) {
+ScannedFile scanFileSegments(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t isaOffset,
+                             const std::function<void(std::string_view, std::size_t)>& segment) {
+  OpenFile opened(std::fopen(file.c_str(), "rb"));
+  if (!opened || std::fseek(opened.get(), static_cast<long>(isaOffset), SEEK_SET) != 0) return {};
+  std::FILE* const f = opened.get();
   // Segments begin at the ISA and after every terminator; a segment cut by
   // a block's end is carried into the next block.
   std::string block(kScanBlock, '\0'), carry;
@@ -240,21 +238,20 @@ std::optional<std::size_t> scanFileSegments(std::FILE* f, const Delimiters& deli
     carry.append(bytes.substr(from));
     offset += got;
   }
-  if (std::ferror(f) || !allSegmentSpace(carry)) return std::nullopt;
-  return offset;
+  if (std::ferror(f) || !allSegmentSpace(carry)) return {};
+  return {std::move(opened), offset};
 }
 
 std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file, const Delimiters& delimiters,
                                                std::size_t isaOffset, std::size_t pieceBytes) {
   pieceBytes = claimPieceBytes(pieceBytes);
   if (pieceBytes == kWholeFileOnly) return nullptr;
-  OpenFile f(std::fopen(file.c_str(), "rb"));
-  if (!f || std::fseek(f.get(), static_cast<long>(isaOffset), SEEK_SET) != 0) return nullptr;
   PieceScan scan(delimiters.element, pieceBytes);
-  const std::optional<std::size_t> size = scanFileSegments(
-      f.get(), delimiters, isaOffset, [&](std::string_view text, std::size_t start) { scan.segment(text, start); });
-  if (!size) return nullptr;
-  const std::size_t offset = *size;
+  const ScannedFile scanned = scanFileSegments(
+      file, delimiters, isaOffset, [&](std::string_view text, std::size_t start) { scan.segment(text, start); });
+  if (!scanned.file) return nullptr;
+  std::FILE* const f = scanned.file.get();
+  const std::size_t offset = scanned.size;
   const std::size_t sets = scan.setStarts.size();
   // One interchange of 837 sets, each closed by its SE, the last set by the
   // group's GE; the first NM1*85 in the first provider loop, where every
@@ -281,14 +278,14 @@ std::shared_ptr<ClaimPieces> ClaimPieces::open(const std::filesystem::path& file
     pieces->ranges_.push_back({r.begin, r.end, r.groupBegin, r.groupEnd, r.set, r.withFirstGroup});
   // The envelope and the first set's header before its first HL, each
   // set's SE, and the group's and interchange's trailers after the last set.
-  if (!appendFileBytes(f.get(), isaOffset, scan.setStarts.front(), pieces->envelope_) ||
-      !appendFileBytes(f.get(), scan.setStarts.front(), scan.setFirstHl.front(), pieces->setHeader_) ||
-      !appendFileBytes(f.get(), scan.lastGroupEnd, offset, pieces->tail_) ||
-      !appendFileBytes(f.get(), scan.firstGroupBegin, scan.firstGroupEnd, pieces->firstGroup_))
+  if (!appendFileBytes(f, isaOffset, scan.setStarts.front(), pieces->envelope_) ||
+      !appendFileBytes(f, scan.setStarts.front(), scan.setFirstHl.front(), pieces->setHeader_) ||
+      !appendFileBytes(f, scan.lastGroupEnd, offset, pieces->tail_) ||
+      !appendFileBytes(f, scan.firstGroupBegin, scan.firstGroupEnd, pieces->firstGroup_))
     return nullptr;
   for (std::size_t k = 0; k < sets; ++k) {
     std::string trailer;
-    if (!appendFileBytes(f.get(), scan.setEnds[k], scan.setTrailerEnds[k], trailer)) return nullptr;
+    if (!appendFileBytes(f, scan.setEnds[k], scan.setTrailerEnds[k], trailer)) return nullptr;
     pieces->setTrailers_.push_back(std::move(trailer));
   }
   return pieces;

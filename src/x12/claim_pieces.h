@@ -32,7 +32,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,12 +60,22 @@ std::size_t claimPieceBytes(std::size_t asked);
 // Reads [begin, end) of the file onto `out`; false when fewer bytes came.
 bool appendFileBytes(std::FILE* f, std::size_t begin, std::size_t end, std::string& out);
 
-// Calls segment(text, start) for every segment of the file from isaOffset
-// on (start: the byte right after the terminator before it), the file read
-// a block at a time. The file's size, or nullopt when it cannot be read or
-// ends inside a segment.
-std::optional<std::size_t> scanFileSegments(std::FILE* f, const Delimiters& delimiters, std::size_t isaOffset,
-                                            const std::function<void(std::string_view, std::size_t)>& segment);
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// A file opened and scanned: still open, to read its parts by offset.
+struct ScannedFile {
+  OpenFile file;  // null when the file cannot be read or ends inside a segment
+  std::size_t size = 0;
+};
+
+// Opens the file and calls segment(text, start) for every segment from
+// isaOffset on (start: the byte right after the terminator before it), the
+// file read a block at a time.
+ScannedFile scanFileSegments(const std::filesystem::path& file, const Delimiters& delimiters, std::size_t isaOffset,
+                             const std::function<void(std::string_view, std::size_t)>& segment);
 
 class ClaimPieces {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,11 +98,6 @@ class RemitScan {
   bool sawPlb_ = false;
 };
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
 // ST01 of the first ST within the first bytes of the file; "" none.
 std::string firstSetType(std::FILE* f, const Delimiters& delimiters, std::size_t isaOffset) {
   std::string bytes(std::size_t(64) << 10, '\0');
@@ -155,12 +149,11 @@ std::shared_ptr<ClaimPieces> ClaimPieces::openRemittances(const std::filesystem:
                                                           std::size_t pieceBytes) {
   pieceBytes = claimPieceBytes(pieceBytes);
   if (pieceBytes == kWholeFileOnly) return nullptr;
-  OpenFile f(std::fopen(file.c_str(), "rb"));
-  if (!f || std::fseek(f.get(), static_cast<long>(isaOffset), SEEK_SET) != 0) return nullptr;
   RemitScan scan(delimiters.element, pieceBytes);
-  const std::optional<std::size_t> size = scanFileSegments(
-      f.get(), delimiters, isaOffset, [&](std::string_view text, std::size_t start) { scan.segment(text, start); });
-  if (!size) return nullptr;
+  const ScannedFile scanned = scanFileSegments(
+      file, delimiters, isaOffset, [&](std::string_view text, std::size_t start) { scan.segment(text, start); });
+  if (!scanned.file) return nullptr;
+  std::FILE* const f = scanned.file.get();
   scan.close();
   if (!scan.fits || scan.interchanges != 1 || scan.sets != 1 || scan.ranges.empty() || scan.seEnd == kNone ||
       scan.geStart != scan.seEnd)
@@ -176,10 +169,10 @@ std::shared_ptr<ClaimPieces> ClaimPieces::openRemittances(const std::filesystem:
   // The envelope, the set's header, its adjustments and SE, and the group's
   // and interchange's trailers.
   std::string trailer;
-  if (!appendFileBytes(f.get(), isaOffset, scan.stStart, pieces->envelope_) ||
-      !appendFileBytes(f.get(), scan.stStart, scan.claimsBegin, pieces->setHeader_) ||
-      !appendFileBytes(f.get(), scan.claimsEnd, scan.seEnd, trailer) ||
-      !appendFileBytes(f.get(), scan.geStart, *size, pieces->tail_))
+  if (!appendFileBytes(f, isaOffset, scan.stStart, pieces->envelope_) ||
+      !appendFileBytes(f, scan.stStart, scan.claimsBegin, pieces->setHeader_) ||
+      !appendFileBytes(f, scan.claimsEnd, scan.seEnd, trailer) ||
+      !appendFileBytes(f, scan.geStart, scanned.size, pieces->tail_))
     return nullptr;
   pieces->setTrailers_.push_back(std::move(trailer));
   return pieces;

@@ -296,10 +296,10 @@ RowRange claimRows(const SegmentTable& table, const ClaimStartIndex& starts, int
   if (const ClaimRowMemo* memo = memoOf(table, starts, claim)) return memo->ranges.claim;
   const std::size_t first = claimStartRow(table, starts, claim);
   if (first == 0) return {};
-  const int number = table.packedRow(first).setClaim;
+  const int number = table.claimNumbers(first).setClaim;
   std::size_t end = first + 1;
   const std::size_t last = lastScannableRow(table);
-  while (end <= last && table.packedRow(end).setClaim == number) ++end;
+  while (end <= last && table.claimNumbers(end).setClaim == number) ++end;
   return {first, end};
 }
 
@@ -366,7 +366,7 @@ RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& star
   // The HL*20 count never falls from one row to the next, so the group's
   // bounds are found by halving, not by walking a group of thousands of
   // claims for every value asked of one of them.
-  const int group = table.packedRow(start).hl20Count;
+  const int group = table.claimNumbers(start).hl20Count;
   const std::size_t last = lastScannableRow(table);
   auto firstRowWhere = [&](std::size_t lo, std::size_t hi, auto past) {  // first row in [lo, hi) with past(row)
     while (lo < hi) {
@@ -376,9 +376,9 @@ RowRange billingGroupRows(const SegmentTable& table, const ClaimStartIndex& star
     }
     return lo;
   };
-  const std::size_t first = firstRowWhere(1, start, [&](std::size_t k) { return table.packedRow(k).hl20Count >= group; });
+  const std::size_t first = firstRowWhere(1, start, [&](std::size_t k) { return table.claimNumbers(k).hl20Count >= group; });
   const std::size_t end =
-      firstRowWhere(start + 1, last + 1, [&](std::size_t k) { return table.packedRow(k).hl20Count > group; });
+      firstRowWhere(start + 1, last + 1, [&](std::size_t k) { return table.claimNumbers(k).hl20Count > group; });
   return {first, end};
 }
 
@@ -389,11 +389,11 @@ int billingProviderGroupCount(const SegmentTable& table) {
   if (last == 0) return 0;
   // The count rises by one at each HL*20: the groups are the rise from the
   // first row to the last, and the first row's own when it is an HL*20.
-  const int before = table.packedRow(1).hl20Count;
+  const int before = table.claimNumbers(1).hl20Count;
   const bool firstIsGroup =
       table.id(1) == "HL" && qualifierFits(rowText(table, 1), Step{"HL", "20", 1, QualifierMatch::Code, 3},
                                            table.delimiters());
-  return std::max(0, table.packedRow(last).hl20Count - before) + (firstIsGroup ? 1 : 0);
+  return std::max(0, table.claimNumbers(last).hl20Count - before) + (firstIsGroup ? 1 : 0);
 }
 
 namespace {

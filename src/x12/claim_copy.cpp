@@ -23,7 +23,7 @@ std::string_view cleanText(const SegmentTable& table, std::size_t k) {
 
 std::string_view cleanId(const SegmentTable& table, std::size_t k) { return table.id(k); }
 
-int numberOf(const PackedSegmentRow& row, ClaimNumbering numbering) {
+int numberOf(const ClaimNumbers& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim
                     : numbering == ClaimNumbering::Set ? row.setClaim
                                                        : row.interchangeClaim;
@@ -142,7 +142,7 @@ ChosenClaims chooseClaims(const SegmentTable& table, ClaimNumbering numbering, c
   int skipping = 0;
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     const std::string_view id = cleanId(table, k);
-    const int claim = numberOf(table.packedRow(k), numbering);
+    const int claim = numberOf(table.claimNumbers(k), numbering);
     if (id == "ST") {
       out.sets.emplace_back();
       leftOut.clear();
@@ -185,7 +185,7 @@ std::string copyChosenRows(const SegmentTable& table, ClaimNumbering numbering, 
   int skipping = 0;  // the claim whose rows are being left out
   for (std::size_t k = 1; k <= table.rowCount(); ++k) {
     const std::string_view id = cleanId(table, k);
-    const int claim = numberOf(table.packedRow(k), numbering);
+    const int claim = numberOf(table.claimNumbers(k), numbering);
     if (id == "CLP") skipping = chosen && !chosen->kept[claim] ? claim : 0;
     else if (skipping != 0 && (endsClaim(id) || claim != skipping)) skipping = 0;
     if (skipping != 0) continue;
@@ -390,13 +390,13 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
   const std::size_t last = table.rowCount();
   std::size_t first = 0;
   for (std::size_t k = 1; k < last && first == 0; ++k)
-    if (numberOf(table.packedRow(k), numbering) == claim) first = k;
+    if (numberOf(table.claimNumbers(k), numbering) == claim) first = k;
   if (first == 0) return {};
   // The claim's own rows: from its CLP to the next provider group, claim,
   // provider adjustment or set trailer (those rows carry the number of the
   // claim before them but are not part of it).
   std::size_t end = first + 1;
-  while (end < last && numberOf(table.packedRow(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
+  while (end < last && numberOf(table.claimNumbers(end), numbering) == claim && !endsClaim(cleanId(table, end))) ++end;
 
   // A table whose sets were merged holds the first set's header only: when
   // an ST stands in the file between the table's ST and the claim, the

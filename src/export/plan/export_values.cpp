@@ -261,7 +261,7 @@ const std::string& ExportValues::headerValueOf(const claims::ClaimRef& ref, std:
   // The header values are those of the claim's billing-provider group.
   const SegmentTable& t = table();
   const std::size_t first = starts_.at(unit);
-  const long headerGroup = first >= 1 && first <= t.rowCount() ? t.packedRow(first).hl20Count : -1;
+  const long headerGroup = first >= 1 && first <= t.rowCount() ? t.claimNumbers(first).hl20Count : -1;
   return cache_->headerValue({&t, headerGroup}, slot,
                              [&] { return claims::headerFieldValue(ref, resolved, userFields_); });
 }

@@ -74,7 +74,7 @@ class SegmentLineModel : public QAbstractListModel {
 // numbers). Lines beyond a few thousand characters are cut by the list.
 int longestLineLength(const SegmentTable& table) {
   std::size_t longest = 0;
-  for (std::size_t k = 1; k <= table.rowCount(); ++k) longest = std::max<std::size_t>(longest, table.packedRow(k).textLength);
+  for (std::size_t k = 1; k <= table.rowCount(); ++k) longest = std::max<std::size_t>(longest, table.text(k).size());
   constexpr std::size_t kWidestPrefix = 40;
   constexpr std::size_t kLongestShown = 8000;
   return static_cast<int>(std::min(longest + kWidestPrefix, kLongestShown));

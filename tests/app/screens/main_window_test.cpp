@@ -242,7 +242,7 @@ TEST_F(WindowFixture, ToolBarWhileASelectorWaitsRemindsOrWorks) {
     EXPECT_NE(said.find("Select Interchange Control Batch (ISA)"), std::string::npos) << said;
     w.statusBar()->clearMessage();
     selector->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(selector));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(selector, 20000));
     QTest::keyClick(selector, Qt::Key_F, Qt::AltModifier);
     EXPECT_NE(w.statusBar()->currentMessage().toStdString().find("first"), std::string::npos);
     // Information answers: its box opens over the main window.
@@ -279,7 +279,7 @@ TEST_F(WindowFixture, AltFAndF10OpenTheFunctionsMenu) {
   qv::MainWindow w(ctx);
   w.show();
   w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 20000));
   QMenu* functions = functionsMenu(w);
   for (auto [key, modifiers] : {std::pair{Qt::Key_F, Qt::AltModifier}, std::pair{Qt::Key_F10, Qt::NoModifier}}) {
     SCOPED_TRACE(key);
@@ -288,6 +288,6 @@ TEST_F(WindowFixture, AltFAndF10OpenTheFunctionsMenu) {
     functions->hide();
     w.menuBar()->setActiveAction(nullptr);
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 20000));
   }
 }

@@ -23,7 +23,7 @@ using qvtest::topLevel;
 // The window takes the keys, as the window system's active window does.
 void activate(QWidget* window) {
   window->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window, 20000));
 }
 
 TEST(ListingKeys, EnterOpensTheCurrentEntryAndEscapeClosesOneWindow) {

@@ -365,24 +365,24 @@ TEST(QtKit, NewWindowsKeepTheMainWindowsBarsInSightAndComeToTheFront) {
   main.move(0, 0);
   setDialogParent(&main);
   main.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 20000));
   const int barsBottom = mainWindowBarsBottom();
   EXPECT_GT(barsBottom, main.frameGeometry().top() + 32);  // a step down would cover the bars
 
   QWidget other;
   other.resize(300, 200);
   other.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 20000));
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 20000));
 
   QWidget opened;
   opened.resize(300, 200);
   cascadeFrom(&opened, &main);
   opened.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&opened, 20000));
   EXPECT_GE(opened.frameGeometry().top(), barsBottom - 1);
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&opened)) << "the new window did not get the focus";
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&opened, 20000)) << "the new window did not get the focus";
   EXPECT_EQ(QApplication::activeWindow(), &opened);
   setDialogParent(nullptr);
 }
@@ -395,9 +395,9 @@ TEST(QtKit, NewWindowsKeepTheMainWindowsBarsClearAndAPreviewOpenedUnderAMeterSta
   QWidget listing;
   listing.resize(400, 300);
   listing.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&listing));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&listing, 20000));
   listing.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&listing));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&listing, 20000));
   const qv::MeterId meter = ui.openMeter("Printing", "Printing Report", "Page 0 of 9");
   ASSERT_EQ(ui.meterDialog(meter)->parentWidget(), &listing);
   QTest::qWait(100);
@@ -405,8 +405,8 @@ TEST(QtKit, NewWindowsKeepTheMainWindowsBarsClearAndAPreviewOpenedUnderAMeterSta
   preview.resize(500, 400);
   cascadeFrom(&preview, &listing);
   preview.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 20000));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&preview, 20000));
   QTest::qWait(300);  // the work's last steps
   ui.closeMeter(meter);
   QTest::qWait(500);

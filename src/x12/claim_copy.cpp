@@ -21,7 +21,15 @@ std::string_view cleanText(const SegmentTable& table, std::size_t k) {
   return text;
 }
 
-std::string_view cleanId(const SegmentTable& table, std::size_t k) { return table.id(k); }
+// A row's id as the copy compares it. The interchange's first segment is
+// found whatever the case of its "ISA" (the loader takes "isa" or "ISa"),
+// so the copy knows it by the same rule; every other id is compared as
+// written.
+std::string_view cleanId(const SegmentTable& table, std::size_t k) {
+  const std::string_view id = table.id(k);
+  if (id.size() == 3 && (id[0] | 0x20) == 'i' && (id[1] | 0x20) == 's' && (id[2] | 0x20) == 'a') return "ISA";
+  return id;
+}
 
 int numberOf(const ClaimNumbers& row, ClaimNumbering numbering) {
   const int value = numbering == ClaimNumbering::File  ? row.fileClaim

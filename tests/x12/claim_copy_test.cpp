@@ -61,6 +61,35 @@ TEST(ClaimCopy, SegmentsOfTheCopy) {
   EXPECT_EQ(qv::copyClaimAsInterchange(table, qv::ClaimNumbering::File, 2), "");
 }
 
+// The loader takes an interchange whose first segment reads "ISa" or
+// "isa"; its claims copy as they do with "ISA", and the whole-file copy
+// closes the interchange with its own control number.
+TEST(ClaimCopy, AnInterchangeStartWrittenInAnotherCaseCopiesLikeISA) {
+  const std::string bytes = qvtest::readFile(qvtest::fixture("remits/one_plb.835"));
+  const qv::SegmentTable plain = loadFixture("one_plb.835");
+  const std::string expected = qv::copyClaimAsInterchange(plain, qv::ClaimNumbering::File, 1);
+  const std::string expectedWhole = qv::copyClaimAsInterchange(plain, qv::ClaimNumbering::File, 0);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_NE(expectedWhole.find("~IEA*1*000000201~"), std::string::npos) << expectedWhole;
+  for (const char* start : {"ISa", "isa"}) {
+    SCOPED_TRACE(start);
+    std::string changed = bytes;
+    changed.replace(changed.find("ISA"), 3, start);
+    const qv::InterchangeStart found = qv::locateInterchange(changed);
+    ASSERT_TRUE(found.isaOffset.has_value());
+    qv::SegmentTable table;
+    const std::size_t count = qv::countTerminators(changed, found.delimiters.terminator);
+    qv::loadSegmentTable(table, std::move(changed), count, found.delimiters, qv::LoopList{}, *found.isaOffset);
+    std::string copy = qv::copyClaimAsInterchange(table, qv::ClaimNumbering::File, 1);
+    ASSERT_EQ(copy.substr(0, 3), start);
+    copy.replace(0, 3, "ISA");
+    EXPECT_EQ(copy, expected);
+    std::string whole = qv::copyClaimAsInterchange(table, qv::ClaimNumbering::File, 0);
+    whole.replace(0, 3, "ISA");
+    EXPECT_EQ(whole, expectedWhole);
+  }
+}
+
 TEST(ClaimCopy, LaterClaimKeepsItsLx) {
   const qv::SegmentTable table = loadFixture("edge.835");
   const std::string text = qv::copyClaimAsInterchange(table, qv::ClaimNumbering::File, 3);

@@ -234,8 +234,10 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::acknowledgementSetValue(t, static_cast<qv::listings::AckSetValue>(what));
   const qv::listings::AcknowledgementLines lines = qv::listings::buildAcknowledgementLines(t);
   (void)qv::listings::renderAcknowledgement(lines, "\r\n", true);
-  const std::size_t messages = std::min<std::size_t>(qv::listings::messageCount(t), 8);
-  for (std::size_t n = 1; n <= messages; ++n) (void)qv::listings::messageLine(t, n);
+  // The message window's lines, read in one pass, are each unit's line.
+  const std::vector<std::string> messages = qv::listings::messageLines(t);
+  for (std::size_t n = 1; n <= messages.size() && n <= 8; ++n)
+    if (qv::listings::messageLine(t, n) != messages[n - 1]) std::abort();
   (void)qv::listings::messageTitleLine(t);
 }
 

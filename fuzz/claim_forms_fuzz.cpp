@@ -51,41 +51,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const qv::claims::UserExportFields userFields;
   const qv::forms::FormClaims formClaims{table, starts, userFields};
 
+  // One memo cache for the counting and the pages, as a form run keeps:
+  // each claim's pages are laid out right after its own count.
+  qv::claims::ClaimMemoCache memos;
   const int form = size == 0 ? 0 : data[size - 1] % 3;
   if (form < 2) {
     const auto kind = form == 0 ? qv::forms::ClaimFormKind::Cms1500 : qv::forms::ClaimFormKind::Ada;
     const std::string_view counted = qv::forms::countedServiceField(kind);
     const std::vector<qv::forms::FormPage> pages =
-        qv::forms::formPages(formClaims, 1, claims, counted, qv::forms::kServiceSlotsPerPage);
-    std::vector<qv::forms::FormPage> oneByOne;
-    for (int claim = 1; claim <= claims; ++claim)
+        qv::forms::formPages(formClaims, 1, claims, counted, qv::forms::kServiceSlotsPerPage, &memos);
+    std::size_t i = 0;
+    for (int claim = 1; claim <= claims; ++claim) {
       for (const qv::forms::FormPage& page :
-           qv::forms::formPages(formClaims, claim, claim, counted, qv::forms::kServiceSlotsPerPage))
-        oneByOne.push_back(page);
-    if (pages.size() != oneByOne.size()) std::abort();
-    // As the printing loops do: the pages of one claim cut its rows once.
-    qv::claims::ClaimMemoCache memos;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      if (pages[i].claim != oneByOne[i].claim || pages[i].occurrence != oneByOne[i].occurrence ||
-          pages[i].page != oneByOne[i].page || pages[i].claim < 1 || pages[i].claim > claims || pages[i].page < 1)
-        std::abort();
-      if (i >= kMostPages) continue;
-      const auto rows = memos.use(table, starts, pages[i].claim);
-      if (qv::forms::claimFormText(formClaims, pages[i], kind).size() !=
-          static_cast<std::size_t>(qv::forms::kFormTextLines))
-        std::abort();
+           qv::forms::formPages(formClaims, claim, claim, counted, qv::forms::kServiceSlotsPerPage, &memos)) {
+        if (i >= pages.size() || pages[i].claim != page.claim || pages[i].occurrence != page.occurrence ||
+            pages[i].page != page.page || page.claim != claim || page.page < 1)
+          std::abort();
+        if (i++ >= kMostPages) continue;
+        const auto rows = memos.use(table, starts, page.claim);
+        if (qv::forms::claimFormText(formClaims, page, kind).size() !=
+            static_cast<std::size_t>(qv::forms::kFormTextLines))
+          std::abort();
+      }
     }
+    if (i != pages.size()) std::abort();
     return 0;
   }
 
   // The CMS-1450 pages on a recorder: every text drawn is a value.
   const std::vector<qv::forms::FormPage> pages =
-      qv::forms::formPages(formClaims, 1, claims, "IREVCODE", qv::forms::kRevenueLinesPerPage);
+      qv::forms::formPages(formClaims, 1, claims, "IREVCODE", qv::forms::kRevenueLinesPerPage, &memos);
   qv::print::PageRecorder recorder(300, 300);
   static const qv::forms::FormGrid grid =
       qv::forms::formGrid(300, 300, qv::forms::FormConfig{}, {"Courier New", 10});
   recorder.beginDocument("CMS-1450");
-  qv::claims::ClaimMemoCache memos;
   for (std::size_t i = 0; i < pages.size() && i < kMostPages; ++i) {
     const auto rows = memos.use(table, starts, pages[i].claim);
     recorder.beginPage(grid.grid);

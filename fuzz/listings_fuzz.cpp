@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -234,15 +235,18 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
     (void)qv::listings::acknowledgementSetValue(t, static_cast<qv::listings::AckSetValue>(what));
   const qv::listings::AcknowledgementLines lines = qv::listings::buildAcknowledgementLines(t);
   (void)qv::listings::renderAcknowledgement(lines, "\r\n", true);
-  const std::size_t messages = std::min<std::size_t>(qv::listings::messageCount(t), 8);
-  for (std::size_t n = 1; n <= messages; ++n) (void)qv::listings::messageLine(t, n);
+  // The message window's lines, read in one pass, are each unit's line.
+  const std::vector<std::string> messages = qv::listings::messageLines(t);
+  for (std::size_t n = 1; n <= messages.size() && n <= 8; ++n)
+    if (qv::listings::messageLine(t, n) != messages[n - 1]) std::abort();
   (void)qv::listings::messageTitleLine(t);
 }
 
 // The input as the acknowledgement of a claim file from the fixtures: its
 // notes are written into the claim table.
 // The claim table is loaded once; the notes, all that the acknowledgement
-// writes into it, are emptied before each input.
+// writes into it, are emptied before each input. Reading the notes writes
+// no file: the work folder holds only ack.999, written over at each input.
 void applyToClaims(std::string_view bytes) {
   static qv::SegmentTable claimTable = [] {
     std::ifstream in(qvfuzz::fixtureFolder("x12") / "837p_two_claims.x12", std::ios::binary);
@@ -253,10 +257,10 @@ void applyToClaims(std::string_view bytes) {
   }();
   claimTable.notes()->segment.clear();
   claimTable.notes()->element.clear();
-  qvfuzz::resetWorkFolder();
-  qvfuzz::writeBytes("ack.999", bytes);
+  static const std::filesystem::path ackFile = qvfuzz::workFolder() / "ack.999";
+  qvfuzz::writeBytes(ackFile, bytes);
   std::vector<std::string> alerts;
-  qv::writeAcknowledgementNotes("ack.999", claimTable, &alerts);
+  qv::writeAcknowledgementNotes(ackFile, claimTable, &alerts);
   for (std::size_t k = 1; k <= claimTable.rowCount(); ++k) {
     (void)claimTable.segmentNote(k);
     (void)claimTable.elementNote(k);

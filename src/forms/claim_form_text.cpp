@@ -331,11 +331,22 @@ std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage&
   return text;
 }
 
-int formPageCount(const FormValues& values, std::string_view countedField, int linesPerPage) {
-  int highest = 0;
-  for (int n = 1; n <= kMostServiceLines; ++n)
-    if (!blank(values.lineValue(countedField, n))) highest = n;
+namespace {
+
+// Pages for the highest line whose value is not blank: the lines are asked
+// from the last down, so a claim with lines stops at its last one.
+template <class IsBlank>
+int pagesForHighestLine(int lines, int linesPerPage, const IsBlank& isBlank) {
+  int highest = lines;
+  while (highest > 0 && isBlank(highest)) --highest;
   return std::max(1, (highest + linesPerPage - 1) / linesPerPage);
+}
+
+}  // namespace
+
+int formPageCount(const FormValues& values, std::string_view countedField, int linesPerPage) {
+  return pagesForHighestLine(kMostServiceLines, linesPerPage,
+                             [&](int n) { return blank(values.lineValue(countedField, n)); });
 }
 
 namespace {
@@ -368,24 +379,24 @@ const std::vector<claims::ResolvedFieldName>& countedNames(std::string_view coun
 int formPageCount(const FormClaims& claims, int claim, int occurrence,
                   const std::vector<claims::ResolvedFieldName>& names, int linesPerPage) {
   const claims::ClaimRef ref{claims.table, claims.starts, claim, occurrence};
-  int highest = 0;
-  for (std::size_t n = 0; n < names.size(); ++n)
-    if (!blank(claims::claimFieldValue(ref, names[n], claims.userFields))) highest = static_cast<int>(n) + 1;
-  return std::max(1, (highest + linesPerPage - 1) / linesPerPage);
+  return pagesForHighestLine(static_cast<int>(names.size()), linesPerPage, [&](int n) {
+    return blank(claims::claimFieldValue(ref, names[static_cast<std::size_t>(n) - 1], claims.userFields));
+  });
 }
 
 }  // namespace
 
 std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
-                                int linesPerPage) {
+                                int linesPerPage, claims::ClaimMemoCache* memos) {
   std::vector<FormPage> pages;
   const std::vector<claims::ResolvedFieldName>& names = countedNames(countedField, claims.userFields);
   // Counting a claim's pages asks for every numbered line of it: the
   // claim's rows are cut once for all of them, the file's first block once
   // for all the claims.
-  claims::ClaimMemoCache memos;
+  claims::ClaimMemoCache ownMemos;
+  claims::ClaimMemoCache& cache = memos ? *memos : ownMemos;
   for (int claim = std::max(1, first); claim <= last; ++claim) {
-    const auto rows = memos.use(claims.table, claims.starts, claim);
+    const auto rows = cache.use(claims.table, claims.starts, claim);
     const int occurrences = std::max(1, claims::clmCount(claims.table, claims.starts, claim));
     for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
       const int count = names.empty()

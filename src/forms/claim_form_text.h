@@ -108,9 +108,11 @@ std::vector<std::string> claimFormText(const FormClaims& claims, const FormPage&
 // (PROC, DPROC, IREVCODE; 1 to 50) is not blank, divided by the lines a page
 // holds and rounded up; at least 1.
 int formPageCount(const FormValues& values, std::string_view countedField, int linesPerPage);
-// Every page of claims first..last, each claim with its own CLM count.
+// Every page of claims first..last, each claim with its own CLM count. A
+// caller that lays the pages out next hands its memo cache, so the rows of
+// the claim just counted are not cut again for its first page.
 std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
-                                int linesPerPage);
+                                int linesPerPage, claims::ClaimMemoCache* memos = nullptr);
 // The field a form kind's page count counts (PROC, DPROC).
 std::string_view countedServiceField(ClaimFormKind kind);
 

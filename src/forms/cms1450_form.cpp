@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "claims/claim_scan.h"
 #include "claims/code_texts.h"
@@ -171,8 +172,11 @@ void drawCms1450Page(print::PageSink& sink, const FormGrid& grid, const FormClai
 FormRun cms1450FormRun(const FormClaims& claims, int first, int last) {
   FormRun run;
   run.form = PrintedForm{"CMS-1450", "A1586.V7X", FormPictureKind::Cms1450, 12};
-  run.pages = formPages(claims, first, last, "IREVCODE", kRevenueLinesPerPage);
-  run.draw = [&claims](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
+  // The claim's rows are cut once for its page count and all its pages.
+  auto memos = std::make_shared<claims::ClaimMemoCache>();
+  run.pages = formPages(claims, first, last, "IREVCODE", kRevenueLinesPerPage, memos.get());
+  run.draw = [&claims, memos](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
+    const auto rows = memos->use(claims.table, claims.starts, page.claim);
     drawCms1450Page(sink, grid, claims, page);
   };
   return run;

@@ -95,8 +95,11 @@ FormRun claimFormRun(const FormClaims& claims, int first, int last, ClaimFormKin
   FormRun run;
   run.form = ada ? PrintedForm{"ADA Form", "A1588.V7X", FormPictureKind::Ada, 10}
                  : PrintedForm{"CMS-1500", "A1585.V7X", FormPictureKind::Cms1500, 10};
-  run.pages = formPages(claims, first, last, countedServiceField(kind), kServiceSlotsPerPage);
-  run.draw = [&claims, kind](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
+  // The claim's rows are cut once for its page count and all its pages.
+  auto memos = std::make_shared<claims::ClaimMemoCache>();
+  run.pages = formPages(claims, first, last, countedServiceField(kind), kServiceSlotsPerPage, memos.get());
+  run.draw = [&claims, kind, memos](print::PageSink& sink, const FormGrid& grid, const FormPage& page) {
+    const auto rows = memos->use(claims.table, claims.starts, page.claim);
     const std::vector<std::string> text = claimFormText(claims, page, kind, FormTextUse::PrintedForm);
     for (int line = 4; line <= 64; ++line)
       printFormLine(sink, grid.originColumn, grid.originRow + (line - 4), 1.0,

@@ -73,6 +73,16 @@ TEST(ClaimFormText, EachBillingProviderGroupKeepsItsOwnProvider) {
     line60.push_back(claimFormText(claims, page, ClaimFormKind::Cms1500)[59].substr(50));
   EXPECT_EQ(line60, (std::vector<std::string>{"NORTH CLINIC", "NORTH CLINIC", "NORTH CLINIC", "NORTH CLINIC",
                                               "SOUTH CLINIC"}));
+  // As a printed run lays them out: one memo cache for the count and the
+  // pages, the last claim counted (of the second group) kept for the first
+  // page (of the first group).
+  qv::claims::ClaimMemoCache memos;
+  std::vector<std::string> printed;
+  for (const FormPage& page : formPages(claims, 1, 3, "PROC", kServiceSlotsPerPage, &memos)) {
+    const auto rows = memos.use(claims.table, claims.starts, page.claim);
+    printed.push_back(claimFormText(claims, page, ClaimFormKind::Cms1500)[59].substr(50));
+  }
+  EXPECT_EQ(printed, line60);
 }
 
 TEST(ClaimFormText, DiagnosisPointerLetters) {

@@ -427,6 +427,18 @@ std::string messageLine(const SegmentTable& table, std::size_t n) {
   return elementOr(table, lastRowOfItem(table, n, [](std::string_view id) { return id == "MSG"; }), 1);
 }
 
+std::vector<std::string> messageLines(const SegmentTable& table) {
+  std::vector<std::string> lines(messageCount(table));
+  // The last MSG row of each unit gives its line, as messageLine reads it.
+  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+    if (table.id(k) != "MSG") continue;
+    const int unit = table.packedRow(k).setClaim;
+    if (unit >= 1 && static_cast<std::size_t>(unit) <= lines.size())
+      lines[static_cast<std::size_t>(unit) - 1] = element(table, k, 1);
+  }
+  return lines;
+}
+
 std::string messageTitle(const SegmentTable& table) {
   return elementOr(table, lastRow(table, [&](std::size_t k) { return table.id(k) == "MIT"; }), 2);
 }

@@ -93,6 +93,8 @@ std::string renderAcknowledgement(const AcknowledgementLines& lines, std::string
 std::size_t messageCount(const SegmentTable& table);
 // MSG01 of the MSG row that is unit n.
 std::string messageLine(const SegmentTable& table, std::size_t n);
+// messageLine of units 1 to messageCount, read in one pass over the rows.
+std::vector<std::string> messageLines(const SegmentTable& table);
 // MIT02 of the last MIT row.
 std::string messageTitle(const SegmentTable& table);
 // Six blanks and the title, as the viewer shows it.

@@ -81,7 +81,13 @@ std::string writeBatch835Files(const RemittanceSource& source, const ParseReques
       std::string stem = safeFileName(remits::claimFieldValue(source.claim(k), "CLAIMPATCTL"));
       if (stem.empty()) stem = "Claim" + std::to_string(k);
       const std::string text = copyClaimAsInterchange(table, source.numbering, k);
-      if (text.empty()) continue;
+      if (text.empty()) {
+        // No envelope to copy the claim in (no ISA, GS or ST read before
+        // it): the run names the claim it could not write.
+        run += "Error: Claim " + std::to_string(k) + " has no segments to write.\r\n";
+        markRunFailed(1);
+        continue;
+      }
       const std::filesystem::path file = folder / names.take(stem, ".835");
       std::error_code ec;
       if (std::filesystem::exists(file, ec) && !options.overwrite) {

@@ -56,8 +56,7 @@ QWidget* openMessageWindow(const ListingCall& call) {
   addListingLabel(window, layout, "oTitleLabel", "Message Title :  ");
   addListingLabel(window, layout, "oTitle", messageTitleLine(*table));
   // The message lines (MSG01 of each message), readable whole.
-  std::vector<std::string> messages;
-  for (std::size_t n = 1; n <= messageCount(*table); ++n) messages.push_back(messageLine(*table, n));
+  const std::vector<std::string> messages = messageLines(*table);
   QTreeWidget* list = addListingLines(window, layout, "Message");
   setListingLines(list, messages);
   QHBoxLayout* row = addListingButtonRow(layout);

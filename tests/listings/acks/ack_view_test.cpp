@@ -142,8 +142,11 @@ TEST(MessageView, TitleAndLines) {
   EXPECT_EQ(messageCount(t), 2u);
   EXPECT_EQ(messageLine(t, 2), "SECOND LINE");
   EXPECT_EQ(messageLine(t, 3), "");
+  // The window's lines, read in one pass, are the lines one by one.
+  EXPECT_EQ(messageLines(t), (std::vector<std::string>{"FIRST LINE", "SECOND LINE"}));
   const SegmentTable none = qvtest::loadSet("ST*275*0001~BGN*11*1*20210101~SE*3*0001~");
   EXPECT_EQ(messageTitleLine(none), "      ");
+  EXPECT_TRUE(messageLines(none).empty());
 }
 
 // A file of TA1s only: every TA1 is listed, the first included.

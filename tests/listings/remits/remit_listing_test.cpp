@@ -347,29 +347,39 @@ TEST(RemitBatch, EveryClaimKeepsItsOwnFileAndExistingFilesNeedOw) {
   }
 }
 
-// A claim whose envelope cannot be copied (the interchange header's id
-// read as "ISa") gets no file: the run names it and fails, instead of
-// leaving it out without a word.
+// A claim whose envelope cannot be copied (no GS before it) gets no file:
+// the run names it and fails, instead of leaving it out without a word. An
+// interchange whose header id reads "ISa" (the loader takes it) copies
+// every claim as "ISA" does.
 TEST(RemitBatch, AClaimThatCannotBeCopiedIsNamedAndFailsTheRun) {
-  std::string bytes = qvtest::readFile(qvtest::fixture("remits/edge.835"));
-  bytes.replace(bytes.find("ISA*"), 4, "ISa*");
-  qv::SegmentTable table = qvtest::loadRemitBytes(bytes);
-  const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
-  qvtest::TempDir dir;
-  qvtest::CurrentDir here(dir.path());
-  qv::ScriptedUi ui;
-  qv::UiScope scope{ui};
-  qv::state().exitStatus = 0;
-  RemittanceSource source = makeRemittanceSource(table, starts, "edge.835", dir.path());
-  qv::ParseRequest request;
-  request.options = "IC";
-  const std::string run = writeBatch835Files(source, request);
-  ASSERT_NE(run.find(" Claim Count = 4\r\n"), std::string::npos) << run;
-  EXPECT_NE(run.find("Error: Claim 1 has no segments to write.\r\n"), std::string::npos) << run;
-  EXPECT_NE(run.find("Error: Claim 4 has no segments to write.\r\n"), std::string::npos) << run;
-  EXPECT_FALSE(std::filesystem::exists(dir / "PCN001.835"));
-  EXPECT_NE(qv::state().exitStatus, 0);
-  qv::state().exitStatus = 0;
+  struct Case {
+    const char* what;
+    std::string from, to;
+    bool copied;
+  };
+  const Case cases[] = {{"no GS", "GS*", "XX*", false}, {"ISa", "ISA*", "ISa*", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = qvtest::readFile(qvtest::fixture("remits/edge.835"));
+    bytes.replace(bytes.find(c.from), c.from.size(), c.to);
+    qv::SegmentTable table = qvtest::loadRemitBytes(bytes);
+    const qv::ClaimStartIndex starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
+    qvtest::TempDir dir;
+    qvtest::CurrentDir here(dir.path());
+    qv::ScriptedUi ui;
+    qv::UiScope scope{ui};
+    qv::state().exitStatus = 0;
+    RemittanceSource source = makeRemittanceSource(table, starts, "edge.835", dir.path());
+    qv::ParseRequest request;
+    request.options = "IC";
+    const std::string run = writeBatch835Files(source, request);
+    ASSERT_NE(run.find(" Claim Count = 4\r\n"), std::string::npos) << run;
+    EXPECT_EQ(run.find("Error: Claim 1 has no segments to write.\r\n") == std::string::npos, c.copied) << run;
+    EXPECT_EQ(run.find("Error: Claim 4 has no segments to write.\r\n") == std::string::npos, c.copied) << run;
+    EXPECT_EQ(std::filesystem::exists(dir / "PCN001.835"), c.copied);
+    EXPECT_EQ(qv::state().exitStatus == 0, c.copied);
+    qv::state().exitStatus = 0;
+  }
 }
 
 // FILTER= chooses the claims of both forms; the one file stays a valid

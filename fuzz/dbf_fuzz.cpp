@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "fuzz_support.h"
 #include "platform/dbf/dbf_table.h"
 
@@ -149,9 +151,20 @@ void fuzzOne(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qvfuzz::quietUi();
   qvfuzz::resetWorkFolder();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+#if defined(QV_FUZZ_DBF_MODEL)
+  // The model writes only its table and its index: removing those leaves
+  // the folder as the last input found it, without listing it.
+  for (const char* name : {"m.dbf", "m.ntx", "m.cdx"}) (void)::unlink(name);
+#else
+  qvfuzz::resetWorkFolder();
+#endif
   fuzzOne(qvfuzz::asText(data, size));
   return 0;
 }

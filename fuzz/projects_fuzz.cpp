@@ -48,8 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #else
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qvfuzz::quietUi();
+  qvfuzz::resetWorkFolder();
+  fs::create_directories("projects/project1");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 4);
 
   const std::vector<qv::AvailableProject> projects = qv::availableProjects(parts[0]);
@@ -60,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& file : command.files) checkDownloadName(file);
   (void)qv::projectTypeIsConversion(command.type);
 
-  qvfuzz::resetWorkFolder();
-  fs::create_directories("projects/project1");
+  // The project folder is made once; each input rewrites its two files.
   qvfuzz::writeBytes("projects/project1/cmd.xml", parts[1]);
   qvfuzz::writeBytes("projects/project1/desc.txt", parts[2]);
   (void)qv::localSampleProjects("projects");

@@ -48,14 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #else
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qvfuzz::quietUi();
+// The work folder with an empty project folder, made current at the first
+// input (not before libFuzzer has read the inputs named on its command
+// line).
+static bool projectFolderReady() {
   qvfuzz::resetWorkFolder();
   fs::create_directories("projects/project1");
-  return 0;
+  return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::quietUi();
+  static const bool ready = projectFolderReady();
+  (void)ready;
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 4);
 
   const std::vector<qv::AvailableProject> projects = qv::availableProjects(parts[0]);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "fuzz_support.h"
 #include "platform/dbf/dbf_table.h"
 
@@ -151,7 +153,17 @@ void fuzzOne(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
+#if defined(QV_FUZZ_DBF_MODEL)
+  // The work folder is made current at the first input (not before
+  // libFuzzer has read the inputs named on its command line). The model
+  // writes only its table and its index: removing those leaves the folder
+  // as the last input found it, without listing it.
+  static const bool ready = (qvfuzz::resetWorkFolder(), true);
+  (void)ready;
+  for (const char* name : {"m.dbf", "m.ntx", "m.cdx"}) (void)::unlink(name);
+#else
   qvfuzz::resetWorkFolder();
+#endif
   fuzzOne(qvfuzz::asText(data, size));
   return 0;
 }

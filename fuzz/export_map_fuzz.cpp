@@ -34,10 +34,13 @@ const fs::path& folder() {
   return work;
 }
 
-// The only files an input writes: the three maps it places and the one it
-// saves. Removing them leaves the folder as it was before the input.
-void removeMapFiles() {
-  for (const char* name : {"V7835.csv", "v7837i.xml", "v7277.xml", "v7835.xml"}) (void)::unlink(name);
+// The files an input writes are the three maps it places (each written
+// over the last input's) and the 835 map it saves. Before the save, the
+// 835 forms go: a CSV map would be read in place of the saved one, and a
+// saved map already there is kept, the batch run answering No to
+// overwriting it. The other maps take no part in the 835 load.
+void removeMapsOf835() {
+  for (const char* name : {"V7835.csv", "v7835.xml"}) (void)::unlink(name);
 }
 
 void checkLoad(const std::string& setType, const std::string& claimType, std::string_view option,
@@ -73,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (qv::exporting::readXmlMap(qv::exporting::xmlMapText(names)) != names) std::abort();
 
   // Each type's map file in the folder is what its form's reader gives.
-  removeMapFiles();
+  // The last input's saved 835 XML map may still be there: the CSV map
+  // comes first, so it is not read.
   qvfuzz::writeBytes("V7835.csv", parts[0]);
   qvfuzz::writeBytes("v7837i.xml", parts[1]);
   qvfuzz::writeBytes("v7277.xml", parts[1]);
@@ -87,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)qv::exporting::loadExportMap(optioned);
 
   // Saved, then loaded: the names saved.
-  removeMapFiles();
+  removeMapsOf835();
   if (qv::exporting::saveExportMap("835", names, "", folder())) checkLoad("835", "", "", names);
   return 0;
 }

@@ -48,8 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #else
 
+// The work folder with an empty project folder, made current at the first
+// input (not before libFuzzer has read the inputs named on its command
+// line).
+static bool projectFolderReady() {
+  qvfuzz::resetWorkFolder();
+  fs::create_directories("projects/project1");
+  return true;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qvfuzz::quietUi();
+  static const bool ready = projectFolderReady();
+  (void)ready;
   const std::vector<std::string_view> parts = qvfuzz::splitParts(qvfuzz::asText(data, size), 4);
 
   const std::vector<qv::AvailableProject> projects = qv::availableProjects(parts[0]);
@@ -60,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& file : command.files) checkDownloadName(file);
   (void)qv::projectTypeIsConversion(command.type);
 
-  qvfuzz::resetWorkFolder();
-  fs::create_directories("projects/project1");
+  // The project folder is made once; each input rewrites its two files.
   qvfuzz::writeBytes("projects/project1/cmd.xml", parts[1]);
   qvfuzz::writeBytes("projects/project1/desc.txt", parts[2]);
   (void)qv::localSampleProjects("projects");

@@ -314,6 +314,10 @@ class Emitter {
 
   bool fill(const Node& node, std::string& out, std::string& error) const {
     const std::string& text = node.text;
+    // Room for the line at once: its pieces would otherwise regrow it
+    // once or twice (a placeholder is at most a few characters longer
+    // filled, except {q}).
+    out.reserve(text.size() + 8);
     std::size_t i = 0;
     while (i < text.size()) {
       std::size_t open = text.find('{', i);

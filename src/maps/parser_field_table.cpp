@@ -5,7 +5,7 @@ namespace qv {
 ParserFieldTable placeMapFields(const ParserMap& map) {
   ParserFieldTable table;
   table.rows.reserve(map.fields.size());
-  for (const ParserMapField& field : map.fields) static_cast<ParserMapField&>(table.rows.emplace_back()) = field;
+  for (const ParserMapField& field : map.fields) table.rows.emplace_back(ParserFieldTableRow{field, 0, {}, {}});
   rebuildFieldTableLists(table);
   return table;
 }

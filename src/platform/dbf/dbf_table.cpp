@@ -411,6 +411,7 @@ bool DbfTable::commit() {
   if (!recordDirty_ || eof_) return true;
   recordDirty_ = false;
   modified_ = true;
+  headerCurrent_ = false;
   // The index changes first: it is marked as being changed before the
   // record it describes reaches the file.
   if (index_) {
@@ -461,6 +462,7 @@ bool DbfTable::writeCountAndDate() {
   if (!file_.writeAt(1, std::string_view(bytes, 7)))
     return failWrite("Cannot write the header of " + file_.path().string() + ": " + file_.systemError());
   headerCount_ = count_;
+  headerCurrent_ = true;
   return true;
 }
 
@@ -528,6 +530,7 @@ bool DbfTable::appendBlank() {
   record_.assign(recordLength_, ' ');
   appendedPastOldEnd_ = true;
   modified_ = true;
+  headerCurrent_ = false;
   recNo_ = count_;
   eof_ = bof_ = false;
   recordIndexed_ = false;
@@ -636,7 +639,9 @@ bool DbfTable::flush() {
   if (!isOpen()) return true;
   if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);
   if (!commit() || !writePending()) return false;
-  if (modified_ && diskCount_ == count_ && !writeCountAndDate()) return false;
+  // The header is written once: writePending() has just written it when
+  // it wrote appended records.
+  if (modified_ && diskCount_ == count_ && !headerCurrent_ && !writeCountAndDate()) return false;
   if (appendedPastOldEnd_) {
     // The file ends right after the last record's 0x1A.
     if (!file_.writeAt(recordOffset(count_ + 1), std::string(1, kEndOfFile)) ||

@@ -196,6 +196,7 @@ class DbfTable final : public WorkArea {
   bool recordIndexed_ = false;  // the current record's key in the index is indexedKey_
   std::string indexedKey_;
   bool modified_ = false;
+  bool headerCurrent_ = false;  // the header's count and date were written after the last change
   bool appendedPastOldEnd_ = false;
   // Read-ahead block of records on disk.
   mutable std::string readBlock_;

@@ -235,18 +235,6 @@ TEST(PipelinedSink, OnlyRecordsBeyondOneBlockGoToTheWriterThread) {
     for (const std::thread::id writer : inner->writers())
       EXPECT_EQ(writer == std::this_thread::get_id(), c.onCallersThread) << c.claims.size();
   }
-  // A failure of a write made at the end on the caller's thread is thrown
-  // at finish too, not lost.
-  std::vector<std::string> events;
-  NotingSink* inner = nullptr;
-  auto sink = pipelineInto(events, &inner);
-  inner->throwAt(1);
-  qv::ParserFieldTable table = twoFieldTable();
-  std::string log;
-  sink->open(table, log, nullptr);
-  table.rows[0].value = "A";
-  sink->write(table);
-  EXPECT_THROW(sink->finish(log), std::runtime_error);
 }
 
 // A copy of the table offered for the writer holds another call's values:
@@ -280,24 +268,34 @@ TEST(PipelinedSink, AnOfferedCopyStartsFromTheOpenedTablesValuesAndOnlyForTheSam
   }
 }
 
+// A failed write stops the writing and is thrown at finish, whether the
+// writer thread made it or the end of a one-block file on the caller's.
 TEST(PipelinedSink, AWriterFailureStopsWritingAndIsThrownAtTheEnd) {
-  std::vector<std::string> events;
-  NotingSink* inner = nullptr;
-  auto sink = pipelineInto(events, &inner);
-  inner->throwAt(3);
-  qv::ParserFieldTable table = twoFieldTable();
-  std::string log;
-  sink->open(table, log, nullptr);
-  // More records than the blocks hold: the engine must not wait on a writer
-  // that has stopped.
-  for (int n = 0; n < 40; ++n) {
-    table.rows[0].value = "R" + std::to_string(n);
-    sink->write(table);
+  struct Case {
+    int records, throwAt;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      // More records than the blocks hold: the engine must not wait on a
+      // writer that has stopped.
+      {40, 3, {"write R0/0 /0 ", "noted record R0", "write R1/0 /0 ", "noted record R1"}},
+      {1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> events;
+    NotingSink* inner = nullptr;
+    auto sink = pipelineInto(events, &inner);
+    inner->throwAt(c.throwAt);
+    qv::ParserFieldTable table = twoFieldTable();
+    std::string log;
+    sink->open(table, log, nullptr);
+    for (int n = 0; n < c.records; ++n) {
+      table.rows[0].value = "R" + std::to_string(n);
+      sink->write(table);
+    }
+    EXPECT_THROW(sink->finish(log), std::runtime_error) << c.records;
+    EXPECT_EQ(events, c.written) << c.records;
   }
-  EXPECT_THROW(sink->finish(log), std::runtime_error);
-  const std::vector<std::string> expected = {"write R0/0 /0 ", "noted record R0", "write R1/0 /0 ",
-                                             "noted record R1"};
-  EXPECT_EQ(events, expected);
 }
 
 TEST(PipelinedSink, ASinkLeftWithoutFinishStillWritesWhatWasHandedOver) {

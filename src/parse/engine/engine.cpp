@@ -86,8 +86,11 @@ class SpareTables {
     }
     return placed;
   }
-  void giveBack(ParserFieldTable table, const ParserFieldTable& placed) {
-    if (!sameMapColumns(table, placed)) return;
+  // columnsAsPlaced: the caller knows that nothing changed the table's map
+  // columns (a walk whose line block was not repeated), so the row by row
+  // comparison is left out.
+  void giveBack(ParserFieldTable table, const ParserFieldTable& placed, bool columnsAsPlaced) {
+    if (table.rows.size() != placed.rows.size() || (!columnsAsPlaced && !sameMapColumns(table, placed))) return;
     clearFieldValues(table);
     std::lock_guard lock(mutex_);
     if (tables_.size() < kKept) tables_.push_back(std::move(table));
@@ -164,9 +167,10 @@ class EngineCall {
   // threw) writes them through this call's members, which must outlive it.
   // The field table then goes back to the map's spares.
   ~EngineCall() {
-    if (pipeline_ && loaded_.spares) loaded_.spares->giveBack(pipeline_->takeMirror(), *loaded_.placed);
+    if (pipeline_ && loaded_.spares)
+      loaded_.spares->giveBack(pipeline_->takeMirror(), *loaded_.placed, columnsAsPlaced_);
     output_.reset();
-    if (loaded_.spares) loaded_.spares->giveBack(std::move(table_), *loaded_.placed);
+    if (loaded_.spares) loaded_.spares->giveBack(std::move(table_), *loaded_.placed, columnsAsPlaced_);
   }
   EngineCall(const EngineCall&) = delete;
   EngineCall& operator=(const EngineCall&) = delete;
@@ -296,6 +300,10 @@ class EngineCall {
   std::string renamePrefix_;
   bool outputOk_ = true;
   bool stopped_ = false;  // a stop was asked: the walk ended after the last record written
+  // The field table (and the output's copy of it) still has the map columns
+  // placed from the map: set by a walk that did not repeat the line block.
+  // Only the walk is known not to change them; anything else is compared.
+  bool columnsAsPlaced_ = false;
 
   // The loaded map, shared with later calls that load the same bytes.
   std::shared_ptr<const ParserMap> map_ = std::make_shared<const ParserMap>();
@@ -390,7 +398,9 @@ std::string EngineCall::selectMap() {
     std::string name;
     SetMapChoice guideChoice;
     if (blank(args_.schemaFile)) {
-      detectGuideCode(resolveUserPath(source), debug_);
+      // The map comes from the set's identifiers; the first-kilobyte scan
+      // is read only for its trace (tdebug.log), which only DEBUG writes.
+      if (debug_) detectGuideCode(resolveUserPath(source), true);
       guideChoice = mapForSet(firstSet());
       name = guideChoice.map;
     }
@@ -758,7 +768,7 @@ void EngineCall::openOutput() {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
-    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed));
+    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed), columnsAsPlaced_);
     pipeline_ = pipeline.get();
     output_ = std::move(pipeline);
   }
@@ -943,6 +953,7 @@ void EngineCall::walkX12() {
       lineBlockRepeated = true;
     }
   }
+  columnsAsPlaced_ = !lineBlockRepeated;
   traceWalkStart();
   openOutput();
   engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");

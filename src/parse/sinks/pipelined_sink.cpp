@@ -127,7 +127,8 @@ PipelinedSink::~PipelinedSink() { stop(); }
 void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
   inner_->open(table, log, debugText);
   if (running_) return;
-  if (offered_ && sameMapColumns(*offered_, table)) {
+  if (offered_ && offered_->rows.size() == table.rows.size() &&
+      (offeredSameColumns_ || sameMapColumns(*offered_, table))) {
     mirror_ = std::move(*offered_);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       mirror_.rows[i].value = table.rows[i].value;
@@ -152,11 +153,9 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
   }
   filling_ = blocks_.front().get();
   closing_ = false;
-  try {
-    writer_ = KeptThread::start([this] { writerLoop(); });
-  } catch (const std::system_error&) {
-    return;  // no thread to be had: the sink writes on the engine's thread
-  }
+  // The writer thread starts with the first full block: a file whose
+  // records fit in one block (most files of a batch) is written by stop()
+  // on this thread, where the thread would only have waited for it.
   running_ = true;
 }
 
@@ -229,6 +228,16 @@ void PipelinedSink::inOrder(std::function<void()> change) {
 // The full block goes to the writer; the engine waits for a free one when
 // every block is in flight.
 void PipelinedSink::handOver() {
+  if (!writer_) {
+    try {
+      writer_ = KeptThread::start([this] { writerLoop(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: this block is written here, and so are the
+      // records after it.
+      writeHere();
+      return;
+    }
+  }
   std::unique_lock lock(mutex_);
   queued_.push_back(filling_);
   handedOver_.notify_one();
@@ -240,8 +249,25 @@ void PipelinedSink::handOver() {
   filling_->records = 0;
 }
 
+// The block being filled, written on this thread; the sink then writes
+// every record at once.
+void PipelinedSink::writeHere() {
+  Block* block = std::exchange(filling_, nullptr);
+  running_ = false;
+  if (writerFailure_ || block->itemCount == 0) return;
+  try {
+    writeBlock(*block);
+  } catch (...) {
+    writerFailure_ = std::current_exception();
+  }
+}
+
 void PipelinedSink::stop() {
   if (!running_) return;
+  if (!writer_) {
+    writeHere();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     if (filling_->itemCount > 0) {

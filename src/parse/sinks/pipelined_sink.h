@@ -9,7 +9,9 @@
 // puts the changes into it and calls the wrapped sink's write() on it.
 // Log lines and other changes the engine makes while records are in flight
 // go through the same blocks, in their place, so that they keep their order
-// among the records' own log lines.
+// among the records' own log lines. Records that never fill a block (a
+// small file) are written from the block at the end, on the engine's thread:
+// no thread is woken for them.
 #pragma once
 
 #include <condition_variable>
@@ -47,12 +49,18 @@ class PipelinedSink final : public RecordSink {
   PipelinedSink(const PipelinedSink&) = delete;
   PipelinedSink& operator=(const PipelinedSink&) = delete;
 
-  // Opens the wrapped sink, copies the table once and starts the writer.
+  // Opens the wrapped sink and copies the table once; the writer thread
+  // starts when the first block is full.
   void open(const ParserFieldTable& table, std::string& log, std::string* debugText) override;
   // A table of the same map to take as the writer's copy at open, in place
   // of copying every row of the engine's table: only its values are then
-  // copied. Ignored unless its map columns are those of the table opened.
-  void offerMirror(ParserFieldTable spare) { offered_ = std::move(spare); }
+  // copied. Ignored unless its map columns are those of the table opened;
+  // sameColumns: the caller knows they are (both as placed from one map),
+  // and they are not compared.
+  void offerMirror(ParserFieldTable spare, bool sameColumns = false) {
+    offered_ = std::move(spare);
+    offeredSameColumns_ = sameColumns;
+  }
   // Stops the writer (writing what was handed over) and gives its copy of
   // the table away, for another call to reuse.
   ParserFieldTable takeMirror();
@@ -101,6 +109,7 @@ class PipelinedSink final : public RecordSink {
   void noteChanges(ParserFieldTable& table, Block& block);
   void handOver();
   void stop();
+  void writeHere();
   void writerLoop();
   void writeBlock(Block& block);
 
@@ -109,6 +118,7 @@ class PipelinedSink final : public RecordSink {
   const std::size_t blockRecords_;
   ParserFieldTable mirror_;          // the writer's copy of the table
   std::optional<ParserFieldTable> offered_;  // offerMirror's table until open
+  bool offeredSameColumns_ = false;
   WrittenClears clears_;             // what the wrapped sink's write leaves behind
   std::vector<std::string> sent_;    // each value as the mirror holds it after the last record
   std::vector<std::unique_ptr<Block>> blocks_;
@@ -121,7 +131,8 @@ class PipelinedSink final : public RecordSink {
   bool closing_ = false;
   std::exception_ptr writerFailure_;  // set by the writer, read after the join
   // The writer: a thread kept between runs (a run over many small files
-  // would otherwise start and end one for every file).
+  // would otherwise start and end one for every file), started when the
+  // first block is full.
   struct KeptThread;
   KeptThread* writer_ = nullptr;
   bool running_ = false;

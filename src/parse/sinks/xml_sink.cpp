@@ -1,5 +1,6 @@
 #include "parse/sinks/xml_sink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -47,7 +48,10 @@ bool reopenXmlDocument(const fs::path& path, std::string_view header, std::strin
 // numbers. Empty when the source does not begin with an ISA.
 std::string envelopeBatchOf(const fs::path& source) {
   std::ifstream in(source, std::ios::binary);
-  std::string head(65536, '\0');
+  // No more room than the file holds: a short source does not clear 64 KB.
+  std::error_code sizeError;
+  const std::uintmax_t size = fs::file_size(source, sizeError);
+  std::string head(sizeError ? 65536 : static_cast<std::size_t>(std::min<std::uintmax_t>(size, 65536)), '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
   const std::size_t start = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte order mark

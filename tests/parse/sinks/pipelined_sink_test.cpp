@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "parse/engine/engine.h"
@@ -113,6 +114,7 @@ class NotingSink final : public qv::RecordSink {
     for (const auto& row : table.rows) seen += row.value + "/" + std::to_string(row.occurrenceCounter) + " ";
     if (throwAt_ && ++writes_ == throwAt_) throw std::runtime_error("disk gone");
     events_.push_back("write " + seen);
+    writers_.push_back(std::this_thread::get_id());
     result.written = true;
     result.writerLog = "record " + table.rows[0].value;
     writtenClears(table).apply(table);
@@ -133,9 +135,12 @@ class NotingSink final : public qv::RecordSink {
     return true;
   }
   void throwAt(int n) { throwAt_ = n; }
+  // The thread of each write.
+  const std::vector<std::thread::id>& writers() const { return writers_; }
 
  private:
   std::vector<std::string>& events_;
+  std::vector<std::thread::id> writers_;
   std::string error_;
   int throwAt_ = 0, writes_ = 0;
 };
@@ -199,6 +204,39 @@ TEST(PipelinedSink, TheWriterSeesEachRecordAsHandedOverAndKeepsEverythingInOrder
   EXPECT_TRUE(ranNow);
 }
 
+// Records that never fill a block are written at the end on the caller's
+// thread (a small file wakes no thread); once a block is full the writer
+// thread writes them all. Either way in the same order, with the same
+// results.
+TEST(PipelinedSink, OnlyRecordsBeyondOneBlockGoToTheWriterThread) {
+  struct Case {
+    std::vector<std::string> claims;
+    bool onCallersThread;
+  };
+  const Case cases[] = {{{"A"}, true}, {{"A", "B", "C"}, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> events;
+    NotingSink* inner = nullptr;
+    auto sink = pipelineInto(events, &inner);
+    qv::ParserFieldTable table = twoFieldTable();
+    std::string log;
+    sink->open(table, log, nullptr);
+    std::vector<std::string> expected;
+    for (const std::string& claim : c.claims) {
+      table.rows[0].value = claim;
+      sink->write(table);
+      sink->holdLog("after " + claim);
+      expected.insert(expected.end(), {"write " + claim + "/0 /0 ", "noted record " + claim, "log after " + claim});
+    }
+    sink->finish(log);
+    expected.push_back("finish");
+    EXPECT_EQ(events, expected) << c.claims.size();
+    ASSERT_EQ(inner->writers().size(), c.claims.size());
+    for (const std::thread::id writer : inner->writers())
+      EXPECT_EQ(writer == std::this_thread::get_id(), c.onCallersThread) << c.claims.size();
+  }
+}
+
 // A copy of the table offered for the writer holds another call's values:
 // the writer starts from the values of the table opened all the same, and
 // a copy of another map is not taken at all.
@@ -230,24 +268,34 @@ TEST(PipelinedSink, AnOfferedCopyStartsFromTheOpenedTablesValuesAndOnlyForTheSam
   }
 }
 
+// A failed write stops the writing and is thrown at finish, whether the
+// writer thread made it or the end of a one-block file on the caller's.
 TEST(PipelinedSink, AWriterFailureStopsWritingAndIsThrownAtTheEnd) {
-  std::vector<std::string> events;
-  NotingSink* inner = nullptr;
-  auto sink = pipelineInto(events, &inner);
-  inner->throwAt(3);
-  qv::ParserFieldTable table = twoFieldTable();
-  std::string log;
-  sink->open(table, log, nullptr);
-  // More records than the blocks hold: the engine must not wait on a writer
-  // that has stopped.
-  for (int n = 0; n < 40; ++n) {
-    table.rows[0].value = "R" + std::to_string(n);
-    sink->write(table);
+  struct Case {
+    int records, throwAt;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      // More records than the blocks hold: the engine must not wait on a
+      // writer that has stopped.
+      {40, 3, {"write R0/0 /0 ", "noted record R0", "write R1/0 /0 ", "noted record R1"}},
+      {1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> events;
+    NotingSink* inner = nullptr;
+    auto sink = pipelineInto(events, &inner);
+    inner->throwAt(c.throwAt);
+    qv::ParserFieldTable table = twoFieldTable();
+    std::string log;
+    sink->open(table, log, nullptr);
+    for (int n = 0; n < c.records; ++n) {
+      table.rows[0].value = "R" + std::to_string(n);
+      sink->write(table);
+    }
+    EXPECT_THROW(sink->finish(log), std::runtime_error) << c.records;
+    EXPECT_EQ(events, c.written) << c.records;
   }
-  EXPECT_THROW(sink->finish(log), std::runtime_error);
-  const std::vector<std::string> expected = {"write R0/0 /0 ", "noted record R0", "write R1/0 /0 ",
-                                             "noted record R1"};
-  EXPECT_EQ(events, expected);
 }
 
 TEST(PipelinedSink, ASinkLeftWithoutFinishStillWritesWhatWasHandedOver) {
@@ -319,10 +367,12 @@ TEST(PipelinedSink, AForkedChildWritesThroughItsOwnThreads) {
     qv::ParserFieldTable table = twoFieldTable();
     std::string log;
     sink->open(table, log, nullptr);
-    table.rows[0].value = "A";
-    sink->write(table);
+    for (const char* claim : {"A", "B", "C"}) {  // more than a block: the writer thread starts
+      table.rows[0].value = claim;
+      sink->write(table);
+    }
     sink->finish(log);
-    return events.size() == 3 && events.back() == "finish";
+    return events.size() == 7 && events.back() == "finish";
   };
   ASSERT_TRUE(runOneSink());  // leaves an idle writer thread behind
   const pid_t child = fork();

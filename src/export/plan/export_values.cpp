@@ -184,7 +184,13 @@ void ExportValues::prepareCache(const Cache* found) {
   cache_->runValues.reserve(slots);
   if (type_ == ExportSetType::Remittances835)
     cache_->fieldSources = found ? found->fieldSources : sourcesOfFields(request_.fields);
-  for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
+  if (type_ == ExportSetType::Claims837) {
+    for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
+    return;
+  }
+  // Nothing to find per name: each of the field list's slots starts empty.
+  cache_->headerValues.resize(slots);
+  cache_->runValues.resize(slots);
 }
 
 ExportValues::ExportValues(const ExportValues& found, WorkerOf)

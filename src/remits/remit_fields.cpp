@@ -14,11 +14,9 @@
 
 namespace qv::remits {
 
-namespace {
-
 // One dictionary entry read from one segment: the element of the first
 // fitting row, or the text of its code from a code list of the 835 set.
-struct Entry {
+struct RemitFieldEntry {
   std::string_view name;
   std::string_view id;
   std::string_view qualifier;
@@ -26,6 +24,10 @@ struct Entry {
   std::optional<CodeListRef> codeText = std::nullopt;
   std::string_view nextId = {};  // header entries: a segment after the anchor
 };
+
+namespace {
+
+using Entry = RemitFieldEntry;
 
 const Entry* firstEntryBeginning(std::span<const Entry> entries, std::string_view name) {
   for (const Entry& e : entries)
@@ -667,28 +669,31 @@ DottedSuffix dottedSuffix(std::string_view rest) {
   return {leadingNumber(dottedPart(rest, 0)), leadingNumber(dottedPart(rest, 1)), leadingNumber(dottedPart(rest, 2))};
 }
 
-std::optional<std::string> lineAdjustmentValue(const RemitClaim& claim, std::string_view name, int s) {
+struct LineAdjustmentFamily {
+  std::string_view base;
+  int offset;  // of the pair's first element: reason 0, amount 1, quantity 2; -1 the group
+  bool sum;
+};
+constexpr LineAdjustmentFamily kLineAdjustmentFamilies[] = {
+    {"PROCADJGRPCODE", -1, false}, {"PROCADJCODE", 0, false}, {"PROCADJAMT", 1, false},
+    {"PROCADJQTY", 2, false},      {"XPROCADJAMT", 1, true},  {"XPROCADJQTY", 2, true}};
+
+// The family's value at line.cas.pair of the suffix (line s when it names none).
+std::string lineAdjustmentAt(const RemitClaim& claim, const LineAdjustmentFamily& f, DottedSuffix suffix, int s) {
   const SegmentTable& table = claim.table;
-  struct Family {
-    std::string_view base;
-    int offset;  // of the pair's first element: reason 0, amount 1, quantity 2; -1 the group
-    bool sum;
-  };
-  constexpr Family kFamilies[] = {{"PROCADJGRPCODE", -1, false}, {"PROCADJCODE", 0, false},
-                                  {"PROCADJAMT", 1, false},      {"PROCADJQTY", 2, false},
-                                  {"XPROCADJAMT", 1, true},      {"XPROCADJQTY", 2, true}};
-  for (const Family& f : kFamilies) {
-    if (!matchesKey(name, f.base)) continue;
-    const DottedSuffix suffix = dottedSuffix(name.substr(f.base.size()));
-    const int line = suffix.line > 0 ? suffix.line : s;
-    SegmentFind find{"CAS", "", 1};
-    find.occurrence = suffix.cas > 0 ? suffix.cas : 1;
-    const std::size_t row = findRow(table, serviceLineRows(claim, line), find);
-    if (f.sum) return casSum(table, row, 2 + f.offset);
-    if (f.offset < 0) return elementOf(table, row, 1);
-    const int pair = suffix.pair > 0 ? suffix.pair : 1;
-    return row == 0 || pair > 6 ? std::string() : elementOf(table, row, 3 * pair - 1 + f.offset);
-  }
+  const int line = suffix.line > 0 ? suffix.line : s;
+  SegmentFind find{"CAS", "", 1};
+  find.occurrence = suffix.cas > 0 ? suffix.cas : 1;
+  const std::size_t row = findRow(table, serviceLineRows(claim, line), find);
+  if (f.sum) return casSum(table, row, 2 + f.offset);
+  if (f.offset < 0) return elementOf(table, row, 1);
+  const int pair = suffix.pair > 0 ? suffix.pair : 1;
+  return row == 0 || pair > 6 ? std::string() : elementOf(table, row, 3 * pair - 1 + f.offset);
+}
+
+std::optional<std::string> lineAdjustmentValue(const RemitClaim& claim, std::string_view name, int s) {
+  for (const LineAdjustmentFamily& f : kLineAdjustmentFamilies)
+    if (matchesKey(name, f.base)) return lineAdjustmentAt(claim, f, dottedSuffix(name.substr(f.base.size())), s);
   return std::nullopt;
 }
 
@@ -733,6 +738,117 @@ int serviceLineReadBy(std::string_view name) {
   for (std::string_view base : {"PROCCODELISTQUALIFIER", "PROCREMARKCODE"})
     if (matchesKey(name, base)) return suffixAfter(name, base);
   return 0;
+}
+
+// ---- Names resolved once -----------------------------------------------------------
+// The rules below are those of claimFieldValue and serviceFieldValue, tried
+// in the same order; a rule that needs more than a name and numbers (the
+// payer orders, MOAMIATYPE) is matched again for each claim.
+
+RemitNameReader::RemitNameReader(Getter getter, std::string_view name) : getter_(getter) {
+  auto numbered = [&](Rule rule, std::string_view entry) {
+    rule_ = rule;
+    line_ = suffixAfter(name, entry);
+  };
+  if (getter == Getter::Claim) {
+    for (std::size_t i = 0; i < std::size(kAdjustmentFields) && rule_ == Rule::Nothing; ++i)
+      if (name == kAdjustmentFields[i].name) {
+        rule_ = Rule::FirstCas;
+        number_ = static_cast<int>(i);
+      }
+    for (std::size_t i = 0; i < std::size(kAdjustmentFields) && rule_ == Rule::Nothing; ++i)
+      if (matchesKey(name, kAdjustmentFields[i].name)) {
+        numbered(Rule::RunCas, kAdjustmentFields[i].name);
+        number_ = static_cast<int>(i);
+      }
+    for (std::string_view base : {"XCLMADJAMT", "XCLMADJQTY"})
+      if (rule_ == Rule::Nothing && matchesKey(name, base)) {
+        numbered(Rule::RunCasSum, base);
+        number_ = base == "XCLMADJAMT" ? 3 : 4;
+      }
+    if (rule_ != Rule::Nothing) return;
+    const bool payerOrder = std::any_of(std::begin(kPayerOrders), std::end(kPayerOrders),
+                                        [&](const PayerOrder& order) { return matchesKey(name, order.prefix); });
+    if (payerOrder || matchesKey(name, "MOAMIATYPE")) {
+      rule_ = Rule::ByName;
+      name_ = std::string(name);
+    } else if ((entry_ = firstEntryBeginning(kClaimEntries, name))) {
+      rule_ = Rule::ClaimEntry;
+    }
+    return;
+  }
+  if ((entry_ = firstEntryBeginning(kLineEntries, name))) {
+    numbered(Rule::LineEntry, entry_->name);
+    return;
+  }
+  for (const ResponsibilityField& f : kResponsibilityFields)
+    if (matchesKey(name, f.name)) {
+      text_ = f.reason;
+      numbered(Rule::Responsibility, f.name);
+      return;
+    }
+  for (const ComponentField& f : kProcedureFields)
+    if (matchesKey(name, f.name)) {
+      number_ = f.component;
+      numbered(Rule::Procedure, f.name);
+      return;
+    }
+  if ((entry_ = firstEntryBeginning(kLineReferenceEntries, name))) {
+    numbered(Rule::LineEntry, entry_->name);
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(kLineAdjustmentFamilies); ++i)
+    if (matchesKey(name, kLineAdjustmentFamilies[i].base)) {
+      const DottedSuffix suffix = dottedSuffix(name.substr(kLineAdjustmentFamilies[i].base.size()));
+      rule_ = Rule::LineAdjustment;
+      number_ = static_cast<int>(i);
+      line_ = suffix.line;
+      cas_ = suffix.cas;
+      pair_ = suffix.pair;
+      return;
+    }
+  for (std::string_view base : {"PROCCODELISTQUALIFIER", "PROCREMARKCODE"})
+    if (matchesKey(name, base)) {
+      number_ = base == "PROCREMARKCODE" ? 2 : 1;
+      numbered(Rule::LineRemark, base);
+      return;
+    }
+}
+
+std::string RemitNameReader::value(const RemitClaim& claim, int s) const {
+  if (rule_ == Rule::Nothing) return {};
+  const SegmentTable& table = claim.table;
+  const Rows rows = claimRows(claim);
+  if (rows.empty()) return {};
+  if (getter_ == Getter::Claim) {
+    switch (rule_) {
+      case Rule::ByName: return claimFieldValue(claim, name_);
+      case Rule::ClaimEntry: return entryValue(table, rows, *entry_);
+      case Rule::FirstCas: {
+        const AdjustmentField& f = kAdjustmentFields[static_cast<std::size_t>(number_)];
+        return adjustmentValue(table, findRow(table, rows, {"CAS", "", f.element}), f);
+      }
+      case Rule::RunCas:
+        return adjustmentValue(table, nthRowOfFirstRun(table, claimLevelRows(claim), "CAS", "", line_),
+                               kAdjustmentFields[static_cast<std::size_t>(number_)]);
+      case Rule::RunCasSum:
+        return casSum(table, nthRowOfFirstRun(table, claimLevelRows(claim), "CAS", "", line_), number_);
+      default: return {};
+    }
+  }
+  if (rows.first != claim.starts.at(static_cast<std::size_t>(claim.claim))) return {};
+  auto line = [&] { return serviceLineRows(claim, line_ > 0 ? line_ : s); };
+  switch (rule_) {
+    case Rule::LineEntry: return entryValue(table, line(), *entry_);
+    case Rule::Responsibility: return responsibilityAmount(table, line(), text_);
+    case Rule::Procedure: return findValue(table, line(), {"SVC", "", 1, number_});
+    case Rule::LineAdjustment:
+      return lineAdjustmentAt(claim, kLineAdjustmentFamilies[static_cast<std::size_t>(number_)],
+                              {line_, cas_, pair_}, s);
+    case Rule::LineRemark:
+      return line_ == 0 ? std::string() : findValue(table, serviceLineRows(claim, line_), {"LQ", "", number_});
+    default: return {};
+  }
 }
 
 // ---- Service-line filter and name test ------------------------------------------

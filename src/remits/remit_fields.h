@@ -102,6 +102,43 @@ int serviceLineReadBy(std::string_view name);
 // that has the field.
 std::string serviceLineMatch(const RemitClaim& claim, std::string_view name, std::string_view wanted);
 
+// One rule of the claim or service getter (internal to the getters).
+struct RemitFieldEntry;
+
+// A name of the claim or the service getter resolved once to the rule that
+// answers it and the numbers written behind it, for a walk over many claims
+// that asks the same names of each: value() gives what claimFieldValue
+// (Getter::Claim) or serviceFieldValue (Getter::Service) gives for the name,
+// without matching the name again.
+class RemitNameReader {
+ public:
+  enum class Getter { Claim, Service };
+  RemitNameReader(Getter getter, std::string_view name);
+  // s: the service line read when the name carries no number (Service).
+  std::string value(const RemitClaim& claim, int s = 0) const;
+
+ private:
+  enum class Rule : unsigned char {
+    Nothing,         // no rule of the getter answers the name
+    ByName,          // a rare rule, matched again for each claim
+    ClaimEntry,      // entry_ over the claim's rows
+    FirstCas,        // adjustment field number_ of the claim's first CAS
+    RunCas,          // adjustment field number_ of CAS line_ of the claim-level run
+    RunCasSum,       // the sum of elements number_, +3 ... of CAS line_ of that run
+    LineEntry,       // entry_ over service line line_ (or s)
+    Responsibility,  // the patient responsibility of reason text_ on line line_ (or s)
+    Procedure,       // component number_ of SVC01 of line line_ (or s)
+    LineAdjustment,  // adjustment family number_ at line_.cas_.pair_
+    LineRemark,      // LQ element number_ of line line_
+  };
+  Getter getter_;
+  Rule rule_ = Rule::Nothing;
+  std::string name_;  // ByName
+  const RemitFieldEntry* entry_ = nullptr;
+  std::string_view text_;
+  int number_ = 0, line_ = 0, cas_ = 0, pair_ = 0;
+};
+
 // Whether the claim, header or service getter above answers a name from
 // its own entries (the value may still be empty for a given claim); a name
 // none of them knows always gives "". The export's name audit checks the

@@ -1,6 +1,7 @@
 #include "export/plan/export_values.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "base/name_answers.h"
@@ -58,11 +59,40 @@ struct RemitSources {
   bool header = false;
   bool service = false;
   int serviceLine = 0;  // the line the service getter reads for a claim row
+  // The claim's and the service line's getters, the name resolved once.
+  std::optional<remits::RemitNameReader> claimReader, serviceReader;
 };
 
 RemitSources remitSourcesOf(std::string_view name) {
-  return {remits::knowsClaimFieldName(name), remits::knowsHeaderFieldName(name), remits::knowsServiceFieldName(name),
-          remits::serviceLineReadBy(name)};
+  RemitSources sources;
+  sources.claim = remits::knowsClaimFieldName(name);
+  sources.header = remits::knowsHeaderFieldName(name);
+  sources.service = remits::knowsServiceFieldName(name);
+  sources.serviceLine = remits::serviceLineReadBy(name);
+  using Getter = remits::RemitNameReader::Getter;
+  if (sources.claim) sources.claimReader.emplace(Getter::Claim, name);
+  if (sources.service) sources.serviceReader.emplace(Getter::Service, name);
+  return sources;
+}
+
+// The getters of every name of a field list. The pieces of a file each
+// plan their values afresh with the run's field list, so the last list
+// resolved is kept while a run holds it.
+std::shared_ptr<const std::vector<RemitSources>> sourcesOfFields(const ExportMap& fields) {
+  static std::mutex lock;
+  static std::vector<std::string> lastFields;
+  static std::weak_ptr<const std::vector<RemitSources>> last;
+  {
+    std::lock_guard guard(lock);
+    if (auto kept = last.lock(); kept && lastFields == fields) return kept;
+  }
+  auto found = std::make_shared<std::vector<RemitSources>>();
+  found->reserve(fields.size());
+  for (const std::string& name : fields) found->push_back(remitSourcesOf(name));
+  std::lock_guard guard(lock);
+  lastFields = fields;
+  last = found;
+  return found;
 }
 
 // Values that are the same for many claims, read once. The 837 header and
@@ -91,7 +121,14 @@ struct ExportValues::Cache {
   claims::ClaimMemoCache claimMemos;  // 837: the rows of the claim being read
   std::unordered_map<std::string, std::string> receiverValues;  // 271
   std::unique_ptr<remits::RemitSets> remitSets;
-  std::vector<RemitSources> remitSources;       // 835: by slot
+  // 835: the getters of the field list's slots, found once for the run and
+  // shared by its workers and pieces; then those of the names asked by
+  // themselves.
+  std::shared_ptr<const std::vector<RemitSources>> fieldSources;
+  std::vector<RemitSources> otherSources;
+  const RemitSources& remitSources(std::size_t slot) const {
+    return slot < fieldSources->size() ? (*fieldSources)[slot] : otherSources[slot - fieldSources->size()];
+  }
   // 835: the field list's entries a getter may answer, by the claim's
   // count of service lines.
   std::unordered_map<int, std::vector<std::size_t>> answeredByLines;
@@ -102,13 +139,11 @@ struct ExportValues::Cache {
   std::size_t setUnit = 0;                     // 835: the unit `set` belongs to (0 none)
   remits::RemitSetRows set;
 
-  // `known` is what another cache found for the name's slot (a worker's
-  // field list is its run's), so the names are not looked up again.
-  void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields,
-               const Cache* known = nullptr) {
+  // A name past the field list's has its 835 getters found here.
+  void addSlot(ExportSetType type, const std::string& name, const claims::UserExportFields& userFields) {
     if (type == ExportSetType::Claims837) names.push_back(claims::resolveFieldName(name, userFields));
-    if (type == ExportSetType::Remittances835)
-      remitSources.push_back(known ? known->remitSources[remitSources.size()] : remitSourcesOf(name));
+    if (type == ExportSetType::Remittances835 && headerValues.size() >= fieldSources->size())
+      otherSources.push_back(remitSourcesOf(name));
     headerValues.emplace_back();
     runValues.emplace_back();
   }
@@ -147,8 +182,15 @@ void ExportValues::prepareCache(const Cache* found) {
   const std::size_t slots = request_.fields.size();
   cache_->headerValues.reserve(slots);
   cache_->runValues.reserve(slots);
-  if (type_ == ExportSetType::Remittances835) cache_->remitSources.reserve(slots);
-  for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_, found);
+  if (type_ == ExportSetType::Remittances835)
+    cache_->fieldSources = found ? found->fieldSources : sourcesOfFields(request_.fields);
+  if (type_ == ExportSetType::Claims837) {
+    for (const std::string& name : request_.fields) cache_->addSlot(type_, name, userFields_);
+    return;
+  }
+  // Nothing to find per name: each of the field list's slots starts empty.
+  cache_->headerValues.resize(slots);
+  cache_->runValues.resize(slots);
 }
 
 ExportValues::ExportValues(const ExportValues& found, WorkerOf)
@@ -189,7 +231,7 @@ const std::vector<std::size_t>& ExportValues::remitAnsweredFields(std::size_t un
   // numbered service-line name when the claim has that line.
   std::vector<std::size_t> answered;
   for (std::size_t i = 0; i < request_.fields.size(); ++i) {
-    const RemitSources& sources = cache_->remitSources[i];
+    const RemitSources& sources = cache_->remitSources(i);
     if (request_.fields[i].empty()) continue;
     if (sources.claim || sources.header ||
         (sources.service && sources.serviceLine > 0 && sources.serviceLine <= lines))
@@ -326,7 +368,7 @@ const remits::RemitSetRows& ExportValues::remitSetOf(std::size_t unit, const rem
 
 FieldValue ExportValues::remitValue(std::size_t unit, const std::string& name, std::size_t slot, int serviceLine,
                                     bool withRun) {
-  const RemitSources& sources = cache_->remitSources[slot];
+  const RemitSources& sources = cache_->remitSources(slot);
   const remits::RemitClaim claim = remitClaim(unit);
   // Most names of a full map are numbered service-line names past the
   // claim's last line: no getter can answer them, so no claim row is read.
@@ -338,7 +380,7 @@ FieldValue ExportValues::remitValue(std::size_t unit, const std::string& name, s
   }
   const auto claimRowsRead = cache_->remitRows.use(claim);
   if (sources.claim) {
-    std::string v = remits::claimFieldValue(claim, name);
+    std::string v = sources.claimReader->value(claim);
     if (!isBlank(v)) return {std::move(v), ValueOrigin::Claim};
   }
   if (sources.header) {
@@ -355,7 +397,7 @@ FieldValue ExportValues::remitValue(std::size_t unit, const std::string& name, s
       if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
     }
   } else if (lineAsked) {
-    std::string v = remits::serviceFieldValue(claim, name, 0);
+    std::string v = sources.serviceReader->value(claim);
     if (!isBlank(v)) return {std::move(v), ValueOrigin::Service};
   }
   if (withRun && serviceLine == 0) return {runValueOf(name, slot), ValueOrigin::Run};

@@ -136,6 +136,22 @@ class PieceFeeder {
   std::thread thread_;  // last: started once the rest is ready
 };
 
+// PERF: an 835 run writes thousands of small blocks, and the meter of an
+// export that runs off the GUI thread moves by a round trip to that thread.
+// It moves when the whole percent it shows changes, and at the end.
+class BlockMeter {
+ public:
+  void move(double percent) {
+    const int whole = static_cast<int>(percent);
+    if (whole == shown_ && percent < 100.0) return;
+    shown_ = whole;
+    setProgressMeter(percent);
+  }
+
+ private:
+  int shown_ = -1;
+};
+
 }  // namespace
 
 std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
@@ -166,6 +182,7 @@ std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, c
     return true;
   };
   const std::size_t threads = !pieces && units <= table->block ? 1 : renderThreads();
+  BlockMeter meter;
   runGivenBlocksInOrder<TableBlock>(
       threads, nextBlock,
       [&](std::size_t slot, const TableBlock& block) {
@@ -180,9 +197,12 @@ std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, c
       [&](std::size_t slot, const TableBlock& block) {
         write(slot);
         const double done = static_cast<double>(block.to) / static_cast<double>(std::max<std::size_t>(block.table->units, 1));
-        if (!pieces) return setProgressMeter(100.0 * done);
-        const double before = pieces->shareOf(block.table->piece), after = pieces->shareOf(block.table->piece + 1);
-        setProgressMeter(100.0 * (before + (after - before) * done));
+        double percent = 100.0 * done;
+        if (pieces) {
+          const double before = pieces->shareOf(block.table->piece), after = pieces->shareOf(block.table->piece + 1);
+          percent = 100.0 * (before + (after - before) * done);
+        }
+        meter.move(percent);
       });
   return total;
 }

@@ -6,7 +6,10 @@
 // timer ticks every 5 ms), the seconds from the click to the list
 // redrawn, the peak memory before and after, the summary and line 1.
 //
-//   bench_ack_window FILE.837 FILE.999
+//   bench_ack_window FILE.837 FILE.999 [LINES]
+//
+// With LINES, the summary and every line of the list after the load are
+// written there, to compare two builds' results.
 //
 // Files: bench/gen_837p.py, bench/gen_999.py. Run by hand under
 // /usr/bin/time -v; never a test. Uses the offscreen platform when no
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/screens/register_screens.h"
@@ -93,5 +97,11 @@ int main(int argc, char** argv) {
               "before, %.1f MB after\n  summary \"%s\"\n  line 1 \"%s\"\n",
               seconds, longest, static_cast<double>(before) / 1024, static_cast<double>(peakKilobytes()) / 1024,
               summary.c_str(), lines->model()->index(0, 0).data().toString().toStdString().c_str());
+  if (argc > 3) {
+    std::ofstream out(argv[3], std::ios::binary);
+    out << summary << '\n';
+    for (int row = 0; row < lines->model()->rowCount(); ++row)
+      out << lines->model()->index(row, 0).data().toString().toStdString() << '\n';
+  }
   return 0;
 }

@@ -99,100 +99,127 @@ SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<
 
 namespace {
 
-// Element 6 of the last GS row among rows 1..lastRow; "?" when none.
-std::string groupControlNumber(const SegmentTable& table, std::size_t lastRow) {
-  std::string number = "?";
-  for (std::size_t k = 1; k <= lastRow && k <= table.rowCount(); ++k)
-    if (table.id(k) == "GS")
-      number = std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 6));
-  return number;
-}
-
-}  // namespace
-
-namespace {
-
-// The notes go into the store the claim table shares with every table cut
-// from the same load: they change no row, so a table the screens share
-// read-only takes them (and every screen showing it sees them).
-void noteSegment(const SegmentTable& table, std::size_t row, std::string note) {
-  table.notes()->segment[table.packedRow(row).textBegin()] = std::move(note);
-}
-void noteElement(const SegmentTable& table, std::size_t row, std::string note) {
-  table.notes()->element[table.packedRow(row).textBegin()] = std::move(note);
-}
-
-}  // namespace
-
-void writeAcknowledgementNotes(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
-                               std::vector<std::string>* alerts) {
-  std::error_code ec;
-  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return;
-  const std::string group = groupControlNumber(claimTable, claimTable.rowCount());
-  SegmentTable ack = loadAcknowledgement(ackFile, alerts);
-  if (ack.empty()) return;
-  const char s = ack.delimiters().element;
-  const char sub = ack.delimiters().subElement;
-  bool match = false, anyMatch = false;
-  long position = -1;  // the position of the last AK3/IK3; -1 when cleared
-  auto claimRow = [&](long pos) -> std::size_t {
-    if (pos < 0) return 0;
-    std::size_t row = static_cast<std::size_t>(pos) + 2;
-    return row >= 1 && row <= claimTable.rowCount() ? row : 0;
+// The claim file's group control number: element 6 of its last GS row; "?"
+// when there is none. The notes take the last GS of all rows, the set
+// response the last of all rows but the last (found in the same pass).
+struct GroupNumbers {
+  std::string ofNotes = "?";
+  std::string ofResponse = "?";
+};
+GroupNumbers groupControlNumbers(const SegmentTable& table) {
+  GroupNumbers numbers;
+  const std::size_t rows = table.rowCount();
+  auto numberOf = [&](std::size_t k) {
+    return std::string(SegmentView::elementOrBlankTail(table.text(k), table.delimiters().element, 6));
   };
+  for (std::size_t k = 1; k < rows; ++k)
+    if (table.id(k) == "GS") numbers.ofResponse = numberOf(k);
+  numbers.ofNotes = rows > 0 && table.id(rows) == "GS" ? numberOf(rows) : numbers.ofResponse;
+  return numbers;
+}
+
+// AK302/IK302, the position of a segment in its set: digits only; a number
+// too large for any table points at no row (-1).
+long segmentPosition(std::string_view text) {
+  const std::string_view pos = trimBlanks(text);
+  long value = -1;
+  const bool digits = !pos.empty() && pos.find_first_not_of("0123456789") == std::string_view::npos;
+  return digits && std::from_chars(pos.data(), pos.data() + pos.size(), value).ec == std::errc() ? value : -1;
+}
+
+// The notes being read, by key of the claim table's rows.
+class NotesBeingRead {
+ public:
+  NotesBeingRead(const SegmentTable& table, SegmentNotes& notes) : table_(table), notes_(notes) {}
+  // The claim row of a segment position; 0 when it lies outside the table.
+  std::size_t rowOf(long position) const {
+    if (position < 0) return 0;
+    const std::size_t row = static_cast<std::size_t>(position) + 2;
+    return row <= table_.rowCount() ? row : 0;
+  }
+  void setSegment(std::size_t row, std::string note) { notes_.segment[keyOf(row)] = std::move(note); }
+  void setElement(std::size_t row, std::string note) { notes_.element[keyOf(row)] = std::move(note); }
+  // The row's segment note of this reading (its AK3 always wrote one).
+  std::string& segment(std::size_t row) { return notes_.segment[keyOf(row)]; }
+
+ private:
+  std::uint64_t keyOf(std::size_t row) const { return table_.packedRow(row).textBegin(); }
+  const SegmentTable& table_;
+  SegmentNotes& notes_;
+};
+
+}  // namespace
+
+std::string AcknowledgementReading::groupNotFoundMessage() const {
+  if (!loaded || groupFound) return {};
+  return "The 997/999 for batch " + group + " was not found in this file.";
+}
+
+AcknowledgementReading readAcknowledgement(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
+                                           SetResponseElement element, std::vector<std::string>* alerts) {
+  AcknowledgementReading reading;
+  std::error_code ec;
+  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return reading;
+  const GroupNumbers groups = groupControlNumbers(claimTable);
+  reading.group = groups.ofNotes;
+  const SegmentTable ack = loadAcknowledgement(ackFile, alerts);
+  if (ack.empty()) return reading;
+  reading.loaded = true;
+  NotesBeingRead notes(claimTable, reading.notes);
+  // A matching AK1 turns the notes (and the set response) on until the
+  // next AK1; position is that of the last AK3/IK3, -1 when cleared.
+  bool match = false, responseMatch = false;
+  long position = -1;
   SegmentView segment;
   for (std::size_t k = 1; k < ack.rowCount(); ++k) {
-    std::string_view id = ack.id(k);
-    segment.reset(ack.text(k), {s, sub, '\0'});
+    const std::string_view id = ack.id(k);
+    segment.reset(ack.text(k), {ack.delimiters().element, ack.delimiters().subElement, '\0'});
     if (id == "AK1") {
-      match = matchesKey(group, segment.elementOrBlankTail(2));
-      anyMatch = anyMatch || match;
+      match = matchesKey(groups.ofNotes, segment.elementOrBlankTail(2));
+      responseMatch = matchesKey(groups.ofResponse, segment.elementOrBlankTail(2));
+      reading.groupFound = reading.groupFound || match;
       position = -1;
     } else if (id == "AK2") {
       position = -1;
+    } else if ((id == "AK5" || id == "IK5") && responseMatch) {
+      reading.response = setResponseText(segment.elementOrBlankTail(static_cast<int>(element)), element);
     } else if (!match) {
       continue;
     } else if (id == "AK3" || id == "IK3") {
-      std::string pos(trimBlanks(segment.elementOrBlankTail(2)));
-      // Digits only; a number too large for any table points at no row.
-      long value = -1;
-      const char* const last = pos.data() + pos.size();
-      const bool digits = !pos.empty() && pos.find_first_not_of("0123456789") == std::string::npos;
-      position = digits && std::from_chars(pos.data(), last, value).ec == std::errc() ? value : -1;
-      if (std::size_t row = claimRow(position))
-        noteSegment(claimTable, row, segmentErrorText(segment.elementOrBlankTail(4)));
+      position = segmentPosition(segment.elementOrBlankTail(2));
+      if (const std::size_t row = notes.rowOf(position))
+        notes.setSegment(row, segmentErrorText(segment.elementOrBlankTail(4)));
     } else if (id == "AK4" || id == "IK4") {
-      if (std::size_t row = claimRow(position))
-        noteElement(claimTable, row, elementErrorText(segment.elementOrBlankTail(3)));
+      if (const std::size_t row = notes.rowOf(position))
+        notes.setElement(row, elementErrorText(segment.elementOrBlankTail(3)));
     } else if (id == "CTX") {
-      if (std::size_t row = claimRow(position)) {
-        noteSegment(claimTable, row,
-                    claimTable.segmentNote(row) + " " + std::string(segment.component(1, 1)) + " " +
-                        std::string(segment.component(1, 2)));
-      }
+      if (const std::size_t row = notes.rowOf(position))
+        notes.segment(row) += " " + std::string(segment.component(1, 1)) + " " + std::string(segment.component(1, 2));
     }
   }
-  if (!anyMatch && alerts)
-    alerts->push_back("The 997/999 for batch " + group + " was not found in this file.");
+  return reading;
+}
+
+void addAcknowledgementNotes(const SegmentTable& claimTable, SegmentNotes notes) {
+  // The notes change no row, so a table the screens share read-only takes
+  // them.
+  SegmentNotes& store = *claimTable.notes();
+  for (auto& [key, note] : notes.segment) store.segment[key] = std::move(note);
+  for (auto& [key, note] : notes.element) store.element[key] = std::move(note);
+}
+
+void writeAcknowledgementNotes(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
+                               std::vector<std::string>* alerts) {
+  AcknowledgementReading reading =
+      readAcknowledgement(ackFile, claimTable, SetResponseElement::Acknowledgment, alerts);
+  addAcknowledgementNotes(claimTable, std::move(reading.notes));
+  if (const std::string message = reading.groupNotFoundMessage(); !message.empty() && alerts)
+    alerts->push_back(message);
 }
 
 std::string acknowledgedSetResponse(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
                                     SetResponseElement element, std::vector<std::string>* alerts) {
-  std::error_code ec;
-  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return {};
-  const std::string group =
-      groupControlNumber(claimTable, claimTable.rowCount() ? claimTable.rowCount() - 1 : 0);
-  SegmentTable ack = loadAcknowledgement(ackFile, alerts);
-  const char s = ack.delimiters().element;
-  bool match = false;
-  std::string result;
-  for (std::size_t k = 1; k < ack.rowCount(); ++k) {
-    std::string_view id = ack.id(k);
-    if (id == "AK1") match = matchesKey(group, SegmentView::elementOrBlankTail(ack.text(k), s, 2));
-    if (match && (id == "AK5" || id == "IK5"))
-      result = setResponseText(SegmentView::elementOrBlankTail(ack.text(k), s, static_cast<int>(element)), element);
-  }
-  return result;
+  return readAcknowledgement(ackFile, claimTable, element, alerts).response;
 }
 
 bool writeUploadPage(const std::filesystem::path& file, UploadPage kind, std::string_view accountId) {

@@ -34,10 +34,39 @@ std::string pickAcknowledgementFile(const std::string& mask);
 // unreadable file gives an empty table.
 SegmentTable loadAcknowledgement(const std::filesystem::path& file, std::vector<std::string>* alerts);
 
-// Writes the notes of the acknowledgement file into the claim table. Row
-// AK302 + 2 of the claim table receives the notes of an AK3 (the ST of the
-// first set sits on row 3). Messages for the user (file errors, "The
-// 997/999 for batch ... was not found in this file.") go to alerts.
+// What an acknowledgement file says about a claim file, read once and held
+// apart from the claim table: the notes it writes (by row key of the claim
+// table, as in the table's own store) and the response text of the
+// acknowledged set. Reading it only reads the claim table and its notes, so
+// it may run on a worker while the screens show the same table.
+struct AcknowledgementReading {
+  SegmentNotes notes;
+  std::string response;       // the text of the element of the last matching AK5; "" when none
+  std::string group;          // the claim file's group control number ("?" when it has none)
+  bool loaded = false;        // the acknowledgement held segments
+  bool groupFound = false;    // an AK1 named the claim file's group
+  // "The 997/999 for batch ... was not found in this file." when a loaded
+  // acknowledgement named another group; "" otherwise.
+  std::string groupNotFoundMessage() const;
+};
+
+// Reads the acknowledgement file against the claim table. Row AK302 + 2 of
+// the claim table receives the notes of an AK3 (the ST of the first set sits
+// on row 3); a later note for a row replaces an earlier one, and a CTX adds
+// its context to the segment note its AK3 wrote. Loader messages go to
+// alerts; the "not found" message is left to the caller
+// (groupNotFoundMessage).
+AcknowledgementReading readAcknowledgement(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
+                                           SetResponseElement element, std::vector<std::string>* alerts = nullptr);
+
+// Moves notes into the store the claim table shares with every table cut
+// from the same load (every screen showing it sees them); a note replaces
+// the row's earlier one. Called where the screens read the store.
+void addAcknowledgementNotes(const SegmentTable& claimTable, SegmentNotes notes);
+
+// Reads the acknowledgement and writes its notes into the claim table.
+// Messages for the user (file errors, "The 997/999 for batch ... was not
+// found in this file.") go to alerts.
 void writeAcknowledgementNotes(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
                                std::vector<std::string>* alerts = nullptr);
 

@@ -79,6 +79,34 @@ TEST(AcknowledgementNotes, NinetySevenWithPositionsBeyondTheTable) {
   EXPECT_EQ(elementErrorText("10"), "Exclusion condition violated");
 }
 
+// Reading an acknowledgement keeps its notes to itself until they are
+// added, where they replace the notes the table held for their rows.
+TEST(AcknowledgementNotes, AReadingHoldsItsNotesApartUntilAdded) {
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "ctx.999",
+                    "ISA*00*          *00*          *ZZ*R              *ZZ*S              *240115*1300*^*00501*000000502*0*T*:~"
+                    "GS*FA*R*S*20240115*1300*502*X*005010X231A1~ST*999*0001~AK1*HC*101~AK2*837*0001~"
+                    "IK3*CLM*17**2~CTX*CLM01:PCN0001~IK5*A~SE*7*0001~GE*1*502~IEA*1*000000502~");
+  SegmentTable claims = loadFixture("837p_two_claims.x12");
+  claims.setSegmentNote(19, "Segment has data element errors");
+  claims.setElementNote(19, "Invalid date");
+  std::vector<std::string> alerts;
+  AcknowledgementReading reading = readAcknowledgement(dir / "ctx.999", claims, SetResponseElement::Acknowledgment, &alerts);
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(reading.response, "Accepted Advised");
+  EXPECT_EQ(reading.groupNotFoundMessage(), "");
+  EXPECT_EQ(claims.segmentNote(19), "Segment has data element errors");
+  addAcknowledgementNotes(claims, std::move(reading.notes));
+  EXPECT_EQ(claims.segmentNote(19), "Unexpected segment CLM01 PCN0001");
+  EXPECT_EQ(claims.elementNote(19), "Invalid date");  // this reading has no element note for the row
+
+  const SegmentTable otherGroup = loadFixture("two_sets.x12");  // group 102
+  reading = readAcknowledgement(dir / "ctx.999", otherGroup, SetResponseElement::Acknowledgment, &alerts);
+  EXPECT_EQ(reading.groupNotFoundMessage(), "The 997/999 for batch 102 was not found in this file.");
+  EXPECT_TRUE(reading.notes.segment.empty());
+  EXPECT_EQ(reading.response, "");
+}
+
 TEST(AcknowledgementNotes, UploadPages) {
   qvtest::TempDir dir;
   ASSERT_TRUE(CTL70200AL(dir / "a.htm", UploadPage::View, "ACC1"));

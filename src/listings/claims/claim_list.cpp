@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <unordered_map>
 #include <set>
 #include <system_error>
 
@@ -12,6 +14,7 @@
 #include "claims/order_code_filter.h"
 #include "listings/claims/claim_data.h"
 #include "listings/common/claim_list_services.h"
+#include "listings/common/report_formatter.h"
 #include "listings/common/report_pdf.h"
 #include "platform/files/files.h"
 #include "platform/kit/ui.h"
@@ -22,9 +25,9 @@ namespace qv::listings {
 
 namespace {
 
-std::string trimmedRight(std::string_view text) {
+std::string_view trimmedRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+  return text;
 }
 
 std::string value(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence,
@@ -145,22 +148,48 @@ std::string centsText(long long cents) {
 
 namespace {
 
-bool hasNote(const SegmentTable& table, std::size_t row) {
-  return !trimmedRight(table.segmentNote(row)).empty() || !trimmedRight(table.elementNote(row)).empty();
-}
+// The notes a line is read from: the table's store, or notes just read from
+// an acknowledgement over it (the new notes win), so that the lines with
+// them are built before they join the store the screens read.
+class RowNotes {
+ public:
+  explicit RowNotes(const SegmentTable& table, const SegmentNotes* fresh = nullptr)
+      : table_(table), store_(*table.notes()), fresh_(fresh) {}
+  std::string_view segment(std::size_t row) const { return find(&SegmentNotes::segment, row); }
+  std::string_view element(std::size_t row) const { return find(&SegmentNotes::element, row); }
+  // True when the row has a segment or element note other than blanks.
+  bool any(std::size_t row) const {
+    return !trimmedRight(segment(row)).empty() || !trimmedRight(element(row)).empty();
+  }
+
+ private:
+  using Column = std::unordered_map<std::uint64_t, std::string> SegmentNotes::*;
+  std::string_view find(Column column, std::size_t row) const {
+    const std::uint64_t key = table_.packedRow(row).textBegin();
+    for (const SegmentNotes* notes : {fresh_, &store_}) {
+      if (!notes) continue;
+      const auto& map = notes->*column;
+      if (const auto it = map.find(key); it != map.end()) return it->second;
+    }
+    return {};
+  }
+  const SegmentTable& table_;
+  const SegmentNotes& store_;
+  const SegmentNotes* fresh_;
+};
 
 // The error view's line of claim k whose first noted row is `noted` (0 none).
 std::string errorLine(const SegmentTable& table, const ClaimStartIndex& starts, int k, std::size_t noted,
-                      const claims::UserExportFields& userFields) {
+                      const RowNotes& notes, const claims::UserExportFields& userFields) {
   const int clms = claims::clmCount(table, starts, k);
   std::string line = namePart(table, starts, k, clms, userFields);
   padTo(line, 32);
   if (noted == 0) return line + "No Errors Noted ";
-  const std::string segmentNote = trimmedRight(table.segmentNote(noted));
-  const std::string elementNote = trimmedRight(table.elementNote(noted));
-  if (!segmentNote.empty() && !elementNote.empty()) return line + "Segment/Element Error ";
-  if (!segmentNote.empty()) return line + "Segment Error " + table.segmentNote(noted);
-  return line + "Element Error " + table.elementNote(noted);
+  const std::string_view segmentNote = notes.segment(noted);
+  const std::string_view elementNote = notes.element(noted);
+  if (!trimmedRight(segmentNote).empty() && !trimmedRight(elementNote).empty()) return line + "Segment/Element Error ";
+  if (!trimmedRight(segmentNote).empty()) return line + "Segment Error " + std::string(segmentNote);
+  return line + "Element Error " + std::string(elementNote);
 }
 
 }  // namespace
@@ -189,10 +218,11 @@ std::string claimListLine(const SegmentTable& table, const ClaimStartIndex& star
   const int clms = claims::clmCount(table, starts, k);
   if (kind == ClaimLineKind::Default)
     return defaultLine(table, starts, k, clms, claimAmountText(table, starts, k, clms, userFields), userFields);
+  const RowNotes notes(table);
   std::size_t noted = 0;
   for (std::size_t row = 1; row <= table.rowCount() && noted == 0; ++row)
-    if (table.packedRow(row).setClaim == k && hasNote(table, row)) noted = row;
-  return errorLine(table, starts, k, noted, userFields);
+    if (table.packedRow(row).setClaim == k && notes.any(row)) noted = row;
+  return errorLine(table, starts, k, noted, notes, userFields);
 }
 
 bool hasConfiguredColumns(const ViewerFieldLists& lists) { return !lists[100].empty() && lists[100][0].size() > 1; }
@@ -269,9 +299,11 @@ struct ClaimLineBlock {
 // PERF: a claim's line reads only the shared table, so a large list is built
 // in blocks by several threads, each block's lines appended in claim order;
 // a list of 200,000 claims is ready in a fraction of the time of one thread.
-// addLine(k, block) adds claim k's line to its block.
+// addLine(k, block) adds claim k's line to its block; reached (may be
+// empty) is told the share of the claims whose lines are in, block by block,
+// and may throw to stop the building.
 template <class AddLine>
-ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine) {
+ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine, const std::function<void(double)>& reached = {}) {
   ClaimLineBlock all;
   constexpr int kBlock = 4096;
   buildBlocksInOrder<ClaimLineBlock>(
@@ -282,7 +314,7 @@ ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine) {
         for (int k = from; k <= to; ++k) addLine(k, block);
         return block;
       },
-      [&all, claimCount](ClaimLineBlock block) {
+      [&all, claimCount, &reached](ClaimLineBlock block) {
         // The text is sized from the first block's lines, so it is rarely
         // moved while it grows.
         if (all.lines.empty() && !block.lines.empty())
@@ -292,6 +324,7 @@ ClaimLineBlock linesOfClaims(int claimCount, const AddLine& addLine) {
         all.lines.append(block.lines);
         all.totalCents += block.totalCents;
         all.clmTotal += block.clmTotal;
+        if (reached) reached(static_cast<double>(all.lines.size()) / claimCount);
       });
   return all;
 }
@@ -331,7 +364,8 @@ ClaimList buildClaimList(const SegmentTable& table, const ClaimStartIndex& start
 namespace {
 
 ClaimLines errorViewClaimLines(const SegmentTable& table, const ClaimStartIndex& starts,
-                               const claims::UserExportFields& userFields) {
+                               const claims::UserExportFields& userFields, const RowNotes& notes,
+                               const std::function<void(double)>& reached = {}) {
   const int n = claimCountOf(table);
   if (n <= 0) return {kNoClaimsLine};
   // The first noted row of every claim number, found in one pass (a claim's
@@ -340,11 +374,15 @@ ClaimLines errorViewClaimLines(const SegmentTable& table, const ClaimStartIndex&
   for (std::size_t row = 1; row <= table.rowCount(); ++row) {
     const int k = table.packedRow(row).setClaim;
     if (k < 1 || k > n || firstNoted[static_cast<std::size_t>(k)] != 0) continue;
-    if (hasNote(table, row)) firstNoted[static_cast<std::size_t>(k)] = row;
+    if (notes.any(row)) firstNoted[static_cast<std::size_t>(k)] = row;
   }
-  return linesOfClaims(n, [&](int k, ClaimLineBlock& block) {
-           block.lines.push_back(errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], userFields));
-         })
+  return linesOfClaims(
+             n,
+             [&](int k, ClaimLineBlock& block) {
+               block.lines.push_back(
+                   errorLine(table, starts, k, firstNoted[static_cast<std::size_t>(k)], notes, userFields));
+             },
+             reached)
       .lines;
 }
 
@@ -352,7 +390,7 @@ ClaimLines errorViewClaimLines(const SegmentTable& table, const ClaimStartIndex&
 
 std::vector<std::string> errorViewLines(const SegmentTable& table, const ClaimStartIndex& starts,
                                         const claims::UserExportFields& userFields) {
-  return errorViewClaimLines(table, starts, userFields).toStrings();
+  return errorViewClaimLines(table, starts, userFields, RowNotes(table)).toStrings();
 }
 
 std::vector<std::string> orderCodeLines(const SegmentTable& table, const ClaimStartIndex& starts,
@@ -406,16 +444,58 @@ std::size_t searchClaimLines(const ClaimLines& lines, std::size_t current, const
   return searchLinesOf(lines, current, text);
 }
 
-void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, const SegmentTable& table,
+std::optional<AcknowledgementLoad> readAcknowledgementLoad(const std::filesystem::path& ackFile,
+                                                           const SegmentTable& table, const ClaimStartIndex& starts,
+                                                           const claims::UserExportFields& userFields,
+                                                           const std::function<bool()>& cancelled) {
+  auto stopWhenCancelled = [&] {
+    if (cancelled && cancelled()) throw ReportCancelled{};
+  };
+  try {
+    AcknowledgementLoad load;
+    AcknowledgementReading reading =
+        readAcknowledgement(ackFile, table, SetResponseElement::SyntaxError, &load.alerts);
+    if (const std::string message = reading.groupNotFoundMessage(); !message.empty())
+      load.alerts.push_back(message);
+    load.summary = std::move(reading.response);
+    load.notes = std::move(reading.notes);
+    stopWhenCancelled();
+    // The meter follows the lines, most of the work.
+    load.lines = errorViewClaimLines(table, starts, userFields, RowNotes(table, &load.notes), [&](double fraction) {
+      stopWhenCancelled();
+      setProgressMeter(fraction * 100);
+    });
+    stopWhenCancelled();
+    return load;
+  } catch (const ReportCancelled&) {
+    return std::nullopt;
+  }
+}
+
+void takeAcknowledgementLoad(ClaimList& list, const SegmentTable& table, AcknowledgementLoad load) {
+  addAcknowledgementNotes(table, std::move(load.notes));
+  // The alerts come before the list changes, so that a window painted
+  // under them shows its lines and their count as they were.
+  for (const std::string& a : load.alerts) ui().alert(a);
+  list.lines = std::move(load.lines);
+  list.summary = std::move(load.summary);
+}
+
+bool applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, const SegmentTable& table,
                           const ClaimStartIndex& starts, const claims::UserExportFields& userFields) {
-  std::vector<std::string> alerts;
-  writeAcknowledgementNotes(ackFile, table, &alerts);
-  list.summary = acknowledgedSetResponse(ackFile, table, SetResponseElement::SyntaxError, &alerts);
-  for (const std::string& a : alerts) ui().alert(a);
-  // The old lines go before the new are made, so that a large list is
-  // never held twice.
-  list.lines = ClaimLines();
-  list.lines = errorViewClaimLines(table, starts, userFields);
+  std::optional<AcknowledgementLoad> load;
+  {
+    // The meter closes however the work ends.
+    struct LoadMeter {
+      ProgressMeter id;
+      ~LoadMeter() { closeProgressMeter(id); }
+    } meter{openProgressMeter(0, "Please Wait..", "Loading File " + ackFile.string())};
+    const std::function<bool()> cancelled = ui().offerMeterCancel(meter.id);
+    runReportWork([&] { load = readAcknowledgementLoad(ackFile, table, starts, userFields, cancelled); });
+  }
+  if (!load) return false;
+  takeAcknowledgementLoad(list, table, std::move(*load));
+  return true;
 }
 
 }  // namespace qv::listings

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,10 +192,32 @@ std::string displayedClaimLine(const ClaimLines& lines, std::size_t k);
 std::size_t searchClaimLines(const std::vector<std::string>& lines, std::size_t current, const std::string& text);
 std::size_t searchClaimLines(const ClaimLines& lines, std::size_t current, const std::string& text);
 
-// Writes the notes of an acknowledgement file into the table, rebuilds the
-// lines in the error view and sets the summary to the acknowledged set's
-// response text.
-void applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, const SegmentTable& table,
+// What loading an acknowledgement file into a claim list brings, gathered
+// apart from the list and from the table's notes store.
+struct AcknowledgementLoad {
+  SegmentNotes notes;               // by row key, as in the table's store
+  ClaimLines lines;                 // the error view's lines with them
+  std::string summary;              // the acknowledged set's response text
+  std::vector<std::string> alerts;  // messages for the user, in order
+};
+
+// Reads the acknowledgement file once and builds the error view's lines
+// with its notes over those the table holds; the table, its notes store and
+// the list stay untouched, so this may run off the screens' thread while
+// they show the table. cancelled (may be empty) is asked as the lines are
+// built, and the open meter follows them; nullopt when cancelled.
+std::optional<AcknowledgementLoad> readAcknowledgementLoad(const std::filesystem::path& ackFile,
+                                                           const SegmentTable& table, const ClaimStartIndex& starts,
+                                                           const claims::UserExportFields& userFields,
+                                                           const std::function<bool()>& cancelled = {});
+// Hands a load over where the screens read the table: its notes join the
+// table's store, the alerts show, then the list takes its lines and summary.
+void takeAcknowledgementLoad(ClaimList& list, const SegmentTable& table, AcknowledgementLoad load);
+
+// "Load 997/999": reads the acknowledgement through the report work runner
+// (off the screens' thread) with a meter whose Cancel leaves the list and
+// the notes as they were, then takes the load. True when it was taken.
+bool applyAcknowledgement(ClaimList& list, const std::filesystem::path& ackFile, const SegmentTable& table,
                           const ClaimStartIndex& starts, const claims::UserExportFields& userFields);
 
 // The claim list in the call's mode: the report renderings (text, HTML,

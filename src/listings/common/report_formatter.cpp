@@ -390,6 +390,7 @@ void writeReportText(const ReportRequest& request, FormatChoice format, ReportSt
 }
 
 void setReportWorkRunner(ReportWorkRunner runner) { workRunner() = std::move(runner); }
+void runReportWork(const std::function<void()>& work) { doWork(workRunner(), work); }
 
 bool writeStreamedFile(const std::filesystem::path& file, std::string& error,
                        const std::function<void(ReportStream& out)>& write) {

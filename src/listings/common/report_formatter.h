@@ -152,6 +152,8 @@ bool writeStreamedFile(const std::filesystem::path& file, std::string& error,
 // the windows painting; without one the work runs in place.
 using ReportWorkRunner = WorkRunner;
 void setReportWorkRunner(ReportWorkRunner runner);
+// Runs other long work of the listings' screens the same way.
+void runReportWork(const std::function<void()>& work);
 // The report's PDF pages drawn onto pdf: the claim list's own pages, then
 // the segment lines from a page of their own; reached (may be empty)
 // follows the drawing.

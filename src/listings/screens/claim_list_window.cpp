@@ -190,10 +190,10 @@ class ClaimListWindow : public QWidget {
   void loadAcknowledgement() {
     const std::string file = pickAcknowledgementFile("*.*");
     if (file.empty()) return;
-    // The notes go into the store the loaded table shares with every table
-    // cut from it (no copy of the file's rows is made for them).
-    applyAcknowledgement(list_, file, *table_, call_.claimStarts, call_.userFields);
-    redraw();
+    // The file is read and the new lines built off the screens' thread; the
+    // notes join the store the loaded table shares with every screen only
+    // once they are whole, here. A cancelled load changes nothing.
+    if (applyAcknowledgement(list_, file, *table_, call_.claimStarts, call_.userFields)) redraw();
   }
 
   void claimForms(int formMode) { claimListServices().claimForms(formMode, call_, 1, claimCount()); }

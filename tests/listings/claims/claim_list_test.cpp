@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/settings.h"
@@ -13,6 +15,7 @@
 #include "listings/claims/claim_data.h"
 #include "listings/claims/claim_list.h"
 #include "listings/common/claim_list_services.h"
+#include "listings/common/report_formatter.h"
 #include "platform/kit/scripted_ui.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
@@ -214,6 +217,110 @@ TEST(ClaimList, AcknowledgementNotesShowInTheErrorView) {
   f.table.setElementNote(23, "Data element too long");
   EXPECT_EQ(claimListLine(f.table, f.starts, 2, ClaimLineKind::Errors, f.noUserFields),
             "S LI MARY                       Segment/Element Error ");
+}
+
+// Runs the listings' long work on a thread of its own, as the screens do.
+struct WorkerThreadScope {
+  WorkerThreadScope() {
+    setReportWorkRunner([this](const std::function<void()>& work) {
+      ++runs;
+      std::thread worker(work);
+      worker.join();
+    });
+  }
+  ~WorkerThreadScope() { setReportWorkRunner({}); }
+  int runs = 0;
+};
+
+// The segment and element notes of a table's rows, as (row, segment note,
+// element note) for every row that has one.
+struct RowNote {
+  std::size_t row;
+  std::string segment, element;
+  bool operator==(const RowNote&) const = default;
+};
+std::vector<RowNote> notesOf(const SegmentTable& table) {
+  std::vector<RowNote> out;
+  for (std::size_t row = 1; row <= table.rowCount(); ++row)
+    if (!table.segmentNote(row).empty() || !table.elementNote(row).empty())
+      out.push_back({row, table.segmentNote(row), table.elementNote(row)});
+  return out;
+}
+void PrintTo(const RowNote& n, std::ostream* os) { *os << n.row << " [" << n.segment << "] [" << n.element << "]"; }
+
+// A 999 of two AK1s: the other group's notes are left out; ours note an
+// NM1 (claim 1's first noted row), an SV1 with context and an element, and
+// claim 2's CLM with an element note only. The last AK5 gives the summary.
+TEST(ClaimList, LoadingA999OffTheCallersThreadWritesItsNotesAndTheErrorView) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  WorkerThreadScope runner;
+  ListFixture f;
+  ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
+  EXPECT_TRUE(applyAcknowledgement(list, qvtest::fixture("listings/999_notes_both_claims.x12"), f.table, f.starts,
+                                   f.noUserFields));
+  EXPECT_EQ(runner.runs, 1);
+  const std::vector<RowNote> expectedNotes = {
+      {11, "Segment has data element errors", ""},
+      {15, "Segment has data element errors CLM01 PCN0001", "Invalid code value"},
+      {23, "", "Data element too long"},
+  };
+  EXPECT_EQ(notesOf(f.table), expectedNotes);
+  const std::vector<std::string> expectedLines = {
+      "P SMITHERS JOHN A.              Segment Error Segment has data element errors",
+      "S LI MARY                       Element Error Data element too long",
+  };
+  EXPECT_EQ(list.lines, expectedLines);
+  EXPECT_EQ(list.summary, "One or more segments in error");
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+  // The meter went up to the end with the lines and closed.
+  std::vector<std::string> ops;
+  for (const ScriptedUi::MeterEvent& e : ui.meterEvents()) ops.push_back(e.op);
+  EXPECT_EQ(ops.front(), "open");
+  EXPECT_EQ(ops.back(), "close");
+  double last = -1;
+  for (const ScriptedUi::MeterEvent& e : ui.meterEvents())
+    if (e.op == "value") last = e.value;
+  EXPECT_EQ(last, 100);
+}
+
+// Cancel on the meter leaves the list and the table's notes as they were,
+// those of an acknowledgement loaded before included.
+TEST(ClaimList, ACancelledAcknowledgementChangesNothing) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  WorkerThreadScope runner;
+  ListFixture f;
+  ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
+  ASSERT_TRUE(applyAcknowledgement(list, qvtest::fixture("listings/999_rejects_second_claim.x12"), f.table,
+                                   f.starts, f.noUserFields));
+  const std::vector<std::string> linesBefore = list.lines.toStrings();
+  const std::vector<RowNote> notesBefore = notesOf(f.table);
+  ASSERT_EQ(notesBefore, (std::vector<RowNote>{{23, "Unexpected segment", ""}}));
+  ui.cancelMeters();
+  EXPECT_FALSE(applyAcknowledgement(list, qvtest::fixture("listings/999_notes_both_claims.x12"), f.table, f.starts,
+                                    f.noUserFields));
+  EXPECT_EQ(list.lines, linesBefore);
+  EXPECT_EQ(list.summary, "One or more segments in error");
+  EXPECT_EQ(notesOf(f.table), notesBefore);
+  EXPECT_TRUE(ui.promptsOf("alert").empty());
+}
+
+// A file that is no X12 is reported once (it is read once), and the list
+// shows the error view without notes, as before.
+TEST(ClaimList, AnUnreadableAcknowledgementIsReportedOnce) {
+  ScriptedUi ui;
+  UiScope scope{ui};
+  qvtest::TempDir dir;
+  qvtest::writeFile(dir / "not.999", "no interchange here");
+  ListFixture f;
+  ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
+  EXPECT_TRUE(applyAcknowledgement(list, dir / "not.999", f.table, f.starts, f.noUserFields));
+  EXPECT_EQ(ui.promptsOf("alert").size(), 1u);
+  EXPECT_EQ(list.lines, (std::vector<std::string>{"P SMITHERS JOHN A.              No Errors Noted ",
+                                                  "S LI MARY                       No Errors Noted "}));
+  EXPECT_EQ(list.summary, "");
+  EXPECT_TRUE(notesOf(f.table).empty());
 }
 
 TEST(ClaimList, OrderCodeLines) {

@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
 #include <cstdlib>
 
 #include "base/state.h"
@@ -19,6 +21,7 @@
 #include "listings/screens/claim_screens.h"
 #include "listings/screens/listing_screens.h"
 #include "list_lines.h"
+#include "parse/screens/gui_thread_ui.h"
 #include "platform/kit/scripted_ui.h"
 #include "screen_windows.h"
 #include "test_support.h"
@@ -123,6 +126,68 @@ TEST_F(ClaimScreens, ViewX12FileOnAn837OpensTheClaimList) {
   QApplication::processEvents();
   EXPECT_EQ(topLevel("CTLD70206"), nullptr);
   EXPECT_NE(topLevel("CTLD70203"), nullptr);
+}
+
+// A Ui whose meter Cancel, asked by the work as it goes, proves that the
+// screens' event loop turns meanwhile: from a worker it waits for the GUI
+// thread to run a call; asked on the GUI thread it notes that the work ran
+// there.
+class LoopProbingUi : public ScriptedUi {
+ public:
+  explicit LoopProbingUi(bool cancel) : cancel_(cancel) {}
+  std::function<bool()> offerMeterCancel(MeterId id) override {
+    ScriptedUi::offerMeterCancel(id);
+    return [this] {
+      if (QThread::currentThread() == qApp->thread()) {
+        ++onGuiThread;
+      } else {
+        QMetaObject::invokeMethod(qApp, [this] { ++loopTurns; }, Qt::BlockingQueuedConnection);
+      }
+      return cancel_;
+    };
+  }
+  std::atomic<int> onGuiThread = 0, loopTurns = 0;
+
+ private:
+  bool cancel_;
+};
+
+// "Load 997/999" reads the file and builds the new lines off the screens'
+// thread while their event loop turns; the window then shows the error
+// view. A cancelled load leaves the window and the notes as they were.
+TEST_F(ClaimScreens, LoadingAnAcknowledgementKeepsTheScreensTurning) {
+  setReportWorkRunner(&runOffGuiThread);
+  struct RunnerReset {
+    ~RunnerReset() { setReportWorkRunner({}); }
+  } reset;
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "loaded");
+    LoopProbingUi ui(cancel);
+    UiScope scope{ui};
+    SegmentTable table;
+    ClaimListCall call = listCallOf(table);
+    EXPECT_EQ(showClaimList(call), "");
+    QWidget* list = topLevel("CTLD70206");
+    ASSERT_NE(list, nullptr);
+    QTreeView* lines = qvtest::listLines(list, "Claim");
+    const std::string firstLine = qvtest::lineText(lines, 0);
+    const QString summary = list->findChild<QLabel*>("osummary")->text();
+    ui.answerText(qvtest::fixture("listings/999_rejects_second_claim.x12").string());
+    list->findChild<QPushButton*>("Load 997/999")->click();
+    EXPECT_EQ(ui.onGuiThread, 0);
+    EXPECT_GT(ui.loopTurns, 0);
+    ASSERT_EQ(qvtest::lineCount(lines), 2);
+    if (cancel) {
+      EXPECT_EQ(qvtest::lineText(lines, 0), firstLine);
+      EXPECT_EQ(list->findChild<QLabel*>("osummary")->text(), summary);
+      EXPECT_TRUE(table.notes()->segment.empty());
+    } else {
+      EXPECT_EQ(qvtest::lineText(lines, 1), "2     S LI MARY                       Segment Error Unexpected segment");
+      EXPECT_EQ(list->findChild<QLabel*>("osummary")->text().toStdString(), "One or more segments in error");
+    }
+    EXPECT_TRUE(ui.promptsOf("alert").empty());
+    closeAllWindows();
+  }
 }
 
 TEST_F(ClaimScreens, ModesAboveOneShowTheFurtherButtons) {

@@ -132,8 +132,11 @@ trap 'rm -rf "$TMPDIR"' EXIT
 # A smaller quarantine than AddressSanitizer's 256 MB: freed memory is
 # reused sooner, so a run does not page in fresh memory for every input
 # (about twice the executions a second); a use after a recent free is still
-# caught.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16}"
+# caught. New blocks are not filled with a pattern (a tenth of the time of
+# the map targets, which allocate many small strings; the sanitizer finds
+# the same faults without it), and a block's allocation is remembered with
+# 8 frames instead of 30.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=8}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$CRASHES" "$BUILD_DIR/fuzz-logs"
 

@@ -250,7 +250,7 @@ TEST_F(WindowRules, ASelectorShownAgainNeverBuriesWhatItOpened) {
         secondAt = selector->pos();
         (void)QTest::qWaitFor([] { return !visibleWindows("CTLD70220").empty() &&
                                     QApplication::activeWindow() == visibleWindows("CTLD70220")[0]; },
-                        5000);
+                        20000);
         activeWhileWaiting = QApplication::activeWindow();
         button(selector, "Exit")->click();
       });

@@ -502,6 +502,14 @@ TEST(Readers, CsvQuotingLineEndsAndHeader) {
       EXPECT_EQ(values, c.records[r]) << c.csv;
     }
   }
+  // The header's names are those of the table each read is given: a map
+  // whose caption changed, then the first map again.
+  const qv::ParserFieldTable renamed = qv::placeMapFields(
+      mapOf("FIELD=A,10,X,,,,,,,,,Initial\r\nFIELD=,10,X\r\nFIELD=B,10,X\r\nFIELD=C,10,X\r\n"));
+  EXPECT_EQ(qv::readCsvRecords("First,B,C\r\n1,2,3\r\n", renamed).error,
+            "<ERROR> CSV header line names columns that are not fields of the map : First");
+  EXPECT_TRUE(qv::readCsvRecords("Initial,B,C\r\n1,2,3\r\n", renamed).headerSkipped);
+  EXPECT_TRUE(qv::readCsvRecords("First,B,C\r\n1,2,3\r\n", table).headerSkipped);
 }
 
 TEST(Readers, XmlEntitiesBatchAndErrors) {

@@ -12,11 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace qv {
 
@@ -56,36 +56,25 @@ class StampedReadings {
   std::optional<Value> find(const std::string& name, const FileStamp& stamp) {
     if (!stamp.settled) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const Entry& entry : entries_)
-      if (entry.name == name && entry.stamp == stamp) return entry.value;
-    return std::nullopt;
+    const auto it = byName_.find(name);
+    if (it == byName_.end() || !(it->second.first == stamp)) return std::nullopt;
+    return it->second.second;
   }
 
   // Keeps value for the name and a stamp taken before the file was read
-  // (a write in between gives the file another stamp). An unsettled stamp
-  // is not kept.
+  // (a write in between gives the file another stamp), in place of what
+  // the name had. An unsettled stamp is not kept.
   void keep(const std::string& name, const FileStamp& stamp, Value value) {
     if (!stamp.settled) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Entry& entry : entries_)
-      if (entry.name == name) {
-        entry = Entry{name, stamp, std::move(value)};
-        return;
-      }
-    Entry& slot = entries_.size() < kept_ ? entries_.emplace_back() : entries_[next_++ % kept_];
-    slot = Entry{name, stamp, std::move(value)};
+    if (byName_.size() >= kept_ && byName_.find(name) == byName_.end()) byName_.erase(byName_.begin());
+    byName_.insert_or_assign(name, std::make_pair(stamp, std::move(value)));
   }
 
  private:
-  struct Entry {
-    std::string name;
-    FileStamp stamp;
-    Value value;
-  };
   const std::size_t kept_;
   std::mutex mutex_;
-  std::vector<Entry> entries_;
-  std::size_t next_ = 0;
+  std::map<std::string, std::pair<FileStamp, Value>> byName_;
 };
 
 }  // namespace qv

@@ -2,10 +2,11 @@
 // last write time), so that a file read for every conversion of a batch is
 // read once while it stays as it is.
 //
-// A stamp is trusted only once it has settled: a write time a few seconds
+// A stamp is trusted only once it has settled: a write time more than 3 s
 // before the stamp was taken. A file written again within the clock's
-// granularity can keep its time and size; while its stamp is that fresh,
-// nothing is kept and the reader reads the file as before.
+// granularity (2 s on some file systems) can keep its time and size; while
+// its stamp is that fresh, nothing is kept and the reader reads the file as
+// before.
 #pragma once
 
 #include <chrono>
@@ -41,7 +42,7 @@ inline std::optional<FileStamp> fileStampOf(const std::filesystem::path& file) {
   if (ec) return std::nullopt;
   stamp.written = fs::last_write_time(file, ec);
   if (ec) return std::nullopt;
-  stamp.settled = stamp.written + std::chrono::seconds(2) < fs::file_time_type::clock::now();
+  stamp.settled = stamp.written + std::chrono::seconds(3) < fs::file_time_type::clock::now();
   return stamp;
 }
 

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "base/settings.h"
+#include "platform/files/files.h"
 #include "parse/convert/convert_text.h"
+#include "parse/convert/file_stamp.h"
 #include "parse/convert/source_records.h"
 
 namespace qv {
@@ -114,7 +116,9 @@ void cleanEnvelopeValues(EnvelopeValues& values, const X12OutputSeparators& sepa
   }
 }
 
-EnvelopeSettings envelopeSettingsOfIni() {
+namespace {
+
+EnvelopeSettings envelopeSettingsRead() {
   const SettingsFile ini = SettingsFile::load(".");
   EnvelopeSettings out;
   auto take = [&](std::string_view key) {
@@ -125,6 +129,21 @@ EnvelopeSettings envelopeSettingsOfIni() {
   out.gs02 = take("GS2=");
   out.gs03 = take("GS3=");
   return out;
+}
+
+}  // namespace
+
+// Every conversion asks: the values are kept while the file's stamp stays.
+EnvelopeSettings envelopeSettingsOfIni() {
+  static StampedReadings<EnvelopeSettings> kept(4);
+  std::error_code ec;
+  const std::optional<FileStamp> stamp =
+      fileStampOf(findIgnoringCase(std::filesystem::current_path(ec), kSettingsFileName));
+  if (!stamp) return envelopeSettingsRead();  // no settings file: the defaults, read as before
+  if (std::optional<EnvelopeSettings> values = kept.find(kSettingsFileName, *stamp)) return std::move(*values);
+  EnvelopeSettings values = envelopeSettingsRead();
+  kept.keep(kSettingsFileName, *stamp, values);
+  return values;
 }
 
 std::string generatedControlNumber(const std::tm& now, unsigned sequence) {

@@ -1,7 +1,10 @@
 #include "parse/convert/csv_source.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "parse/convert/convert_text.h"
@@ -20,6 +23,42 @@ std::vector<std::size_t> namedRows(const ParserFieldTable& table) {
   for (std::size_t i = 0; i < table.rows.size(); ++i)
     if (!table.rows[i].fieldName.empty()) rows.push_back(i);
   return rows;
+}
+
+// A header's names (field names and captions, upper-cased and trimmed) to
+// their rows; the first row wins a name two rows share.
+using ColumnNames = std::unordered_map<std::string, std::size_t>;
+
+// The names of the table's fields: made again only when a name or caption
+// differs from the last table this thread asked for (a batch converts every
+// file with the same map), which a plain comparison finds.
+const ColumnNames& columnNamesOf(const ParserFieldTable& table) {
+  struct Kept {
+    std::vector<std::pair<std::string, std::string>> names;  // per row: name, caption ("" for no name)
+    ColumnNames byName;
+  };
+  thread_local Kept kept;
+  auto sameNames = [&] {
+    if (kept.names.size() != table.rows.size()) return false;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const ParserFieldTableRow& row = table.rows[i];
+      const bool named = !blank(row.fieldName);
+      if (kept.names[i].first != (named ? std::string_view(row.fieldName) : std::string_view()) ||
+          kept.names[i].second != (named ? fieldCaption(row) : std::string_view()))
+        return false;
+    }
+    return true;
+  };
+  if (sameNames()) return kept.byName;
+  kept.names.assign(table.rows.size(), {});
+  kept.byName.clear();
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    if (blank(table.rows[i].fieldName)) continue;
+    kept.names[i] = {table.rows[i].fieldName, std::string(fieldCaption(table.rows[i]))};
+    kept.byName.emplace(upperTrimmed(table.rows[i].fieldName), i);
+    kept.byName.emplace(upperTrimmed(fieldCaption(table.rows[i])), i);
+  }
+  return kept.byName;
 }
 
 }  // namespace
@@ -146,12 +185,7 @@ struct CsvRecordSource::State {
   // a column the table lacks.
   bool planColumns(const std::vector<std::string>& first) {
     planned = true;
-    std::unordered_map<std::string, std::size_t> byName;
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
-      if (blank(table.rows[i].fieldName)) continue;
-      byName.emplace(upperTrimmed(table.rows[i].fieldName), i);
-      byName.emplace(upperTrimmed(fieldCaption(table.rows[i])), i);
-    }
+    const ColumnNames& byName = columnNamesOf(table);
     std::size_t named = 0, matched = 0;
     std::vector<std::size_t> byHeader;
     std::vector<std::string> unknown;

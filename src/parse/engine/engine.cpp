@@ -17,6 +17,7 @@
 #include "maps/default_map.h"
 #include "maps/parser_map.h"
 #include "parse/convert/conversion.h"
+#include "parse/convert/file_stamp.h"
 #include "parse/engine/record_assembler.h"
 #include "parse/engine/segment_matcher.h"
 #include "parse/engine/segment_reader.h"
@@ -146,17 +147,25 @@ LoadedMap loadedFrom(ParserMapResult read) {
 // A run over many files, and every call that names the same map, loads it
 // once: the same bytes give the same map and the same placed table, which
 // calls share read-only (each call copies the table it fills). A file that
-// changed is read and placed again. Calls may run on several threads.
+// changed is read and placed again. While the file's stamp stays as it was,
+// it is not even read. Calls may run on several threads.
 LoadedMap loadedMapOf(const fs::path& path) {
   // A schema's maps and their lookups, the maps of a mixed folder.
   static KeptReadings<LoadedMap> maps(16);
+  static StampedReadings<LoadedMap> stamped(16);
   const std::string given = path.string();
   const fs::path resolved = resolveUserPath(given);
+  const std::optional<FileStamp> stamp = given.empty() ? std::nullopt : fileStampOf(resolved);
+  if (stamp)
+    if (std::optional<LoadedMap> kept = stamped.find(given, *stamp)) return std::move(*kept);
   std::error_code ec;
   std::string bytes;
   if (given.empty() || !fs::exists(resolved, ec) || !readWholeFile(resolved, bytes, ec, false))
     return loadedFrom(readParserMap(path));  // its error, or the file as it is now
-  return maps.of(given, std::move(bytes), [&](const std::string& text) { return loadedFrom(parseMap(text, given)); });
+  LoadedMap loaded =
+      maps.of(given, std::move(bytes), [&](const std::string& text) { return loadedFrom(parseMap(text, given)); });
+  if (stamp) stamped.keep(given, *stamp, loaded);
+  return loaded;
 }
 
 // One engine call with its logs and state.

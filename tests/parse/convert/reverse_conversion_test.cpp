@@ -3,6 +3,7 @@
 // X12 reader; the envelope, the template rules and the readers on their own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,42 @@ TEST_F(ReverseFolder, XmlBecomesTheHandWrittenInterchange) {
 // field values are: a sender id holding "*" and "~" must not add elements or
 // end the ISA early, and an ISA11 that is the element separator cannot be
 // the repetition separator.
+// The map and the settings file are kept between conversions while they
+// stay as they are; one edited between two conversions (the same size, a
+// write time long past, as a copy or a restore leaves it) is read again.
+TEST_F(ReverseFolder, FileEditedBetweenConversionsIsReadAgain) {
+  std::string map = read("claims.cfg");
+  const std::size_t sender = map.find("ISA06=SENDER");
+  ASSERT_NE(sender, std::string::npos);
+  map.replace(sender, 12, "ISA05=ZZ");  // the sender comes from v7.ini
+  qvtest::writeFile(dir / "claims.cfg", map);
+  qvtest::writeFile(dir / "v7.ini", "[X12]\r\nISA06=OFFICEA\r\nCOMMAND=0\r\n");
+  struct Case {
+    const char* file;
+    const char* was;
+    const char* now;
+    const char* written;  // in the second output
+  };
+  const Case cases[] = {
+      {"v7.ini", "OFFICEA", "OFFICEB", "*ZZ*OFFICEB        *ZZ*RECEIVER       *"},
+      {"claims.cfg", "GS3=RECEIVER", "GS3=RECEIVEX", "~GS*HC*SENDER*RECEIVEX*"},
+  };
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::last_write_time(dir / c.file, longAgo);
+    convert("CSV,X12", "claims.csv", "map=claims.cfg,ow");
+    std::string text = read(c.file);
+    const std::size_t at = text.find(c.was);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string_view(c.was).size(), c.now);
+    qvtest::writeFile(dir / c.file, text);
+    fs::last_write_time(dir / c.file, longAgo + std::chrono::minutes(1));
+    const std::string log = convert("CSV,X12", "claims.csv", "map=claims.cfg,ow");
+    EXPECT_NE(read("out/claims.x12").find(c.written), std::string::npos) << log << read("out/claims.x12");
+  }
+}
+
 TEST_F(ReverseFolder, EnvelopeValuesHoldingSeparatorsAreCleaned) {
   fs::copy_file(qvtest::fixture("parse/reverse/envelope_separators.xml"), dir / "envelope.xml");
   const std::string log = convert("XML,X12", "envelope.xml", "map=claims.cfg");
@@ -465,6 +502,14 @@ TEST(Readers, CsvQuotingLineEndsAndHeader) {
       EXPECT_EQ(values, c.records[r]) << c.csv;
     }
   }
+  // The header's names are those of the table each read is given: a map
+  // whose caption changed, then the first map again.
+  const qv::ParserFieldTable renamed = qv::placeMapFields(
+      mapOf("FIELD=A,10,X,,,,,,,,,Initial\r\nFIELD=,10,X\r\nFIELD=B,10,X\r\nFIELD=C,10,X\r\n"));
+  EXPECT_EQ(qv::readCsvRecords("First,B,C\r\n1,2,3\r\n", renamed).error,
+            "<ERROR> CSV header line names columns that are not fields of the map : First");
+  EXPECT_TRUE(qv::readCsvRecords("Initial,B,C\r\n1,2,3\r\n", renamed).headerSkipped);
+  EXPECT_TRUE(qv::readCsvRecords("First,B,C\r\n1,2,3\r\n", table).headerSkipped);
 }
 
 TEST(Readers, XmlEntitiesBatchAndErrors) {

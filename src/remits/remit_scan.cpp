@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/files/files.h"
@@ -106,8 +107,8 @@ struct RemitRowsCache::Memo {
   // element 1, which the lookups compare a qualifier with.
   std::vector<std::string_view> ids;
   std::vector<std::string_view> qualifiers;
-  // The claim's rows ordered by id, then row: the rows of one id are a run.
-  std::vector<std::pair<std::string_view, std::size_t>> byId;
+  // Each id as one number (idKey), compared instead of the text.
+  std::vector<std::uint64_t> idKeys;
 
   bool isOf(const RemitClaim& c) const {
     return table == &c.table && starts == &c.starts && numbering == c.numbering && claim == c.claim;
@@ -116,13 +117,22 @@ struct RemitRowsCache::Memo {
   void readKeys() {
     ids.clear();
     qualifiers.clear();
-    byId.clear();
+    idKeys.clear();
     for (std::size_t k = rows.first; k < rows.end; ++k) {
       ids.push_back(idOf(*table, k));
       qualifiers.push_back(elementView(*table, k, 1));
-      byId.emplace_back(ids.back(), k);
+      idKeys.push_back(idKey(ids.back()));
     }
-    std::sort(byId.begin(), byId.end());
+  }
+
+  // An id of up to 7 characters as its bytes and its length; every longer
+  // id as kLongId, which the texts then tell apart.
+  static constexpr std::uint64_t kLongId = ~std::uint64_t{0};
+  static std::uint64_t idKey(std::string_view id) {
+    if (id.size() > 7) return kLongId;
+    std::uint64_t key = static_cast<std::uint64_t>(id.size()) << 56;
+    for (std::size_t i = 0; i < id.size(); ++i) key |= std::uint64_t{static_cast<unsigned char>(id[i])} << (8 * i);
+    return key;
   }
 };
 
@@ -152,9 +162,13 @@ class RowKeys {
   // when none.
   std::size_t next(std::string_view id, std::size_t from, std::size_t end) const {
     if (memo_) {
-      const auto& byId = memo_->byId;
-      const auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, from));
-      return it != byId.end() && it->first == id && it->second < end ? it->second : end;
+      const std::uint64_t key = RemitRowsCache::Memo::idKey(id);
+      const std::size_t base = memo_->rows.first;
+      for (; from < end; ++from)
+        if (memo_->idKeys[from - base] == key &&
+            (key != RemitRowsCache::Memo::kLongId || memo_->ids[from - base] == id))
+          return from;
+      return end;
     }
     while (from < end && idOf(table_, from) != id) ++from;
     return from;

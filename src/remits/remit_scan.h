@@ -71,8 +71,8 @@ int serviceLineCount(const RemitClaim& claim);
 // claimRows, claimLevelRows, serviceLineRows and serviceLineCount of that
 // claim are answered from its rows read once, read again only when the
 // claim changes; rowsWithId, findRow, nthRowOfFirstRun and nthRowOfId over
-// rows within that claim go straight to the rows of the id asked and
-// compare qualifiers read once per row. Other rows are read as always. The
+// rows within that claim compare the ids and qualifiers (element 1) of its
+// rows read once, not the rows' text. Other rows are read as always. The
 // caller keeps the table and the start index alive and unchanged while it
 // keeps the cache.
 class RemitRowsCache {

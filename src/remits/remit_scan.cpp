@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/files/files.h"
@@ -50,10 +51,6 @@ std::string_view idOf(const SegmentTable& table, std::size_t k) { return table.i
 
 std::string_view elementView(const SegmentTable& table, std::size_t k, int element) {
   return SegmentView::piece(rowText(table, k), table.delimiters().element, element + 1);
-}
-
-bool qualifierFits(const SegmentTable& table, std::size_t k, std::string_view qualifier) {
-  return qualifier.empty() || elementView(table, k, 1) == qualifier;
 }
 
 bool testFits(const SegmentTable& table, std::size_t k, const SegmentFind& find) {
@@ -106,9 +103,36 @@ struct RemitRowsCache::Memo {
   int claim = 0;
   Rows rows;
   std::vector<Rows> lines;
+  // Of each of the claim's rows (row rows.first + i at i): its id and its
+  // element 1, which the lookups compare a qualifier with.
+  std::vector<std::string_view> ids;
+  std::vector<std::string_view> qualifiers;
+  // Each id as one number (idKey), compared instead of the text.
+  std::vector<std::uint64_t> idKeys;
 
   bool isOf(const RemitClaim& c) const {
     return table == &c.table && starts == &c.starts && numbering == c.numbering && claim == c.claim;
+  }
+
+  void readKeys() {
+    ids.clear();
+    qualifiers.clear();
+    idKeys.clear();
+    for (std::size_t k = rows.first; k < rows.end; ++k) {
+      ids.push_back(idOf(*table, k));
+      qualifiers.push_back(elementView(*table, k, 1));
+      idKeys.push_back(idKey(ids.back()));
+    }
+  }
+
+  // An id of up to 7 characters as its bytes and its length; every longer
+  // id as kLongId, which the texts then tell apart.
+  static constexpr std::uint64_t kLongId = ~std::uint64_t{0};
+  static std::uint64_t idKey(std::string_view id) {
+    if (id.size() > 7) return kLongId;
+    std::uint64_t key = static_cast<std::uint64_t>(id.size()) << 56;
+    for (std::size_t i = 0; i < id.size(); ++i) key |= std::uint64_t{static_cast<unsigned char>(id[i])} << (8 * i);
+    return key;
   }
 };
 
@@ -118,6 +142,42 @@ const RemitRowsCache::Memo* memoOf(const RemitClaim& claim) {
   const RemitRowsCache::Memo* active = ActiveOnThread<RemitRowsCache::Memo>::get();
   return active && active->isOf(claim) ? active : nullptr;
 }
+
+// The ids and qualifiers of rows of a table, from the active memo when the
+// rows lie within its claim, else read from the table.
+class RowKeys {
+ public:
+  RowKeys(const SegmentTable& table, Rows rows) : table_(table) {
+    const RemitRowsCache::Memo* active = ActiveOnThread<RemitRowsCache::Memo>::get();
+    if (active && active->table == &table && !rows.empty() && rows.first >= active->rows.first &&
+        rows.end <= active->rows.end)
+      memo_ = active;
+  }
+  std::string_view id(std::size_t k) const { return memo_ ? memo_->ids[k - memo_->rows.first] : idOf(table_, k); }
+  bool qualifierFits(std::size_t k, std::string_view qualifier) const {
+    if (qualifier.empty()) return true;
+    return (memo_ ? memo_->qualifiers[k - memo_->rows.first] : elementView(table_, k, 1)) == qualifier;
+  }
+  // The first row of the id at or after `from` within rows up to `end`; end
+  // when none.
+  std::size_t next(std::string_view id, std::size_t from, std::size_t end) const {
+    if (memo_) {
+      const std::uint64_t key = RemitRowsCache::Memo::idKey(id);
+      const std::size_t base = memo_->rows.first;
+      for (; from < end; ++from)
+        if (memo_->idKeys[from - base] == key &&
+            (key != RemitRowsCache::Memo::kLongId || memo_->ids[from - base] == id))
+          return from;
+      return end;
+    }
+    while (from < end && idOf(table_, from) != id) ++from;
+    return from;
+  }
+
+ private:
+  const SegmentTable& table_;
+  const RemitRowsCache::Memo* memo_ = nullptr;
+};
 }  // namespace
 
 RemitRowsCache::RemitRowsCache() = default;
@@ -136,6 +196,7 @@ RemitRowsCache::Scope RemitRowsCache::use(const RemitClaim& claim) {
     memo.claim = claim.claim;
     memo.rows = readClaimRows(claim);
     memo.lines = readServiceLines(claim.table, memo.rows);
+    memo.readKeys();
   }
   return Scope(memo_.get());
 }
@@ -197,26 +258,29 @@ Rows setRowsOf(const RemitClaim& claim) {
 }
 
 std::vector<std::size_t> rowsWithId(const SegmentTable& table, Rows rows, std::string_view id) {
+  const RowKeys keys(table, rows);
   std::vector<std::size_t> out;
-  for (std::size_t k = rows.first; k < rows.end; ++k)
-    if (idOf(table, k) == id) out.push_back(k);
+  for (std::size_t k = keys.next(id, rows.first, rows.end); k < rows.end; k = keys.next(id, k + 1, rows.end))
+    out.push_back(k);
   return out;
 }
 
 std::size_t findRow(const SegmentTable& table, Rows rows, const SegmentFind& find, FollowStop stop) {
+  const RowKeys keys(table, rows);
   const int wanted = std::max(find.occurrence, 1);
   int seen = 0;
-  for (std::size_t k = rows.first; k < rows.end; ++k) {
-    if (idOf(table, k) != find.id || !qualifierFits(table, k, find.qualifier)) continue;
+  for (std::size_t k = keys.next(find.id, rows.first, rows.end); k < rows.end;
+       k = keys.next(find.id, k + 1, rows.end)) {
+    if (!keys.qualifierFits(k, find.qualifier)) continue;
     if (find.nextId.empty()) {
       if (testFits(table, k, find) && ++seen == wanted) return k;
       continue;
     }
     for (std::size_t j = k + 1; j < rows.end; ++j) {
-      const std::string_view id = idOf(table, j);
+      const std::string_view id = keys.id(j);
       if (!find.qualifier.empty() && id == find.id) return 0;
       if (stop == FollowStop::NextAnchorOrClaimLoop && (id == "LX" || id == "CLP")) return 0;
-      if (id == find.nextId && qualifierFits(table, j, find.nextQualifier) && testFits(table, j, find) &&
+      if (id == find.nextId && keys.qualifierFits(j, find.nextQualifier) && testFits(table, j, find) &&
           ++seen == wanted)
         return j;
     }
@@ -233,18 +297,19 @@ std::string findValue(const SegmentTable& table, Rows rows, const SegmentFind& f
 std::size_t nthRowOfFirstRun(const SegmentTable& table, Rows rows, std::string_view id, std::string_view qualifier,
                              int k) {
   if (k < 1) return 0;
-  std::size_t k0 = rows.first;
-  while (k0 < rows.end && idOf(table, k0) != id) ++k0;
-  for (int n = 1; k0 < rows.end && idOf(table, k0) == id; ++k0, ++n)
-    if (n == k) return qualifierFits(table, k0, qualifier) ? k0 : 0;
+  const RowKeys keys(table, rows);
+  std::size_t k0 = keys.next(id, rows.first, rows.end);
+  for (int n = 1; k0 < rows.end && keys.id(k0) == id; ++k0, ++n)
+    if (n == k) return keys.qualifierFits(k0, qualifier) ? k0 : 0;
   return 0;
 }
 
 std::size_t nthRowOfId(const SegmentTable& table, Rows rows, std::string_view id, int n) {
   if (n < 1) return 0;
+  const RowKeys keys(table, rows);
   int seen = 0;
-  for (std::size_t k = rows.first; k < rows.end; ++k)
-    if (idOf(table, k) == id && ++seen == n) return k;
+  for (std::size_t k = keys.next(id, rows.first, rows.end); k < rows.end; k = keys.next(id, k + 1, rows.end))
+    if (++seen == n) return k;
   return 0;
 }
 

@@ -3,7 +3,8 @@
 // An 835 claim is a CLP with the rows after it that carry its claim number.
 // Its service lines are its SVC rows, each with the rows up to the next SVC
 // or the end of the claim; the rows before its first SVC are its claim-level
-// part. Every lookup is a fresh scan over those rows; nothing is cached.
+// part. A lookup scans those rows afresh unless a RemitRowsCache scope of
+// the claim is open (see there).
 //
 // Qualifiers and codes handed to a lookup are compared whole: "T" does not
 // find AMT*T2 and "1" does not find CAS*PR*119. An empty qualifier finds any
@@ -69,8 +70,11 @@ int serviceLineCount(const RemitClaim& claim);
 // walking the claims): while the scope `use` returns is alive on a thread,
 // claimRows, claimLevelRows, serviceLineRows and serviceLineCount of that
 // claim are answered from its rows read once, read again only when the
-// claim changes. Other claims are read as always. The caller keeps the
-// table and the start index alive and unchanged while it keeps the cache.
+// claim changes; rowsWithId, findRow, nthRowOfFirstRun and nthRowOfId over
+// rows within that claim compare the ids and qualifiers (element 1) of its
+// rows read once, not the rows' text. Other rows are read as always. The
+// caller keeps the table and the start index alive and unchanged while it
+// keeps the cache.
 class RemitRowsCache {
  public:
   struct Memo;

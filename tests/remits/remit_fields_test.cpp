@@ -395,8 +395,20 @@ TEST(RemitRowsCache, AnswersAreTheSameWithOrWithoutIt) {
       std::string bytes = qvtest::readFile(entry.path());
       if (bytes.find("ST*835*") != std::string::npos) texts.push_back(std::move(bytes));
     }
+  // Plain, qualified (NM1, REF, DTM), numbered and adjustment names.
   const char* names[] = {"CLAIMPATCTL", "CLAIMTOTALCHARGE", "PROCEDURE", "PROCEDURE2", "PROCCHARGEAMT",
-                         "PROCADJAMT1", "CLMADJAMT", "XCLMADJAMT2", "PROCREMARKCODE1"};
+                         "PROCADJAMT1", "CLMADJAMT", "XCLMADJAMT2", "PROCREMARKCODE1", "PATLNAME",
+                         "SUBID", "CLAIMMSTATEMENTPERIODSTART", "MEMBERIDNUMBER", "DATEOFSERVICE",
+                         "PROCCTLNUMBER", "SERVICEPROVIDERID"};
+  // Every adjustment of the claim level and of each line, as one text.
+  const auto adjustments = [](const qv::remits::RemitClaim& claim, int lines) {
+    std::string out;
+    for (int s = 0; s <= lines; ++s)
+      for (const qv::remits::Adjustment& a :
+           s == 0 ? qv::remits::claimLevelAdjustments(claim) : qv::remits::lineAdjustments(claim, s))
+        out += std::to_string(s) + ":" + a.group + "," + a.reason + "," + a.amount + "," + a.quantity + ";";
+    return out;
+  };
   int claimsSeen = 0;
   for (const std::string& bytes : texts) {
     const qv::SegmentTable t = qvtest::loadRemitBytes(bytes);
@@ -421,6 +433,7 @@ TEST(RemitRowsCache, AnswersAreTheSameWithOrWithoutIt) {
         std::vector<std::string> values;
         for (const char* name : names) values.push_back(qv::remits::serviceFieldValue(claim, name, 0));
         for (const char* name : names) values.push_back(qv::remits::claimFieldValue(claim, name));
+        const std::string claimAdjustments = adjustments(claim, lines);
         for (const qv::remits::RemitClaim& cached : {claim, other}) {
           const auto scope = cache.use(cached);
           SCOPED_TRACE("claim " + std::to_string(k) + " with claim " + std::to_string(cached.claim) + " cached");
@@ -435,6 +448,7 @@ TEST(RemitRowsCache, AnswersAreTheSameWithOrWithoutIt) {
           std::size_t v = 0;
           for (const char* name : names) EXPECT_EQ(qv::remits::serviceFieldValue(claim, name, 0), values[v++]) << name;
           for (const char* name : names) EXPECT_EQ(qv::remits::claimFieldValue(claim, name), values[v++]) << name;
+          EXPECT_EQ(adjustments(claim, lines), claimAdjustments);
         }
         ++claimsSeen;
       }

@@ -17,6 +17,7 @@
 #include "listings/common/claim_list_services.h"
 #include "listings/common/report_formatter.h"
 #include "platform/kit/scripted_ui.h"
+#include "listings/common/report_work_thread.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
 #include "x12/segment_table.h"
@@ -219,18 +220,6 @@ TEST(ClaimList, AcknowledgementNotesShowInTheErrorView) {
             "S LI MARY                       Segment/Element Error ");
 }
 
-// Runs the listings' long work on a thread of its own, as the screens do.
-struct WorkerThreadScope {
-  WorkerThreadScope() {
-    setReportWorkRunner([this](const std::function<void()>& work) {
-      ++runs;
-      std::thread worker(work);
-      worker.join();
-    });
-  }
-  ~WorkerThreadScope() { setReportWorkRunner({}); }
-  int runs = 0;
-};
 
 // The segment and element notes of a table's rows, as (row, segment note,
 // element note) for every row that has one.
@@ -254,7 +243,7 @@ void PrintTo(const RowNote& n, std::ostream* os) { *os << n.row << " [" << n.seg
 TEST(ClaimList, LoadingA999OffTheCallersThreadWritesItsNotesAndTheErrorView) {
   ScriptedUi ui;
   UiScope scope{ui};
-  WorkerThreadScope runner;
+  qvtest::ReportWorkOnAThread runner;
   ListFixture f;
   ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
   EXPECT_TRUE(applyAcknowledgement(list, qvtest::fixture("listings/999_notes_both_claims.x12"), f.table, f.starts,
@@ -289,7 +278,7 @@ TEST(ClaimList, LoadingA999OffTheCallersThreadWritesItsNotesAndTheErrorView) {
 TEST(ClaimList, ACancelledAcknowledgementChangesNothing) {
   ScriptedUi ui;
   UiScope scope{ui};
-  WorkerThreadScope runner;
+  qvtest::ReportWorkOnAThread runner;
   ListFixture f;
   ClaimList list = buildClaimList(f.table, f.starts, ViewerFieldLists{}, f.noUserFields);
   ASSERT_TRUE(applyAcknowledgement(list, qvtest::fixture("listings/999_rejects_second_claim.x12"), f.table,

@@ -13,6 +13,7 @@
 #include "listings/common/report_pdf.h"
 #include "platform/kit/launcher.h"
 #include "platform/kit/scripted_ui.h"
+#include "listings/common/report_work_thread.h"
 #include "test_support.h"
 #include "x12/delimiters.h"
 #include "x12/segment_table.h"
@@ -344,19 +345,6 @@ TEST(ReportEscapes, AppendedAfterWhatTheReportHolds) {
 
 namespace {
 
-// Runs the report's work on a thread of its own, as the screens do, and
-// notes that it was asked to.
-struct ThreadRunnerScope {
-  ThreadRunnerScope() {
-    setReportWorkRunner([this](const std::function<void()>& work) {
-      ++runs;
-      std::thread worker(work);
-      worker.join();
-    });
-  }
-  ~ThreadRunnerScope() { setReportWorkRunner({}); }
-  int runs = 0;
-};
 
 // A streamed listing of many pieces: more than the stream holds before it
 // writes, so that part of the report is on disk when it is cancelled.
@@ -376,7 +364,7 @@ TEST(ReportFormatter, AStreamedListingIsWrittenOffTheCallersThreadWithTheMeter) 
   ScriptedUi ui;
   UiScope scope{ui};
   LaunchRecorder launches;
-  ThreadRunnerScope runner;
+  qvtest::ReportWorkOnAThread runner;
   const SegmentTable table = loadListing("tiny.x12");
   qvtest::TempDir dir;
   ReportRequest request = requestOver(table, ReportSource::ClaimList);
@@ -418,7 +406,7 @@ TEST(ReportFormatter, ACancelledReportLeavesNoFile) {
   ScriptedUi ui;
   UiScope scope{ui};
   LaunchRecorder launches;
-  ThreadRunnerScope runner;
+  qvtest::ReportWorkOnAThread runner;
   const SegmentTable table = loadListing("tiny.x12");
   struct Case {
     int choice;

@@ -459,7 +459,7 @@ RemitSetRows setFromBytes(const SegmentTable& table, std::uint64_t stBegin) {
 // The table's own set when it holds the claim's ST, else the set read from
 // the bytes.
 bool holdsSetStart(const SegmentTable& table, const RemitSetRows& set, std::uint64_t stBegin) {
-  return !set.rows.empty() && table.packedRow(set.rows.first).textBegin() == stBegin;
+  return !set.rows.empty() && table.textOffset(set.rows.first) == stBegin;
 }
 
 }  // namespace
@@ -469,7 +469,7 @@ RemitSetRows remitSetOf(const RemitClaim& claim) {
   set.rows = setRowsOf(claim);
   const Rows rows = claimRows(claim);
   if (!rows.empty() && claim.table.buffer()) {
-    const std::uint64_t stBegin = setStartBefore(claim.table, claim.table.packedRow(rows.first).textBegin());
+    const std::uint64_t stBegin = setStartBefore(claim.table, claim.table.textOffset(rows.first));
     if (stBegin != kNone && !holdsSetStart(claim.table, set, stBegin)) return setFromBytes(claim.table, stBegin);
   }
   if (set.rows.empty()) set.rows = tableRows(claim.table, 1);
@@ -527,7 +527,7 @@ RemitSets::RemitSets(const SegmentTable& table) : table_(table), tableSets_(remi
 RemitSetRows RemitSets::of(const RemitClaim& claim) const {
   const Rows rows = claimRows(claim);
   if (rows.empty()) return remitSetOf(claim);
-  const std::uint64_t clp = table_.packedRow(rows.first).textBegin();
+  const std::uint64_t clp = table_.textOffset(rows.first);
   const RemitSetRows* own = remitSetOfRow(tableSets_, rows.first);
   auto after = std::upper_bound(setStarts_.begin(), setStarts_.end(), clp);
   if (after == setStarts_.begin()) return own ? *own : remitSetOf(claim);

@@ -143,7 +143,7 @@ class NotesBeingRead {
   std::string& segment(std::size_t row) { return notes_.segment[keyOf(row)]; }
 
  private:
-  std::uint64_t keyOf(std::size_t row) const { return table_.packedRow(row).textBegin(); }
+  std::uint64_t keyOf(std::size_t row) const { return table_.textOffset(row); }
   const SegmentTable& table_;
   SegmentNotes& notes_;
 };

@@ -415,13 +415,13 @@ std::string copyClaimAsInterchange(const SegmentTable& table, ClaimNumbering num
   if (table.buffer() && cleanId(table, st) == "ST") {
     const std::string_view bytes = *table.buffer();
     const Delimiters& d = table.delimiters();
-    const std::size_t clp = table.packedRow(first).textBegin();
-    const std::size_t ownSt = lastSegmentStart(bytes, d, table.packedRow(st).textBegin() + 1, clp, "ST");
+    const std::size_t clp = table.textOffset(first);
+    const std::size_t ownSt = lastSegmentStart(bytes, d, table.textOffset(st) + 1, clp, "ST");
     if (ownSt != std::string_view::npos) {
       const std::size_t isa = lastSegmentStart(bytes, d, 0, ownSt, "ISA");
       const SegmentTable own = segmentsFromBytes(table, isa == std::string_view::npos ? ownSt : isa, clp);
       std::size_t ownFirst = 1;
-      while (ownFirst < own.rowCount() && own.packedRow(ownFirst).textBegin() != clp) ++ownFirst;
+      while (ownFirst < own.rowCount() && own.textOffset(ownFirst) != clp) ++ownFirst;
       const std::size_t ownEnd = ownFirst + (end - first);
       if (ownFirst < own.rowCount() && ownEnd <= own.rowCount()) return copyClaimRows(own, ownFirst, ownEnd);
     }

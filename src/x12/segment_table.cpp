@@ -358,22 +358,22 @@ void SegmentTable::setDelimiters(const Delimiters& d) {
 
 std::string SegmentTable::segmentNote(std::size_t k) const {
   if (notes_->segment.empty()) return {};
-  auto it = notes_->segment.find(rows_[k - 1].textBegin());
+  auto it = notes_->segment.find(textOffset(k));
   return it == notes_->segment.end() ? std::string() : it->second;
 }
 
 std::string SegmentTable::elementNote(std::size_t k) const {
   if (notes_->element.empty()) return {};
-  auto it = notes_->element.find(rows_[k - 1].textBegin());
+  auto it = notes_->element.find(textOffset(k));
   return it == notes_->element.end() ? std::string() : it->second;
 }
 
 void SegmentTable::setSegmentNote(std::size_t k, std::string note) {
-  notes_->segment[rows_[k - 1].textBegin()] = std::move(note);
+  notes_->segment[textOffset(k)] = std::move(note);
 }
 
 void SegmentTable::setElementNote(std::size_t k, std::string note) {
-  notes_->element[rows_[k - 1].textBegin()] = std::move(note);
+  notes_->element[textOffset(k)] = std::move(note);
 }
 
 std::string SegmentTable::column(std::size_t k, int col) const {

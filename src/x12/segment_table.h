@@ -192,6 +192,9 @@ class SegmentTable {
   }
   std::string levelDigit(std::size_t k) const;
 
+  // Where row k's text begins in the buffer; also the key its notes are
+  // kept under (SegmentNotes), shared by every table cut from the load.
+  std::uint64_t textOffset(std::size_t k) const { return rows_[k - 1].textBegin(); }
   // Row k as stored with its numbers, for the cuts and merges that copy
   // rows.
   PackedSegmentRow packedRow(std::size_t k) const {

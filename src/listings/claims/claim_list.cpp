@@ -165,7 +165,7 @@ class RowNotes {
  private:
   using Column = std::unordered_map<std::uint64_t, std::string> SegmentNotes::*;
   std::string_view find(Column column, std::size_t row) const {
-    const std::uint64_t key = table_.packedRow(row).textBegin();
+    const std::uint64_t key = table_.textOffset(row);
     for (const SegmentNotes* notes : {fresh_, &store_}) {
       if (!notes) continue;
       const auto& map = notes->*column;

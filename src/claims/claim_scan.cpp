@@ -474,9 +474,24 @@ std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, in
     last.offset = -1;
     auto it = std::lower_bound(window.byId.begin(), window.byId.end(), std::pair{anchorCode, lo});
     int matches = 0;
+    const bool clmScoped = query.part != ClaimPart::Whole;
     for (; it != window.byId.end() && it->first == anchorCode && it->second < hi; ++it) {
       const std::uint32_t o = it->second;
-      if (!isVisible(query.part, stateAt(o), occurrence) || !qualifierFits(window, o, query.anchor, d)) continue;
+      const ScanState at = stateAt(o);
+      if (clmScoped && at.clmSeen > std::max(occurrence, 0)) break;  // past the wanted CLM: nothing later is visible
+      if (clmScoped && at.clmSeen > 0 && at.clmSeen < occurrence) {
+        // Rows of an earlier CLM are never visible: go on at the wanted
+        // CLM's first row instead of stepping through every earlier claim.
+        const auto through = window.clmsThrough.begin();
+        const auto wantedClm =
+            std::lower_bound(through + static_cast<std::ptrdiff_t>(o), through + static_cast<std::ptrdiff_t>(hi),
+                             clmsBefore + occurrence);
+        const auto from = static_cast<std::uint32_t>(wantedClm - through);
+        it = std::lower_bound(it, window.byId.end(), std::pair{anchorCode, from});
+        --it;  // the loop's step lands on it
+        continue;
+      }
+      if (!isVisible(query.part, at, occurrence) || !qualifierFits(window, o, query.anchor, d)) continue;
       if (++matches < query.anchor.match) continue;
       last.offset = o;
       break;

@@ -206,9 +206,10 @@ namespace {
 // the CLMs before each from the range's first row, and keeps the last
 // anchor found for the next lookup: every range that starts and ends inside
 // a claim (after one dependent's CLM, inside a patient loop ...), every part
-// and occurrence, asked one after another of one memo, with following
-// steps that the stop rules end or let pass, must give the row
-// the walk over the table gives.
+// and occurrence (none, the claims' own, one past them), asked one after
+// another of one memo, with following steps that the stop rules end or let
+// pass, must give the row the walk over the table gives. A claim unit with
+// two CLMs has the anchor of its second among rows of its first.
 TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
   using qv::claims::ClaimPart;
   using qv::claims::SegmentQuery;
@@ -252,19 +253,19 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
       int occurrence;
     };
     std::vector<Lookup> lookups[4];
-    for (int occurrence = 1; occurrence <= 2; ++occurrence)
+    for (int occurrence = 0; occurrence <= 3; ++occurrence)
       for (std::size_t first = whole.first; first < whole.end; ++first)
         for (std::size_t end = first + 1; end <= whole.end; ++end)
           for (const SegmentQuery& q : queries) lookups[0].push_back({{first, end}, &q, occurrence});
     for (std::size_t first = whole.first; first < whole.end; ++first)
       for (std::size_t end = first + 1; end <= whole.end; ++end)
         for (const SegmentQuery& q : queries)
-          for (int occurrence = 1; occurrence <= 2; ++occurrence) lookups[1].push_back({{first, end}, &q, occurrence});
-    for (int occurrence = 1; occurrence <= 2; ++occurrence)
+          for (int occurrence = 0; occurrence <= 3; ++occurrence) lookups[1].push_back({{first, end}, &q, occurrence});
+    for (int occurrence = 0; occurrence <= 3; ++occurrence)
       for (const SegmentQuery& q : queries)
         for (std::size_t first = whole.first; first < whole.end; ++first)
           for (std::size_t end = first + 1; end <= whole.end; ++end) lookups[2].push_back({{first, end}, &q, occurrence});
-    for (int occurrence = 1; occurrence <= 2; ++occurrence)
+    for (int occurrence = 0; occurrence <= 3; ++occurrence)
       for (const SegmentQuery& q : queries)
         for (std::size_t end = whole.first + 1; end <= whole.end; ++end)
           for (std::size_t first = whole.first; first < end; ++first) lookups[3].push_back({{first, end}, &q, occurrence});

@@ -61,7 +61,7 @@ struct AckItemRows {
   std::size_t segmentError = 0;  // AK3/IK3
   std::size_t elementError = 0;  // AK4/IK4
   std::size_t setHeader = 0;     // AK2
-  std::size_t groupResponse = 0; // AK9
+  std::size_t groupResponse = 0;  // AK9
 };
 // The rows of items 1 to acknowledgementItemCount(table), found in one pass
 // over the table: what acknowledgementItemValue reads of each item, for a

@@ -227,10 +227,18 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_t) {
   const qv::SegmentTable& t = *table;
   // 999/997 and TA1.
+  // Each item's values read alone are those read from the rows of every
+  // item found in one pass.
+  const std::vector<qv::listings::AckItemRows> itemRows = qv::listings::acknowledgementItemRows(t);
   const std::size_t ackItems = std::min<std::size_t>(qv::listings::acknowledgementItemCount(t), 8);
+  if (itemRows.size() != qv::listings::acknowledgementItemCount(t)) std::abort();
   for (std::size_t item = 1; item <= ackItems; ++item)
-    for (int what = 0; what <= 9; ++what)
-      (void)qv::listings::acknowledgementItemValue(t, item, static_cast<qv::listings::AckItemValue>(what));
+    for (int what = 0; what <= 9; ++what) {
+      const auto value = static_cast<qv::listings::AckItemValue>(what);
+      if (qv::listings::acknowledgementItemValue(t, item, value) !=
+          qv::listings::acknowledgementItemValue(t, itemRows[item - 1], value))
+        std::abort();
+    }
   for (int what = 1; what <= 10; ++what)
     (void)qv::listings::acknowledgementSetValue(t, static_cast<qv::listings::AckSetValue>(what));
   const qv::listings::AcknowledgementLines lines = qv::listings::buildAcknowledgementLines(t);
@@ -245,9 +253,10 @@ void fuzzTable(const std::shared_ptr<const qv::SegmentTable>& table, std::uint8_
 // The input as the acknowledgement of a claim file from the fixtures: its
 // notes are written into the claim table.
 // The claim table is loaded once; the notes, all that the acknowledgement
-// writes into it, are emptied before each input. Reading the notes writes
-// no file: the work folder holds only ack.999, written over at each input.
-void applyToClaims(std::string_view bytes) {
+// writes into it, are emptied before each input. The acknowledgement is
+// the input's own table, loaded once for both readers as a file holding
+// the input would load (no file is written and read back per input).
+void applyToClaims(const qv::SegmentTable& ack) {
   static qv::SegmentTable claimTable = [] {
     std::ifstream in(qvfuzz::fixtureFolder("x12") / "837p_two_claims.x12", std::ios::binary);
     const std::string claims((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -257,10 +266,10 @@ void applyToClaims(std::string_view bytes) {
   }();
   claimTable.notes()->segment.clear();
   claimTable.notes()->element.clear();
-  static const std::filesystem::path ackFile = qvfuzz::workFolder() / "ack.999";
-  qvfuzz::writeBytes(ackFile, bytes);
-  std::vector<std::string> alerts;
-  qv::writeAcknowledgementNotes(ackFile, claimTable, &alerts);
+  qv::AcknowledgementReading reading =
+      qv::readAcknowledgement(ack, claimTable, qv::SetResponseElement::Acknowledgment);
+  qv::addAcknowledgementNotes(claimTable, std::move(reading.notes));
+  (void)reading.groupNotFoundMessage();
   for (std::size_t k = 1; k <= claimTable.rowCount(); ++k) {
     (void)claimTable.segmentNote(k);
     (void)claimTable.elementNote(k);
@@ -279,11 +288,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = qvfuzz::asText(data, size);
-#if defined(QV_FUZZ_ACKS)
-  applyToClaims(bytes);
-#endif
   auto table = std::make_shared<qv::SegmentTable>();
-  if (!qvfuzz::loadX12(bytes, *table)) return 0;
+  const bool loaded = qvfuzz::loadX12(bytes, *table);
+#if defined(QV_FUZZ_ACKS)
+  // An input that loads no table is an acknowledgement of no segments.
+  applyToClaims(loaded ? *table : qv::SegmentTable());
+#endif
+  if (!loaded) return 0;
   fuzzTable(table, size == 0 ? 0 : data[size - 1]);
   return 0;
 }

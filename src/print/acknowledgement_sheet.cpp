@@ -4,6 +4,7 @@
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "listings/acks/ack_view.h"
 #include "platform/kit/ui.h"
@@ -34,12 +35,17 @@ bool isElementItem(const std::string& kind) { return kind == "AK4" || kind == "I
 
 AcknowledgementItems acknowledgementSheetItems(const SegmentTable& table) {
   AcknowledgementItems items;
-  const std::size_t n = listings::acknowledgementItemCount(table);
+  // The rows of every item found in one pass; each value is then read
+  // from its row.
+  const std::vector<listings::AckItemRows> rows = listings::acknowledgementItemRows(table);
+  const std::size_t n = rows.size();
   if (n == 0) {
     items.lines.emplace_back();
     return items;
   }
-  auto value = [&table](std::size_t i, AckItemValue what) { return listings::acknowledgementItemValue(table, i, what); };
+  auto value = [&table, &rows](std::size_t i, AckItemValue what) {
+    return listings::acknowledgementItemValue(table, rows[i - 1], what);
+  };
   for (std::size_t i = 1; i <= n; ++i) {
     const std::string kind = value(i, AckItemValue::SegmentKind);
     if (isSegmentItem(kind)) {

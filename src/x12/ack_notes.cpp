@@ -157,12 +157,16 @@ std::string AcknowledgementReading::groupNotFoundMessage() const {
 
 AcknowledgementReading readAcknowledgement(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
                                            SetResponseElement element, std::vector<std::string>* alerts) {
-  AcknowledgementReading reading;
   std::error_code ec;
-  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return reading;
+  if (ackFile.empty() || !std::filesystem::exists(ackFile, ec)) return {};
+  return readAcknowledgement(loadAcknowledgement(ackFile, alerts), claimTable, element);
+}
+
+AcknowledgementReading readAcknowledgement(const SegmentTable& ack, const SegmentTable& claimTable,
+                                           SetResponseElement element) {
+  AcknowledgementReading reading;
   const GroupNumbers groups = groupControlNumbers(claimTable);
   reading.group = groups.ofNotes;
-  const SegmentTable ack = loadAcknowledgement(ackFile, alerts);
   if (ack.empty()) return reading;
   reading.loaded = true;
   NotesBeingRead notes(claimTable, reading.notes);

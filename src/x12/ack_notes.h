@@ -58,6 +58,10 @@ struct AcknowledgementReading {
 // (groupNotFoundMessage).
 AcknowledgementReading readAcknowledgement(const std::filesystem::path& ackFile, const SegmentTable& claimTable,
                                            SetResponseElement element, std::vector<std::string>* alerts = nullptr);
+// The same, for an acknowledgement already loaded (loadAcknowledgement, or
+// a table loaded from bytes alike); an empty table reads as an empty file.
+AcknowledgementReading readAcknowledgement(const SegmentTable& ack, const SegmentTable& claimTable,
+                                           SetResponseElement element);
 
 // Moves notes into the store the claim table shares with every table cut
 // from the same load (every screen showing it sees them); a note replaces

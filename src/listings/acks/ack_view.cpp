@@ -88,6 +88,8 @@ constexpr std::string_view kCodeNotSet = "Error Code Not Set";
 bool isSegmentError(std::string_view id) { return id == "AK3" || id == "IK3"; }
 bool isElementError(std::string_view id) { return id == "AK4" || id == "IK4"; }
 bool isSetResponse(std::string_view id) { return id == "AK5" || id == "IK5"; }
+bool isSetHeader(std::string_view id) { return id == "AK2"; }
+bool isGroupResponse(std::string_view id) { return id == "AK9"; }
 bool isResponse(std::string_view id) { return isSetResponse(id) || id == "AK9"; }
 // The ids whose last row in a unit decides whether a response follows it.
 bool isAcknowledgementRow(std::string_view id) {
@@ -107,15 +109,18 @@ std::size_t lastRow(const SegmentTable& table, Fits fits) {
   return 0;
 }
 
+// PERF: the id is tested first (a few bytes of the row's text), the
+// row's unit only for the rows of the id; the unit is read alone, not the
+// whole row it is stored with.
 std::size_t lastRowOfItem(const SegmentTable& table, std::size_t item, bool (*idFits)(std::string_view)) {
   return lastRow(table, [&](std::size_t k) {
-    return table.packedRow(k).setClaim == static_cast<int>(item) && idFits(table.id(k));
+    return idFits(table.id(k)) && table.claimNumbers(k).setClaim == static_cast<int>(item);
   });
 }
 
 std::size_t firstRowOfItem(const SegmentTable& table, std::size_t item) {
   for (std::size_t k = 1; k < table.rowCount(); ++k)
-    if (table.packedRow(k).setClaim == static_cast<int>(item)) return k;
+    if (table.claimNumbers(k).setClaim == static_cast<int>(item)) return k;
   return 0;
 }
 
@@ -252,27 +257,52 @@ std::size_t acknowledgementItemCount(const SegmentTable& table) {
 }
 
 std::string acknowledgementItemValue(const SegmentTable& table, std::size_t item, AckItemValue what) {
+  // Only the one row the value is read from is looked for.
+  AckItemRows rows;
   switch (what) {
-    case AckItemValue::SegmentKind: {
-      const std::size_t row = firstRowOfItem(table, item);
-      return row == 0 ? std::string() : std::string(table.id(row));
-    }
+    case AckItemValue::SegmentKind: rows.first = firstRowOfItem(table, item); break;
     case AckItemValue::SegmentId:
     case AckItemValue::SegmentPosition:
     case AckItemValue::LoopId:
-      return elementOr(table, lastRowOfItem(table, item, isSegmentError), static_cast<int>(what));
-    case AckItemValue::SegmentErrorText:
-      return segmentSyntaxErrorText(elementOr(table, lastRowOfItem(table, item, isSegmentError), 4));
+    case AckItemValue::SegmentErrorText: rows.segmentError = lastRowOfItem(table, item, isSegmentError); break;
     case AckItemValue::ElementPosition:
-      return elementOr(table, lastRowOfItem(table, item, isElementError), 1);
     case AckItemValue::ElementReference:
-      return elementOr(table, lastRowOfItem(table, item, isElementError), 2);
-    case AckItemValue::ElementErrorText:
-      return elementSyntaxErrorText(elementOr(table, lastRowOfItem(table, item, isElementError), 3));
-    case AckItemValue::SetControlNumber:
-      return elementOr(table, lastRowOfItem(table, item, [](std::string_view id) { return id == "AK2"; }), 2);
-    case AckItemValue::GroupResponseCode:
-      return elementOr(table, lastRowOfItem(table, item, [](std::string_view id) { return id == "AK9"; }), 1);
+    case AckItemValue::ElementErrorText: rows.elementError = lastRowOfItem(table, item, isElementError); break;
+    case AckItemValue::SetControlNumber: rows.setHeader = lastRowOfItem(table, item, isSetHeader); break;
+    case AckItemValue::GroupResponseCode: rows.groupResponse = lastRowOfItem(table, item, isGroupResponse); break;
+  }
+  return acknowledgementItemValue(table, rows, what);
+}
+
+std::vector<AckItemRows> acknowledgementItemRows(const SegmentTable& table) {
+  std::vector<AckItemRows> items(acknowledgementItemCount(table));
+  // Rows 1..rowCount-1, as the readers of one item look at them.
+  for (std::size_t k = 1; k < table.rowCount(); ++k) {
+    const int unit = table.claimNumbers(k).setClaim;
+    if (unit < 1 || static_cast<std::size_t>(unit) > items.size()) continue;
+    AckItemRows& rows = items[static_cast<std::size_t>(unit) - 1];
+    if (rows.first == 0) rows.first = k;
+    const std::string_view id = table.id(k);
+    if (isSegmentError(id)) rows.segmentError = k;
+    else if (isElementError(id)) rows.elementError = k;
+    else if (isSetHeader(id)) rows.setHeader = k;
+    else if (isGroupResponse(id)) rows.groupResponse = k;
+  }
+  return items;
+}
+
+std::string acknowledgementItemValue(const SegmentTable& table, const AckItemRows& rows, AckItemValue what) {
+  switch (what) {
+    case AckItemValue::SegmentKind: return rows.first == 0 ? std::string() : std::string(table.id(rows.first));
+    case AckItemValue::SegmentId:
+    case AckItemValue::SegmentPosition:
+    case AckItemValue::LoopId: return elementOr(table, rows.segmentError, static_cast<int>(what));
+    case AckItemValue::SegmentErrorText: return segmentSyntaxErrorText(elementOr(table, rows.segmentError, 4));
+    case AckItemValue::ElementPosition: return elementOr(table, rows.elementError, 1);
+    case AckItemValue::ElementReference: return elementOr(table, rows.elementError, 2);
+    case AckItemValue::ElementErrorText: return elementSyntaxErrorText(elementOr(table, rows.elementError, 3));
+    case AckItemValue::SetControlNumber: return elementOr(table, rows.setHeader, 2);
+    case AckItemValue::GroupResponseCode: return elementOr(table, rows.groupResponse, 1);
   }
   return {};
 }
@@ -366,7 +396,7 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
     std::size_t k = 1;
     std::string answered;  // AK202 of the set being read
     while (k < end) {
-      const int unit = table.packedRow(k).setClaim;
+      const int unit = table.claimNumbers(k).setClaim;
       if (unit <= 0) {
         if (table.id(k) == "AK2") answered = element(table, k, 2);
         ++k;
@@ -385,7 +415,7 @@ AcknowledgementLines buildAcknowledgementLines(const SegmentTable& table) {
         }
         last = 0;
       };
-      for (; k < end && table.packedRow(k).setClaim == unit; ++k) {
+      for (; k < end && table.claimNumbers(k).setClaim == unit; ++k) {
         if (table.id(k) == "AK2") {
           closeSet();
           answered = element(table, k, 2);
@@ -432,7 +462,7 @@ std::vector<std::string> messageLines(const SegmentTable& table) {
   // The last MSG row of each unit gives its line, as messageLine reads it.
   for (std::size_t k = 1; k < table.rowCount(); ++k) {
     if (table.id(k) != "MSG") continue;
-    const int unit = table.packedRow(k).setClaim;
+    const int unit = table.claimNumbers(k).setClaim;
     if (unit >= 1 && static_cast<std::size_t>(unit) <= lines.size())
       lines[static_cast<std::size_t>(unit) - 1] = element(table, k, 1);
   }

@@ -54,6 +54,23 @@ enum class AckItemValue {
 };
 std::string acknowledgementItemValue(const SegmentTable& table, std::size_t item, AckItemValue what);
 
+// The rows an item's values are read from (0: none): of the rows carrying
+// the item's number, the first, and the last of each id an item value reads.
+struct AckItemRows {
+  std::size_t first = 0;
+  std::size_t segmentError = 0;  // AK3/IK3
+  std::size_t elementError = 0;  // AK4/IK4
+  std::size_t setHeader = 0;     // AK2
+  std::size_t groupResponse = 0;  // AK9
+};
+// The rows of items 1 to acknowledgementItemCount(table), found in one pass
+// over the table: what acknowledgementItemValue reads of each item, for a
+// reader that wants every item (a rescan of the table per value would make
+// a file of many errors take the square of its size).
+std::vector<AckItemRows> acknowledgementItemRows(const SegmentTable& table);
+// An item's value read from its rows; the same as acknowledgementItemValue.
+std::string acknowledgementItemValue(const SegmentTable& table, const AckItemRows& rows, AckItemValue what);
+
 enum class AckSetValue {
   GroupControlNumber = 1,        // AK102 of the last AK1
   SetControlNumber = 2,          // AK202 of the last AK2

@@ -104,12 +104,12 @@ AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::st
   for (; slots_[at].entry != 0; at = (at + 1) & mask) {
     if (slots_[at].hash != hash) continue;
     Answer& answer = answers_[slots_[at].entry - 1];
-    if (answer.getter == getter && answer.occurrence == occurrence && answer.name == name) return answer;
+    if (answer.getter == getter && answer.occurrence == occurrence && names_[answer.name].name == name) return answer;
   }
   // Not asked yet: a new entry, the slots doubled when half full.
-  claims::ResolvedFieldName resolved = claims::resolveFieldName(name, userFields);
-  const Shared shared = sharedBy(getter, resolved);
-  answers_.push_back(Answer{getter, occurrence, std::string(name), std::move(resolved), 0, {}, shared, {}});
+  const std::uint32_t index = nameIndex(name, userFields);
+  const Shared shared = sharedBy(getter, names_[index].resolved);
+  answers_.push_back(Answer{getter, occurrence, index, 0, {}, shared, {}});
   if (answers_.size() * 2 > slots_.size()) {
     std::vector<Slot> grown(slots_.size() * 2);
     mask = grown.size() - 1;
@@ -127,6 +127,14 @@ AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::st
   return answers_.back();
 }
 
+std::uint32_t AnswerStore::nameIndex(std::string_view name, const claims::UserExportFields& userFields) {
+  if (const auto it = nameIndex_.find(name); it != nameIndex_.end()) return it->second;
+  const auto index = static_cast<std::uint32_t>(names_.size());
+  names_.push_back(Name{std::string(name), claims::resolveFieldName(name, userFields)});
+  nameIndex_.emplace(std::string(name), index);
+  return index;
+}
+
 std::uint64_t AnswerStore::newReader(const claims::UserExportFields& userFields) {
   resolveWith(userFields);
   return ++lastReader_;
@@ -137,6 +145,8 @@ void AnswerStore::resolveWith(const claims::UserExportFields& userFields) {
   if (resolvedWith_ == userFields.rows) return;
   // Names resolved with other user fields may belong to other groups.
   answers_.clear();
+  names_.clear();
+  nameIndex_.clear();
   std::fill(slots_.begin(), slots_.end(), Slot{});
   resolvedWith_ = userFields.rows;
   table_ = nullptr;
@@ -170,9 +180,11 @@ std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::
       kept = answer.reader != 0 && !group.empty() && group.first == answer.group.first && group.end == answer.group.end;
       answer.group = group;
     }
-    if (!kept)
-      answer.value = getter == 'H' ? claims::headerFieldValue(at, answer.resolved, userFields)
-                                   : claims::claimFieldValue(at, answer.resolved, userFields);
+    if (!kept) {
+      const claims::ResolvedFieldName& resolved = names_[answer.name].resolved;
+      answer.value = getter == 'H' ? claims::headerFieldValue(at, resolved, userFields)
+                                   : claims::claimFieldValue(at, resolved, userFields);
+    }
     answer.reader = reader;
   }
   return answer.value;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,17 +81,25 @@ class AnswerStore {
     BillingGroup,  // every claim of one billing-provider group
   };
   static Shared sharedBy(char getter, const claims::ResolvedFieldName& name);
-  struct Answer {
-    // The key: getter, occurrence, name.
-    char getter = 'C';
-    int occurrence = 0;
+  // A name as asked and as it resolved: one for all the occurrences and
+  // both getters that ask it (a claim of hundreds of CLMs asks each name
+  // at each of them).
+  struct Name {
     std::string name;
     claims::ResolvedFieldName resolved;
+  };
+  struct Answer {
+    // The key: getter, occurrence, name (an index into names_).
+    char getter = 'C';
+    int occurrence = 0;
+    std::uint32_t name = 0;
     std::uint64_t reader = 0;  // whose value `value` is; 0: none yet
     std::string value;
     Shared shared = Shared::No;
     claims::RowRange group;  // the billing-provider group `value` was read in
   };
+  // The index of a name in names_, resolved when first asked.
+  std::uint32_t nameIndex(std::string_view name, const claims::UserExportFields& userFields);
   // The billing-provider group of the reader's claim.
   claims::RowRange billingGroupOf(std::uint64_t reader, const claims::ClaimRef& at);
 
@@ -109,6 +118,12 @@ class AnswerStore {
   static constexpr std::size_t kFirstSlots = 512;
   std::vector<Slot> slots_;
   std::vector<Answer> answers_;
+  std::vector<Name> names_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> nameIndex_;
   // Keeps the names only when `userFields` reads as those they were
   // resolved with; else empties the store.
   void resolveWith(const claims::UserExportFields& userFields);

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "remits/remit_fields.h"
@@ -54,7 +55,13 @@ class SetHeaderValues {
   const SegmentTable* table_ = nullptr;
   const SegmentTable* ownRows_ = nullptr;
   remits::Rows rows_;
-  std::map<std::string, std::string, std::less<>> values_;
+  // PERF: hashed, asked by the name's text without a copy of it: a claim's
+  // detail asks some thirty header names, each many times.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> values_;
 };
 DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view,
                                   const remits::RemitSetRows& set, SetHeaderValues& header);

@@ -114,6 +114,30 @@ TEST(AcknowledgementView, CodeTextsCompareWhole) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+// The rows of every item found in one pass read the values that each
+// item's own scan reads: the last row of an id wins, an item of no rows
+// reads empty, and the table's last row is never read.
+TEST(AcknowledgementView, ItemRowsOfOnePassReadAsEachItemAlone) {
+  const std::vector<std::string> sets = {
+      "ST*997*0001~AK1*HC*17~AK2*837*0001~AK3*NM1*5*2010BA*8~AK4*3*66*10~AK5*R*5~AK9*R*1*1*0~SE*8*0001~",
+      "ST*999*0001~AK1*HC*17~AK2*837*0001~IK3*CLM*9*2300*8~IK4*1**7~IK4*2**42~IK3*SV1*12**2~CTX*CLM01:A1~"
+      "IK4*3~IK5*R*5~AK2*837*0002~IK3*DTP*20*2400*8~IK4*2*1251*8~IK5*E~AK9*P*2*2*1~SE*16*0001~",
+      "ST*997*0001~AK1*HC*17~AK2*837*0001~AK5*A~AK9*A*1*1*1~SE*6*0001~",
+  };
+  for (const std::string& set : sets) {
+    SCOPED_TRACE(set);
+    const SegmentTable t = qvtest::loadSet(set);
+    const std::vector<AckItemRows> rows = acknowledgementItemRows(t);
+    ASSERT_EQ(rows.size(), acknowledgementItemCount(t));
+    for (std::size_t item = 1; item <= rows.size(); ++item)
+      for (int what = 0; what <= 9; ++what) {
+        const auto value = static_cast<AckItemValue>(what);
+        EXPECT_EQ(acknowledgementItemValue(t, rows[item - 1], value), acknowledgementItemValue(t, item, value))
+            << "item " << item << ", value " << what;
+      }
+  }
+}
+
 // An unlisted element error never shows the text of an earlier row.
 TEST(AcknowledgementView, UnlistedElementErrorKeepsNoEarlierText) {
   const SegmentTable t = qvtest::loadSet(

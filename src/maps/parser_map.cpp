@@ -440,7 +440,9 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
   map.segments.reserve(segments);
   map.screens.reserve(screens);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    map.lines.push_back(MapLine{std::string(pieces[i]), MapLineKind::Other, 0});
+    // The text goes straight into its place in the list (decodeLine sets
+    // the kind and the row).
+    map.lines.emplace_back().text.assign(pieces[i]);
     decodeLine(map, i, kinds[i]);
   }
   return result;

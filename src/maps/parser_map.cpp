@@ -186,6 +186,13 @@ struct FieldOfLine {
   }
 };
 
+// A map line made from its text where the list places it (as FieldOfLine).
+struct LineOf {
+  std::string_view text;
+
+  operator MapLine() const { return MapLine{std::string(text), MapLineKind::Other, 0}; }
+};
+
 // Decodes line index of the map, of the kind mapLineKind gives for its
 // text, into the views.
 void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
@@ -429,7 +436,7 @@ std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind k
 void appendMapLine(ParserMap& map, std::string_view text) {
   // One line as it is, the usual case, without a copy to cut.
   if (text.find_first_of("\v\r\n") == std::string_view::npos) {
-    map.lines.push_back(MapLine{std::string(text), MapLineKind::Other, 0});
+    map.lines.emplace_back(LineOf{text});
     decodeLine(map, map.lines.size() - 1, mapLineKind(text));
     return;
   }
@@ -437,7 +444,7 @@ void appendMapLine(ParserMap& map, std::string_view text) {
   std::vector<std::string_view> pieces = splitLines(clean);
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
-    map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
+    map.lines.emplace_back(LineOf{piece});
     decodeLine(map, map.lines.size() - 1, mapLineKind(piece));
   }
 }
@@ -487,9 +494,7 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
   map.segments.reserve(segments);
   map.screens.reserve(screens);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    // The text goes straight into its place in the list (decodeLine sets
-    // the kind and the row).
-    map.lines.emplace_back().text.assign(pieces[i]);
+    map.lines.emplace_back(LineOf{pieces[i]});
     decodeLine(map, i, kinds[i]);
   }
   return result;

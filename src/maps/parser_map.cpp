@@ -441,7 +441,7 @@ void appendMapLine(ParserMap& map, std::string_view text) {
     return;
   }
   const std::string clean = withoutVerticalTabs(text);
-  std::vector<std::string_view> pieces = splitLines(clean);
+  std::vector<std::string_view> pieces = mapTextLines(clean);
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
     map.lines.emplace_back(LineOf{piece});

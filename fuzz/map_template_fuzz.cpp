@@ -71,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.messageCount = read.count();
   a.includeText = std::string(read.rest());
 
-  const qv::MapTemplateExpansion expansion = qv::MapTemplateCatalogue::expand(a);
+  // As the generator writes a map: the body expanded straight into text.
+  const qv::MapTemplateText expansion = qv::MapTemplateCatalogue::expandText(a);
   if (!expansion.ok()) std::abort();  // the built-in bodies always expand
-  const qv::ParserMapResult map = qv::parseMap(qv::mapTemplateText(expansion.lines), "generated.cfg");
+  const qv::ParserMapResult map = qv::parseMap(expansion.text, "generated.cfg");
   if (!map.ok()) std::abort();
   (void)qv::mapRunErrors(map.map, "generated.cfg");
   (void)qv::placeMapFields(map.map);

@@ -139,13 +139,13 @@ std::string findDefaultMap(const std::string& mapName) {
 std::string createDefaultMap(const std::string& mapName) {
   std::optional<DefaultMapName> found = defaultMapFor(mapName);
   if (!found) return {};
-  MapTemplateExpansion body = MapTemplateCatalogue::expand(defaultMapAnswers(found->transaction, found->version));
+  MapTemplateText body = MapTemplateCatalogue::expandText(defaultMapAnswers(found->transaction, found->version));
   if (!body.ok()) {
     ui().alert("The default map " + found->fileName + " could not be built: " + body.error);
     return {};
   }
   const std::string path = defaultMapPath(mapName, found->fileName).string();
-  if (!writeMapFile(path, mapTemplateText(body.lines))) return {};
+  if (!writeMapFile(path, body.text)) return {};
   return path;
 }
 
@@ -169,12 +169,12 @@ void offerSupplyChainMap() {
   const std::string name = askIndustryMapName("X12M");
   if (name.empty()) return;
   askCount("Number of Service Lines", 10);  // asked as for every map; the catalogue body has no lines
-  MapTemplateExpansion body = expandMapTemplate(MapTemplateCatalogue::supplyChainBody(), MapGenerationAnswers{});
+  MapTemplateText body = expandMapTemplateText(MapTemplateCatalogue::supplyChainBody(), MapGenerationAnswers{});
   if (!body.ok()) {
     ui().alert("The map could not be built: " + body.error);
     return;
   }
-  std::vector<std::string> lines = {
+  const std::vector<std::string> lines = {
       "********** Vexa Software Parser Map",
       "********** Generated :" + mapTimeStamp(localTimeNow()),
       mapNoticeLine(),
@@ -183,19 +183,18 @@ void offerSupplyChainMap() {
       "********* File Name : " + name,
       "",
   };
-  lines.insert(lines.end(), body.lines.begin(), body.lines.end());
-  saveMapDialog(name, mapTemplateText(lines));
+  saveMapDialog(name, mapTemplateText(lines) + body.text);
 }
 
 void writeTransactionMapSet() {
   for (TransactionIndex t : kSetRows) {
-    MapTemplateExpansion body = MapTemplateCatalogue::expand(defaultMapAnswers(t, VersionOption::TransactionBased));
+    MapTemplateText body = MapTemplateCatalogue::expandText(defaultMapAnswers(t, VersionOption::TransactionBased));
     const std::string name = MapFileNameTable::name(t, VersionOption::TransactionBased);
     if (!body.ok()) {
       ui().alert("The default map " + name + " could not be built: " + body.error);
       continue;
     }
-    writeMapFile(name, mapTemplateText(body.lines));
+    writeMapFile(name, body.text);
   }
 }
 

@@ -264,14 +264,12 @@ GeneratedMap composeGeneratedMap(const std::string& industryType, const fs::path
     if (map.name.empty()) return {};
     askCount("Number of Service Lines", 10);  // asked as for every map; the catalogue body has no lines
     MapGenerationAnswers answers;
-    MapTemplateExpansion body = expandMapTemplate(MapTemplateCatalogue::supplyChainBody(), answers);
+    MapTemplateText body = expandMapTemplateText(MapTemplateCatalogue::supplyChainBody(), answers);
     if (!body.ok()) {
       ui().alert("The map could not be built: " + body.error);
       return {};
     }
-    std::vector<std::string> lines = stampLines(map.name, now);
-    lines.insert(lines.end(), body.lines.begin(), body.lines.end());
-    map.text = mapTemplateText(lines);
+    map.text = mapTemplateText(stampLines(map.name, now)) + body.text;
     return map;
   }
   if (industryType != "X12N") return {};
@@ -291,13 +289,12 @@ GeneratedMap composeGeneratedMap(const std::string& industryType, const fs::path
   GeneratedMap map{MapFileNameTable::name(answers.transaction, answers.version), {}};
   std::vector<std::string> lines = mapHeaderLines(map.name, answers, now);
   askTransactionQuestions(answers);
-  MapTemplateExpansion body = MapTemplateCatalogue::expand(answers);
+  MapTemplateText body = MapTemplateCatalogue::expandText(answers);
   if (!body.ok()) {
     ui().alert("The map could not be built: " + body.error);
     return {};
   }
-  lines.insert(lines.end(), body.lines.begin(), body.lines.end());
-  map.text = mapTemplateText(lines);
+  map.text = mapTemplateText(lines) + body.text;
   return map;
 }
 

@@ -245,27 +245,73 @@ class BodyReader {
 // ---------------------------------------------------------------------------
 // Expansion
 
-std::string twoDigits(int value) {
-  std::string s = std::to_string(value);
-  if (value >= 0 && value < 10) s.insert(0, "0");
-  return s;
+// Appends the decimal number, with leading zeros to at least minDigits
+// digits when it is not negative.
+void appendNumber(std::string& out, long value, int minDigits) {
+  std::array<char, 24> digits{};
+  const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  (void)ec;  // 24 characters hold any long
+  const auto length = static_cast<int>(end - digits.data());
+  if (value >= 0 && length < minDigits) out.append(static_cast<std::size_t>(minDigits - length), '0');
+  out.append(digits.data(), end);
 }
 
+// Appends the text with every "&" replaced by the line number.
+void appendWithLineNumber(std::string& out, long lineNumber, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', start)) {
+    out.append(text, start, amp - start);
+    appendNumber(out, lineNumber, 1);
+    start = amp + 1;
+  }
+  out.append(text, start, std::string_view::npos);
+}
+
+// Where the emitter writes: a text of its own per map line, or one text
+// holding the lines each followed by CR LF. A line is written by appending
+// to the text open() hands out, then close().
+class LinesOutput {
+ public:
+  explicit LinesOutput(std::vector<std::string>& lines) : lines_(lines) {}
+  // Room for a line at once: its pieces would otherwise regrow it once or
+  // twice (a placeholder is at most a few characters longer filled, except
+  // {q}).
+  std::string& open(std::size_t sizeHint) {
+    std::string& line = lines_.emplace_back();
+    line.reserve(sizeHint + 8);
+    return line;
+  }
+  void close() {}
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+class TextOutput {
+ public:
+  explicit TextOutput(std::string& text) : text_(text) {}
+  std::string& open(std::size_t) { return text_; }
+  void close() { text_ += "\r\n"; }
+
+ private:
+  std::string& text_;
+};
+
+template <class Output>
 class Emitter {
  public:
-  explicit Emitter(const MapGenerationAnswers& answers) : answers_(answers) {}
+  Emitter(const MapGenerationAnswers& answers, Output& out) : answers_(answers), out_(out) {}
 
-  bool emit(const Block& block, std::vector<std::string>& out, std::string& error) {
+  bool emit(const Block& block, std::string& error) {
     for (const Node& node : block) {
       switch (node.kind) {
-        case NodeKind::Text: {
-          std::string filled;
-          if (!fill(node, filled, error)) return false;
-          out.push_back(std::move(filled));
+        case NodeKind::Text:
+          if (!fill(node, out_.open(node.text.size()), error)) return false;
+          out_.close();
           break;
-        }
         case NodeKind::Blank:
-          out.emplace_back();
+          out_.open(0);
+          out_.close();
           break;
         case NodeKind::IncludeText: {
           if (answers_.includeText.empty()) break;
@@ -273,21 +319,21 @@ class Emitter {
             error = "template line " + std::to_string(node.resourceLine) + ": @includetext outside a @for k";
             return false;
           }
-          out.push_back(substituteLineNumber(*k_, answers_.includeText));
+          appendWithLineNumber(out_.open(answers_.includeText.size()), *k_, answers_.includeText);
+          out_.close();
           break;
         }
         case NodeKind::Option: {
           bool listed = false;
           for (int o : node.options) listed = listed || o == option();
-          if (!emit(listed ? *node.then : *node.otherwise, out, error)) return false;
+          if (!emit(listed ? *node.then : *node.otherwise, error)) return false;
           break;
         }
         case NodeKind::IfYesNo:
-          if (!emit(answers_.*node.yesNo ? *node.then : *node.otherwise, out, error)) return false;
+          if (!emit(answers_.*node.yesNo ? *node.then : *node.otherwise, error)) return false;
           break;
         case NodeKind::IfCount:
-          if (!emit(answers_.*node.count == node.compareTo ? *node.then : *node.otherwise, out, error))
-            return false;
+          if (!emit(answers_.*node.count == node.compareTo ? *node.then : *node.otherwise, error)) return false;
           break;
         case NodeKind::SetQualifier:
           for (const auto& [o, value] : node.qualifiers)
@@ -299,7 +345,7 @@ class Emitter {
           std::optional<int> saved = slot;
           for (int i = node.from; i <= to; ++i) {
             slot = i;
-            if (!emit(*node.then, out, error)) return false;
+            if (!emit(*node.then, error)) return false;
           }
           slot = saved;
           break;
@@ -312,12 +358,9 @@ class Emitter {
  private:
   int option() const { return static_cast<int>(answers_.version); }
 
+  // Appends the node's text with its placeholders filled.
   bool fill(const Node& node, std::string& out, std::string& error) const {
     const std::string& text = node.text;
-    // Room for the line at once: its pieces would otherwise regrow it
-    // once or twice (a placeholder is at most a few characters longer
-    // filled, except {q}).
-    out.reserve(text.size() + 8);
     std::size_t i = 0;
     while (i < text.size()) {
       std::size_t open = text.find('{', i);
@@ -337,7 +380,7 @@ class Emitter {
                   "} outside its @for: " + text;
           return false;
         }
-        out += name.size() == 2 ? twoDigits(*slot) : std::to_string(*slot);
+        appendNumber(out, *slot, name.size() == 2 ? 2 : 1);
       }
       i = close + 1;
     }
@@ -345,6 +388,7 @@ class Emitter {
   }
 
   const MapGenerationAnswers& answers_;
+  Output& out_;
   std::string qualifier_;
   std::optional<int> n_;
   std::optional<int> k_;
@@ -354,9 +398,25 @@ class Emitter {
 
 namespace {
 
-MapTemplateExpansion expandTree(const Block& tree, const MapGenerationAnswers& answers) {
-  MapTemplateExpansion result;
-  if (!Emitter(answers).emit(tree, result.lines, result.error)) result.lines.clear();
+LinesOutput outputOf(MapTemplateExpansion& result) { return LinesOutput(result.lines); }
+TextOutput outputOf(MapTemplateText& result) { return TextOutput(result.text); }
+void clearOutput(MapTemplateExpansion& result) { result.lines.clear(); }
+void clearOutput(MapTemplateText& result) { result.text.clear(); }
+
+// Result is MapTemplateExpansion (a text per line) or MapTemplateText (the
+// map's text); both are written by the one emitter.
+template <class Result>
+Result expandTree(const Block& tree, const MapGenerationAnswers& answers) {
+  Result result;
+  auto output = outputOf(result);
+  if (!Emitter(answers, output).emit(tree, result.error)) clearOutput(result);
+  return result;
+}
+
+template <class Result>
+Result failedExpansion(std::string error) {
+  Result result;
+  result.error = std::move(error);
   return result;
 }
 
@@ -381,17 +441,33 @@ const ReadBody& builtInBody(std::string_view body) {
   return *read.back().second;
 }
 
+template <class Result>
+Result expandBody(std::string_view body, const MapGenerationAnswers& answers) {
+  Block tree;
+  std::string error;
+  if (!BodyReader(body).read(tree, error)) return failedExpansion<Result>(std::move(error));
+  return expandTree<Result>(tree, answers);
+}
+
+template <class Result>
+Result expandBuiltInBody(const MapGenerationAnswers& answers) {
+  std::string_view text = MapTemplateCatalogue::body(answers.transaction);
+  if (text.empty())
+    return failedExpansion<Result>("no map template for transaction " +
+                                   std::to_string(static_cast<int>(answers.transaction)));
+  const ReadBody& read = builtInBody(text);
+  if (!read.error.empty()) return failedExpansion<Result>(read.error);
+  return expandTree<Result>(read.tree, answers);
+}
+
 }  // namespace
 
 MapTemplateExpansion expandMapTemplate(std::string_view body, const MapGenerationAnswers& answers) {
-  Block tree;
-  std::string error;
-  if (!BodyReader(body).read(tree, error)) {
-    MapTemplateExpansion result;
-    result.error = std::move(error);
-    return result;
-  }
-  return expandTree(tree, answers);
+  return expandBody<MapTemplateExpansion>(body, answers);
+}
+
+MapTemplateText expandMapTemplateText(std::string_view body, const MapGenerationAnswers& answers) {
+  return expandBody<MapTemplateText>(body, answers);
 }
 
 std::string mapTemplateText(const std::vector<std::string>& lines) {
@@ -439,31 +515,17 @@ std::string_view MapTemplateCatalogue::body(TransactionIndex transaction) {
 std::string_view MapTemplateCatalogue::supplyChainBody() { return kSupplyChain832Body; }
 
 MapTemplateExpansion MapTemplateCatalogue::expand(const MapGenerationAnswers& answers) {
-  std::string_view text = body(answers.transaction);
-  if (text.empty()) {
-    MapTemplateExpansion result;
-    result.error = "no map template for transaction " + std::to_string(static_cast<int>(answers.transaction));
-    return result;
-  }
-  const ReadBody& read = builtInBody(text);
-  if (!read.error.empty()) {
-    MapTemplateExpansion result;
-    result.error = read.error;
-    return result;
-  }
-  return expandTree(read.tree, answers);
+  return expandBuiltInBody<MapTemplateExpansion>(answers);
+}
+
+MapTemplateText MapTemplateCatalogue::expandText(const MapGenerationAnswers& answers) {
+  return expandBuiltInBody<MapTemplateText>(answers);
 }
 
 std::string substituteLineNumber(long lineNumber, const std::string& text) {
-  const std::string number = std::to_string(lineNumber);
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '&')
-      out += number;
-    else
-      out += c;
-  }
+  appendWithLineNumber(out, lineNumber, text);
   return out;
 }
 

@@ -106,8 +106,20 @@ struct MapTemplateExpansion {
   bool ok() const { return error.empty(); }
 };
 
+// The same expansion written straight as a map's text: every line followed
+// by CR LF, byte for byte what mapTemplateText makes of the expansion's
+// lines, without a text of its own per line. Empty text on an error.
+struct MapTemplateText {
+  std::string text;
+  std::string error;  // empty when the body expanded
+
+  bool ok() const { return error.empty(); }
+};
+
 // Expands a body written in the template language with the given answers.
 MapTemplateExpansion expandMapTemplate(std::string_view body, const MapGenerationAnswers& answers);
+// The same, as a map's text.
+MapTemplateText expandMapTemplateText(std::string_view body, const MapGenerationAnswers& answers);
 
 // Every "&" of the text replaced by the line number (decimal, no leading
 // zeros): the include text of one service line.
@@ -127,6 +139,8 @@ class MapTemplateCatalogue {
   static std::string_view supplyChainBody();
   // The body of answers.transaction expanded with the answers.
   static MapTemplateExpansion expand(const MapGenerationAnswers& answers);
+  // The same, as a map's text.
+  static MapTemplateText expandText(const MapGenerationAnswers& answers);
 };
 
 }  // namespace qv

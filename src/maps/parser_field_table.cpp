@@ -2,10 +2,22 @@
 
 namespace qv {
 
+namespace {
+
+// A table row made from a map row where the list places it: the list's
+// in-place construction converts this into the row, so each of the row's
+// texts is copied once, not copied into a temporary row, moved and dropped.
+struct TableRowOf {
+  const ParserMapField& field;
+  operator ParserFieldTableRow() const { return ParserFieldTableRow{field, 0, {}, {}}; }
+};
+
+}  // namespace
+
 ParserFieldTable placeMapFields(const ParserMap& map) {
   ParserFieldTable table;
   table.rows.reserve(map.fields.size());
-  for (const ParserMapField& field : map.fields) table.rows.emplace_back(ParserFieldTableRow{field, 0, {}, {}});
+  for (const ParserMapField& field : map.fields) table.rows.emplace_back(TableRowOf{field});
   rebuildFieldTableLists(table);
   return table;
 }

@@ -146,6 +146,53 @@ std::string withoutVerticalTabs(std::string_view text) {
   return out;
 }
 
+// The columns of the text after "FIELD=": up to 19, cut at its commas; text
+// past the last column's comma is dropped, as splitAtCommas cuts. Returns
+// how many the line writes.
+using FieldColumnTexts = std::array<std::string_view, kParserMapFieldColumns>;
+std::size_t fieldColumnTexts(std::string_view text, FieldColumnTexts& columns) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (count < columns.size()) {
+    const std::size_t comma = text.find(',', start);
+    columns[count++] = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  // The last column ends the row as written back: the line's blanks and
+  // tabs at its end are not kept, so a last column cut from a longer line
+  // keeps none either, and the row reads the same once saved.
+  if (count == columns.size()) {
+    std::string_view& last = columns.back();
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  }
+  return count;
+}
+
+// A map row made from its line where the list places it: the list's
+// in-place construction converts this into the row, so each column is
+// made once from its text, not made empty and then overwritten (a map
+// holds thousands of rows).
+struct FieldOfLine {
+  std::string_view text;  // after "FIELD="
+
+  operator ParserMapField() const {
+    FieldColumnTexts c;
+    const std::size_t count = fieldColumnTexts(text, c);
+    using S = std::string;
+    return ParserMapField{S(c[0]),  S(c[1]),  S(c[2]),  S(c[3]),  S(c[4]),  S(c[5]),  S(c[6]),
+                          S(c[7]),  S(c[8]),  S(c[9]),  S(c[10]), S(c[11]), S(c[12]), S(c[13]),
+                          S(c[14]), S(c[15]), S(c[16]), S(c[17]), S(c[18]), static_cast<int>(count)};
+  }
+};
+
+// A map line made from its text where the list places it (as FieldOfLine).
+struct LineOf {
+  std::string_view text;
+
+  operator MapLine() const { return MapLine{std::string(text), MapLineKind::Other, 0}; }
+};
+
 // Decodes line index of the map, of the kind mapLineKind gives for its
 // text, into the views.
 void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
@@ -178,7 +225,7 @@ void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
     case MapLineKind::KeyTrailer: setKey(map.keyTrailerField); break;
     case MapLineKind::Field:
       line.item = map.fields.size();
-      readFieldColumns(rest, map.fields.emplace_back());
+      map.fields.emplace_back(FieldOfLine{rest});
       break;
     case MapLineKind::Segment:
       line.item = map.segments.size();
@@ -211,6 +258,30 @@ void clearViews(ParserMap& map) {
   map.keyLineField = MapKey{};
   map.keyTrailerField = MapKey{};
   map.envelope = MapEnvelope{};
+}
+
+// The lines of a map's text, cut as splitLines cuts them (CR LF, CR or LF;
+// a last line without a line end counts), each line end found by one
+// search of the text rather than a test of every byte: a map is tens of
+// kilobytes, nearly all of it inside its lines.
+std::vector<std::string_view> mapTextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t cr = text.find('\r');
+  std::size_t lf = text.find('\n');
+  while (start < text.size()) {
+    if (cr < start) cr = text.find('\r', start);
+    if (lf < start) lf = text.find('\n', start);
+    const std::size_t end = std::min(cr, lf);  // npos when neither is left
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end == cr && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
 }
 
 bool isBlankText(std::string_view text) {
@@ -255,31 +326,12 @@ std::string_view parserMapFieldLabel(int column) {
   return kFieldLabels[static_cast<std::size_t>(column - 1)];
 }
 
-ParserMapField parseFieldColumns(std::string_view text) {
-  ParserMapField field;
-  readFieldColumns(text, field);
-  return field;
-}
+ParserMapField parseFieldColumns(std::string_view text) { return FieldOfLine{text}; }
 
 void readFieldColumns(std::string_view text, ParserMapField& field) {
-  // The columns go straight into the field (a map holds thousands of rows);
-  // text past the last column's comma is dropped, as splitAtCommas cuts.
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (count < kFieldColumns.size()) {
-    const std::size_t comma = text.find(',', start);
-    field.*kFieldColumns[count++] =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  // The last column ends the row as written back: the line's blanks and
-  // tabs at its end are not kept, so a last column cut from a longer line
-  // keeps none either, and the row reads the same once saved.
-  if (count == kFieldColumns.size()) {
-    std::string& last = field.*kFieldColumns.back();
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.pop_back();
-  }
+  FieldColumnTexts columns;
+  const std::size_t count = fieldColumnTexts(text, columns);
+  for (std::size_t i = 0; i < count; ++i) field.*kFieldColumns[i] = columns[i];
   field.columnCount = static_cast<int>(count);
 }
 
@@ -348,6 +400,8 @@ std::string mapEnvelopeSetting(const MapEnvelope& envelope, std::string_view key
 }
 
 MapLineKind mapLineKind(std::string_view text) {
+  // Most lines of a map are FIELD= rows written as the keyword reads.
+  if (text.starts_with(kFieldKeyword)) return MapLineKind::Field;
   // Only the line's start is compared: upper-casing more than the longest
   // keyword would copy every long FIELD= line once more for nothing.
   // The start is upper-cased on the stack: a string of that length would
@@ -382,15 +436,15 @@ std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind k
 void appendMapLine(ParserMap& map, std::string_view text) {
   // One line as it is, the usual case, without a copy to cut.
   if (text.find_first_of("\v\r\n") == std::string_view::npos) {
-    map.lines.push_back(MapLine{std::string(text), MapLineKind::Other, 0});
+    map.lines.emplace_back(LineOf{text});
     decodeLine(map, map.lines.size() - 1, mapLineKind(text));
     return;
   }
   const std::string clean = withoutVerticalTabs(text);
-  std::vector<std::string_view> pieces = splitLines(clean);
+  std::vector<std::string_view> pieces = mapTextLines(clean);
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
-    map.lines.push_back(MapLine{std::string(piece), MapLineKind::Other, 0});
+    map.lines.emplace_back(LineOf{piece});
     decodeLine(map, map.lines.size() - 1, mapLineKind(piece));
   }
 }
@@ -420,7 +474,7 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     clean = withoutVerticalTabs(bytes);
     text = clean;
   }
-  const std::vector<std::string_view> pieces = splitLines(text);
+  const std::vector<std::string_view> pieces = mapTextLines(text);
   // The kinds first, so that the rows go once into lists of their final
   // size: a map holds thousands of FIELD= rows, and a growing list would
   // move every row it holds each time it grows.
@@ -440,7 +494,7 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
   map.segments.reserve(segments);
   map.screens.reserve(screens);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    map.lines.push_back(MapLine{std::string(pieces[i]), MapLineKind::Other, 0});
+    map.lines.emplace_back(LineOf{pieces[i]});
     decodeLine(map, i, kinds[i]);
   }
   return result;

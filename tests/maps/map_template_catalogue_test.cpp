@@ -24,10 +24,14 @@ qv::MapGenerationAnswers answersFor(TransactionIndex t, VersionOption v) {
   return a;
 }
 
+// The map's text as the generator writes it; the lines joined must give
+// the same bytes.
 std::string expandedText(const qv::MapGenerationAnswers& a) {
+  qv::MapTemplateText t = qv::MapTemplateCatalogue::expandText(a);
+  EXPECT_TRUE(t.ok()) << t.error;
   qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(a);
-  EXPECT_TRUE(e.ok()) << e.error;
-  return qv::mapTemplateText(e.lines);
+  EXPECT_EQ(t.text, qv::mapTemplateText(e.lines));
+  return t.text;
 }
 
 std::vector<std::string> expandedLines(const qv::MapGenerationAnswers& a) {
@@ -234,8 +238,9 @@ TEST(MapTemplateCatalogue, TheMapReaderTakesEveryLineOfEveryBody) {
     qv::MapGenerationAnswers a = answersFor(transaction, v);
     a.includeBillingProvider = a.billingProviderAtBatchLevel = a.includeSubscriber = a.includePatient =
         a.includeCoverage = true;
+    a.includeText = "FIELD=INC&,2,REF,&&";
     std::vector<std::string> lines = expandedLines(a);
-    qv::ParserMapResult r = qv::parseMap(qv::mapTemplateText(lines), "generated.cfg");
+    qv::ParserMapResult r = qv::parseMap(expandedText(a), "generated.cfg");
     ASSERT_TRUE(r.ok()) << r.error;
     std::size_t fieldLines = 0, segmentLines = 0;
     for (const auto& l : lines) {
@@ -276,6 +281,9 @@ TEST(MapTemplateCatalogue, ATransactionWithoutABodyIsAnError) {
   qv::MapTemplateExpansion e = qv::MapTemplateCatalogue::expand(answersFor(TransactionIndex::Exit, VersionOption::Version5010));
   EXPECT_FALSE(e.ok());
   EXPECT_TRUE(e.lines.empty());
+  qv::MapTemplateText t = qv::MapTemplateCatalogue::expandText(answersFor(TransactionIndex::Exit, VersionOption::Version5010));
+  EXPECT_EQ(t.error, e.error);
+  EXPECT_TRUE(t.text.empty());
 }
 
 // ---------------------------------------------------------------------------

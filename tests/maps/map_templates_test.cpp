@@ -85,6 +85,7 @@ TEST(MapTemplateLanguage, ExpandsEachDirective) {
     qv::MapTemplateExpansion e = qv::expandMapTemplate(c.body, c.answers);
     EXPECT_TRUE(e.ok()) << c.what << ": " << e.error;
     EXPECT_EQ(e.lines, c.expected) << c.what;
+    EXPECT_EQ(qv::expandMapTemplateText(c.body, c.answers).text, qv::mapTemplateText(c.expected)) << c.what;
   }
 }
 
@@ -126,6 +127,9 @@ TEST(MapTemplateLanguage, MistakesInABodyAreReportedWithTheirLine) {
     qv::MapTemplateExpansion e = qv::expandMapTemplate(c.body, withInclude);
     EXPECT_EQ(e.error, c.error) << c.body;
     EXPECT_TRUE(e.lines.empty()) << c.body;
+    qv::MapTemplateText t = qv::expandMapTemplateText(c.body, withInclude);
+    EXPECT_EQ(t.error, c.error) << c.body;
+    EXPECT_TRUE(t.text.empty()) << c.body;
   }
 }
 

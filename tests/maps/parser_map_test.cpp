@@ -53,6 +53,26 @@ TEST(ParserMapLines, EveryLineEndAndAnUnterminatedLastLineRead) {
   }
 }
 
+TEST(ParserMapLines, EachLineEndEndsOneLineWhateverTheMix) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"A\r\rB\n\nC\r\n\r\nD", {"A", "", "B", "", "C", "", "D"}},
+      {"\n\rX\r", {"", "", "X"}},
+      {"X\r\n\n", {"X", ""}},
+      {"X", {"X"}},
+      {"\r\nX\n\r", {"", "X", ""}},
+  };
+  for (const Case& c : cases) {
+    qv::ParserMapResult r = qv::parseMap(c.text, "m.cfg");
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::vector<std::string> texts;
+    for (const qv::MapLine& line : r.map.lines) texts.push_back(line.text);
+    EXPECT_EQ(texts, c.lines) << c.text;
+  }
+}
+
 TEST(ParserMapLines, KeywordRecognition) {
   struct Case {
     std::string line;

@@ -2,7 +2,6 @@
 // catalogue widths (12 for a name the catalogue lacks). The structure is
 // built in memory; no work table is left in the working folder.
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <memory>
 #include <utility>
@@ -74,7 +73,6 @@ class DbfWriter : public ExportWriter {
     std::size_t units = values.unitCount();
     if (type_ == ExportSetType::Claims837 || type_ == ExportSetType::Remittances835) {
       units = writeClaimsInParallel(run, values, units);
-      if (placing_ && !table_->endPlacing()) failed_ = true;
     } else {
       std::string text;
       std::vector<std::string_view> cells(static_cast<std::size_t>(columnCount_));
@@ -142,12 +140,8 @@ class DbfWriter : public ExportWriter {
   // PERF: the 837's and 835's records are laid out whole (flag, then each
   // cell cut or padded to its column) in blocks of claims on several
   // threads; the writing thread notes the cut cells and adds each block's
-  // records to the table at once, in file order. An 835 claim is one
-  // record, so a block's records have their numbers before they are laid
-  // out: the render threads write them in their place themselves (some
-  // 11 KB a claim, which the writing thread alone copied before), and the
-  // writing thread only counts them. Returns the claims written over
-  // every piece.
+  // records to the table at once, in file order. Returns the claims written
+  // over every piece.
   std::size_t writeClaimsInParallel(ExportRun& run, ExportValues& values, std::size_t units) {
     std::vector<std::size_t> widths;
     std::size_t recordLength = 1;
@@ -161,16 +155,11 @@ class DbfWriter : public ExportWriter {
       std::string bytes;
       std::size_t count = 0;
       std::vector<std::pair<std::size_t, std::size_t>> cuts;  // record of the block, column
-      int64_t first = 0;    // an 835 block: the number of its first record
-      bool placed = false;  // an 835 block: its records were written in their place
     };
     std::vector<Records> blocks(renderSlots());
     // An 835 claim's record is a blank one with the cells its getters may
     // answer written over their columns (a cell no getter answers is blank).
     const bool remits = type_ == ExportSetType::Remittances835;
-    const int64_t recordsBefore = table_->recordCount();
-    placing_ = remits;
-    if (placing_) table_->startPlacing();
     std::vector<std::size_t> starts;
     for (std::size_t c = 0, at = 1; c < widths.size(); at += widths[c++]) starts.push_back(at);
     return renderBlocksInOrder(
@@ -180,8 +169,6 @@ class DbfWriter : public ExportWriter {
           records.bytes.clear();
           records.cuts.clear();
           records.count = 0;
-          records.placed = false;
-          if (failed_) return;
           for (std::size_t unit = from; unit <= to && remits; ++unit, ++records.count) {
             const std::size_t record = records.bytes.size();
             records.bytes.append(recordLength, ' ');
@@ -195,10 +182,6 @@ class DbfWriter : public ExportWriter {
               }
               records.bytes.replace(record + starts[c], text.size(), text);
             }
-          }
-          if (remits) {
-            records.first = recordsBefore + static_cast<int64_t>(worker.request().unitsBefore + from);
-            records.placed = table_->placeRecords(records.first, records.bytes);
           }
           for (std::size_t unit = from; unit <= to && !remits; ++unit)
             for (std::size_t record = 1, n = worker.recordCount(unit); record <= n; ++record, ++records.count) {
@@ -219,9 +202,7 @@ class DbfWriter : public ExportWriter {
         [&](std::size_t slot) {
           const Records& records = blocks[slot];
           if (failed_ || records.count == 0) return;
-          const bool added = remits ? records.placed && table_->countPlacedRecords(records.first, records.bytes)
-                                    : table_->appendRecords(records.bytes);
-          if (!added) {
+          if (!table_->appendRecords(records.bytes)) {
             failed_ = true;
             return;
           }
@@ -266,8 +247,7 @@ class DbfWriter : public ExportWriter {
   std::vector<DbfColumn> columns_;
   std::unique_ptr<DbfTable> table_;
   int columnCount_ = 0;
-  std::atomic<bool> failed_ = false;  // read by the render threads
-  bool placing_ = false;              // the render threads write the records in their place
+  bool failed_ = false;
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 namespace qv {
 namespace {
@@ -21,14 +20,12 @@ struct WriteFaultState {
   int error = 0;
 };
 WriteFaultState writeFault;
-std::mutex writeFaultMutex;  // writes from several threads count one by one
 
 // Called before each write with its size; returns how many bytes to write
 // (all of them when no fault is due) and sets inject when the fault fires.
 size_t faultCut(size_t bytes, bool& inject) {
   inject = false;
   if (!writeFault.armed) return bytes;
-  std::lock_guard lock(writeFaultMutex);
   ++writeFault.counted;
   if (writeFault.fault == WriteFault::Count || writeFault.counted != writeFault.nth) return bytes;
   inject = true;
@@ -126,27 +123,22 @@ bool BinaryFile::readAt(uint64_t offset, char* out, size_t count) const {
 }
 
 bool BinaryFile::writeAt(uint64_t offset, std::string_view bytes) {
-  const int error = writeAtFromAnyThread(offset, bytes);
-  return error == 0 || failWith(error);
-}
-
-int BinaryFile::writeAtFromAnyThread(uint64_t offset, std::string_view bytes) const {
-  if (readOnly_) return EBADF;
+  if (readOnly_) return failWith(EBADF);
   bool inject = false;
   const size_t wanted = faultCut(bytes.size(), inject);
   size_t done = 0;
   while (done < wanted) {
     ssize_t n = ::pwrite(fd_, bytes.data() + done, wanted - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
+    if (n < 0) return failWith(errno);
+    if (n == 0) return failWith(EIO);
     done += static_cast<size_t>(n);
   }
   if (inject) {
     if (writeFault.fault == WriteFault::KillProcess) ::raise(SIGKILL);
-    return writeFault.error;
+    return failWith(writeFault.error);
   }
-  return 0;
+  return true;
 }
 
 bool BinaryFile::truncate(uint64_t length) {

@@ -69,10 +69,6 @@ class BinaryFile {
   // too large", ...). A write can fail after part of the bytes reached the
   // file (a full disk, a file-size limit).
   bool writeAt(uint64_t offset, std::string_view bytes);
-  // The same write from any thread, for writers of disjoint ranges: it
-  // changes nothing of this object, and returns 0 or the system's error
-  // number (for strerror) instead of keeping it for systemError().
-  int writeAtFromAnyThread(uint64_t offset, std::string_view bytes) const;
   bool truncate(uint64_t length);
   bool sync();
   std::string systemError() const;

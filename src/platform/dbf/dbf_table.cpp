@@ -1,7 +1,6 @@
 #include "platform/dbf/dbf_table.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -340,18 +339,14 @@ bool DbfTable::failWrite(const std::string& message) {
   if (!writeFailed_.ok()) return fail(writeFailed_.error, writeFailed_.message);
   writeFailed_.set(DbfError::Io, message);
   lastError_ = writeFailed_;
-  cutAfterCountedRecords();
+  const uint64_t end = recordOffset(headerCount_ + 1);
+  if (file_.size() > end && file_.writeAt(end, std::string(1, kEndOfFile))) file_.truncate(end + 1);
   count_ = diskCount_ = headerCount_;
   pending_.clear();
   readRecords_ = 0;
   appendedPastOldEnd_ = modified_ = false;
   positionAtEnd();
   return false;
-}
-
-void DbfTable::cutAfterCountedRecords() {
-  const uint64_t end = recordOffset(headerCount_ + 1);
-  if (file_.size() > end && file_.writeAt(end, std::string(1, kEndOfFile))) file_.truncate(end + 1);
 }
 
 DbfTable::~DbfTable() { close(); }
@@ -568,13 +563,7 @@ bool DbfTable::appendRecords(std::string_view records) {
   const uint64_t at = recordOffset(count_ + 1);
   if (!file_.writeAt(at, records) || !file_.writeAt(at + records.size(), std::string_view(&kEndOfFile, 1)))
     return failWrite("Cannot write records to " + file_.path().string() + ": " + file_.systemError());
-  return countWrittenRecords(records);
-}
-
-// Records written whole after the counted ones join the table: the last
-// becomes the current record and the header counts them.
-bool DbfTable::countWrittenRecords(std::string_view records) {
-  count_ += int64_t(records.size() / recordLength_);
+  count_ += n;
   diskCount_ = count_;
   appendedPastOldEnd_ = true;
   modified_ = true;
@@ -584,48 +573,6 @@ bool DbfTable::countWrittenRecords(std::string_view records) {
   recordDirty_ = false;
   recordIndexed_ = false;
   return writeCountAndDate();
-}
-
-void DbfTable::startPlacing() {
-  // Whatever ends the run, flush() and close() end the file after the
-  // counted records.
-  appendedPastOldEnd_ = true;
-}
-
-bool DbfTable::placeRecords(int64_t first, std::string_view records) const {
-  int error = EINVAL;
-  if (!index_ && first >= 1 && recordLength_ != 0 && records.size() % recordLength_ == 0)
-    error = file_.writeAtFromAnyThread(recordOffset(first), records);
-  if (error == 0) return true;
-  std::lock_guard lock(placeMutex_);
-  if (placeError_ == 0) placeError_ = error;
-  return false;
-}
-
-bool DbfTable::countPlacedRecords(int64_t first, std::string_view records) {
-  if (!isOpen()) return fail(DbfError::Invalid, "Table is closed");
-  if (!writable()) return false;
-  // Anything amiss stops the table: what was placed after it must go.
-  if (index_ || recordLength_ == 0 || records.size() % recordLength_ != 0 || records.empty())
-    return failWrite("Records of " + std::to_string(recordLength_) + " bytes expected for " + path().string());
-  if (!commit() || !writePending()) return false;
-  const int64_t n = int64_t(records.size() / recordLength_);
-  if (first != count_ + 1 || count_ + n > 0xFFFFFFFFll)
-    return failWrite("Records placed out of order in " + path().string());
-  return countWrittenRecords(records);
-}
-
-bool DbfTable::endPlacing() {
-  int error = 0;
-  {
-    std::lock_guard lock(placeMutex_);
-    std::swap(error, placeError_);
-  }
-  if (error != 0 && writeFailed_.ok())
-    failWrite("Cannot write records to " + file_.path().string() + ": " + std::strerror(error));
-  // A failure while others still placed may have left records after the cut.
-  if (!writeFailed_.ok()) cutAfterCountedRecords();
-  return writeFailed_.ok();
 }
 
 bool DbfTable::put(int number, std::string_view value) {

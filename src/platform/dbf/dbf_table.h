@@ -32,8 +32,6 @@
 //   kept beside a table restored from a backup, or an older index beside a
 //   table grown since), and one whose record found by seek() does not hold
 //   the key sought.
-// - Records placed by other threads (placeRecords()) follow the same rule:
-//   they are bytes after the counted records until counted in order.
 // - The first failed write (the system's reason in lastError()) stops the
 //   table: the records whose count did not reach the header are cut again,
 //   the index is left marked for a rebuild, and every later write is
@@ -48,7 +46,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,21 +134,6 @@ class DbfTable final : public WorkArea {
   // current record. False (lastError() says why) when the bytes are not
   // whole records or a write failed.
   bool appendRecords(std::string_view records);
-  // Appending from several threads to a table without an index, when each
-  // record's number is known before it is written:
-  //   table->startPlacing();
-  //   table->placeRecords(first, records);         // any thread, any order
-  //   table->countPlacedRecords(first, records);   // this thread, in order
-  //   table->endPlacing();                         // once no thread places
-  // A placed record is bytes after the counted ones until counted, which
-  // writes the header's count as appendRecords() does; the closing 0x1A is
-  // written at flush. placeRecords() is false when its write failed (the
-  // first failure is kept); endPlacing() then stops the table as a failed
-  // write does and cuts what was placed after the counted records.
-  void startPlacing();
-  bool placeRecords(int64_t first, std::string_view records) const;
-  bool countPlacedRecords(int64_t first, std::string_view records);
-  bool endPlacing();
   uint32_t recordLength() const { return recordLength_; }
   // A write has failed: the table refuses further writes (lastError() says
   // why).
@@ -181,14 +163,12 @@ class DbfTable final : public WorkArea {
   static const FieldInfo& noField();
   bool fail(DbfError error, std::string message);
   bool failWrite(const std::string& what);
-  void cutAfterCountedRecords();
   void cutUncountedTail(uint64_t fileSize);
   bool rebuildIndex(const std::string& why);
   std::string entriesProblem();
   bool fillIndex(KeyIndex& index, size_t keySlot);
   bool commit();
   bool writePending();
-  bool countWrittenRecords(std::string_view records);
   bool writeCountAndDate();
   bool loadRecord(int64_t record);
   void positionAtEnd();
@@ -227,9 +207,6 @@ class DbfTable final : public WorkArea {
   DbfStatus writeBlocked_;  // why writing is refused (structural index unusable)
   DbfStatus writeFailed_;   // the first failed write; every later write is refused
   std::vector<std::string> notices_;
-  // The first failed placeRecords(): its system error number.
-  mutable std::mutex placeMutex_;
-  mutable int placeError_ = 0;
 };
 
 }  // namespace qv

@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <utility>
 
 #include "dbf_checks.h"
@@ -448,67 +446,4 @@ TEST(DbfTable, RecordsAppendedWholeAreTheRecordsAppendedFieldByField) {
       EXPECT_TRUE(again->takeNotices().empty()) << "the index agrees with its table";
     }
   }
-}
-
-// Blocks of whole records of a two-field table, block b holding records
-// b*3+1 .. b*3+3 with names "Bb.r".
-std::string recordBlock(int b) {
-  std::string bytes;
-  for (int r = 1; r <= 3; ++r) bytes += " " + padded("B" + std::to_string(b) + "." + std::to_string(r), 5) + "XY ";
-  return bytes;
-}
-
-TEST(DbfTable, RecordsPlacedByThreadsAreTheRecordsAppendedWhole) {
-  // Each thread writes its block at its records' place, last block first;
-  // counted in order they make the file appendRecords() makes.
-  const std::vector<FieldInfo> fields = {{"NAME", 'C', 5, 0}, {"CITY", 'C', 3, 0}};
-  constexpr int kBlocks = 6;
-  qvtest::TempDir dir;
-  auto whole = createTable(dir / "w.dbf", fields);
-  auto placed = createTable(dir / "p.dbf", fields);
-  for (int b = 0; b < kBlocks; ++b) ASSERT_TRUE(whole->appendRecords(recordBlock(b)));
-  placed->startPlacing();
-  std::vector<std::thread> threads;
-  for (int b = kBlocks - 1; b >= 0; --b)
-    threads.emplace_back([&, b] { EXPECT_TRUE(placed->placeRecords(b * 3 + 1, recordBlock(b))); });
-  for (std::thread& t : threads) t.join();
-  EXPECT_EQ(placed->recordCount(), 0) << "placed records count once counted";
-  EXPECT_FALSE(placed->countPlacedRecords(4, recordBlock(1))) << "counted out of order";
-  EXPECT_NE(placed->lastError().find("out of order"), std::string::npos) << placed->lastError();
-  EXPECT_FALSE(placed->endPlacing());
-  placed->close();
-  expectConsistentFile(dir / "p.dbf", 0);
-
-  placed = createTable(dir / "p.dbf", fields);
-  placed->startPlacing();
-  for (int b = kBlocks - 1; b >= 0; --b) ASSERT_TRUE(placed->placeRecords(b * 3 + 1, recordBlock(b)));
-  for (int b = 0; b < kBlocks; ++b) ASSERT_TRUE(placed->countPlacedRecords(b * 3 + 1, recordBlock(b)));
-  EXPECT_EQ(placed->recNo(), kBlocks * 3);
-  EXPECT_EQ(placed->get(1), "B5.3 ");
-  EXPECT_TRUE(placed->endPlacing());
-  whole->close();
-  placed->close();
-  expectConsistentFile(dir / "p.dbf", kBlocks * 3);
-  EXPECT_EQ(qvtest::readFile(dir / "p.dbf"), qvtest::readFile(dir / "w.dbf"));
-}
-
-TEST(DbfTable, AFailedPlacementStopsTheTableAtItsCountedRecords) {
-  // A full disk at the second block's write: the first block stays counted,
-  // the blocks placed after it are cut off, the reason is the system's.
-  const std::vector<FieldInfo> fields = {{"NAME", 'C', 5, 0}, {"CITY", 'C', 3, 0}};
-  qvtest::TempDir dir;
-  auto table = createTable(dir / "p.dbf", fields);
-  table->startPlacing();
-  ASSERT_TRUE(table->placeRecords(1, recordBlock(0)));
-  armWriteFault(1, WriteFault::FailWrite, ENOSPC);
-  EXPECT_FALSE(table->placeRecords(4, recordBlock(1)));
-  disarmWriteFault();
-  ASSERT_TRUE(table->placeRecords(7, recordBlock(2)));
-  ASSERT_TRUE(table->countPlacedRecords(1, recordBlock(0)));
-  EXPECT_FALSE(table->endPlacing());
-  EXPECT_TRUE(table->writeFailed());
-  EXPECT_NE(table->lastError().find(std::strerror(ENOSPC)), std::string::npos) << table->lastError();
-  EXPECT_FALSE(table->countPlacedRecords(4, recordBlock(1))) << "a stopped table takes nothing more";
-  table->close();
-  expectConsistentFile(dir / "p.dbf", 3);
 }

@@ -2,9 +2,13 @@
 # The batch export of one X12 file to CSV, XML, DBF and SQLite (ODBC), each
 # timed with its peak memory, beside the floor `tr '~' '\n' < FILE | wc -l`
 # timed in the same run. Outputs go to a scratch folder under /tmp.
-#   bench/export_formats.sh BUILD_DIR FILE
+#   bench/export_formats.sh BUILD_DIR FILE [TYPE ...]
+# TYPEs (default CSV XML DBF ODBC) pick the formats: a large 835 is best
+# run without XML, whose output is some 400 times the file's size.
 set -e
 build=$(cd "$1" && pwd); file=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+shift 2
+types=${*:-CSV XML DBF ODBC}
 work=$(mktemp -d /tmp/qv-export-formats.XXXXXX)
 cd "$work"
 printf '[qvbench]\nDriver=SQLite3\nDatabase=%s/bench.db\n' "$work" > odbc.ini
@@ -13,7 +17,7 @@ floor() {
   /usr/bin/time -f '%e' sh -c "tr '~' '\n' < '$file' | wc -l >/dev/null" 2>&1 | tail -1
 }
 echo "file: $file ($(du -m "$file" | cut -f1) MB)"
-for type in CSV XML DBF ODBC; do
+for type in $types; do
   f=$(floor)
   dest=out; [ "$type" = ODBC ] && dest=qvbench:claims
   /usr/bin/time -v "$build/bench/bench_export_formats" "$file" "$type" "$dest" > run.txt 2> time.txt || true

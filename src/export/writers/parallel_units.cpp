@@ -159,15 +159,15 @@ std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, c
   ClaimPieces* const pieces = values.request().pieces.get();
   std::optional<PieceFeeder> feeder;
   if (pieces) feeder.emplace(values.request(), *pieces, units);
-  // Each slot's worker, made again when the slot takes a block of another
-  // table.
+  // Each slot's worker, made by the render thread of the slot's first
+  // block (not all at once here, before the first block can start) and
+  // again when the slot takes a block of another table.
   struct Worker {
     std::shared_ptr<const BlockTable> table;
     std::unique_ptr<ExportValues> values;
   };
   std::shared_ptr<const BlockTable> table = runTable(values, units);
   std::vector<Worker> workers(renderSlots());
-  for (Worker& worker : workers) worker = {table, values.worker()};
   std::size_t next = 1, total = units;
   auto nextBlock = [&](TableBlock& block) {
     while (next > table->units) {

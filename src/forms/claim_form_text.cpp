@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
@@ -240,10 +243,100 @@ void placeProviderLines(std::vector<std::string>& text, const FormValues& v, Cla
 
 }  // namespace
 
+namespace {
+
+// PERF: the names the forms read (a form page asks some hundred, the
+// service-line names with their numbers), each resolved once for the user
+// fields (its upper case, its dictionary group, what it asks for) instead
+// of at every value of every page; each has a number, the place of its
+// values in a run's store. Kept on the thread for the next run with the
+// same user fields, so the names are the forms' own and few. The runs that
+// hold it may read on other threads: finding a name locks.
+class FormNames {
+ public:
+  explicit FormNames(const claims::UserExportFields& userFields) : userFields_(userFields) {}
+  const claims::UserExportFields& userFields() const { return userFields_; }
+
+  struct Found {
+    std::size_t number;
+    const claims::ResolvedFieldName* resolved;  // lives as long as the names
+  };
+  Found find(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    auto found = numbers_.find(name);
+    if (found == numbers_.end()) {
+      resolved_.push_back(claims::resolveFieldName(name, userFields_));
+      found = numbers_.emplace(std::string(name), resolved_.size() - 1).first;
+    }
+    return {found->second, &resolved_[found->second]};
+  }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  const claims::UserExportFields userFields_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> numbers_;
+  std::deque<claims::ResolvedFieldName> resolved_;  // by number; a deque keeps them in place
+};
+
+}  // namespace
+
+// The values of the claim occurrence a run read last, at twice the name's
+// number (plus one for the header getter's). A value counts only when it
+// was read for the present occurrence (its round); reading another
+// occurrence starts a new round, so the store is not cleared.
+class FormReads {
+ public:
+  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {}
+
+  template <typename Read>
+  const std::string& value(int claim, int occurrence, std::string_view name, bool header, Read read) {
+    if (claim != claim_ || occurrence != occurrence_) {
+      claim_ = claim;
+      occurrence_ = occurrence;
+      ++round_;
+    }
+    const FormNames::Found found = names_->find(name);
+    const std::size_t slot = 2 * found.number + (header ? 1 : 0);
+    if (slot >= values_.size()) values_.resize(slot + 1);
+    Kept& kept = values_[slot];
+    if (kept.round != round_) {
+      kept.text = read(*found.resolved);
+      kept.round = round_;
+    }
+    return kept.text;
+  }
+
+ private:
+  struct Kept {
+    unsigned long round = 0;  // none
+    std::string text;
+  };
+  std::shared_ptr<FormNames> names_;
+  int claim_ = 0;
+  int occurrence_ = 0;
+  unsigned long round_ = 0;
+  std::vector<Kept> values_;
+};
+
+std::shared_ptr<FormReads> formReadsFor(const claims::UserExportFields& userFields) {
+  thread_local std::shared_ptr<FormNames> kept;
+  if (!kept || kept->userFields().rows != userFields.rows) kept = std::make_shared<FormNames>(userFields);
+  return std::make_shared<FormReads>(kept);
+}
+
 std::string FormValues::read(std::string_view name, bool header) const {
   const claims::ClaimRef ref{claims_.table, claims_.starts, claim_, occurrence_};
-  return header ? claims::headerFieldValue(ref, name, claims_.userFields)
-                : claims::claimFieldValue(ref, name, claims_.userFields);
+  if (!claims_.reads)
+    return header ? claims::headerFieldValue(ref, name, claims_.userFields)
+                  : claims::claimFieldValue(ref, name, claims_.userFields);
+  return claims_.reads->value(claim_, occurrence_, name, header, [&](const claims::ResolvedFieldName& resolved) {
+    return header ? claims::headerFieldValue(ref, resolved, claims_.userFields)
+                  : claims::claimFieldValue(ref, resolved, claims_.userFields);
+  });
 }
 
 int FormValues::providerGroup() const {

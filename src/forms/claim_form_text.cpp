@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -257,40 +256,65 @@ class FormNames {
   explicit FormNames(const claims::UserExportFields& userFields) : userFields_(userFields) {}
   const claims::UserExportFields& userFields() const { return userFields_; }
 
-  struct Found {
+  struct Name {
     std::size_t number;
-    const claims::ResolvedFieldName* resolved;  // lives as long as the names
+    claims::ResolvedFieldName resolved;
   };
-  Found find(std::string_view name) {
+  // The name, resolved at its first ask; it stays in place while the names
+  // live.
+  const Name& find(std::string_view name) {
     const std::lock_guard lock(mutex_);
-    auto found = numbers_.find(name);
-    if (found == numbers_.end()) {
-      resolved_.push_back(claims::resolveFieldName(name, userFields_));
-      found = numbers_.emplace(std::string(name), resolved_.size() - 1).first;
+    return findLocked(name);
+  }
+  // The names of the service lines base1 to base50, as find gives them.
+  const std::vector<const Name*>& lineNames(std::string_view base) {
+    const std::lock_guard lock(mutex_);
+    auto found = lineNames_.find(base);
+    if (found == lineNames_.end()) {
+      std::vector<const Name*> names;
+      for (int n = 1; n <= kMostServiceLines; ++n) names.push_back(&findLocked(std::string(base) + std::to_string(n)));
+      found = lineNames_.emplace(std::string(base), std::move(names)).first;
     }
-    return {found->second, &resolved_[found->second]};
+    return found->second;
+  }
+  std::size_t count() {
+    const std::lock_guard lock(mutex_);
+    return names_.size();
   }
 
  private:
+  const Name& findLocked(std::string_view name) {
+    auto found = names_.find(name);
+    if (found == names_.end())
+      found = names_.emplace(std::string(name), Name{names_.size(), claims::resolveFieldName(name, userFields_)}).first;
+    return found->second;
+  }
+
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  template <typename Value>
+  using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
   const claims::UserExportFields userFields_;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> numbers_;
-  std::deque<claims::ResolvedFieldName> resolved_;  // by number; a deque keeps them in place
+  ByName<Name> names_;  // its nodes stay in place
+  ByName<std::vector<const Name*>> lineNames_;
 };
 
 }  // namespace
 
-// The values of the claim occurrence a run read last, at twice the name's
-// number (plus one for the header getter's). A value counts only when it
-// was read for the present occurrence (its round); reading another
-// occurrence starts a new round, so the store is not cleared.
+// What a run keeps: the names, and the values of the claim occurrence it
+// read last, at twice the name's number (plus one for the header getter's).
+// A value counts only when it was read for the present occurrence (its
+// round); reading another occurrence starts a new round, so the store is
+// not cleared.
 class FormReads {
  public:
-  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {}
+  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {
+    values_.resize(2 * names_->count());
+  }
+  FormNames& names() { return *names_; }
 
   template <typename Read>
   const std::string& value(int claim, int occurrence, std::string_view name, bool header, Read read) {
@@ -299,12 +323,12 @@ class FormReads {
       occurrence_ = occurrence;
       ++round_;
     }
-    const FormNames::Found found = names_->find(name);
+    const FormNames::Name& found = names_->find(name);
     const std::size_t slot = 2 * found.number + (header ? 1 : 0);
-    if (slot >= values_.size()) values_.resize(slot + 1);
+    if (slot >= values_.size()) values_.resize(std::max(slot + 1, 2 * values_.size()));
     Kept& kept = values_[slot];
     if (kept.round != round_) {
-      kept.text = read(*found.resolved);
+      kept.text = read(found.resolved);
       kept.round = round_;
     }
     return kept.text;
@@ -444,36 +468,11 @@ int formPageCount(const FormValues& values, std::string_view countedField, int l
 
 namespace {
 
-// PERF: the numbered names a page count asks (PROC1 to PROC50), each
-// worked out once for every claim of a run instead of at every claim, and
-// kept on the thread for the next run that counts the same field with the
-// same user fields (a form dialog counts a claim's pages at every claim).
-// Empty for a name of the billing-provider group, whose values the form
-// reads through its group's store.
-const std::vector<claims::ResolvedFieldName>& countedNames(std::string_view countedField,
-                                                           const claims::UserExportFields& userFields) {
-  struct Kept {
-    std::string field;
-    std::vector<claims::UserField> userFields;
-    std::vector<claims::ResolvedFieldName> names;
-  };
-  thread_local Kept kept;
-  if (kept.field == countedField && kept.userFields == userFields.rows && !kept.field.empty()) return kept.names;
-  kept.field = countedField;
-  kept.userFields = userFields.rows;
-  kept.names.clear();
-  if (isProviderGroupName(countedField)) return kept.names;
-  kept.names.reserve(kMostServiceLines);
-  for (int n = 1; n <= kMostServiceLines; ++n)
-    kept.names.push_back(claims::resolveFieldName(std::string(countedField) + std::to_string(n), userFields));
-  return kept.names;
-}
-
-int formPageCount(const FormClaims& claims, int claim, int occurrence,
-                  const std::vector<claims::ResolvedFieldName>& names, int linesPerPage) {
+int formPageCount(const FormClaims& claims, int claim, int occurrence, const std::vector<const FormNames::Name*>& names,
+                  int linesPerPage) {
   const claims::ClaimRef ref{claims.table, claims.starts, claim, occurrence};
   return pagesForHighestLine(static_cast<int>(names.size()), linesPerPage, [&](int n) {
-    return blank(claims::claimFieldValue(ref, names[static_cast<std::size_t>(n) - 1], claims.userFields));
+    return blank(claims::claimFieldValue(ref, names[static_cast<std::size_t>(n) - 1]->resolved, claims.userFields));
   });
 }
 
@@ -482,7 +481,13 @@ int formPageCount(const FormClaims& claims, int claim, int occurrence,
 std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
                                 int linesPerPage, claims::ClaimMemoCache* memos) {
   std::vector<FormPage> pages;
-  const std::vector<claims::ResolvedFieldName>& names = countedNames(countedField, claims.userFields);
+  // PERF: the numbered names a page count asks (PROC1 to PROC50) are
+  // resolved once for the run's user fields, not at every claim. A name of
+  // the billing-provider group is read through its group's store instead.
+  const std::shared_ptr<FormReads> reads = claims.reads ? claims.reads : formReadsFor(claims.userFields);
+  static const std::vector<const FormNames::Name*> kNoNames;
+  const std::vector<const FormNames::Name*>& names =
+      isProviderGroupName(countedField) ? kNoNames : reads->names().lineNames(countedField);
   // Counting a claim's pages asks for every numbered line of it: the
   // claim's rows are cut once for all of them, the file's first block once
   // for all the claims.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -305,45 +306,46 @@ class FormNames {
 }  // namespace
 
 // What a run keeps: the names, and the values of the claim occurrence it
-// read last, at twice the name's number (plus one for the header getter's).
-// A value counts only when it was read for the present occurrence (its
-// round); reading another occurrence starts a new round, so the store is
-// not cleared.
+// read last, found by the slot at twice the name's number (plus one for the
+// header getter's). A slot counts only when it was filled for the present
+// occurrence (its round); reading another occurrence starts a new round, so
+// the slots are never cleared, and they are plain numbers, so a run that
+// reads one page sets up next to nothing.
 class FormReads {
  public:
-  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {
-    values_.resize(2 * names_->count());
-  }
+  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {}
   FormNames& names() { return *names_; }
 
   template <typename Read>
-  const std::string& value(int claim, int occurrence, std::string_view name, bool header, Read read) {
+  std::string value(int claim, int occurrence, std::string_view name, bool header, Read read) {
     if (claim != claim_ || occurrence != occurrence_) {
       claim_ = claim;
       occurrence_ = occurrence;
       ++round_;
+      texts_.clear();
     }
     const FormNames::Name& found = names_->find(name);
     const std::size_t slot = 2 * found.number + (header ? 1 : 0);
-    if (slot >= values_.size()) values_.resize(std::max(slot + 1, 2 * values_.size()));
-    Kept& kept = values_[slot];
+    if (slot >= slots_.size()) slots_.resize(std::max(slot + 1, 2 * slots_.size()));
+    Slot& kept = slots_[slot];
     if (kept.round != round_) {
-      kept.text = read(found.resolved);
-      kept.round = round_;
+      texts_.push_back(read(found.resolved));
+      kept = {round_, texts_.size() - 1};
     }
-    return kept.text;
+    return texts_[kept.text];
   }
 
  private:
-  struct Kept {
-    unsigned long round = 0;  // none
-    std::string text;
+  struct Slot {
+    std::uint64_t round = 0;  // none
+    std::size_t text = 0;     // in texts_
   };
   std::shared_ptr<FormNames> names_;
   int claim_ = 0;
   int occurrence_ = 0;
-  unsigned long round_ = 0;
-  std::vector<Kept> values_;
+  std::uint64_t round_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<std::string> texts_;  // of this round
 };
 
 std::shared_ptr<FormReads> formReadsFor(const claims::UserExportFields& userFields) {
@@ -468,10 +470,36 @@ int formPageCount(const FormValues& values, std::string_view countedField, int l
 
 namespace {
 
-int formPageCount(const FormClaims& claims, int claim, int occurrence, const std::vector<const FormNames::Name*>& names,
-                  int linesPerPage) {
+// The counted fields that are an element of the line's own segment (SV1,
+// SV3, SV2): blank on a line the occurrence does not have.
+bool blankPastLastLine(std::string_view countedField) {
+  return countedField == "PROC" || countedField == "DPROC" || countedField == "IREVCODE";
+}
+
+// The occurrence's service lines (its LX rows, as the line values find
+// them), up to `most`, found by halving: line n is there exactly when lines
+// 1 to n are.
+int lineCountUpTo(const claims::ClaimRef& ref, int most) {
+  const claims::RowRange rows = claims::subscriberRows(ref.table, ref.starts, ref.claim);
+  int there = 0;  // lines 1 to `there` are there, none past `beyond`
+  int beyond = most;
+  while (there < beyond) {
+    const int n = (there + beyond + 1) / 2;
+    if (claims::findLineRow(ref.table, rows, ref.occurrence, std::to_string(n), claims::Step{}) != 0) there = n;
+    else beyond = n - 1;
+  }
+  return there;
+}
+
+// PERF: a field blank past the last line is asked from the occurrence's
+// last line down, not from line 50 down (a claim of three lines asked 50
+// values for its count).
+int formPageCount(const FormClaims& claims, int claim, int occurrence, std::string_view countedField,
+                  const std::vector<const FormNames::Name*>& names, int linesPerPage) {
   const claims::ClaimRef ref{claims.table, claims.starts, claim, occurrence};
-  return pagesForHighestLine(static_cast<int>(names.size()), linesPerPage, [&](int n) {
+  const int named = static_cast<int>(names.size());
+  const int asked = blankPastLastLine(countedField) ? lineCountUpTo(ref, named) : named;
+  return pagesForHighestLine(asked, linesPerPage, [&](int n) {
     return blank(claims::claimFieldValue(ref, names[static_cast<std::size_t>(n) - 1]->resolved, claims.userFields));
   });
 }
@@ -499,7 +527,7 @@ std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, s
     for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
       const int count = names.empty()
                             ? formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage)
-                            : formPageCount(claims, claim, occurrence, names, linesPerPage);
+                            : formPageCount(claims, claim, occurrence, countedField, names, linesPerPage);
       for (int page = 1; page <= count; ++page) pages.push_back({claim, occurrence, page});
     }
   }

@@ -241,10 +241,6 @@ void placeProviderLines(std::vector<std::string>& text, const FormValues& v, Cla
   if (!blank(secondaryCode)) p.put(l63, 63, secondaryCode + v.claimValue(billing + "SECONDARYID1"), 17);
 }
 
-}  // namespace
-
-namespace {
-
 // PERF: the names the forms read (a form page asks some hundred, the
 // service-line names with their numbers), each resolved once for the user
 // fields (its upper case, its dictionary group, what it asks for) instead
@@ -277,10 +273,6 @@ class FormNames {
       found = lineNames_.emplace(std::string(base), std::move(names)).first;
     }
     return found->second;
-  }
-  std::size_t count() {
-    const std::lock_guard lock(mutex_);
-    return names_.size();
   }
 
  private:
@@ -343,7 +335,7 @@ class FormReads {
   std::shared_ptr<FormNames> names_;
   int claim_ = 0;
   int occurrence_ = 0;
-  std::uint64_t round_ = 0;
+  std::uint64_t round_ = 1;  // the first whatever the claim
   std::vector<Slot> slots_;
   std::vector<std::string> texts_;  // of this round
 };

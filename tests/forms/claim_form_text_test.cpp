@@ -124,6 +124,28 @@ TEST(ClaimFormText, PageCountFollowsTheLastLineWithTheCountedField) {
   }
 }
 
+TEST(ClaimFormText, ARunKeepsEachOccurrencesOwnValues) {
+  // One run reads claim 1's two CLMs, claim 2, then claim 1 again: each
+  // value is its own occurrence's, whichever was read before; a claim
+  // number below 1 reads nothing, also when asked again.
+  qvtest::FormsFixture f;
+  EXPECT_EQ(FormValues(f.claims(), 0, 0).claimValue("CLAIMID"), "");  // the first read of a run
+  const FormClaims claims = f.claims();
+  struct Case {
+    int claim, occurrence;
+    const char* claimId;
+    const char* firstProcedure;
+  };
+  const Case cases[] = {{1, 1, "PC1", "99214"}, {1, 2, "PC1B", "99212"}, {2, 1, "PC2", "99213"},
+                        {1, 2, "PC1B", "99212"}, {1, 1, "PC1", "99214"}, {0, 0, "", ""}, {0, 0, "", ""}};
+  for (const Case& c : cases) {
+    const FormValues v(claims, c.claim, c.occurrence);
+    EXPECT_EQ(v.claimValue("CLAIMID"), c.claimId) << c.claim << "/" << c.occurrence;
+    EXPECT_EQ(v.lineValue("PROC", 1), c.firstProcedure) << c.claim << "/" << c.occurrence;
+    EXPECT_EQ(v.claimValue("CLAIMID"), c.claimId) << c.claim << "/" << c.occurrence;
+  }
+}
+
 TEST(ClaimFormText, DiagnosisPointerLetters) {
   const std::pair<const char*, const char*> cases[] = {
       {"1", "A"}, {"9", "I"}, {"10", "J"}, {"11", "K"}, {"12", "L"}, {"1:2", "A"},

@@ -263,6 +263,10 @@ class FormNames {
     const std::lock_guard lock(mutex_);
     return findLocked(name);
   }
+  std::size_t size() {
+    const std::lock_guard lock(mutex_);
+    return names_.size();
+  }
   // The names of the service lines base1 to base50, as find gives them.
   const std::vector<const Name*>& lineNames(std::string_view base) {
     const std::lock_guard lock(mutex_);
@@ -305,7 +309,11 @@ class FormNames {
 // reads one page sets up next to nothing.
 class FormReads {
  public:
-  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {}
+  // Room for every name known so far and the values of a page, taken once.
+  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {
+    slots_.resize(2 * names_->size());
+    texts_.reserve(kFormTextLines * 4);
+  }
   FormNames& names() { return *names_; }
 
   template <typename Read>

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
@@ -238,12 +241,128 @@ void placeProviderLines(std::vector<std::string>& text, const FormValues& v, Cla
   if (!blank(secondaryCode)) p.put(l63, 63, secondaryCode + v.claimValue(billing + "SECONDARYID1"), 17);
 }
 
+// PERF: the names the forms read (a form page asks some hundred, the
+// service-line names with their numbers), each resolved once for the user
+// fields (its upper case, its dictionary group, what it asks for) instead
+// of at every value of every page; each has a number, the place of its
+// values in a run's store. Kept on the thread for the next run with the
+// same user fields, so the names are the forms' own and few. The runs that
+// hold it may read on other threads: finding a name locks.
+class FormNames {
+ public:
+  explicit FormNames(const claims::UserExportFields& userFields) : userFields_(userFields) {}
+  const claims::UserExportFields& userFields() const { return userFields_; }
+
+  struct Name {
+    std::size_t number;
+    claims::ResolvedFieldName resolved;
+  };
+  // The name, resolved at its first ask; it stays in place while the names
+  // live.
+  const Name& find(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    return findLocked(name);
+  }
+  std::size_t size() {
+    const std::lock_guard lock(mutex_);
+    return names_.size();
+  }
+  // The names of the service lines base1 to base50, as find gives them.
+  const std::vector<const Name*>& lineNames(std::string_view base) {
+    const std::lock_guard lock(mutex_);
+    auto found = lineNames_.find(base);
+    if (found == lineNames_.end()) {
+      std::vector<const Name*> names;
+      for (int n = 1; n <= kMostServiceLines; ++n) names.push_back(&findLocked(std::string(base) + std::to_string(n)));
+      found = lineNames_.emplace(std::string(base), std::move(names)).first;
+    }
+    return found->second;
+  }
+
+ private:
+  const Name& findLocked(std::string_view name) {
+    auto found = names_.find(name);
+    if (found == names_.end())
+      found = names_.emplace(std::string(name), Name{names_.size(), claims::resolveFieldName(name, userFields_)}).first;
+    return found->second;
+  }
+
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <typename Value>
+  using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+  const claims::UserExportFields userFields_;
+  std::mutex mutex_;
+  ByName<Name> names_;  // its nodes stay in place
+  ByName<std::vector<const Name*>> lineNames_;
+};
+
 }  // namespace
+
+// What a run keeps: the names, and the values of the claim occurrence it
+// read last, found by the slot at twice the name's number (plus one for the
+// header getter's). A slot counts only when it was filled for the present
+// occurrence (its round); reading another occurrence starts a new round, so
+// the slots are never cleared, and they are plain numbers, so a run that
+// reads one page sets up next to nothing.
+class FormReads {
+ public:
+  // Room for every name known so far and the values of a page, taken once.
+  explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {
+    slots_.resize(2 * names_->size());
+    texts_.reserve(kFormTextLines * 4);
+  }
+  FormNames& names() { return *names_; }
+
+  template <typename Read>
+  std::string value(int claim, int occurrence, std::string_view name, bool header, Read read) {
+    if (claim != claim_ || occurrence != occurrence_) {
+      claim_ = claim;
+      occurrence_ = occurrence;
+      ++round_;
+      texts_.clear();
+    }
+    const FormNames::Name& found = names_->find(name);
+    const std::size_t slot = 2 * found.number + (header ? 1 : 0);
+    if (slot >= slots_.size()) slots_.resize(std::max(slot + 1, 2 * slots_.size()));
+    Slot& kept = slots_[slot];
+    if (kept.round != round_) {
+      texts_.push_back(read(found.resolved));
+      kept = {round_, texts_.size() - 1};
+    }
+    return texts_[kept.text];
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t round = 0;  // none
+    std::size_t text = 0;     // in texts_
+  };
+  std::shared_ptr<FormNames> names_;
+  int claim_ = 0;
+  int occurrence_ = 0;
+  std::uint64_t round_ = 1;  // the first whatever the claim
+  std::vector<Slot> slots_;
+  std::vector<std::string> texts_;  // of this round
+};
+
+std::shared_ptr<FormReads> formReadsFor(const claims::UserExportFields& userFields) {
+  thread_local std::shared_ptr<FormNames> kept;
+  if (!kept || kept->userFields().rows != userFields.rows) kept = std::make_shared<FormNames>(userFields);
+  return std::make_shared<FormReads>(kept);
+}
 
 std::string FormValues::read(std::string_view name, bool header) const {
   const claims::ClaimRef ref{claims_.table, claims_.starts, claim_, occurrence_};
-  return header ? claims::headerFieldValue(ref, name, claims_.userFields)
-                : claims::claimFieldValue(ref, name, claims_.userFields);
+  if (!claims_.reads)
+    return header ? claims::headerFieldValue(ref, name, claims_.userFields)
+                  : claims::claimFieldValue(ref, name, claims_.userFields);
+  return claims_.reads->value(claim_, occurrence_, name, header, [&](const claims::ResolvedFieldName& resolved) {
+    return header ? claims::headerFieldValue(ref, resolved, claims_.userFields)
+                  : claims::claimFieldValue(ref, resolved, claims_.userFields);
+  });
 }
 
 int FormValues::providerGroup() const {
@@ -351,36 +470,37 @@ int formPageCount(const FormValues& values, std::string_view countedField, int l
 
 namespace {
 
-// PERF: the numbered names a page count asks (PROC1 to PROC50), each
-// worked out once for every claim of a run instead of at every claim, and
-// kept on the thread for the next run that counts the same field with the
-// same user fields (a form dialog counts a claim's pages at every claim).
-// Empty for a name of the billing-provider group, whose values the form
-// reads through its group's store.
-const std::vector<claims::ResolvedFieldName>& countedNames(std::string_view countedField,
-                                                           const claims::UserExportFields& userFields) {
-  struct Kept {
-    std::string field;
-    std::vector<claims::UserField> userFields;
-    std::vector<claims::ResolvedFieldName> names;
-  };
-  thread_local Kept kept;
-  if (kept.field == countedField && kept.userFields == userFields.rows && !kept.field.empty()) return kept.names;
-  kept.field = countedField;
-  kept.userFields = userFields.rows;
-  kept.names.clear();
-  if (isProviderGroupName(countedField)) return kept.names;
-  kept.names.reserve(kMostServiceLines);
-  for (int n = 1; n <= kMostServiceLines; ++n)
-    kept.names.push_back(claims::resolveFieldName(std::string(countedField) + std::to_string(n), userFields));
-  return kept.names;
+// The counted fields that are an element of the line's own segment (SV1,
+// SV3, SV2): blank on a line the occurrence does not have.
+bool blankPastLastLine(std::string_view countedField) {
+  return countedField == "PROC" || countedField == "DPROC" || countedField == "IREVCODE";
 }
 
-int formPageCount(const FormClaims& claims, int claim, int occurrence,
-                  const std::vector<claims::ResolvedFieldName>& names, int linesPerPage) {
+// The occurrence's service lines (its LX rows, as the line values find
+// them), up to `most`, found by halving: line n is there exactly when lines
+// 1 to n are.
+int lineCountUpTo(const claims::ClaimRef& ref, int most) {
+  const claims::RowRange rows = claims::subscriberRows(ref.table, ref.starts, ref.claim);
+  int there = 0;  // lines 1 to `there` are there, none past `beyond`
+  int beyond = most;
+  while (there < beyond) {
+    const int n = (there + beyond + 1) / 2;
+    if (claims::findLineRow(ref.table, rows, ref.occurrence, std::to_string(n), claims::Step{}) != 0) there = n;
+    else beyond = n - 1;
+  }
+  return there;
+}
+
+// PERF: a field blank past the last line is asked from the occurrence's
+// last line down, not from line 50 down (a claim of three lines asked 50
+// values for its count).
+int formPageCount(const FormClaims& claims, int claim, int occurrence, std::string_view countedField,
+                  const std::vector<const FormNames::Name*>& names, int linesPerPage) {
   const claims::ClaimRef ref{claims.table, claims.starts, claim, occurrence};
-  return pagesForHighestLine(static_cast<int>(names.size()), linesPerPage, [&](int n) {
-    return blank(claims::claimFieldValue(ref, names[static_cast<std::size_t>(n) - 1], claims.userFields));
+  const int named = static_cast<int>(names.size());
+  const int asked = blankPastLastLine(countedField) ? lineCountUpTo(ref, named) : named;
+  return pagesForHighestLine(asked, linesPerPage, [&](int n) {
+    return blank(claims::claimFieldValue(ref, names[static_cast<std::size_t>(n) - 1]->resolved, claims.userFields));
   });
 }
 
@@ -389,7 +509,13 @@ int formPageCount(const FormClaims& claims, int claim, int occurrence,
 std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, std::string_view countedField,
                                 int linesPerPage, claims::ClaimMemoCache* memos) {
   std::vector<FormPage> pages;
-  const std::vector<claims::ResolvedFieldName>& names = countedNames(countedField, claims.userFields);
+  // PERF: the numbered names a page count asks (PROC1 to PROC50) are
+  // resolved once for the run's user fields, not at every claim. A name of
+  // the billing-provider group is read through its group's store instead.
+  const std::shared_ptr<FormReads> reads = claims.reads ? claims.reads : formReadsFor(claims.userFields);
+  static const std::vector<const FormNames::Name*> kNoNames;
+  const std::vector<const FormNames::Name*>& names =
+      isProviderGroupName(countedField) ? kNoNames : reads->names().lineNames(countedField);
   // Counting a claim's pages asks for every numbered line of it: the
   // claim's rows are cut once for all of them, the file's first block once
   // for all the claims.
@@ -401,7 +527,7 @@ std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, s
     for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
       const int count = names.empty()
                             ? formPageCount(FormValues(claims, claim, occurrence), countedField, linesPerPage)
-                            : formPageCount(claims, claim, occurrence, names, linesPerPage);
+                            : formPageCount(claims, claim, occurrence, countedField, names, linesPerPage);
       for (int page = 1; page <= count; ++page) pages.push_back({claim, occurrence, page});
     }
   }

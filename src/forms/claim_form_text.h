@@ -9,8 +9,10 @@
 //   for (const FormPage& page : formPages(claims, 1, n, ClaimFormKind::Cms1500))
 //     std::vector<std::string> lines = claimFormText(claims, page, ClaimFormKind::Cms1500);
 //
-// Values come from the claim getters (claims/claim_fields.h); nothing is
-// cached between pages, so a page is built afresh from the table.
+// Values come from the claim getters (claims/claim_fields.h). A run keeps
+// the names it reads, each resolved once, and the values of the claim
+// occurrence it read last: the next page of that occurrence (its further
+// service lines) takes its other values from there instead of the table.
 #pragma once
 
 #include <map>
@@ -51,12 +53,20 @@ class ProviderGroupValues {
   std::map<std::tuple<int, bool, std::string>, std::string> values_;
 };
 
-// The claims of a loaded set the forms read.
+// What a run keeps between the values it reads (claim_form_text.cpp): the
+// names, each resolved for the run's user fields once, and the values of
+// the claim occurrence read last.
+class FormReads;
+std::shared_ptr<FormReads> formReadsFor(const claims::UserExportFields& userFields);
+
+// The claims of a loaded set the forms read. The table and the index stay
+// as they are while a run keeps it: it keeps values read from them.
 struct FormClaims {
   const SegmentTable& table;
   const ClaimStartIndex& starts;
   const claims::UserExportFields& userFields;
   std::shared_ptr<ProviderGroupValues> providerValues = std::make_shared<ProviderGroupValues>();
+  std::shared_ptr<FormReads> reads = formReadsFor(userFields);
 };
 
 // One form page: the claim, its CLM occurrence and the page (from 1) of
@@ -83,6 +93,8 @@ class FormValues {
   std::string lineValue(std::string_view name, int n) const;
 
  private:
+  // The value of the claim or header getter, kept for the occurrence's
+  // next page.
   std::string read(std::string_view name, bool header) const;
   // The claim's billing-provider group (its HL*20 count), -1 until asked.
   int providerGroup() const;

@@ -2,6 +2,8 @@
 // hand from the form's layout (tests/fixtures/forms/837p_forms.pages72.txt:
 // claim 1 two pages of its first CLM and one of its second, claims 2 and 3
 // one page each).
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "forms/entry_points.h"
@@ -83,6 +85,65 @@ TEST(ClaimFormText, EachBillingProviderGroupKeepsItsOwnProvider) {
     printed.push_back(claimFormText(claims, page, ClaimFormKind::Cms1500)[59].substr(50));
   }
   EXPECT_EQ(printed, line60);
+}
+
+TEST(ClaimFormText, PageCountFollowsTheLastLineWithTheCountedField) {
+  // Claim 2's one line replaced by `lines` lines, a procedure on each but
+  // those listed: a line without one counts only below a line with one,
+  // and lines past the fiftieth are not counted.
+  struct Case {
+    int lines;
+    std::vector<int> withoutProcedure;
+    int pages;
+  };
+  const Case cases[] = {{6, {}, 1}, {7, {}, 2}, {7, {7}, 1}, {8, {7}, 2}, {13, {1, 2, 3, 4, 5, 6, 7}, 3},
+                        {13, {13}, 2}, {50, {}, 9}, {56, {}, 9}, {56, {50}, 9}, {2, {1, 2}, 1}};
+  const std::string x12 = qvtest::readFile(qvtest::fixture("forms/837p_forms.x12"));
+  const std::string line = "LX*1~\nSV1*HC:99213*75.5*UN*1***1~\nDTP*472*D8*20240108~\n";
+  ASSERT_NE(x12.find(line), std::string::npos);
+  qvtest::TempDir dir;
+  for (const Case& c : cases) {
+    std::string lines;
+    for (int n = 1; n <= c.lines; ++n) {
+      lines += "LX*" + std::to_string(n) + "~\n";
+      if (std::find(c.withoutProcedure.begin(), c.withoutProcedure.end(), n) == c.withoutProcedure.end())
+        lines += "SV1*HC:99213*1*UN*1***1~\n";
+      lines += "DTP*472*D8*20240108~\n";
+    }
+    std::string edited = x12;
+    edited.replace(edited.find(line), line.size(), lines);
+    qvtest::writeFile(dir / "lines.x12", edited);
+    qvtest::FormsFixture f((dir / "lines.x12").string());
+    SCOPED_TRACE(std::to_string(c.lines) + " lines");
+    EXPECT_EQ(formPages(f.claims(), 2, 2, "PROC", kServiceSlotsPerPage).size(), static_cast<std::size_t>(c.pages));
+    // The same count through the claim's values one by one.
+    EXPECT_EQ(formPageCount(FormValues(f.claims(), 2, 1), "PROC", kServiceSlotsPerPage), c.pages);
+    // A professional claim has no dental or institutional lines.
+    EXPECT_EQ(formPages(f.claims(), 2, 2, "DPROC", kServiceSlotsPerPage).size(), 1u);
+    EXPECT_EQ(formPages(f.claims(), 2, 2, "IREVCODE", kServiceSlotsPerPage).size(), 1u);
+  }
+}
+
+TEST(ClaimFormText, ARunKeepsEachOccurrencesOwnValues) {
+  // One run reads claim 1's two CLMs, claim 2, then claim 1 again: each
+  // value is its own occurrence's, whichever was read before; a claim
+  // number below 1 reads nothing, also when asked again.
+  qvtest::FormsFixture f;
+  EXPECT_EQ(FormValues(f.claims(), 0, 0).claimValue("CLAIMID"), "");  // the first read of a run
+  const FormClaims claims = f.claims();
+  struct Case {
+    int claim, occurrence;
+    const char* claimId;
+    const char* firstProcedure;
+  };
+  const Case cases[] = {{1, 1, "PC1", "99214"}, {1, 2, "PC1B", "99212"}, {2, 1, "PC2", "99213"},
+                        {1, 2, "PC1B", "99212"}, {1, 1, "PC1", "99214"}, {0, 0, "", ""}, {0, 0, "", ""}};
+  for (const Case& c : cases) {
+    const FormValues v(claims, c.claim, c.occurrence);
+    EXPECT_EQ(v.claimValue("CLAIMID"), c.claimId) << c.claim << "/" << c.occurrence;
+    EXPECT_EQ(v.lineValue("PROC", 1), c.firstProcedure) << c.claim << "/" << c.occurrence;
+    EXPECT_EQ(v.claimValue("CLAIMID"), c.claimId) << c.claim << "/" << c.occurrence;
+  }
 }
 
 TEST(ClaimFormText, DiagnosisPointerLetters) {

@@ -233,11 +233,13 @@ class RowFeed {
       bool ok = true;
       std::size_t done = 0;  // rows inserted
       try {
-        const std::string_view text = batch.text;
+        // The ends rise from 0 to the text's size (add() made them so):
+        // the views are taken without substr's checks.
+        const char* text = batch.text.data();
         views.resize(batch.ends.size());
         std::size_t begin = 0;
         for (std::size_t v = 0; v < views.size(); ++v) {
-          views[v] = text.substr(begin, batch.ends[v] - begin);
+          views[v] = std::string_view(text + begin, batch.ends[v] - begin);
           begin = batch.ends[v];
         }
         done = insert_.runRows(views);

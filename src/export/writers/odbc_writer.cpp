@@ -174,6 +174,29 @@ class RowFeed {
     }
     if (++filling_.rows >= kBatchRows) send();
   }
+  // Adds a row: its key, then the cells as rendered. Cells that follow one
+  // another in one text (as rendered blocks hold them) go in with one copy.
+  void add(std::string_view key, const std::vector<std::string_view>& cells) {
+    std::string& text = filling_.text;
+    text.append(key);
+    filling_.ends.push_back(text.size());
+    bool adjoining = !cells.empty();
+    for (std::size_t c = 1; c < cells.size() && adjoining; ++c)
+      adjoining = cells[c].data() == cells[c - 1].data() + cells[c - 1].size();
+    if (adjoining) {
+      const char* first = cells.front().data();
+      const std::size_t base = text.size();
+      text.append(first, static_cast<std::size_t>(cells.back().data() + cells.back().size() - first));
+      for (const std::string_view& cell : cells)
+        filling_.ends.push_back(base + static_cast<std::size_t>(cell.data() + cell.size() - first));
+    } else {
+      for (const std::string_view& cell : cells) {
+        text.append(cell);
+        filling_.ends.push_back(text.size());
+      }
+    }
+    if (++filling_.rows >= kBatchRows) send();
+  }
   // False once a row was refused (the rows after it are not run).
   bool refused() const { return refusedFlag_; }
   // Runs the rows still held and waits for every row to be run. True when
@@ -432,6 +455,7 @@ class OdbcWriter : public ExportWriter {
           if (feed.refused()) return;
           rowValues[0] = odbcRecordKey(++row);
           views[0] = rowValues[0];
+          bool whole = true;  // no value cut: the cells go as rendered
           for (std::size_t c = 0; c < columns_.size(); ++c) {
             views[c + 1] = cells[c];
             if (cells[c].size() <= static_cast<std::size_t>(columns_[c].width)) continue;
@@ -439,8 +463,10 @@ class OdbcWriter : public ExportWriter {
             const std::size_t width = static_cast<std::size_t>(columns_[c].width) - (claims ? 1 : 0);
             cut[c + 1] = run.cuts.fit(std::string(cells[c]), width, columns_[c].name, run.recordsWritten + 1);
             views[c + 1] = cut[c + 1];
+            whole = false;
           }
-          feed.add(views);
+          if (whole) feed.add(rowValues[0], cells);
+          else feed.add(views);
           ++run.recordsWritten;
         });
     std::size_t inserted = 0;

@@ -141,9 +141,9 @@ std::vector<OdbcColumn> odbcColumns(const ExportRun& run) {
 // pages) is most of what the writing thread of a big run does. It runs on
 // a thread of its own, fed rows a batch at a time in file order, while the
 // writing thread takes the cells of the next rows, their keys and their
-// cut values. The rows go through the one statement in the one transaction
-// as before: only the thread that runs it changes, and one thread at a
-// time uses the connection.
+// cut values. The rows of a batch go through the run's one INSERT (several
+// rows a statement on an SQLite file) in the one transaction: only the
+// thread that runs it changes, and one thread at a time uses the connection.
 class RowFeed {
  public:
   // Rows of `width` values: their texts one after another and where each ends.
@@ -153,7 +153,7 @@ class RowFeed {
     std::size_t rows = 0;
   };
 
-  RowFeed(SqlStatement& insert, std::size_t width) : insert_(insert), width_(width), thread_([this] { run(); }) {}
+  RowFeed(SqlRowInsert& insert, std::size_t width) : insert_(insert), width_(width), thread_([this] { run(); }) {}
   ~RowFeed() {
     {
       std::lock_guard lock(mutex_);
@@ -171,6 +171,29 @@ class RowFeed {
     for (const auto& v : values) {
       filling_.text.append(v.data(), v.size());
       filling_.ends.push_back(filling_.text.size());
+    }
+    if (++filling_.rows >= kBatchRows) send();
+  }
+  // Adds a row: its key, then the cells as rendered. Cells that follow one
+  // another in one text (as rendered blocks hold them) go in with one copy.
+  void add(std::string_view key, const std::vector<std::string_view>& cells) {
+    std::string& text = filling_.text;
+    text.append(key);
+    filling_.ends.push_back(text.size());
+    bool adjoining = !cells.empty();
+    for (std::size_t c = 1; c < cells.size() && adjoining; ++c)
+      adjoining = cells[c].data() == cells[c - 1].data() + cells[c - 1].size();
+    if (adjoining) {
+      const char* first = cells.front().data();
+      const std::size_t base = text.size();
+      text.append(first, static_cast<std::size_t>(cells.back().data() + cells.back().size() - first));
+      for (const std::string_view& cell : cells)
+        filling_.ends.push_back(base + static_cast<std::size_t>(cell.data() + cell.size() - first));
+    } else {
+      for (const std::string_view& cell : cells) {
+        text.append(cell);
+        filling_.ends.push_back(text.size());
+      }
     }
     if (++filling_.rows >= kBatchRows) send();
   }
@@ -219,7 +242,7 @@ class RowFeed {
   }
 
   void run() {
-    std::vector<std::string_view> views(width_);
+    std::vector<std::string_view> views;
     for (;;) {
       Batch batch;
       {
@@ -233,17 +256,17 @@ class RowFeed {
       bool ok = true;
       std::size_t done = 0;  // rows inserted
       try {
-        const std::string_view text = batch.text;
+        // The ends rise from 0 to the text's size (add() made them so):
+        // the views are taken without substr's checks.
+        const char* text = batch.text.data();
+        views.resize(batch.ends.size());
         std::size_t begin = 0;
-        for (std::size_t r = 0; r < batch.rows && ok; ++r) {
-          for (std::size_t c = 0; c < width_; ++c) {
-            const std::size_t end = batch.ends[r * width_ + c];
-            views[c] = text.substr(begin, end - begin);
-            begin = end;
-          }
-          ok = insert_.runViews(views);
-          if (ok) ++done;
+        for (std::size_t v = 0; v < views.size(); ++v) {
+          views[v] = std::string_view(text + begin, batch.ends[v] - begin);
+          begin = batch.ends[v];
         }
+        done = insert_.runRows(views);
+        ok = done == batch.rows;
       } catch (...) {
         std::lock_guard lock(mutex_);
         failure_ = std::current_exception();
@@ -255,7 +278,7 @@ class RowFeed {
       if (!ok) {
         refused_ = true;
         refusedFlag_ = true;
-        if (!failure_) refusedKey_ = std::string(views[0]);
+        if (!failure_) refusedKey_ = std::string(views[done * width_]);
         queued_.clear();
       }
       if (spare_.size() < kQueued) spare_.push_back(std::move(batch));
@@ -263,7 +286,7 @@ class RowFeed {
     }
   }
 
-  SqlStatement& insert_;
+  SqlRowInsert& insert_;
   std::size_t width_;
   Batch filling_;  // the writing thread's
   std::mutex mutex_;
@@ -374,18 +397,12 @@ class OdbcWriter : public ExportWriter {
                           ? 0
                           : highestRecordNumber(*connection, table_.quotedTable, table_.quotedColumns.front(), ok);
     if (!ok) return odbcFailure(connection, "Table " + table + " cannot be read", connection->lastError());
-    std::string columnList, markers;
-    for (const std::string& quoted : table_.quotedColumns) {
-      columnList += (columnList.empty() ? "" : ", ") + quoted;
-      markers += markers.empty() ? "?" : ", ?";
-    }
     if (!connection->begin()) return odbcFailure(connection, "No transaction", connection->lastError());
     // "Overwrite it?" answered Yes: the old rows go in the same transaction
     // as the new ones come, so a failed run leaves the table as it was.
     if (run.replaceRows && !connection->execute("DELETE FROM " + table_.quotedTable))
       return odbcFailure(connection, "The rows of " + table + " cannot be replaced", connection->lastError());
-    std::unique_ptr<SqlStatement> insert =
-        connection->prepare("INSERT INTO " + table_.quotedTable + " (" + columnList + ") VALUES (" + markers + ")");
+    std::unique_ptr<SqlRowInsert> insert = SqlRowInsert::prepare(*connection, table_.quotedTable, table_.quotedColumns);
     if (!insert) return odbcFailure(connection, "Rows cannot be added to " + table, connection->lastError());
     run.trace += std::string(" ODBC Point A1") + kCrLf;
     std::vector<std::string> rowValues(columns_.size() + 1);
@@ -418,7 +435,7 @@ class OdbcWriter : public ExportWriter {
   // the rows inserted in file order (and the values cut to their columns
   // counted in that order). False when a row was refused: rowValues[0]
   // holds its key.
-  bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlStatement& insert, std::size_t& row,
+  bool insertClaimsInParallel(ExportRun& run, ExportValues& values, SqlRowInsert& insert, std::size_t& row,
                               std::vector<std::string>& rowValues) {
     const bool claims = values.type() == ExportSetType::Claims837;
     std::vector<std::string_view> views(rowValues.size());
@@ -438,6 +455,7 @@ class OdbcWriter : public ExportWriter {
           if (feed.refused()) return;
           rowValues[0] = odbcRecordKey(++row);
           views[0] = rowValues[0];
+          bool whole = true;  // no value cut: the cells go as rendered
           for (std::size_t c = 0; c < columns_.size(); ++c) {
             views[c + 1] = cells[c];
             if (cells[c].size() <= static_cast<std::size_t>(columns_[c].width)) continue;
@@ -445,8 +463,10 @@ class OdbcWriter : public ExportWriter {
             const std::size_t width = static_cast<std::size_t>(columns_[c].width) - (claims ? 1 : 0);
             cut[c + 1] = run.cuts.fit(std::string(cells[c]), width, columns_[c].name, run.recordsWritten + 1);
             views[c + 1] = cut[c + 1];
+            whole = false;
           }
-          feed.add(views);
+          if (whole) feed.add(rowValues[0], cells);
+          else feed.add(views);
           ++run.recordsWritten;
         });
     std::size_t inserted = 0;

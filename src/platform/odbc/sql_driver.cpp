@@ -231,6 +231,83 @@ bool SqlStatement::runValues(const Values& values) {
 bool SqlStatement::run(const std::vector<std::string>& values) { return runValues(values); }
 bool SqlStatement::runViews(const std::vector<std::string_view>& values) { return runValues(values); }
 
+// ---------------------------------------------------------------- row insert
+
+namespace {
+
+// Rows one multi-row INSERT takes at most: past a few dozen SQLite gains
+// nothing more per row, and the statement's text and bindings grow.
+constexpr size_t kGroupRowsMost = 32;
+
+}  // namespace
+
+std::unique_ptr<SqlRowInsert> SqlRowInsert::prepare(SqlConnection& connection, std::string_view quotedTable,
+                                                    const std::vector<std::string>& quotedColumns) {
+  std::string columns, markers;
+  for (const std::string& quoted : quotedColumns) {
+    columns += (columns.empty() ? "" : ", ") + quoted;
+    markers += markers.empty() ? "?" : ", ?";
+  }
+  const std::string head = "INSERT INTO " + std::string(quotedTable) + " (" + columns + ") VALUES ";
+  std::unique_ptr<SqlRowInsert> insert(new SqlRowInsert(connection, quotedColumns.size()));
+  insert->one_ = connection.prepare(head + "(" + markers + ")");
+  if (!insert->one_) return nullptr;
+  if (!connection.direct_ || quotedColumns.empty()) return insert;
+  // As many rows as the library binds values for, up to the most.
+  const int bound = sqlite3_limit(connection.direct_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+  const size_t rows = std::min(kGroupRowsMost, static_cast<size_t>(std::max(bound, 0)) / quotedColumns.size());
+  if (rows < 2) return insert;
+  std::string all = head;
+  for (size_t r = 0; r < rows; ++r) all += (r ? ", (" : "(") + markers + ")";
+  insert->group_ = connection.prepare(all);
+  if (insert->group_) insert->groupRows_ = rows;
+  else connection.error_.clear();  // the rows go one by one
+  return insert;
+}
+
+SqlRowInsert::~SqlRowInsert() = default;
+
+bool SqlRowInsert::run(const std::vector<std::string>& row) {
+  error_.clear();
+  if (one_->run(row)) return true;
+  error_ = one_->lastError();
+  return false;
+}
+
+bool SqlRowInsert::runOne(std::span<const std::string_view> row) {
+  if (one_->runValues(row)) return true;
+  error_ = one_->lastError();
+  return false;
+}
+
+bool SqlRowInsert::mayRetryRowByRow(const SqlError& error) const {
+  return error.state == "23000" && conn_.direct_ && sqlite3_get_autocommit(conn_.direct_) == 0;
+}
+
+size_t SqlRowInsert::runRows(std::span<const std::string_view> values) {
+  error_.clear();
+  const size_t rows = width_ ? values.size() / width_ : 0;
+  size_t done = 0;
+  while (done < rows) {
+    const size_t left = rows - done;
+    if (group_ && left >= groupRows_) {
+      if (group_->runValues(values.subspan(done * width_, groupRows_ * width_))) {
+        done += groupRows_;
+        continue;
+      }
+      if (!mayRetryRowByRow(group_->lastError())) {
+        error_ = group_->lastError();
+        return done;
+      }
+    }
+    // The rows short of a group, or a refused group again row by row (the
+    // statement that refused it stored none of its rows).
+    for (const size_t end = done + std::min(left, groupRows_); done < end; ++done)
+      if (!runOne(values.subspan(done * width_, width_))) return done;
+  }
+  return done;
+}
+
 // --------------------------------------------------------------- connection
 
 std::unique_ptr<SqlConnection> SqlConnection::open(std::string_view connectionString, SqlError& error) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,7 @@ class SqlStatement {
 
  private:
   friend class SqlConnection;
+  friend class SqlRowInsert;
   SqlStatement(SqlConnection& conn, void* hstmt, size_t paramCount);
   template <class Values>
   bool runValues(const Values& values);
@@ -174,6 +176,7 @@ class SqlConnection {
 
  private:
   friend class SqlStatement;
+  friend class SqlRowInsert;
   SqlConnection() = default;
   void* newStatement();
   void setError(SqlError e) { error_ = std::move(e); }
@@ -203,6 +206,60 @@ class SqlConnection {
   int maxTable_ = 0, maxColumn_ = 0;  // 0: not reported
   std::string dbms_;
   bool inTransaction_ = false;
+  SqlError error_;
+};
+
+// The INSERT of a table's rows, prepared once for a run of many rows. On
+// an SQLite file rows go a group at a time through one multi-row INSERT
+// (VALUES (...), (...), ...): SQLite then keeps its cursors open and
+// positioned between the rows, so a wide row costs it a good part less
+// than a statement of its own. Elsewhere each row is a statement.
+//
+//   auto insert = SqlRowInsert::prepare(connection, quotedTable, quotedColumns);
+//   std::size_t inserted = insert->runRows(values);  // rows × width() values
+//
+// The rows are stored as one statement per row would store them, in order.
+// A group the database refuses for a constraint (a key already held, a
+// CHECK, a trigger's RAISE) is run again row by row, so that the rows
+// before the refused one go in and lastError() names the refusal of that
+// row; any other failure of a group (a lost file, a lock held past the
+// busy timeout) is not run again, and the rows before the group count as
+// inserted.
+class SqlRowInsert {
+ public:
+  // INSERT INTO quotedTable (quotedColumns) VALUES (?, ...): the names as
+  // quoteName() gives them. nullptr, with the connection's lastError(),
+  // when the statement is refused.
+  static std::unique_ptr<SqlRowInsert> prepare(SqlConnection& connection, std::string_view quotedTable,
+                                               const std::vector<std::string>& quotedColumns);
+  ~SqlRowInsert();
+  SqlRowInsert(const SqlRowInsert&) = delete;
+  SqlRowInsert& operator=(const SqlRowInsert&) = delete;
+
+  size_t width() const { return width_; }
+  // Rows per multi-row statement; 1 when each row is a statement.
+  size_t groupRows() const { return groupRows_; }
+  // Inserts one row of width() values.
+  bool run(const std::vector<std::string>& row);
+  // Inserts the rows whose values follow one another in `values`
+  // (values.size() a multiple of width()); returns the rows inserted: all
+  // of them, or those before the row that failed.
+  size_t runRows(std::span<const std::string_view> values);
+  const SqlError& lastError() const { return error_; }
+
+ private:
+  SqlRowInsert(SqlConnection& connection, size_t width) : conn_(connection), width_(width) {}
+  bool runOne(std::span<const std::string_view> row);
+  // Whether a refused group may be run again row by row: a constraint
+  // refused a row and the transaction is still open (SQLite ends it on
+  // some failures, and rows run then would each commit on their own).
+  bool mayRetryRowByRow(const SqlError& error) const;
+
+  SqlConnection& conn_;
+  size_t width_;
+  size_t groupRows_ = 1;
+  std::unique_ptr<SqlStatement> one_;    // one row
+  std::unique_ptr<SqlStatement> group_;  // groupRows_ rows; nullptr when 1
   SqlError error_;
 };
 

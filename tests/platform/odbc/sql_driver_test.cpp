@@ -300,6 +300,70 @@ TEST_P(SqlDriverTest, AReusedInsertStoresEachRowsOwnValuesAndEmptyAsEmptyText) {
   }
 }
 
+// Rows run a group at a time (several rows a statement on SQLite) are
+// stored as one statement per row would store them, in order; a row a
+// constraint refuses stops the run at itself, the rows before it kept in
+// the open transaction.
+TEST_P(SqlDriverTest, RowsRunTogetherAreStoredInOrderUpToARefusedRow) {
+  std::string t = makeTable("rows", {{"KEYF", "varchar", 10, true}, {"A", "varchar", 20}, {"B", "varchar", 20}});
+  auto q = [&](const std::string& name, qv::SqlNameKind kind) { return *conn_->quoteName(name, kind); };
+  auto insert = qv::SqlRowInsert::prepare(*conn_, q(t, qv::SqlNameKind::Table),
+                                          {q("KEYF", qv::SqlNameKind::Column), q("A", qv::SqlNameKind::Column),
+                                           q("B", qv::SqlNameKind::Column)});
+  ASSERT_TRUE(insert) << conn_->lastError().text;
+  ASSERT_EQ(insert->width(), 3u);
+  if (GetParam() == "SQLite") {
+    EXPECT_GT(insert->groupRows(), 1u);
+  }
+  // Rows k001 ... with A set on every third row and B on every other.
+  std::vector<std::string> texts;
+  auto addRows = [&](int from, int to) {
+    for (int k = from; k <= to; ++k) {
+      const std::string n = std::to_string(k);
+      texts.push_back("k" + std::string(3 - n.size(), '0') + n);
+      texts.push_back(k % 3 == 0 ? "a" + n : "");
+      texts.push_back(k % 2 == 0 ? "b" + n : "");
+    }
+  };
+  // Two groups and some rows short of a group, then a run whose 35th row
+  // repeats a key (inside a group on SQLite).
+  const int first = static_cast<int>(2 * insert->groupRows()) + 11;
+  addRows(1, first);
+  addRows(first + 1, first + 34);
+  addRows(10, 10);
+  addRows(first + 35, first + 70);
+  const std::vector<std::string_view> values(texts.begin(), texts.end());
+  const std::span<const std::string_view> all(values);
+  ASSERT_TRUE(conn_->begin());
+  EXPECT_EQ(insert->runRows(all.first(static_cast<size_t>(first) * 3)), static_cast<size_t>(first))
+      << insert->lastError().text;
+  ASSERT_TRUE(conn_->commit()) << conn_->lastError().text;
+  // A server may end the transaction a refused row was in: the refusal is
+  // run on SQLite, whose rows before it stay in the open transaction.
+  int stored = first;
+  if (GetParam() == "SQLite") {
+    ASSERT_TRUE(conn_->begin());
+    EXPECT_EQ(insert->runRows(all.subspan(static_cast<size_t>(first) * 3)), 34u);
+    EXPECT_EQ(insert->lastError().state, "23000") << insert->lastError().text;
+    ASSERT_TRUE(conn_->commit()) << conn_->lastError().text;
+    stored += 34;
+  }
+
+  auto area = conn_->openQuery("SELECT " + q("KEYF", qv::SqlNameKind::Column) + ", " + q("A", qv::SqlNameKind::Column) +
+                                   ", " + q("B", qv::SqlNameKind::Column) + " FROM " + q(t, qv::SqlNameKind::Table) +
+                                   (GetParam() == "SQLite" ? " ORDER BY rowid" : " ORDER BY 1"),
+                               {}, "q");
+  ASSERT_TRUE(area) << conn_->lastError().text;
+  ASSERT_EQ(area->recordCount(), stored);
+  for (int64_t r = 1; r <= stored; ++r) {
+    ASSERT_TRUE(area->goTo(r));
+    const size_t at = static_cast<size_t>(r - 1) * 3;
+    EXPECT_EQ(area->get(1), texts[at]);
+    EXPECT_EQ(area->get(2), texts[at + 1]) << texts[at];
+    EXPECT_EQ(area->get(3), texts[at + 2]) << texts[at];
+  }
+}
+
 TEST_P(SqlDriverTest, FailingStatementsReportTheirError) {
   EXPECT_FALSE(conn_->execute("SELEKT nonsense"));
   EXPECT_FALSE(conn_->lastError().text.empty());
@@ -458,6 +522,34 @@ std::vector<std::filesystem::path> driverLogsOf(pid_t pid) {
 // The run a program makes: two connections one after the other, each used
 // and closed, then the process ends. Only run as the child of the test
 // below (a fresh process: the driver keeps its log state per process).
+// A refusal that ends the whole transaction (a key declared ON CONFLICT
+// ROLLBACK) inside a group: the group's rows are not run again one by
+// one, which would commit each on its own; nothing of the run is kept.
+TEST(SqlDriver, ARefusalThatEndsTheTransactionKeepsNoRow) {
+  qvtest::TempDir dir;
+  qv::SqlError error;
+  auto conn = qv::SqlConnection::open(qv::sqliteConnectionString((dir / "t.db").string()), error);
+  ASSERT_TRUE(conn) << error.text;
+  ASSERT_TRUE(conn->execute("CREATE TABLE t (k varchar(10) PRIMARY KEY ON CONFLICT ROLLBACK, v varchar(10))"));
+  auto insert = qv::SqlRowInsert::prepare(*conn, "`t`", {"`k`", "`v`"});
+  ASSERT_TRUE(insert) << conn->lastError().text;
+  const size_t group = insert->groupRows();
+  ASSERT_GT(group, 2u);
+  std::vector<std::string> texts;
+  for (size_t k = 1; k <= 2 * group; ++k) {
+    texts.push_back(std::to_string(k == group + 3 ? 2 : k));  // the second group repeats key 2
+    texts.push_back("v");
+  }
+  const std::vector<std::string_view> values(texts.begin(), texts.end());
+  ASSERT_TRUE(conn->begin());
+  EXPECT_EQ(insert->runRows(values), group);
+  EXPECT_EQ(insert->lastError().state, "23000");
+  conn->rollback();
+  auto area = conn->openQuery("SELECT count(*) FROM t", {}, "n");
+  ASSERT_TRUE(area) << conn->lastError().text;
+  EXPECT_EQ(area->get(1), "0");
+}
+
 TEST(SqlDriverLogs, ChildRunOpensUsesAndClosesConnections) {
   const std::string connStr = env("QV_TEST_CHILD_CONNSTR");
   if (connStr.empty()) GTEST_SKIP() << "run by PostgresRunLeavesNoLogUnlessAsked";

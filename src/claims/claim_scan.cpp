@@ -332,6 +332,28 @@ namespace {
 RowRange findPatientLoopRows(const SegmentTable& table, const ClaimStartIndex& starts, int claim, int occurrence) {
   const RowRange unit = subscriberRows(table, starts, claim);
   if (unit.empty()) return {};
+  const Step patientHl{"HL", "23", 1, QualifierMatch::Code, 3};
+  auto patientLoopBefore = [&](std::size_t clm, std::size_t hl) -> RowRange {
+    if (hl == 0 || !qualifierFits(rowText(table, hl), patientHl, table.delimiters())) return {};
+    return {hl, clm};
+  };
+  // Within the claim's memo the wanted CLM and the last HL before it are
+  // found by halving: a subscriber with thousands of claims is not walked
+  // again for each of them.
+  const ClaimRowMemo* memo = memoOf(table);
+  if (memo && memo->claimWindow.holds(unit.first) && memo->claimWindow.holds(unit.end - 1)) {
+    const ClaimRowMemo::Window& w = memo->claimWindow;
+    const auto lo = static_cast<std::ptrdiff_t>(unit.first - w.first);
+    const auto hi = static_cast<std::ptrdiff_t>(unit.end - w.first);
+    const int before = lo > 0 ? w.clmsThrough[static_cast<std::size_t>(lo - 1)] : 0;
+    const auto through = w.clmsThrough.begin();
+    const auto clmOffset =
+        std::lower_bound(through + lo, through + hi, before + std::max(occurrence, 1)) - through;
+    auto hl = std::lower_bound(w.byId.begin(), w.byId.end(),
+                               std::pair{kHlCode, static_cast<std::uint32_t>(clmOffset)});
+    if (hl == w.byId.begin() || (--hl)->first != kHlCode || static_cast<std::ptrdiff_t>(hl->second) < lo) return {};
+    return patientLoopBefore(w.first + static_cast<std::size_t>(clmOffset), w.first + hl->second);
+  }
   std::size_t clm = unit.end;
   int seen = 0;
   for (std::size_t k = unit.first; k < unit.end; ++k)
@@ -339,12 +361,8 @@ RowRange findPatientLoopRows(const SegmentTable& table, const ClaimStartIndex& s
       clm = k;
       break;
     }
-  const Step patientHl{"HL", "23", 1, QualifierMatch::Code, 3};
-  for (std::size_t k = clm; k-- > unit.first;) {
-    if (rowId(table, k) != "HL") continue;
-    if (!qualifierFits(rowText(table, k), patientHl, table.delimiters())) return {};
-    return {k, clm};
-  }
+  for (std::size_t k = clm; k-- > unit.first;)
+    if (rowId(table, k) == "HL") return patientLoopBefore(clm, k);
   return {};
 }
 

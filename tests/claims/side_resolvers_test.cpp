@@ -202,6 +202,26 @@ TEST(ClaimRowMemo, AnswersAreTheSameWithOrWithoutIt) {
 
 namespace {
 
+// The patient loop of each CLM of a claim unit (a dependent's HL*23 before
+// its CLM; none for a CLM of the subscriber's own, or for a second CLM of
+// the subscriber after a dependent's), found through the claim's memo, is
+// the one the walk over the table finds: every claim, no occurrence, each
+// CLM and one past the last.
+TEST(ClaimRowMemo, PatientLoopAsTheWalkFindsIt) {
+  const qvtest::LoadedClaims f("837p_dependents.x12");
+  std::size_t loops = 0;
+  for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim)
+    for (int occurrence = 0; occurrence <= 3; ++occurrence) {
+      const qv::claims::RowRange walked = qv::claims::patientLoopRows(f.table, f.starts, claim, occurrence);
+      const qv::claims::ClaimRowMemo memo(f.table, f.starts, claim);
+      const qv::claims::RowRange found = qv::claims::patientLoopRows(f.table, f.starts, claim, occurrence);
+      EXPECT_EQ(found.first, walked.first) << "claim " << claim << " occurrence " << occurrence;
+      EXPECT_EQ(found.end, walked.end) << "claim " << claim << " occurrence " << occurrence;
+      if (!walked.empty()) ++loops;
+    }
+  EXPECT_GE(loops, 3u);  // both dependents of the second subscriber, each CLM of the fixture's patients
+}
+
 // A claim's memo finds a query's anchor among the rows of its id, counting
 // the CLMs before each from the range's first row, and keeps the last
 // anchor found for the next lookup: every range that starts and ends inside

@@ -125,6 +125,9 @@ struct LoadedMap {
   std::shared_ptr<SpareTables> spares;
   std::shared_ptr<const SegmentMatcher::Index> matcherIndex;  // of the placed table
   std::shared_ptr<MapLinesLog> mapLines;
+  // Some field has a service line number the engine refuses: only then are
+  // the map's run errors worked out on each call (they name the map).
+  bool hasRunErrors = false;
   MapReadStatus status = MapReadStatus::Ok;
   std::string error;
 };
@@ -139,6 +142,7 @@ LoadedMap loadedFrom(ParserMapResult read) {
   loaded.spares = std::make_shared<SpareTables>();
   loaded.matcherIndex = SegmentMatcher::indexOf(*loaded.placed);
   loaded.mapLines = std::make_shared<MapLinesLog>();
+  loaded.hasRunErrors = !mapRunErrors(*map, {}).empty();
   loaded.map = std::move(map);
   return loaded;
 }
@@ -566,9 +570,11 @@ bool EngineCall::loadMap(const std::string& mapFile) {
   }
   map_ = loaded.map;
   const ParserMap& map = *map_;
-  for (const std::string& problem : mapRunErrors(map, mapFile)) {
-    error("<ERROR> " + problem);
-    mapRefused_ = true;
+  if (loaded.hasRunErrors) {
+    for (const std::string& problem : mapRunErrors(map, mapFile)) {
+      error("<ERROR> " + problem);
+      mapRefused_ = true;
+    }
   }
   mapLog("- " + mapFile + " Present");
   if (args_.options.mapLog) {

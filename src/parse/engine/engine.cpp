@@ -783,7 +783,9 @@ void EngineCall::openOutput() {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
-    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed), columnsAsPlaced_);
+    // A spare has the placed table's rows: a repeated line block would not
+    // take it.
+    if (loaded_.spares && columnsAsPlaced_) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed), true);
     pipeline_ = pipeline.get();
     output_ = std::move(pipeline);
   }
@@ -964,7 +966,10 @@ void EngineCall::walkX12() {
     const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
                                            keys_.of(recordStart), keys_.of(KeyRole::Line));
     if (count > 0) {
-      table_ = repeatLineBlock(table_, count);
+      ParserFieldTable repeated = repeatLineBlock(table_, count);
+      // The table as placed, untouched so far, goes back for a later call.
+      if (loaded_.spares) loaded_.spares->giveBack(std::move(table_), *loaded_.placed, true);
+      table_ = std::move(repeated);
       lineBlockRepeated = true;
     }
   }

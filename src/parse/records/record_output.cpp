@@ -33,8 +33,8 @@ bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b) {
 
 void clearFieldValues(ParserFieldTable& table) {
   for (auto& row : table.rows) {
-    row.value.clear();
-    row.debugText.clear();
+    std::string().swap(row.value);
+    std::string().swap(row.debugText);
     row.occurrenceCounter = 0;
   }
 }

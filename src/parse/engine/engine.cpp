@@ -314,8 +314,9 @@ class EngineCall {
   bool outputOk_ = true;
   bool stopped_ = false;  // a stop was asked: the walk ended after the last record written
   // The field table (and the output's copy of it) still has the map columns
-  // placed from the map: set by a walk that did not repeat the line block.
-  // Only the walk is known not to change them; anything else is compared.
+  // placed from the map: set when the table is taken, and cleared by a walk
+  // that repeats the line block. Only the walk is known not to change them;
+  // after a conversion they are compared.
   bool columnsAsPlaced_ = false;
 
   // The loaded map, shared with later calls that load the same bytes.
@@ -388,6 +389,7 @@ ParseEngineResult EngineCall::run() {
   } else if (readsX12(args_.type)) {
     walkX12();
   } else if (writesX12(args_.type)) {
+    columnsAsPlaced_ = false;
     convertToX12();
     // The conversion gathers its lines in the result; a run that takes the
     // log as it is written gets them here, in their place.
@@ -587,6 +589,7 @@ bool EngineCall::loadMap(const std::string& mapFile) {
   }
   loaded_ = loaded;
   table_ = loaded.spares->take(*loaded.placed);
+  columnsAsPlaced_ = true;
 
   const MapKey* keys[5] = {&map.keyHeaderField, &map.keyField, &map.keyDocField, &map.keyLineField,
                            &map.keyTrailerField};

@@ -323,6 +323,7 @@ class EngineCall {
   std::shared_ptr<const ParserMap> map_ = std::make_shared<const ParserMap>();
   LoadedMap loaded_;
   ParserFieldTable table_;
+  std::shared_ptr<const DatabaseSchema> schema_;  // as read when the call began, null when it could not be
   std::optional<std::vector<SchemaTable>> schemaTables_;
   // The folder of a schema that came with a download; empty otherwise.
   fs::path downloadedSchemaFolder_;
@@ -358,7 +359,8 @@ ParseEngineResult EngineCall::run() {
     mapLog("     Compiler Version : " + compilerText());
     mapLog("");
   }
-  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
+  if (!blank(args_.schemaFile)) schema_ = readSharedDatabaseSchema(args_.schemaFile);
+  if (schema_) schemaTables_ = schema_->tables;
   if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
   if (!downloadedSchemaFolder_.empty()) {
     std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
@@ -425,7 +427,7 @@ std::string EngineCall::selectMap() {
     if (name.empty() && !blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError)) {
       // As mapFromSchemaTransactions, with the set's identifiers read once.
       schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
-      name = schemaMapOfType(args_.schemaFile, schemaType_);
+      name = schema_ ? schemaTextMapOfType(schema_->text, schemaType_) : schemaMapOfType(args_.schemaFile, schemaType_);
       // A downloaded schema's maps come with it, beside it.
       if (blank(args_.options.mapPath)) name = mapBesideSchema(name, downloadedSchemaFolder_);
     }

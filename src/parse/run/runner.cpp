@@ -255,7 +255,8 @@ fs::path weaklyCanonical(const fs::path& path) {
 // are; an output that is not there, beside a source that is, resolves to
 // the source only through a ".." (a missing folder climbed out of).
 bool mayBeSameFile(const fs::path& output, const struct stat* outputInfo, const struct stat* sourceInfo) {
-  if (outputInfo && sourceInfo) return outputInfo->st_dev == sourceInfo->st_dev && outputInfo->st_ino == sourceInfo->st_ino;
+  if (outputInfo && sourceInfo)
+    return outputInfo->st_dev == sourceInfo->st_dev && outputInfo->st_ino == sourceInfo->st_ino;
   if (!outputInfo && sourceInfo) {
     for (const fs::path& part : output)
       if (part == "..") return true;

@@ -1,5 +1,6 @@
 #include "parse/engine/engine.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -66,8 +67,14 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 bool fileExists(const std::string& name) {
   if (blank(name)) return false;
+  // A name that is there as typed ("\" read as "/") takes one stat; only
+  // another is looked up ignoring case.
+  std::string typed(trimBlanks(name));
+  std::replace(typed.begin(), typed.end(), '\\', '/');
+  struct stat info {};
+  if (::stat(typed.c_str(), &info) == 0) return S_ISREG(info.st_mode);
   std::error_code ec;
-  return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
+  return fs::is_regular_file(resolveUserPath(typed), ec);
 }
 
 // Field tables of one map that earlier calls filled and gave back, their

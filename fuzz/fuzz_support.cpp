@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -96,6 +97,13 @@ void resetWorkFolder(bool withTemplate) {
   if (!withTemplate) return;
   for (const auto& entry : fs::directory_iterator(templateFolder(), ec))
     if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename(), ec);
+}
+
+void settleWorkFiles() {
+  std::error_code ec;
+  const fs::file_time_type before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& entry : fs::directory_iterator(workFolder(), ec))
+    if (entry.is_regular_file(ec)) fs::last_write_time(entry.path(), before, ec);
 }
 
 fs::path fixtureFolder(const std::string& sub) { return fs::path(QV_SOURCE_DIR) / "tests/fixtures" / sub; }

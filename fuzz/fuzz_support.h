@@ -33,6 +33,10 @@ const std::filesystem::path& templateFolder();
 // Removes everything in the work folder, then copies every regular file of
 // the template folder into it (withTemplate) and makes it current again.
 void resetWorkFolder(bool withTemplate = false);
+// Dates every regular file of the work folder an hour back, as files a user
+// runs with are: a reader that keeps what it made of a file only once the
+// file's write time has settled then keeps it from the first input on.
+void settleWorkFiles();
 
 // The folder of the project's test fixtures.
 std::filesystem::path fixtureFolder(const std::string& sub);

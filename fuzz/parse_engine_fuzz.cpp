@@ -143,6 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qvfuzz::workFolder();
   prepareTemplate();
   qvfuzz::resetWorkFolder(true);
+  qvfuzz::settleWorkFiles();
   return 0;
 }
 

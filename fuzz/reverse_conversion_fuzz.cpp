@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::copy_file(qvfuzz::fixtureFolder("parse/reverse") / "claims.cfg",
                              qvfuzz::templateFolder() / "claims.cfg", ec);
   qvfuzz::resetWorkFolder(true);
+  qvfuzz::settleWorkFiles();
   return 0;
 }
 

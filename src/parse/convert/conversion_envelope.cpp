@@ -137,9 +137,12 @@ EnvelopeSettings envelopeSettingsRead() {
 EnvelopeSettings envelopeSettingsOfIni() {
   static StampedReadings<EnvelopeSettings> kept(4);
   std::error_code ec;
-  const std::optional<FileStamp> stamp =
-      fileStampOf(findIgnoringCase(std::filesystem::current_path(ec), kSettingsFileName));
-  if (!stamp) return envelopeSettingsRead();  // no settings file: the defaults, read as before
+  const std::filesystem::path found = findIgnoringCase(std::filesystem::current_path(ec), kSettingsFileName);
+  // No settings file: every value is empty, as reading it gives, without
+  // looking for the file a second time.
+  if (!std::filesystem::is_regular_file(found, ec)) return {};
+  const std::optional<FileStamp> stamp = fileStampOf(found);
+  if (!stamp) return envelopeSettingsRead();
   if (std::optional<EnvelopeSettings> values = kept.find(kSettingsFileName, *stamp)) return std::move(*values);
   EnvelopeSettings values = envelopeSettingsRead();
   kept.keep(kSettingsFileName, *stamp, values);

@@ -9,6 +9,8 @@
 // before.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,25 +26,28 @@ namespace qv {
 struct FileStamp {
   std::string path;  // absolute
   std::uintmax_t size = 0;
-  std::filesystem::file_time_type written;
-  bool settled = false;  // written long enough before the stamp was taken
+  std::int64_t writtenNs = 0;  // last write time, in nanoseconds since 1970
+  bool settled = false;        // written long enough before the stamp was taken
 
-  bool operator==(const FileStamp& o) const { return path == o.path && size == o.size && written == o.written; }
+  bool operator==(const FileStamp& o) const { return path == o.path && size == o.size && writtenNs == o.writtenNs; }
 };
 
-// The stamp of a regular file; nothing when it is not one or cannot be read.
+// The stamp of a regular file (following links); nothing when it is not
+// one or cannot be read. One stat gives its kind, size and write time.
 inline std::optional<FileStamp> fileStampOf(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return std::nullopt;
   FileStamp stamp;
   stamp.path = fs::absolute(file, ec).lexically_normal().string();
   if (ec) return std::nullopt;
-  stamp.size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  stamp.written = fs::last_write_time(file, ec);
-  if (ec) return std::nullopt;
-  stamp.settled = stamp.written + std::chrono::seconds(3) < fs::file_time_type::clock::now();
+  stamp.size = static_cast<std::uintmax_t>(info.st_size);
+  stamp.writtenNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  stamp.settled = stamp.writtenNs + std::int64_t{3000000000} < now;
   return stamp;
 }
 

@@ -1,5 +1,6 @@
 #include "parse/engine/engine.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -66,8 +67,14 @@ std::string joinPath(std::string_view folder, std::string_view name) {
 
 bool fileExists(const std::string& name) {
   if (blank(name)) return false;
+  // A name that is there as typed ("\" read as "/") takes one stat; only
+  // another is looked up ignoring case.
+  std::string typed(trimBlanks(name));
+  std::replace(typed.begin(), typed.end(), '\\', '/');
+  struct stat info {};
+  if (::stat(typed.c_str(), &info) == 0) return S_ISREG(info.st_mode);
   std::error_code ec;
-  return fs::is_regular_file(resolveUserPath(std::string(trimBlanks(name))), ec);
+  return fs::is_regular_file(resolveUserPath(typed), ec);
 }
 
 // Field tables of one map that earlier calls filled and gave back, their
@@ -125,6 +132,9 @@ struct LoadedMap {
   std::shared_ptr<SpareTables> spares;
   std::shared_ptr<const SegmentMatcher::Index> matcherIndex;  // of the placed table
   std::shared_ptr<MapLinesLog> mapLines;
+  // Some field has a service line number the engine refuses: only then are
+  // the map's run errors worked out on each call (they name the map).
+  bool hasRunErrors = false;
   MapReadStatus status = MapReadStatus::Ok;
   std::string error;
 };
@@ -139,6 +149,7 @@ LoadedMap loadedFrom(ParserMapResult read) {
   loaded.spares = std::make_shared<SpareTables>();
   loaded.matcherIndex = SegmentMatcher::indexOf(*loaded.placed);
   loaded.mapLines = std::make_shared<MapLinesLog>();
+  loaded.hasRunErrors = !mapRunErrors(*map, {}).empty();
   loaded.map = std::move(map);
   return loaded;
 }
@@ -310,14 +321,16 @@ class EngineCall {
   bool outputOk_ = true;
   bool stopped_ = false;  // a stop was asked: the walk ended after the last record written
   // The field table (and the output's copy of it) still has the map columns
-  // placed from the map: set by a walk that did not repeat the line block.
-  // Only the walk is known not to change them; anything else is compared.
+  // placed from the map: set when the table is taken, and cleared by a walk
+  // that repeats the line block. Only the walk is known not to change them;
+  // after a conversion they are compared.
   bool columnsAsPlaced_ = false;
 
   // The loaded map, shared with later calls that load the same bytes.
   std::shared_ptr<const ParserMap> map_ = std::make_shared<const ParserMap>();
   LoadedMap loaded_;
   ParserFieldTable table_;
+  std::shared_ptr<const DatabaseSchema> schema_;  // as read when the call began, null when it could not be
   std::optional<std::vector<SchemaTable>> schemaTables_;
   // The folder of a schema that came with a download; empty otherwise.
   fs::path downloadedSchemaFolder_;
@@ -353,7 +366,8 @@ ParseEngineResult EngineCall::run() {
     mapLog("     Compiler Version : " + compilerText());
     mapLog("");
   }
-  schemaTables_ = blank(args_.schemaFile) ? std::nullopt : readSchemaTables(args_.schemaFile);
+  if (!blank(args_.schemaFile)) schema_ = readSharedDatabaseSchema(args_.schemaFile);
+  if (schema_) schemaTables_ = schema_->tables;
   if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
   if (!downloadedSchemaFolder_.empty()) {
     std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
@@ -384,6 +398,7 @@ ParseEngineResult EngineCall::run() {
   } else if (readsX12(args_.type)) {
     walkX12();
   } else if (writesX12(args_.type)) {
+    columnsAsPlaced_ = false;
     convertToX12();
     // The conversion gathers its lines in the result; a run that takes the
     // log as it is written gets them here, in their place.
@@ -419,7 +434,7 @@ std::string EngineCall::selectMap() {
     if (name.empty() && !blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError)) {
       // As mapFromSchemaTransactions, with the set's identifiers read once.
       schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
-      name = schemaMapOfType(args_.schemaFile, schemaType_);
+      name = schema_ ? schemaTextMapOfType(schema_->text, schemaType_) : schemaMapOfType(args_.schemaFile, schemaType_);
       // A downloaded schema's maps come with it, beside it.
       if (blank(args_.options.mapPath)) name = mapBesideSchema(name, downloadedSchemaFolder_);
     }
@@ -566,9 +581,11 @@ bool EngineCall::loadMap(const std::string& mapFile) {
   }
   map_ = loaded.map;
   const ParserMap& map = *map_;
-  for (const std::string& problem : mapRunErrors(map, mapFile)) {
-    error("<ERROR> " + problem);
-    mapRefused_ = true;
+  if (loaded.hasRunErrors) {
+    for (const std::string& problem : mapRunErrors(map, mapFile)) {
+      error("<ERROR> " + problem);
+      mapRefused_ = true;
+    }
   }
   mapLog("- " + mapFile + " Present");
   if (args_.options.mapLog) {
@@ -581,6 +598,7 @@ bool EngineCall::loadMap(const std::string& mapFile) {
   }
   loaded_ = loaded;
   table_ = loaded.spares->take(*loaded.placed);
+  columnsAsPlaced_ = true;
 
   const MapKey* keys[5] = {&map.keyHeaderField, &map.keyField, &map.keyDocField, &map.keyLineField,
                            &map.keyTrailerField};
@@ -777,7 +795,9 @@ void EngineCall::openOutput() {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
-    if (loaded_.spares) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed), columnsAsPlaced_);
+    // A spare has the placed table's rows: a repeated line block would not
+    // take it.
+    if (loaded_.spares && columnsAsPlaced_) pipeline->offerMirror(loaded_.spares->take(*loaded_.placed), true);
     pipeline_ = pipeline.get();
     output_ = std::move(pipeline);
   }
@@ -958,7 +978,10 @@ void EngineCall::walkX12() {
     const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
                                            keys_.of(recordStart), keys_.of(KeyRole::Line));
     if (count > 0) {
-      table_ = repeatLineBlock(table_, count);
+      ParserFieldTable repeated = repeatLineBlock(table_, count);
+      // The table as placed, untouched so far, goes back for a later call.
+      if (loaded_.spares) loaded_.spares->giveBack(std::move(table_), *loaded_.placed, true);
+      table_ = std::move(repeated);
       lineBlockRepeated = true;
     }
   }

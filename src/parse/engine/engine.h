@@ -124,6 +124,8 @@ std::string schemaTransactionTypeFor(const std::vector<SchemaTable>* tables, con
 // The map that the schema's transaction list gives for a transaction type
 // (the text after "TYPE=" of its first line), or empty text.
 std::string schemaMapOfType(const std::filesystem::path& schemaFile, const std::string& type);
+// The same, in a schema file's text as read.
+std::string schemaTextMapOfType(std::string_view text, const std::string& type);
 // The map that the schema's transaction list gives for the file's set;
 // currentMap when the schema file does not exist.
 std::string mapFromSchemaTransactions(const std::filesystem::path& source, const std::string& currentMap,

@@ -268,7 +268,12 @@ std::string schemaMapOfType(const fs::path& schemaFile, const std::string& type)
   std::error_code ec;
   std::string bytes;
   if (!readWholeFile(resolveUserPath(schemaFile.string()), bytes, ec)) return {};
-  for (std::string_view line : splitLines(bytes)) {
+  return schemaTextMapOfType(bytes, type);
+}
+
+std::string schemaTextMapOfType(std::string_view text, const std::string& type) {
+  if (type.empty()) return {};
+  for (std::string_view line : splitLines(text)) {
     if (line.size() > type.size() && toUpper(line.substr(0, type.size())) == type)
       return std::string(line.substr(type.size() + 1));
   }

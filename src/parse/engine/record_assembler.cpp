@@ -32,22 +32,26 @@ RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, S
       sink_(sink),
       keepRecent_(matcher.usesPreviousSegments()),
       documentRecords_(!keys.segmentIdOf(KeyRole::Document).empty()) {
-  keepAtSetEnd_.assign(table_.rows.size(), 0);
-  for (std::size_t i = 0; i < table_.rows.size(); ++i) {
-    const auto& row = table_.rows[i];
-    const std::string segment = toUpper(trimBlanks(row.segment));
-    if (segment == "ISA") isaRows_.push_back(i);
-    if (segment == "GS") gsRows_.push_back(i);
-    keepAtSetEnd_[i] = segment == "ISA" || segment == "GS" || row.levelNumber() == 5 || row.levelNumber() == 6;
-    if (row.levelNumber() == kSetSequenceLevel) setSequenceRows_.push_back(i);
+  // One pass over the rows, each row's texts read once and compared in
+  // place (a call is made for every file of a run).
+  const std::size_t rowCount = table_.rows.size();
+  keepAtSetEnd_.assign(rowCount, 0);
+  if (documentRecords_) clearedByOutput_.resize(rowCount);
+  std::size_t i = 0;
+  for (const auto& row : table_.rows) {
+    const std::string_view segment = trimBlanks(row.segment);
+    const bool isa = equalsIgnoreCase(segment, "ISA");
+    const bool gs = !isa && equalsIgnoreCase(segment, "GS");
+    if (isa) isaRows_.push_back(i);
+    if (gs) gsRows_.push_back(i);
+    const int level = row.levelNumber();
+    keepAtSetEnd_[i] = isa || gs || level == 5 || level == 6;
+    if (level == kSetSequenceLevel) setSequenceRows_.push_back(i);
     if (!trimBlanks(row.serviceLineNumber).empty()) mapLines_ = std::max(mapLines_, row.serviceLineNumberValue());
+    if (documentRecords_) clearedByOutput_[i] = level == 0 || level == 4;
+    ++i;
   }
-  if (documentRecords_) {
-    clearedByOutput_.resize(table_.rows.size());
-    for (std::size_t i = 0; i < table_.rows.size(); ++i)
-      clearedByOutput_[i] = table_.rows[i].levelNumber() == 0 || table_.rows[i].levelNumber() == 4;
-    matcher_.noteFilledRows(&filledRows_);
-  }
+  if (documentRecords_) matcher_.noteFilledRows(&filledRows_);
   std::size_t longestKey = 0;
   for (const auto& list : keys_.lists) longestKey = std::max(longestKey, list.size());
   keyElements_.resize(longestKey);

@@ -32,9 +32,17 @@ bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b) {
 }
 
 void clearFieldValues(ParserFieldTable& table) {
+  // A text short enough to sit in the string itself is only emptied.
+  const std::size_t inPlace = std::string().capacity();
+  auto empty = [inPlace](std::string& text) {
+    if (text.capacity() > inPlace)
+      std::string().swap(text);
+    else
+      text.clear();
+  };
   for (auto& row : table.rows) {
-    row.value.clear();
-    row.debugText.clear();
+    empty(row.value);
+    empty(row.debugText);
     row.occurrenceCounter = 0;
   }
 }

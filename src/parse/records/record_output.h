@@ -43,7 +43,8 @@ void resetOccurrenceCounters(ParserFieldTable& table);
 // writer's copy must be this to the table it stands for.
 bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b);
 // Empties every value and trace and sets every counter to 0, the state in
-// which placeMapFields leaves a table.
+// which placeMapFields leaves a table. The values' memory is let go too: a
+// table kept for later calls holds none of what one file's long values took.
 void clearFieldValues(ParserFieldTable& table);
 // True when the text holds "&", "<", ">", the double quote or a control
 // byte that XML does not allow.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,22 +244,44 @@ bool admitTablesFile(const PlannedFile& file, RunLog& log, RunFailures& failures
   return false;
 }
 
+fs::path weaklyCanonical(const fs::path& path) {
+  std::error_code ec;
+  return fs::weakly_canonical(path, ec);
+}
+
+// Whether an output may be its source, from one stat of each (null: not
+// there): the full resolution of both paths is needed only when it may.
+// Two files that are there are the same only when their device and inode
+// are; an output that is not there, beside a source that is, resolves to
+// the source only through a ".." (a missing folder climbed out of).
+bool mayBeSameFile(const fs::path& output, const struct stat* outputInfo, const struct stat* sourceInfo) {
+  if (outputInfo && sourceInfo)
+    return outputInfo->st_dev == sourceInfo->st_dev && outputInfo->st_ino == sourceInfo->st_ino;
+  if (!outputInfo && sourceInfo) {
+    for (const fs::path& part : output)
+      if (part == "..") return true;
+    return false;
+  }
+  return true;
+}
+
 // A conversion never writes over its own source, and asks before replacing
 // an output unless OW was given or OUTFILE= already gathers.
 bool admitConversionFile(const RunPlan& plan, const PlannedFile& file, bool gathering, RunLog& log,
                          RunFailures& failures) {
-  std::error_code ec;
-  auto canonical = [](const std::string& name) {
-    std::error_code e;
-    return fs::weakly_canonical(resolveUserPath(name), e);
-  };
-  if (canonical(file.output) == canonical(file.source)) {
+  const fs::path output = resolveUserPath(file.output);
+  const fs::path source = resolveUserPath(file.source);
+  struct stat outputInfo {}, sourceInfo {};
+  const bool outputThere = ::stat(output.c_str(), &outputInfo) == 0;
+  const bool sourceThere = ::stat(source.c_str(), &sourceInfo) == 0;
+  if (mayBeSameFile(output, outputThere ? &outputInfo : nullptr, sourceThere ? &sourceInfo : nullptr) &&
+      weaklyCanonical(output) == weaklyCanonical(source)) {
     const std::string text = "<ERROR> The output would replace its source; nothing converted : " + file.source;
     log.event(text);
     failures.add(text);
     return false;
   }
-  bool convert = plan.overwrite || gathering || !fs::exists(resolveUserPath(file.output), ec);
+  bool convert = plan.overwrite || gathering || !outputThere;
   if (!convert) convert = ui().askYesNo("Overwite File?", file.output + " already exists. Overwrite it?", false);
   if (!convert) log.event(plan.notCreatedLine);
   return convert;

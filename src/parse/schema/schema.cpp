@@ -42,8 +42,9 @@ KeptReadings<std::shared_ptr<const DatabaseSchema>>& readSchemas() {
 }  // namespace
 
 DatabaseSchema parseDatabaseSchema(std::string_view bytes) {
-  if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   DatabaseSchema schema;
+  schema.text = bytes;
+  if (!bytes.empty() && bytes.back() == '\x1a') bytes.remove_suffix(1);
   SchemaTable* current = nullptr;
   const std::vector<std::string_view> raws = splitLines(bytes);
   schema.lines.reserve(raws.size());

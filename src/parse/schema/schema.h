@@ -52,6 +52,7 @@ struct DatabaseSchema {
   std::vector<std::string> lines;  // every line, trimmed, in file order
   std::vector<SchemaTransaction> transactions;
   std::vector<SchemaTable> tables;
+  std::string text;  // the bytes it was read from, as they were
 };
 
 // The twelve transaction-list keys in code order (codes 101..112).

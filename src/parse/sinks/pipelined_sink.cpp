@@ -127,23 +127,29 @@ PipelinedSink::~PipelinedSink() { stop(); }
 void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::string* debugText) {
   inner_->open(table, log, debugText);
   if (running_) return;
-  if (offered_ && offered_->rows.size() == table.rows.size() &&
-      (offeredSameColumns_ || sameMapColumns(*offered_, table))) {
+  const bool reuseOffered = offered_ && offered_->rows.size() == table.rows.size() &&
+                            (offeredSameColumns_ || sameMapColumns(*offered_, table));
+  if (reuseOffered)
     mirror_ = std::move(*offered_);
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
-      mirror_.rows[i].value = table.rows[i].value;
-      mirror_.rows[i].debugText = table.rows[i].debugText;
-    }
-  } else {
+  else
     mirror_ = table;
-  }
   offered_.reset();
   clears_ = inner_->writtenClears(table);
   sent_.resize(table.rows.size());
-  for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    // Counters are sent whenever they are not 0.
-    mirror_.rows[i].occurrenceCounter = 0;
-    sent_[i] = table.rows[i].value;
+  // One pass over both tables: the offered copy takes the values, and
+  // counters are sent whenever they are not 0.
+  auto mirrorRow = mirror_.rows.begin();
+  std::size_t i = 0;
+  for (const ParserFieldTableRow& row : table.rows) {
+    ParserFieldTableRow& copy = *mirrorRow;
+    if (reuseOffered) {
+      copy.value = row.value;
+      copy.debugText = row.debugText;
+    }
+    copy.occurrenceCounter = 0;
+    sent_[i] = row.value;
+    ++mirrorRow;
+    ++i;
   }
   blocks_.clear();
   free_.clear();

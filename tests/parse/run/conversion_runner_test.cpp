@@ -288,9 +288,14 @@ TEST_F(ConversionRun, NothingIsConvertedOrDeletedForHl7AndUnknownTypes) {
 
 TEST_F(ConversionRun, OutputNeverReplacesItsSource) {
   qvtest::writeFile(dir / "in/B", sample);
-  const std::string log = run("X12,CSV", "in/B", "in", "map=837p.cfg,ow");
-  EXPECT_TRUE(has(log, "<ERROR> The output would replace its source; nothing converted : in/B"));
-  EXPECT_EQ(read("in/B"), sample);
+  fs::create_directory_symlink("in", dir / "link");
+  // The destination as the source's own folder, and through a link to it.
+  for (const char* destination : {"in", "link"}) {
+    SCOPED_TRACE(destination);
+    const std::string log = run("X12,CSV", "in/B", destination, "map=837p.cfg,ow");
+    EXPECT_TRUE(has(log, "<ERROR> The output would replace its source; nothing converted : in/B"));
+    EXPECT_EQ(read("in/B"), sample);
+  }
 }
 
 TEST_F(ConversionRun, DeleteSourceAfterConverting) {

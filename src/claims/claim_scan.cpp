@@ -229,6 +229,7 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
 void ClaimRowMemo::build(bool headerKept) {
   ActiveMemo::set(nullptr);  // the ranges are found by the plain scans
   patientLoop.occurrence = 0;
+  wholeAnswers.clear();
   const RowRange previousGroup = ranges.billingGroup;
   ranges.claim = claimRows(*table, *starts, claim);
   // A claim that starts inside the previous claim's billing-provider group
@@ -482,6 +483,16 @@ std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, in
     s.inClmLoop = mark >= static_cast<int>(lo) && window.codes[static_cast<std::size_t>(mark)] == kClmCode;
     return s;
   };
+  // Rows of a CLM other than the wanted one are never visible to a query
+  // of one CLM: the scans step over them to the wanted CLM's first row.
+  const bool clmScoped = query.part != ClaimPart::Whole;
+  auto firstRowOfWantedClm = [&](std::uint32_t from) {
+    const auto through = window.clmsThrough.begin();
+    return static_cast<std::uint32_t>(std::lower_bound(through + static_cast<std::ptrdiff_t>(from),
+                                                       through + static_cast<std::ptrdiff_t>(hi),
+                                                       clmsBefore + occurrence) -
+                                      through);
+  };
   ClaimRowMemo::Window::LastAnchor& last = window.lastAnchor;
   const bool known = last.valid && last.lo == lo && last.hi == hi && last.occurrence == occurrence &&
                      last.part == query.part && last.code == anchorCode && last.match == query.anchor.match &&
@@ -492,20 +503,12 @@ std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, in
     last.offset = -1;
     auto it = std::lower_bound(window.byId.begin(), window.byId.end(), std::pair{anchorCode, lo});
     int matches = 0;
-    const bool clmScoped = query.part != ClaimPart::Whole;
     for (; it != window.byId.end() && it->first == anchorCode && it->second < hi; ++it) {
       const std::uint32_t o = it->second;
       const ScanState at = stateAt(o);
       if (clmScoped && at.clmSeen > std::max(occurrence, 0)) break;  // past the wanted CLM: nothing later is visible
       if (clmScoped && at.clmSeen > 0 && at.clmSeen < occurrence) {
-        // Rows of an earlier CLM are never visible: go on at the wanted
-        // CLM's first row instead of stepping through every earlier claim.
-        const auto through = window.clmsThrough.begin();
-        const auto wantedClm =
-            std::lower_bound(through + static_cast<std::ptrdiff_t>(o), through + static_cast<std::ptrdiff_t>(hi),
-                             clmsBefore + occurrence);
-        const auto from = static_cast<std::uint32_t>(wantedClm - through);
-        it = std::lower_bound(it, window.byId.end(), std::pair{anchorCode, from});
+        it = std::lower_bound(it, window.byId.end(), std::pair{anchorCode, firstRowOfWantedClm(o)});
         --it;  // the loop's step lands on it
         continue;
       }
@@ -540,7 +543,18 @@ std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, in
     } else if (code == kHlCode) {
       s.inClmLoop = false;
     }
-    if (!isVisible(query.part, s, occurrence)) continue;
+    if (!isVisible(query.part, s, occurrence)) {
+      if (clmScoped && s.clmSeen > std::max(occurrence, 0)) return 0;
+      if (clmScoped && s.clmSeen > 0 && s.clmSeen < occurrence) {
+        const std::uint32_t wantedClm = firstRowOfWantedClm(o);
+        if (wantedClm >= hi) return 0;
+        const ScanState before = stateAt(wantedClm - 1);  // the row before is an earlier CLM's
+        s.clmSeen = before.clmSeen;
+        s.inClmLoop = before.inClmLoop;
+        o = wantedClm - 1;
+      }
+      continue;
+    }
     const std::uint64_t wanted = stepCodes[s.step];
     if (code != wanted) {
       if (query.stops == StopRule::NextAnchor ? code == anchorCode : stops.has(code)) return 0;
@@ -557,8 +571,48 @@ std::size_t findRowByCode(const ClaimRowMemo::Window& window, RowRange range, in
 
 }  // namespace
 
+namespace {
+
+std::size_t findRowIn(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query);
+
+// Lookups over fewer rows than this are walked again: keeping their answers
+// would cost more than it spares.
+constexpr std::size_t kWholeAnswersFrom = 256;
+constexpr std::size_t kMostWholeAnswers = 512;
+
+bool sameStep(const ClaimRowMemo::WholeAnswer::KeptStep& kept, const Step& step) {
+  return kept.id == step.id && kept.qualifier == step.qualifier && kept.match == step.match && kept.how == step.how &&
+         kept.qualifierElement == step.qualifierElement;
+}
+
+ClaimRowMemo::WholeAnswer::KeptStep keptStep(const Step& step) {
+  return {std::string(step.id), std::string(step.qualifier), step.match, step.how, step.qualifierElement};
+}
+
+}  // namespace
+
 std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
   if (range.empty()) return 0;
+  const ClaimRowMemo* memo = query.part == ClaimPart::Whole && range.end - range.first >= kWholeAnswersFrom
+                                 ? memoOf(table)
+                                 : nullptr;
+  if (!memo) return findRowIn(table, range, occurrence, query);
+  using WholeAnswer = ClaimRowMemo::WholeAnswer;
+  const Step* steps[3] = {&query.anchor, &query.then[0], &query.then[1]};
+  for (const WholeAnswer& a : memo->wholeAnswers)
+    if (a.first == range.first && a.end == range.end && a.stops == static_cast<int>(query.stops) &&
+        sameStep(a.steps[0], *steps[0]) && sameStep(a.steps[1], *steps[1]) && sameStep(a.steps[2], *steps[2]))
+      return a.row;
+  const std::size_t row = findRowIn(table, range, occurrence, query);
+  if (memo->wholeAnswers.size() < kMostWholeAnswers)
+    memo->wholeAnswers.push_back({range.first, range.end, row, static_cast<int>(query.stops),
+                                  {keptStep(*steps[0]), keptStep(*steps[1]), keptStep(*steps[2])}});
+  return row;
+}
+
+namespace {
+
+std::size_t findRowIn(const SegmentTable& table, RowRange range, int occurrence, const SegmentQuery& query) {
   const Delimiters& d = table.delimiters();
   const Step* steps[3] = {&query.anchor, nullptr, nullptr};
   std::size_t stepCount = 1;
@@ -613,6 +667,8 @@ std::size_t findRow(const SegmentTable& table, RowRange range, int occurrence, c
 
   return walk(range.first, ScanState{});
 }
+
+}  // namespace
 
 std::size_t findLineRow(const SegmentTable& table, RowRange range, int occurrence, std::string_view lineNumber,
                         const Step& segment) {

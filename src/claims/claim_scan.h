@@ -141,6 +141,21 @@ class ClaimRowMemo {
     RowRange rows;
   };
   mutable PatientLoop patientLoop;
+  // Rows found by lookups over a long range that ask for no CLM of their
+  // own (ClaimPart::Whole): the same for every CLM of a claim unit, which
+  // may hold thousands of them. Kept while the memo reads its claim.
+  struct WholeAnswer {
+    struct KeptStep {
+      std::string id, qualifier;
+      int match = 0;
+      QualifierMatch how = QualifierMatch::Code;
+      int qualifierElement = 0;
+    };
+    std::size_t first = 0, end = 0, row = 0;
+    int stops = 0;
+    KeptStep steps[3];
+  };
+  mutable std::vector<WholeAnswer> wholeAnswers;
 
  private:
   friend class ClaimMemoCache;

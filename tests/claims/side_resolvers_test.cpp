@@ -202,6 +202,62 @@ TEST(ClaimRowMemo, AnswersAreTheSameWithOrWithoutIt) {
 
 namespace {
 
+// A subscriber with many CLMs: lookups of one CLM step over the rows of the
+// CLMs before it, and lookups that ask for no CLM of their own over many
+// rows are kept for the next CLM. Each must give the row the walk over the
+// table gives, asked CLM after CLM and lookup after lookup.
+TEST(ClaimRowMemo, ManyClmsOfOneSubscriberReadAsTheWalkReadsThem) {
+  using qv::claims::ClaimPart;
+  using qv::claims::SegmentQuery;
+  using qv::claims::Step;
+  using qv::claims::StopRule;
+  constexpr int kClms = 60;
+  std::string x12 =
+      "ISA*00*          *00*          *ZZ*SUBMITTER      *ZZ*RECEIVER       *240101*1200*^*00501*000000001*0*P*:~"
+      "GS*HC*SUBMITTER*RECEIVER*20240101*1200*1*X*005010X222A1~ST*837*0001*005010X222A1~"
+      "BHT*0019*00*1*20240101*1200*CH~NM1*41*2*SUBMITTER*****46*S1~NM1*40*2*RECEIVER*****46*R1~"
+      "HL*1**20*1~NM1*85*2*CLINIC*****XX*1234567893~REF*EI*123456789~"
+      "HL*2*1*22*0~SBR*P*18*GRP******CI~NM1*IL*1*DOE*JOHN****MI*M123~NM1*PR*2*PAYER*****PI*P1~";
+  for (int n = 1; n <= kClms; ++n) {
+    x12 += "CLM*C" + std::to_string(n) + "*100***11:B:1*Y*A*Y*Y~";
+    if (n % 7 == 0) x12 += "DTP*431*D8*2024010" + std::to_string(n % 10) + "~REF*G1*AUTH" + std::to_string(n) + "~";
+    x12 += "HI*ABK:J069~LX*1~SV1*HC:99213*100*UN*1***1~DTP*472*D8*20240101~";
+  }
+  x12 += "SE*1*0001~GE*1*1~IEA*1*000000001~";
+  const qvtest::ShownClaims f(x12);
+  ASSERT_EQ(f.starts.count(), 1u);
+  SegmentQuery queries[] = {
+      SegmentQuery(Step("REF", "G1"), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("REF", "ZZ"), StopRule::EntityEnd, ClaimPart::Whole),
+      SegmentQuery(Step("NM1", "85"), StopRule::RangeEnd, ClaimPart::Whole),
+      SegmentQuery(Step("DTP", "431"), StopRule::EntityEnd, ClaimPart::ClmOnly),
+      SegmentQuery(Step("REF", "G1"), StopRule::EntityEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("NM1", "IL"), StopRule::RangeEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("CLM"), StopRule::LineEnd, ClaimPart::ClmOnly),
+  };
+  queries[2].then[0] = Step("REF", "ZZ");  // absent: the walk runs to the range's end
+  queries[5].then[0] = Step("DTP", "431");
+  queries[6].then[0] = Step("HI");
+  const qv::claims::RowRange ranges[] = {qv::claims::billingGroupRows(f.table, f.starts, 1),
+                                         qv::claims::subscriberRows(f.table, f.starts, 1)};
+  ASSERT_GE(ranges[0].end - ranges[0].first, 300u);
+  std::vector<std::size_t> walked;
+  for (int occurrence = 0; occurrence <= kClms + 1; ++occurrence)
+    for (const auto& rows : ranges)
+      for (const SegmentQuery& q : queries) walked.push_back(qv::claims::findRow(f.table, rows, occurrence, q));
+  const qv::claims::ClaimRowMemo memo(f.table, f.starts, 1);
+  std::size_t i = 0, found = 0;
+  for (int occurrence = 0; occurrence <= kClms + 1; ++occurrence)
+    for (const auto& rows : ranges)
+      for (const SegmentQuery& q : queries) {
+        const std::size_t row = qv::claims::findRow(f.table, rows, occurrence, q);
+        EXPECT_EQ(row, walked[i++]) << "rows " << rows.first << "-" << rows.end << " " << q.anchor.id << "*"
+                                    << q.anchor.qualifier << " occurrence " << occurrence;
+        found += row != 0 ? 1u : 0u;
+      }
+  EXPECT_GT(found, 200u);
+}
+
 // The patient loop of each CLM of a claim unit (a dependent's HL*23 before
 // its CLM; none for a CLM of the subscriber's own, or for a second CLM of
 // the subscriber after a dependent's), found through the claim's memo, is
@@ -252,6 +308,11 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
       SegmentQuery(Step("CLM"), StopRule::LineEnd, ClaimPart::ClmOnly),
       SegmentQuery(Step("NM1", "IL"), StopRule::NextAnchor, ClaimPart::Whole),
       SegmentQuery(Step("HL"), StopRule::RangeEnd, ClaimPart::Whole),
+      // Shared anchors whose following steps lie in the asked CLM, past the
+      // rows of the CLMs before it.
+      SegmentQuery(Step("NM1", "IL"), StopRule::RangeEnd, ClaimPart::SharedAndClm),
+      SegmentQuery(Step("HL", "22", 1, qv::claims::QualifierMatch::Code, 3), StopRule::RangeEnd,
+                   ClaimPart::SharedAndClm),
   };
   queries[7].then[0] = Step("DMG");
   queries[8].then[0] = Step("REF");           // the subscriber has none: the payer's NM1 ends it
@@ -261,6 +322,9 @@ TEST(ClaimRowMemo, JumpsToTheAnchorAsTheWalkFindsIt) {
   queries[12].then[0] = Step("REF", "G1");    // ends at the next NM1
   queries[13].then[0] = Step("N3");           // then N4: two following steps
   queries[13].then[1] = Step("N4");
+  queries[14].then[0] = Step("DTP", "472");
+  queries[15].then[0] = Step("SV1");
+  queries[15].then[1] = Step("DTP", "472");
   std::size_t compared = 0;
   for (int claim = 1; claim <= static_cast<int>(f.starts.count()); ++claim) {
     const qv::claims::RowRange whole = qv::claims::claimRows(f.table, f.starts, claim);

@@ -260,30 +260,6 @@ void clearViews(ParserMap& map) {
   map.envelope = MapEnvelope{};
 }
 
-// The lines of a map's text, cut as splitLines cuts them (CR LF, CR or LF;
-// a last line without a line end counts), each line end found by one
-// search of the text rather than a test of every byte: a map is tens of
-// kilobytes, nearly all of it inside its lines.
-std::vector<std::string_view> mapTextLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t cr = text.find('\r');
-  std::size_t lf = text.find('\n');
-  while (start < text.size()) {
-    if (cr < start) cr = text.find('\r', start);
-    if (lf < start) lf = text.find('\n', start);
-    const std::size_t end = std::min(cr, lf);  // npos when neither is left
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (end == cr && start < text.size() && text[start] == '\n') ++start;
-  }
-  return lines;
-}
-
 bool isBlankText(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v') return false;
@@ -441,7 +417,7 @@ void appendMapLine(ParserMap& map, std::string_view text) {
     return;
   }
   const std::string clean = withoutVerticalTabs(text);
-  std::vector<std::string_view> pieces = mapTextLines(clean);
+  std::vector<std::string_view> pieces = splitLines(clean);
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
     map.lines.emplace_back(LineOf{piece});
@@ -474,7 +450,7 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     clean = withoutVerticalTabs(bytes);
     text = clean;
   }
-  const std::vector<std::string_view> pieces = mapTextLines(text);
+  const std::vector<std::string_view> pieces = splitLines(text);
   // The kinds first, so that the rows go once into lists of their final
   // size: a map holds thousands of FIELD= rows, and a growing list would
   // move every row it holds each time it grows.

@@ -12,6 +12,7 @@
 #include "base/state.h"
 #include "export/export_engine.h"
 #include "export/writers/odbc_destination.h"
+#include "export/writers/value_text.h"
 #include "listings/listing_fixture.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/files/files.h"
@@ -294,6 +295,33 @@ TEST(ExportOutputs, CsvQuotesOnlyWhereNeeded) {
     ASSERT_TRUE(runExport(request).written);
     EXPECT_EQ(qvtest::readFile(dir / "out.csv"), c.expected);
   }
+}
+
+// The quote test on its own, over separators of one byte, of several and
+// none: a value is quoted for a quote, a line break or the whole
+// separator, never for a part of a longer separator.
+TEST(ExportOutputs, CsvQuotesBySeparator) {
+  struct Case {
+    const char* value;
+    const char* separator;
+    const char* expected;
+  } cases[] = {
+      {"PLAIN", ",", "PLAIN"},
+      {"", ",", ""},
+      {"A,B", ",", "\"A,B\""},
+      {"O\"NEIL", ",", "\"O\"\"NEIL\""},
+      {"LINE\rEND", ",", "\"LINE\rEND\""},
+      {"LINE\nEND", ",", "\"LINE\nEND\""},
+      {"A\tB", "\t", "\"A\tB\""},
+      {"A,B", "\t", "A,B"},
+      {"A|B", "||", "A|B"},
+      {"A||B", "||", "\"A||B\""},
+      {"A\"B", "||", "\"A\"\"B\""},
+      {"A,B", "", "A,B"},
+      {"\"", "", "\"\"\"\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(csvQuoted(c.value, c.separator), c.expected) << c.value << " / " << c.separator;
 }
 
 // A map whose names cannot head a column is refused before anything is

@@ -250,7 +250,8 @@ class CsvWriter : public ExportWriter {
           for (const UnitLines& lines : block.units) count(run, lines);
           trace.addLines(block.traced);
           if (!trace.collecting()) traceStopped = true;
-        });
+        },
+        unanswered_.text.size());
   }
 
   ExportSetType type_ = ExportSetType::Other;

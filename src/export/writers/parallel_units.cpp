@@ -48,18 +48,25 @@ struct TableBlock {
 // 837: blocks of 128 claims, larger on a big table (fewer hand-offs) while
 // the meter still moves some 50 times a thread. An 835 claim of a full map
 // renders a hundred times the text (some 150 KB of XML), so its blocks are
-// small enough that the slots together hold a few tens of MB.
-std::size_t blockSizeOf(const ExportValues& values, std::size_t units) {
+// small enough that the slots together hold a few tens of MB: 4 to 16
+// claims; or, when the writer says what a claim's text about weighs, as
+// many as make some kBlockBytes, whatever the table's size (a piece of a
+// file read in pieces is some ten thousand claims).
+// PERF: a CSV line of a full 835 map is some 4 KB; in blocks of 16 the
+// writing thread spent more time waking render threads than writing.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+std::size_t blockSizeOf(const ExportValues& values, std::size_t units, std::size_t unitBytes) {
   const std::size_t aim = units / (renderThreads() * 50);
-  return values.type() == ExportSetType::Remittances835 ? std::clamp<std::size_t>(aim, 4, 16)
-                                                         : std::clamp<std::size_t>(aim, 128, 1024);
+  if (values.type() != ExportSetType::Remittances835) return std::clamp<std::size_t>(aim, 128, 1024);
+  if (unitBytes > 0) return std::clamp<std::size_t>(kBlockBytes / unitBytes, 4, 1024);
+  return std::clamp<std::size_t>(aim, 4, 16);
 }
 
-std::shared_ptr<const BlockTable> runTable(const ExportValues& values, std::size_t units) {
+std::shared_ptr<const BlockTable> runTable(const ExportValues& values, std::size_t units, std::size_t unitBytes) {
   auto table = std::make_shared<BlockTable>();
   table->found = &values;
   table->units = units;
-  table->block = blockSizeOf(values, units);
+  table->block = blockSizeOf(values, units, unitBytes);
   return table;
 }
 
@@ -70,8 +77,8 @@ std::shared_ptr<const BlockTable> runTable(const ExportValues& values, std::size
 class PieceFeeder {
  public:
   // `firstUnits`: the units of the run's own table, the first piece.
-  PieceFeeder(const ExportRequest& request, ClaimPieces& pieces, std::size_t firstUnits)
-      : unitsBefore_(firstUnits), thread_([this, request, &pieces] { feed(request, pieces); }) {}
+  PieceFeeder(const ExportRequest& request, ClaimPieces& pieces, std::size_t firstUnits, std::size_t unitBytes)
+      : unitsBefore_(firstUnits), unitBytes_(unitBytes), thread_([this, request, &pieces] { feed(request, pieces); }) {}
   ~PieceFeeder() {
     {
       std::lock_guard lock(mutex_);
@@ -109,7 +116,7 @@ class PieceFeeder {
         table->values = std::make_unique<ExportValues>(table->request);
         table->found = table->values.get();
         table->units = table->found->unitCount();
-        table->block = blockSizeOf(*table->found, table->units);
+        table->block = blockSizeOf(*table->found, table->units, unitBytes_);
         unitsBefore_ += table->units;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !ready_ || stopped_; });
@@ -133,6 +140,7 @@ class PieceFeeder {
   std::exception_ptr failed_;
   std::size_t handed_ = 1;  // the run's own table is the first piece
   std::size_t unitsBefore_;  // the units of the pieces handed so far
+  std::size_t unitBytes_;    // what a unit's text about weighs (0 unknown)
   std::thread thread_;  // last: started once the rest is ready
 };
 
@@ -155,10 +163,10 @@ class BlockMeter {
 }  // namespace
 
 std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
-                                const WriteBlock& write) {
+                                const WriteBlock& write, std::size_t unitBytes) {
   ClaimPieces* const pieces = values.request().pieces.get();
   std::optional<PieceFeeder> feeder;
-  if (pieces) feeder.emplace(values.request(), *pieces, units);
+  if (pieces) feeder.emplace(values.request(), *pieces, units, unitBytes);
   // Each slot's worker, made by the render thread of the slot's first
   // block (not all at once here, before the first block can start) and
   // again when the slot takes a block of another table.
@@ -166,7 +174,7 @@ std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, c
     std::shared_ptr<const BlockTable> table;
     std::unique_ptr<ExportValues> values;
   };
-  std::shared_ptr<const BlockTable> table = runTable(values, units);
+  std::shared_ptr<const BlockTable> table = runTable(values, units, unitBytes);
   std::vector<Worker> workers(renderSlots());
   std::size_t next = 1, total = units;
   auto nextBlock = [&](TableBlock& block) {

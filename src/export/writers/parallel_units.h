@@ -30,11 +30,13 @@ std::size_t renderSlots();
 
 // Renders units [from, to] of 1..units into the buffers of `slot` with the
 // worker's values (on a thread of its own); then the calling thread writes
-// the slot's buffers, block after block in file order.
+// the slot's buffers, block after block in file order. `unitBytes`, when
+// known, is about what a unit's text weighs: an 835's blocks then hold
+// some hundreds of KB each rather than a fixed few claims.
 using RenderBlock = std::function<void(std::size_t slot, ExportValues& worker, std::size_t from, std::size_t to)>;
 using WriteBlock = std::function<void(std::size_t slot)>;
 std::size_t renderBlocksInOrder(const ExportValues& values, std::size_t units, const RenderBlock& render,
-                                const WriteBlock& write);
+                                const WriteBlock& write, std::size_t unitBytes = 0);
 
 // Appends the value of a record's column, read with a worker's values,
 // to `cells`.

@@ -11,8 +11,13 @@ std::string csvCleaned(std::string value) {
 }
 
 bool needsCsvQuotes(std::string_view value, const std::string& separator) {
-  return value.find_first_of("\"\r\n") != std::string_view::npos ||
-         (!separator.empty() && value.find(separator) != std::string_view::npos);
+  // PERF: one pass over the bytes; find_first_of with a set of three calls
+  // memchr on the set for every byte of the value.
+  const bool oneByte = separator.size() == 1;
+  const char sep = oneByte ? separator[0] : '"';
+  for (const char c : value)
+    if (c == '"' || c == '\r' || c == '\n' || c == sep) return true;
+  return separator.size() > 1 && value.find(separator) != std::string_view::npos;
 }
 
 void quoteCsvValue(std::string& text, std::size_t from, const std::string& separator) {

@@ -208,7 +208,8 @@ class DbfWriter : public ExportWriter {
           }
           for (const auto& [record, c] : records.cuts) run.cuts.note(columns_[c].field, run.recordsWritten + record + 1);
           run.recordsWritten += records.count;
-        });
+        },
+        recordLength);
   }
 
   // The same cell by cell, for a table whose records are laid out other

@@ -468,6 +468,24 @@ TEST(ExportTrace, RemittanceCsvTraceStopsPastItsLimit) {
   EXPECT_NE(trace.find("Claim : 1000\r\n"), std::string::npos);
 }
 
+// An 835 of more claims than a block holds is rendered in several blocks
+// on several threads: every claim's line is written once, in file order.
+TEST(ExportCsv, RemittanceOfManyBlocksKeepsFileOrder) {
+  const std::string fixture = qvtest::readFile(qvtest::fixture("x12/835_two_claims.x12"));
+  std::string x12 = fixture.substr(0, fixture.find("CLP*"));
+  std::string expected;
+  constexpr int kClaims = 5000;
+  for (int n = 1; n <= kClaims; ++n) {
+    const std::string id = "C" + std::to_string(100000 + n), charge = std::to_string(n % 97) + ".00";
+    x12 += "CLP*" + id + "*1*" + charge + "*70.00**12*X*11*1~";
+    expected += id + "," + charge + "\r\n";
+  }
+  x12 += "SE*9999*0001~GE*1*201~IEA*1*000000201~";
+  ExportTestRun run("835", qvtest::loadX12Text(x12), ExportFormat::Csv, {"CLAIMPATCTL", "CLAIMTOTALCHARGE"});
+  ASSERT_TRUE(runExport(run.request).written);
+  EXPECT_EQ(run.output("csv"), expected);
+}
+
 // The flat DBF of a 277 adds to a table that is there (its file holds no
 // CLP, so the table stays as it was); without one it makes an empty table.
 TEST(ExportDbf, FlatStatusTableIsKept) {

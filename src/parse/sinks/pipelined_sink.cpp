@@ -187,6 +187,9 @@ void PipelinedSink::noteChanges(ParserFieldTable& table, Block& block) {
     std::string* sent = &sent_[first];
     for (std::size_t k = 0; k < rows.size(); ++k, ++sent) {
       ParserFieldTableRow& row = rows[k];
+      // Most rows of a big map hold nothing, were sent as nothing and were
+      // not counted: nothing to note or clear.
+      if ((row.value.size() | sent->size()) == 0 && row.occurrenceCounter == 0) continue;
       const std::size_t i = first + k;
       const bool changed = !sameText(row.value, *sent);
       if (changed || row.occurrenceCounter != 0) {

@@ -28,9 +28,13 @@ void resetOccurrenceCounters(ParserFieldTable& table) {
 }
 
 void endRecordWrite(ParserFieldTable& table, bool clearLevelZero) {
-  forEachRowBlock(table.rows, [clearLevelZero](std::span<ParserFieldTableRow> block, std::size_t) {
+  if (!clearLevelZero) {
+    resetOccurrenceCounters(table);
+    return;
+  }
+  forEachRowBlock(table.rows, [](std::span<ParserFieldTableRow> block, std::size_t) {
     for (ParserFieldTableRow& row : block) {
-      if (clearLevelZero && !row.value.empty() && row.levelNumber() == 0) row.value.clear();
+      if (!row.value.empty() && row.levelNumber() == 0) row.value.clear();
       row.occurrenceCounter = 0;
     }
   });

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "maps/parser_map.h"
+#include "parse/records/field_rows.h"
 #include "parse/records/record_output.h"
 #include "platform/files/files.h"
 
@@ -141,8 +142,11 @@ void RecordAssembler::endSet() {
   insideSet_ = false;
   skippingSet_ = false;
   line_ = 0;
-  for (std::size_t i = 0; i < table_.rows.size(); ++i)
-    if (!keepAtSetEnd_[i]) table_.rows[i].value.clear();
+  forEachRowBlock(table_.rows, [this](std::span<ParserFieldTableRow> block, std::size_t first) {
+    const char* keep = &keepAtSetEnd_[first];
+    for (ParserFieldTableRow& row : block)
+      if (!*keep++) row.value.clear();
+  });
   hasData_ = false;
   state_ = RecordState::Closed;
   documentOpen_ = false;
@@ -243,8 +247,10 @@ void RecordAssembler::clearFilledAfter(std::size_t mark) {
 // after a header group cleared its level).
 void RecordAssembler::refillList() {
   filledRows_.clear();
-  for (std::size_t i = 0; i < table_.rows.size(); ++i)
-    if (!isBlankValue(table_.rows[i].value)) filledRows_.push_back(static_cast<int>(i));
+  forEachRowBlock(table_.rows, [this](std::span<const ParserFieldTableRow> block, std::size_t first) {
+    for (std::size_t k = 0; k < block.size(); ++k)
+      if (!block[k].value.empty() && !isBlankValue(block[k].value)) filledRows_.push_back(static_cast<int>(first + k));
+  });
 }
 
 void RecordAssembler::openDocument() {

@@ -121,8 +121,7 @@ bool fillDbfRecord(ParserFieldTable& table, const std::vector<std::string>& colu
   const int fieldCount = record.fieldCount();
   for (std::size_t k = 0; k < values.size() && static_cast<int>(k) < fieldCount; ++k)
     if (values[k].found && !values[k].value.empty()) ok = record.put(static_cast<int>(k) + 1, values[k].value) && ok;
-  if (lineNumber == lineCount) clearLevelValues(table, 0);
-  for (auto& row : table.rows) row.occurrenceCounter = 0;
+  endRecordWrite(table, lineNumber == lineCount);
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "parse/logs/engine_log.h"
+#include "parse/records/field_rows.h"
 #include "platform/files/files.h"
 
 namespace qv {
@@ -21,7 +22,22 @@ bool rowBelongsToLine(const ParserFieldTableRow& row, int n) {
 }
 
 void resetOccurrenceCounters(ParserFieldTable& table) {
-  for (auto& row : table.rows) row.occurrenceCounter = 0;
+  forEachRowBlock(table.rows, [](std::span<ParserFieldTableRow> block, std::size_t) {
+    for (ParserFieldTableRow& row : block) row.occurrenceCounter = 0;
+  });
+}
+
+void endRecordWrite(ParserFieldTable& table, bool clearLevelZero) {
+  if (!clearLevelZero) {
+    resetOccurrenceCounters(table);
+    return;
+  }
+  forEachRowBlock(table.rows, [](std::span<ParserFieldTableRow> block, std::size_t) {
+    for (ParserFieldTableRow& row : block) {
+      if (!row.value.empty() && row.levelNumber() == 0) row.value.clear();
+      row.occurrenceCounter = 0;
+    }
+  });
 }
 
 bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b) {
@@ -93,8 +109,10 @@ bool isXmlElementName(std::string_view name) {
 
 void clearLevelValues(ParserFieldTable& table, int level) {
   // Most rows of a big map are empty: their level is not read.
-  for (auto& row : table.rows)
-    if (!row.value.empty() && row.levelNumber() == level) row.value.clear();
+  forEachRowBlock(table.rows, [level](std::span<ParserFieldTableRow> block, std::size_t) {
+    for (ParserFieldTableRow& row : block)
+      if (!row.value.empty() && row.levelNumber() == level) row.value.clear();
+  });
 }
 
 bool csvNeedsQuotes(std::string_view value) {
@@ -221,9 +239,16 @@ TableWriteCounts TableWriteCounts::plus(const TableWriteCounts& other) const {
 }
 
 bool anyFieldHasValue(const ParserFieldTable& table) {
-  for (const auto& row : table.rows)
-    if (!isBlankValue(row.value)) return true;
-  return false;
+  bool found = false;
+  forEachRowBlock(table.rows, [&found](std::span<const ParserFieldTableRow> block, std::size_t) {
+    if (found) return;
+    for (const ParserFieldTableRow& row : block)
+      if (!row.value.empty() && !isBlankValue(row.value)) {
+        found = true;
+        return;
+      }
+  });
+  return found;
 }
 
 void fillFileNameFields(ParserFieldTable& table, const std::string& source, const std::string& destination) {

@@ -36,6 +36,10 @@ bool fieldHasName(const ParserFieldTableRow& row);
 bool rowBelongsToLine(const ParserFieldTableRow& row, int n);
 // Every row's occurrence counter back to 0 after a record.
 void resetOccurrenceCounters(ParserFieldTable& table);
+// What a write leaves in the table, in one pass: the level-0 values cleared
+// (clearLevelZero: the record's last line was written) and every occurrence
+// counter back to 0.
+void endRecordWrite(ParserFieldTable& table, bool clearLevelZero);
 
 // True when two field tables hold the same rows of the same map: every
 // map column (and so the name and segment lists) equal, whatever their

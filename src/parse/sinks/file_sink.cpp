@@ -144,11 +144,11 @@ RecordOutputResult FileRecordSink::write(ParserFieldTable& table) {
   factsOf(table);  // the named rows (and what a sink keeps per named row)
   if (perLine_) {
     writeLineRecords(table, perLineRecordCount(table));
-    clearLevelValues(table, 0);
-  } else {
-    writeRecord(table);
-    clearLevel(table, 0);
+    endRecordWrite(table, true);
+    return result;
   }
+  writeRecord(table);
+  clearLevel(table, 0);
   resetOccurrenceCounters(table);
   return result;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "parse/records/field_rows.h"
 #include "parse/records/record_output.h"
 
 namespace qv {
@@ -138,19 +139,21 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
   sent_.resize(table.rows.size());
   // One pass over both tables: the offered copy takes the values, and
   // counters are sent whenever they are not 0.
-  auto mirrorRow = mirror_.rows.begin();
-  std::size_t i = 0;
-  for (const ParserFieldTableRow& row : table.rows) {
-    ParserFieldTableRow& copy = *mirrorRow;
-    if (reuseOffered) {
-      copy.value = row.value;
-      copy.debugText = row.debugText;
+  // Both tables have the same rows, so their blocks are alike.
+  forEachRowBlock(table.rows, [&](std::span<const ParserFieldTableRow> rows, std::size_t first) {
+    ParserFieldTableRow* copy = &mirror_.rows[first];
+    std::string* sent = &sent_[first];
+    for (const ParserFieldTableRow& row : rows) {
+      if (reuseOffered) {
+        copy->value = row.value;
+        copy->debugText = row.debugText;
+      }
+      copy->occurrenceCounter = 0;
+      *sent = row.value;
+      ++copy;
+      ++sent;
     }
-    copy.occurrenceCounter = 0;
-    sent_[i] = row.value;
-    ++mirrorRow;
-    ++i;
-  }
+  });
   blocks_.clear();
   free_.clear();
   for (std::size_t k = 0; k < kBlocks; ++k) {
@@ -180,26 +183,31 @@ bool sameText(const std::string& a, const std::string& b) {
 // mirror's copy of what it holds after its write kept beside it.
 void PipelinedSink::noteChanges(ParserFieldTable& table, Block& block) {
   const int lineCount = clears_.lineCount(table);  // before anything is cleared
-  auto& rows = table.rows;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    ParserFieldTableRow& row = rows[i];
-    std::string& sent = sent_[i];
-    const bool changed = !sameText(row.value, sent);
-    if (changed || row.occurrenceCounter != 0) {
-      Change& change = block.nextChange();
-      change.row = static_cast<std::uint32_t>(i);
-      change.counter = row.occurrenceCounter;
-      change.valueChanged = changed;
-      if (changed) change.value.assign(row.value);
-      row.occurrenceCounter = 0;
+  forEachRowBlock(table.rows, [&](std::span<ParserFieldTableRow> rows, std::size_t first) {
+    std::string* sent = &sent_[first];
+    for (std::size_t k = 0; k < rows.size(); ++k, ++sent) {
+      ParserFieldTableRow& row = rows[k];
+      // Most rows of a big map hold nothing, were sent as nothing and were
+      // not counted: nothing to note or clear.
+      if ((row.value.size() | sent->size()) == 0 && row.occurrenceCounter == 0) continue;
+      const std::size_t i = first + k;
+      const bool changed = !sameText(row.value, *sent);
+      if (changed || row.occurrenceCounter != 0) {
+        Change& change = block.nextChange();
+        change.row = static_cast<std::uint32_t>(i);
+        change.counter = row.occurrenceCounter;
+        change.valueChanged = changed;
+        if (changed) change.value.assign(row.value);
+        row.occurrenceCounter = 0;
+      }
+      if (clears_.alwaysClears(i)) {
+        if (!row.value.empty()) row.value.clear();
+        if (!sent->empty()) sent->clear();
+      } else if (changed) {
+        sent->assign(row.value);
+      }
     }
-    if (clears_.alwaysClears(i)) {
-      if (!row.value.empty()) row.value.clear();
-      if (!sent.empty()) sent.clear();
-    } else if (changed) {
-      sent.assign(row.value);
-    }
-  }
+  });
   clears_.clearLineValues(table, lineCount, [this](std::uint32_t row) { sent_[row].clear(); });
 }
 

@@ -66,7 +66,8 @@ RecordOutputResult TableSink::write(ParserFieldTable& table) {
     take(r);
     result.failed = !r.ok;
   }
-  for (auto& row : table.rows) row.occurrenceCounter = 0;
+  // Every store ends by setting the counters back to 0 (and clearing the
+  // level-0 values after the last line): nothing is left to reset here.
   if (result.failed && !failed_) {
     failed_ = true;
     error_ = "<ERROR> Record could not be written to the tables";

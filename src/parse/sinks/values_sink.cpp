@@ -16,8 +16,7 @@ RecordOutputResult ValuesSink::write(ParserFieldTable& table) {
   }
   for (const auto& row : table.rows)
     if (fieldHasName(row)) result.values.push_back(row.value);
-  clearLevelValues(table, 0);
-  resetOccurrenceCounters(table);
+  endRecordWrite(table, true);
   return result;
 }
 

@@ -85,8 +85,7 @@ inline std::string truncationAlert(const std::string& name, std::size_t width, s
 }
 
 inline void endOfCall(ParserFieldTable& table, int lineNumber, int lineCount) {
-  if (lineNumber == lineCount) clearLevelValues(table, 0);
-  for (auto& row : table.rows) row.occurrenceCounter = 0;
+  endRecordWrite(table, lineNumber == lineCount);
 }
 
 // Rows of values kept in one text (a row may be written again, or waits

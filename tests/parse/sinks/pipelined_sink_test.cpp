@@ -77,7 +77,12 @@ TEST(SinkClearing, WrittenClearsLeaveTheTableAsWriteDoes) {
   const char* optionSets[] = {"", "HO", "SL", "ML", "HO,SL"};
   qv::ParserFieldTable blank = claimTable();
   for (auto& row : blank.rows) row.value = row.value.empty() ? "" : "  ";
-  const qv::ParserFieldTable fixtures[] = {claimTable(), blank};
+  // The claim's rows twelve times over: a table of several row blocks.
+  qv::ParserFieldTable manyBlocks;
+  for (int copy = 0; copy < 12; ++copy)
+    for (const auto& row : claimTable().rows) manyBlocks.rows.push_back(row);
+  qv::rebuildFieldTableLists(manyBlocks);
+  const qv::ParserFieldTable fixtures[] = {claimTable(), blank, manyBlocks};
   for (const Case& sink : sinks) {
     for (const char* options : optionSets) {
       for (std::size_t f = 0; f < std::size(fixtures); ++f) {
@@ -92,7 +97,7 @@ TEST(SinkClearing, WrittenClearsLeaveTheTableAsWriteDoes) {
         qv::ParserFieldTable byWrite = fixtures[f];
         written->open(byWrite, log, nullptr);
         const qv::RecordOutputResult result = written->write(byWrite);
-        EXPECT_EQ(result.written || !result.values.empty(), f == 0);
+        EXPECT_EQ(result.written || !result.values.empty(), f != 1);
         written->finish(log);
         qv::ParserFieldTable byClear = fixtures[f];
         written->writtenClears(byClear).apply(byClear);
@@ -202,6 +207,53 @@ TEST(PipelinedSink, TheWriterSeesEachRecordAsHandedOverAndKeepsEverythingInOrder
   bool ranNow = false;
   sink->inOrder([&] { ranNow = true; });
   EXPECT_TRUE(ranNow);
+}
+
+// A table of more rows than one block of rows holds: the writer sees every
+// row of each record, those at the blocks' edges included, and keeps the
+// values not sent again.
+TEST(PipelinedSink, TheWriterSeesEveryRowOfATableOfSeveralBlocks) {
+  for (const std::size_t rowCount : {63u, 64u, 65u, 150u}) {
+    SCOPED_TRACE(rowCount);
+    qv::ParserFieldTable table;
+    // Every even row is level 0 (cleared by each write), every odd row
+    // level 1 (kept).
+    for (std::size_t i = 0; i < rowCount; ++i)
+      table.rows.push_back(fieldRow("F" + std::to_string(i), i % 2 ? "1" : "", "", ""));
+    qv::rebuildFieldTableLists(table);
+    std::vector<std::string> events;
+    auto sink = pipelineInto(events);
+    std::string log;
+    sink->open(table, log, nullptr);
+    const std::size_t edges[] = {0, 1, 62, 63, 64, 65, 127, 128, 129, rowCount - 2, rowCount - 1};
+    std::vector<std::string> expected;
+    for (const std::string record : {"a", "b"}) {
+      std::vector<std::string> seen(rowCount, "/0 ");
+      // What the writer keeps of the record before (odd rows).
+      if (record == "b")
+        for (std::size_t i : edges)
+          if (i < rowCount && i % 2) seen[i] = "a" + std::to_string(i) + "/0 ";
+      for (std::size_t i : edges) {
+        if (i >= rowCount || (record == "b" && i % 2)) continue;
+        table.rows[i].value = record + std::to_string(i);
+        table.rows[i].occurrenceCounter = static_cast<int>(i % 3);
+        seen[i] = table.rows[i].value + "/" + std::to_string(i % 3) + " ";
+      }
+      sink->write(table);
+      std::string line = "write ";
+      for (const std::string& s : seen) line += s;
+      expected.insert(expected.end(), {line, "noted record " + record + "0"});
+      for (std::size_t i = 0; i < rowCount; ++i) {
+        EXPECT_EQ(table.rows[i].occurrenceCounter, 0) << i;
+        if (i % 2 == 0) {
+          EXPECT_EQ(table.rows[i].value, "") << i;
+        }
+      }
+    }
+    sink->finish(log);
+    expected.push_back("finish");
+    EXPECT_EQ(events, expected);
+  }
 }
 
 // Records that never fill a block are written at the end on the caller's

@@ -1,5 +1,7 @@
 #include "claims/claim_fields.h"
 
+#include <algorithm>
+
 #include "claims/resolvers.h"
 #include "platform/files/files.h"
 
@@ -80,6 +82,31 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
   std::string store;
   const std::string_view upper = upperName(name, store);
   return claimValueOf(claim, fieldGroupOf(upper, userFields), upper, userFields);
+}
+
+std::vector<std::string> numberedClaimValues(const ClaimRef& claim, std::string_view base, int last,
+                                             const UserExportFields& userFields) {
+  const std::string upperBase = toUpper(base);
+  std::vector<std::string> names;
+  for (int n = 1; n <= last; ++n) {
+    std::string name = upperBase;
+    if (n < 10) name += '0';
+    name += std::to_string(n);
+    names.push_back(std::move(name));
+  }
+  // The members the dictionary puts in one HI repeat group are read
+  // together; any other asks the getter alone.
+  const ClaimFieldGroup group = names.empty() ? ClaimFieldGroup::Unknown : fieldGroupOf(names.front(), userFields);
+  const bool family = claim.claim >= 1 && isRepeatGroup(group) && group != ClaimFieldGroup::Diagnoses &&
+                      answeredByClaimGetter(group) &&
+                      std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+                        return fieldGroupOf(name, userFields) == group;
+                      });
+  if (family) return resolveRepeatFamily(claim, names);
+  std::vector<std::string> values;
+  values.reserve(names.size());
+  for (const std::string& name : names) values.push_back(claimFieldValue(claim, name, userFields));
+  return values;
 }
 
 ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields) {

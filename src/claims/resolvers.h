@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/claim_field_dictionary.h"
 #include "claims/claim_scan.h"
@@ -48,6 +49,10 @@ std::string entityFieldValue(const EntityFieldPlan& plan, const ClaimRef& claim)
 
 // Diagnosis and code repeats of HI segments, principal procedure, DX.
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+// The same for the names of one numbered family, base followed by two
+// digits (OTHERDX01, OTHERDX02, ...): element n is the value of the n-th of
+// `names`. The family's HI rows are found once for all of them.
+std::vector<std::string> resolveRepeatFamily(const ClaimRef& claim, const std::vector<std::string>& names);
 
 // Claim type and the service lines of professional, institutional and
 // dental claims.

@@ -3,6 +3,7 @@
 // service lines of professional (SV1), institutional (SV2) and dental (SV3)
 // claims. The tables say, per base name, where the value is; the number at
 // the end of the name picks the HI element or the line.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -296,6 +297,41 @@ std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std
   for (const RepeatRule& rule : kRepeats)
     if (name.starts_with(rule.base) && (best == nullptr || rule.base.size() > best->base.size())) best = &rule;
   return best == nullptr ? std::string() : repeatValue(*best, claim, name.substr(best->base.size()));
+}
+
+std::vector<std::string> resolveRepeatFamily(const ClaimRef& claim, const std::vector<std::string>& names) {
+  std::vector<std::string> values(names.size());
+  if (names.empty()) return values;
+  // Every name is the base and two digits, so the rule is that of the first
+  // (no rule's base holds a digit) and no name is a principal procedure.
+  const RepeatRule* rule = nullptr;
+  for (const RepeatRule& r : kRepeats)
+    if (names.front().starts_with(r.base) && (rule == nullptr || r.base.size() > rule->base.size())) rule = &r;
+  if (rule == nullptr) return values;
+  // The first HI of each qualifier, found once: a member reads its element.
+  const RowRange rows = subscriberRows(claim.table, claim.starts, claim.claim);
+  std::vector<std::size_t> hiRows;
+  for (std::string_view qualifiers = rule->qualifiers; !qualifiers.empty();) {
+    const std::size_t blank = qualifiers.find(' ');
+    const SegmentQuery q(Step("HI", qualifiers.substr(0, blank), 1), StopRule::RangeEnd, ClaimPart::SharedAndClm);
+    hiRows.push_back(findRow(claim.table, rows, claim.occurrence, q));
+    qualifiers = blank == std::string_view::npos ? std::string_view() : qualifiers.substr(blank + 1);
+  }
+  if (std::all_of(hiRows.begin(), hiRows.end(), [](std::size_t row) { return row == 0; })) return values;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view suffix = std::string_view(names[i]).substr(rule->base.size());
+    if (suffix.size() != 2 || !allDigits(suffix)) {
+      values[i] = repeatValue(*rule, claim, suffix);
+      continue;
+    }
+    const int element = static_cast<int>(leadingNumber(suffix));
+    if (element < 1 || element > 12) continue;
+    for (const std::size_t row : hiRows) {
+      values[i] = std::string(elementValue(claim.table, row, element, rule->component));
+      if (!values[i].empty()) break;
+    }
+  }
+  return values;
 }
 
 namespace {

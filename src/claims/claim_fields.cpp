@@ -1,7 +1,5 @@
 #include "claims/claim_fields.h"
 
-#include <algorithm>
-
 #include "claims/resolvers.h"
 #include "platform/files/files.h"
 
@@ -84,28 +82,46 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
   return claimValueOf(claim, fieldGroupOf(upper, userFields), upper, userFields);
 }
 
+namespace {
+
+// The repeat group all of base01 .. base<last> belong to, whatever the user
+// fields (the dictionary knows each); Unknown when they are not all of one
+// repeat group the claim getter answers. Kept per thread for the few
+// families the views ask.
+ClaimFieldGroup familyGroupOf(const std::string& base, int last) {
+  struct Known {
+    std::string base;
+    int last = 0;
+    ClaimFieldGroup group = ClaimFieldGroup::Unknown;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.last == last && k.base == base) return k.group;
+  ClaimFieldGroup group = ClaimFieldGroup::Unknown;
+  for (int n = 1; n <= last; ++n) {
+    const ClaimFieldGroup member = keyGroupOf(base + (n < 10 ? "0" : "") + std::to_string(n));
+    if (n == 1) group = member;
+    if (member != group) group = ClaimFieldGroup::Unknown;
+  }
+  if (!isRepeatGroup(group) || group == ClaimFieldGroup::Diagnoses || !answeredByClaimGetter(group))
+    group = ClaimFieldGroup::Unknown;
+  constexpr std::size_t kMostKnown = 64;
+  if (known.size() >= kMostKnown) known.clear();
+  known.push_back({base, last, group});
+  return group;
+}
+
+}  // namespace
+
 std::vector<std::string> numberedClaimValues(const ClaimRef& claim, std::string_view base, int last,
                                              const UserExportFields& userFields) {
   const std::string upperBase = toUpper(base);
-  std::vector<std::string> names;
-  for (int n = 1; n <= last; ++n) {
-    std::string name = upperBase;
-    if (n < 10) name += '0';
-    name += std::to_string(n);
-    names.push_back(std::move(name));
-  }
-  // The members the dictionary puts in one HI repeat group are read
-  // together; any other asks the getter alone.
-  const ClaimFieldGroup group = names.empty() ? ClaimFieldGroup::Unknown : fieldGroupOf(names.front(), userFields);
-  const bool family = claim.claim >= 1 && isRepeatGroup(group) && group != ClaimFieldGroup::Diagnoses &&
-                      answeredByClaimGetter(group) &&
-                      std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-                        return fieldGroupOf(name, userFields) == group;
-                      });
-  if (family) return resolveRepeatFamily(claim, names);
+  if (claim.claim >= 1 && last >= 1)
+    if (const ClaimFieldGroup group = familyGroupOf(upperBase, last); group != ClaimFieldGroup::Unknown)
+      return resolveRepeatFamily(group, claim, upperBase, last);
   std::vector<std::string> values;
-  values.reserve(names.size());
-  for (const std::string& name : names) values.push_back(claimFieldValue(claim, name, userFields));
+  for (int n = 1; n <= last; ++n)
+    values.push_back(claimFieldValue(claim, upperBase + (n < 10 ? "0" : "") + std::to_string(n), userFields));
   return values;
 }
 

@@ -49,10 +49,12 @@ std::string entityFieldValue(const EntityFieldPlan& plan, const ClaimRef& claim)
 
 // Diagnosis and code repeats of HI segments, principal procedure, DX.
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
-// The same for the names of one numbered family, base followed by two
-// digits (OTHERDX01, OTHERDX02, ...): element n is the value of the n-th of
-// `names`. The family's HI rows are found once for all of them.
-std::vector<std::string> resolveRepeatFamily(const ClaimRef& claim, const std::vector<std::string>& names);
+// The same for the names of one numbered family, the (upper-case) base
+// followed by two digits, 01 up to `last` (OTHERDX01, OTHERDX02, ...):
+// element n - 1 is name n's value. The family's HI rows are found once for
+// all of them.
+std::vector<std::string> resolveRepeatFamily(ClaimFieldGroup group, const ClaimRef& claim, std::string_view base,
+                                             int last);
 
 // Claim type and the service lines of professional, institutional and
 // dental claims.

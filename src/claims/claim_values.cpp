@@ -7,6 +7,7 @@
 #include <vector>
 #include <cstdint>
 
+#include "base/name_answers.h"
 #include "claims/code_texts.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
@@ -329,13 +330,20 @@ const std::array<std::vector<RuleName>, 256>& ruleNamesByLetter() {
 }
 
 // The longest rule name the name begins with; nullptr for none.
-const RuleName* ruleNameOf(std::string_view name) {
+const RuleName* findRuleName(std::string_view name) {
   const RuleName* ruleName = nullptr;
   if (name.empty()) return nullptr;
   for (const RuleName& candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
     if (name.starts_with(candidate.name) && (ruleName == nullptr || candidate.name.size() > ruleName->name.size()))
       ruleName = &candidate;
   return ruleName;
+}
+
+// The same, kept per name: a claim view asks each name at every CLM of a
+// claim unit, and a report claim after claim.
+const RuleName* ruleNameOf(std::string_view name) {
+  thread_local NameAnswers<const RuleName*> answers;
+  return answers.answer(name, findRuleName);
 }
 
 bool specialClaimValue(std::string_view name) {

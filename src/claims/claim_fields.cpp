@@ -40,21 +40,24 @@ std::string_view upperName(std::string_view name, std::string& store) {
 
 // As resolve, by the name's entity plan when it has one.
 std::string resolvePlanned(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
-                           const EntityFieldPlan* entity) {
+                           const EntityFieldPlan* entity, const ClaimValuePlan* value = nullptr) {
+  if (value) return claimValueOfPlan(*value, claim);
   return entity ? entityFieldValue(*entity, claim) : resolve(group, claim, name);
 }
 
 std::string headerValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
-                          const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr) {
+                          const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr,
+                          const ClaimValuePlan* value = nullptr) {
   if (group == ClaimFieldGroup::Unknown) return headerUserFieldValue(claim.table, upper, userFields);
   if (!answeredByHeaderGetter(group)) return {};
   // The header values do not depend on the claim; the billing-provider
   // group's values are those of the claim's group.
-  return resolvePlanned(group, claim, upper, entity);
+  return resolvePlanned(group, claim, upper, entity, value);
 }
 
 std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
-                         const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr) {
+                         const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr,
+                         const ClaimValuePlan* value = nullptr) {
   if (claim.claim < 1) return {};
   if (group == ClaimFieldGroup::UserClaimField)
     return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);
@@ -63,9 +66,9 @@ std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::stri
   // patient is the one of the occurrence's own patient loop.
   if (group == ClaimFieldGroup::Subscriber) {
     const ClaimRef first{claim.table, claim.starts, claim.claim, 1};
-    return resolvePlanned(group, first, upper, entity);
+    return resolvePlanned(group, first, upper, entity, value);
   }
-  return resolvePlanned(group, claim, upper, entity);
+  return resolvePlanned(group, claim, upper, entity, value);
 }
 
 }  // namespace
@@ -136,16 +139,21 @@ ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields
                         resolved.group != ClaimFieldGroup::UserClaimField && !isRepeatGroup(resolved.group) &&
                         !isServiceLineGroup(resolved.group) && !claimValueKnows(resolved.upper);
   if (byEntity) resolved.entity = planEntityField(resolved.group, resolved.upper);
+  // A value of the claim itself: its rules found once.
+  const bool byClaimValue = resolved.group != ClaimFieldGroup::Unknown &&
+                            resolved.group != ClaimFieldGroup::UserClaimField && !isRepeatGroup(resolved.group) &&
+                            !isServiceLineGroup(resolved.group) && !byEntity;
+  if (byClaimValue) resolved.claimValue = planClaimValue(resolved.upper);
   return resolved;
 }
 
 std::string headerFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
-  return headerValueOf(claim, name.group, name.upper, userFields, name.entity.get());
+  return headerValueOf(claim, name.group, name.upper, userFields, name.entity.get(), name.claimValue.get());
 }
 
 std::string claimFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
   if (name.serviceLine) return claim.claim < 1 ? std::string() : serviceLineFieldValue(*name.serviceLine, claim);
-  return claimValueOf(claim, name.group, name.upper, userFields, name.entity.get());
+  return claimValueOf(claim, name.group, name.upper, userFields, name.entity.get(), name.claimValue.get());
 }
 
 std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {

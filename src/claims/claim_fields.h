@@ -31,6 +31,7 @@ std::vector<std::string> numberedClaimValues(const ClaimRef& claim, std::string_
 // and its group, found once instead of at every value.
 struct ServiceLinePlan;
 struct EntityFieldPlan;
+struct ClaimValuePlan;
 struct ResolvedFieldName {
   std::string upper;
   ClaimFieldGroup group = ClaimFieldGroup::Unknown;
@@ -39,6 +40,8 @@ struct ResolvedFieldName {
   std::shared_ptr<const ServiceLinePlan> serviceLine;
   // A name of a person or organisation: its family and ending, likewise.
   std::shared_ptr<const EntityFieldPlan> entity;
+  // A value of the claim itself (CLM, dates, codes, amounts): its rules.
+  std::shared_ptr<const ClaimValuePlan> claimValue;
 };
 ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields);
 // The two getters for a resolved name: the same values as for the name.

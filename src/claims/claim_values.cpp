@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 #include <cstdint>
+#include <memory>
 
 #include "base/name_answers.h"
 #include "claims/code_texts.h"
@@ -369,6 +370,26 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
   const RuleName* ruleName = ruleNameOf(name);
   if (ruleName == nullptr) return std::nullopt;
   for (const ValueRule* rule : ruleName->rules) {
+    std::string value = ruleValue(*rule, claim);
+    if (!value.empty()) return value;
+  }
+  return std::string();
+}
+
+struct ClaimValuePlan {
+  std::string name;                  // upper case
+  const RuleName* rule = nullptr;    // nullptr: one of the special names
+};
+
+std::shared_ptr<const ClaimValuePlan> planClaimValue(std::string_view upperName) {
+  if (specialClaimValue(upperName)) return std::make_shared<ClaimValuePlan>(ClaimValuePlan{std::string(upperName)});
+  const RuleName* rule = findRuleName(upperName);
+  return rule ? std::make_shared<ClaimValuePlan>(ClaimValuePlan{std::string(upperName), rule}) : nullptr;
+}
+
+std::string claimValueOfPlan(const ClaimValuePlan& plan, const ClaimRef& claim) {
+  if (plan.rule == nullptr) return resolveClaimValue(ClaimFieldGroup::Unknown, claim, plan.name).value_or("");
+  for (const ValueRule* rule : plan.rule->rules) {
     std::string value = ruleValue(*rule, claim);
     if (!value.empty()) return value;
   }

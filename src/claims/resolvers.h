@@ -40,6 +40,11 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup group, const ClaimR
 // Whether resolveClaimValue answers the name (with a value, maybe "") for
 // any claim, rather than nullopt.
 bool claimValueKnows(std::string_view name);
+struct ClaimValuePlan;
+// The same for a name worked out once: nullptr when resolveClaimValue does
+// not know the name.
+std::shared_ptr<const ClaimValuePlan> planClaimValue(std::string_view upperName);
+std::string claimValueOfPlan(const ClaimValuePlan& plan, const ClaimRef& claim);
 
 struct EntityFieldPlan;
 // The same for a name worked out once for its group (an export's field

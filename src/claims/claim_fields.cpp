@@ -40,21 +40,24 @@ std::string_view upperName(std::string_view name, std::string& store) {
 
 // As resolve, by the name's entity plan when it has one.
 std::string resolvePlanned(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name,
-                           const EntityFieldPlan* entity) {
+                           const EntityFieldPlan* entity, const ClaimValuePlan* value = nullptr) {
+  if (value) return claimValueOfPlan(*value, claim);
   return entity ? entityFieldValue(*entity, claim) : resolve(group, claim, name);
 }
 
 std::string headerValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
-                          const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr) {
+                          const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr,
+                          const ClaimValuePlan* value = nullptr) {
   if (group == ClaimFieldGroup::Unknown) return headerUserFieldValue(claim.table, upper, userFields);
   if (!answeredByHeaderGetter(group)) return {};
   // The header values do not depend on the claim; the billing-provider
   // group's values are those of the claim's group.
-  return resolvePlanned(group, claim, upper, entity);
+  return resolvePlanned(group, claim, upper, entity, value);
 }
 
 std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::string_view upper,
-                         const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr) {
+                         const UserExportFields& userFields, const EntityFieldPlan* entity = nullptr,
+                         const ClaimValuePlan* value = nullptr) {
   if (claim.claim < 1) return {};
   if (group == ClaimFieldGroup::UserClaimField)
     return claimUserFieldValue(claim.table, claim.starts, claim.claim, claim.occurrence, upper, userFields);
@@ -63,9 +66,9 @@ std::string claimValueOf(const ClaimRef& claim, ClaimFieldGroup group, std::stri
   // patient is the one of the occurrence's own patient loop.
   if (group == ClaimFieldGroup::Subscriber) {
     const ClaimRef first{claim.table, claim.starts, claim.claim, 1};
-    return resolvePlanned(group, first, upper, entity);
+    return resolvePlanned(group, first, upper, entity, value);
   }
-  return resolvePlanned(group, claim, upper, entity);
+  return resolvePlanned(group, claim, upper, entity, value);
 }
 
 }  // namespace
@@ -82,6 +85,49 @@ std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const 
   return claimValueOf(claim, fieldGroupOf(upper, userFields), upper, userFields);
 }
 
+namespace {
+
+// The repeat group all of base01 .. base<last> belong to, whatever the user
+// fields (the dictionary knows each); Unknown when they are not all of one
+// repeat group the claim getter answers. Kept per thread for the few
+// families the views ask.
+ClaimFieldGroup familyGroupOf(const std::string& base, int last) {
+  struct Known {
+    std::string base;
+    int last = 0;
+    ClaimFieldGroup group = ClaimFieldGroup::Unknown;
+  };
+  thread_local std::vector<Known> known;
+  for (const Known& k : known)
+    if (k.last == last && k.base == base) return k.group;
+  ClaimFieldGroup group = ClaimFieldGroup::Unknown;
+  for (int n = 1; n <= last; ++n) {
+    const ClaimFieldGroup member = keyGroupOf(base + (n < 10 ? "0" : "") + std::to_string(n));
+    if (n == 1) group = member;
+    if (member != group) group = ClaimFieldGroup::Unknown;
+  }
+  if (!isRepeatGroup(group) || group == ClaimFieldGroup::Diagnoses || !answeredByClaimGetter(group))
+    group = ClaimFieldGroup::Unknown;
+  constexpr std::size_t kMostKnown = 64;
+  if (known.size() >= kMostKnown) known.clear();
+  known.push_back({base, last, group});
+  return group;
+}
+
+}  // namespace
+
+std::vector<std::string> numberedClaimValues(const ClaimRef& claim, std::string_view base, int last,
+                                             const UserExportFields& userFields) {
+  const std::string upperBase = toUpper(base);
+  if (claim.claim >= 1 && last >= 1)
+    if (const ClaimFieldGroup group = familyGroupOf(upperBase, last); group != ClaimFieldGroup::Unknown)
+      return resolveRepeatFamily(group, claim, upperBase, last);
+  std::vector<std::string> values;
+  for (int n = 1; n <= last; ++n)
+    values.push_back(claimFieldValue(claim, upperBase + (n < 10 ? "0" : "") + std::to_string(n), userFields));
+  return values;
+}
+
 ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields) {
   ResolvedFieldName resolved;
   resolved.upper = toUpper(name);
@@ -93,16 +139,21 @@ ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields
                         resolved.group != ClaimFieldGroup::UserClaimField && !isRepeatGroup(resolved.group) &&
                         !isServiceLineGroup(resolved.group) && !claimValueKnows(resolved.upper);
   if (byEntity) resolved.entity = planEntityField(resolved.group, resolved.upper);
+  // A value of the claim itself: its rules found once.
+  const bool byClaimValue = resolved.group != ClaimFieldGroup::Unknown &&
+                            resolved.group != ClaimFieldGroup::UserClaimField && !isRepeatGroup(resolved.group) &&
+                            !isServiceLineGroup(resolved.group) && !byEntity;
+  if (byClaimValue) resolved.claimValue = planClaimValue(resolved.upper);
   return resolved;
 }
 
 std::string headerFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
-  return headerValueOf(claim, name.group, name.upper, userFields, name.entity.get());
+  return headerValueOf(claim, name.group, name.upper, userFields, name.entity.get(), name.claimValue.get());
 }
 
 std::string claimFieldValue(const ClaimRef& claim, const ResolvedFieldName& name, const UserExportFields& userFields) {
   if (name.serviceLine) return claim.claim < 1 ? std::string() : serviceLineFieldValue(*name.serviceLine, claim);
-  return claimValueOf(claim, name.group, name.upper, userFields, name.entity.get());
+  return claimValueOf(claim, name.group, name.upper, userFields, name.entity.get(), name.claimValue.get());
 }
 
 std::string groupFieldValue(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/claim_field_dictionary.h"
 #include "claims/claim_scan.h"
@@ -20,11 +21,17 @@ namespace qv::claims {
 
 std::string headerFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);
 std::string claimFieldValue(const ClaimRef& claim, std::string_view name, const UserExportFields& userFields);
+// The claim getter's values of base01 .. base<last> (two-digit numbers, as
+// OTHERDX01 .. OTHERDX13): element n - 1 is member n's. The same values as
+// asking each name; a numbered HI family is read in one pass.
+std::vector<std::string> numberedClaimValues(const ClaimRef& claim, std::string_view base, int last,
+                                             const UserExportFields& userFields);
 
 // A name read for many claims (an export's field list): its upper-case text
 // and its group, found once instead of at every value.
 struct ServiceLinePlan;
 struct EntityFieldPlan;
+struct ClaimValuePlan;
 struct ResolvedFieldName {
   std::string upper;
   ClaimFieldGroup group = ClaimFieldGroup::Unknown;
@@ -33,6 +40,8 @@ struct ResolvedFieldName {
   std::shared_ptr<const ServiceLinePlan> serviceLine;
   // A name of a person or organisation: its family and ending, likewise.
   std::shared_ptr<const EntityFieldPlan> entity;
+  // A value of the claim itself (CLM, dates, codes, amounts): its rules.
+  std::shared_ptr<const ClaimValuePlan> claimValue;
 };
 ResolvedFieldName resolveFieldName(std::string_view name, const UserExportFields& userFields);
 // The two getters for a resolved name: the same values as for the name.

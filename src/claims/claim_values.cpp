@@ -6,7 +6,9 @@
 #include <array>
 #include <vector>
 #include <cstdint>
+#include <memory>
 
+#include "base/name_answers.h"
 #include "claims/code_texts.h"
 #include "claims/resolvers.h"
 #include "codelists/code_value_dictionary.h"
@@ -329,13 +331,20 @@ const std::array<std::vector<RuleName>, 256>& ruleNamesByLetter() {
 }
 
 // The longest rule name the name begins with; nullptr for none.
-const RuleName* ruleNameOf(std::string_view name) {
+const RuleName* findRuleName(std::string_view name) {
   const RuleName* ruleName = nullptr;
   if (name.empty()) return nullptr;
   for (const RuleName& candidate : ruleNamesByLetter()[static_cast<unsigned char>(name.front())])
     if (name.starts_with(candidate.name) && (ruleName == nullptr || candidate.name.size() > ruleName->name.size()))
       ruleName = &candidate;
   return ruleName;
+}
+
+// The same, kept per name: a claim view asks each name at every CLM of a
+// claim unit, and a report claim after claim.
+const RuleName* ruleNameOf(std::string_view name) {
+  thread_local NameAnswers<const RuleName*> answers;
+  return answers.answer(name, findRuleName);
 }
 
 bool specialClaimValue(std::string_view name) {
@@ -361,6 +370,26 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup, const ClaimRef& cl
   const RuleName* ruleName = ruleNameOf(name);
   if (ruleName == nullptr) return std::nullopt;
   for (const ValueRule* rule : ruleName->rules) {
+    std::string value = ruleValue(*rule, claim);
+    if (!value.empty()) return value;
+  }
+  return std::string();
+}
+
+struct ClaimValuePlan {
+  std::string name;                  // upper case
+  const RuleName* rule = nullptr;    // nullptr: one of the special names
+};
+
+std::shared_ptr<const ClaimValuePlan> planClaimValue(std::string_view upperName) {
+  if (specialClaimValue(upperName)) return std::make_shared<ClaimValuePlan>(ClaimValuePlan{std::string(upperName)});
+  const RuleName* rule = findRuleName(upperName);
+  return rule ? std::make_shared<ClaimValuePlan>(ClaimValuePlan{std::string(upperName), rule}) : nullptr;
+}
+
+std::string claimValueOfPlan(const ClaimValuePlan& plan, const ClaimRef& claim) {
+  if (plan.rule == nullptr) return resolveClaimValue(ClaimFieldGroup::Unknown, claim, plan.name).value_or("");
+  for (const ValueRule* rule : plan.rule->rules) {
     std::string value = ruleValue(*rule, claim);
     if (!value.empty()) return value;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "claims/claim_field_dictionary.h"
 #include "claims/claim_scan.h"
@@ -39,6 +40,11 @@ std::optional<std::string> resolveClaimValue(ClaimFieldGroup group, const ClaimR
 // Whether resolveClaimValue answers the name (with a value, maybe "") for
 // any claim, rather than nullopt.
 bool claimValueKnows(std::string_view name);
+struct ClaimValuePlan;
+// The same for a name worked out once: nullptr when resolveClaimValue does
+// not know the name.
+std::shared_ptr<const ClaimValuePlan> planClaimValue(std::string_view upperName);
+std::string claimValueOfPlan(const ClaimValuePlan& plan, const ClaimRef& claim);
 
 struct EntityFieldPlan;
 // The same for a name worked out once for its group (an export's field
@@ -48,6 +54,12 @@ std::string entityFieldValue(const EntityFieldPlan& plan, const ClaimRef& claim)
 
 // Diagnosis and code repeats of HI segments, principal procedure, DX.
 std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std::string_view name);
+// The same for the names of one numbered family, the (upper-case) base
+// followed by two digits, 01 up to `last` (OTHERDX01, OTHERDX02, ...):
+// element n - 1 is name n's value. The family's HI rows are found once for
+// all of them.
+std::vector<std::string> resolveRepeatFamily(ClaimFieldGroup group, const ClaimRef& claim, std::string_view base,
+                                             int last);
 
 // Claim type and the service lines of professional, institutional and
 // dental claims.

@@ -3,6 +3,7 @@
 // service lines of professional (SV1), institutional (SV2) and dental (SV3)
 // claims. The tables say, per base name, where the value is; the number at
 // the end of the name picks the HI element or the line.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -296,6 +297,44 @@ std::string resolveRepeatField(ClaimFieldGroup group, const ClaimRef& claim, std
   for (const RepeatRule& rule : kRepeats)
     if (name.starts_with(rule.base) && (best == nullptr || rule.base.size() > best->base.size())) best = &rule;
   return best == nullptr ? std::string() : repeatValue(*best, claim, name.substr(best->base.size()));
+}
+
+std::vector<std::string> resolveRepeatFamily(ClaimFieldGroup group, const ClaimRef& claim, std::string_view base,
+                                             int last) {
+  std::vector<std::string> values(static_cast<std::size_t>(std::max(last, 0)));
+  // Every name is the base and two digits, so the rule is the base's (no
+  // rule's base holds a digit) and no name is a principal procedure.
+  const RepeatRule* rule = nullptr;
+  for (const RepeatRule& r : kRepeats)
+    if (base.starts_with(r.base) && (rule == nullptr || r.base.size() > rule->base.size())) rule = &r;
+  if (rule == nullptr || rule->base.size() != base.size()) {
+    // A base longer than its rule's: each name as resolveRepeatField reads it.
+    for (int n = 1; n <= last; ++n) {
+      std::string name(base);
+      if (n < 10) name += '0';
+      name += std::to_string(n);
+      values[static_cast<std::size_t>(n - 1)] = resolveRepeatField(group, claim, name);
+    }
+    return values;
+  }
+  // The first HI of each qualifier, found once: a member reads its element
+  // (HI01 to HI12; a higher number none).
+  const RowRange rows = subscriberRows(claim.table, claim.starts, claim.claim);
+  std::vector<std::size_t> hiRows;
+  for (std::string_view qualifiers = rule->qualifiers; !qualifiers.empty();) {
+    const std::size_t blank = qualifiers.find(' ');
+    const SegmentQuery q(Step("HI", qualifiers.substr(0, blank), 1), StopRule::RangeEnd, ClaimPart::SharedAndClm);
+    if (const std::size_t row = findRow(claim.table, rows, claim.occurrence, q); row != 0) hiRows.push_back(row);
+    qualifiers = blank == std::string_view::npos ? std::string_view() : qualifiers.substr(blank + 1);
+  }
+  for (int element = 1; element <= std::min(last, 12) && !hiRows.empty(); ++element) {
+    std::string& value = values[static_cast<std::size_t>(element - 1)];
+    for (const std::size_t row : hiRows) {
+      value = std::string(elementValue(claim.table, row, element, rule->component));
+      if (!value.empty()) break;
+    }
+  }
+  return values;
 }
 
 namespace {

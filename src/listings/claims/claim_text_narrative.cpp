@@ -3,6 +3,9 @@
 // claim type, then the billing and pay-to providers at their levels, the
 // submitter and the receiver.
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "listings/claims/claim_text_views.h"
 #include "x12/segment_access.h"
@@ -125,53 +128,68 @@ std::string familyLabel(const NumberedFamily& family, int n) {
   return std::string(label) + std::to_string(n) + " : ";
 }
 
+// The claim's values of a numbered family, member n at n - 1.
+std::vector<std::string> familyValues(const ClaimFields& f, std::string_view base, int last) {
+  return claims::numberedClaimValues(f.claim(), base, last, f.userFields());
+}
+
+// The rows of a family shown when not empty, each labelled by its number.
+void writeFamily(LineWriter& out, const ClaimFields& f, const NumberedFamily& family) {
+  const std::vector<std::string> values = familyValues(f, family.field, family.last);
+  for (int n = 1; n <= family.last; ++n)
+    if (const std::string& value = values[static_cast<std::size_t>(n - 1)]; !value.empty())
+      out.linePieces({familyLabel(family, n), value});
+}
+
 void writeInstitutionalCodes(LineWriter& out, const ClaimFields& f) {
   static constexpr NumberedFamily kOtherDx{"OTHERDX", "     Other Diagnosis ", "     Other Diagnosis ",
                                            "    Other Diagnosis ", 13};
-  for (int n = 1; n <= kOtherDx.last; ++n)
-    writeRow(out, f, {familyLabel(kOtherDx, n), "", kEmpty}, numbered2("OTHERDX", n));
+  writeFamily(out, f, kOtherDx);
 
   const std::string principal = f.claimValue("PRINCIPLEPROC");
   if (!principal.empty()) {
     out.line("     Principle Procedure : " + principal);
     out.line("Principle Procedure Date : " + f.claimValue("PRINCIPLEPROCDATE"));
   }
+  const std::vector<std::string> procedures = familyValues(f, "OTHERPROC", 12);
+  const std::vector<std::string> procedureDates = familyValues(f, "OTHERPROCDATE", 12);
   for (int n = 1; n <= 12; ++n) {
-    const std::string code = f.claimValue(numbered2("OTHERPROC", n));
+    const std::string& code = procedures[static_cast<std::size_t>(n - 1)];
     if (!code.empty())
       out.line((n < 10 ? "     Other Procedure " : "    Other Procedure ") + std::to_string(n) + " : " + code);
-    writeRow(out, f, {"     Other Procedure " + std::to_string(n) + " Date : ", "", kEmpty},
-             numbered2("OTHERPROCDATE", n));
+    if (const std::string& date = procedureDates[static_cast<std::size_t>(n - 1)]; !date.empty())
+      out.linePieces({"     Other Procedure " + std::to_string(n) + " Date : ", date});
   }
   static constexpr NumberedFamily kSpan{"OCCURRENCESPAN", "     Occurrence Span ", "     Occurrence Span ",
                                         "    Occurrence Span ", 12};
-  for (int n = 1; n <= kSpan.last; ++n)
-    writeRow(out, f, {familyLabel(kSpan, n), "", kEmpty}, numbered2(kSpan.field, n));
+  writeFamily(out, f, kSpan);
 
   static constexpr NumberedFamily kOccurrence{"OCCURRENCECODE", "Occurrence Code ", " Occurrence Code ",
                                               "Occurrence Code ", 12};
+  const std::vector<std::string> occurrences = familyValues(f, kOccurrence.field, kOccurrence.last);
+  const std::vector<std::string> occurrenceDates = familyValues(f, "OCCURRENCEDATE", kOccurrence.last);
   for (int n = 1; n <= kOccurrence.last; ++n) {
-    const std::string code = f.claimValue(numbered2(kOccurrence.field, n));
+    const std::string& code = occurrences[static_cast<std::size_t>(n - 1)];
     if (code.empty()) continue;
-    const std::string date = f.claimValue(numbered2("OCCURRENCEDATE", n));
+    const std::string& date = occurrenceDates[static_cast<std::size_t>(n - 1)];
     out.line(familyLabel(kOccurrence, n) + code + (date.empty() ? "" : "   Date : " + date));
   }
   static constexpr NumberedFamily kValue{"VALUECODE", "   Value Code ", "   Value Code ", "  Value Code ", 12};
+  const std::vector<std::string> valueCodes = familyValues(f, kValue.field, kValue.last);
+  const std::vector<std::string> amounts = familyValues(f, "VALUEAMOUNT", kValue.last);
+  const std::vector<std::string> quantities = familyValues(f, "VALUEQTY", kValue.last);
   for (int n = 1; n <= kValue.last; ++n) {
-    const std::string code = f.claimValue(numbered2(kValue.field, n));
-    if (code.empty()) continue;
-    const std::string amount = f.claimValue(numbered2("VALUEAMOUNT", n));
-    const std::string quantity = f.claimValue(numbered2("VALUEQTY", n));
-    out.line(familyLabel(kValue, n) + code + (amount.empty() ? "" : "   Amount : " + amount) +
-             (quantity.empty() ? "" : "   Quantity : " + quantity));
+    const auto at = static_cast<std::size_t>(n - 1);
+    if (valueCodes[at].empty()) continue;
+    out.line(familyLabel(kValue, n) + valueCodes[at] + (amounts[at].empty() ? "" : "   Amount : " + amounts[at]) +
+             (quantities[at].empty() ? "" : "   Quantity : " + quantities[at]));
   }
   static constexpr NumberedFamily kCondition{"CONDITIONCODE", " Condition Code ", " Condition Code ", "Condition Code ",
                                              12};
   static constexpr NumberedFamily kTreatment{"TREATMENTCODE", "     Treatment Code ", "     Treatment Code ",
                                              "    Treatment Code ", 12};
-  for (const NumberedFamily* family : {&kCondition, &kTreatment})
-    for (int n = 1; n <= family->last; ++n)
-      writeRow(out, f, {familyLabel(*family, n), "", kEmpty}, numbered2(family->field, n));
+  writeFamily(out, f, kCondition);
+  writeFamily(out, f, kTreatment);
 }
 
 void writeInstitutionalLines(LineWriter& out, const ClaimFields& f) {

@@ -44,6 +44,12 @@ class Lines {
     if (current().size() < n) current().append(n - current().size(), ' ');
   }
   DetailLines& raw() { return lines_; }
+  // Lines written by another Lines from its start, as if written here: the
+  // current line is empty.
+  void appendWritten(const DetailLines& written) {
+    lines_.pop_back();
+    lines_.insert(lines_.end(), written.begin(), written.end());
+  }
   DetailLines take() {
     if (!lines_.back().empty()) lines_.emplace_back();
     return std::move(lines_);
@@ -353,10 +359,24 @@ DetailLines claimView(const RemitClaim& claim, const remits::RemitSetRows& set, 
   const int lines = remits::serviceLineCount(claim);
   for (int k = 1; k <= lines; ++k) serviceLineBlock(out, f, k);
   claimCodeLines(out, f);
-  paymentLines(out, f);
-  if (withSetAdjustments) providerAdjustmentLines(out, f);
-  partyBlock(out, f, "PAYER", "Payer  : ");
-  partyBlock(out, f, "PAYEE", "Payee  : ");
+  // What follows reads the set alone: written once for the claims of a set.
+  const auto writeSetLines = [&f, withSetAdjustments](Lines& to) {
+    paymentLines(to, f);
+    if (withSetAdjustments) providerAdjustmentLines(to, f);
+    partyBlock(to, f, "PAYER", "Payer  : ");
+    partyBlock(to, f, "PAYEE", "Payee  : ");
+  };
+  if (!kept) {
+    writeSetLines(out);
+    return out.take();
+  }
+  std::optional<DetailLines>& setLines = kept->setLines(claim, set, withSetAdjustments);
+  if (!setLines) {
+    Lines written;
+    writeSetLines(written);
+    setLines = std::move(written.raw());
+  }
+  out.appendWritten(*setLines);
   return out.take();
 }
 
@@ -416,14 +436,25 @@ DetailLines remittanceDetailLines(const RemitClaim& claim, RemitDetailView view,
   return claimView(claim, set, view != RemitDetailView::ClaimWithoutSetAdjustments, &header);
 }
 
-std::string SetHeaderValues::value(const RemitClaim& claim, const remits::RemitSetRows& set, std::string_view name) {
+void SetHeaderValues::follow(const RemitClaim& claim, const remits::RemitSetRows& set) {
   if (table_ != &claim.table || ownRows_ != set.ownRows.get() || rows_.first != set.rows.first ||
       rows_.end != set.rows.end) {
     table_ = &claim.table;
     ownRows_ = set.ownRows.get();
     rows_ = set.rows;
     values_.clear();
+    for (std::optional<DetailLines>& lines : setLines_) lines.reset();
   }
+}
+
+std::optional<DetailLines>& SetHeaderValues::setLines(const RemitClaim& claim, const remits::RemitSetRows& set,
+                                                      bool withSetAdjustments) {
+  follow(claim, set);
+  return setLines_[withSetAdjustments ? 1 : 0];
+}
+
+std::string SetHeaderValues::value(const RemitClaim& claim, const remits::RemitSetRows& set, std::string_view name) {
+  follow(claim, set);
   if (const auto it = values_.find(name); it != values_.end()) return it->second;
   return values_.emplace(std::string(name), remits::headerFieldValue(claim.table, set, name)).first->second;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,8 +51,17 @@ DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailVi
 class SetHeaderValues {
  public:
   std::string value(const remits::RemitClaim& claim, const remits::RemitSetRows& set, std::string_view name);
+  // The lines of a claim's view that read the set alone (its payment,
+  // provider adjustments, payer and payee), kept for the set's next claims;
+  // empty until the first claim's view keeps them. One for the view with
+  // the set's adjustments, one for the view without.
+  std::optional<DetailLines>& setLines(const remits::RemitClaim& claim, const remits::RemitSetRows& set,
+                                       bool withSetAdjustments);
 
  private:
+  // Forgets what was kept when the claim's set is not the one kept.
+  void follow(const remits::RemitClaim& claim, const remits::RemitSetRows& set);
+  std::optional<DetailLines> setLines_[2];
   const SegmentTable* table_ = nullptr;
   const SegmentTable* ownRows_ = nullptr;
   remits::Rows rows_;

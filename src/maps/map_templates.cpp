@@ -95,6 +95,7 @@ struct Node {
   NodeKind kind = NodeKind::Text;
   std::size_t resourceLine = 0;
   std::string text;                                // Text
+  bool hasPlaceholder = false;                     // Text: holds a "{"
   std::vector<int> options;                        // Option
   bool MapGenerationAnswers::*yesNo = nullptr;     // IfYesNo
   int MapGenerationAnswers::*count = nullptr;      // IfCount, For (upper bound)
@@ -135,6 +136,7 @@ class BodyReader {
       if (line.front() != '@') {
         node.text = std::string(line);
         if (!checkPlaceholders(node.text, error, lineNo)) return false;
+        node.hasPlaceholder = node.text.find('{') != std::string::npos;
         stack.back()->push_back(std::move(node));
         continue;
       }
@@ -291,7 +293,7 @@ class TextOutput {
  public:
   explicit TextOutput(std::string& text) : text_(text) {}
   std::string& open(std::size_t) { return text_; }
-  void close() { text_ += "\r\n"; }
+  void close() { text_.append("\r\n", 2); }
 
  private:
   std::string& text_;
@@ -361,6 +363,11 @@ class Emitter {
   // Appends the node's text with its placeholders filled.
   bool fill(const Node& node, std::string& out, std::string& error) const {
     const std::string& text = node.text;
+    // Most lines of a body are written as they stand.
+    if (!node.hasPlaceholder) {
+      out.append(text);
+      return true;
+    }
     std::size_t i = 0;
     while (i < text.size()) {
       std::size_t open = text.find('{', i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -94,10 +95,19 @@ constexpr std::size_t kLongestTrimmedKeyword = [] {
   return longest;
 }();
 
+// The table lists the kinds in their order, from TransactionType on: a
+// kind's keyword is found by its place (every line of a map asks).
+constexpr bool keywordsInKindOrder() {
+  for (std::size_t i = 0; i < kTrimmedKeywords.size(); ++i)
+    if (static_cast<std::size_t>(kTrimmedKeywords[i].kind) != i + static_cast<std::size_t>(MapLineKind::TransactionType))
+      return false;
+  return true;
+}
+static_assert(keywordsInKindOrder());
+
 std::string_view keywordOf(MapLineKind kind) {
-  for (const KeywordKind& k : kTrimmedKeywords)
-    if (k.kind == kind) return k.keyword;
-  return {};
+  const auto i = static_cast<std::size_t>(kind) - static_cast<std::size_t>(MapLineKind::TransactionType);
+  return i < kTrimmedKeywords.size() ? kTrimmedKeywords[i].keyword : std::string_view();
 }
 
 std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPieces) {
@@ -151,22 +161,29 @@ std::string withoutVerticalTabs(std::string_view text) {
 // how many the line writes.
 using FieldColumnTexts = std::array<std::string_view, kParserMapFieldColumns>;
 std::size_t fieldColumnTexts(std::string_view text, FieldColumnTexts& columns) {
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (count < columns.size()) {
-    const std::size_t comma = text.find(',', start);
-    columns[count++] = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    if (comma == std::string_view::npos) break;
+  // A plain walk from comma to comma: every FIELD= row of a map is cut
+  // here, and a general search per column, each with its own bounds
+  // checks, cost several times the walk.
+  std::string_view* column = columns.data();
+  std::string_view* const lastColumn = column + columns.size() - 1;
+  const char* const end = text.data() + text.size();
+  const char* start = text.data();
+  for (;;) {
+    const auto* comma =
+        start == end ? nullptr : static_cast<const char*>(std::memchr(start, ',', static_cast<std::size_t>(end - start)));
+    *column = std::string_view(start, static_cast<std::size_t>((comma ? comma : end) - start));
+    if (!comma || column == lastColumn) break;
+    ++column;
     start = comma + 1;
   }
   // The last column ends the row as written back: the line's blanks and
   // tabs at its end are not kept, so a last column cut from a longer line
   // keeps none either, and the row reads the same once saved.
-  if (count == columns.size()) {
-    std::string_view& last = columns.back();
+  if (column == lastColumn) {
+    std::string_view& last = *column;
     while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
   }
-  return count;
+  return static_cast<std::size_t>(column - columns.data()) + 1;
 }
 
 // A map row made from its line where the list places it: the list's

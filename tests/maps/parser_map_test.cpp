@@ -690,6 +690,35 @@ TEST(ParserMapWriter, ReplacedLineUpdatesViewsAndBytes) {
   EXPECT_EQ(map.lines.size(), 3u);
 }
 
+// Where a row's columns begin and end: an empty row, a last comma, the
+// 19th column with and without text after it.
+TEST(ParserMapReader, FieldColumnsCutAtTheirCommas) {
+  const std::string nineteen = "A,,,,,,,,,,,,,,,,,,S";
+  struct Case {
+    std::string text;
+    int count;
+    std::string first, last;  // columns 1 and count
+  } cases[] = {
+      {"", 1, "", ""},
+      {"A", 1, "A", "A"},
+      {",", 2, "", ""},
+      {"A,1,", 3, "A", ""},
+      {nineteen, 19, "A", "S"},
+      {nineteen + ",", 19, "A", "S"},
+      {nineteen + " \t,T,U", 19, "A", "S"},
+      {nineteen + "X Y \t", 19, "A", "SX Y"},
+  };
+  for (const Case& c : cases) {
+    const qv::ParserMapField field = qv::parseFieldColumns(c.text);
+    EXPECT_EQ(field.columnCount, c.count) << c.text;
+    EXPECT_EQ(field.fieldName, c.first) << c.text;
+    EXPECT_EQ(qv::parserMapFieldColumn(field, c.count), c.last) << c.text;
+    for (int k = c.count + 1; k <= qv::kParserMapFieldColumns; ++k)
+      EXPECT_EQ(qv::parserMapFieldColumn(field, k), "") << c.text << " column " << k;
+  }
+  EXPECT_EQ(qv::parseFieldColumns(std::string_view()).columnCount, 1);
+}
+
 TEST(ParserMapWriter, FieldLineKeepsColumnsGiven) {
   EXPECT_EQ(qv::fieldLineText(qv::parseFieldColumns("SUBLNAME,,,,,,,,")), "FIELD=SUBLNAME,,,,,,,,");
   EXPECT_EQ(qv::fieldLineText(qv::parseFieldColumns("A,1,")), "FIELD=A,1,");

@@ -313,8 +313,8 @@ class FormReads {
   // Room for every name known so far and the values of a page, taken once
   // per thread: a run hands its store back to the thread when it ends, and
   // the next run there takes it over (a run of one page sets up nothing).
-  // Every round has a number of its own across the
-  // threads, so a slot left by an earlier run never counts.
+  // Every round has a number of its own across the threads, so a slot left
+  // by an earlier run never counts.
   explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {
     Store& spare = spareStore();
     slots_ = std::move(spare.slots);

@@ -279,7 +279,7 @@ bool readRemitInput(const std::uint8_t* data, std::size_t size, RemitInput& r,
   r.readable = !alphanumericDelimiters(table);
   r.countable = r.readable && only835;
   r.starts = qv::findClaimStarts(table, qv::ClaimNumbering::File);
-  r.claimCount = static_cast<int>(qv::listings::buildRemittanceListing(table).claimCount());
+  r.claimCount = static_cast<int>(qv::listings::remittanceClaimCount(table));
   source = std::make_unique<qv::listings::RemittanceSource>(
       qv::listings::makeRemittanceSource(table, r.starts, "fuzz.835", qvfuzz::workFolder()));
   filter = qv::writers::readRemittanceWriterFilter(r.options);

@@ -1,6 +1,7 @@
 #include "forms/claim_form_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <mutex>
@@ -309,11 +310,28 @@ class FormNames {
 // reads one page sets up next to nothing.
 class FormReads {
  public:
-  // Room for every name known so far and the values of a page, taken once.
+  // Room for every name known so far and the values of a page, taken once
+  // per thread: a run hands its store back to the thread when it ends, and
+  // the next run there takes it over (a run of one page sets up nothing).
+  // Every round has a number of its own across the threads, so a slot left
+  // by an earlier run never counts.
   explicit FormReads(std::shared_ptr<FormNames> names) : names_(std::move(names)) {
-    slots_.resize(2 * names_->size());
+    Store& spare = spareStore();
+    slots_ = std::move(spare.slots);
+    texts_ = std::move(spare.texts);
+    round_ = nextRound();
+    if (slots_.size() < 2 * names_->size()) slots_.resize(2 * names_->size());
     texts_.reserve(kFormTextLines * 4);
   }
+  ~FormReads() {
+    // The values go with the run; only the room stays.
+    texts_.clear();
+    Store& spare = spareStore();
+    if (slots_.capacity() > spare.slots.capacity()) spare.slots = std::move(slots_);
+    if (texts_.capacity() > spare.texts.capacity()) spare.texts = std::move(texts_);
+  }
+  FormReads(const FormReads&) = delete;
+  FormReads& operator=(const FormReads&) = delete;
   FormNames& names() { return *names_; }
 
   template <typename Read>
@@ -321,7 +339,7 @@ class FormReads {
     if (claim != claim_ || occurrence != occurrence_) {
       claim_ = claim;
       occurrence_ = occurrence;
-      ++round_;
+      round_ = nextRound();
       texts_.clear();
     }
     const FormNames::Name& found = names_->find(name);
@@ -340,10 +358,23 @@ class FormReads {
     std::uint64_t round = 0;  // none
     std::size_t text = 0;     // in texts_
   };
+  struct Store {
+    std::vector<Slot> slots;
+    std::vector<std::string> texts;
+  };
+  static Store& spareStore() {
+    thread_local Store spare;
+    return spare;
+  }
+  static std::uint64_t nextRound() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
   std::shared_ptr<FormNames> names_;
   int claim_ = 0;
   int occurrence_ = 0;
-  std::uint64_t round_ = 1;  // the first whatever the claim
+  std::uint64_t round_ = 0;  // the first whatever the claim (set by the constructor)
   std::vector<Slot> slots_;
   std::vector<std::string> texts_;  // of this round
 };

@@ -15,11 +15,12 @@
 // service lines) takes its other values from there instead of the table.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "claims/claim_scan.h"
@@ -43,14 +44,16 @@ class ProviderGroupValues {
   // The value, read with read() the first time the group and name are asked.
   template <typename Read>
   const std::string& value(int group, bool header, std::string_view name, Read read) {
-    auto key = std::make_tuple(group, header, std::string(name));
-    auto found = values_.find(key);
-    if (found == values_.end()) found = values_.emplace(std::move(key), read()).first;
+    auto& byName = values_[{group, header}];
+    auto found = byName.find(name);
+    if (found == byName.end()) found = byName.emplace(std::string(name), read()).first;
     return found->second;
   }
 
  private:
-  std::map<std::tuple<int, bool, std::string>, std::string> values_;
+  // By group and getter, then by the asked name as it stands: a look-up
+  // copies no name.
+  std::map<std::pair<int, bool>, std::map<std::string, std::string, std::less<>>> values_;
 };
 
 // What a run keeps between the values it reads (claim_form_text.cpp): the

@@ -1,5 +1,6 @@
 #include "writers/claim_writers.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -32,13 +33,41 @@ class SegmentList {
   long long count_ = 0;
 };
 
+// PERF: the writers ask the same score of names for every claim: each is
+// resolved for the user fields once (its upper case, its dictionary group,
+// what it asks for) and kept on the thread for the next output with the
+// same user fields, instead of at every value.
+class ResolvedNames {
+ public:
+  // The name resolved for the user fields; the names kept for others go.
+  static const claims::ResolvedFieldName& of(std::string_view name, const claims::UserExportFields& userFields) {
+    thread_local ResolvedNames kept;
+    if (kept.userFields_.rows != userFields.rows) {
+      kept.userFields_ = userFields;
+      kept.names_.clear();
+    }
+    auto found = kept.names_.find(name);
+    if (found == kept.names_.end())
+      found = kept.names_.emplace(std::string(name), claims::resolveFieldName(name, userFields)).first;
+    return found->second;
+  }
+
+ private:
+  claims::UserExportFields userFields_;
+  std::map<std::string, claims::ResolvedFieldName, std::less<>> names_;
+};
+
 // The values of one claim (occurrence 1) and of the header.
 class ClaimValues {
  public:
   ClaimValues(const ClaimSelection& claims, int claim)
       : ref_{claims.table, claims.starts, claim, 1}, userFields_(claims.userFields) {}
-  std::string claim(std::string_view name) const { return claims::claimFieldValue(ref_, name, userFields_); }
-  std::string header(std::string_view name) const { return claims::headerFieldValue(ref_, name, userFields_); }
+  std::string claim(std::string_view name) const {
+    return claims::claimFieldValue(ref_, ResolvedNames::of(name, userFields_), userFields_);
+  }
+  std::string header(std::string_view name) const {
+    return claims::headerFieldValue(ref_, ResolvedNames::of(name, userFields_), userFields_);
+  }
 
  private:
   claims::ClaimRef ref_;

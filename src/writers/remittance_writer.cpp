@@ -1,6 +1,9 @@
 #include "writers/remittance_writer.h"
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/progress_meter.h"
@@ -32,6 +35,27 @@ class RunMeter {
   bool shown_;
   ProgressMeter meter_ = 0;
 };
+
+// PERF: the names the filtered 835 asks of every claim, each matched to
+// the rule that answers it once for the program, not at every claim.
+std::string claimValueOf(const remits::RemitClaim& claim, std::string_view name) {
+  static const std::map<std::string, remits::RemitNameReader, std::less<>> kReaders = [] {
+    std::map<std::string, remits::RemitNameReader, std::less<>> readers;
+    for (const std::string_view n :
+         {"CLAIMTOTALPAID", "CLAIMPATCTL", "CLAIMSTATUSCODE", "CLAIMTOTALCHARGE", "PATRESPONSIBLE", "FILIND",
+          "PAYERCLAIMCODE", "FACILITYTYPECODE", "CLAIMFREQ", "CLMADJGRPCODE", "CLMADJCODE", "CLMADJAMT", "CLMADJQTY",
+          "CLAIMDATEEXP", "CLAIMDATEREC", "CLAIMMSTATEMENTPERIODSTART", "CLAIMMSTATEMENTPERIODEND"})
+      readers.emplace(std::string(n), remits::RemitNameReader(remits::RemitNameReader::Getter::Claim, n));
+    for (const std::string_view person : {"SUB", "PAT"})
+      for (const std::string_view ending : {"LNAME", "ID", "FNAME", "MI", "IDQUALCODE"}) {
+        const std::string n = std::string(person) + std::string(ending);
+        readers.emplace(n, remits::RemitNameReader(remits::RemitNameReader::Getter::Claim, n));
+      }
+    return readers;
+  }();
+  const auto found = kReaders.find(name);
+  return found != kReaders.end() ? found->second.value(claim) : remits::claimFieldValue(claim, name);
+}
 
 }  // namespace
 
@@ -103,7 +127,7 @@ std::string filteredRemittance(const RemitSelection& claims, const remits::Claim
     // Every value below reads the claim's rows: they are found once.
     const auto scope = claimRows.use(claim);
     if (filter.active() && !remits::claimPassesFilter(filter, claim, sets.of(claim))) continue;
-    auto value = [&](std::string_view name) { return remits::claimFieldValue(claim, name); };
+    auto value = [&](std::string_view name) { return claimValueOf(claim, name); };
     add({"LX", std::to_string(++written)});
     paid = addMillionths(paid, readExactDecimal(value("CLAIMTOTALPAID")).millionths);
     add({"CLP", value("CLAIMPATCTL"), value("CLAIMSTATUSCODE"), value("CLAIMTOTALCHARGE"), value("CLAIMTOTALPAID"),

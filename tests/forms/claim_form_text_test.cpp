@@ -3,6 +3,8 @@
 // claim 1 two pages of its first CLM and one of its second, claims 2 and 3
 // one page each).
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,45 @@ TEST(ClaimFormText, ARunKeepsEachOccurrencesOwnValues) {
     EXPECT_EQ(v.lineValue("PROC", 1), c.firstProcedure) << c.claim << "/" << c.occurrence;
     EXPECT_EQ(v.claimValue("CLAIMID"), c.claimId) << c.claim << "/" << c.occurrence;
   }
+}
+
+TEST(ClaimFormText, RunsAfterOneAnotherAndOnOtherThreadsReadTheirOwnValues) {
+  // A run hands its room to the thread it ends on and the next run there
+  // takes it over: nothing a run read counts for another, whether it ran
+  // on that thread or ended there after running on another (the next run
+  // there asks the claim id only at its fourth occurrence, as many
+  // occurrences in as the ended run asked it last).
+  qvtest::FormsFixture professional;
+  qvtest::FormsFixture institutional("forms/837i_forms.x12");
+  struct Read {
+    int claim, occurrence;
+    const char* claimId;
+    const char* firstProcedure;
+  };
+  const Read reads[] = {{1, 1, "PC1", "99214"}, {1, 2, "PC1B", "99212"}, {2, 1, "PC2", "99213"}, {3, 1, "PC3", "99211"}};
+  auto readAll = [&](const FormClaims& claims) {
+    for (const Read& r : reads) {
+      const FormValues v(claims, r.claim, r.occurrence);
+      EXPECT_EQ(v.lineValue("PROC", 1), r.firstProcedure) << r.claim;
+      EXPECT_EQ(v.claimValue("CLAIMID"), r.claimId) << r.claim;
+    }
+  };
+  for (int run = 0; run < 3; ++run) {
+    readAll(professional.claims());
+    EXPECT_EQ(FormValues(institutional.claims(), 1, 1).claimValue("CLAIMID"), "IC1");
+  }
+  std::unique_ptr<FormClaims> ended;
+  std::thread([&] {
+    ended = std::make_unique<FormClaims>(professional.claims());
+    readAll(*ended);
+  }).join();
+  std::thread([&] {
+    ended.reset();
+    const FormClaims next = professional.claims();
+    for (const Read& r : {reads[3], reads[2], reads[1]})
+      EXPECT_EQ(FormValues(next, r.claim, r.occurrence).lineValue("PROC", 1), r.firstProcedure) << r.claim;
+    EXPECT_EQ(FormValues(next, 1, 1).claimValue("CLAIMID"), "PC1");
+  }).join();
 }
 
 TEST(ClaimFormText, DiagnosisPointerLetters) {

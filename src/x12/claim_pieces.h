@@ -9,8 +9,8 @@
 // set's header and the file's first billing-provider loop, whatever set a
 // claim is in. So every piece opens with the first set's header, and a piece
 // outside the file's first provider group also holds that group's loop
-// ahead of its own. A piece never spans two sets. A piece is a few
-// megabytes, so the export holds a bounded amount of the file whatever its
+// ahead of its own. A piece never spans two sets. A piece is about half a
+// megabyte, so the export holds a bounded amount of the file whatever its
 // size; the next few pieces are read at once, each on a thread of its own,
 // while the caller works on the current one.
 //
@@ -43,7 +43,13 @@ namespace qv {
 
 // The bytes of claim units a piece holds at most (a unit larger than that
 // is a piece by itself).
-inline constexpr std::size_t kClaimPieceBytes = std::size_t(4) << 20;
+// MEMORY: an export holds some seven pieces at once (the hub's first, the
+// ones being rendered, the one indexed ahead and the ones being read), each
+// read into a table of some one and a half times its bytes, and the
+// allocator keeps what the threads that read them freed: with pieces of
+// 4 MB a 100 MB remittance peaked 60 MB above a 5 MB one. Pieces of half a
+// megabyte keep the peak within some 10 MB of it, at no cost in time.
+inline constexpr std::size_t kClaimPieceBytes = std::size_t(512) << 10;
 // The pieces read ahead of the one handed out, each on a thread of its own:
 // reading a piece into a table takes about as long as exporting it on one
 // thread, so one reader alone holds up a run that renders on several.

@@ -51,7 +51,7 @@ struct TableBlock {
 // small enough that the slots together hold a few tens of MB: 4 to 16
 // claims; or, when the writer says what a claim's text about weighs, as
 // many as make some kBlockBytes, whatever the table's size (a piece of a
-// file read in pieces is some ten thousand claims).
+// file read in pieces is a thousand claims or so).
 // PERF: a CSV line of a full 835 map is some 4 KB; in blocks of 16 the
 // writing thread spent more time waking render threads than writing.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;

@@ -387,9 +387,6 @@ std::shared_ptr<FormReads> formReadsFor(const claims::UserExportFields& userFiel
 
 std::string FormValues::read(std::string_view name, bool header) const {
   const claims::ClaimRef ref{claims_.table, claims_.starts, claim_, occurrence_};
-  if (!claims_.reads)
-    return header ? claims::headerFieldValue(ref, name, claims_.userFields)
-                  : claims::claimFieldValue(ref, name, claims_.userFields);
   return claims_.reads->value(claim_, occurrence_, name, header, [&](const claims::ResolvedFieldName& resolved) {
     return header ? claims::headerFieldValue(ref, resolved, claims_.userFields)
                   : claims::claimFieldValue(ref, resolved, claims_.userFields);
@@ -543,10 +540,9 @@ std::vector<FormPage> formPages(const FormClaims& claims, int first, int last, s
   // PERF: the numbered names a page count asks (PROC1 to PROC50) are
   // resolved once for the run's user fields, not at every claim. A name of
   // the billing-provider group is read through its group's store instead.
-  const std::shared_ptr<FormReads> reads = claims.reads ? claims.reads : formReadsFor(claims.userFields);
   static const std::vector<const FormNames::Name*> kNoNames;
   const std::vector<const FormNames::Name*>& names =
-      isProviderGroupName(countedField) ? kNoNames : reads->names().lineNames(countedField);
+      isProviderGroupName(countedField) ? kNoNames : claims.reads->names().lineNames(countedField);
   // Counting a claim's pages asks for every numbered line of it: the
   // claim's rows are cut once for all of them, the file's first block once
   // for all the claims.

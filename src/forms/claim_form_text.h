@@ -63,7 +63,8 @@ class FormReads;
 std::shared_ptr<FormReads> formReadsFor(const claims::UserExportFields& userFields);
 
 // The claims of a loaded set the forms read. The table and the index stay
-// as they are while a run keeps it: it keeps values read from them.
+// as they are while a run keeps it: it keeps values read from them. `reads`
+// is always set (every value a form reads goes through it).
 struct FormClaims {
   const SegmentTable& table;
   const ClaimStartIndex& starts;

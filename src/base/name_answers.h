@@ -8,6 +8,15 @@
 
 namespace qv {
 
+// A map keyed by name that is asked by a string_view without building a
+// string from it.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+template <class Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 // Answers that depend on a field name only (its dictionary group, which
 // line rule or getter reads it), kept for names asked over and over (every
 // field of every claim of an export or a report). Looked up
@@ -28,11 +37,7 @@ class NameAnswers {
   }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, Value, NameHash, std::equal_to<>> answers_;
+  NameMap<Value> answers_;
 };
 
 }  // namespace qv

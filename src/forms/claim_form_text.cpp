@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
 
+#include "base/name_answers.h"
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
 #include "platform/files/files.h"
@@ -288,16 +288,10 @@ class FormNames {
     return found->second;
   }
 
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  template <typename Value>
-  using ByName = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
   const claims::UserExportFields userFields_;
   std::mutex mutex_;
-  ByName<Name> names_;  // its nodes stay in place
-  ByName<std::vector<const Name*>> lineNames_;
+  NameMap<Name> names_;  // its nodes stay in place
+  NameMap<std::vector<const Name*>> lineNames_;
 };
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/name_answers.h"
 #include "claims/claim_fields.h"
 #include "claims/claim_scan.h"
 #include "claims/user_fields.h"
@@ -119,11 +119,7 @@ class AnswerStore {
   std::vector<Slot> slots_;
   std::vector<Answer> answers_;
   std::vector<Name> names_;
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> nameIndex_;
+  NameMap<std::uint32_t> nameIndex_;
   // Keeps the names only when `userFields` reads as those they were
   // resolved with; else empties the store.
   void resolveWith(const claims::UserExportFields& userFields);

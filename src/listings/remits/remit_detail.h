@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "base/name_answers.h"
 #include "remits/remit_fields.h"
 #include "remits/remit_scan.h"
 
@@ -67,11 +67,7 @@ class SetHeaderValues {
   remits::Rows rows_;
   // PERF: hashed, asked by the name's text without a copy of it: a claim's
   // detail asks some thirty header names, each many times.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> values_;
+  NameMap<std::string> values_;
 };
 DetailLines remittanceDetailLines(const remits::RemitClaim& claim, RemitDetailView view,
                                   const remits::RemitSetRows& set, SetHeaderValues& header);

@@ -110,23 +110,37 @@ std::string_view keywordOf(MapLineKind kind) {
   return i < kTrimmedKeywords.size() ? kTrimmedKeywords[i].keyword : std::string_view();
 }
 
-std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPieces) {
-  std::vector<std::string> pieces;
+// How many pieces the text has between its commas, at most maxPieces.
+std::size_t commaPieceCount(std::string_view text, std::size_t maxPieces) {
+  return std::min(maxPieces, static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
+}
+
+// The first count pieces of the text between its commas (count from
+// commaPieceCount; text past the last piece's comma is dropped), each
+// handed to take(index, piece). Counted first, a caller makes its list at
+// its final size.
+template <class Take>
+void forEachCommaPiece(std::string_view text, std::size_t count, Take take) {
   std::size_t start = 0;
-  for (;;) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::size_t comma = text.find(',', start);
-    pieces.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) break;
+    std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (i + 1 == count && comma != std::string_view::npos) {
+      // The last slot now ends the row as written back, and a line's
+      // blanks and tabs at its end are not kept: a slot cut from a longer
+      // line keeps none either, so the row reads the same once saved.
+      while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+    }
+    take(i, piece);
     start = comma + 1;
   }
-  if (pieces.size() > maxPieces) {
-    pieces.resize(maxPieces);
-    // The last slot now ends the row as written back, and a line's blanks
-    // and tabs at its end are not kept: a slot cut from a longer line keeps
-    // none either, so the row reads the same once saved.
-    std::string& last = pieces.back();
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.pop_back();
-  }
+}
+
+std::vector<std::string> splitAtCommas(std::string_view text, std::size_t maxPieces) {
+  const std::size_t count = commaPieceCount(text, maxPieces);
+  std::vector<std::string> pieces;
+  pieces.reserve(count);
+  forEachCommaPiece(text, count, [&](std::size_t, std::string_view piece) { pieces.emplace_back(piece); });
   return pieces;
 }
 
@@ -358,11 +372,15 @@ std::string SegmentTemplate::slot(int n) const {
 }
 
 SegmentTemplate parseSegmentSlots(std::string_view text) {
-  std::vector<std::string> slots = splitAtCommas(text, kMapRowSlots);
+  // Each slot made once in its place (a generated map has dozens of rows).
   SegmentTemplate row;
-  row.level = slots[0];
-  if (slots.size() > 1) row.segment = slots[1];
-  if (slots.size() > 2) row.elements.assign(slots.begin() + 2, slots.end());
+  const std::size_t slots = commaPieceCount(text, kMapRowSlots);
+  if (slots > 2) row.elements.reserve(slots - 2);
+  forEachCommaPiece(text, slots, [&](std::size_t i, std::string_view piece) {
+    if (i == 0) row.level = piece;
+    else if (i == 1) row.segment = piece;
+    else row.elements.emplace_back(piece);
+  });
   return row;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <dirent.h>
@@ -124,7 +125,10 @@ bool ReplacingFile::open(const fs::path& path, std::error_code& ec) {
   }
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  std::random_device rd;
+  // The generator is seeded once a thread: making a random device for every
+  // file costs more than the write of a small file. O_EXCL keeps the name
+  // unique whatever the number drawn.
+  thread_local std::mt19937 rd{std::random_device{}()};
   const std::string base = path.filename().string();
   for (int attempt = 0; attempt < 50 && fd_ < 0; ++attempt) {
     std::string name(1, '.');
@@ -261,16 +265,22 @@ void listFolder(const fs::path& dir, Visit visit) {
   ::closedir(folder);
 }
 
-}  // namespace
-
-fs::path findIgnoringCase(const fs::path& dir, const std::string& name) {
-  fs::path exact = dir / name;
-  if (existsAsSpelled(exact)) return exact;
+// The first entry of the folder (in name order) whose name equals name
+// ignoring case; exact when there is none.
+fs::path findListed(const fs::path& dir, std::string_view name, fs::path exact) {
   std::string best;
   listFolder(dir, [&](std::string_view candidate) {
     if (equalsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
   });
   return best.empty() ? exact : dir / best;
+}
+
+}  // namespace
+
+fs::path findIgnoringCase(const fs::path& dir, const std::string& name) {
+  fs::path exact = dir / name;
+  if (existsAsSpelled(exact)) return exact;
+  return findListed(dir, name, std::move(exact));
 }
 
 fs::path FolderLookup::find(const std::string& name) {
@@ -294,13 +304,26 @@ fs::path resolveUserPath(std::string_view typed) {
   std::error_code ec;
   if (p.empty() || fs::exists(p, ec)) return p;
   fs::path out = p.is_absolute() ? p.root_path() : fs::path();
-  for (const auto& part : p.relative_path()) {
-    const std::string comp = part.string();
+  const fs::path relative = p.relative_path();
+  // While every component so far is spelled as typed, the last one is known
+  // to be missing as typed (the path does not exist): only the listing can
+  // find it.
+  bool asTyped = true;
+  for (auto part = relative.begin(); part != relative.end(); ++part) {
+    const std::string comp = part->string();
     if (comp == "." || comp == "..") {
-      out /= part;
+      out /= *part;
       continue;
     }
-    out = findIgnoringCase(out, comp);
+    fs::path exact = out / comp;
+    const bool last = std::next(part) == relative.end();
+    if (!(asTyped && last) && existsAsSpelled(exact)) {
+      out = std::move(exact);
+      continue;
+    }
+    const fs::path dir = out;
+    out = findListed(dir, comp, std::move(exact));
+    asTyped = asTyped && out == dir / comp;
   }
   return out;
 }

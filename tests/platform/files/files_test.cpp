@@ -86,6 +86,26 @@ TEST(ResolveUserPath, BackslashesAndCase) {
   EXPECT_EQ(qv::resolveUserPath(typed), t / "Maps" / "X837P.CFG");
 }
 
+// Each component is found in its folder's spelling whichever component is
+// spelled otherwise; a name found nowhere keeps the spelling typed.
+TEST(ResolveUserPath, EveryComponentFoundOrKeptAsTyped) {
+  qvtest::TempDir t;
+  qvtest::writeFile(t / "Maps" / "X837P.CFG", "x");
+  qvtest::writeFile(t / "Maps" / "Old" / "a.cfg", "x");
+  const struct {
+    const char* typed;
+    const char* found;
+  } cases[] = {
+      {"Maps/X837P.CFG", "Maps/X837P.CFG"},    {"Maps/x837p.cfg", "Maps/X837P.CFG"},
+      {"MAPS/X837P.CFG", "Maps/X837P.CFG"},    {"Maps/new.cfg", "Maps/new.cfg"},
+      {"maps/new.cfg", "Maps/new.cfg"},        {"none/x837p.cfg", "none/x837p.cfg"},
+      {"Maps/OLD/A.CFG", "Maps/Old/a.cfg"},    {"Maps/Old/none/a.cfg", "Maps/Old/none/a.cfg"},
+      {"Maps/../maps/x837p.cfg", "Maps/../Maps/X837P.CFG"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qv::resolveUserPath((t / c.typed).string()), t / c.found) << c.typed;
+}
+
 TEST(KeyMatching, PrefixRuleAndCase) {
   EXPECT_TRUE(qv::matchesKey("MAPPATH=/x", "MAPPATH="));
   EXPECT_TRUE(qv::matchesKey("anything", ""));

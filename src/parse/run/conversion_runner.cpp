@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -85,8 +86,14 @@ std::string firstLineOf(const fs::path& file, std::string_view key) {
 std::string systemInformation() {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
-  utsname info{};
-  const bool named = uname(&info) == 0;
+  // The system's name and release stay for the process's life: asked once.
+  static const std::optional<utsname> system = []() -> std::optional<utsname> {
+    utsname asked{};
+    if (uname(&asked) != 0) return std::nullopt;
+    return asked;
+  }();
+  const bool named = system.has_value();
+  const utsname info = named ? *system : utsname{};
   // The processor's name is read once a process: the kernel makes the
   // whole cpuinfo text, asking every core for its clock, on each read.
   static const std::string cpuName = [] {

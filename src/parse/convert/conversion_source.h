@@ -92,6 +92,8 @@ struct OpenedSource {
 // an XML source first gives the table as many line blocks as its largest
 // LINELEVEL holds; the readers keep the table, which must outlive the
 // source. A source that cannot be read, or holds no record, is an error.
-OpenedSource openConversionSource(const ConversionArgs& args, ParserFieldTable& table, ConversionLog& log);
+// path: the source's file, args.source as found in its folder.
+OpenedSource openConversionSource(const ConversionArgs& args, const std::filesystem::path& path,
+                                  ParserFieldTable& table, ConversionLog& log);
 
 }  // namespace qv

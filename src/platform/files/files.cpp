@@ -3,6 +3,7 @@
 #include "platform/files/read_only.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -253,16 +254,27 @@ bool existsAsSpelled(const fs::path& path) {
 
 // The folder's entries are read as the system lists them, without a path
 // built per entry: a folder of a day's files is scanned for every name that
-// is spelled otherwise or missing. visit returns false to stop.
+// is spelled otherwise or missing. The entries are read straight into a
+// buffer on the stack: a directory stream would allocate (and free) a 32 KB
+// buffer for every listing, and names are looked up in their folders for
+// every file of a run.
 template <typename Visit>
 void listFolder(const fs::path& dir, Visit visit) {
-  DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!folder) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") visit(name);
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(dirent64) char buffer[8192];
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(name);
+    }
   }
-  ::closedir(folder);
+  ::close(fd);
 }
 
 // The first entry of the folder (in name order) whose name equals name

@@ -79,6 +79,18 @@ TEST(FindIgnoringCase, OneListingAnswersEveryNameAsEachLookUpAlone) {
   }
 }
 
+// A folder whose listing takes several reads: a name spelled otherwise is
+// found wherever it comes in the listing.
+TEST(FindIgnoringCase, FindsNamesInAFolderListedInSeveralReads) {
+  qvtest::TempDir t;
+  const std::string stem(60, 'n');
+  for (int i = 0; i < 600; ++i) qvtest::writeFile(t / (stem + std::to_string(i) + ".x12"), "x");
+  for (int i : {0, 299, 599})
+    EXPECT_EQ(qv::findIgnoringCase(t.path(), qv::toUpper(stem + std::to_string(i) + ".x12")),
+              t / (stem + std::to_string(i) + ".x12"))
+        << i;
+}
+
 TEST(ResolveUserPath, BackslashesAndCase) {
   qvtest::TempDir t;
   qvtest::writeFile(t / "Maps" / "X837P.CFG", "x");

@@ -33,22 +33,31 @@ ClaimHierarchy::ClaimHierarchy(const std::vector<SegmentTemplate>& templates)
   active_ = billing && subscriber;
 }
 
-std::string ClaimHierarchy::hl(long long id, long long parent, const char* level, bool children,
-                               const X12OutputSeparators& separators, bool lineBreaks) const {
-  return x12SegmentText({"HL", std::to_string(id), parent ? std::to_string(parent) : std::string(), level,
-                         children ? "1" : "0"},
-                        separators, lineBreaks);
+// An HL segment's text added to out: its last element (the child code) is
+// never empty, so every element is written.
+void ClaimHierarchy::addHl(long long id, long long parent, const char* level, bool children,
+                           const X12OutputSeparators& separators, bool lineBreaks, std::string& out) {
+  out += "HL";
+  out += separators.element;
+  out += std::to_string(id);
+  out += separators.element;
+  if (parent) out += std::to_string(parent);
+  out += separators.element;
+  out += level;
+  out += separators.element;
+  out += children ? '1' : '0';
+  out += separators.terminator;
+  if (lineBreaks) out += "\r\n";
 }
 
-std::string ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSeparators& separators, bool lineBreaks,
-                                  TemplateCounters& counters) {
-  std::string out;
+void ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSeparators& separators, bool lineBreaks,
+                           TemplateCounters& counters, std::string& out) {
   const bool hasPatient = !row.patient.empty();
   const bool newBilling =
       !billingOpen_ || (!row.billingProvider.empty() && row.billingProvider.text != billingText_);
   if (newBilling) {
     billingId_ = ++counters.hl;
-    out += hl(billingId_, 0, "20", true, separators, lineBreaks);
+    addHl(billingId_, 0, "20", true, separators, lineBreaks, out);
     out += row.billingProvider.text;
     counters.segments += 1 + row.billingProvider.count;
     billingText_ = row.billingProvider.text;
@@ -59,7 +68,7 @@ std::string ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSepar
                              hasPatient != subscriberHasPatients_;
   if (newSubscriber) {
     subscriberId_ = ++counters.hl;
-    out += hl(subscriberId_, billingId_, "22", hasPatient, separators, lineBreaks);
+    addHl(subscriberId_, billingId_, "22", hasPatient, separators, lineBreaks, out);
     // The subscriber of the row, or the one written before when the row has
     // none of its columns.
     if (!row.subscriber.empty()) {
@@ -73,7 +82,7 @@ std::string ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSepar
     patientOpen_ = false;
   }
   if (hasPatient && (!patientOpen_ || row.patient.text != patientText_)) {
-    out += hl(++counters.hl, subscriberId_, "23", false, separators, lineBreaks);
+    addHl(++counters.hl, subscriberId_, "23", false, separators, lineBreaks, out);
     out += row.patient.text;
     counters.segments += 1 + row.patient.count;
     patientText_ = row.patient.text;
@@ -81,7 +90,6 @@ std::string ClaimHierarchy::place(const ClaimRowLoops& row, const X12OutputSepar
   }
   out += row.claim.text;
   counters.segments += row.claim.count;
-  return out;
 }
 
 std::string dateQualifierFor(const std::string& qualifier, const std::string& value) {

@@ -74,12 +74,13 @@ class ClaimHierarchy {
   // The text of one row: the HL loops it opens, then its claim. Segment and
   // HL counters move with what is written. An empty billing provider or
   // subscriber (a row without those columns) stays under the open one.
-  std::string place(const ClaimRowLoops& row, const X12OutputSeparators& separators, bool lineBreaks,
-                    TemplateCounters& counters);
+  // The text is added to out.
+  void place(const ClaimRowLoops& row, const X12OutputSeparators& separators, bool lineBreaks,
+             TemplateCounters& counters, std::string& out);
 
  private:
-  std::string hl(long long id, long long parent, const char* level, bool children,
-                 const X12OutputSeparators& separators, bool lineBreaks) const;
+  static void addHl(long long id, long long parent, const char* level, bool children,
+                    const X12OutputSeparators& separators, bool lineBreaks, std::string& out);
 
   std::vector<ClaimLoop> loops_;
   std::vector<bool> hl_;

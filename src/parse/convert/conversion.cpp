@@ -19,10 +19,12 @@ using convert_text::blank;
 
 namespace {
 
-// A source that exists and a destination named; false after an error.
-bool sourceAndDestinationGiven(const ConversionArgs& args, ConversionLog& log) {
+// A source that exists (its file into sourceFile) and a destination named;
+// false after an error.
+bool sourceAndDestinationGiven(const ConversionArgs& args, fs::path& sourceFile, ConversionLog& log) {
   std::error_code ec;
-  if (blank(args.source) || !fs::is_regular_file(resolveUserPath(std::string(trimBlanks(args.source))), ec)) {
+  if (!blank(args.source)) sourceFile = resolveUserPath(std::string(trimBlanks(args.source)));
+  if (blank(args.source) || !fs::is_regular_file(sourceFile, ec)) {
     log.error("<ERROR> Source File NOT Present : " + args.source);
     return false;
   }
@@ -45,8 +47,9 @@ std::string writtenLine(const std::string& destination, std::size_t records, con
 void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const ConversionArgs& args,
                          ConversionResult& result) {
   ConversionLog log{result};
-  if (!sourceAndDestinationGiven(args, log)) return;
-  OpenedSource source = openConversionSource(args, table, log);
+  fs::path sourceFile;
+  if (!sourceAndDestinationGiven(args, sourceFile, log)) return;
+  OpenedSource source = openConversionSource(args, sourceFile, table, log);
   if (!source.records) return;
   std::optional<EnvelopeValues> envelope = conversionEnvelope(map, source.given, args.source, log);
   if (!envelope) return;

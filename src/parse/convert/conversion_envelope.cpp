@@ -137,7 +137,9 @@ EnvelopeSettings envelopeSettingsRead() {
 EnvelopeSettings envelopeSettingsOfIni() {
   static StampedReadings<EnvelopeSettings> kept(4);
   std::error_code ec;
-  const std::filesystem::path found = findIgnoringCase(std::filesystem::current_path(ec), kSettingsFileName);
+  // Looked up in "." as the settings are read: the current folder's name
+  // is not needed.
+  const std::filesystem::path found = findIgnoringCase(".", kSettingsFileName);
   // No settings file: every value is empty, as reading it gives, without
   // looking for the file a second time.
   if (!std::filesystem::is_regular_file(found, ec)) return {};

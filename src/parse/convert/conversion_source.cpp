@@ -51,8 +51,8 @@ bool openCsv(const ConversionArgs& args, const fs::path& path, const ParserField
 
 }  // namespace
 
-OpenedSource openConversionSource(const ConversionArgs& args, ParserFieldTable& table, ConversionLog& log) {
-  const fs::path path = resolveUserPath(std::string(trimBlanks(args.source)));
+OpenedSource openConversionSource(const ConversionArgs& args, const fs::path& path, ParserFieldTable& table,
+                                  ConversionLog& log) {
   OpenedSource opened;
   bool any = false;
   const bool read = args.fromXml ? openXml(args, path, table, log, opened, any)

@@ -84,15 +84,19 @@ struct CsvRecordSource::State {
   std::vector<std::size_t> columns;  // field-table row of each column
   bool planned = false, header = false;
 
-  State(std::istream* stream, std::string_view text, const ParserFieldTable& t) : in(stream), data(text), table(t) {
-    if (in) refill();
+  State(std::istream* stream, std::string_view text, const ParserFieldTable& t, std::uint64_t sizeHint = 0)
+      : in(stream), data(text), table(t) {
+    // A file shorter than the first block is read into a block of its size
+    // (and one byte, to meet its end): the block is cleared before it is
+    // read into.
+    if (in) refill(sizeHint > 0 && sizeHint < kFirstBlock ? static_cast<std::size_t>(sizeHint) + 1 : kFirstBlock);
     if (data.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   }
 
-  bool refill() {
+  bool refill(std::size_t first = kFirstBlock) {
     if (!in || !*in) return false;
     consumed += data.size();
-    const std::size_t size = std::clamp(2 * block.size(), kFirstBlock, kBlock);
+    const std::size_t size = block.empty() ? first : std::clamp(2 * block.size(), kFirstBlock, kBlock);
     block.resize(size);
     in->read(block.data(), static_cast<std::streamsize>(size));
     block.resize(static_cast<std::size_t>(in->gcount()));
@@ -249,8 +253,8 @@ struct CsvRecordSource::State {
   std::size_t lineCount = 0;
 };
 
-CsvRecordSource::CsvRecordSource(std::istream& in, const ParserFieldTable& table)
-    : state_(std::make_unique<State>(&in, std::string_view(), table)) {}
+CsvRecordSource::CsvRecordSource(std::istream& in, const ParserFieldTable& table, std::uint64_t sizeHint)
+    : state_(std::make_unique<State>(&in, std::string_view(), table, sizeHint)) {}
 CsvRecordSource::CsvRecordSource(std::string_view text, const ParserFieldTable& table)
     : state_(std::make_unique<State>(nullptr, text, table)) {}
 CsvRecordSource::~CsvRecordSource() = default;

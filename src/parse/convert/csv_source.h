@@ -29,7 +29,9 @@ namespace qv {
 // error naming the line where the quoted value began.
 class CsvRecordSource {
  public:
-  CsvRecordSource(std::istream& in, const ParserFieldTable& table);
+  // sizeHint: the stream's size when known (0: not known), so that a
+  // short file is read into a block of its size.
+  CsvRecordSource(std::istream& in, const ParserFieldTable& table, std::uint64_t sizeHint = 0);
   CsvRecordSource(std::string_view text, const ParserFieldTable& table);
   ~CsvRecordSource();
   CsvRecordSource(const CsvRecordSource&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "parse/convert/claim_hierarchy.h"
@@ -272,7 +273,13 @@ class TemplateExpander::Work {
   // trailer templates with the last row.
   std::string claimRecord(std::size_t recordIndex, std::size_t recordCount) {
     std::string out;
-    ClaimRowLoops row;
+    // The row's loops are kept from row to row, so that their room is
+    // reused.
+    ClaimRowLoops& row = row_;
+    for (LoopSegments* loop : {&row.billingProvider, &row.subscriber, &row.patient, &row.claim}) {
+      loop->text.clear();
+      loop->count = 0;
+    }
     auto loopText = [&](ClaimLoop loop) -> LoopSegments& {
       if (loop == ClaimLoop::BillingProvider) return row.billingProvider;
       if (loop == ClaimLoop::Subscriber) return row.subscriber;
@@ -298,7 +305,7 @@ class TemplateExpander::Work {
     for (int line = 1; line <= lines; ++line)
       for (const SegmentTemplate& t : templates_)
         if (t.outputLevel() == 3) render(t, line, row.claim);
-    out += tree_.place(row, s_, lineBreaks_, counters_);
+    tree_.place(row, s_, lineBreaks_, counters_, out);
     if (recordIndex == recordCount)
       for (const SegmentTemplate& t : templates_)
         if (t.outputLevel() == 4) segment(t, 0, out);
@@ -313,6 +320,7 @@ class TemplateExpander::Work {
   TemplateCounters& counters_;
   std::vector<CleanedValue>* cleaned_;
   ClaimHierarchy tree_;
+  ClaimRowLoops row_;  // the loops of the row being expanded
   // Kept from segment to segment, so that their room is reused.
   std::vector<std::string> elements_, parts_;
   bool conditionalIncluded_ = false;  // of the last conditional slot read

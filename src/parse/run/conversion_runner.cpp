@@ -11,6 +11,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -85,8 +86,14 @@ std::string firstLineOf(const fs::path& file, std::string_view key) {
 std::string systemInformation() {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
-  utsname info{};
-  const bool named = uname(&info) == 0;
+  // The system's name and release stay for the process's life: asked once.
+  static const std::optional<utsname> system = []() -> std::optional<utsname> {
+    utsname asked{};
+    if (uname(&asked) != 0) return std::nullopt;
+    return asked;
+  }();
+  const bool named = system.has_value();
+  const utsname info = named ? *system : utsname{};
   // The processor's name is read once a process: the kernel makes the
   // whole cpuinfo text, asking every core for its clock, on each read.
   static const std::string cpuName = [] {
@@ -175,8 +182,9 @@ std::string conversionLogHeader(const std::string& productCode) {
 std::string conversionLogFooter() {
   std::string footer = kDashes + "\r\n\r\n";
   footer += "Parse Ended   " + logDate() + "  " + logClock() + "\r\n";
+  // In the current folder: the run's own folder is never asked for.
   std::error_code ec;
-  const fs::path debugLog = fs::current_path(ec) / "debug.log";
+  const fs::path debugLog = "debug.log";
   std::string debugText;
   if (fs::is_regular_file(debugLog, ec) && readWholeFile(debugLog, debugText, ec)) {
     if (!debugText.empty() && debugText.back() == '\x1a') debugText.pop_back();
@@ -222,13 +230,13 @@ void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& lo
 // 1 for a file, 2 for a folder, 0 when the source is neither.
 int classifyConversionSource(const std::string& sourceText, RunLog& log) {
   std::error_code ec;
-  const fs::path sourcePath = resolveUserPath(sourceText);
-  if (fs::is_regular_file(sourcePath, ec)) {
+  const fs::file_status status = fs::status(resolveUserPath(sourceText), ec);
+  if (fs::is_regular_file(status)) {
     log.event("The source is a file.");
     log.event("Source File : " + sourceText);
     return 1;
   }
-  if (fs::is_directory(sourcePath, ec)) {
+  if (fs::is_directory(status)) {
     log.event("The source is a Folder.");
     log.event("Source Folder : " + sourceText);
     return 2;
@@ -244,14 +252,15 @@ bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const R
   if (folder.empty()) return true;
   std::error_code ec;
   const fs::path folderPath = resolveUserPath(folder);
-  if (fs::is_regular_file(folderPath, ec)) {
+  const fs::file_status status = fs::status(folderPath, ec);
+  if (fs::is_regular_file(status)) {
     log.event("The destination file exists.");
     log.event("File : " + folder);
     if (!opts.outFile.empty()) return true;
     logFailure(log, failures, "<ERROR> The destination is a file; a destination folder is needed : " + folder);
     return false;
   }
-  if (fs::is_directory(folderPath, ec)) {
+  if (fs::is_directory(status)) {
     log.event("Destination Folder exists.");
     log.event("Destination : " + folder);
     return true;
@@ -383,7 +392,7 @@ void fillConversionEngine(RunPlan& plan, const RequestOptions& opts) {
 
 RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& failures) {
   std::error_code ec;
-  const fs::path debugLog = fs::current_path(ec) / "debug.log";
+  const fs::path debugLog = "debug.log";  // in the current folder
   if (fs::exists(debugLog, ec)) fs::remove(debugLog, ec);
   RunPlan plan;
   plan.kind = RunKind::Conversion;

@@ -3,8 +3,10 @@
 #include "platform/files/read_only.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include <dirent.h>
@@ -124,7 +126,10 @@ bool ReplacingFile::open(const fs::path& path, std::error_code& ec) {
   }
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  std::random_device rd;
+  // The generator is seeded once a thread: making a random device for every
+  // file costs more than the write of a small file. O_EXCL keeps the name
+  // unique whatever the number drawn.
+  thread_local std::mt19937 rd{std::random_device{}()};
   const std::string base = path.filename().string();
   for (int attempt = 0; attempt < 50 && fd_ < 0; ++attempt) {
     std::string name(1, '.');
@@ -249,16 +254,37 @@ bool existsAsSpelled(const fs::path& path) {
 
 // The folder's entries are read as the system lists them, without a path
 // built per entry: a folder of a day's files is scanned for every name that
-// is spelled otherwise or missing. visit returns false to stop.
+// is spelled otherwise or missing. The entries are read straight into a
+// buffer on the stack: a directory stream would allocate (and free) a 32 KB
+// buffer for every listing, and names are looked up in their folders for
+// every file of a run.
 template <typename Visit>
 void listFolder(const fs::path& dir, Visit visit) {
-  DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!folder) return;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") visit(name);
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  alignas(dirent64) char buffer[8192];
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") visit(name);
+    }
   }
-  ::closedir(folder);
+  ::close(fd);
+}
+
+// The first entry of the folder (in name order) whose name equals name
+// ignoring case; exact when there is none.
+fs::path findListed(const fs::path& dir, std::string_view name, fs::path exact) {
+  std::string best;
+  listFolder(dir, [&](std::string_view candidate) {
+    if (equalsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  });
+  return best.empty() ? exact : dir / best;
 }
 
 }  // namespace
@@ -266,11 +292,7 @@ void listFolder(const fs::path& dir, Visit visit) {
 fs::path findIgnoringCase(const fs::path& dir, const std::string& name) {
   fs::path exact = dir / name;
   if (existsAsSpelled(exact)) return exact;
-  std::string best;
-  listFolder(dir, [&](std::string_view candidate) {
-    if (equalsIgnoreCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-  });
-  return best.empty() ? exact : dir / best;
+  return findListed(dir, name, std::move(exact));
 }
 
 fs::path FolderLookup::find(const std::string& name) {
@@ -294,13 +316,26 @@ fs::path resolveUserPath(std::string_view typed) {
   std::error_code ec;
   if (p.empty() || fs::exists(p, ec)) return p;
   fs::path out = p.is_absolute() ? p.root_path() : fs::path();
-  for (const auto& part : p.relative_path()) {
-    const std::string comp = part.string();
+  const fs::path relative = p.relative_path();
+  // While every component so far is spelled as typed, the last one is known
+  // to be missing as typed (the path does not exist): only the listing can
+  // find it.
+  bool asTyped = true;
+  for (auto part = relative.begin(); part != relative.end(); ++part) {
+    const std::string comp = part->string();
     if (comp == "." || comp == "..") {
-      out /= part;
+      out /= *part;
       continue;
     }
-    out = findIgnoringCase(out, comp);
+    fs::path exact = out / comp;
+    const bool last = std::next(part) == relative.end();
+    if (!(asTyped && last) && existsAsSpelled(exact)) {
+      out = std::move(exact);
+      continue;
+    }
+    const fs::path dir = out;
+    out = findListed(dir, comp, std::move(exact));
+    asTyped = asTyped && out == dir / comp;
   }
   return out;
 }

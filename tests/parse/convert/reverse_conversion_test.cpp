@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "base/state.h"
 #include "parse/engine/engine_helpers.h"
@@ -510,6 +511,35 @@ TEST(Readers, CsvQuotingLineEndsAndHeader) {
             "<ERROR> CSV header line names columns that are not fields of the map : First");
   EXPECT_TRUE(qv::readCsvRecords("Initial,B,C\r\n1,2,3\r\n", renamed).headerSkipped);
   EXPECT_TRUE(qv::readCsvRecords("First,B,C\r\n1,2,3\r\n", table).headerSkipped);
+}
+
+// A stream is read in blocks whose first is sized by the size the caller
+// gives (none, the stream's own, or one the file had before it grew): the
+// records are those of the whole text, whatever block a line or the final
+// 0x1A byte falls in.
+TEST(Readers, CsvStreamGivesTheRecordsOfTheWholeText) {
+  const qv::ParserFieldTable table = qv::placeMapFields(mapOf("FIELD=A,10,X\r\nFIELD=B,10,X\r\n"));
+  auto lines = [](std::size_t bytes) {
+    std::string text;
+    for (int n = 0; text.size() < bytes; ++n) text += std::to_string(n) + ",\"v" + std::to_string(n) + "\"\r\n";
+    return text;
+  };
+  for (const std::string& text : {std::string("1,2\r\n3,4\x1a"), std::string("1,2"), lines(8190), lines(8193),
+                                   lines(20000) + "\x1a"}) {
+    const qv::SourceRecords whole = qv::readCsvRecords(text, table);
+    ASSERT_TRUE(whole.error.empty());
+    for (const std::uint64_t hint : {std::uint64_t{0}, std::uint64_t{text.size()}, std::uint64_t{text.size() / 2}}) {
+      std::istringstream in(text);
+      qv::CsvRecordSource source(in, table, hint);
+      std::vector<qv::SourceRecord> records;
+      for (qv::SourceRecord record; source.next(record);) records.push_back(record);
+      EXPECT_TRUE(source.error().empty()) << source.error();
+      ASSERT_EQ(records.size(), whole.records.size()) << text.size() << " " << hint;
+      for (std::size_t r = 0; r < records.size(); ++r)
+        EXPECT_EQ(records[r].values, whole.records[r].values) << text.size() << " " << hint << " " << r;
+      EXPECT_EQ(source.bytesRead(), text.size() - (text.back() == '\x1a' ? 1 : 0)) << text.size() << " " << hint;
+    }
+  }
 }
 
 TEST(Readers, XmlEntitiesBatchAndErrors) {

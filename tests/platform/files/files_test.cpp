@@ -79,11 +79,43 @@ TEST(FindIgnoringCase, OneListingAnswersEveryNameAsEachLookUpAlone) {
   }
 }
 
+// A folder whose listing takes several reads: a name spelled otherwise is
+// found wherever it comes in the listing.
+TEST(FindIgnoringCase, FindsNamesInAFolderListedInSeveralReads) {
+  qvtest::TempDir t;
+  const std::string stem(60, 'n');
+  for (int i = 0; i < 600; ++i) qvtest::writeFile(t / (stem + std::to_string(i) + ".x12"), "x");
+  for (int i : {0, 299, 599})
+    EXPECT_EQ(qv::findIgnoringCase(t.path(), qv::toUpper(stem + std::to_string(i) + ".x12")),
+              t / (stem + std::to_string(i) + ".x12"))
+        << i;
+}
+
 TEST(ResolveUserPath, BackslashesAndCase) {
   qvtest::TempDir t;
   qvtest::writeFile(t / "Maps" / "X837P.CFG", "x");
   auto typed = t.path().string() + "\\maps\\x837p.cfg";
   EXPECT_EQ(qv::resolveUserPath(typed), t / "Maps" / "X837P.CFG");
+}
+
+// Each component is found in its folder's spelling whichever component is
+// spelled otherwise; a name found nowhere keeps the spelling typed.
+TEST(ResolveUserPath, EveryComponentFoundOrKeptAsTyped) {
+  qvtest::TempDir t;
+  qvtest::writeFile(t / "Maps" / "X837P.CFG", "x");
+  qvtest::writeFile(t / "Maps" / "Old" / "a.cfg", "x");
+  const struct {
+    const char* typed;
+    const char* found;
+  } cases[] = {
+      {"Maps/X837P.CFG", "Maps/X837P.CFG"},    {"Maps/x837p.cfg", "Maps/X837P.CFG"},
+      {"MAPS/X837P.CFG", "Maps/X837P.CFG"},    {"Maps/new.cfg", "Maps/new.cfg"},
+      {"maps/new.cfg", "Maps/new.cfg"},        {"none/x837p.cfg", "none/x837p.cfg"},
+      {"Maps/OLD/A.CFG", "Maps/Old/a.cfg"},    {"Maps/Old/none/a.cfg", "Maps/Old/none/a.cfg"},
+      {"Maps/../maps/x837p.cfg", "Maps/../Maps/X837P.CFG"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qv::resolveUserPath((t / c.typed).string()), t / c.found) << c.typed;
 }
 
 TEST(KeyMatching, PrefixRuleAndCase) {

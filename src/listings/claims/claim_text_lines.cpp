@@ -154,6 +154,19 @@ void AnswerStore::resolveWith(const claims::UserExportFields& userFields) {
   groupReader_ = 0;
 }
 
+void AnswerStore::forgetAnswers() {
+  // Room for more answers than a claim of a few CLMs asks is given back.
+  constexpr std::size_t kMostAnswersKept = 4096;
+  if (answers_.capacity() > kMostAnswersKept) {
+    answers_ = {};
+    slots_ = {};
+  } else {
+    answers_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+  }
+  forgetValues();
+}
+
 void AnswerStore::forgetValues() {
   for (Answer& answer : answers_) answer.reader = 0;
   table_ = nullptr;

@@ -67,8 +67,13 @@ class AnswerStore {
   // Forgets every value read, keeping the names and how they resolved: the
   // next reader may read another table, even one made where this one was.
   void forgetValues();
+  // Drops every answer with its value (their memory freed), keeping the
+  // names and how they resolved, and the room of a view's answers.
+  void forgetAnswers();
   // How many names (at their occurrences) the store holds.
   std::size_t size() const { return answers_.size(); }
+  // How many names the store has resolved.
+  std::size_t nameCount() const { return names_.size(); }
   // The value of the name for the reader, read when the reader has not asked it yet.
   std::string value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                     const claims::UserExportFields& userFields);

@@ -155,14 +155,15 @@ void AnswerStore::resolveWith(const claims::UserExportFields& userFields) {
 }
 
 void AnswerStore::forgetAnswers() {
-  // Room for more answers than a claim of a few CLMs asks is given back.
+  // The entries stay for the next reader (their names found without being
+  // resolved again), their values' memory given back; a store of more
+  // answers than a claim of a few CLMs asks gives back the entries too.
   constexpr std::size_t kMostAnswersKept = 4096;
-  if (answers_.capacity() > kMostAnswersKept) {
+  if (answers_.size() > kMostAnswersKept) {
     answers_ = {};
     slots_ = {};
   } else {
-    answers_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
+    for (Answer& answer : answers_) std::string().swap(answer.value);
   }
   forgetValues();
 }

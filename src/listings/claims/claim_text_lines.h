@@ -67,8 +67,8 @@ class AnswerStore {
   // Forgets every value read, keeping the names and how they resolved: the
   // next reader may read another table, even one made where this one was.
   void forgetValues();
-  // Drops every answer with its value (their memory freed), keeping the
-  // names and how they resolved, and the room of a view's answers.
+  // Forgets every value read and gives back the memory the values took,
+  // keeping the names and how they resolved.
   void forgetAnswers();
   // How many names (at their occurrences) the store holds.
   std::size_t size() const { return answers_.size(); }

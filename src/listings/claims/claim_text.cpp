@@ -32,8 +32,8 @@ ClaimTextAnswers newClaimTextAnswers() { return std::make_shared<claimtext::Answ
 ClaimTextAnswers threadClaimTextAnswers() {
   constexpr std::size_t kMostNamesKept = 4096;
   thread_local std::unique_ptr<claimtext::AnswerStore> spare;
+  // A spare store's values were forgotten when it was handed back.
   claimtext::AnswerStore* store = spare ? spare.release() : new claimtext::AnswerStore;
-  store->forgetValues();
   return ClaimTextAnswers(store, [](claimtext::AnswerStore* used) {
     std::unique_ptr<claimtext::AnswerStore> back(used);
     if (spare || back->nameCount() > kMostNamesKept) return;

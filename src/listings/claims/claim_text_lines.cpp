@@ -162,14 +162,17 @@ void AnswerStore::forgetAnswers() {
   if (answers_.size() > kMostAnswersKept) {
     answers_ = {};
     slots_ = {};
-  } else {
-    for (Answer& answer : answers_) std::string().swap(answer.value);
   }
-  forgetValues();
+  forget(true);
 }
 
-void AnswerStore::forgetValues() {
-  for (Answer& answer : answers_) answer.reader = 0;
+void AnswerStore::forgetValues() { forget(false); }
+
+void AnswerStore::forget(bool giveBackValues) {
+  for (Answer& answer : answers_) {
+    answer.reader = 0;
+    if (giveBackValues) std::string().swap(answer.value);
+  }
   table_ = nullptr;
   starts_ = nullptr;
   groupReader_ = 0;

@@ -125,6 +125,8 @@ class AnswerStore {
   std::vector<Answer> answers_;
   std::vector<Name> names_;
   NameMap<std::uint32_t> nameIndex_;
+  // Every value forgotten; their memory given back when asked.
+  void forget(bool giveBackValues);
   // Keeps the names only when `userFields` reads as those they were
   // resolved with; else empties the store.
   void resolveWith(const claims::UserExportFields& userFields);

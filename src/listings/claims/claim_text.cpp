@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "claims/claim_scan.h"
 #include "listings/claims/claim_text_views.h"
@@ -24,15 +25,21 @@ ClaimTextAnswers newClaimTextAnswers() { return std::make_shared<claimtext::Answ
 // The store of a view drawn without one handed, and of a block of a claims
 // report: kept on the thread from text to text, so that the hundreds of
 // names a view asks are resolved once, not at every claim the user opens or
-// every report written. Its values are forgotten before each use (the table
-// may be another one, made where the last one was); a store grown past a
-// few thousand names (a claim of many CLMs) is not kept.
+// every report written. Its answers are dropped when its last user lets it
+// go (the table may be another one next time, made where the last one was),
+// so that no value read stays in memory after the text is written; a store
+// that has resolved more than a few thousand names is not kept.
 ClaimTextAnswers threadClaimTextAnswers() {
   constexpr std::size_t kMostNamesKept = 4096;
-  thread_local ClaimTextAnswers kept;
-  if (!kept || kept.use_count() > 1 || kept->size() > kMostNamesKept) kept = newClaimTextAnswers();
-  kept->forgetValues();
-  return kept;
+  thread_local std::unique_ptr<claimtext::AnswerStore> spare;
+  // A spare store's values were forgotten when it was handed back.
+  claimtext::AnswerStore* store = spare ? spare.release() : new claimtext::AnswerStore;
+  return ClaimTextAnswers(store, [](claimtext::AnswerStore* used) {
+    std::unique_ptr<claimtext::AnswerStore> back(used);
+    if (spare || back->nameCount() > kMostNamesKept) return;
+    back->forgetAnswers();
+    spare = std::move(back);
+  });
 }
 
 namespace {

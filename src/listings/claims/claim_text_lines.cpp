@@ -154,8 +154,25 @@ void AnswerStore::resolveWith(const claims::UserExportFields& userFields) {
   groupReader_ = 0;
 }
 
-void AnswerStore::forgetValues() {
-  for (Answer& answer : answers_) answer.reader = 0;
+void AnswerStore::forgetAnswers() {
+  // The entries stay for the next reader (their names found without being
+  // resolved again), their values' memory given back; a store of more
+  // answers than a claim of a few CLMs asks gives back the entries too.
+  constexpr std::size_t kMostAnswersKept = 4096;
+  if (answers_.size() > kMostAnswersKept) {
+    answers_ = {};
+    slots_ = {};
+  }
+  forget(true);
+}
+
+void AnswerStore::forgetValues() { forget(false); }
+
+void AnswerStore::forget(bool giveBackValues) {
+  for (Answer& answer : answers_) {
+    answer.reader = 0;
+    if (giveBackValues) std::string().swap(answer.value);
+  }
   table_ = nullptr;
   starts_ = nullptr;
   groupReader_ = 0;

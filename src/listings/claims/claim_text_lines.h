@@ -67,8 +67,13 @@ class AnswerStore {
   // Forgets every value read, keeping the names and how they resolved: the
   // next reader may read another table, even one made where this one was.
   void forgetValues();
+  // Forgets every value read and gives back the memory the values took,
+  // keeping the names and how they resolved.
+  void forgetAnswers();
   // How many names (at their occurrences) the store holds.
   std::size_t size() const { return answers_.size(); }
+  // How many names the store has resolved.
+  std::size_t nameCount() const { return names_.size(); }
   // The value of the name for the reader, read when the reader has not asked it yet.
   std::string value(std::uint64_t reader, char getter, const claims::ClaimRef& at, std::string_view name,
                     const claims::UserExportFields& userFields);
@@ -120,6 +125,8 @@ class AnswerStore {
   std::vector<Answer> answers_;
   std::vector<Name> names_;
   NameMap<std::uint32_t> nameIndex_;
+  // Every value forgotten; their memory given back when asked.
+  void forget(bool giveBackValues);
   // Keeps the names only when `userFields` reads as those they were
   // resolved with; else empties the store.
   void resolveWith(const claims::UserExportFields& userFields);

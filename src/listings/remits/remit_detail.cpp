@@ -64,17 +64,33 @@ std::string rightAligned9(std::string value) {
   return value;
 }
 
+// The claim or service getter's rule for a name, resolved once per thread.
+// PERF: a view asks the same few dozen names of every claim and line; each
+// would otherwise be matched against the getter's tables again every time.
+const remits::RemitNameReader& readerOf(remits::RemitNameReader::Getter getter, std::string_view name) {
+  thread_local NameMap<remits::RemitNameReader> readers[2];
+  NameMap<remits::RemitNameReader>& kept = readers[getter == remits::RemitNameReader::Getter::Claim ? 0 : 1];
+  auto found = kept.find(name);
+  if (found == kept.end()) found = kept.emplace(std::string(name), remits::RemitNameReader(getter, name)).first;
+  return found->second;
+}
+
 // Reads the three dictionaries of one claim; the header values are those
-// of the claim's own set (its payment, trace, payer, payee and PLBs).
+// of the claim's own set (its payment, trace, payer, payee and PLBs). The
+// names asked are the views' own, a fixed few.
 struct Fields {
   const RemitClaim& claim;
   const remits::RemitSetRows& set;
   SetHeaderValues* kept = nullptr;
-  std::string operator()(std::string_view name) const { return remits::claimFieldValue(claim, name); }
+  std::string operator()(std::string_view name) const {
+    return readerOf(remits::RemitNameReader::Getter::Claim, name).value(claim);
+  }
   std::string header(std::string_view name) const {
     return kept ? kept->value(claim, set, name) : remits::headerFieldValue(claim.table, set, name);
   }
-  std::string line(std::string_view name, int k) const { return remits::serviceFieldValue(claim, name, k); }
+  std::string line(std::string_view name, int k) const {
+    return readerOf(remits::RemitNameReader::Getter::Service, name).value(claim, k);
+  }
 };
 
 bool isZeroAmount(std::string_view amount) {

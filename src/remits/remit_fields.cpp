@@ -898,10 +898,8 @@ std::string upperTrimmed(std::string_view text) {
   return out;
 }
 
-// The value of a filter field on one service line.
-std::string filterFieldValue(const RemitClaim& claim, std::string_view name, int line) {
-  const SegmentTable& table = claim.table;
-  const Rows rows = serviceLineRows(claim, line);
+// The value of a filter field on one service line (its rows).
+std::string filterFieldValue(const SegmentTable& table, std::string_view name, Rows rows) {
   struct FilterField {
     std::string_view name;
     SegmentFind find;
@@ -926,9 +924,9 @@ std::string serviceLineMatch(const RemitClaim& claim, std::string_view name, std
   const Rows rows = claimRows(claim);
   if (rows.empty() || rows.first != claim.starts.at(static_cast<std::size_t>(claim.claim))) return {};
   const std::string want = upperTrimmed(wanted);
-  const int lines = serviceLineCount(claim);
-  for (int k = 1; k <= lines; ++k) {
-    const std::string value = filterFieldValue(claim, name, k);
+  // The lines found in one walk, not the claim walked again for each line.
+  for (const Rows& line : serviceLines(claim)) {
+    const std::string value = filterFieldValue(claim.table, name, line);
     if (trimBlanks(value).empty()) continue;
     if (matchesKey(upperTrimmed(value), want)) return value;
   }

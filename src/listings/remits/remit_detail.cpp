@@ -329,11 +329,11 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
       for (char pair = 'A'; pair <= 'F'; ++pair) {
         const std::string suffix = std::string(1, pair) + n;
         out.writeLineIf(h("PROVADJREASONCODE" + suffix),
-                        [&] { return "Provider Adjustment Reason Code " + segment + h("PROVADJREASONCODE" + suffix); });
+                        [&](const auto& value) { return "Provider Adjustment Reason Code " + segment + value; });
         out.writeLineIf(h("PROVADJREASONID" + suffix),
-                        [&] { return "Provider Adjustment Reason ID " + segment + h("PROVADJREASONID" + suffix); });
+                        [&](const auto& value) { return "Provider Adjustment Reason ID " + segment + value; });
         out.writeLineIf(h("PROVADJAMT" + suffix),
-                        [&] { return "Provider Adjustment Amount " + segment + h("PROVADJAMT" + suffix); });
+                        [&](const auto& value) { return "Provider Adjustment Amount " + segment + value; });
       }
     }
     return;
@@ -343,11 +343,11 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
   for (int pair = 1; pair <= 6; ++pair) {
     const std::string n = std::to_string(pair);
     out.writeLineIf(h("PROVADJREASONCODE" + n),
-                    [&] { return "Provider Adjustment Reason Code " + n + " : " + h("PROVADJREASONCODE" + n); });
+                    [&](const auto& value) { return "Provider Adjustment Reason Code " + n + " : " + value; });
     out.writeLineIf(h("PROVADJREASONID" + n),
-                    [&] { return "Provider Adjustment Reason Code ID " + n + " : " + h("PROVADJREASONID" + n); });
+                    [&](const auto& value) { return "Provider Adjustment Reason Code ID " + n + " : " + value; });
     out.writeLineIf(h("PROVADJAMT" + n),
-                    [&] { return "Provider Adjustment Amount " + n + " : " + h("PROVADJAMT" + n); });
+                    [&](const auto& value) { return "Provider Adjustment Amount " + n + " : " + value; });
   }
 }
 

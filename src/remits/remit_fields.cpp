@@ -329,6 +329,8 @@ int plbAmountElement(int pair) { return 2 * pair + 2; }     // PLB04, PLB06, ...
 // occurrence follows) or a digit 1-6 (the first PLB).
 std::optional<std::string> providerAdjustmentValue(const SegmentTable& table, const std::vector<std::size_t>& plbRows,
                                                    std::string_view name) {
+  // Every name below begins so: the other header names are passed on at once.
+  if (!matchesKey(name, "PROVADJ")) return std::nullopt;
   auto nthPlb = [&](int n) -> std::size_t {
     return n >= 1 && static_cast<std::size_t>(n) <= plbRows.size() ? plbRows[static_cast<std::size_t>(n) - 1] : 0;
   };
@@ -479,7 +481,8 @@ RemitSetRows remitSetOf(const RemitClaim& claim) {
 
 namespace {
 
-std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
+std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table, std::vector<std::size_t>& stRows,
+                                      std::vector<std::size_t>& setEndRows, std::vector<std::size_t>& plbRows) {
   std::vector<RemitSetRows> sets;
   const Rows all = tableRows(table, 1);
   // A PLB past its set's SE is not the set's: a merged table carries the
@@ -488,10 +491,14 @@ std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
   for (std::size_t k = all.first; k < all.end; ++k) {
     const std::string_view id = table.id(k);
     if (id == "ST") {
+      stRows.push_back(k);
+      setEndRows.push_back(k);
       sets.emplace_back();
       sets.back().rows = {k, all.end};
       open = true;
     }
+    if (id == "SE") setEndRows.push_back(k);
+    if (id == "PLB") plbRows.push_back(k);
     if (!open) continue;
     if (id == "PLB") sets.back().plbRows.push_back(k);
     if (id == "SE") {
@@ -500,6 +507,12 @@ std::vector<RemitSetRows> remitSetsOf(const SegmentTable& table) {
     }
   }
   return sets;
+}
+
+// The rows among sorted rows that lie in [first, end).
+std::vector<std::size_t> rowsWithin(const std::vector<std::size_t>& sorted, Rows rows) {
+  return {std::lower_bound(sorted.begin(), sorted.end(), rows.first),
+          std::lower_bound(sorted.begin(), sorted.end(), std::max(rows.first, rows.end))};
 }
 
 const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::size_t row) {
@@ -512,7 +525,8 @@ const RemitSetRows* remitSetOfRow(const std::vector<RemitSetRows>& sets, std::si
 
 }  // namespace
 
-RemitSets::RemitSets(const SegmentTable& table) : table_(table), tableSets_(remitSetsOf(table)) {
+RemitSets::RemitSets(const SegmentTable& table)
+    : table_(table), tableSets_(remitSetsOf(table, stRows_, setEndRows_, plbRows_)) {
   if (!table.buffer()) return;
   const std::string_view bytes = *table.buffer();
   const Delimiters& d = table.delimiters();
@@ -524,13 +538,36 @@ RemitSets::RemitSets(const SegmentTable& table) : table_(table), tableSets_(remi
   }
 }
 
+// PERF: what remitSetOf finds by walking the table from the claim (back to
+// an ST, on to an SE, over both for the PLBs) is looked up in the rows of
+// those ids found once: a file whose claims stand outside any set would
+// otherwise be walked whole for every claim.
+RemitSetRows RemitSets::outsideSets(const RemitClaim& claim, Rows rows) const {
+  RemitSetRows set;
+  if (rows.empty()) {
+    // A claim without rows reads the whole table.
+    set.rows = tableRows(claim.table, 1);
+  } else {
+    // Back to the nearest ST at or before the claim (row 1 when none) ...
+    const auto st = std::upper_bound(stRows_.begin(), stRows_.end(), rows.first);
+    set.rows.first = st == stRows_.begin() ? 1 : *std::prev(st);
+    // ... and on to the next SE (taken in) or ST (left out) from its end.
+    const auto stop = std::lower_bound(setEndRows_.begin(), setEndRows_.end(), rows.end);
+    set.rows.end = stop == setEndRows_.end() ? claim.table.rowCount() : *stop;
+    if (stop != setEndRows_.end() && claim.table.id(*stop) == "SE") ++set.rows.end;
+  }
+  set.plbRows = rowsWithin(plbRows_, set.rows);
+  return set;
+}
+
 RemitSetRows RemitSets::of(const RemitClaim& claim) const {
   const Rows rows = claimRows(claim);
-  if (rows.empty()) return remitSetOf(claim);
+  if (rows.empty()) return outsideSets(claim, rows);
   const std::uint64_t clp = table_.textOffset(rows.first);
   const RemitSetRows* own = remitSetOfRow(tableSets_, rows.first);
   auto after = std::upper_bound(setStarts_.begin(), setStarts_.end(), clp);
-  if (after == setStarts_.begin()) return own ? *own : remitSetOf(claim);
+  // No ST of the bytes stands before the claim: remitSetOf finds none either.
+  if (after == setStarts_.begin()) return own ? *own : outsideSets(claim, rows);
   const std::uint64_t stBegin = *std::prev(after);
   if (own && holdsSetStart(table_, *own, stBegin)) return *own;
   auto cached = fromBytes_.find(stBegin);
@@ -861,10 +898,8 @@ std::string upperTrimmed(std::string_view text) {
   return out;
 }
 
-// The value of a filter field on one service line.
-std::string filterFieldValue(const RemitClaim& claim, std::string_view name, int line) {
-  const SegmentTable& table = claim.table;
-  const Rows rows = serviceLineRows(claim, line);
+// The value of a filter field on one service line (its rows).
+std::string filterFieldValue(const SegmentTable& table, std::string_view name, Rows rows) {
   struct FilterField {
     std::string_view name;
     SegmentFind find;
@@ -889,9 +924,9 @@ std::string serviceLineMatch(const RemitClaim& claim, std::string_view name, std
   const Rows rows = claimRows(claim);
   if (rows.empty() || rows.first != claim.starts.at(static_cast<std::size_t>(claim.claim))) return {};
   const std::string want = upperTrimmed(wanted);
-  const int lines = serviceLineCount(claim);
-  for (int k = 1; k <= lines; ++k) {
-    const std::string value = filterFieldValue(claim, name, k);
+  // The lines found in one walk, not the claim walked again for each line.
+  for (const Rows& line : serviceLines(claim)) {
+    const std::string value = filterFieldValue(claim.table, name, line);
     if (trimBlanks(value).empty()) continue;
     if (matchesKey(upperTrimmed(value), want)) return value;
   }

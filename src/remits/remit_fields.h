@@ -65,7 +65,14 @@ class RemitSets {
   RemitSetRows of(const RemitClaim& claim) const;
 
  private:
+  // A claim that no set of the table or of the bytes holds: the rows
+  // remitSetOf gives it, from the ST, SE and PLB rows found once.
+  RemitSetRows outsideSets(const RemitClaim& claim, Rows rows) const;
+
   const SegmentTable& table_;
+  // The rows of these ids over the whole table, in order (filled with
+  // tableSets_, so declared before it).
+  std::vector<std::size_t> stRows_, setEndRows_, plbRows_;  // setEndRows_: SE and ST
   std::vector<RemitSetRows> tableSets_;
   std::vector<std::uint64_t> setStarts_;  // byte offsets of every ST of the file
   mutable std::map<std::uint64_t, RemitSetRows> fromBytes_;

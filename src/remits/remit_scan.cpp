@@ -238,6 +238,11 @@ int serviceLineCount(const RemitClaim& claim) {
   return n;
 }
 
+std::vector<Rows> serviceLines(const RemitClaim& claim) {
+  if (const auto* memo = memoOf(claim)) return memo->lines;
+  return readServiceLines(claim.table, claimRows(claim));
+}
+
 Rows tableRows(const SegmentTable& table, std::size_t startRow) {
   const std::size_t last = table.rowCount();
   if (startRow < 1 || startRow >= last) return {};

@@ -65,6 +65,9 @@ Rows claimLevelRows(const RemitClaim& claim);
 Rows serviceLineRows(const RemitClaim& claim, int s);
 // Number of SVC rows of the claim.
 int serviceLineCount(const RemitClaim& claim);
+// Every service line of the claim in order (line s at s - 1), found in one
+// walk over the claim, for a caller that visits each line.
+std::vector<Rows> serviceLines(const RemitClaim& claim);
 
 // For a caller that asks many values of one claim after another (an export
 // walking the claims): while the scope `use` returns is alive on a thread,

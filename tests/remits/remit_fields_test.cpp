@@ -472,3 +472,41 @@ TEST(RemitRowsCache, AnswersAreTheSameWithOrWithoutIt) {
   EXPECT_EQ(qv::remits::claimRows(first).end, firstRows.end);
   EXPECT_EQ(qv::remits::claimFieldValue(first, "CLAIMPATCTL"), firstId);
 }
+
+// A claim that no set holds (no ST before it, or no rows: a claim the index
+// lacks reads the whole table) takes the rows a walk from the claim finds:
+// back to an ST or the first row, on to an SE or ST, and the PLBs between.
+// The sets found once for a whole rendering give it the same rows and PLBs.
+TEST(RemitSets, ClaimsOutsideEverySetReadAsTheWalkFindsThem) {
+  const std::string isa = "ISA*00*          *00*          *ZZ*PAYER01        *ZZ*SUBMITTER01    *240201*0900*^*00501*000000301*0*T*:~\n"
+                          "GS*HP*A*B*20240201*0900*301*X*005010X221A1~\n";
+  const std::string end = "GE*1*301~\nIEA*1*000000301~\n";
+  const std::string claims = "CLP*A1*1*100*80*20~\nPLB*P1*20241231*WO:1*5~\nCLP*A2*1*50*50*0~\nSVC*HC:99213*50*50~\n";
+  const std::string set = "ST*835*0001~\nBPR*I*130*C~\nCLP*B1*1*10*10*0~\nPLB*P2*20241231*WO:2*7~\nSE*5*0001~\n";
+  const std::string cases[] = {isa + claims + end, isa + claims + set + end, isa + set + claims + set + end};
+  std::size_t compared = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const qv::SegmentTable t = qvtest::loadRemitBytes(cases[i]);
+    const qv::remits::RemitSets sets(t);
+    for (const qv::ClaimNumbering numbering : {qv::ClaimNumbering::File, qv::ClaimNumbering::Set}) {
+      const qv::ClaimStartIndex starts = qv::findClaimStarts(t, numbering);
+      // One past the last claim too.
+      for (int c = 1; c <= static_cast<int>(starts.count()) + 1; ++c) {
+        const qv::remits::RemitClaim claim{t, starts, numbering, c};
+        const qv::remits::Rows rows = qv::remits::claimRows(claim);
+        bool stBefore = false;
+        for (std::size_t k = 1; !rows.empty() && k <= rows.first; ++k) stBefore = stBefore || t.id(k) == "ST";
+        if (stBefore) continue;
+        const qv::remits::RemitSetRows walked = qv::remits::remitSetOf(claim), found = sets.of(claim);
+        SCOPED_TRACE("case " + std::to_string(i) + " claim " + std::to_string(c));
+        EXPECT_EQ(found.rows.first, walked.rows.first);
+        EXPECT_EQ(found.rows.end, walked.rows.end);
+        EXPECT_EQ(found.plbRows, walked.plbRows);
+        EXPECT_FALSE(found.plbRows.empty());
+        EXPECT_EQ(found.ownRows, nullptr);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GE(compared, 6u);
+}

@@ -64,17 +64,33 @@ std::string rightAligned9(std::string value) {
   return value;
 }
 
+// The claim or service getter's rule for a name, resolved once per thread.
+// PERF: a view asks the same few dozen names of every claim and line; each
+// would otherwise be matched against the getter's tables again every time.
+const remits::RemitNameReader& readerOf(remits::RemitNameReader::Getter getter, std::string_view name) {
+  thread_local NameMap<remits::RemitNameReader> readers[2];
+  NameMap<remits::RemitNameReader>& kept = readers[getter == remits::RemitNameReader::Getter::Claim ? 0 : 1];
+  auto found = kept.find(name);
+  if (found == kept.end()) found = kept.emplace(std::string(name), remits::RemitNameReader(getter, name)).first;
+  return found->second;
+}
+
 // Reads the three dictionaries of one claim; the header values are those
-// of the claim's own set (its payment, trace, payer, payee and PLBs).
+// of the claim's own set (its payment, trace, payer, payee and PLBs). The
+// names asked are the views' own, a fixed few.
 struct Fields {
   const RemitClaim& claim;
   const remits::RemitSetRows& set;
   SetHeaderValues* kept = nullptr;
-  std::string operator()(std::string_view name) const { return remits::claimFieldValue(claim, name); }
+  std::string operator()(std::string_view name) const {
+    return readerOf(remits::RemitNameReader::Getter::Claim, name).value(claim);
+  }
   std::string header(std::string_view name) const {
     return kept ? kept->value(claim, set, name) : remits::headerFieldValue(claim.table, set, name);
   }
-  std::string line(std::string_view name, int k) const { return remits::serviceFieldValue(claim, name, k); }
+  std::string line(std::string_view name, int k) const {
+    return readerOf(remits::RemitNameReader::Getter::Service, name).value(claim, k);
+  }
 };
 
 bool isZeroAmount(std::string_view amount) {
@@ -313,11 +329,11 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
       for (char pair = 'A'; pair <= 'F'; ++pair) {
         const std::string suffix = std::string(1, pair) + n;
         out.writeLineIf(h("PROVADJREASONCODE" + suffix),
-                        [&] { return "Provider Adjustment Reason Code " + segment + h("PROVADJREASONCODE" + suffix); });
+                        [&](const auto& value) { return "Provider Adjustment Reason Code " + segment + value; });
         out.writeLineIf(h("PROVADJREASONID" + suffix),
-                        [&] { return "Provider Adjustment Reason ID " + segment + h("PROVADJREASONID" + suffix); });
+                        [&](const auto& value) { return "Provider Adjustment Reason ID " + segment + value; });
         out.writeLineIf(h("PROVADJAMT" + suffix),
-                        [&] { return "Provider Adjustment Amount " + segment + h("PROVADJAMT" + suffix); });
+                        [&](const auto& value) { return "Provider Adjustment Amount " + segment + value; });
       }
     }
     return;
@@ -327,11 +343,11 @@ void providerAdjustmentLines(Lines& out, const Fields& f) {
   for (int pair = 1; pair <= 6; ++pair) {
     const std::string n = std::to_string(pair);
     out.writeLineIf(h("PROVADJREASONCODE" + n),
-                    [&] { return "Provider Adjustment Reason Code " + n + " : " + h("PROVADJREASONCODE" + n); });
+                    [&](const auto& value) { return "Provider Adjustment Reason Code " + n + " : " + value; });
     out.writeLineIf(h("PROVADJREASONID" + n),
-                    [&] { return "Provider Adjustment Reason Code ID " + n + " : " + h("PROVADJREASONID" + n); });
+                    [&](const auto& value) { return "Provider Adjustment Reason Code ID " + n + " : " + value; });
     out.writeLineIf(h("PROVADJAMT" + n),
-                    [&] { return "Provider Adjustment Amount " + n + " : " + h("PROVADJAMT" + n); });
+                    [&](const auto& value) { return "Provider Adjustment Amount " + n + " : " + value; });
   }
 }
 

@@ -387,7 +387,10 @@ SegmentTemplate parseSegmentSlots(std::string_view text) {
 std::string segmentLineText(const SegmentTemplate& row) {
   std::string out(kSegmentKeyword);
   out += row.level;
-  if (!row.segment.empty() || !row.elements.empty()) {
+  // A level ending in a blank or tab keeps its comma: a line's blanks at
+  // its end are not read, so without it the row would read back otherwise.
+  const bool levelEndsBlank = !row.level.empty() && (row.level.back() == ' ' || row.level.back() == '\t');
+  if (!row.segment.empty() || !row.elements.empty() || levelEndsBlank) {
     out += ',';
     out += row.segment;
   }

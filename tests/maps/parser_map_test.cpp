@@ -748,7 +748,8 @@ TEST(ParserMapWriter, RowReadsTheSameFromItsWrittenLine) {
   std::string manyElements;
   for (int n = 0; n < 27; ++n) manyElements += ",$E" + std::to_string(n);
   for (const std::string& row : {"SEGMENT=1,BPR" + manyElements + ", \t,$EXTRA", "SEGMENT=1,BPR" + manyElements + ",$LAST ,",
-                                 std::string("SEGMENT=2,DTM,232 , $D ")}) {
+                                 std::string("SEGMENT=2,DTM,232 , $D "), std::string("SEGMENT= ,"),
+                                 std::string("SEGMENT=2\t,")}) {
     const qv::ParserMap map = parsed(row + "\r\n");
     ASSERT_EQ(map.segments.size(), 1u) << row;
     const qv::ParserMap again = parsed(qv::segmentLineText(map.segments[0]) + "\r\n");

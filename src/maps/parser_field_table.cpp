@@ -16,18 +16,9 @@ struct TableRowOf {
 
 ParserFieldTable placeMapFields(const ParserMap& map) {
   ParserFieldTable table;
-  const std::size_t rows = map.fields.size();
-  table.rows.reserve(rows);
-  table.nameList.reserve(rows);
-  table.segmentList.reserve(rows);
-  // The lists are filled as each row is placed, while its texts are at
-  // hand: a second walk over the placed rows (hundreds of bytes each) would
-  // fetch every one of them again.
-  for (const ParserMapField& field : map.fields) {
-    const ParserFieldTableRow& row = table.rows.emplace_back(TableRowOf{field});
-    table.nameList.push_back(row.fieldName);
-    table.segmentList.push_back(row.segment);
-  }
+  table.rows.reserve(map.fields.size());
+  for (const ParserMapField& field : map.fields) table.rows.emplace_back(TableRowOf{field});
+  rebuildFieldTableLists(table);
   return table;
 }
 

@@ -84,9 +84,15 @@ const ClaimRowMemo* memoOf(const SegmentTable& table) {
   return active && active->table == &table ? active : nullptr;
 }
 
+// The claim a number reads: one past the index's count reads the last
+// claim (see claimRows), so a memo kept by the number read serves both.
+int claimRead(const ClaimStartIndex& starts, int claim) {
+  return static_cast<std::size_t>(std::max(claim, 0)) > starts.count() ? static_cast<int>(starts.count()) : claim;
+}
+
 const ClaimRowMemo* memoOf(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   const ClaimRowMemo* memo = memoOf(table);
-  return memo && memo->starts == &starts && memo->claim == claim ? memo : nullptr;
+  return memo && memo->starts == &starts && memo->claim == claimRead(starts, claim) ? memo : nullptr;
 }
 
 constexpr std::uint64_t kClmCode = idCode("CLM");
@@ -186,7 +192,7 @@ std::string_view rowId(const SegmentTable& table, std::size_t k) {
 }
 
 ClaimRowMemo::ClaimRowMemo(const SegmentTable& table_, const ClaimStartIndex& starts_, int claim_)
-    : table(&table_), starts(&starts_), claim(claim_), previous_(ActiveMemo::get()) {
+    : table(&table_), starts(&starts_), claim(claimRead(starts_, claim_)), previous_(ActiveMemo::get()) {
   // The memo alive already answers for this claim (a caller reading claim
   // after claim keeps one): it is not built twice.
   if (memoOf(table_, starts_, claim_)) return;
@@ -218,7 +224,7 @@ void ClaimRowMemo::rebuild(const SegmentTable& table_, const ClaimStartIndex& st
   const bool sameTable = table == &table_ && headerKept_;
   table = &table_;
   starts = &starts_;
-  claim = claim_;
+  claim = claimRead(starts_, claim_);
   claimWindow.clear();
   if (!sameTable) headerWindow.clear();
   const ClaimRowMemo* outer = ActiveMemo::get();
@@ -288,7 +294,7 @@ ClaimMemoCache::Scope ClaimMemoCache::use(const SegmentTable& table_, const Clai
     memo_ = std::move(spareMemo);
     memo_->rebuild(table_, starts_, claim_);
   } else if (!memo_) memo_.reset(new ClaimRowMemo(table_, starts_, claim_, ClaimRowMemo::Idle{}));
-  else if (memo_->table != &table_ || memo_->starts != &starts_ || memo_->claim != claim_)
+  else if (memo_->table != &table_ || memo_->starts != &starts_ || memo_->claim != claimRead(starts_, claim_))
     memo_->rebuild(table_, starts_, claim_);
   return Scope(memo_.get());
 }

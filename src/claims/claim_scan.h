@@ -132,7 +132,7 @@ class ClaimRowMemo {
 
   const SegmentTable* table = nullptr;
   const ClaimStartIndex* starts = nullptr;
-  int claim = 0;
+  int claim = 0;  // the claim read: a number past the index's count is kept as the count
   Window claimWindow, headerWindow;
   Ranges ranges;
   // The patient loop of the occurrence last asked (0: none yet).

@@ -65,7 +65,30 @@ struct ClaimBlock {
   std::string text;
   long long cents = 0;
   ClaimTextAnswers answers;
+  // Where in `text` the report text of the claim last read stands, and
+  // which claim that was (0: none yet).
+  int lastRead = 0;
+  std::size_t lastFrom = 0, lastSize = 0;
 };
+
+// Appends claim k's report text onto the block's text. A claim number past
+// the index's last claim start reads the last claim (every getter lowers it
+// to the count), so its text is the one the block wrote for that claim:
+// copied, not read again. A file whose subscriber loops outnumber its claim
+// starts would otherwise read its last claim, with all its CLMs, once for
+// every loop past them.
+void appendReportTextOf(ClaimBlock& block, const ClaimListCall& call, int k, ClaimDataOutput output) {
+  const int read = std::min(k, static_cast<int>(call.claimStarts.count()));
+  if (read == block.lastRead && read >= 1) {
+    block.text.append(block.text, block.lastFrom, block.lastSize);
+    return;
+  }
+  const std::size_t from = block.text.size();
+  appendClaimReportText(block.text, *call.table, call.claimStarts, k, call.userFields, output, block.answers);
+  block.lastRead = read;
+  block.lastFrom = from;
+  block.lastSize = block.text.size() - from;
+}
 
 // PERF: a claim's report text reads only the shared table, so the claims of
 // a report are written in blocks by up to four threads, each block onto a
@@ -412,8 +435,7 @@ void writeClaimsHtml(const ClaimListCall& call, ReportStream& out) {
     text += "</H3><A name=";
     text += number;
     text += "><A HREF=\"#0000\"> [TOP] - </A>";
-    appendClaimReportText(text, *call.table, call.claimStarts, k, call.userFields, ClaimDataOutput::Html,
-                          block.answers);
+    appendReportTextOf(block, call, k, ClaimDataOutput::Html);
     text += "<BR><HR>";
   });
   out.write("<A name=9999><A HREF=" + quote + "#0000" + quote + "> [TOP]</A><H3>Segment Data</H3>File=" +
@@ -442,7 +464,7 @@ void writeClaimsReport(const ClaimListCall& call, ReportFormat format, ReportStr
       text += "Claim # :";
       text += std::to_string(k);
       text += afterHeading;
-      appendClaimReportText(text, *call.table, call.claimStarts, k, call.userFields, output, block.answers);
+      appendReportTextOf(block, call, k, output);
       text += afterClaim;
     });
   };

@@ -627,45 +627,85 @@ std::string twoBillingGroups(int perGroup) {
 
 }  // namespace
 
-// The text and RTF reports write their claims in blocks on several threads,
-// keeping what claim after claim share (the providers of the file's first
-// block and of each billing-provider group): every claim's part must be the
-// claim's own text as the claim data entry point answers it alone, in claim
-// order, whichever group and block the claim falls in.
-TEST(ClaimListReport, EveryClaimsPartIsItsOwnTextInOrder) {
-  const SegmentTable table = qvtest::loadClaimBytes(twoBillingGroups(1500));
-  const ClaimStartIndex starts = findClaimStarts(table, ClaimNumbering::Set);
-  ClaimListCall call;
-  call.table = &table;
-  call.claimStarts = starts;
-  ASSERT_EQ(claimCountOf(table), 3000);
-
+// Every claim's part of the text, RTF and HTML reports of the call's
+// table, as the claim data entry point answers each claim alone, in claim
+// order. `check(k, text)` looks at claim k's text.
+template <class Check>
+void expectEveryClaimsPartIsItsOwnText(const ClaimListCall& call, int claimCount, const Check& check) {
   struct Case {
     ReportFormat format;
     ClaimDataOutput output;
-    std::string opening, afterHeading, afterClaim;
+    std::string opening, before, afterHeading, afterClaim;
   };
-  for (const Case& c : {Case{ReportFormat::Text, ClaimDataOutput::Text, "X12 837 Claims Report.\r\n\r\n", "\r\n", "\r\n"},
-                        Case{ReportFormat::Rtf, ClaimDataOutput::Rtf, "", "\\par\r\n", "\\par \\par\r\n"}}) {
+  for (const Case& c :
+       {Case{ReportFormat::Text, ClaimDataOutput::Text, "X12 837 Claims Report.\r\n\r\n", "Claim # :", "\r\n", "\r\n"},
+        Case{ReportFormat::Rtf, ClaimDataOutput::Rtf, "", "Claim # :", "\\par\r\n", "\\par \\par\r\n"},
+        Case{ReportFormat::Html, ClaimDataOutput::Html, "", "<H3>Claim # :", "", "<BR><HR>"}}) {
     ClaimDataCall one;
-    one.table = &table;
-    one.claimStarts = starts;
-    one.claimCount = 3000;
+    one.table = call.table;
+    one.claimStarts = call.claimStarts;
+    one.claimCount = claimCount;
     one.output = c.output;
     std::string expected = c.opening;
-    for (int k = 1; k <= 3000; ++k) {
+    for (int k = 1; k <= claimCount; ++k) {
       one.claim = k;
       const std::string text = showClaimData(one);
-      if (k == 1) {
-        EXPECT_NE(text.find("FIRST CLINIC"), std::string::npos) << text;
-      }
-      if (k == 3000) {
-        EXPECT_NE(text.find("SECOND CLINIC"), std::string::npos) << text;
-      }
-      expected += "Claim # :" + std::to_string(k) + c.afterHeading + text + c.afterClaim;
+      if (c.output == ClaimDataOutput::Text) check(k, text);
+      const std::string number = std::to_string(k);
+      const std::string heading = c.format == ReportFormat::Html
+                                      ? number + "</H3><A name=" + number + "><A HREF=\"#0000\"> [TOP] - </A>"
+                                      : number + c.afterHeading;
+      expected += c.before + heading + text + c.afterClaim;
     }
     const std::string report = claimsReportText(call, c.format);
+    if (c.format == ReportFormat::Html) {
+      // The claims' parts stand between the index and the segment data.
+      EXPECT_NE(report.find(expected), std::string::npos);
+      continue;
+    }
     ASSERT_EQ(report.size(), expected.size()) << static_cast<int>(c.format);
     EXPECT_TRUE(report == expected) << static_cast<int>(c.format);
   }
+}
+
+// The reports write their claims in blocks on several threads, keeping
+// what claim after claim share (the providers of the file's first block and
+// of each billing-provider group): whichever group and block a claim falls
+// in, its part is its own text.
+TEST(ClaimListReport, EveryClaimsPartIsItsOwnTextInOrder) {
+  const SegmentTable table = qvtest::loadClaimBytes(twoBillingGroups(1500));
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Set);
+  ASSERT_EQ(claimCountOf(table), 3000);
+  expectEveryClaimsPartIsItsOwnText(call, 3000, [](int k, const std::string& text) {
+    if (k == 1) {
+      EXPECT_NE(text.find("FIRST CLINIC"), std::string::npos) << text;
+    }
+    if (k == 3000) {
+      EXPECT_NE(text.find("SECOND CLINIC"), std::string::npos) << text;
+    }
+  });
+}
+
+// Numbered by interchange, two interchanges of two claims each give two
+// claim starts for four subscriber loops: claims 3 and 4 read the last
+// claim start's claim, and their parts are its text (written once, then
+// repeated), not another claim's or an empty one.
+TEST(ClaimListReport, ClaimsPastTheLastClaimStartRepeatItsText) {
+  const std::string one = qvtest::readFile(qvtest::fixture("x12/837p_two_claims.x12"));
+  const SegmentTable table = qvtest::loadClaimBytes(one + one);
+  ClaimListCall call;
+  call.table = &table;
+  call.claimStarts = findClaimStarts(table, ClaimNumbering::Interchange);
+  ASSERT_EQ(claimCountOf(table), 4);
+  ASSERT_EQ(call.claimStarts.count(), 2U);
+  std::string second;
+  expectEveryClaimsPartIsItsOwnText(call, 4, [&second](int k, const std::string& text) {
+    EXPECT_NE(text.find(k == 1 ? "PCN0001" : "PCN0002"), std::string::npos) << k << text;
+    if (k == 2) second = text;
+    if (k > 2) {
+      EXPECT_EQ(text, second) << k;
+    }
+  });
 }

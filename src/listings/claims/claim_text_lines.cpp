@@ -145,6 +145,7 @@ void AnswerStore::resolveWith(const claims::UserExportFields& userFields) {
   if (resolvedWith_ == userFields.rows) return;
   // Names resolved with other user fields may belong to other groups.
   answers_.clear();
+  valued_.clear();
   names_.clear();
   nameIndex_.clear();
   std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -162,17 +163,20 @@ void AnswerStore::forgetAnswers() {
   if (answers_.size() > kMostAnswersKept) {
     answers_ = {};
     slots_ = {};
+    valued_ = {};
   }
-  forget(true);
+  forget();
 }
 
-void AnswerStore::forgetValues() { forget(false); }
+void AnswerStore::forgetValues() { forget(); }
 
-void AnswerStore::forget(bool giveBackValues) {
-  for (Answer& answer : answers_) {
+void AnswerStore::forget() {
+  for (const std::uint32_t entry : valued_) {
+    Answer& answer = answers_[entry];
     answer.reader = 0;
-    if (giveBackValues) std::string().swap(answer.value);
+    std::string().swap(answer.value);
   }
+  valued_.clear();
   table_ = nullptr;
   starts_ = nullptr;
   groupReader_ = 0;
@@ -189,6 +193,7 @@ std::string AnswerStore::value(std::uint64_t reader, char getter, const claims::
   }
   Answer& answer = answerFor(getter, at.occurrence, name, userFields);
   if (answer.reader != reader) {
+    if (answer.reader == 0) valued_.push_back(static_cast<std::uint32_t>(&answer - answers_.data()));
     bool kept = false;
     if (answer.shared == Shared::File) {
       kept = answer.reader != 0;

@@ -123,10 +123,13 @@ class AnswerStore {
   static constexpr std::size_t kFirstSlots = 512;
   std::vector<Slot> slots_;
   std::vector<Answer> answers_;
+  // The entries holding a value (reader not 0), in the order they were
+  // read: forgetting walks these, not every entry of every earlier reader.
+  std::vector<std::uint32_t> valued_;
   std::vector<Name> names_;
   NameMap<std::uint32_t> nameIndex_;
-  // Every value forgotten; their memory given back when asked.
-  void forget(bool giveBackValues);
+  // Every value forgotten and its memory given back.
+  void forget();
   // Keeps the names only when `userFields` reads as those they were
   // resolved with; else empties the store.
   void resolveWith(const claims::UserExportFields& userFields);

@@ -1,15 +1,20 @@
 #include "parse/engine/engine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -63,6 +68,29 @@ std::string compilerText() {
 // log shows it as it was put together.
 std::string joinPath(std::string_view folder, std::string_view name) {
   return std::string(trimBlanks(folder)) + "/" + std::string(name);
+}
+
+// The whole of a regular file of at most most bytes; nullopt for a larger
+// or another kind of file, or one that cannot be opened or read.
+std::optional<std::string> readSmallFile(const fs::path& file, std::uint64_t most) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= most) {
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    // A file that changed size while it was read is read as a file.
+    if (done == text.size()) bytes = std::move(text);
+  }
+  ::close(fd);
+  return bytes;
 }
 
 bool fileExists(const std::string& name) {
@@ -299,14 +327,35 @@ class EngineCall {
   // The identifiers of the file's first group and set, read once per call
   // (a file without ISA is read to its end only once to know that).
   const GuideIdentifiers& firstSet() {
-    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
+    if (!firstSet_) {
+      if (const std::string* bytes = sourceBytes())
+        firstSet_ = guideIdentifiersOfBytes(*bytes, interchangeStart());
+      else
+        firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
+    }
     return *firstSet_;
   }
   // The file's first interchange, looked for once per call (in a file
   // without ISA that means reading it to its end).
   const InterchangeStart& interchangeStart() {
-    if (!interchangeStart_) interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    if (!interchangeStart_) {
+      if (const std::string* bytes = sourceBytes())
+        interchangeStart_ = interchangeStartOfBytes(*bytes);
+      else
+        interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    }
     return *interchangeStart_;
+  }
+  // A small source is read once, whole: the passes that find its
+  // interchange, its first set and its segments then read those bytes, not
+  // the file again. Null for a larger file, or one that cannot be read
+  // (the passes then meet it as a file, and say what is wrong).
+  const std::string* sourceBytes() {
+    if (!sourceLooked_) {
+      sourceLooked_ = true;
+      sourceBytes_ = readSmallFile(resolveUserPath(args_.request.source), kSmallSourceBytes);
+    }
+    return sourceBytes_ ? &*sourceBytes_ : nullptr;
   }
   void endSteps();
   void writeDebugLog();
@@ -342,6 +391,9 @@ class EngineCall {
   std::string schemaType_;  // the schema row's transaction type that chose the map
   std::optional<GuideIdentifiers> firstSet_;
   std::optional<InterchangeStart> interchangeStart_;
+  static constexpr std::uint64_t kSmallSourceBytes = std::uint64_t{1} << 18;
+  bool sourceLooked_ = false;
+  std::optional<std::string> sourceBytes_;
 
   std::unique_ptr<RecordSink> output_;
   PipelinedSink* pipeline_ = nullptr;  // output_ when it writes on a thread of its own
@@ -748,6 +800,10 @@ bool EngineCall::openSource(SegmentReader& reader) {
   if (hasCommaDelimiter(start.delimiters)) {
     error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
     return false;
+  }
+  if (const std::string* bytes = sourceBytes()) {
+    reader.open(*bytes, *start.isaOffset, start.delimiters);
+    return true;
   }
   std::string openError;
   if (!reader.open(source, *start.isaOffset, start.delimiters, openError)) {

@@ -70,28 +70,47 @@ std::string joinPath(std::string_view folder, std::string_view name) {
   return std::string(trimBlanks(folder)) + "/" + std::string(name);
 }
 
-// The whole of a regular file of at most most bytes; nullopt for a larger
-// or another kind of file, or one that cannot be opened or read.
-std::optional<std::string> readSmallFile(const fs::path& file, std::uint64_t most) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= most) {
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    // A file that changed size while it was read is read as a file.
-    if (done == text.size()) bytes = std::move(text);
+// A small file read whole and held open while this lives: a run's source
+// stays open while the run reads it, as when it is read block by block.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ::close(fd);
-  return bytes;
-}
+  // Reads a regular file of at most most bytes; false (nothing held) for a
+  // larger or another kind of file, or one that cannot be opened or read.
+  bool read(const fs::path& file, std::uint64_t most) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= most) {
+      std::string text(static_cast<std::size_t>(info.st_size), '\0');
+      std::size_t done = 0;
+      while (done < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      // A file that changed size while it was read is read as a file.
+      if (done == text.size()) {
+        fd_ = fd;
+        bytes_ = std::move(text);
+        return true;
+      }
+    }
+    ::close(fd);
+    return false;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  int fd_ = -1;
+  std::string bytes_;
+};
 
 bool fileExists(const std::string& name) {
   if (blank(name)) return false;
@@ -353,9 +372,9 @@ class EngineCall {
   const std::string* sourceBytes() {
     if (!sourceLooked_) {
       sourceLooked_ = true;
-      sourceBytes_ = readSmallFile(resolveUserPath(args_.request.source), kSmallSourceBytes);
+      sourceHeld_ = source_.read(resolveUserPath(args_.request.source), kSmallSourceBytes);
     }
-    return sourceBytes_ ? &*sourceBytes_ : nullptr;
+    return sourceHeld_ ? &source_.bytes() : nullptr;
   }
   void endSteps();
   void writeDebugLog();
@@ -393,7 +412,8 @@ class EngineCall {
   std::optional<InterchangeStart> interchangeStart_;
   static constexpr std::uint64_t kSmallSourceBytes = std::uint64_t{1} << 18;
   bool sourceLooked_ = false;
-  std::optional<std::string> sourceBytes_;
+  bool sourceHeld_ = false;
+  HeldFile source_;
 
   std::unique_ptr<RecordSink> output_;
   PipelinedSink* pipeline_ = nullptr;  // output_ when it writes on a thread of its own

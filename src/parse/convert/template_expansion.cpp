@@ -25,7 +25,7 @@ std::string twoDigitsOf(int value) {
 class FieldIndex {
  public:
   explicit FieldIndex(const ParserFieldTable& table) : table_(table) {
-    for (std::size_t i = 0; i < table.rows.size(); ++i) rows_.emplace(upperTrimmed(table.rows[i].fieldName), i);
+    for (std::size_t i = 0; i < table.rows.size(); ++i) rows_.emplace(upperTrimmed(table.rows[i].fieldName()), i);
   }
   const ParserFieldTableRow* row(std::string_view name) const {
     // The key is built in a kept buffer: a template's names are looked up
@@ -339,7 +339,7 @@ std::string TemplateExpander::record(std::size_t recordIndex, std::size_t record
 int serviceLinesWithData(const ParserFieldTable& table) {
   int lines = 0;
   for (const ParserFieldTableRow& row : table.rows)
-    if (!blank(row.serviceLineNumber) && !blank(row.value)) lines = std::max(lines, row.serviceLineNumberValue());
+    if (!blank(row.serviceLineNumber()) && !blank(row.value)) lines = std::max(lines, row.serviceLineNumberValue());
   return std::max(lines, 1);
 }
 

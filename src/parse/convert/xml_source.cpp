@@ -60,7 +60,7 @@ bool xmlNameByte(char c) {
 
 XmlRecordReader::XmlRecordReader(std::string_view text, const ParserFieldTable& table) : text_(text), table_(table) {
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
-  for (std::size_t i = 0; i < table.rows.size(); ++i) rowOf_.emplace(upperTrimmed(table.rows[i].fieldName), i);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) rowOf_.emplace(upperTrimmed(table.rows[i].fieldName()), i);
 }
 
 bool XmlRecordReader::next(SourceRecord& record) {

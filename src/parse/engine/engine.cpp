@@ -1,15 +1,20 @@
 #include "parse/engine/engine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -64,6 +69,48 @@ std::string compilerText() {
 std::string joinPath(std::string_view folder, std::string_view name) {
   return std::string(trimBlanks(folder)) + "/" + std::string(name);
 }
+
+// A small file read whole and held open while this lives: a run's source
+// stays open while the run reads it, as when it is read block by block.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Reads a regular file of at most most bytes; false (nothing held) for a
+  // larger or another kind of file, or one that cannot be opened or read.
+  bool read(const fs::path& file, std::uint64_t most) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= most) {
+      std::string text(static_cast<std::size_t>(info.st_size), '\0');
+      std::size_t done = 0;
+      while (done < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      // A file that changed size while it was read is read as a file.
+      if (done == text.size()) {
+        fd_ = fd;
+        bytes_ = std::move(text);
+        return true;
+      }
+    }
+    ::close(fd);
+    return false;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  int fd_ = -1;
+  std::string bytes_;
+};
 
 bool fileExists(const std::string& name) {
   if (blank(name)) return false;
@@ -299,14 +346,35 @@ class EngineCall {
   // The identifiers of the file's first group and set, read once per call
   // (a file without ISA is read to its end only once to know that).
   const GuideIdentifiers& firstSet() {
-    if (!firstSet_) firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
+    if (!firstSet_) {
+      if (const std::string* bytes = sourceBytes())
+        firstSet_ = guideIdentifiersOfBytes(*bytes, interchangeStart());
+      else
+        firstSet_ = readGuideIdentifiers(resolveUserPath(args_.request.source), interchangeStart());
+    }
     return *firstSet_;
   }
   // The file's first interchange, looked for once per call (in a file
   // without ISA that means reading it to its end).
   const InterchangeStart& interchangeStart() {
-    if (!interchangeStart_) interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    if (!interchangeStart_) {
+      if (const std::string* bytes = sourceBytes())
+        interchangeStart_ = interchangeStartOfBytes(*bytes);
+      else
+        interchangeStart_ = readInterchangeStart(resolveUserPath(args_.request.source));
+    }
     return *interchangeStart_;
+  }
+  // A small source is read once, whole: the passes that find its
+  // interchange, its first set and its segments then read those bytes, not
+  // the file again. Null for a larger file, or one that cannot be read
+  // (the passes then meet it as a file, and say what is wrong).
+  const std::string* sourceBytes() {
+    if (!sourceLooked_) {
+      sourceLooked_ = true;
+      sourceHeld_ = source_.read(resolveUserPath(args_.request.source), kSmallSourceBytes);
+    }
+    return sourceHeld_ ? &source_.bytes() : nullptr;
   }
   void endSteps();
   void writeDebugLog();
@@ -342,6 +410,10 @@ class EngineCall {
   std::string schemaType_;  // the schema row's transaction type that chose the map
   std::optional<GuideIdentifiers> firstSet_;
   std::optional<InterchangeStart> interchangeStart_;
+  static constexpr std::uint64_t kSmallSourceBytes = std::uint64_t{1} << 18;
+  bool sourceLooked_ = false;
+  bool sourceHeld_ = false;
+  HeldFile source_;
 
   std::unique_ptr<RecordSink> output_;
   PipelinedSink* pipeline_ = nullptr;  // output_ when it writes on a thread of its own
@@ -559,16 +631,16 @@ void makeMapLinesLog(const ParserMap& map, MapLinesLog& lines) {
     } else if (line.kind == MapLineKind::Field) {
       const ParserMapField& field = map.fields[line.item];
       mapLog("- Field " + rightAligned(static_cast<long long>(line.item) + 1, 10));
-      for (int column = 1; column <= field.columnCount && column <= kParserMapFieldColumns; ++column) {
-        const std::string& value = parserMapFieldColumn(field, column);
+      for (int column = 1; column <= field.columnCount() && column <= kParserMapFieldColumns; ++column) {
+        const std::string value(parserMapFieldColumn(field, column));
         if (column == 3)
           mapLog("   Segment  = " + value);
         else
           mapLog("   " + std::string(parserMapFieldLabel(column)) + " = " + value);
         if (column == 15) lookFor(value);
       }
-      if (!field.fieldName.empty() && !isXmlElementName(field.fieldName))
-        mapLog("  - - Field Name is not a valid XML element name : " + field.fieldName + "  **");
+      if (!field.fieldName().empty() && !isXmlElementName(field.fieldName()))
+        mapLog("  - - Field Name is not a valid XML element name : " + std::string(field.fieldName()) + "  **");
     }
   }
 }
@@ -749,6 +821,10 @@ bool EngineCall::openSource(SegmentReader& reader) {
     error("<ERROR> A delimiter of the interchange is a comma; the file cannot be read : " + request.source);
     return false;
   }
+  if (const std::string* bytes = sourceBytes()) {
+    reader.open(*bytes, *start.isaOffset, start.delimiters);
+    return true;
+  }
   std::string openError;
   if (!reader.open(source, *start.isaOffset, start.delimiters, openError)) {
     engine_ui::alert(openError);
@@ -773,8 +849,8 @@ void EngineCall::traceWalkStart() {
   trace(std::string("- XS = ") + d.subElement);
   trace("- TA = " + std::to_string(table_.rows.size()));
   for (std::size_t i = 0; i < table_.rows.size(); ++i)
-    trace("- Field" + std::to_string(i + 1) + " = " + table_.rows[i].fieldName + " --cond " +
-          table_.rows[i].conditionField);
+    trace("- Field" + std::to_string(i + 1) + " = " + std::string(table_.rows[i].fieldName()) + " --cond " +
+          std::string(table_.rows[i].conditionField()));
 }
 
 // The output, chosen once: map choice and table routing use one

@@ -116,6 +116,11 @@ std::string claimTypeOfGuide(const GuideIdentifiers& ids);
 GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source);
 // The same from the file's first interchange, already found.
 GuideIdentifiers readGuideIdentifiers(const std::filesystem::path& source, const InterchangeStart& start);
+// The same over the bytes of a source read whole.
+GuideIdentifiers guideIdentifiersOfBytes(std::string_view bytes, const InterchangeStart& start);
+// The first interchange of a source read whole, as readInterchangeStart
+// finds it in the file.
+InterchangeStart interchangeStartOfBytes(std::string_view bytes);
 // The transaction type that the schema chooses for a set: the first table
 // whose type list names the set's guide type ("837I"), else the first whose
 // TRANSACTIONTYPE, cut to the length of ST01, equals ST01 (upper-cased);

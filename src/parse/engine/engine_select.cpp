@@ -202,15 +202,12 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source) {
   return readGuideIdentifiers(source, readInterchangeStart(source));
 }
 
-GuideIdentifiers readGuideIdentifiers(const fs::path& source, const InterchangeStart& start) {
-  // Read from the first ISA, block by block, and only as far as the first
-  // set's header: GS, ST and the BHT right after it. A file without ISA
-  // has no set to read.
+namespace {
+
+// The first set's identifiers, read from the reader's start: only as far as
+// the first set's header (GS, ST and the BHT right after it).
+GuideIdentifiers guideIdentifiersFrom(SegmentReader& reader) {
   GuideIdentifiers ids;
-  if (!start.ok()) return ids;
-  SegmentReader reader(kPrePassReads);
-  std::string error;
-  if (!reader.open(source, *start.isaOffset, start.delimiters, error)) return ids;
   RawSegment segment;
   SegmentView view;
   bool haveSt = false;
@@ -235,6 +232,40 @@ GuideIdentifiers readGuideIdentifiers(const fs::path& source, const InterchangeS
     }
   }
   return ids;
+}
+
+}  // namespace
+
+GuideIdentifiers readGuideIdentifiers(const fs::path& source, const InterchangeStart& start) {
+  // Read from the first ISA, block by block. A file without ISA has no set
+  // to read.
+  if (!start.ok()) return {};
+  SegmentReader reader(kPrePassReads);
+  std::string error;
+  if (!reader.open(source, *start.isaOffset, start.delimiters, error)) return {};
+  return guideIdentifiersFrom(reader);
+}
+
+GuideIdentifiers guideIdentifiersOfBytes(std::string_view bytes, const InterchangeStart& start) {
+  if (!start.ok()) return {};
+  SegmentReader reader(kPrePassReads);
+  reader.open(bytes, *start.isaOffset, start.delimiters);
+  return guideIdentifiersFrom(reader);
+}
+
+InterchangeStart interchangeStartOfBytes(std::string_view bytes) {
+  // As readInterchangeStart finds it in a file of these bytes.
+  InterchangeStart start;
+  start.fileSize = bytes.size();
+  start.isaOffset = findIsaOffset(bytes);
+  if (!start.isaOffset) {
+    start.error = "<ERROR> No ISA segment found";
+    return start;
+  }
+  const std::string_view isa = bytes.substr(*start.isaOffset, kIsaLength);
+  start.error = validateIsa(isa, 0);
+  if (start.ok()) start.delimiters = readDelimiters(isa, 0);
+  return start;
 }
 
 std::string schemaTransactionTypeFor(const std::vector<SchemaTable>* tables, const GuideIdentifiers& ids) {
@@ -385,7 +416,7 @@ std::string partIfContained(std::string_view text, std::string_view part) {
 
 ParserFieldTable clearSegmentValues(ParserFieldTable table, std::string_view segmentId) {
   for (auto& row : table.rows)
-    if (matchesKey(segmentId, row.segment)) row.value.clear();
+    if (matchesKey(segmentId, row.segment())) row.value.clear();
   return table;
 }
 

@@ -55,7 +55,7 @@ bool previousSegmentMatches(const RecentSegments& recent, std::string_view previ
 
 bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName) {
   for (const auto& row : table.rows)
-    if (matchesKey(toggleName, row.fieldName) && !isBlankValue(row.value)) return true;
+    if (matchesKey(toggleName, row.fieldName()) && !isBlankValue(row.value)) return true;
   return false;
 }
 
@@ -153,7 +153,7 @@ std::string runLookupScript(std::string_view script, std::string_view taken, std
 std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
                                 const fs::path& baseDir) {
   LookupScripts scripts(baseDir);
-  return scripts.apply(row.function, taken, segment);
+  return scripts.apply(row.function(), taken, segment);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,6 +183,7 @@ class SegmentMatcher::Index {
   static constexpr std::size_t kIndexedIdLength = 8;
   std::unordered_map<std::string, std::vector<int>> rowsByPrefix;
   bool usesPrevious = false;
+  int highestServiceLine = 0;
 };
 
 SegmentMatcher::Index::Index(const ParserFieldTable& table) {
@@ -191,7 +192,7 @@ SegmentMatcher::Index::Index(const ParserFieldTable& table) {
   nextWithoutLine.assign(static_cast<std::size_t>(n) + 1, n);
   for (int i = n - 1; i >= 0; --i)
     nextWithoutLine[static_cast<std::size_t>(i)] =
-        isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber) ? i
+        isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber()) ? i
                                                                           : nextWithoutLine[static_cast<std::size_t>(i) + 1];
   facts.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
@@ -203,14 +204,15 @@ SegmentMatcher::Index::Index(const ParserFieldTable& table) {
     f.occurrence = row.occurrenceNumber();
     f.serviceLine = row.serviceLineNumberValue();
     f.previousQualifierPosition = row.previousQualifierPositionNumber();
-    f.hasQualifier = !isBlankValue(row.segmentQualifier);
-    f.hasCondition = !isBlankValue(row.conditionField);
-    f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
-    f.hasPrevious = !isBlankValue(row.previousSegment);
-    f.plainFunction = isBlankValue(row.function) || isUserDefFunction(row.function);
+    f.hasQualifier = !isBlankValue(row.segmentQualifier());
+    f.hasCondition = !isBlankValue(row.conditionField());
+    f.hasServiceLine = !isBlankValue(row.serviceLineNumber());
+    f.hasPrevious = !isBlankValue(row.previousSegment());
+    f.plainFunction = isBlankValue(row.function()) || isUserDefFunction(row.function());
     usesPrevious = usesPrevious || f.hasPrevious;
+    if (f.hasServiceLine) highestServiceLine = std::max(highestServiceLine, f.serviceLine);
     // The qualifier column's values (separated by colons), as places in it.
-    const std::string_view qualifiers = row.segmentQualifier;
+    const std::string_view qualifiers = row.segmentQualifier();
     for (std::size_t start = 0;;) {
       const std::size_t colon = qualifiers.find(':', start);
       const std::size_t end = colon == std::string_view::npos ? qualifiers.size() : colon;
@@ -218,24 +220,24 @@ SegmentMatcher::Index::Index(const ParserFieldTable& table) {
       if (colon == std::string_view::npos) break;
       start = colon + 1;
     }
-    for (std::size_t length = 1; length <= std::min(row.segment.size(), kIndexedIdLength); ++length)
-      rowsByPrefix[row.segment.substr(0, length)].push_back(i);
+    for (std::size_t length = 1; length <= std::min(row.segment().size(), kIndexedIdLength); ++length)
+      rowsByPrefix[std::string(row.segment().substr(0, length))].push_back(i);
   }
   conditionRow.assign(static_cast<std::size_t>(n), -1);
   toggleRows.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i)];
-    if (!isBlankValue(row.conditionField)) {
+    if (!isBlankValue(row.conditionField())) {
       for (int j = 0; j < n; ++j) {
-        if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName, row.conditionField)) {
+        if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName(), row.conditionField())) {
           conditionRow[static_cast<std::size_t>(i)] = j;
           break;
         }
       }
     }
-    if (!isBlankValue(row.toggleOffField))
+    if (!isBlankValue(row.toggleOffField()))
       for (int j = 0; j < n; ++j)
-        if (matchesKey(row.toggleOffField, rows[static_cast<std::size_t>(j)].fieldName))
+        if (matchesKey(row.toggleOffField(), rows[static_cast<std::size_t>(j)].fieldName()))
           toggleRows[static_cast<std::size_t>(i)].push_back(j);
   }
 }
@@ -299,32 +301,97 @@ SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
   }
   if (id.empty() || id.size() > Index::kIndexedIdLength) {
     for (std::size_t i = 0; i < table_.rows.size(); ++i)
-      if (matchesKey(table_.rows[i].segment, id)) entry->rows.push_back(static_cast<int>(i));
+      if (matchesKey(table_.rows[i].segment(), id)) entry->rows.push_back(static_cast<int>(i));
   } else if (const auto found = index_->rowsByPrefix.find(std::string(id)); found != index_->rowsByPrefix.end()) {
     entry->rows = found->second;
   }
   return *entry;
 }
 
-const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
-  auto& byLine = entry.byLine;
-  if (byLine.size() <= static_cast<std::size_t>(line)) byLine.resize(static_cast<std::size_t>(line) + 1);
-  std::vector<int>& rows = byLine[static_cast<std::size_t>(line)];
-  if (rows.empty()) {
-    for (int index : entry.rows) {
+// What a segment of the id visits at a line is known once per id and line.
+// Outside service lines the rows are those the table scan reaches (it steps
+// over rows of service lines that sit at the scan position; a matching row
+// after such a run is found); at a line, rows of other lines behind a
+// qualifier or a condition never have an effect.
+SegmentMatcher::LineRows& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
+  const auto slot = static_cast<std::size_t>(std::clamp(line, 0, index_->highestServiceLine + 1));
+  if (entry.byLine.size() <= slot) entry.byLine.resize(slot + 1);
+  LineRows& reached = entry.byLine[slot];
+  if (reached.known) return reached;
+  reached.known = true;
+  std::vector<int> visited;
+  const std::vector<int>& candidates = entry.rows;
+  if (line > 0) {
+    for (int index : candidates) {
       const RowFacts& f = facts_[static_cast<std::size_t>(index)];
       if ((f.hasQualifier || f.hasCondition) && f.hasServiceLine && f.serviceLine != line) continue;
-      rows.push_back(index);
+      visited.push_back(index);
     }
-    if (rows.empty()) rows.push_back(-1);  // marks "computed, nothing"
+  } else {
+    const int n = static_cast<int>(table_.rows.size());
+    std::size_t c = 0;
+    int position = 0;
+    while (position < n && c < candidates.size()) {
+      position = nextWithoutLine_[static_cast<std::size_t>(position)];
+      while (c < candidates.size() && candidates[c] < position) ++c;
+      if (c == candidates.size()) break;
+      const int index = candidates[c++];
+      visited.push_back(index);
+      position = index + 1;
+    }
   }
-  return rows;
+  for (int index : visited) {
+    const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+    // Rows that return before any effect whatever the segment holds.
+    if (f.hasQualifier && (f.qualifierPosition <= 0 || f.elementPosition <= 0)) continue;
+    if (!f.hasQualifier && !f.hasCondition && f.elementPosition <= 0) continue;
+    reached.rows.push_back(index);
+    if (!f.hasQualifier) continue;
+    std::uint32_t longest = 0;
+    for (const auto& q : f.qualifiers) longest = std::max(longest, q.second);
+    auto& elements = reached.qualifierElements;
+    auto known = std::find_if(elements.begin(), elements.end(),
+                              [&](const auto& e) { return e.first == f.qualifierPosition; });
+    if (known == elements.end()) elements.emplace_back(f.qualifierPosition, longest);
+    else known->second = std::max(known->second, longest);
+  }
+  return reached;
+}
+
+// The rows of a line whose qualifier (if any) the segment matches, in
+// order. A qualifier test reads no more of its element than the longest
+// value compared there, so the elements cut to those lengths are the key
+// of the answer; a few answers are kept per line (a hostile file would
+// give ever new texts), others are worked out each time.
+const std::vector<int>& SegmentMatcher::rowsMatching(LineRows& line, const SegmentView& segment) {
+  if (line.qualifierElements.empty()) return line.rows;
+  qualifierKey_.clear();
+  for (const auto& [position, longest] : line.qualifierElements) {
+    const std::string_view element = segment.elementOrBlankTail(position - 1);
+    const auto cut = static_cast<std::uint32_t>(std::min<std::size_t>(element.size(), longest));
+    qualifierKey_.append(reinterpret_cast<const char*>(&cut), sizeof cut);
+    qualifierKey_.append(element.substr(0, cut));
+  }
+  constexpr std::size_t kKeptAnswers = 32;
+  if (const auto found = line.byQualifiers.find(qualifierKey_); found != line.byQualifiers.end())
+    return found->second;
+  std::vector<int>& matching =
+      line.byQualifiers.size() < kKeptAnswers ? line.byQualifiers[qualifierKey_] : matching_;
+  matching.clear();
+  for (int index : line.rows) {
+    const RowFacts& f = facts_[static_cast<std::size_t>(index)];
+    if (f.hasQualifier && !qualifierMatches(table_.rows[static_cast<std::size_t>(index)], f,
+                                            segment.elementOrBlankTail(f.qualifierPosition - 1)))
+      continue;
+    matching.push_back(index);
+  }
+  return matching;
 }
 
 bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
   // The element begins with one of the column's values (as the map's
   // qualifier test reads them).
-  const std::string_view column = row.segmentQualifier;
+  const std::string_view column = row.segmentQualifier();
   for (const auto& [at, length] : f.qualifiers) {
     if (element.size() < length) continue;
     std::uint32_t i = 0;
@@ -346,27 +413,9 @@ void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const Rec
 }
 
 void SegmentMatcher::apply(const SegmentView& segment, int lineNumber, const RecentSegments& recent, IdRows& entry) {
-  if (!segment.hasElement(0)) return;
-  const std::vector<int>& candidates = entry.rows;
-  if (candidates.empty()) return;
-  if (lineNumber > 0) {
-    for (int index : rowsForLine(entry, lineNumber))
-      if (index >= 0) processRow(index, segment, lineNumber, recent);
-    return;
-  }
-  // Outside service lines the scan steps over rows of service lines that
-  // sit at the scan position; a matching row after such a run is found.
-  const int n = static_cast<int>(table_.rows.size());
-  std::size_t c = 0;
-  int position = 0;
-  while (position < n && c < candidates.size()) {
-    position = nextWithoutLine_[static_cast<std::size_t>(position)];
-    while (c < candidates.size() && candidates[c] < position) ++c;
-    if (c == candidates.size()) break;
-    const int index = candidates[c++];
+  if (!segment.hasElement(0) || entry.rows.empty()) return;
+  for (int index : rowsMatching(rowsForLine(entry, lineNumber), segment))
     processRow(index, segment, lineNumber, recent);
-    position = index + 1;
-  }
 }
 
 void SegmentMatcher::take(int index, ParserFieldTableRow& row, const SegmentView& segment) {
@@ -383,12 +432,12 @@ void SegmentMatcher::take(int index, ParserFieldTableRow& row, const SegmentView
     row.value.clear();
     row.value.append(text);
   } else {
-    row.value = scripts_.apply(row.function, text, segment.text());
+    row.value = scripts_.apply(row.function(), text, segment.text());
   }
   if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
     ++*traceCount_;
     // Cut like the segments of the trace: a value can be megabytes long.
-    *debugText_ += "- Field " + row.fieldName + " = " + shortenedForLog(row.value, kTracedValueBytes) + "\r\n";
+    *debugText_ += "- Field " + std::string(row.fieldName()) + " = " + shortenedForLog(row.value, kTracedValueBytes) + "\r\n";
   }
 }
 
@@ -437,7 +486,7 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
     }
     if (!hasServiceLine && !hasComponent) {
       if (f.hasPrevious &&
-          !previousSegmentMatches(recent, row.previousSegment, row.previousSegmentQualifier,
+          !previousSegmentMatches(recent, row.previousSegment(), row.previousSegmentQualifier(),
                                   f.previousQualifierPosition, segment.separators().element, slotView_))
         return;
       if (toggleBlocks(index)) return;

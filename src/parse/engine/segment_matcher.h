@@ -102,12 +102,25 @@ class SegmentMatcher {
   // With the index of a table whose map columns are those of this one.
   SegmentMatcher(ParserFieldTable& table, LookupScripts& scripts, std::shared_ptr<const Index> index);
 
-  // The rows whose segment begins with an id, and per service line number
-  // the candidate rows that can have an effect on that line (rows of other
-  // lines behind a qualifier or a condition never do).
+  // The rows a segment of one id visits at one service line number (0
+  // outside service lines), in table order, without the rows that can never
+  // take a value (a qualifier or value position of 0); and, by the texts of
+  // the segment's qualifier elements, those of them whose qualifier the
+  // segment matches.
+  struct LineRows {
+    bool known = false;
+    std::vector<int> rows;
+    // The qualifier positions the rows test, each with the longest value
+    // its rows compare: an element cut to that length answers every test.
+    std::vector<std::pair<int, std::uint32_t>> qualifierElements;
+    std::unordered_map<std::string, std::vector<int>> byQualifiers;  // a few entries at most
+  };
+  // The rows whose segment begins with an id, and what a segment of the id
+  // visits per service line number (the lines past the map's highest
+  // number share the last entry: nothing tells them apart).
   struct IdRows {
     std::vector<int> rows;
-    std::vector<std::vector<int>> byLine;
+    std::vector<LineRows> byLine;
   };
   // The rows of an id; the answer stays valid until rebuildIndex().
   IdRows& rowsOf(std::string_view id);
@@ -130,7 +143,8 @@ class SegmentMatcher {
   void noteFilledRows(std::vector<int>* rows) { filledRows_ = rows; }
 
  private:
-  const std::vector<int>& rowsForLine(IdRows& entry, int line);
+  LineRows& rowsForLine(IdRows& entry, int line);
+  const std::vector<int>& rowsMatching(LineRows& line, const SegmentView& segment);
   void processRow(int index, const SegmentView& segment, int lineNumber, const RecentSegments& recent);
   void take(int index, ParserFieldTableRow& row, const SegmentView& segment);
   bool toggleBlocks(int index) const;
@@ -155,6 +169,8 @@ class SegmentMatcher {
   static constexpr int kRecentIdBits = 8;
   std::array<RecentId, 1u << kRecentIdBits> recentIds_{};
   std::vector<int>* filledRows_ = nullptr;
+  std::vector<int> matching_;  // rowsMatching's answer when it keeps none
+  std::string qualifierKey_;   // reused to look the qualifier texts up
   std::string* debugText_ = nullptr;
   int* traceCount_ = nullptr;
   int traceLimit_ = 0;

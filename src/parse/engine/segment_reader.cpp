@@ -58,11 +58,22 @@ bool SegmentReader::open(const std::filesystem::path& file, std::uint64_t offset
   }
   struct stat info {};
   if (::fstat(fd_, &info) == 0 && info.st_size > 0) fileSize_ = static_cast<std::uint64_t>(info.st_size);
+  start(offset, S_ISREG(info.st_mode), delimiters);
+  return true;
+}
+
+void SegmentReader::open(std::string_view bytes, std::uint64_t offset, const Delimiters& delimiters) {
+  bytes_ = bytes.data();
+  fileSize_ = bytes.size();
+  start(offset, true, delimiters);
+}
+
+void SegmentReader::start(std::uint64_t offset, bool regularFile, const Delimiters& delimiters) {
   filePosition_ = bufferOffset_ = offset;
   // A regular file shorter than a block is read in a block of its own size:
   // a batch of small files does not set up megabytes for each.
   block_ = options_.blockSize;
-  if (S_ISREG(info.st_mode)) {
+  if (regularFile) {
     const std::uint64_t left = fileSize_ > offset ? fileSize_ - offset : 0;
     if (left < block_) block_ = std::max<std::size_t>(static_cast<std::size_t>(left) + 1, 128);
   }
@@ -70,7 +81,16 @@ bool SegmentReader::open(const std::filesystem::path& file, std::uint64_t offset
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   delimiters_ = delimiters;
   classify();
-  return true;
+}
+
+// Reads up to want bytes at the file position: from the file, or from its
+// bytes when opened over them.
+ssize_t SegmentReader::readAt(char* into, std::size_t want) const {
+  if (!bytes_) return ::pread(fd_, into, want, static_cast<off_t>(filePosition_));
+  if (filePosition_ >= fileSize_) return 0;
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(want, fileSize_ - filePosition_));
+  std::memcpy(into, bytes_ + filePosition_, n);
+  return static_cast<ssize_t>(n);
 }
 
 void SegmentReader::classify() {
@@ -100,7 +120,7 @@ void SegmentReader::classify() {
 bool SegmentReader::layoutByte(char c) const { return layout_[static_cast<unsigned char>(c)]; }
 
 bool SegmentReader::fill() {
-  if (endOfFile_ || fd_ < 0) return false;
+  if (endOfFile_ || (fd_ < 0 && !bytes_)) return false;
   // The unread bytes (a segment cut by the end of the last block) move to
   // the front; the next block goes behind them.
   if (start_ > 0) {
@@ -121,7 +141,7 @@ bool SegmentReader::fill() {
   }
   const std::size_t want = std::min(block_, capacity_ - end_);
   for (;;) {
-    const ssize_t n = ::pread(fd_, buffer_.get() + end_, want, static_cast<off_t>(filePosition_));
+    const ssize_t n = readAt(buffer_.get() + end_, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       readError_ = readErrorText(errno);

@@ -17,6 +17,8 @@
 // than the one before it is cut with its own.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -71,6 +73,9 @@ class SegmentReader {
   // cannot be opened.
   bool open(const std::filesystem::path& file, std::uint64_t offset, const Delimiters& delimiters,
             std::string& error);
+  // The same over a file's bytes read already (a small file read once serves
+  // every pass over it); the bytes must outlive the reader.
+  void open(std::string_view bytes, std::uint64_t offset, const Delimiters& delimiters);
   // The next segment; false at the end of the file or after a read error.
   // With separators, the places of the element separators in the segment's
   // text are put there too, found by the same scan (none for a segment too
@@ -93,6 +98,8 @@ class SegmentReader {
   };
   void classify();
   // Reads the next block behind what is buffered; false at the end of the file.
+  void start(std::uint64_t offset, bool regularFile, const Delimiters& delimiters);
+  ssize_t readAt(char* into, std::size_t want) const;
   bool fill();
   // Makes at least n bytes available from start_ (fewer at the end of the file).
   bool ensure(std::size_t n);
@@ -104,6 +111,7 @@ class SegmentReader {
 
   SegmentReaderOptions options_;
   int fd_ = -1;
+  const char* bytes_ = nullptr;  // the file's bytes when opened over them (fd_ is then -1)
   std::uint64_t fileSize_ = 0;
   std::uint64_t filePosition_ = 0;    // where the next read starts
   std::uint64_t bufferOffset_ = 0;    // file offset of buffer_[0]

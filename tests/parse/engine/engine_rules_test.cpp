@@ -312,7 +312,7 @@ TEST(Output, PerLineCsvKeepsLinesAfterAGap) {
   qv::ParseRequest request{"X12,CSV", "", "", "SL", "", ""};
   qv::CTL61100C(table, request, "lines.csv", {});
   EXPECT_EQ(folder.read("lines.csv"), "C1,A\r\nC1,\r\nC1,C\r\n");
-  for (const auto& row : table.rows) EXPECT_EQ(row.value, "") << row.fieldName;
+  for (const auto& row : table.rows) EXPECT_EQ(row.value, "") << row.fieldName();
 }
 
 TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
@@ -393,9 +393,9 @@ TEST(MultiLine, LineOneBlockIsRepeated) {
   qv::ParserFieldTable table = qv::CTL61100Z(qv::placeMapFields(map), 3);
   EXPECT_EQ(table.nameList,
             (std::vector<std::string>{"CLAIMID", "SVC1", "AMT1", "SVC2", "AMT2", "SVC3", "AMT3", "TOTAL"}));
-  EXPECT_EQ(table.rows[3].conditionField, "COND2");
-  EXPECT_EQ(table.rows[4].conditionField, "CLAIMID");
-  EXPECT_EQ(table.rows[5].serviceLineNumber, "3");
+  EXPECT_EQ(table.rows[3].conditionField(), "COND2");
+  EXPECT_EQ(table.rows[4].conditionField(), "CLAIMID");
+  EXPECT_EQ(table.rows[5].serviceLineNumber(), "3");
   EXPECT_EQ(qv::CTL61100Z(qv::placeMapFields(map), 0).rows.size(), 4u);
 }
 
@@ -454,6 +454,54 @@ TEST(SegmentMatcher, AnIdNamesTheRowsWhoseSegmentBeginsWithIt) {
     qv::LookupScripts scripts;
     qv::SegmentMatcher matcher = sharing ? qv::SegmentMatcher(table, scripts, shared) : qv::SegmentMatcher(table, scripts);
     for (const Case& c : cases) EXPECT_EQ(matcher.rowsOf(c.id).rows, c.rows) << c.id << (sharing ? " shared" : "");
+  }
+}
+
+// A segment fills the rows whose qualifier it matches, at any qualifier
+// position (counted with the id as 1), in one matcher fed segment after segment: after many segments
+// with qualifiers no row names (more than the matcher keeps answers for),
+// and at service lines past the map's highest, which never fill a row of a
+// line and leave the lines of the map as they were.
+TEST(SegmentMatcher, QualifiersAndLinesChooseTheRowsASegmentFills) {
+  const qv::ParserMap map = qv::parseMap(
+                                "FIELD=BILLER,10,NM1,85,2,3\r\n"
+                                "FIELD=FIRST,10,NM1,IL:QC,2,4\r\n"
+                                "FIELD=PERSON,10,NM1,1,3,3\r\n"
+                                "FIELD=PROC1,10,SV1,HC,2,1,2,,,,1\r\n"
+                                "FIELD=PROC2,10,SV1,HC,2,1,2,,,,2\r\n")
+                                .map;
+  std::vector<std::pair<std::string, int>> manyOdd;  // qualifiers no row names
+  for (int i = 0; i < 40; ++i)
+    manyOdd.emplace_back(std::string("NM1*") + static_cast<char>('a' + i / 10) + static_cast<char>('0' + i % 10) +
+                             "*9*ODD*ODD",
+                         0);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, int>> segments;  // text, service line
+    std::vector<std::string> values;                     // BILLER, FIRST, PERSON, PROC1, PROC2
+  };
+  std::vector<Case> cases = {
+      {"first position", {{"NM1*85*2*BILLING", 0}}, {"BILLING", "", "", "", ""}},
+      {"a value that begins with one of the column's", {{"NM1*QCX*1*PAT*ANN", 0}}, {"", "ANN", "PAT", "", ""}},
+      {"short element", {{"NM1*8*1*PAT", 0}}, {"", "", "PAT", "", ""}},
+      {"one qualifier alike, the other not", {{"NM1*QC*2*P*F1", 0}, {"NM1*QC*1*LAST*F2", 0}}, {"", "F1", "LAST", "", ""}},
+      {"after many odd qualifiers", manyOdd, {"", "", "", "", ""}},
+      {"lines past the map's", {{"SV1*HC:X3*1", 3}, {"SV1*HC:X5*1", 5}, {"SV1*HC:B2*1", 2}, {"SV1*HC:A1*1", 1}},
+       {"", "", "", "A1", "B2"}},
+  };
+  manyOdd.emplace_back("NM1*IL*1*LAST*FIRST", 0);
+  manyOdd.emplace_back("NM1*85*2*BILLING", 0);
+  cases.push_back({"a qualifier after many odd ones", manyOdd, {"BILLING", "FIRST", "LAST", "", ""}});
+  const qv::ParserFieldTable placed = qv::placeMapFields(map);
+  for (const Case& c : cases) {
+    qv::ParserFieldTable table = placed;
+    qv::LookupScripts scripts;
+    qv::SegmentMatcher matcher(table, scripts);
+    for (const auto& [text, line] : c.segments)
+      matcher.apply(qv::SegmentView(text, {'*', ':', '\0'}), line, qv::RecentSegments());
+    std::vector<std::string> values;
+    for (const auto& row : table.rows) values.push_back(row.value);
+    EXPECT_EQ(values, c.values) << c.what;
   }
 }
 

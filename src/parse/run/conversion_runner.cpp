@@ -227,16 +227,17 @@ void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& lo
   }
 }
 
-// 1 for a file, 2 for a folder, 0 when the source is neither.
-int classifyConversionSource(const std::string& sourceText, RunLog& log) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(resolveUserPath(sourceText), ec);
-  if (fs::is_regular_file(status)) {
+// 1 for a file, 2 for a folder, 0 when the source is neither; resolved is
+// the source as found in its folder.
+int classifyConversionSource(const std::string& sourceText, fs::path& resolved, RunLog& log) {
+  ResolvedUserPath source = resolveUserPathWithInfo(sourceText);
+  resolved = std::move(source.path);
+  if (source.isRegularFile()) {
     log.event("The source is a file.");
     log.event("Source File : " + sourceText);
     return 1;
   }
-  if (fs::is_directory(status)) {
+  if (source.isDirectory()) {
     log.event("The source is a Folder.");
     log.event("Source Folder : " + sourceText);
     return 2;
@@ -251,16 +252,16 @@ bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const R
                               RunFailures& failures) {
   if (folder.empty()) return true;
   std::error_code ec;
-  const fs::path folderPath = resolveUserPath(folder);
-  const fs::file_status status = fs::status(folderPath, ec);
-  if (fs::is_regular_file(status)) {
+  const ResolvedUserPath found = resolveUserPathWithInfo(folder);
+  const fs::path& folderPath = found.path;
+  if (found.isRegularFile()) {
     log.event("The destination file exists.");
     log.event("File : " + folder);
     if (!opts.outFile.empty()) return true;
     logFailure(log, failures, "<ERROR> The destination is a file; a destination folder is needed : " + folder);
     return false;
   }
-  if (fs::is_directory(status)) {
+  if (found.isDirectory()) {
     log.event("Destination Folder exists.");
     log.event("Destination : " + folder);
     return true;
@@ -268,8 +269,9 @@ bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const R
   if (mayCreate) {
     // A destination that does not exist is always a folder: it is made
     // now, so that no output lands in a file of that name.
-    fs::create_directories(folderPath, ec);
-    if (!ec && fs::is_directory(folderPath)) {
+    // Made now, it is a folder; one that was there already is looked at.
+    const bool made = fs::create_directories(folderPath, ec);
+    if (!ec && (made || fs::is_directory(folderPath))) {
       log.event("Destination Folder Created.");
       log.event("Destination : " + folder);
       return true;
@@ -306,7 +308,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 // files of a folder (X12 files only for an X12 source) whose outputs may be
 // replaced (OW) or are passed over when they exist.
 void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const RequestOptions& opts,
-                         int sourceClass, RunLog& log) {
+                         int sourceClass, const fs::path& sourceFound, RunLog& log) {
   const std::string& folder = plan.request.slot3;
   const std::string& sourceText = plan.request.source;
   auto outputOf = [&](const std::string& fileName) {
@@ -318,7 +320,7 @@ void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const R
       log.event(" -  Erased : " + file);
   };
   if (sourceClass == 1) {
-    const std::string output = outputOf(resolveUserPath(sourceText).filename().string());
+    const std::string output = outputOf(sourceFound.filename().string());
     log.event("Reading File : " + sourceText);
     log.event("Writing File : " + output);
     plan.files.push_back({sourceText, output});
@@ -418,7 +420,8 @@ RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& fail
   for (const std::string& text : optionEvents) log.event(text);
   if (!opts.parseLog.empty()) plan.logFile = opts.parseLog;
 
-  const int sourceClass = classifyConversionSource(request.source, log);
+  fs::path sourceFound;
+  const int sourceClass = classifyConversionSource(request.source, sourceFound, log);
   // The engine finds a map from the GS08 of an X12 file; a CSV or XML file
   // has none, so its map must be named.
   const bool mapMissing = kind && writesX12(kind->type) && blank(opts.map);
@@ -442,7 +445,7 @@ RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& fail
   plan.changeExtension = opts.changeExtension;
   plan.changedExtension = kind->ceExtension;
   plan.notCreatedLine = kind->notCreatedLine;
-  listConversionFiles(plan, *kind, opts, sourceClass, log);
+  listConversionFiles(plan, *kind, opts, sourceClass, sourceFound, log);
   settleOutputNames(plan);
   fillConversionEngine(plan, opts);
   plan.runnable = true;

@@ -269,13 +269,11 @@ bool mayBeSameFile(const fs::path& output, const struct stat* outputInfo, const 
 // an output unless OW was given or OUTFILE= already gathers.
 bool admitConversionFile(const RunPlan& plan, const PlannedFile& file, bool gathering, RunLog& log,
                          RunFailures& failures) {
-  const fs::path output = resolveUserPath(file.output);
-  const fs::path source = resolveUserPath(file.source);
-  struct stat outputInfo {}, sourceInfo {};
-  const bool outputThere = ::stat(output.c_str(), &outputInfo) == 0;
-  const bool sourceThere = ::stat(source.c_str(), &sourceInfo) == 0;
-  if (mayBeSameFile(output, outputThere ? &outputInfo : nullptr, sourceThere ? &sourceInfo : nullptr) &&
-      weaklyCanonical(output) == weaklyCanonical(source)) {
+  const ResolvedUserPath output = resolveUserPathWithInfo(file.output);
+  const ResolvedUserPath source = resolveUserPathWithInfo(file.source);
+  const bool outputThere = output.exists;
+  if (mayBeSameFile(output.path, outputThere ? &output.info : nullptr, source.exists ? &source.info : nullptr) &&
+      weaklyCanonical(output.path) == weaklyCanonical(source.path)) {
     const std::string text = "<ERROR> The output would replace its source; nothing converted : " + file.source;
     log.event(text);
     failures.add(text);

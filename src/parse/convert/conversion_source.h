@@ -53,9 +53,11 @@ class CsvConversionSource final : public ConversionSource {
 class XmlConversionSource final : public ConversionSource {
  public:
   XmlConversionSource(std::string text, const ParserFieldTable& table)
-      : text_(std::move(text)), reader_(text_, table) {
+      : text_(std::move(text)),
+        rows_(std::make_shared<const FieldRowIndex>(fieldRowIndexOf(table))),
+        reader_(text_, table, rows_) {
     // The first pass checks the document and counts its claims.
-    XmlRecordReader check(text_, table);
+    XmlRecordReader check(text_, table, rows_);
     SourceRecord record;
     while (check.next(record)) ++count_;
     error_ = check.error();
@@ -73,6 +75,7 @@ class XmlConversionSource final : public ConversionSource {
 
  private:
   std::string text_;
+  std::shared_ptr<const FieldRowIndex> rows_;  // the table's rows by name, for both passes
   XmlRecordReader reader_;
   std::size_t count_ = 0, read_ = 0;
   std::string error_;

@@ -7,6 +7,7 @@
 
 #include "parse/convert/claim_hierarchy.h"
 #include "parse/convert/convert_text.h"
+#include "parse/convert/source_records.h"
 
 namespace qv {
 
@@ -24,9 +25,7 @@ std::string twoDigitsOf(int value) {
 // a name wins).
 class FieldIndex {
  public:
-  explicit FieldIndex(const ParserFieldTable& table) : table_(table) {
-    for (std::size_t i = 0; i < table.rows.size(); ++i) rows_.emplace(upperTrimmed(table.rows[i].fieldName), i);
-  }
+  explicit FieldIndex(const ParserFieldTable& table) : table_(table), rows_(fieldRowIndexOf(table)) {}
   const ParserFieldTableRow* row(std::string_view name) const {
     // The key is built in a kept buffer: a template's names are looked up
     // for every record.
@@ -67,7 +66,7 @@ class FieldIndex {
   }
 
   const ParserFieldTable& table_;
-  std::unordered_map<std::string, std::size_t> rows_;
+  FieldRowIndex rows_;
   mutable std::unordered_map<std::string, const ParserFieldTableRow*> resolved_;
   mutable std::string nameKey_, lineKey_;
 };
@@ -90,10 +89,16 @@ class TemplateExpander::Work {
         cleaned_(cleaned),
         tree_(templates) {}
 
-  std::string record(std::size_t recordIndex, std::size_t recordCount) {
-    std::string out;
+  // The record's segments, in a buffer kept from record to record (valid
+  // until the next record).
+  const std::string& record(std::size_t recordIndex, std::size_t recordCount) {
+    std::string& out = record_;
+    out.clear();
     counters_.lx = 0;
-    if (tree_.active()) return claimRecord(recordIndex, recordCount);
+    if (tree_.active()) {
+      claimRecord(recordIndex, recordCount, out);
+      return out;
+    }
     const int lines = serviceLinesWithData(table_);
     for (int level = 1; level <= 4; ++level) {
       if (level == 1 && recordIndex != 1) continue;
@@ -271,8 +276,7 @@ class TemplateExpander::Work {
   // One row of an 837 out-map: the header with the first row, the loops of
   // the HL tree where their values change, the claim and its lines, and the
   // trailer templates with the last row.
-  std::string claimRecord(std::size_t recordIndex, std::size_t recordCount) {
-    std::string out;
+  void claimRecord(std::size_t recordIndex, std::size_t recordCount, std::string& out) {
     // The row's loops are kept from row to row, so that their room is
     // reused.
     ClaimRowLoops& row = row_;
@@ -309,7 +313,6 @@ class TemplateExpander::Work {
     if (recordIndex == recordCount)
       for (const SegmentTemplate& t : templates_)
         if (t.outputLevel() == 4) segment(t, 0, out);
-    return out;
   }
 
   const std::vector<SegmentTemplate>& templates_;
@@ -321,6 +324,7 @@ class TemplateExpander::Work {
   std::vector<CleanedValue>* cleaned_;
   ClaimHierarchy tree_;
   ClaimRowLoops row_;  // the loops of the row being expanded
+  std::string record_;  // the segments of the record being expanded
   // Kept from segment to segment, so that their room is reused.
   std::vector<std::string> elements_, parts_;
   bool conditionalIncluded_ = false;  // of the last conditional slot read
@@ -332,7 +336,7 @@ TemplateExpander::TemplateExpander(const std::vector<SegmentTemplate>& templates
     : work_(std::make_unique<Work>(templates, table, separators, lineBreaks, counters, cleaned)) {}
 TemplateExpander::~TemplateExpander() = default;
 
-std::string TemplateExpander::record(std::size_t recordIndex, std::size_t recordCount) {
+const std::string& TemplateExpander::record(std::size_t recordIndex, std::size_t recordCount) {
   return work_->record(recordIndex, recordCount);
 }
 

@@ -83,7 +83,8 @@ std::string firstLineOf(const fs::path& file, std::string_view key) {
   return {};
 }
 
-std::string systemInformation() {
+// The system's lines of the log's head, added to text.
+void addSystemInformation(std::string& text) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   // The system's name and release stay for the process's life: asked once.
@@ -92,46 +93,47 @@ std::string systemInformation() {
     if (uname(&asked) != 0) return std::nullopt;
     return asked;
   }();
-  const bool named = system.has_value();
-  const utsname info = named ? *system : utsname{};
   // The processor's name is read once a process: the kernel makes the
   // whole cpuinfo text, asking every core for its clock, on each read.
-  static const std::string cpuName = [] {
+  static const std::string cpu = [] {
     std::string name = firstLineOf("/proc/cpuinfo", "model name");
     if (!name.empty() && name.front() == ':') name = std::string(trimBlanks(name.substr(1)));
+    if (name.empty()) name = system ? system->machine : "unknown";
     return name;
   }();
-  std::string cpu = cpuName;
-  if (cpu.empty()) cpu = named ? info.machine : "unknown";
+  // Neither changes while the process lives.
+  static const std::string compiler =
+#ifdef __VERSION__
+      std::string("C++ ") + __VERSION__;
+#else
+      "C++";
+#endif
+  static const std::string operatingSystem =
+      system ? std::string(system->sysname) + " " + system->release : std::string("Linux");
   struct sysinfo memory {};
   long long megs = 0, freePercent = 0;
   if (sysinfo(&memory) == 0 && memory.totalram > 0) {
     megs = static_cast<long long>(static_cast<unsigned long long>(memory.totalram) * memory.mem_unit / (1024 * 1024)) + 1;
     freePercent = static_cast<long long>(static_cast<unsigned long long>(memory.freeram) * 100 / memory.totalram);
   }
-  const std::string percent = std::to_string(freePercent) + " %";
-  std::string text;
-  auto line = [&](std::string_view label, const std::string& value) {
+  auto line = [&](std::string_view label, std::string_view value, std::string_view after = {}) {
     text += label;
     text += value;
+    text += after;
     text += "\r\n";
   };
+  const std::string percent = std::to_string(freePercent);
   line("   Parser Version Number : ", kVersion);
   line("      Sub Version Number : ", kVersion);
-  line("       Current Directory : ", cwd.string());
-  line("           Current Drive : ", cwd.root_path().string());
+  line("       Current Directory : ", cwd.native());
+  line("           Current Drive : ", cwd.root_path().native());
   line("                CPU type : ", cpu);
-  line("         Hardware memory : ", std::to_string(megs) + " megs");
-  line("   Free System resources : ", percent);
-  line("        GDI    resources : ", percent);
-  line("        User   resources : ", percent);
-#ifdef __VERSION__
-  line("        Compiler version : ", std::string("C++ ") + __VERSION__);
-#else
-  line("        Compiler version : ", "C++");
-#endif
-  line("        Operating System : ", named ? std::string(info.sysname) + " " + info.release : std::string("Linux"));
-  return text;
+  line("         Hardware memory : ", std::to_string(megs), " megs");
+  line("   Free System resources : ", percent, " %");
+  line("        GDI    resources : ", percent, " %");
+  line("        User   resources : ", percent, " %");
+  line("        Compiler version : ", compiler);
+  line("        Operating System : ", operatingSystem);
 }
 
 ParseRequest completeInDialog(const RunRequest& door, ParseRequest request) {
@@ -170,18 +172,31 @@ std::optional<std::string> pathWithoutBlanks(std::string_view path) {
 }
 
 std::string conversionLogHeader(const std::string& productCode) {
-  std::string header = "Vexa Software Model " + productCode + " " + std::string(kToolTitle) + " Log\r\n";
-  header += std::string(kToolShortTitle) + " \r\n";
-  header += "Started " + logDate() + "  " + logClock() + "\r\n";
-  header += kDashes + "\r\n";
-  header += systemInformation();
-  header += kDashes + "\r\n";
+  std::string header;
+  header.reserve(1024);
+  for (std::string_view piece : {std::string_view("Vexa Software Model "), std::string_view(productCode),
+                                 std::string_view(" "), kToolTitle, std::string_view(" Log\r\n"), kToolShortTitle,
+                                 std::string_view(" \r\nStarted ")})
+    header += piece;
+  header += logDate();
+  header += "  ";
+  header += logClock();
+  header += "\r\n";
+  header += kDashes;
+  header += "\r\n";
+  addSystemInformation(header);
+  header += kDashes;
+  header += "\r\n";
   return header;
 }
 
 std::string conversionLogFooter() {
-  std::string footer = kDashes + "\r\n\r\n";
-  footer += "Parse Ended   " + logDate() + "  " + logClock() + "\r\n";
+  std::string footer = kDashes;
+  footer += "\r\n\r\nParse Ended   ";
+  footer += logDate();
+  footer += "  ";
+  footer += logClock();
+  footer += "\r\n";
   // In the current folder: the run's own folder is never asked for.
   std::error_code ec;
   const fs::path debugLog = "debug.log";

@@ -217,6 +217,8 @@ namespace {
 // The conversion log, written whole when the run ends.
 class WholeLog final : public RunLog {
  public:
+  // A conversion's log is a few kilobytes: room for it is made once.
+  WholeLog() { text_.reserve(8192); }
   void append(std::string_view text) override { text_ += text; }
   std::string& text() { return text_; }
 
@@ -473,7 +475,12 @@ std::string runConversionRun(const RunRequest& request) {
   const std::exception_ptr thrown = executePlan(plan, log, failures, unused);
   log.append(conversionLogFooter());
   std::error_code ec;
-  if (!replaceFile(resolveUserPath(plan.logFile), log.text() + '\x1a', ec))
+  // The file ends with its 0x1A byte; the text handed back does not.
+  std::string& text = log.text();
+  text += '\x1a';
+  const bool written = replaceFile(resolveUserPath(plan.logFile), text, ec);
+  text.pop_back();
+  if (!written)
     failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
   if (thrown) std::rethrow_exception(thrown);
   reportFailures(plan, failures);

@@ -77,7 +77,7 @@ std::vector<std::string> firstFieldNames(const qv::ParserMap& map, std::size_t m
   std::vector<std::string> names;
   for (const qv::ParserMapField& field : map.fields) {
     if (names.size() == most) break;
-    if (!field.fieldName.empty() && field.fieldName.size() <= 10) names.push_back(field.fieldName);
+    if (!field.fieldName().empty() && field.fieldName().size() <= 10) names.emplace_back(field.fieldName());
   }
   return names;
 }

@@ -33,12 +33,12 @@ std::string fieldTableColumnText(const ParserFieldTableRow& row, int column) {
   switch (column) {
     case 15: return row.value;
     case 16: return row.debugText;
-    case 17: return row.function;
+    case 17: return std::string(row.function());
     case 18: return std::to_string(row.occurrenceCounter);
     default: break;
   }
-  if (column >= 1 && column <= 14) return parserMapFieldColumn(row, column);
-  if (column >= 19 && column <= kParserFieldTableColumns) return parserMapFieldColumn(row, column - 3);
+  if (column >= 1 && column <= 14) return std::string(parserMapFieldColumn(row, column));
+  if (column >= 19 && column <= kParserFieldTableColumns) return std::string(parserMapFieldColumn(row, column - 3));
   return std::string();
 }
 
@@ -48,8 +48,8 @@ void rebuildFieldTableLists(ParserFieldTable& table) {
   table.nameList.reserve(table.rows.size());
   table.segmentList.reserve(table.rows.size());
   for (const ParserFieldTableRow& row : table.rows) {
-    table.nameList.push_back(row.fieldName);
-    table.segmentList.push_back(row.segment);
+    table.nameList.emplace_back(row.fieldName());
+    table.segmentList.emplace_back(row.segment());
   }
 }
 
@@ -58,7 +58,7 @@ std::vector<std::string> fieldTableList(const ParserFieldTable& table, FieldTabl
   list.reserve(table.rows.size());
   if (which != FieldTableList::Names && which != FieldTableList::Segments) return list;
   for (const ParserFieldTableRow& row : table.rows)
-    list.push_back(which == FieldTableList::Names ? row.fieldName : row.segment);
+    list.emplace_back(which == FieldTableList::Names ? row.fieldName() : row.segment());
   return list;
 }
 

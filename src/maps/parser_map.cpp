@@ -15,28 +15,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::array<std::string ParserMapField::*, kParserMapFieldColumns> kFieldColumns = {
-    &ParserMapField::fieldName,
-    &ParserMapField::fieldWidth,
-    &ParserMapField::segment,
-    &ParserMapField::segmentQualifier,
-    &ParserMapField::qualifierPosition,
-    &ParserMapField::elementPosition,
-    &ParserMapField::subelementPosition,
-    &ParserMapField::conditionField,
-    &ParserMapField::occurrence,
-    &ParserMapField::level,
-    &ParserMapField::serviceLineNumber,
-    &ParserMapField::fieldDescription,
-    &ParserMapField::dataStartingPosition,
-    &ParserMapField::dataLength,
-    &ParserMapField::function,
-    &ParserMapField::previousSegment,
-    &ParserMapField::previousSegmentQualifier,
-    &ParserMapField::previousQualifierPosition,
-    &ParserMapField::toggleOffField,
-};
-
 constexpr std::array<std::string_view, kParserMapFieldColumns> kFieldLabels = {
     "Field Name",
     "Field width",
@@ -210,10 +188,10 @@ struct FieldOfLine {
   operator ParserMapField() const {
     FieldColumnTexts c;
     const std::size_t count = fieldColumnTexts(text, c);
-    using S = std::string;
-    return ParserMapField{S(c[0]),  S(c[1]),  S(c[2]),  S(c[3]),  S(c[4]),  S(c[5]),  S(c[6]),
-                          S(c[7]),  S(c[8]),  S(c[9]),  S(c[10]), S(c[11]), S(c[12]), S(c[13]),
-                          S(c[14]), S(c[15]), S(c[16]), S(c[17]), S(c[18]), static_cast<int>(count)};
+    ParserMapField field;
+    for (std::size_t i = 0; i < count; ++i) field.setColumn(ParserMapField::columnAt(static_cast<int>(i) + 1), c[i]);
+    field.setColumnCount(static_cast<int>(count));
+    return field;
   }
 };
 
@@ -322,10 +300,9 @@ int mapColumnNumber(std::string_view text) {
   return static_cast<int>(n);
 }
 
-const std::string& parserMapFieldColumn(const ParserMapField& field, int column) {
-  static const std::string kNone;
-  if (column < 1 || column > kParserMapFieldColumns) return kNone;
-  return field.*kFieldColumns[static_cast<std::size_t>(column - 1)];
+std::string_view parserMapFieldColumn(const ParserMapField& field, int column) {
+  if (column < 1 || column > kParserMapFieldColumns) return {};
+  return field.column(ParserMapField::columnAt(column));
 }
 
 std::string_view parserMapFieldLabel(int column) {
@@ -338,15 +315,15 @@ ParserMapField parseFieldColumns(std::string_view text) { return FieldOfLine{tex
 void readFieldColumns(std::string_view text, ParserMapField& field) {
   FieldColumnTexts columns;
   const std::size_t count = fieldColumnTexts(text, columns);
-  for (std::size_t i = 0; i < count; ++i) field.*kFieldColumns[i] = columns[i];
-  field.columnCount = static_cast<int>(count);
+  for (std::size_t i = 0; i < count; ++i) field.setColumn(ParserMapField::columnAt(static_cast<int>(i) + 1), columns[i]);
+  field.setColumnCount(static_cast<int>(count));
 }
 
 std::string fieldLineText(const ParserMapField& field) {
   int last = 1;
   for (int c = 1; c <= kParserMapFieldColumns; ++c)
     if (!parserMapFieldColumn(field, c).empty()) last = c;
-  if (field.columnCount > last) last = std::min(field.columnCount, kParserMapFieldColumns);
+  if (field.columnCount() > last) last = std::min(field.columnCount(), kParserMapFieldColumns);
   std::string out(kFieldKeyword);
   for (int c = 1; c <= last; ++c) {
     if (c > 1) out += ',';
@@ -517,12 +494,12 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
 std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view mapName) {
   std::vector<std::string> errors;
   for (const ParserMapField& field : map.fields) {
-    const std::string_view line = trimBlanks(field.serviceLineNumber);
+    const std::string_view line = trimBlanks(field.serviceLineNumber());
     if (line.empty() || field.serviceLineNumberValue() <= kLargestServiceLineNumber) continue;
     // The number is shown as written, cut: it may be any length.
     std::string number(line.substr(0, 20));
     if (line.size() > number.size()) number += "...";
-    errors.push_back("Mapping Error : Field " + field.fieldName + " has service line number " + number +
+    errors.push_back("Mapping Error : Field " + std::string(field.fieldName()) + " has service line number " + number +
                      "; the largest is " + std::to_string(kLargestServiceLineNumber) + " : " + std::string(mapName));
   }
   return errors;

@@ -43,51 +43,111 @@ int mapColumnNumber(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // One FIELD= line: up to 19 comma-separated columns, kept as text as written.
-// Numeric columns have accessors that apply mapColumnNumber.
+// Each column is read through its accessor (a view valid until the field
+// is changed or destroyed) and changed through its setter; numeric columns
+// also have accessors that apply mapColumnNumber.
 
-struct ParserMapField {
-  std::string fieldName;                  // 1  "Field Name"
-  std::string fieldWidth;                 // 2  "Field width"
-  std::string segment;                    // 3  "Segment"
-  std::string segmentQualifier;           // 4  "Segment Qualifier" (values joined by ":")
-  std::string qualifierPosition;          // 5  "Qualifier Position" (segment id = 1)
-  std::string elementPosition;            // 6  "Element Position"
-  std::string subelementPosition;         // 7  "Subelement Position"
-  std::string conditionField;             // 8  "Condition Field"
-  std::string occurrence;                 // 9  "Occurence"
-  std::string level;                      // 10 "Level"
-  std::string serviceLineNumber;          // 11 "Service Line Number"
-  std::string fieldDescription;           // 12 "Field Description"
-  std::string dataStartingPosition;       // 13 read and logged only
-  std::string dataLength;                 // 14 read and logged only
-  std::string function;                   // 15 "Function" (lookup script path)
-  std::string previousSegment;            // 16 "Previous Segment"
-  std::string previousSegmentQualifier;   // 17 "Previous Segment Qualifier"
-  std::string previousQualifierPosition;  // 18 "Previous Segment Qualifier Position"
-  std::string toggleOffField;             // 19 "Toggle Off Field"
+class ParserMapField {
+ public:
+  // The columns in the order a FIELD= line writes them.
+  enum class Column : int {
+    FieldName,                 // 1  "Field Name"
+    FieldWidth,                // 2  "Field width"
+    Segment,                   // 3  "Segment"
+    SegmentQualifier,          // 4  "Segment Qualifier" (values joined by ":")
+    QualifierPosition,         // 5  "Qualifier Position" (segment id = 1)
+    ElementPosition,           // 6  "Element Position"
+    SubelementPosition,        // 7  "Subelement Position"
+    ConditionField,            // 8  "Condition Field"
+    Occurrence,                // 9  "Occurence"
+    Level,                     // 10 "Level"
+    ServiceLineNumber,         // 11 "Service Line Number"
+    FieldDescription,          // 12 "Field Description"
+    DataStartingPosition,      // 13 read and logged only
+    DataLength,                // 14 read and logged only
+    Function,                  // 15 "Function" (lookup script path)
+    PreviousSegment,           // 16 "Previous Segment"
+    PreviousSegmentQualifier,  // 17 "Previous Segment Qualifier"
+    PreviousQualifierPosition, // 18 "Previous Segment Qualifier Position"
+    ToggleOffField,            // 19 "Toggle Off Field"
+  };
+  static constexpr int kColumns = 19;
+
+  // Column n (1..19) by its place on the line.
+  static constexpr Column columnAt(int n) { return static_cast<Column>(n - 1); }
+
+  std::string_view column(Column c) const { return columns_[index(c)]; }
+  void setColumn(Column c, std::string_view text) { columns_[index(c)] = text; }
+
+  std::string_view fieldName() const { return column(Column::FieldName); }
+  std::string_view fieldWidth() const { return column(Column::FieldWidth); }
+  std::string_view segment() const { return column(Column::Segment); }
+  std::string_view segmentQualifier() const { return column(Column::SegmentQualifier); }
+  std::string_view qualifierPosition() const { return column(Column::QualifierPosition); }
+  std::string_view elementPosition() const { return column(Column::ElementPosition); }
+  std::string_view subelementPosition() const { return column(Column::SubelementPosition); }
+  std::string_view conditionField() const { return column(Column::ConditionField); }
+  std::string_view occurrence() const { return column(Column::Occurrence); }
+  std::string_view level() const { return column(Column::Level); }
+  std::string_view serviceLineNumber() const { return column(Column::ServiceLineNumber); }
+  std::string_view fieldDescription() const { return column(Column::FieldDescription); }
+  std::string_view dataStartingPosition() const { return column(Column::DataStartingPosition); }
+  std::string_view dataLength() const { return column(Column::DataLength); }
+  std::string_view function() const { return column(Column::Function); }
+  std::string_view previousSegment() const { return column(Column::PreviousSegment); }
+  std::string_view previousSegmentQualifier() const { return column(Column::PreviousSegmentQualifier); }
+  std::string_view previousQualifierPosition() const { return column(Column::PreviousQualifierPosition); }
+  std::string_view toggleOffField() const { return column(Column::ToggleOffField); }
+
+  void setFieldName(std::string_view text) { setColumn(Column::FieldName, text); }
+  void setFieldWidth(std::string_view text) { setColumn(Column::FieldWidth, text); }
+  void setSegment(std::string_view text) { setColumn(Column::Segment, text); }
+  void setSegmentQualifier(std::string_view text) { setColumn(Column::SegmentQualifier, text); }
+  void setQualifierPosition(std::string_view text) { setColumn(Column::QualifierPosition, text); }
+  void setElementPosition(std::string_view text) { setColumn(Column::ElementPosition, text); }
+  void setSubelementPosition(std::string_view text) { setColumn(Column::SubelementPosition, text); }
+  void setConditionField(std::string_view text) { setColumn(Column::ConditionField, text); }
+  void setOccurrence(std::string_view text) { setColumn(Column::Occurrence, text); }
+  void setLevel(std::string_view text) { setColumn(Column::Level, text); }
+  void setServiceLineNumber(std::string_view text) { setColumn(Column::ServiceLineNumber, text); }
+  void setFieldDescription(std::string_view text) { setColumn(Column::FieldDescription, text); }
+  void setDataStartingPosition(std::string_view text) { setColumn(Column::DataStartingPosition, text); }
+  void setDataLength(std::string_view text) { setColumn(Column::DataLength, text); }
+  void setFunction(std::string_view text) { setColumn(Column::Function, text); }
+  void setPreviousSegment(std::string_view text) { setColumn(Column::PreviousSegment, text); }
+  void setPreviousSegmentQualifier(std::string_view text) { setColumn(Column::PreviousSegmentQualifier, text); }
+  void setPreviousQualifierPosition(std::string_view text) { setColumn(Column::PreviousQualifierPosition, text); }
+  void setToggleOffField(std::string_view text) { setColumn(Column::ToggleOffField, text); }
 
   // Number of columns written on the line (at most 19; a trailing comma
   // counts an empty last column). Columns beyond 19 are ignored.
-  int columnCount = 0;
+  int columnCount() const { return columnCount_; }
+  void setColumnCount(int count) { columnCount_ = count; }
 
-  int width() const { return mapColumnNumber(fieldWidth); }
-  int qualifierPositionNumber() const { return mapColumnNumber(qualifierPosition); }
-  int elementPositionNumber() const { return mapColumnNumber(elementPosition); }
-  int subelementPositionNumber() const { return mapColumnNumber(subelementPosition); }
-  int occurrenceNumber() const { return mapColumnNumber(occurrence); }
-  int levelNumber() const { return mapColumnNumber(level); }
-  int serviceLineNumberValue() const { return mapColumnNumber(serviceLineNumber); }
-  int dataStartingPositionNumber() const { return mapColumnNumber(dataStartingPosition); }
-  int dataLengthNumber() const { return mapColumnNumber(dataLength); }
-  int previousQualifierPositionNumber() const { return mapColumnNumber(previousQualifierPosition); }
+  int width() const { return mapColumnNumber(fieldWidth()); }
+  int qualifierPositionNumber() const { return mapColumnNumber(qualifierPosition()); }
+  int elementPositionNumber() const { return mapColumnNumber(elementPosition()); }
+  int subelementPositionNumber() const { return mapColumnNumber(subelementPosition()); }
+  int occurrenceNumber() const { return mapColumnNumber(occurrence()); }
+  int levelNumber() const { return mapColumnNumber(level()); }
+  int serviceLineNumberValue() const { return mapColumnNumber(serviceLineNumber()); }
+  int dataStartingPositionNumber() const { return mapColumnNumber(dataStartingPosition()); }
+  int dataLengthNumber() const { return mapColumnNumber(dataLength()); }
+  int previousQualifierPositionNumber() const { return mapColumnNumber(previousQualifierPosition()); }
 
   bool operator==(const ParserMapField&) const = default;
+
+ private:
+  static constexpr std::size_t index(Column c) { return static_cast<std::size_t>(c); }
+
+  std::array<std::string, kColumns> columns_;
+  int columnCount_ = 0;
 };
 
-constexpr int kParserMapFieldColumns = 19;
+constexpr int kParserMapFieldColumns = ParserMapField::kColumns;
 
 // Column n (1..19) of a field; an empty text for any other n.
-const std::string& parserMapFieldColumn(const ParserMapField& field, int column);
+std::string_view parserMapFieldColumn(const ParserMapField& field, int column);
 // The label the map log and the labelled map view print for column n
 // (1..19), e.g. "Field Name", "Occurence"; empty text for any other n.
 std::string_view parserMapFieldLabel(int column);

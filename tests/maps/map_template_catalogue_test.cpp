@@ -259,7 +259,7 @@ TEST(MapTemplateCatalogue, TheMapReaderTakesEveryLineOfEveryBody) {
     std::vector<std::string> names, read;
     for (const auto& l : lines)
       if (l.rfind("FIELD=", 0) == 0) names.push_back(l.substr(6, l.find(',') - 6));
-    for (const auto& f : r.map.fields) read.push_back(f.fieldName);
+    for (const auto& f : r.map.fields) read.emplace_back(f.fieldName());
     EXPECT_EQ(read, names);
     EXPECT_TRUE(r.map.keyField.given);
   }

@@ -17,7 +17,7 @@ qv::ParserMap parsed(std::string_view text) {
 
 std::vector<std::string> fieldNames(const qv::ParserMap& map) {
   std::vector<std::string> names;
-  for (const auto& f : map.fields) names.push_back(f.fieldName);
+  for (const auto& f : map.fields) names.emplace_back(f.fieldName());
   return names;
 }
 
@@ -47,7 +47,7 @@ TEST(ParserMapLines, EveryLineEndAndAnUnterminatedLastLineRead) {
     qv::ParserMap map = parsed(c.text);
     EXPECT_EQ(fieldNames(map), (std::vector<std::string>{"A", "B"}));
     ASSERT_EQ(map.fields.size(), 2u);
-    EXPECT_EQ(map.fields[1].fieldWidth, "2");
+    EXPECT_EQ(map.fields[1].fieldWidth(), "2");
     EXPECT_EQ(map.keyField.value, "CLM");
     EXPECT_TRUE(map.keyField.given);
   }
@@ -111,9 +111,9 @@ TEST(ParserMapLines, KeyValuesUpperCasedFieldRowsKeepCase) {
   EXPECT_EQ(map.version, "5010");
   EXPECT_EQ(map.keyField.value, "HL,,,22");
   ASSERT_EQ(map.fields.size(), 1u);
-  EXPECT_EQ(map.fields[0].fieldName, "SubLName");
-  EXPECT_EQ(map.fields[0].segment, "nm1");
-  EXPECT_EQ(map.fields[0].segmentQualifier, "il");
+  EXPECT_EQ(map.fields[0].fieldName(), "SubLName");
+  EXPECT_EQ(map.fields[0].segment(), "nm1");
+  EXPECT_EQ(map.fields[0].segmentQualifier(), "il");
   ASSERT_EQ(map.segments.size(), 1u);
   EXPECT_EQ(map.segments[0].segmentId(), "Nm1");
   ASSERT_EQ(map.screens.size(), 1u);
@@ -205,18 +205,18 @@ TEST(ParserMapFields, ColumnsByPosition) {
       "FIELD=\r\n");
   ASSERT_EQ(map.fields.size(), 4u);
   const qv::ParserMapField& subid = map.fields[0];
-  EXPECT_EQ(subid.fieldName, "SUBID");
+  EXPECT_EQ(subid.fieldName(), "SUBID");
   EXPECT_EQ(subid.width(), 16);
-  EXPECT_EQ(subid.segment, "NM1");
-  EXPECT_EQ(subid.segmentQualifier, "IL");
+  EXPECT_EQ(subid.segment(), "NM1");
+  EXPECT_EQ(subid.segmentQualifier(), "IL");
   EXPECT_EQ(subid.qualifierPositionNumber(), 2);
   EXPECT_EQ(subid.elementPositionNumber(), 9);
-  EXPECT_EQ(subid.subelementPosition, "");
-  EXPECT_EQ(subid.columnCount, 6);
+  EXPECT_EQ(subid.subelementPosition(), "");
+  EXPECT_EQ(subid.columnCount(), 6);
 
   // A trailing comma: an empty last column, the same as leaving it out.
-  EXPECT_EQ(map.fields[1].columnCount, 7);
-  EXPECT_EQ(map.fields[1].subelementPosition, "");
+  EXPECT_EQ(map.fields[1].columnCount(), 7);
+  EXPECT_EQ(map.fields[1].subelementPosition(), "");
   EXPECT_EQ(map.fields[1].subelementPositionNumber(), 0);
 
   const qv::ParserMapField& full = map.fields[2];
@@ -224,7 +224,7 @@ TEST(ParserMapFields, ColumnsByPosition) {
                             "1", "Desc", "5", "6", "codes.scr", "SV2", "0450", "2", "TOGGLE"};
   for (int c = 1; c <= 19; ++c) EXPECT_EQ(qv::parserMapFieldColumn(full, c), expected[c - 1]) << "column " << c;
   // Columns beyond 19 are ignored.
-  EXPECT_EQ(full.columnCount, 19);
+  EXPECT_EQ(full.columnCount(), 19);
   EXPECT_EQ(qv::parserMapFieldColumn(full, 20), "");
   EXPECT_EQ(full.occurrenceNumber(), 2);
   EXPECT_EQ(full.levelNumber(), 4);
@@ -233,8 +233,8 @@ TEST(ParserMapFields, ColumnsByPosition) {
   EXPECT_EQ(full.dataLengthNumber(), 6);
   EXPECT_EQ(full.previousQualifierPositionNumber(), 2);
 
-  EXPECT_EQ(map.fields[3].fieldName, "");
-  EXPECT_EQ(map.fields[3].columnCount, 1);
+  EXPECT_EQ(map.fields[3].fieldName(), "");
+  EXPECT_EQ(map.fields[3].columnCount(), 1);
 }
 
 TEST(ParserMapFields, NumericColumnsTakeLeadingDigits) {
@@ -343,18 +343,18 @@ TEST(ParserFieldTablePlacement, LongMapKeepsEveryRowInPlace) {
   ASSERT_EQ(table.rows.size(), 150u);
   for (std::size_t i = 0; i < 150; ++i) {
     const std::string name = "N" + std::to_string(i);
-    EXPECT_EQ(map.fields[i].fieldName, name);
+    EXPECT_EQ(map.fields[i].fieldName(), name);
     EXPECT_EQ(map.lines[i + 1].item, i);
-    EXPECT_EQ(table.rows[i].fieldName, name);
-    EXPECT_EQ(table.rows[i].segment, "S" + std::to_string(i % 7));
+    EXPECT_EQ(table.rows[i].fieldName(), name);
+    EXPECT_EQ(table.rows[i].segment(), "S" + std::to_string(i % 7));
     EXPECT_EQ(table.nameList[i], name);
   }
-  EXPECT_EQ(map.fields.back().fieldName, "N149");
+  EXPECT_EQ(map.fields.back().fieldName(), "N149");
   EXPECT_EQ(std::distance(map.fields.begin(), map.fields.end()), 150);
 
   qv::ParserMap copy = map;
   EXPECT_EQ(copy, map);
-  copy.fields[130].fieldWidth = "6";
+  copy.fields[130].setFieldWidth("6");
   EXPECT_NE(copy, map);
 
   // Rows put in the middle and taken off the end, as a table repeats a
@@ -602,22 +602,22 @@ TEST(ParserMapWriter, BuiltMapMatchesHandWrittenFile) {
     qv::appendMapLine(map, line);
 
   qv::ParserMapField sublname;
-  sublname.fieldName = "SUBLNAME";
-  sublname.fieldWidth = "35";
-  sublname.segment = "NM1";
-  sublname.segmentQualifier = "IL";
-  sublname.qualifierPosition = "2";
-  sublname.elementPosition = "3";
-  sublname.fieldDescription = "Subscriber Last Name";
+  sublname.setFieldName("SUBLNAME");
+  sublname.setFieldWidth("35");
+  sublname.setSegment("NM1");
+  sublname.setSegmentQualifier("IL");
+  sublname.setQualifierPosition("2");
+  sublname.setElementPosition("3");
+  sublname.setFieldDescription("Subscriber Last Name");
   qv::appendMapLine(map, qv::fieldLineText(sublname));
   qv::appendMapLine(map, "FIELD=SUBID,16,NM1,IL,2,9");
   qv::appendMapLine(map, "FIELD=REFID,30,REF,EI:SY,2,2");
   qv::ParserMapField revcode;
-  revcode.fieldName = "REVCODE1";
-  revcode.fieldWidth = "10";
-  revcode.segment = "SV2";
-  revcode.elementPosition = "1";
-  revcode.serviceLineNumber = "1";
+  revcode.setFieldName("REVCODE1");
+  revcode.setFieldWidth("10");
+  revcode.setSegment("SV2");
+  revcode.setElementPosition("1");
+  revcode.setServiceLineNumber("1");
   qv::appendMapLine(map, qv::fieldLineText(revcode));
   qv::appendMapLine(map, "FIELD=PROCCODE1,10,SV2,,,2,2,,,4,1,,,,codes.scr,SV2,0450,2,REVCODE1");
   qv::SegmentTemplate nm1;
@@ -645,9 +645,9 @@ TEST(ParserMapWriter, HandWrittenFileDecodes) {
   EXPECT_EQ(map.transactionType, "837I");
   EXPECT_EQ(map.version, "5010");
   EXPECT_EQ(fieldNames(map), (std::vector<std::string>{"SUBLNAME", "SUBID", "REFID", "REVCODE1", "PROCCODE1"}));
-  EXPECT_EQ(map.fields[0].fieldDescription, "Subscriber Last Name");
-  EXPECT_EQ(map.fields[4].function, "codes.scr");
-  EXPECT_EQ(map.fields[4].toggleOffField, "REVCODE1");
+  EXPECT_EQ(map.fields[0].fieldDescription(), "Subscriber Last Name");
+  EXPECT_EQ(map.fields[4].function(), "codes.scr");
+  EXPECT_EQ(map.fields[4].toggleOffField(), "REVCODE1");
   EXPECT_EQ(map.segments.size(), 1u);
   EXPECT_EQ(map.screens.size(), 1u);
   EXPECT_EQ(map.keyLineField.entries, (std::vector<std::string>{"SV2"}));
@@ -710,21 +710,21 @@ TEST(ParserMapReader, FieldColumnsCutAtTheirCommas) {
   };
   for (const Case& c : cases) {
     const qv::ParserMapField field = qv::parseFieldColumns(c.text);
-    EXPECT_EQ(field.columnCount, c.count) << c.text;
-    EXPECT_EQ(field.fieldName, c.first) << c.text;
+    EXPECT_EQ(field.columnCount(), c.count) << c.text;
+    EXPECT_EQ(field.fieldName(), c.first) << c.text;
     EXPECT_EQ(qv::parserMapFieldColumn(field, c.count), c.last) << c.text;
     for (int k = c.count + 1; k <= qv::kParserMapFieldColumns; ++k)
       EXPECT_EQ(qv::parserMapFieldColumn(field, k), "") << c.text << " column " << k;
   }
-  EXPECT_EQ(qv::parseFieldColumns(std::string_view()).columnCount, 1);
+  EXPECT_EQ(qv::parseFieldColumns(std::string_view()).columnCount(), 1);
 }
 
 TEST(ParserMapWriter, FieldLineKeepsColumnsGiven) {
   EXPECT_EQ(qv::fieldLineText(qv::parseFieldColumns("SUBLNAME,,,,,,,,")), "FIELD=SUBLNAME,,,,,,,,");
   EXPECT_EQ(qv::fieldLineText(qv::parseFieldColumns("A,1,")), "FIELD=A,1,");
   qv::ParserMapField onlyToggle;
-  onlyToggle.fieldName = "T";
-  onlyToggle.toggleOffField = "X";
+  onlyToggle.setFieldName("T");
+  onlyToggle.setToggleOffField("X");
   EXPECT_EQ(qv::fieldLineText(onlyToggle), "FIELD=T,,,,,,,,,,,,,,,,,,X");
 }
 
@@ -757,8 +757,8 @@ TEST(ParserMapWriter, RowReadsTheSameFromItsWrittenLine) {
     EXPECT_EQ(again.segments[0], map.segments[0]) << row;
   }
   EXPECT_EQ(parsed("SEGMENT=1,BPR" + manyElements + ",$LAST ,\r\n").segments[0].elements.back(), "$LAST");
-  EXPECT_EQ(parsed("FIELD=A,1,SVC,,,,,,,,,,,,,,,,OFF  ,EXTRA\r\n").fields[0].toggleOffField, "OFF");
-  EXPECT_EQ(parsed("FIELD=C, 3 ,CLP,,,1\r\n").fields[0].fieldWidth, " 3 ");
+  EXPECT_EQ(parsed("FIELD=A,1,SVC,,,,,,,,,,,,,,,,OFF  ,EXTRA\r\n").fields[0].toggleOffField(), "OFF");
+  EXPECT_EQ(parsed("FIELD=C, 3 ,CLP,,,1\r\n").fields[0].fieldWidth(), " 3 ");
 }
 
 TEST(ParserMapWriter, UnwritablePathReportsError) {

@@ -194,8 +194,8 @@ EnvelopeValues envelopeOfRecord(const SourceRecord& record, const ParserFieldTab
     // A column is an envelope value when it is named as the envelope
     // element ("ISA06") or is read from the envelope ("SENDERID" read from
     // ISA06); a field such as the 835's RECEIVERID (REF*EV) is not.
-    const std::string name = upperTrimmed(table.rows[row].fieldName);
-    const std::string segment = upperTrimmed(table.rows[row].segment);
+    const std::string name = upperTrimmed(table.rows[row].fieldName());
+    const std::string segment = upperTrimmed(table.rows[row].segment());
     const bool fromEnvelope = segment == "ISA" || segment == "GS" || segment == "ST";
     for (const EnvelopeSlot& slot : kEnvelopeSlots)
       if (name == slot.segmentTag || (fromEnvelope && name == slot.tag)) {

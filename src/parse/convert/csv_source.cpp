@@ -21,7 +21,7 @@ namespace {
 std::vector<std::size_t> namedRows(const ParserFieldTable& table) {
   std::vector<std::size_t> rows;
   for (std::size_t i = 0; i < table.rows.size(); ++i)
-    if (!table.rows[i].fieldName.empty()) rows.push_back(i);
+    if (!table.rows[i].fieldName().empty()) rows.push_back(i);
   return rows;
 }
 
@@ -42,8 +42,8 @@ const ColumnNames& columnNamesOf(const ParserFieldTable& table) {
     if (kept.names.size() != table.rows.size()) return false;
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       const ParserFieldTableRow& row = table.rows[i];
-      const bool named = !blank(row.fieldName);
-      if (kept.names[i].first != (named ? std::string_view(row.fieldName) : std::string_view()) ||
+      const bool named = !blank(row.fieldName());
+      if (kept.names[i].first != (named ? std::string_view(row.fieldName()) : std::string_view()) ||
           kept.names[i].second != (named ? fieldCaption(row) : std::string_view()))
         return false;
     }
@@ -53,9 +53,9 @@ const ColumnNames& columnNamesOf(const ParserFieldTable& table) {
   kept.names.assign(table.rows.size(), {});
   kept.byName.clear();
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    if (blank(table.rows[i].fieldName)) continue;
-    kept.names[i] = {table.rows[i].fieldName, std::string(fieldCaption(table.rows[i]))};
-    kept.byName.emplace(upperTrimmed(table.rows[i].fieldName), i);
+    if (blank(table.rows[i].fieldName())) continue;
+    kept.names[i] = {std::string(table.rows[i].fieldName()), std::string(fieldCaption(table.rows[i]))};
+    kept.byName.emplace(upperTrimmed(table.rows[i].fieldName()), i);
     kept.byName.emplace(upperTrimmed(fieldCaption(table.rows[i])), i);
   }
   return kept.byName;

@@ -19,7 +19,7 @@ namespace {
 // The first row of a name (trimmed, case ignored); -1 when none.
 std::ptrdiff_t rowNamed(const ParserFieldTable& table, std::string_view name) {
   for (std::size_t i = 0; i < table.rows.size(); ++i)
-    if (toUpper(trimBlanks(table.rows[i].fieldName)) == name) return static_cast<std::ptrdiff_t>(i);
+    if (toUpper(trimBlanks(table.rows[i].fieldName())) == name) return static_cast<std::ptrdiff_t>(i);
   return -1;
 }
 

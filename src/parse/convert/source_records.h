@@ -21,7 +21,7 @@ inline FieldRowIndex fieldRowIndexOf(const ParserFieldTable& table) {
   FieldRowIndex rows;
   rows.reserve(table.rows.size());
   for (std::size_t i = 0; i < table.rows.size(); ++i)
-    rows.emplace(convert_text::upperTrimmed(table.rows[i].fieldName), i);
+    rows.emplace(convert_text::upperTrimmed(table.rows[i].fieldName()), i);
   return rows;
 }
 

@@ -343,7 +343,7 @@ const std::string& TemplateExpander::record(std::size_t recordIndex, std::size_t
 int serviceLinesWithData(const ParserFieldTable& table) {
   int lines = 0;
   for (const ParserFieldTableRow& row : table.rows)
-    if (!blank(row.serviceLineNumber) && !blank(row.value)) lines = std::max(lines, row.serviceLineNumberValue());
+    if (!blank(row.serviceLineNumber()) && !blank(row.value)) lines = std::max(lines, row.serviceLineNumberValue());
   return std::max(lines, 1);
 }
 

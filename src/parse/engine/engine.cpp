@@ -559,16 +559,16 @@ void makeMapLinesLog(const ParserMap& map, MapLinesLog& lines) {
     } else if (line.kind == MapLineKind::Field) {
       const ParserMapField& field = map.fields[line.item];
       mapLog("- Field " + rightAligned(static_cast<long long>(line.item) + 1, 10));
-      for (int column = 1; column <= field.columnCount && column <= kParserMapFieldColumns; ++column) {
-        const std::string& value = parserMapFieldColumn(field, column);
+      for (int column = 1; column <= field.columnCount() && column <= kParserMapFieldColumns; ++column) {
+        const std::string value(parserMapFieldColumn(field, column));
         if (column == 3)
           mapLog("   Segment  = " + value);
         else
           mapLog("   " + std::string(parserMapFieldLabel(column)) + " = " + value);
         if (column == 15) lookFor(value);
       }
-      if (!field.fieldName.empty() && !isXmlElementName(field.fieldName))
-        mapLog("  - - Field Name is not a valid XML element name : " + field.fieldName + "  **");
+      if (!field.fieldName().empty() && !isXmlElementName(field.fieldName()))
+        mapLog("  - - Field Name is not a valid XML element name : " + std::string(field.fieldName()) + "  **");
     }
   }
 }
@@ -773,8 +773,8 @@ void EngineCall::traceWalkStart() {
   trace(std::string("- XS = ") + d.subElement);
   trace("- TA = " + std::to_string(table_.rows.size()));
   for (std::size_t i = 0; i < table_.rows.size(); ++i)
-    trace("- Field" + std::to_string(i + 1) + " = " + table_.rows[i].fieldName + " --cond " +
-          table_.rows[i].conditionField);
+    trace("- Field" + std::to_string(i + 1) + " = " + std::string(table_.rows[i].fieldName()) + " --cond " +
+          std::string(table_.rows[i].conditionField()));
 }
 
 // The output, chosen once: map choice and table routing use one

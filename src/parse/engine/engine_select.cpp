@@ -385,7 +385,7 @@ std::string partIfContained(std::string_view text, std::string_view part) {
 
 ParserFieldTable clearSegmentValues(ParserFieldTable table, std::string_view segmentId) {
   for (auto& row : table.rows)
-    if (matchesKey(segmentId, row.segment)) row.value.clear();
+    if (matchesKey(segmentId, row.segment())) row.value.clear();
   return table;
 }
 

@@ -40,7 +40,7 @@ RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, S
   if (documentRecords_) clearedByOutput_.resize(rowCount);
   std::size_t i = 0;
   for (const auto& row : table_.rows) {
-    const std::string_view segment = trimBlanks(row.segment);
+    const std::string_view segment = trimBlanks(row.segment());
     const bool isa = equalsIgnoreCase(segment, "ISA");
     const bool gs = !isa && equalsIgnoreCase(segment, "GS");
     if (isa) isaRows_.push_back(i);
@@ -48,7 +48,7 @@ RecordAssembler::RecordAssembler(ParserFieldTable& table, const MapKeys& keys, S
     const int level = row.levelNumber();
     keepAtSetEnd_[i] = isa || gs || level == 5 || level == 6;
     if (level == kSetSequenceLevel) setSequenceRows_.push_back(i);
-    if (!trimBlanks(row.serviceLineNumber).empty()) mapLines_ = std::max(mapLines_, row.serviceLineNumberValue());
+    if (!trimBlanks(row.serviceLineNumber()).empty()) mapLines_ = std::max(mapLines_, row.serviceLineNumberValue());
     if (documentRecords_) clearedByOutput_[i] = level == 0 || level == 4;
     ++i;
   }

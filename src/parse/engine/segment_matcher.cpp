@@ -55,7 +55,7 @@ bool previousSegmentMatches(const RecentSegments& recent, std::string_view previ
 
 bool toggleFieldHoldsValue(const ParserFieldTable& table, std::string_view toggleName) {
   for (const auto& row : table.rows)
-    if (matchesKey(toggleName, row.fieldName) && !isBlankValue(row.value)) return true;
+    if (matchesKey(toggleName, row.fieldName()) && !isBlankValue(row.value)) return true;
   return false;
 }
 
@@ -153,7 +153,7 @@ std::string runLookupScript(std::string_view script, std::string_view taken, std
 std::string applyFunctionColumn(std::string_view segment, const ParserFieldTableRow& row, std::string_view taken,
                                 const fs::path& baseDir) {
   LookupScripts scripts(baseDir);
-  return scripts.apply(row.function, taken, segment);
+  return scripts.apply(row.function(), taken, segment);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +191,7 @@ SegmentMatcher::Index::Index(const ParserFieldTable& table) {
   nextWithoutLine.assign(static_cast<std::size_t>(n) + 1, n);
   for (int i = n - 1; i >= 0; --i)
     nextWithoutLine[static_cast<std::size_t>(i)] =
-        isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber) ? i
+        isBlankValue(rows[static_cast<std::size_t>(i)].serviceLineNumber()) ? i
                                                                           : nextWithoutLine[static_cast<std::size_t>(i) + 1];
   facts.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
@@ -203,14 +203,14 @@ SegmentMatcher::Index::Index(const ParserFieldTable& table) {
     f.occurrence = row.occurrenceNumber();
     f.serviceLine = row.serviceLineNumberValue();
     f.previousQualifierPosition = row.previousQualifierPositionNumber();
-    f.hasQualifier = !isBlankValue(row.segmentQualifier);
-    f.hasCondition = !isBlankValue(row.conditionField);
-    f.hasServiceLine = !isBlankValue(row.serviceLineNumber);
-    f.hasPrevious = !isBlankValue(row.previousSegment);
-    f.plainFunction = isBlankValue(row.function) || isUserDefFunction(row.function);
+    f.hasQualifier = !isBlankValue(row.segmentQualifier());
+    f.hasCondition = !isBlankValue(row.conditionField());
+    f.hasServiceLine = !isBlankValue(row.serviceLineNumber());
+    f.hasPrevious = !isBlankValue(row.previousSegment());
+    f.plainFunction = isBlankValue(row.function()) || isUserDefFunction(row.function());
     usesPrevious = usesPrevious || f.hasPrevious;
     // The qualifier column's values (separated by colons), as places in it.
-    const std::string_view qualifiers = row.segmentQualifier;
+    const std::string_view qualifiers = row.segmentQualifier();
     for (std::size_t start = 0;;) {
       const std::size_t colon = qualifiers.find(':', start);
       const std::size_t end = colon == std::string_view::npos ? qualifiers.size() : colon;
@@ -218,24 +218,24 @@ SegmentMatcher::Index::Index(const ParserFieldTable& table) {
       if (colon == std::string_view::npos) break;
       start = colon + 1;
     }
-    for (std::size_t length = 1; length <= std::min(row.segment.size(), kIndexedIdLength); ++length)
-      rowsByPrefix[row.segment.substr(0, length)].push_back(i);
+    for (std::size_t length = 1; length <= std::min(row.segment().size(), kIndexedIdLength); ++length)
+      rowsByPrefix[std::string(row.segment().substr(0, length))].push_back(i);
   }
   conditionRow.assign(static_cast<std::size_t>(n), -1);
   toggleRows.assign(static_cast<std::size_t>(n), {});
   for (int i = 0; i < n; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i)];
-    if (!isBlankValue(row.conditionField)) {
+    if (!isBlankValue(row.conditionField())) {
       for (int j = 0; j < n; ++j) {
-        if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName, row.conditionField)) {
+        if (matchesKey(rows[static_cast<std::size_t>(j)].fieldName(), row.conditionField())) {
           conditionRow[static_cast<std::size_t>(i)] = j;
           break;
         }
       }
     }
-    if (!isBlankValue(row.toggleOffField))
+    if (!isBlankValue(row.toggleOffField()))
       for (int j = 0; j < n; ++j)
-        if (matchesKey(row.toggleOffField, rows[static_cast<std::size_t>(j)].fieldName))
+        if (matchesKey(row.toggleOffField(), rows[static_cast<std::size_t>(j)].fieldName()))
           toggleRows[static_cast<std::size_t>(i)].push_back(j);
   }
 }
@@ -299,7 +299,7 @@ SegmentMatcher::IdRows& SegmentMatcher::rowsOf(std::string_view id) {
   }
   if (id.empty() || id.size() > Index::kIndexedIdLength) {
     for (std::size_t i = 0; i < table_.rows.size(); ++i)
-      if (matchesKey(table_.rows[i].segment, id)) entry->rows.push_back(static_cast<int>(i));
+      if (matchesKey(table_.rows[i].segment(), id)) entry->rows.push_back(static_cast<int>(i));
   } else if (const auto found = index_->rowsByPrefix.find(std::string(id)); found != index_->rowsByPrefix.end()) {
     entry->rows = found->second;
   }
@@ -324,7 +324,7 @@ const std::vector<int>& SegmentMatcher::rowsForLine(IdRows& entry, int line) {
 bool SegmentMatcher::qualifierMatches(const ParserFieldTableRow& row, const RowFacts& f, std::string_view element) {
   // The element begins with one of the column's values (as the map's
   // qualifier test reads them).
-  const std::string_view column = row.segmentQualifier;
+  const std::string_view column = row.segmentQualifier();
   for (const auto& [at, length] : f.qualifiers) {
     if (element.size() < length) continue;
     std::uint32_t i = 0;
@@ -383,12 +383,12 @@ void SegmentMatcher::take(int index, ParserFieldTableRow& row, const SegmentView
     row.value.clear();
     row.value.append(text);
   } else {
-    row.value = scripts_.apply(row.function, text, segment.text());
+    row.value = scripts_.apply(row.function(), text, segment.text());
   }
   if (debugText_ && traceCount_ && *traceCount_ < traceLimit_) {
     ++*traceCount_;
     // Cut like the segments of the trace: a value can be megabytes long.
-    *debugText_ += "- Field " + row.fieldName + " = " + shortenedForLog(row.value, kTracedValueBytes) + "\r\n";
+    *debugText_ += "- Field " + std::string(row.fieldName()) + " = " + shortenedForLog(row.value, kTracedValueBytes) + "\r\n";
   }
 }
 
@@ -437,7 +437,7 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
     }
     if (!hasServiceLine && !hasComponent) {
       if (f.hasPrevious &&
-          !previousSegmentMatches(recent, row.previousSegment, row.previousSegmentQualifier,
+          !previousSegmentMatches(recent, row.previousSegment(), row.previousSegmentQualifier(),
                                   f.previousQualifierPosition, segment.separators().element, slotView_))
         return;
       if (toggleBlocks(index)) return;

@@ -8,7 +8,7 @@ namespace qv {
 
 namespace {
 
-bool isLineRow(const ParserFieldTableRow& row) { return !trimBlanks(row.serviceLineNumber).empty(); }
+bool isLineRow(const ParserFieldTableRow& row) { return !trimBlanks(row.serviceLineNumber()).empty(); }
 
 std::vector<std::size_t> rowsOfLine(const ParserFieldTable& table, int line) {
   std::vector<std::size_t> rows;
@@ -29,7 +29,7 @@ std::optional<std::size_t> lineCounterpart(const ParserFieldTable& table, std::s
   // with two digits, NAME + "01"; line n is NAME + n, else NAME + two-digit
   // n. Only the "1" (or "01") that numbers the line is cut, so a NAME
   // ending in a digit ("ICD9" + "01") keeps it.
-  const std::string& name = table.rows[row1].fieldName;
+  const std::string name(table.rows[row1].fieldName());
   const std::string number = std::to_string(line);
   const std::string twoDigits = line < 10 ? "0" + number : number;
   std::vector<std::string> candidates;
@@ -49,7 +49,7 @@ std::optional<std::size_t> lineCounterpart(const ParserFieldTable& table, std::s
   if (line < 10) candidates.push_back(base + "0" + number);
   for (const std::string& candidate : candidates)
     for (std::size_t i : lineRows)
-      if (table.rows[i].fieldName == candidate) return i;
+      if (table.rows[i].fieldName() == candidate) return i;
   return std::nullopt;
 }
 
@@ -59,7 +59,7 @@ ColumnPlan::ColumnPlan(const ParserFieldTable& table, std::vector<std::string> c
     : columns_(std::move(columns)), rowCount_(table.rows.size()), named_(columns_.size()) {
   for (std::size_t k = 0; k < columns_.size(); ++k)
     for (std::size_t i = 0; i < table.rows.size() && !named_[k]; ++i)
-      if (!table.rows[i].fieldName.empty() && table.rows[i].fieldName == columns_[k]) named_[k] = i;
+      if (!table.rows[i].fieldName().empty() && table.rows[i].fieldName() == columns_[k]) named_[k] = i;
 }
 
 const std::vector<std::optional<std::size_t>>& ColumnPlan::sources(const ParserFieldTable& table, int lineNumber) {
@@ -102,7 +102,7 @@ std::vector<ColumnValue> ColumnPlan::values(const ParserFieldTable& table, int l
     v.found = true;
     const ParserFieldTableRow& source = table.rows[rows[k].value_or(*named_[k])];
     v.width = source.width();
-    v.fieldName = source.fieldName;
+    v.fieldName = source.fieldName();
     if (rows[k]) v.value = source.value;
   }
   return out;

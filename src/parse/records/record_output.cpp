@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 bool isBlankValue(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-bool fieldHasName(const ParserFieldTableRow& row) { return !isBlankValue(row.fieldName); }
+bool fieldHasName(const ParserFieldTableRow& row) { return !isBlankValue(row.fieldName()); }
 
 bool rowBelongsToLine(const ParserFieldTableRow& row, int n) {
-  return !trimBlanks(row.serviceLineNumber).empty() && row.serviceLineNumberValue() == n;
+  return !trimBlanks(row.serviceLineNumber()).empty() && row.serviceLineNumberValue() == n;
 }
 
 void resetOccurrenceCounters(ParserFieldTable& table) {
@@ -76,9 +76,9 @@ bool xmlNeedsEntities(std::string_view text) {
 }
 
 std::string_view fieldCaption(const ParserFieldTableRow& row) {
-  const std::string_view description = trimBlanks(row.fieldDescription);
+  const std::string_view description = trimBlanks(row.fieldDescription());
   if (!description.empty()) return description;
-  return trimBlanks(row.fieldName);
+  return trimBlanks(row.fieldName());
 }
 
 std::string escapeXmlText(std::string_view text) {
@@ -152,7 +152,7 @@ std::string csvField(std::string_view value) {
 int perLineRecordCount(const ParserFieldTable& table) {
   int groups = 0, highest = 0, lastWithValue = 0;
   for (const auto& row : table.rows) {
-    if (trimBlanks(row.serviceLineNumber).empty()) continue;
+    if (trimBlanks(row.serviceLineNumber()).empty()) continue;
     const int number = row.serviceLineNumberValue();
     if (number > highest) {
       highest = number;
@@ -168,7 +168,7 @@ int perLineRecordCount(const ParserFieldTable& table) {
 // rows of later lines keep theirs for their own line.
 void clearLevelFourAfterLine(ParserFieldTable& table, int n) {
   for (auto& row : table.rows)
-    if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber).empty() || rowBelongsToLine(row, n)))
+    if (row.levelNumber() == 4 && (trimBlanks(row.serviceLineNumber()).empty() || rowBelongsToLine(row, n)))
       row.value.clear();
 }
 
@@ -180,7 +180,7 @@ WrittenClears::WrittenClears(const ParserFieldTable& table, Kind kind)
     const auto at = static_cast<std::uint32_t>(i);
     const int level = row.levelNumber();
     if (level == 0 && kind != Kind::CountersOnly) clearedAlways_[i] = 1;
-    const bool ofLine = !trimBlanks(row.serviceLineNumber).empty();
+    const bool ofLine = !trimBlanks(row.serviceLineNumber()).empty();
     const int line = ofLine ? row.serviceLineNumberValue() : 0;
     if (ofLine) {
       // The groups as perLineRecordCount counts them.
@@ -279,14 +279,14 @@ ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count) {
   const auto& rows = table.rows;
   std::size_t blockStart = rows.size();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!trimBlanks(rows[i].serviceLineNumber).empty() && rows[i].serviceLineNumberValue() == 1) {
+    if (!trimBlanks(rows[i].serviceLineNumber()).empty() && rows[i].serviceLineNumberValue() == 1) {
       blockStart = i;
       break;
     }
   }
   if (count < 1 || blockStart == rows.size()) return table;
   std::size_t blockEnd = blockStart;
-  while (blockEnd < rows.size() && !trimBlanks(rows[blockEnd].serviceLineNumber).empty() &&
+  while (blockEnd < rows.size() && !trimBlanks(rows[blockEnd].serviceLineNumber()).empty() &&
          rows[blockEnd].serviceLineNumberValue() == 1)
     ++blockEnd;
   ParserFieldTable out;
@@ -295,10 +295,10 @@ ParserFieldTable repeatLineBlock(const ParserFieldTable& table, int count) {
     for (std::size_t i = blockStart; i < blockEnd; ++i) {
       ParserFieldTableRow row = rows[i];
       const std::string number = std::to_string(n);
-      if (!row.fieldName.empty()) row.fieldName = row.fieldName.substr(0, row.fieldName.size() - 1) + number;
-      if (!row.conditionField.empty() && row.conditionField.back() == '1')
-        row.conditionField = row.conditionField.substr(0, row.conditionField.size() - 1) + number;
-      row.serviceLineNumber = number;
+      if (!row.fieldName().empty()) row.setFieldName(std::string(row.fieldName().substr(0, row.fieldName().size() - 1)) + number);
+      if (!row.conditionField().empty() && row.conditionField().back() == '1')
+        row.setConditionField(std::string(row.conditionField().substr(0, row.conditionField().size() - 1)) + number);
+      row.setServiceLineNumber(number);
       row.value.clear();
       row.occurrenceCounter = 0;
       out.rows.push_back(std::move(row));

@@ -210,10 +210,10 @@ std::string mapFieldWidthText(const std::string& column, const std::string& mapF
   const std::string upperColumn = toUpper(column);
   std::optional<std::string> prefixWidth;
   for (const ParserMapField& field : read->map.fields) {
-    const std::string name = toUpper(trimBlanks(field.fieldName));
+    const std::string name = toUpper(trimBlanks(field.fieldName()));
     if (name.empty()) continue;
-    if (name == upperColumn) return std::string(trimBlanks(field.fieldWidth));
-    if (matchesKey(upperColumn, name)) prefixWidth = std::string(trimBlanks(field.fieldWidth));
+    if (name == upperColumn) return std::string(trimBlanks(field.fieldWidth()));
+    if (matchesKey(upperColumn, name)) prefixWidth = std::string(trimBlanks(field.fieldWidth()));
   }
   return prefixWidth.value_or(std::string());
 }

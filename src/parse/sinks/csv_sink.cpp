@@ -17,7 +17,7 @@ void CsvSink::open(const ParserFieldTable& table, std::string& log, std::string*
   bool first = true;
   for (const auto& row : table.rows) {
     if (!fieldHasName(row)) continue;
-    if (perLine_ && !(trimBlanks(row.serviceLineNumber).empty() || row.serviceLineNumberValue() == 1)) continue;
+    if (perLine_ && !(trimBlanks(row.serviceLineNumber()).empty() || row.serviceLineNumberValue() == 1)) continue;
     if (!first) header += ',';
     first = false;
     appendCsvField(header, fieldCaption(row));
@@ -74,7 +74,7 @@ void CsvSink::writeLineRecords(ParserFieldTable& table, int count) {
     bool firstValue = true;
     for (const auto& row : table.rows) {
       if (!fieldHasName(row)) continue;
-      if (!rowBelongsToLine(row, n) && !trimBlanks(row.serviceLineNumber).empty()) continue;
+      if (!rowBelongsToLine(row, n) && !trimBlanks(row.serviceLineNumber()).empty()) continue;
       if (!firstValue) text += ',';
       firstValue = false;
       appendCsvField(text, row.value);

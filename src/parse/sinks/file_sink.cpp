@@ -117,7 +117,7 @@ const std::vector<FileRecordSink::RowFacts>& FileRecordSink::factsOf(const Parse
     levelZero_.clear();
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       const auto& row = table.rows[i];
-      facts_[i] = {fieldHasName(row), !trimBlanks(row.serviceLineNumber).empty(), row.serviceLineNumberValue(),
+      facts_[i] = {fieldHasName(row), !trimBlanks(row.serviceLineNumber()).empty(), row.serviceLineNumberValue(),
                    row.levelNumber()};
       if (facts_[i].named) named_.push_back(i);
       if (facts_[i].level == 0) levelZero_.push_back(i);

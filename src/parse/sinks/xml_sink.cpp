@@ -120,8 +120,8 @@ void XmlSink::rowsChanged(const ParserFieldTable& table) {
   open_.clear();
   close_.clear();
   for (std::size_t i : namedRows()) {
-    open_.push_back('<' + table.rows[i].fieldName + '>');
-    close_.push_back("</" + table.rows[i].fieldName + ">\r\n");
+    open_.push_back('<' + std::string(table.rows[i].fieldName()) + '>');
+    close_.push_back("</" + std::string(table.rows[i].fieldName()) + ">\r\n");
   }
 }
 
@@ -168,9 +168,13 @@ void XmlSink::writeLineRecords(ParserFieldTable& table, int count) {
     text += "<CLAIM>\r\n";
     for (const auto& row : table.rows) {
       if (!fieldHasName(row)) continue;
-      text += '<' + row.fieldName + '>';
-      if (rowBelongsToLine(row, n) || trimBlanks(row.serviceLineNumber).empty()) text += escapeXmlText(row.value);
-      text += "</" + row.fieldName + ">\r\n";
+      text += '<';
+      text += row.fieldName();
+      text += '>';
+      if (rowBelongsToLine(row, n) || trimBlanks(row.serviceLineNumber()).empty()) text += escapeXmlText(row.value);
+      text += "</";
+      text += row.fieldName();
+      text += ">\r\n";
     }
     text += "</CLAIM>\r\n";
     clearLineValues(table, n);

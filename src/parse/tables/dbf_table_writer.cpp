@@ -230,7 +230,7 @@ bool TableWriterSession::Impl::writeDbf(Table& t, ParserFieldTable& table, int l
     const FieldInfo& field = dbf.field(static_cast<int>(k) + 1);
     if (field.type == 'C' && value.size() > static_cast<std::size_t>(field.width) &&
         static_cast<int>(k) + 1 != t.keyFieldNumber) {
-      log += truncationAlert(table.rows[*sources[k]].fieldName, static_cast<std::size_t>(field.width), value.size());
+      log += truncationAlert(std::string(table.rows[*sources[k]].fieldName()), static_cast<std::size_t>(field.width), value.size());
       ++counts_.cutValues;
     }
     if (!dbf.put(static_cast<int>(k) + 1, value)) {

@@ -617,7 +617,7 @@ void TableWriterSession::Impl::sqlRowValues(Table& t, const ParserFieldTable& ta
     }
     std::string_view value = row ? std::string_view(field.value) : std::string_view("");
     if (value.size() > c.width) {
-      log += truncationAlert(field.fieldName, c.width, value.size());
+      log += truncationAlert(std::string(field.fieldName()), c.width, value.size());
       value = value.substr(0, c.width);
       if (c.isKey)
         keyAlerted = true;

@@ -312,7 +312,7 @@ TEST(Output, PerLineCsvKeepsLinesAfterAGap) {
   qv::ParseRequest request{"X12,CSV", "", "", "SL", "", ""};
   qv::CTL61100C(table, request, "lines.csv", {});
   EXPECT_EQ(folder.read("lines.csv"), "C1,A\r\nC1,\r\nC1,C\r\n");
-  for (const auto& row : table.rows) EXPECT_EQ(row.value, "") << row.fieldName;
+  for (const auto& row : table.rows) EXPECT_EQ(row.value, "") << row.fieldName();
 }
 
 TEST(Output, EmptyRecordWritesNothingAndXmlNamesAreChecked) {
@@ -393,9 +393,9 @@ TEST(MultiLine, LineOneBlockIsRepeated) {
   qv::ParserFieldTable table = qv::CTL61100Z(qv::placeMapFields(map), 3);
   EXPECT_EQ(table.nameList,
             (std::vector<std::string>{"CLAIMID", "SVC1", "AMT1", "SVC2", "AMT2", "SVC3", "AMT3", "TOTAL"}));
-  EXPECT_EQ(table.rows[3].conditionField, "COND2");
-  EXPECT_EQ(table.rows[4].conditionField, "CLAIMID");
-  EXPECT_EQ(table.rows[5].serviceLineNumber, "3");
+  EXPECT_EQ(table.rows[3].conditionField(), "COND2");
+  EXPECT_EQ(table.rows[4].conditionField(), "CLAIMID");
+  EXPECT_EQ(table.rows[5].serviceLineNumber(), "3");
   EXPECT_EQ(qv::CTL61100Z(qv::placeMapFields(map), 0).rows.size(), 4u);
 }
 

@@ -28,9 +28,9 @@ using qvtest::contains;
 qv::ParserFieldTableRow fieldRow(const std::string& name, const std::string& level, const std::string& line,
                                  const std::string& value, int counter = 0) {
   qv::ParserFieldTableRow row;
-  row.fieldName = name;
-  row.level = level;
-  row.serviceLineNumber = line;
+  row.setFieldName(name);
+  row.setLevel(level);
+  row.setServiceLineNumber(line);
   row.value = value;
   row.occurrenceCounter = counter;
   return row;

@@ -26,8 +26,8 @@ namespace {
 void addLineField(qv::ParserFieldTable& table, const std::string& name, const std::string& line,
                   const std::string& value) {
   qv::ParserFieldTableRow row;
-  row.fieldName = name;
-  row.serviceLineNumber = line;
+  row.setFieldName(name);
+  row.setServiceLineNumber(line);
   row.value = value;
   table.rows.push_back(row);
 }
@@ -150,7 +150,7 @@ TEST(RecordWriter, ConnectionFailureEndsTheCallWithoutThePassword) {
   TablesFolder folder;
   qv::ParserFieldTable table;
   table.rows.resize(1);
-  table.rows[0].fieldName = "CLAIMID";
+  table.rows[0].setFieldName("CLAIMID");
   table.rows[0].value = "K1";
   qv::SchemaTable bad;
   bad.table = "T";
@@ -179,9 +179,9 @@ TEST(RecordWriter, InsertNamesItsColumnsAndRefusesBadNames) {
   ASSERT_EQ(sqliteRows(folder / "named.db", "CREATE TABLE T (B char(5), A char(5))"), "");
   qv::ParserFieldTable table;
   table.rows.resize(2);
-  table.rows[0].fieldName = "A";
+  table.rows[0].setFieldName("A");
   table.rows[0].value = "a1";
-  table.rows[1].fieldName = "B";
+  table.rows[1].setFieldName("B");
   table.rows[1].value = "b1";
   qv::SchemaTable t;
   t.table = "T";
@@ -351,8 +351,8 @@ TEST(RecordWriter, OneRecordEntryPointsGiveBackTheLogOnce) {
   qv::ParserFieldTable table = qv::placeMapFields(qv::parseMap(folder.read("837i.cfg")).map);
   auto setClaim = [&](const std::string& id) {
     for (auto& row : table.rows) {
-      if (row.fieldName == "CLAIMID") row.value = id;
-      if (row.fieldName == "SUBID") row.value = "S1";
+      if (row.fieldName() == "CLAIMID") row.value = id;
+      if (row.fieldName() == "SUBID") row.value = "S1";
     }
   };
   auto countAdded = [](const std::string& log, const std::string& key) {

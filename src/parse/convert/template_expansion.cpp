@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <unordered_map>
+#include <utility>
 
 #include "parse/convert/claim_hierarchy.h"
 #include "parse/convert/convert_text.h"
@@ -90,6 +91,9 @@ class TemplateExpander::Work {
         tree_(templates) {
     levels_.reserve(templates.size());
     for (const SegmentTemplate& t : templates) levels_.push_back(t.outputLevel());
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+      if (!blank(table.rows[i].serviceLineNumber()))
+        lineRows_.emplace_back(i, table.rows[i].serviceLineNumberValue());
   }
 
   // The record's segments, in a buffer kept from record to record (valid
@@ -102,7 +106,7 @@ class TemplateExpander::Work {
       claimRecord(recordIndex, recordCount, out);
       return out;
     }
-    const int lines = serviceLinesWithData(table_);
+    const int lines = serviceLinesWithData();
     for (int level = 1; level <= 4; ++level) {
       if (level == 1 && recordIndex != 1) continue;
       if (level == 4 && recordIndex != recordCount) continue;
@@ -302,6 +306,15 @@ class TemplateExpander::Work {
     if (lineBreaks_) out += "\r\n";
   }
 
+  // serviceLinesWithData of the table, from its rows of a service line
+  // (found once: only their values change from record to record).
+  int serviceLinesWithData() const {
+    int lines = 0;
+    for (const auto& [row, line] : lineRows_)
+      if (!blank(table_.rows[row].value)) lines = std::max(lines, line);
+    return std::max(lines, 1);
+  }
+
   // A written segment's text added to OUT.
   void segment(const SegmentTemplate& t, int line, std::string& out) {
     if (!fillElements(t, line, elements_)) return;
@@ -349,7 +362,7 @@ class TemplateExpander::Work {
       else if (loop == ClaimLoop::Header) segment(t, 0, out);
       else render(t, 0, row.claim);
     }
-    const int lines = serviceLinesWithData(table_);
+    const int lines = serviceLinesWithData();
     for (int line = 1; line <= lines; ++line)
       for (std::size_t i = 0; i < templates_.size(); ++i)
         if (levels_[i] == 3) render(templates_[i], line, row.claim);
@@ -373,6 +386,7 @@ class TemplateExpander::Work {
   std::vector<std::string> elements_, parts_;
   std::unordered_map<const SegmentTemplate*, ReadTemplate> read_;  // the templates as read
   std::vector<int> levels_;  // each template's output level, read once
+  std::vector<std::pair<std::size_t, int>> lineRows_;  // the rows of a service line: row, line number
   bool conditionalIncluded_ = false;  // of the last conditional slot read
 };
 

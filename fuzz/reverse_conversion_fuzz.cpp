@@ -56,18 +56,6 @@ void checkWrittenFile(const std::string& path) {
 
 namespace {
 
-// A destination that names a folder holds the output under the source's
-// name with the X12 extension.
-void checkWrittenInterchange(const std::string& destination) {
-  if (DIR* folder = ::opendir(destination.c_str())) {
-    while (const dirent* entry = ::readdir(folder))
-      if (entry->d_type == DT_REG) checkWrittenFile(destination + "/" + entry->d_name);
-    ::closedir(folder);
-    return;
-  }
-  checkWrittenFile(destination);
-}
-
 // Everything a run left is removed; the map, which no run writes, stays
 // (copied once, not for every input). Runs leave files and the folder the
 // destination names, one level deep.
@@ -88,8 +76,6 @@ void removeAll(int at, const char* name) {
 }
 
 void removeRunOutputs() {
-  static const std::string folder = qvfuzz::workFolder().string();
-  if (::chdir(folder.c_str()) != 0) std::abort();
   DIR* work = ::opendir(".");
   if (!work) std::abort();
   while (const dirent* entry = ::readdir(work)) {
@@ -97,6 +83,32 @@ void removeRunOutputs() {
     if (name != "." && name != ".." && name != "claims.cfg") removeAll(::dirfd(work), entry->d_name);
   }
   ::closedir(work);
+}
+
+// The run's outputs checked and removed in one pass. A destination that
+// names a folder holds the output under the source's name with the X12
+// extension; every file in it is checked, then removed with the folder.
+// The logs a run writes go too; the next input's source is written over
+// this one. Whatever else is left (a folder that will not go) sends the
+// whole work folder to be swept, so that no input sees another's files.
+void checkAndRemoveRunOutputs(const char* destination) {
+  bool leftOver = false;
+  if (DIR* folder = ::opendir(destination)) {
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (entry->d_type == DT_REG) checkWrittenFile(std::string(destination) + "/" + entry->d_name);
+      if (::unlinkat(::dirfd(folder), entry->d_name, 0) != 0) leftOver = true;
+    }
+    ::closedir(folder);
+    if (::rmdir(destination) != 0) leftOver = true;
+  } else {
+    checkWrittenFile(destination);
+    (void)::unlink(destination);
+  }
+  (void)::unlink("parse.log");
+  (void)::unlink("v7map.log");
+  if (leftOver) removeRunOutputs();
 }
 
 }  // namespace
@@ -113,7 +125,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  removeRunOutputs();
+  static const std::string folder = qvfuzz::workFolder().string();
+  if (::chdir(folder.c_str()) != 0) std::abort();
   qv::state() = qv::ProgramState{};
   const std::string_view text = qvfuzz::asText(data, size);
   const bool xml = !text.empty() && text.front() == '<';
@@ -125,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* options = serviceLines ? "map=claims.cfg,ml,ow,cr" : "map=claims.cfg,ow,maplog";
   (void)qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(xml ? "XML,X12" : "CSV,X12", source, "out.x12", options),
                         ".", ".", qv::RunnerMode::WithoutDialog, std::string(), "V7K2P612"});
-  checkWrittenInterchange("out.x12");
+  checkAndRemoveRunOutputs("out.x12");
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "parse/convert/conversion.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,12 +20,11 @@ using convert_text::blank;
 
 namespace {
 
-// A source that exists (its file into sourceFile) and a destination named;
+// A source that exists (its file into source) and a destination named;
 // false after an error.
-bool sourceAndDestinationGiven(const ConversionArgs& args, fs::path& sourceFile, ConversionLog& log) {
-  std::error_code ec;
-  if (!blank(args.source)) sourceFile = resolveUserPath(std::string(trimBlanks(args.source)));
-  if (blank(args.source) || !fs::is_regular_file(sourceFile, ec)) {
+bool sourceAndDestinationGiven(const ConversionArgs& args, ResolvedUserPath& source, ConversionLog& log) {
+  if (!blank(args.source)) source = resolveUserPathWithInfo(trimBlanks(args.source));
+  if (blank(args.source) || !source.isRegularFile()) {
     log.error("<ERROR> Source File NOT Present : " + args.source);
     return false;
   }
@@ -47,9 +47,10 @@ std::string writtenLine(const std::string& destination, std::size_t records, con
 void convertRecordsToX12(const ParserMap& map, ParserFieldTable table, const ConversionArgs& args,
                          ConversionResult& result) {
   ConversionLog log{result};
-  fs::path sourceFile;
+  ResolvedUserPath sourceFile;
   if (!sourceAndDestinationGiven(args, sourceFile, log)) return;
-  OpenedSource source = openConversionSource(args, sourceFile, table, log);
+  OpenedSource source = openConversionSource(
+      args, sourceFile.path, static_cast<std::uint64_t>(sourceFile.info.st_size), table, log);
   if (!source.records) return;
   std::optional<EnvelopeValues> envelope = conversionEnvelope(map, source.given, args.source, log);
   if (!envelope) return;

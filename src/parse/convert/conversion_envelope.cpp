@@ -136,14 +136,13 @@ EnvelopeSettings envelopeSettingsRead() {
 // Every conversion asks: the values are kept while the file's stamp stays.
 EnvelopeSettings envelopeSettingsOfIni() {
   static StampedReadings<EnvelopeSettings> kept(4);
-  std::error_code ec;
-  // Looked up in "." as the settings are read: the current folder's name
-  // is not needed.
-  const std::filesystem::path found = findIgnoringCase(".", kSettingsFileName);
+  // Looked up in the current folder as the settings are read: the folder's
+  // name is not needed.
+  const ResolvedUserPath found = resolveUserPathWithInfo(kSettingsFileName);
   // No settings file: every value is empty, as reading it gives, without
   // looking for the file a second time.
-  if (!std::filesystem::is_regular_file(found, ec)) return {};
-  const std::optional<FileStamp> stamp = fileStampOf(found);
+  if (!found.isRegularFile()) return {};
+  const std::optional<FileStamp> stamp = fileStampFrom(found.path, found.info);
   if (!stamp) return envelopeSettingsRead();
   if (std::optional<EnvelopeSettings> values = kept.find(kSettingsFileName, *stamp)) return std::move(*values);
   EnvelopeSettings values = envelopeSettingsRead();

@@ -35,9 +35,9 @@ bool openXml(const ConversionArgs& args, const fs::path& path, ParserFieldTable&
 
 // The CSV source and its first record, whose envelope columns give the
 // envelope values; false when the file cannot be opened (logged).
-bool openCsv(const ConversionArgs& args, const fs::path& path, const ParserFieldTable& table, ConversionLog& log,
-             OpenedSource& opened, bool& any) {
-  auto csv = std::make_unique<CsvConversionSource>(path, table);
+bool openCsv(const ConversionArgs& args, const fs::path& path, std::uint64_t size, const ParserFieldTable& table,
+             ConversionLog& log, OpenedSource& opened, bool& any) {
+  auto csv = std::make_unique<CsvConversionSource>(path, size, table);
   if (!csv->opened()) {
     log.error("<ERROR> Source File could not be read : " + args.source);
     return false;
@@ -51,12 +51,12 @@ bool openCsv(const ConversionArgs& args, const fs::path& path, const ParserField
 
 }  // namespace
 
-OpenedSource openConversionSource(const ConversionArgs& args, const fs::path& path, ParserFieldTable& table,
-                                  ConversionLog& log) {
+OpenedSource openConversionSource(const ConversionArgs& args, const fs::path& path, std::uint64_t size,
+                                  ParserFieldTable& table, ConversionLog& log) {
   OpenedSource opened;
   bool any = false;
   const bool read = args.fromXml ? openXml(args, path, table, log, opened, any)
-                                 : openCsv(args, path, table, log, opened, any);
+                                 : openCsv(args, path, size, table, log, opened, any);
   if (!read) return {};
   if (!opened.records->error().empty()) {
     log.error(opened.records->error() + " : " + args.source);

@@ -33,8 +33,9 @@ class ConversionSource {
 
 class CsvConversionSource final : public ConversionSource {
  public:
-  CsvConversionSource(const std::filesystem::path& path, const ParserFieldTable& table)
-      : in_(path, std::ios::binary), size_(sizeOf(path)), source_(in_, table, size_) {}
+  // size: the file's size as it was found.
+  CsvConversionSource(const std::filesystem::path& path, std::uint64_t size, const ParserFieldTable& table)
+      : in_(path, std::ios::binary), size_(size), source_(in_, table, size_) {}
   bool next(SourceRecord& record) override { return source_.next(record); }
   const std::string& error() const override { return source_.error(); }
   int percent() const override {
@@ -44,12 +45,6 @@ class CsvConversionSource final : public ConversionSource {
   bool opened() const { return in_.is_open(); }
 
  private:
-  // The file's size; the largest number when it cannot be read (no hint).
-  static std::uint64_t sizeOf(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::file_size(path, ec);
-  }
-
   std::ifstream in_;
   std::uint64_t size_ = 0;
   CsvRecordSource source_;
@@ -58,9 +53,11 @@ class CsvConversionSource final : public ConversionSource {
 class XmlConversionSource final : public ConversionSource {
  public:
   XmlConversionSource(std::string text, const ParserFieldTable& table)
-      : text_(std::move(text)), reader_(text_, table) {
+      : text_(std::move(text)),
+        rows_(std::make_shared<const FieldRowIndex>(fieldRowIndexOf(table))),
+        reader_(text_, table, rows_) {
     // The first pass checks the document and counts its claims.
-    XmlRecordReader check(text_, table);
+    XmlRecordReader check(text_, table, rows_);
     SourceRecord record;
     while (check.next(record)) ++count_;
     error_ = check.error();
@@ -78,6 +75,7 @@ class XmlConversionSource final : public ConversionSource {
 
  private:
   std::string text_;
+  std::shared_ptr<const FieldRowIndex> rows_;  // the table's rows by name, for both passes
   XmlRecordReader reader_;
   std::size_t count_ = 0, read_ = 0;
   std::string error_;
@@ -95,8 +93,9 @@ struct OpenedSource {
 // an XML source first gives the table as many line blocks as its largest
 // LINELEVEL holds; the readers keep the table, which must outlive the
 // source. A source that cannot be read, or holds no record, is an error.
-// path: the source's file, args.source as found in its folder.
-OpenedSource openConversionSource(const ConversionArgs& args, const std::filesystem::path& path,
+// path: the source's file, args.source as found in its folder; size: its
+// size then.
+OpenedSource openConversionSource(const ConversionArgs& args, const std::filesystem::path& path, std::uint64_t size,
                                   ParserFieldTable& table, ConversionLog& log);
 
 }  // namespace qv

@@ -34,10 +34,10 @@ struct FileStamp {
 
 // The stamp of a regular file (following links); nothing when it is not
 // one or cannot be read. One stat gives its kind, size and write time.
-inline std::optional<FileStamp> fileStampOf(const std::filesystem::path& file) {
+// fileStampOf from a stat of the file the caller has already taken.
+inline std::optional<FileStamp> fileStampFrom(const std::filesystem::path& file, const struct stat& info) {
   namespace fs = std::filesystem;
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   std::error_code ec;
   FileStamp stamp;
   stamp.path = fs::absolute(file, ec).lexically_normal().string();
@@ -49,6 +49,12 @@ inline std::optional<FileStamp> fileStampOf(const std::filesystem::path& file) {
                                .count();
   stamp.settled = stamp.writtenNs + std::int64_t{3000000000} < now;
   return stamp;
+}
+
+inline std::optional<FileStamp> fileStampOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return fileStampFrom(file, info);
 }
 
 // The last few values made of files, by a caller's name and the file's

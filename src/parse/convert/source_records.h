@@ -4,12 +4,26 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "maps/parser_field_table.h"
 #include "parse/convert/conversion_envelope.h"
+#include "parse/convert/convert_text.h"
 
 namespace qv {
+
+// The field-table rows by their upper-cased trimmed names, the first row of
+// a name winning: how the readers and the templates find a field.
+using FieldRowIndex = std::unordered_map<std::string, std::size_t>;
+inline FieldRowIndex fieldRowIndexOf(const ParserFieldTable& table) {
+  FieldRowIndex rows;
+  rows.reserve(table.rows.size());
+  for (std::size_t i = 0; i < table.rows.size(); ++i)
+    rows.emplace(convert_text::upperTrimmed(table.rows[i].fieldName()), i);
+  return rows;
+}
 
 // One record read from a source: values by field-table row.
 struct SourceRecord {

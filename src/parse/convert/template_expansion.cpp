@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <initializer_list>
 #include <unordered_map>
+#include <utility>
 
 #include "parse/convert/claim_hierarchy.h"
 #include "parse/convert/convert_text.h"
+#include "parse/convert/source_records.h"
 
 namespace qv {
 
@@ -24,9 +26,7 @@ std::string twoDigitsOf(int value) {
 // a name wins).
 class FieldIndex {
  public:
-  explicit FieldIndex(const ParserFieldTable& table) : table_(table) {
-    for (std::size_t i = 0; i < table.rows.size(); ++i) rows_.emplace(upperTrimmed(table.rows[i].fieldName()), i);
-  }
+  explicit FieldIndex(const ParserFieldTable& table) : table_(table), rows_(fieldRowIndexOf(table)) {}
   const ParserFieldTableRow* row(std::string_view name) const {
     // The key is built in a kept buffer: a template's names are looked up
     // for every record.
@@ -67,7 +67,7 @@ class FieldIndex {
   }
 
   const ParserFieldTable& table_;
-  std::unordered_map<std::string, std::size_t> rows_;
+  FieldRowIndex rows_;
   mutable std::unordered_map<std::string, const ParserFieldTableRow*> resolved_;
   mutable std::string nameKey_, lineKey_;
 };
@@ -88,20 +88,32 @@ class TemplateExpander::Work {
         lineBreaks_(lineBreaks),
         counters_(counters),
         cleaned_(cleaned),
-        tree_(templates) {}
+        tree_(templates) {
+    levels_.reserve(templates.size());
+    for (const SegmentTemplate& t : templates) levels_.push_back(t.outputLevel());
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+      if (!blank(table.rows[i].serviceLineNumber()))
+        lineRows_.emplace_back(i, table.rows[i].serviceLineNumberValue());
+  }
 
-  std::string record(std::size_t recordIndex, std::size_t recordCount) {
-    std::string out;
+  // The record's segments, in a buffer kept from record to record (valid
+  // until the next record).
+  const std::string& record(std::size_t recordIndex, std::size_t recordCount) {
+    std::string& out = record_;
+    out.clear();
     counters_.lx = 0;
-    if (tree_.active()) return claimRecord(recordIndex, recordCount);
-    const int lines = serviceLinesWithData(table_);
+    if (tree_.active()) {
+      claimRecord(recordIndex, recordCount, out);
+      return out;
+    }
+    const int lines = serviceLinesWithData();
     for (int level = 1; level <= 4; ++level) {
       if (level == 1 && recordIndex != 1) continue;
       if (level == 4 && recordIndex != recordCount) continue;
       const int passes = level == 3 ? lines : 1;
       for (int line = 1; line <= passes; ++line)
-        for (const SegmentTemplate& t : templates_)
-          if (t.outputLevel() == level) segment(t, level == 3 ? line : 0, out);
+        for (std::size_t i = 0; i < templates_.size(); ++i)
+          if (levels_[i] == level) segment(templates_[i], level == 3 ? line : 0, out);
     }
     return out;
   }
@@ -118,41 +130,98 @@ class TemplateExpander::Work {
   // template is expanded for every record); false when the segment is not
   // written.
   bool fillElements(const SegmentTemplate& t, int line, std::vector<std::string>& out) {
+    return fillElements(readTemplate(t), line, out);
+  }
+
+  // pieces ":" FIELD: the pieces while FIELD holds a value; otherwise an
+  // empty element that ends the segment. nullopt for any other slot.
+  std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
+    const ReadSlot read = readSlot(slot);
+    if (read.kind != SlotKind::Conditional) return std::nullopt;
+    std::string text;
+    conditional(read, line, text);
+    return ConditionalSlot{conditionalIncluded_, std::move(text)};
+  }
+
+ private:
+  // What a template's slot is, read once for the expander (the table's names
+  // do not change while it lasts), with the names it holds.
+  enum class SlotKind { Conditional, Field, Composite, Hl, Lx, Required, Literal };
+  struct ReadSlot {
+    SlotKind kind = SlotKind::Literal;
+    std::string_view text;  // the field, the composite's pieces or the literal text
+    std::string pieces;     // a conditional slot's pieces, without their "%"
+  };
+  struct ReadTemplate {
+    std::string_view id;        // empty: the segment is never written
+    std::string_view required;  // the field that must hold a value, or blank
+    std::vector<ReadSlot> slots;
+  };
+
+  ReadSlot readSlot(std::string_view slot) const {
+    ReadSlot read;
+    if (const std::size_t colon = slot.find(':');
+        colon != std::string_view::npos && index_.known(slot.substr(colon + 1))) {
+      read.kind = SlotKind::Conditional;
+      read.text = slot.substr(colon + 1);
+      read.pieces.assign(slot.substr(0, colon));
+      read.pieces.erase(std::remove(read.pieces.begin(), read.pieces.end(), '%'), read.pieces.end());
+      return read;
+    }
+    const char kind = slot.empty() ? '\0' : slot.front();
+    read.text = kind == '\0' ? slot : slot.substr(1);
+    if (kind == '$') read.kind = SlotKind::Field;
+    else if (kind == '%') read.kind = SlotKind::Composite;
+    else if (kind == '&' && equalsIgnoreCase(trimBlanks(read.text), "HL")) read.kind = SlotKind::Hl;
+    else if (kind == '&' && equalsIgnoreCase(trimBlanks(read.text), "LX")) read.kind = SlotKind::Lx;
+    else if (kind == '!') read.kind = SlotKind::Required;
+    else read.text = trimBlanks(slot);
+    return read;
+  }
+
+  // The template as read once (its views point into the template).
+  const ReadTemplate& readTemplate(const SegmentTemplate& t) {
+    const auto kept = read_.find(&t);
+    if (kept != read_.end()) return kept->second;
+    ReadTemplate read;
     const std::string_view segment = t.segment;
     const std::size_t colon = segment.find(':');
-    const std::string_view id = trimBlanks(segment.substr(0, colon));
-    if (id.empty()) return false;
+    read.id = trimBlanks(segment.substr(0, colon));
     // The required field may be written "$NAME" as in the element slots.
-    std::string_view required = colon == std::string_view::npos ? std::string_view() : segment.substr(colon + 1);
-    if (const std::size_t dollar = required.find_first_not_of(" \t");
-        dollar != std::string_view::npos && required[dollar] == '$')
-      required.remove_prefix(dollar + 1);
-    if (!blank(required) && blank(index_.value(required, line))) return false;
+    read.required = colon == std::string_view::npos ? std::string_view() : segment.substr(colon + 1);
+    if (const std::size_t dollar = read.required.find_first_not_of(" \t");
+        dollar != std::string_view::npos && read.required[dollar] == '$')
+      read.required.remove_prefix(dollar + 1);
+    read.slots.reserve(t.elements.size());
+    for (const std::string& slot : t.elements) read.slots.push_back(readSlot(slot));
+    return read_.emplace(&t, std::move(read)).first->second;
+  }
+
+  bool fillElements(const ReadTemplate& t, int line, std::vector<std::string>& out) {
+    if (t.id.empty()) return false;
+    if (!blank(t.required) && blank(index_.value(t.required, line))) return false;
 
     // The counters move only when the segment is written, so a dropped
     // segment leaves no gap in the HL or LX numbers.
     long long hl = counters_.hl, lx = counters_.lx;
     out.clear();
-    out.reserve(t.elements.size() + 1);
-    out.emplace_back(id);
-    for (const std::string& slot : t.elements) {
-      if (conditional(slot, line, out)) {
-        if (!conditionalIncluded_) break;
-        continue;
-      }
-      const char kind = slot.empty() ? '\0' : slot.front();
-      if (kind == '$') {
-        fieldValue(std::string_view(slot).substr(1), line, out.emplace_back());
-      } else if (kind == '%') {
-        composite(std::string_view(slot).substr(1), line, out.emplace_back());
-      } else if (kind == '&' && upperTrimmed(std::string_view(slot).substr(1)) == "HL") {
+    out.reserve(t.slots.size() + 1);
+    out.emplace_back(t.id);
+    for (const ReadSlot& slot : t.slots) {
+      if (slot.kind == SlotKind::Conditional) {
+        if (!conditional(slot, line, out.emplace_back())) break;
+      } else if (slot.kind == SlotKind::Field) {
+        fieldValue(slot.text, line, out.emplace_back());
+      } else if (slot.kind == SlotKind::Composite) {
+        composite(slot.text, line, out.emplace_back());
+      } else if (slot.kind == SlotKind::Hl) {
         out.push_back(std::to_string(++hl));
-      } else if (kind == '&' && upperTrimmed(std::string_view(slot).substr(1)) == "LX") {
+      } else if (slot.kind == SlotKind::Lx) {
         out.push_back(std::to_string(++lx));
-      } else if (kind == '!') {
-        if (fieldValue(std::string_view(slot).substr(1), line, out.emplace_back()).empty()) return false;
+      } else if (slot.kind == SlotKind::Required) {
+        if (fieldValue(slot.text, line, out.emplace_back()).empty()) return false;
       } else {
-        out.emplace_back(trimBlanks(slot));
+        out.emplace_back(slot.text);
       }
     }
     const bool any = std::any_of(out.begin() + 1, out.end(), [](const std::string& e) { return !e.empty(); });
@@ -162,30 +231,14 @@ class TemplateExpander::Work {
     return true;
   }
 
-  // pieces ":" FIELD: the pieces while FIELD holds a value; otherwise an
-  // empty element that ends the segment. nullopt for any other slot.
-  std::optional<ConditionalSlot> conditional(const std::string& slot, int line) {
-    std::vector<std::string> out;
-    if (!conditional(slot, line, out)) return std::nullopt;
-    return ConditionalSlot{conditionalIncluded_, std::move(out.back())};
-  }
-
- private:
-  // A conditional slot's element added to OUT (its pieces, or empty with
-  // conditionalIncluded_ false); false, with OUT untouched, for any other
-  // slot.
-  bool conditional(const std::string& slot, int line, std::vector<std::string>& out) {
-    const std::size_t colon = slot.find(':');
-    if (colon == std::string::npos) return false;
-    const std::string_view field = std::string_view(slot).substr(colon + 1);
-    if (!index_.known(field)) return false;
-    std::string& text = out.emplace_back();
-    conditionalIncluded_ = !blank(index_.value(field, 0));
-    if (!conditionalIncluded_) return true;
-    std::string pieces = slot.substr(0, colon);
-    pieces.erase(std::remove(pieces.begin(), pieces.end(), '%'), pieces.end());
-    composite(pieces, line, text);
-    return true;
+  // A conditional slot's element into TEXT: its pieces, or empty text when
+  // its field holds no value (conditionalIncluded_, returned, false: the
+  // segment ends there).
+  bool conditional(const ReadSlot& slot, int line, std::string& text) {
+    text.clear();
+    conditionalIncluded_ = !blank(index_.value(slot.text, 0));
+    if (conditionalIncluded_) composite(slot.pieces, line, text);
+    return conditionalIncluded_;
   }
 
   // A field's value with any separator or terminator replaced by a blank,
@@ -253,6 +306,15 @@ class TemplateExpander::Work {
     if (lineBreaks_) out += "\r\n";
   }
 
+  // serviceLinesWithData of the table, from its rows of a service line
+  // (found once: only their values change from record to record).
+  int serviceLinesWithData() const {
+    int lines = 0;
+    for (const auto& [row, line] : lineRows_)
+      if (!blank(table_.rows[row].value)) lines = std::max(lines, line);
+    return std::max(lines, 1);
+  }
+
   // A written segment's text added to OUT.
   void segment(const SegmentTemplate& t, int line, std::string& out) {
     if (!fillElements(t, line, elements_)) return;
@@ -271,8 +333,7 @@ class TemplateExpander::Work {
   // One row of an 837 out-map: the header with the first row, the loops of
   // the HL tree where their values change, the claim and its lines, and the
   // trailer templates with the last row.
-  std::string claimRecord(std::size_t recordIndex, std::size_t recordCount) {
-    std::string out;
+  void claimRecord(std::size_t recordIndex, std::size_t recordCount, std::string& out) {
     // The row's loops are kept from row to row, so that their room is
     // reused.
     ClaimRowLoops& row = row_;
@@ -293,7 +354,7 @@ class TemplateExpander::Work {
     };
     for (std::size_t i = 0; i < templates_.size(); ++i) {
       const SegmentTemplate& t = templates_[i];
-      const int level = t.outputLevel();
+      const int level = levels_[i];
       if ((level != 1 && level != 2) || tree_.isHlTemplate(i)) continue;
       const ClaimLoop loop = tree_.loopOf(i);
       if (isTreeLoop(loop)) render(t, 0, loopText(loop));
@@ -301,15 +362,14 @@ class TemplateExpander::Work {
       else if (loop == ClaimLoop::Header) segment(t, 0, out);
       else render(t, 0, row.claim);
     }
-    const int lines = serviceLinesWithData(table_);
+    const int lines = serviceLinesWithData();
     for (int line = 1; line <= lines; ++line)
-      for (const SegmentTemplate& t : templates_)
-        if (t.outputLevel() == 3) render(t, line, row.claim);
+      for (std::size_t i = 0; i < templates_.size(); ++i)
+        if (levels_[i] == 3) render(templates_[i], line, row.claim);
     tree_.place(row, s_, lineBreaks_, counters_, out);
     if (recordIndex == recordCount)
-      for (const SegmentTemplate& t : templates_)
-        if (t.outputLevel() == 4) segment(t, 0, out);
-    return out;
+      for (std::size_t i = 0; i < templates_.size(); ++i)
+        if (levels_[i] == 4) segment(templates_[i], 0, out);
   }
 
   const std::vector<SegmentTemplate>& templates_;
@@ -321,8 +381,12 @@ class TemplateExpander::Work {
   std::vector<CleanedValue>* cleaned_;
   ClaimHierarchy tree_;
   ClaimRowLoops row_;  // the loops of the row being expanded
+  std::string record_;  // the segments of the record being expanded
   // Kept from segment to segment, so that their room is reused.
   std::vector<std::string> elements_, parts_;
+  std::unordered_map<const SegmentTemplate*, ReadTemplate> read_;  // the templates as read
+  std::vector<int> levels_;  // each template's output level, read once
+  std::vector<std::pair<std::size_t, int>> lineRows_;  // the rows of a service line: row, line number
   bool conditionalIncluded_ = false;  // of the last conditional slot read
 };
 
@@ -332,7 +396,7 @@ TemplateExpander::TemplateExpander(const std::vector<SegmentTemplate>& templates
     : work_(std::make_unique<Work>(templates, table, separators, lineBreaks, counters, cleaned)) {}
 TemplateExpander::~TemplateExpander() = default;
 
-std::string TemplateExpander::record(std::size_t recordIndex, std::size_t recordCount) {
+const std::string& TemplateExpander::record(std::size_t recordIndex, std::size_t recordCount) {
   return work_->record(recordIndex, recordCount);
 }
 

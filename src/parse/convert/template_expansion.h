@@ -39,8 +39,9 @@ class TemplateExpander {
   TemplateExpander(const TemplateExpander&) = delete;
   TemplateExpander& operator=(const TemplateExpander&) = delete;
 
-  // The segments of the record in the table (as expandTemplates).
-  std::string record(std::size_t recordIndex, std::size_t recordCount);
+  // The segments of the record in the table (as expandTemplates), valid
+  // until the next record is expanded.
+  const std::string& record(std::size_t recordIndex, std::size_t recordCount);
 
   // The expander's state, defined beside it; the single-template helpers
   // below use it on their own.

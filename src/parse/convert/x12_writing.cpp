@@ -67,7 +67,9 @@ std::size_t InterchangeBody::write(ConversionSource& source, SourceRecord curren
   int lastPercent = -1;
   // The record after the current one is read first, so that the last
   // record (level 4) is known.
-  const auto expand = [&](std::size_t index, std::size_t total) { return expander_.record(index, total); };
+  const auto expand = [&](std::size_t index, std::size_t total) -> std::string {
+    return expander_.record(index, total);
+  };
   std::size_t count = 0;
   SourceRecord following;
   for (;;) {
@@ -78,7 +80,7 @@ std::size_t InterchangeBody::write(ConversionSource& source, SourceRecord curren
     if (payments_)
       out.write(payments_->record(more ? &following : nullptr, expand, counters_.segments));
     else
-      out.write(expand(count, more ? count + 1 : count));
+      out.write(expander_.record(count, more ? count + 1 : count));
     for (std::size_t r : levelZero_) table_.rows[r].value.clear();
     if (const int percent = source.percent(); percent != lastPercent) {
       lastPercent = percent;

@@ -58,9 +58,13 @@ bool xmlNameByte(char c) {
 
 }  // namespace
 
-XmlRecordReader::XmlRecordReader(std::string_view text, const ParserFieldTable& table) : text_(text), table_(table) {
+XmlRecordReader::XmlRecordReader(std::string_view text, const ParserFieldTable& table)
+    : XmlRecordReader(text, table, std::make_shared<const FieldRowIndex>(fieldRowIndexOf(table))) {}
+
+XmlRecordReader::XmlRecordReader(std::string_view text, const ParserFieldTable& table,
+                                 std::shared_ptr<const FieldRowIndex> rows)
+    : text_(text), table_(table), rowOf_(std::move(rows)) {
   if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
-  for (std::size_t i = 0; i < table.rows.size(); ++i) rowOf_.emplace(upperTrimmed(table.rows[i].fieldName()), i);
 }
 
 bool XmlRecordReader::next(SourceRecord& record) {
@@ -224,14 +228,14 @@ void XmlRecordReader::startClaim() {
 void XmlRecordReader::value(const std::string& name) {
   if (name == "EXPORTDATA" || name == "LINELEVEL" || name == "BATCH") return;
   if (inClaim_) {
-    const auto it = rowOf_.find(name);
-    if (it == rowOf_.end()) return;
+    const auto it = rowOf_->find(name);
+    if (it == rowOf_->end()) return;
     std::size_t row = it->second;
     // A line field repeated under its line-1 name belongs to the next line.
     const int seen = ++occurrences_[name];
     if (seen > 1 && table_.rows[row].serviceLineNumberValue() == 1 && name.back() == '1') {
-      const auto later = rowOf_.find(name.substr(0, name.size() - 1) + std::to_string(seen));
-      if (later != rowOf_.end()) row = later->second;
+      const auto later = rowOf_->find(name.substr(0, name.size() - 1) + std::to_string(seen));
+      if (later != rowOf_->end()) row = later->second;
     }
     record_.values.emplace_back(row, content_);
     return;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,9 @@ std::string decodeXmlEntities(std::string_view text);
 class XmlRecordReader {
  public:
   XmlRecordReader(std::string_view text, const ParserFieldTable& table);
+  // With the table's rows by name made already (fieldRowIndexOf): readers
+  // of one source share them.
+  XmlRecordReader(std::string_view text, const ParserFieldTable& table, std::shared_ptr<const FieldRowIndex> rows);
 
   // The next CLAIM; false at the end or after an error.
   bool next(SourceRecord& record);
@@ -60,7 +64,7 @@ class XmlRecordReader {
 
   std::string_view text_;
   const ParserFieldTable& table_;
-  std::unordered_map<std::string, std::size_t> rowOf_;
+  std::shared_ptr<const FieldRowIndex> rowOf_;
   std::size_t at_ = 0;
   std::vector<std::string> stack_;
   std::vector<bool> hasChild_;  // per open element: an element opened inside it

@@ -83,7 +83,8 @@ std::string firstLineOf(const fs::path& file, std::string_view key) {
   return {};
 }
 
-std::string systemInformation() {
+// The system's lines of the log's head, added to text.
+void addSystemInformation(std::string& text) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   // The system's name and release stay for the process's life: asked once.
@@ -92,46 +93,47 @@ std::string systemInformation() {
     if (uname(&asked) != 0) return std::nullopt;
     return asked;
   }();
-  const bool named = system.has_value();
-  const utsname info = named ? *system : utsname{};
   // The processor's name is read once a process: the kernel makes the
   // whole cpuinfo text, asking every core for its clock, on each read.
-  static const std::string cpuName = [] {
+  static const std::string cpu = [] {
     std::string name = firstLineOf("/proc/cpuinfo", "model name");
     if (!name.empty() && name.front() == ':') name = std::string(trimBlanks(name.substr(1)));
+    if (name.empty()) name = system ? system->machine : "unknown";
     return name;
   }();
-  std::string cpu = cpuName;
-  if (cpu.empty()) cpu = named ? info.machine : "unknown";
+  // Neither changes while the process lives.
+  static const std::string compiler =
+#ifdef __VERSION__
+      std::string("C++ ") + __VERSION__;
+#else
+      "C++";
+#endif
+  static const std::string operatingSystem =
+      system ? std::string(system->sysname) + " " + system->release : std::string("Linux");
   struct sysinfo memory {};
   long long megs = 0, freePercent = 0;
   if (sysinfo(&memory) == 0 && memory.totalram > 0) {
     megs = static_cast<long long>(static_cast<unsigned long long>(memory.totalram) * memory.mem_unit / (1024 * 1024)) + 1;
     freePercent = static_cast<long long>(static_cast<unsigned long long>(memory.freeram) * 100 / memory.totalram);
   }
-  const std::string percent = std::to_string(freePercent) + " %";
-  std::string text;
-  auto line = [&](std::string_view label, const std::string& value) {
+  auto line = [&](std::string_view label, std::string_view value, std::string_view after = {}) {
     text += label;
     text += value;
+    text += after;
     text += "\r\n";
   };
+  const std::string percent = std::to_string(freePercent);
   line("   Parser Version Number : ", kVersion);
   line("      Sub Version Number : ", kVersion);
-  line("       Current Directory : ", cwd.string());
-  line("           Current Drive : ", cwd.root_path().string());
+  line("       Current Directory : ", cwd.native());
+  line("           Current Drive : ", cwd.root_path().native());
   line("                CPU type : ", cpu);
-  line("         Hardware memory : ", std::to_string(megs) + " megs");
-  line("   Free System resources : ", percent);
-  line("        GDI    resources : ", percent);
-  line("        User   resources : ", percent);
-#ifdef __VERSION__
-  line("        Compiler version : ", std::string("C++ ") + __VERSION__);
-#else
-  line("        Compiler version : ", "C++");
-#endif
-  line("        Operating System : ", named ? std::string(info.sysname) + " " + info.release : std::string("Linux"));
-  return text;
+  line("         Hardware memory : ", std::to_string(megs), " megs");
+  line("   Free System resources : ", percent, " %");
+  line("        GDI    resources : ", percent, " %");
+  line("        User   resources : ", percent, " %");
+  line("        Compiler version : ", compiler);
+  line("        Operating System : ", operatingSystem);
 }
 
 ParseRequest completeInDialog(const RunRequest& door, ParseRequest request) {
@@ -170,18 +172,31 @@ std::optional<std::string> pathWithoutBlanks(std::string_view path) {
 }
 
 std::string conversionLogHeader(const std::string& productCode) {
-  std::string header = "Vexa Software Model " + productCode + " " + std::string(kToolTitle) + " Log\r\n";
-  header += std::string(kToolShortTitle) + " \r\n";
-  header += "Started " + logDate() + "  " + logClock() + "\r\n";
-  header += kDashes + "\r\n";
-  header += systemInformation();
-  header += kDashes + "\r\n";
+  std::string header;
+  header.reserve(1024);
+  for (std::string_view piece : {std::string_view("Vexa Software Model "), std::string_view(productCode),
+                                 std::string_view(" "), kToolTitle, std::string_view(" Log\r\n"), kToolShortTitle,
+                                 std::string_view(" \r\nStarted ")})
+    header += piece;
+  header += logDate();
+  header += "  ";
+  header += logClock();
+  header += "\r\n";
+  header += kDashes;
+  header += "\r\n";
+  addSystemInformation(header);
+  header += kDashes;
+  header += "\r\n";
   return header;
 }
 
 std::string conversionLogFooter() {
-  std::string footer = kDashes + "\r\n\r\n";
-  footer += "Parse Ended   " + logDate() + "  " + logClock() + "\r\n";
+  std::string footer = kDashes;
+  footer += "\r\n\r\nParse Ended   ";
+  footer += logDate();
+  footer += "  ";
+  footer += logClock();
+  footer += "\r\n";
   // In the current folder: the run's own folder is never asked for.
   std::error_code ec;
   const fs::path debugLog = "debug.log";
@@ -227,16 +242,17 @@ void completeConversionRequest(const RunRequest& door, RunPlan& plan, RunLog& lo
   }
 }
 
-// 1 for a file, 2 for a folder, 0 when the source is neither.
-int classifyConversionSource(const std::string& sourceText, RunLog& log) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(resolveUserPath(sourceText), ec);
-  if (fs::is_regular_file(status)) {
+// 1 for a file, 2 for a folder, 0 when the source is neither; resolved is
+// the source as found in its folder.
+int classifyConversionSource(const std::string& sourceText, fs::path& resolved, RunLog& log) {
+  ResolvedUserPath source = resolveUserPathWithInfo(sourceText);
+  resolved = std::move(source.path);
+  if (source.isRegularFile()) {
     log.event("The source is a file.");
     log.event("Source File : " + sourceText);
     return 1;
   }
-  if (fs::is_directory(status)) {
+  if (source.isDirectory()) {
     log.event("The source is a Folder.");
     log.event("Source Folder : " + sourceText);
     return 2;
@@ -251,16 +267,16 @@ bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const R
                               RunFailures& failures) {
   if (folder.empty()) return true;
   std::error_code ec;
-  const fs::path folderPath = resolveUserPath(folder);
-  const fs::file_status status = fs::status(folderPath, ec);
-  if (fs::is_regular_file(status)) {
+  const ResolvedUserPath found = resolveUserPathWithInfo(folder);
+  const fs::path& folderPath = found.path;
+  if (found.isRegularFile()) {
     log.event("The destination file exists.");
     log.event("File : " + folder);
     if (!opts.outFile.empty()) return true;
     logFailure(log, failures, "<ERROR> The destination is a file; a destination folder is needed : " + folder);
     return false;
   }
-  if (fs::is_directory(status)) {
+  if (found.isDirectory()) {
     log.event("Destination Folder exists.");
     log.event("Destination : " + folder);
     return true;
@@ -268,8 +284,9 @@ bool prepareDestinationFolder(const std::string& folder, bool mayCreate, const R
   if (mayCreate) {
     // A destination that does not exist is always a folder: it is made
     // now, so that no output lands in a file of that name.
-    fs::create_directories(folderPath, ec);
-    if (!ec && fs::is_directory(folderPath)) {
+    // Made now, it is a folder; one that was there already is looked at.
+    const bool made = fs::create_directories(folderPath, ec);
+    if (!ec && (made || fs::is_directory(folderPath))) {
       log.event("Destination Folder Created.");
       log.event("Destination : " + folder);
       return true;
@@ -306,7 +323,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 // files of a folder (X12 files only for an X12 source) whose outputs may be
 // replaced (OW) or are passed over when they exist.
 void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const RequestOptions& opts,
-                         int sourceClass, RunLog& log) {
+                         int sourceClass, const fs::path& sourceFound, RunLog& log) {
   const std::string& folder = plan.request.slot3;
   const std::string& sourceText = plan.request.source;
   auto outputOf = [&](const std::string& fileName) {
@@ -318,7 +335,7 @@ void listConversionFiles(RunPlan& plan, const ConversionTypeFacts& kind, const R
       log.event(" -  Erased : " + file);
   };
   if (sourceClass == 1) {
-    const std::string output = outputOf(resolveUserPath(sourceText).filename().string());
+    const std::string output = outputOf(sourceFound.filename().string());
     log.event("Reading File : " + sourceText);
     log.event("Writing File : " + output);
     plan.files.push_back({sourceText, output});
@@ -418,7 +435,8 @@ RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& fail
   for (const std::string& text : optionEvents) log.event(text);
   if (!opts.parseLog.empty()) plan.logFile = opts.parseLog;
 
-  const int sourceClass = classifyConversionSource(request.source, log);
+  fs::path sourceFound;
+  const int sourceClass = classifyConversionSource(request.source, sourceFound, log);
   // The engine finds a map from the GS08 of an X12 file; a CSV or XML file
   // has none, so its map must be named.
   const bool mapMissing = kind && writesX12(kind->type) && blank(opts.map);
@@ -442,7 +460,7 @@ RunPlan planConversionRun(const RunRequest& door, RunLog& log, RunFailures& fail
   plan.changeExtension = opts.changeExtension;
   plan.changedExtension = kind->ceExtension;
   plan.notCreatedLine = kind->notCreatedLine;
-  listConversionFiles(plan, *kind, opts, sourceClass, log);
+  listConversionFiles(plan, *kind, opts, sourceClass, sourceFound, log);
   settleOutputNames(plan);
   fillConversionEngine(plan, opts);
   plan.runnable = true;

@@ -132,7 +132,15 @@ void listTablesSources(RunPlan& plan, bool dialogToldBlankSource, RunLog& log, R
 
 }  // namespace
 
-void RunLog::event(std::string_view text) { append(engineLogLine(text)); }
+// The line as engineLogLine makes it, built in the kept buffer.
+void RunLog::event(std::string_view text) {
+  eventLine_.clear();
+  eventLine_ += logClock();
+  eventLine_ += " - ";
+  eventLine_ += text;
+  eventLine_ += "\r\n";
+  append(eventLine_);
+}
 
 RequestOptions readRunOptions(RunKind kind, std::string_view options, std::vector<std::string>* events) {
   return readRequestOptions(options, [&](OptionKeyword keyword, std::string_view value) {

@@ -29,6 +29,9 @@ class RunLog {
   virtual void checkpoint() {}
   // One event line, with the time before it.
   void event(std::string_view text);
+
+ private:
+  std::string eventLine_;  // kept: a run logs events for every step and file
 };
 
 // The failures of a run: each is logged as it happens (unless told

@@ -217,6 +217,8 @@ namespace {
 // The conversion log, written whole when the run ends.
 class WholeLog final : public RunLog {
  public:
+  // A conversion's log is a few kilobytes: room for it is made once.
+  WholeLog() { text_.reserve(8192); }
   void append(std::string_view text) override { text_ += text; }
   std::string& text() { return text_; }
 
@@ -269,13 +271,11 @@ bool mayBeSameFile(const fs::path& output, const struct stat* outputInfo, const 
 // an output unless OW was given or OUTFILE= already gathers.
 bool admitConversionFile(const RunPlan& plan, const PlannedFile& file, bool gathering, RunLog& log,
                          RunFailures& failures) {
-  const fs::path output = resolveUserPath(file.output);
-  const fs::path source = resolveUserPath(file.source);
-  struct stat outputInfo {}, sourceInfo {};
-  const bool outputThere = ::stat(output.c_str(), &outputInfo) == 0;
-  const bool sourceThere = ::stat(source.c_str(), &sourceInfo) == 0;
-  if (mayBeSameFile(output, outputThere ? &outputInfo : nullptr, sourceThere ? &sourceInfo : nullptr) &&
-      weaklyCanonical(output) == weaklyCanonical(source)) {
+  const ResolvedUserPath output = resolveUserPathWithInfo(file.output);
+  const ResolvedUserPath source = resolveUserPathWithInfo(file.source);
+  const bool outputThere = output.exists;
+  if (mayBeSameFile(output.path, outputThere ? &output.info : nullptr, source.exists ? &source.info : nullptr) &&
+      weaklyCanonical(output.path) == weaklyCanonical(source.path)) {
     const std::string text = "<ERROR> The output would replace its source; nothing converted : " + file.source;
     log.event(text);
     failures.add(text);
@@ -475,7 +475,12 @@ std::string runConversionRun(const RunRequest& request) {
   const std::exception_ptr thrown = executePlan(plan, log, failures, unused);
   log.append(conversionLogFooter());
   std::error_code ec;
-  if (!replaceFile(resolveUserPath(plan.logFile), log.text() + '\x1a', ec))
+  // The file ends with its 0x1A byte; the text handed back does not.
+  std::string& text = log.text();
+  text += '\x1a';
+  const bool written = replaceFile(resolveUserPath(plan.logFile), text, ec);
+  text.pop_back();
+  if (!written)
     failures.add("<ERROR> The parse log could not be written : " + plan.logFile + " (" + ec.message() + ")");
   if (thrown) std::rethrow_exception(thrown);
   reportFailures(plan, failures);

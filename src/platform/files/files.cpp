@@ -92,13 +92,22 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-bool isReadOnlyFile(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+namespace {
+
+// isReadOnlyFile from the lstat of path.
+bool readOnlyByInfo(const fs::path& path, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return false;
   // The mode bits decide, whoever runs the program: the superuser's writes
   // are never refused by the system, so a file nobody may write is kept.
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+}  // namespace
+
+bool isReadOnlyFile(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && readOnlyByInfo(path, st);
 }
 
 bool replaceFile(const fs::path& path, std::string_view bytes, std::error_code& ec) {
@@ -120,7 +129,9 @@ bool ReplacingFile::open(const fs::path& path, std::error_code& ec) {
   discard();
   // Renaming over a file needs only the folder's permission: a file the user
   // made read-only is refused here, before anything is written.
-  if (isReadOnlyFile(path)) {
+  struct stat st {};
+  replacing_ = ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+  if (replacing_ && readOnlyByInfo(path, st)) {
     ec = std::make_error_code(std::errc::permission_denied);
     return false;
   }
@@ -171,9 +182,10 @@ bool ReplacingFile::commit(std::error_code& ec) {
     discard();
     return false;
   }
-  // Keep the mode of the file being replaced.
+  // Keep the mode of the file being replaced (none when nothing was there
+  // as the file was opened).
   struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0) ::chmod(tmp_.c_str(), st.st_mode & 07777);
+  if (replacing_ && ::stat(path_.c_str(), &st) == 0) ::chmod(tmp_.c_str(), st.st_mode & 07777);
   if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
     ec = std::error_code(errno, std::generic_category());
     discard();
@@ -308,13 +320,18 @@ fs::path FolderLookup::find(const std::string& name) {
   return exact;
 }
 
-fs::path resolveUserPath(std::string_view typed) {
+ResolvedUserPath resolveUserPathWithInfo(std::string_view typed) {
+  ResolvedUserPath resolved;
   std::string s(typed);
   for (char& c : s)
     if (c == '\\') c = '/';
   fs::path p(s);
-  std::error_code ec;
-  if (p.empty() || fs::exists(p, ec)) return p;
+  if (p.empty()) return resolved;
+  if (::stat(p.c_str(), &resolved.info) == 0) {
+    resolved.path = std::move(p);
+    resolved.exists = true;
+    return resolved;
+  }
   fs::path out = p.is_absolute() ? p.root_path() : fs::path();
   const fs::path relative = p.relative_path();
   // While every component so far is spelled as typed, the last one is known
@@ -337,8 +354,13 @@ fs::path resolveUserPath(std::string_view typed) {
     out = findListed(dir, comp, std::move(exact));
     asTyped = asTyped && out == dir / comp;
   }
-  return out;
+  // Spelled as typed throughout, the path is the one found missing above.
+  resolved.exists = !asTyped && ::stat(out.c_str(), &resolved.info) == 0;
+  resolved.path = std::move(out);
+  return resolved;
 }
+
+fs::path resolveUserPath(std::string_view typed) { return resolveUserPathWithInfo(typed).path; }
 
 bool staysInsideFolder(const fs::path& path, const fs::path& folder) {
   if (path.empty()) return true;

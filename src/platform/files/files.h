@@ -7,6 +7,8 @@
 // the same folder, so a failed write never leaves a half-written file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -50,7 +52,8 @@ class ReplacingFile {
   void discard();
   std::filesystem::path path_, tmp_;
   int fd_ = -1;
-  bool pending_ = false;  // a temporary file exists
+  bool pending_ = false;    // a temporary file exists
+  bool replacing_ = false;  // something was at path when it was opened
 };
 
 // Joins lines with CR LF after each and appends one 0x1A byte: the form of
@@ -76,6 +79,18 @@ bool isRegularFile(const std::filesystem::path& path);
 // Resolves a path typed by a user or stored in a file: "\" becomes "/", and
 // every component is looked up ignoring case where the exact one is missing.
 std::filesystem::path resolveUserPath(std::string_view typed);
+
+// resolveUserPath with what the path it gives names, from the same look-up:
+// a caller that asks whether the file is there, what kind it is or which
+// file it is needs no second stat.
+struct ResolvedUserPath {
+  std::filesystem::path path;
+  bool exists = false;  // something is there (a link followed to it)
+  struct stat info {};  // its stat when it exists
+  bool isRegularFile() const { return exists && S_ISREG(info.st_mode); }
+  bool isDirectory() const { return exists && S_ISDIR(info.st_mode); }
+};
+ResolvedUserPath resolveUserPathWithInfo(std::string_view typed);
 
 // True when path, taken inside folder, stays there: not absolute, no ".."
 // that climbs out, and no symbolic link inside the folder that leads out of

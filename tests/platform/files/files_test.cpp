@@ -99,7 +99,9 @@ TEST(ResolveUserPath, BackslashesAndCase) {
 }
 
 // Each component is found in its folder's spelling whichever component is
-// spelled otherwise; a name found nowhere keeps the spelling typed.
+// spelled otherwise; a name found nowhere keeps the spelling typed. The
+// look-up that tells what it found says whether a file, a folder or nothing
+// is there.
 TEST(ResolveUserPath, EveryComponentFoundOrKeptAsTyped) {
   qvtest::TempDir t;
   qvtest::writeFile(t / "Maps" / "X837P.CFG", "x");
@@ -107,15 +109,24 @@ TEST(ResolveUserPath, EveryComponentFoundOrKeptAsTyped) {
   const struct {
     const char* typed;
     const char* found;
+    char kind;  // 'f' file, 'd' folder, '-' nothing there
   } cases[] = {
-      {"Maps/X837P.CFG", "Maps/X837P.CFG"},    {"Maps/x837p.cfg", "Maps/X837P.CFG"},
-      {"MAPS/X837P.CFG", "Maps/X837P.CFG"},    {"Maps/new.cfg", "Maps/new.cfg"},
-      {"maps/new.cfg", "Maps/new.cfg"},        {"none/x837p.cfg", "none/x837p.cfg"},
-      {"Maps/OLD/A.CFG", "Maps/Old/a.cfg"},    {"Maps/Old/none/a.cfg", "Maps/Old/none/a.cfg"},
-      {"Maps/../maps/x837p.cfg", "Maps/../Maps/X837P.CFG"},
+      {"Maps/X837P.CFG", "Maps/X837P.CFG", 'f'},  {"Maps/x837p.cfg", "Maps/X837P.CFG", 'f'},
+      {"MAPS/X837P.CFG", "Maps/X837P.CFG", 'f'},  {"Maps/new.cfg", "Maps/new.cfg", '-'},
+      {"maps/new.cfg", "Maps/new.cfg", '-'},      {"none/x837p.cfg", "none/x837p.cfg", '-'},
+      {"Maps/OLD/A.CFG", "Maps/Old/a.cfg", 'f'},  {"Maps/Old/none/a.cfg", "Maps/Old/none/a.cfg", '-'},
+      {"Maps/../maps/x837p.cfg", "Maps/../Maps/X837P.CFG", 'f'},
+      {"maps/old", "Maps/Old", 'd'},              {"Maps", "Maps", 'd'},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(qv::resolveUserPath((t / c.typed).string()), t / c.found) << c.typed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(qv::resolveUserPath((t / c.typed).string()), t / c.found);
+    const qv::ResolvedUserPath found = qv::resolveUserPathWithInfo((t / c.typed).string());
+    EXPECT_EQ(found.path, t / c.found);
+    EXPECT_EQ(found.exists, c.kind != '-');
+    EXPECT_EQ(found.isRegularFile(), c.kind == 'f');
+    EXPECT_EQ(found.isDirectory(), c.kind == 'd');
+  }
 }
 
 TEST(KeyMatching, PrefixRuleAndCase) {

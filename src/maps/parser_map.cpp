@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 
 #include "base/kept_readings.h"
@@ -188,10 +189,7 @@ struct FieldOfLine {
   operator ParserMapField() const {
     FieldColumnTexts c;
     const std::size_t count = fieldColumnTexts(text, c);
-    ParserMapField field;
-    for (std::size_t i = 0; i < count; ++i) field.setColumn(ParserMapField::columnAt(static_cast<int>(i) + 1), c[i]);
-    field.setColumnCount(static_cast<int>(count));
-    return field;
+    return ParserMapField::ofColumns(std::span<const std::string_view>(c.data(), count));
   }
 };
 
@@ -298,6 +296,112 @@ int mapColumnNumber(std::string_view text) {
     if (n > INT_MAX) return INT_MAX;
   }
   return static_cast<int>(n);
+}
+
+namespace {
+
+// A row's columns are kept with 32-bit ends; a longer row (a line of
+// gigabytes) is refused rather than cut.
+std::uint32_t fieldTextEnd(std::size_t size) {
+  if (size > UINT32_MAX) throw std::length_error("Mapping Error : FIELD= line too long");
+  return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace
+
+ParserMapField::ParserMapField(const ParserMapField& other)
+    : columnCount_(other.columnCount_), ends_(other.ends_) {
+  const std::size_t size = other.size_;
+  if (size) std::memcpy(textOfSize(size), other.text(), size);
+}
+
+ParserMapField::ParserMapField(ParserMapField&& other) noexcept
+    : size_(other.size_), columnCount_(other.columnCount_), ends_(other.ends_), heap_(std::move(other.heap_)) {
+  if (size_ <= kInlineBytes && size_) std::memcpy(inline_, other.inline_, size_);
+  other.size_ = 0;
+  other.columnCount_ = 0;
+  other.ends_ = {};
+}
+
+ParserMapField& ParserMapField::operator=(const ParserMapField& other) {
+  if (this == &other) return *this;
+  columnCount_ = other.columnCount_;
+  ends_ = other.ends_;
+  const std::size_t size = other.size_;
+  char* text = textOfSize(size);
+  if (size) std::memcpy(text, other.text(), size);
+  return *this;
+}
+
+ParserMapField& ParserMapField::operator=(ParserMapField&& other) noexcept {
+  if (this == &other) return *this;
+  size_ = other.size_;
+  columnCount_ = other.columnCount_;
+  ends_ = other.ends_;
+  heap_ = std::move(other.heap_);
+  if (size_ <= kInlineBytes && size_) std::memcpy(inline_, other.inline_, size_);
+  other.size_ = 0;
+  other.columnCount_ = 0;
+  other.ends_ = {};
+  return *this;
+}
+
+bool ParserMapField::operator==(const ParserMapField& other) const {
+  return size_ == other.size_ && columnCount_ == other.columnCount_ && ends_ == other.ends_ &&
+         (size_ == 0 || std::memcmp(text(), other.text(), size_) == 0);
+}
+
+char* ParserMapField::textOfSize(std::size_t size) {
+  size_ = fieldTextEnd(size);
+  if (size <= kInlineBytes) {
+    heap_.reset();
+    return inline_;
+  }
+  heap_.reset(new char[size]);
+  return heap_.get();
+}
+
+ParserMapField ParserMapField::ofColumns(std::span<const std::string_view> columns) {
+  // Sized once and filled by copies: every FIELD= row of a map is made here.
+  ParserMapField field;
+  const std::size_t count = std::min(columns.size(), static_cast<std::size_t>(kColumns));
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += columns[i].size();
+  char* const text = field.textOfSize(size);
+  std::uint32_t end = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    // copy_n, not memcpy: an empty column may have no data pointer.
+    std::copy_n(columns[i].data(), columns[i].size(), text + end);
+    end += static_cast<std::uint32_t>(columns[i].size());
+    field.ends_[i] = end;
+  }
+  std::fill(field.ends_.begin() + static_cast<std::ptrdiff_t>(count), field.ends_.end(), end);
+  field.columnCount_ = static_cast<int>(count);
+  return field;
+}
+
+void ParserMapField::setColumn(Column c, std::string_view text) {
+  const std::size_t i = index(c);
+  const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+  const std::size_t end = ends_[i];
+  const std::size_t oldSize = size_;
+  const std::size_t newSize = oldSize - (end - begin) + text.size();
+  // The new text is joined aside first: the column given may be a view
+  // into this field's own text.
+  char shortText[kInlineBytes];
+  std::string longText;
+  char* joined = shortText;
+  if (newSize > kInlineBytes) {
+    longText.resize(newSize);
+    joined = longText.data();
+  }
+  const char* old = this->text();
+  if (begin) std::memcpy(joined, old, begin);
+  if (!text.empty()) std::memcpy(joined + begin, text.data(), text.size());
+  if (oldSize > end) std::memcpy(joined + begin + text.size(), old + end, oldSize - end);
+  char* const stored = textOfSize(newSize);
+  if (newSize) std::memcpy(stored, joined, newSize);
+  for (std::size_t j = i; j < kColumns; ++j) ends_[j] = static_cast<std::uint32_t>(ends_[j] - (end - begin) + text.size());
 }
 
 std::string_view parserMapFieldColumn(const ParserMapField& field, int column) {

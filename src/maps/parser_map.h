@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,6 +47,13 @@ int mapColumnNumber(std::string_view text);
 // Each column is read through its accessor (a view valid until the field
 // is changed or destroyed) and changed through its setter; numeric columns
 // also have accessors that apply mapColumnNumber.
+//
+// The columns are kept back to back in one text with the end of each, the
+// text inside the field when it is short (nearly every row: names, ids and
+// a description) and on the heap otherwise. A map holds thousands of rows
+// and the parse engine copies each into its field table: a row is one
+// block to copy, with no allocation, and a quarter of the size that
+// nineteen texts took (rows walked per record stay in fewer cache lines).
 
 class ParserMapField {
  public:
@@ -76,8 +84,17 @@ class ParserMapField {
   // Column n (1..19) by its place on the line.
   static constexpr Column columnAt(int n) { return static_cast<Column>(n - 1); }
 
-  std::string_view column(Column c) const { return columns_[index(c)]; }
-  void setColumn(Column c, std::string_view text) { columns_[index(c)] = text; }
+  // The field a line writes with these columns (at most 19; the count
+  // given is the field's columnCount, the columns not given are empty).
+  static ParserMapField ofColumns(std::span<const std::string_view> columns);
+
+  std::string_view column(Column c) const {
+    const std::size_t i = index(c);
+    const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text() + begin, ends_[i] - begin);
+  }
+  // The text may be a view into this field.
+  void setColumn(Column c, std::string_view text);
 
   std::string_view fieldName() const { return column(Column::FieldName); }
   std::string_view fieldWidth() const { return column(Column::FieldWidth); }
@@ -135,13 +152,32 @@ class ParserMapField {
   int dataLengthNumber() const { return mapColumnNumber(dataLength()); }
   int previousQualifierPositionNumber() const { return mapColumnNumber(previousQualifierPosition()); }
 
-  bool operator==(const ParserMapField&) const = default;
+  ParserMapField() = default;
+  ParserMapField(const ParserMapField& other);
+  ParserMapField(ParserMapField&& other) noexcept;
+  ParserMapField& operator=(const ParserMapField& other);
+  ParserMapField& operator=(ParserMapField&& other) noexcept;
+  ~ParserMapField() = default;
+
+  bool operator==(const ParserMapField& other) const;
 
  private:
   static constexpr std::size_t index(Column c) { return static_cast<std::size_t>(c); }
 
-  std::array<std::string, kColumns> columns_;
+  // Text of up to this many bytes is kept inside the field.
+  static constexpr std::size_t kInlineBytes = 56;
+
+  const char* text() const { return size_ <= kInlineBytes ? inline_ : heap_.get(); }
+  // Room for size bytes of text (their former bytes are not kept); the
+  // text's size becomes size.
+  char* textOfSize(std::size_t size);
+
+  // Column i is text()[ends_[i - 1], ends_[i]) (from 0 for column 0).
+  std::uint32_t size_ = 0;
   int columnCount_ = 0;
+  std::array<std::uint32_t, kColumns> ends_{};
+  std::unique_ptr<char[]> heap_;  // the text when longer than kInlineBytes
+  char inline_[kInlineBytes];     // the text otherwise
 };
 
 constexpr int kParserMapFieldColumns = ParserMapField::kColumns;

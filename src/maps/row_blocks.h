@@ -1,6 +1,6 @@
 // A list of map rows kept in blocks of a fixed number of rows instead of one
-// contiguous array. A parser map row holds nineteen texts (over 600 bytes),
-// and a generated map has hundreds of them: one array would be a single
+// contiguous array. A parser map row and a field table row are over a
+// hundred bytes each, and a generated map has hundreds of them: one array would be a single
 // allocation of hundreds of kilobytes, asked for afresh for each map read
 // and moved whole each time it grows. In blocks, no allocation exceeds a
 // block, and rows already read never move when more are appended.

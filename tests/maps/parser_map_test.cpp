@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "maps/entry_points.h"
 #include "maps/parser_field_table.h"
 #include "maps/parser_map.h"
@@ -717,6 +719,66 @@ TEST(ParserMapReader, FieldColumnsCutAtTheirCommas) {
       EXPECT_EQ(qv::parserMapFieldColumn(field, k), "") << c.text << " column " << k;
   }
   EXPECT_EQ(qv::parseFieldColumns(std::string_view()).columnCount(), 1);
+}
+
+// A field keeps its columns in one text, inside the field while short and
+// on the heap when long: a column changed, copied or moved must leave every
+// other column as it was, whichever side of that bound the text is on.
+TEST(ParserMapFieldColumns, ChangedCopiedAndMovedFieldsKeepEveryColumn) {
+  const std::string longText(300, 'L');
+  const std::string rowText = "SUBLNAME,35,NM1,IL,2,3,,COND1,1,2,1,Subscriber Last Name,,,codes.scr,HL,22,3,OFF";
+  struct Case {
+    std::string name;
+    qv::ParserMapField::Column column;
+    std::string text;
+  } cases[] = {
+      {"short for short", qv::ParserMapField::Column::Segment, "CLM"},
+      {"first column", qv::ParserMapField::Column::FieldName, "SUBLNAME2"},
+      {"last column", qv::ParserMapField::Column::ToggleOffField, ""},
+      {"short grows long", qv::ParserMapField::Column::FieldDescription, longText},
+      {"emptied", qv::ParserMapField::Column::FieldDescription, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool startLong : {false, true}) {
+      qv::ParserMapField field = qv::parseFieldColumns(rowText);
+      std::array<std::string, 19> expected;
+      for (int k = 1; k <= 19; ++k) expected[static_cast<std::size_t>(k - 1)] = qv::parserMapFieldColumn(field, k);
+      if (startLong) {
+        field.setConditionField(longText);
+        expected[7] = longText;
+      }
+      field.setColumn(c.column, c.text);
+      expected[static_cast<std::size_t>(c.column)] = c.text;
+      const std::string label = c.name + (startLong ? " (long row)" : "");
+      const qv::ParserMapField copy = field;
+      qv::ParserMapField assigned = qv::parseFieldColumns("X");
+      assigned = field;
+      qv::ParserMapField moveSource = field;
+      const qv::ParserMapField moved = std::move(moveSource);
+      for (const qv::ParserMapField* f : std::initializer_list<const qv::ParserMapField*>{&field, &copy, &assigned, &moved}) {
+        for (int k = 1; k <= 19; ++k)
+          EXPECT_EQ(qv::parserMapFieldColumn(*f, k), expected[static_cast<std::size_t>(k - 1)]) << label << " column " << k;
+        EXPECT_EQ(f->columnCount(), 19) << label;
+        EXPECT_EQ(*f, field) << label;
+      }
+    }
+  }
+  // A column set from a view into the same field's text.
+  qv::ParserMapField field = qv::parseFieldColumns(rowText);
+  field.setFieldName(field.fieldDescription());
+  EXPECT_EQ(field.fieldName(), "Subscriber Last Name");
+  EXPECT_EQ(field.fieldDescription(), "Subscriber Last Name");
+  EXPECT_EQ(field.segment(), "NM1");
+  // Equal columns compare equal however they were written; any column or
+  // the column count tells two fields apart.
+  qv::ParserMapField built;
+  built.setFieldName("A");
+  built.setSegment("NM1");
+  built.setColumnCount(3);
+  EXPECT_EQ(built, qv::parseFieldColumns("A,,NM1"));
+  EXPECT_NE(built, qv::parseFieldColumns("A,,NM2"));
+  EXPECT_NE(built, qv::parseFieldColumns("A,,NM1,"));
+  EXPECT_NE(built, qv::parseFieldColumns("A,NM1,"));
 }
 
 TEST(ParserMapWriter, FieldLineKeepsColumnsGiven) {

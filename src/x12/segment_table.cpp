@@ -177,21 +177,6 @@ class LoopTagger {
 
   void tag(StoredSegmentRow& row, StoredSegmentRow* previous, std::string_view text) {
     std::string_view t = trimLeadingLineSpace(text);
-    // Every rule below starts with one of these letters: the other rows
-    // (envelopes, amounts, dates of other ids) leave the tags as they are.
-    switch (t.empty() ? '\0' : t[0]) {
-      case 'C':
-      case 'D':
-      case 'H':
-      case 'L':
-      case 'N':
-      case 'P':
-      case 'R':
-      case 'S':
-        break;
-      default:
-        return;
-    }
     auto starts = [&](std::string_view id, std::string_view code = {}) {
       if (!beginsWithText(t, id)) return false;
       if (code.empty()) return true;
@@ -202,44 +187,56 @@ class LoopTagger {
       row.loopTag = tag;
       last_ = tag;
     };
-    bool afterHl = previous && previous->loopTag == hlMarker_;
-    if (starts("PER", "IC") || starts("NM1", "41")) {
-      remember(firstLoop_);
-    } else if (starts("NM1", "40")) {
-      remember(tag1000B_);
-    } else if (starts("NM1", "85") || starts("NM1", "87") || starts("REF", "1C")) {
-      remember(tag2010AA_);
-    } else if (starts("NM1", "IL")) {
-      remember(tag2010BA_);
-    } else if (starts("NM1", "PR")) {
-      remember(tag2010BB_);
-    } else if (starts("CLM")) {
-      remember(tag2300_);
-    } else if (starts("LX")) {
-      remember(tag2400_);
-    } else if (starts("HL")) {
-      row.loopTag = hlMarker_;
-    } else if (starts("PRV", "PT")) {
-      if (afterHl) {
-        row.loopTag = tag2000A_;
-        previous->loopTag = tag2000A_;
+    // A row right after an HL gives the HL its own tag; elsewhere it takes
+    // `otherwise`.
+    auto joinHl = [&](std::uint8_t tag, std::uint8_t otherwise) {
+      if (previous && previous->loopTag == hlMarker_) {
+        row.loopTag = tag;
+        previous->loopTag = tag;
       } else {
-        row.loopTag = last_;
+        row.loopTag = otherwise;
       }
-    } else if (starts("SBR") || starts("PAT")) {
-      if (afterHl) {
-        row.loopTag = tag2000B_;
-        previous->loopTag = tag2000B_;
-      } else {
-        row.loopTag = 0;
-      }
-    } else {
-      static const std::string_view kTakesLast[] = {"N3", "N4", "DMG", "HI", "SV1", "SV2", "SV3", "DTP", "PRV"};
-      for (auto k : kTakesLast)
-        if (starts(k)) {
-          row.loopTag = last_;
-          return;
-        }
+    };
+    // The rules by the row's first letter (no two rules of different
+    // letters can both fit a row), each letter's in their order; a row
+    // that fits none keeps its tag and the last one remembered.
+    switch (t.empty() ? '\0' : t[0]) {
+      case 'P':
+        if (starts("PER", "IC")) remember(firstLoop_);
+        else if (starts("PRV", "PT")) joinHl(tag2000A_, last_);
+        else if (starts("PAT")) joinHl(tag2000B_, 0);
+        else if (starts("PRV")) row.loopTag = last_;
+        return;
+      case 'N':
+        if (starts("NM1", "41")) remember(firstLoop_);
+        else if (starts("NM1", "40")) remember(tag1000B_);
+        else if (starts("NM1", "85") || starts("NM1", "87")) remember(tag2010AA_);
+        else if (starts("NM1", "IL")) remember(tag2010BA_);
+        else if (starts("NM1", "PR")) remember(tag2010BB_);
+        else if (starts("N3") || starts("N4")) row.loopTag = last_;
+        return;
+      case 'R':
+        if (starts("REF", "1C")) remember(tag2010AA_);
+        return;
+      case 'C':
+        if (starts("CLM")) remember(tag2300_);
+        return;
+      case 'L':
+        if (starts("LX")) remember(tag2400_);
+        return;
+      case 'H':
+        if (starts("HL")) row.loopTag = hlMarker_;
+        else if (starts("HI")) row.loopTag = last_;
+        return;
+      case 'S':
+        if (starts("SBR")) joinHl(tag2000B_, 0);
+        else if (starts("SV1") || starts("SV2") || starts("SV3")) row.loopTag = last_;
+        return;
+      case 'D':
+        if (starts("DMG") || starts("DTP")) row.loopTag = last_;
+        return;
+      default:
+        return;
     }
   }
 

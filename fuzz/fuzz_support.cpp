@@ -167,7 +167,8 @@ bool loadX12(std::string_view bytes, qv::SegmentTable& table) {
   if (!start.ok() || !start.isaOffset) return false;
   const std::size_t count = qv::countTerminators(bytes, start.delimiters.terminator);
   if (count == 0) return false;
-  qv::loadSegmentTable(table, std::string(bytes), count, start.delimiters, qv::standardLoopList(), *start.isaOffset);
+  static const qv::LoopList loops = qv::standardLoopList();
+  qv::loadSegmentTable(table, std::string(bytes), count, start.delimiters, loops, *start.isaOffset);
   return table.rowCount() > 0;
 }
 

@@ -752,6 +752,11 @@ std::string lookupValue(const SegmentTable& table, RowRange range, int occurrenc
 
 int clmCount(const SegmentTable& table, const ClaimStartIndex& starts, int claim) {
   const RowRange r = claimRows(table, starts, claim);
+  // The claim's memo has counted its CLMs already.
+  if (const ClaimRowMemo* memo = memoOf(table, starts, claim)) {
+    const ClaimRowMemo::Window& w = memo->claimWindow;
+    if (!r.empty() && w.first == r.first && w.clmsThrough.size() == r.end - r.first) return w.clmsThrough.back();
+  }
   int n = 0;
   for (std::size_t k = r.first; k < r.end; ++k) n += rowId(table, k) == "CLM" ? 1 : 0;
   return n;

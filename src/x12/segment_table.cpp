@@ -71,17 +71,9 @@ std::uint8_t tagIndex(std::string_view tag) { return LoopTagTexts::instance().in
 
 std::string_view idOfText(std::string_view text, char separator) { return segmentIdOfText(text, separator); }
 
-// Short comparisons written out: ids and the rule texts are two or three
-// letters, and a library call per comparison cost more than the load's whole
-// walk over the bytes.
-template <std::size_t N>
-bool equalsText(std::string_view s, const char (&literal)[N]) {
-  if (s.size() != N - 1) return false;
-  for (std::size_t i = 0; i + 1 < N; ++i)
-    if (s[i] != literal[i]) return false;
-  return true;
-}
-
+// A short comparison written out: the rule texts are two or three letters,
+// and a library call per comparison cost more than the load's whole walk
+// over the bytes.
 bool beginsWithText(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
@@ -89,25 +81,62 @@ bool beginsWithText(std::string_view s, std::string_view prefix) {
   return true;
 }
 
+// An id of one to three characters as one number (its length in the top
+// byte), so that the rules below pick by a switch over it: one test per row
+// where a chain of comparisons made up to twenty-five. 0 for any other id.
+constexpr std::uint32_t packedId(std::string_view id) {
+  if (id.empty() || id.size() > 3) return 0;
+  std::uint32_t code = static_cast<std::uint32_t>(id.size()) << 24;
+  for (std::size_t i = 0; i < id.size(); ++i)
+    code |= static_cast<std::uint32_t>(static_cast<unsigned char>(id[i])) << (16 - 8 * i);
+  return code;
+}
+
 // The level digit an id sets or takes; '\0' for ids without a level.
 // setsLevel tells whether the id changes the current level.
 char levelFor(std::string_view id, char current, bool& setsLevel) {
   setsLevel = true;
-  if (equalsText(id, "ISA") || equalsText(id, "IEA")) return '1';
-  if (equalsText(id, "GS") || equalsText(id, "GE")) return '2';
-  if (equalsText(id, "ST") || equalsText(id, "SE")) return '3';
-  if (equalsText(id, "BHT")) return '4';
-  if (equalsText(id, "SBR")) return '6';
-  if (equalsText(id, "PAT")) return '7';
-  if (equalsText(id, "CLM")) return '8';
-  if (equalsText(id, "LX")) return '9';
-  setsLevel = false;
-  if (equalsText(id, "REF") || equalsText(id, "NM1") || equalsText(id, "PER") || equalsText(id, "HL") ||
-      equalsText(id, "CLP") || equalsText(id, "N3") || equalsText(id, "N4") || equalsText(id, "DMG") ||
-      equalsText(id, "HI") || equalsText(id, "PRV") || equalsText(id, "DTP") || equalsText(id, "SV1") ||
-      equalsText(id, "SV2") || equalsText(id, "SV3") || equalsText(id, "SVC"))
-    return current;
-  return '\0';
+  switch (packedId(id)) {
+    case packedId("ISA"):
+    case packedId("IEA"):
+      return '1';
+    case packedId("GS"):
+    case packedId("GE"):
+      return '2';
+    case packedId("ST"):
+    case packedId("SE"):
+      return '3';
+    case packedId("BHT"):
+      return '4';
+    case packedId("SBR"):
+      return '6';
+    case packedId("PAT"):
+      return '7';
+    case packedId("CLM"):
+      return '8';
+    case packedId("LX"):
+      return '9';
+    case packedId("REF"):
+    case packedId("NM1"):
+    case packedId("PER"):
+    case packedId("HL"):
+    case packedId("CLP"):
+    case packedId("N3"):
+    case packedId("N4"):
+    case packedId("DMG"):
+    case packedId("HI"):
+    case packedId("PRV"):
+    case packedId("DTP"):
+    case packedId("SV1"):
+    case packedId("SV2"):
+    case packedId("SV3"):
+    case packedId("SVC"):
+      setsLevel = false;
+      return current;
+    default:
+      setsLevel = false;
+      return '\0';
+  }
 }
 
 // The loop-tag rules, applied to one finished row.
@@ -158,44 +187,56 @@ class LoopTagger {
       row.loopTag = tag;
       last_ = tag;
     };
-    bool afterHl = previous && previous->loopTag == hlMarker_;
-    if (starts("PER", "IC") || starts("NM1", "41")) {
-      remember(firstLoop_);
-    } else if (starts("NM1", "40")) {
-      remember(tag1000B_);
-    } else if (starts("NM1", "85") || starts("NM1", "87") || starts("REF", "1C")) {
-      remember(tag2010AA_);
-    } else if (starts("NM1", "IL")) {
-      remember(tag2010BA_);
-    } else if (starts("NM1", "PR")) {
-      remember(tag2010BB_);
-    } else if (starts("CLM")) {
-      remember(tag2300_);
-    } else if (starts("LX")) {
-      remember(tag2400_);
-    } else if (starts("HL")) {
-      row.loopTag = hlMarker_;
-    } else if (starts("PRV", "PT")) {
-      if (afterHl) {
-        row.loopTag = tag2000A_;
-        previous->loopTag = tag2000A_;
+    // A row right after an HL gives the HL its own tag; elsewhere it takes
+    // `otherwise`.
+    auto joinHl = [&](std::uint8_t tag, std::uint8_t otherwise) {
+      if (previous && previous->loopTag == hlMarker_) {
+        row.loopTag = tag;
+        previous->loopTag = tag;
       } else {
-        row.loopTag = last_;
+        row.loopTag = otherwise;
       }
-    } else if (starts("SBR") || starts("PAT")) {
-      if (afterHl) {
-        row.loopTag = tag2000B_;
-        previous->loopTag = tag2000B_;
-      } else {
-        row.loopTag = 0;
-      }
-    } else {
-      static const std::string_view kTakesLast[] = {"N3", "N4", "DMG", "HI", "SV1", "SV2", "SV3", "DTP", "PRV"};
-      for (auto k : kTakesLast)
-        if (starts(k)) {
-          row.loopTag = last_;
-          return;
-        }
+    };
+    // The rules by the row's first letter (no two rules of different
+    // letters can both fit a row), each letter's in their order; a row
+    // that fits none keeps its tag and the last one remembered.
+    switch (t.empty() ? '\0' : t[0]) {
+      case 'P':
+        if (starts("PER", "IC")) remember(firstLoop_);
+        else if (starts("PRV", "PT")) joinHl(tag2000A_, last_);
+        else if (starts("PAT")) joinHl(tag2000B_, 0);
+        else if (starts("PRV")) row.loopTag = last_;
+        return;
+      case 'N':
+        if (starts("NM1", "41")) remember(firstLoop_);
+        else if (starts("NM1", "40")) remember(tag1000B_);
+        else if (starts("NM1", "85") || starts("NM1", "87")) remember(tag2010AA_);
+        else if (starts("NM1", "IL")) remember(tag2010BA_);
+        else if (starts("NM1", "PR")) remember(tag2010BB_);
+        else if (starts("N3") || starts("N4")) row.loopTag = last_;
+        return;
+      case 'R':
+        if (starts("REF", "1C")) remember(tag2010AA_);
+        return;
+      case 'C':
+        if (starts("CLM")) remember(tag2300_);
+        return;
+      case 'L':
+        if (starts("LX")) remember(tag2400_);
+        return;
+      case 'H':
+        if (starts("HL")) row.loopTag = hlMarker_;
+        else if (starts("HI")) row.loopTag = last_;
+        return;
+      case 'S':
+        if (starts("SBR")) joinHl(tag2000B_, 0);
+        else if (starts("SV1") || starts("SV2") || starts("SV3")) row.loopTag = last_;
+        return;
+      case 'D':
+        if (starts("DMG") || starts("DTP")) row.loopTag = last_;
+        return;
+      default:
+        return;
     }
   }
 
@@ -550,19 +591,28 @@ SetType setTypeOf(std::string_view st01) {
 }
 
 std::uint8_t rowKind(std::string_view id, std::string_view text, char separator) {
-  if (id.size() < 2 || id.size() > 3) return 0;
-  if (equalsText(id, "ISA")) return kIsaRow;
-  if (equalsText(id, "ST"))
-    return static_cast<std::uint8_t>(kStRow | setTypeOf(SegmentView::elementOrBlankTail(text, separator, 1)) << 2);
-  if (equalsText(id, "HL")) {
-    const std::string_view code = SegmentView::elementOrBlankTail(text, separator, 3);
-    return static_cast<std::uint8_t>((matchesKey(code, "20") ? kHl20Row : 0) | (matchesKey(code, "22") ? kHl22Row : 0));
+  switch (packedId(id)) {
+    case packedId("ISA"):
+      return kIsaRow;
+    case packedId("ST"):
+      return static_cast<std::uint8_t>(kStRow | setTypeOf(SegmentView::elementOrBlankTail(text, separator, 1)) << 2);
+    case packedId("HL"): {
+      const std::string_view code = SegmentView::elementOrBlankTail(text, separator, 3);
+      return static_cast<std::uint8_t>((matchesKey(code, "20") ? kHl20Row : 0) | (matchesKey(code, "22") ? kHl22Row : 0));
+    }
+    case packedId("CLP"):
+      return kClpRow;
+    case packedId("AK3"):
+    case packedId("AK4"):
+      return kAckRow;
+    case packedId("IK3"):
+    case packedId("IK4"):
+      return kIkRow;
+    case packedId("MSG"):
+      return kMsgRow;
+    default:
+      return 0;
   }
-  if (equalsText(id, "CLP")) return kClpRow;
-  if (equalsText(id, "AK3") || equalsText(id, "AK4")) return kAckRow;
-  if (equalsText(id, "IK3") || equalsText(id, "IK4")) return kIkRow;
-  if (equalsText(id, "MSG")) return kMsgRow;
-  return 0;
 }
 
 // The kind's HL, CLP, AK, IK and MSG marks (none on ISA and ST rows).

@@ -91,8 +91,13 @@ claims::RowRange AnswerStore::billingGroupOf(std::uint64_t reader, const claims:
 
 AnswerStore::Answer& AnswerStore::answerFor(char getter, int occurrence, std::string_view name,
                                             const claims::UserExportFields& userFields) {
-  const std::size_t hash = std::hash<std::string_view>{}(name) * 31 + static_cast<std::size_t>(occurrence) * 4 +
-                           static_cast<std::size_t>(getter == 'H');
+  // The key's parts mixed so that the occurrences of one name (a claim of
+  // many CLMs asks each name at each) fall apart in the slots instead of in
+  // one run that every probe of them walks.
+  std::uint64_t mixed = std::hash<std::string_view>{}(name) ^
+                        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(occurrence)) << 1 | (getter == 'H'));
+  mixed *= 0x9E3779B97F4A7C15ULL;
+  const auto hash = static_cast<std::size_t>(mixed ^ (mixed >> 29));
   if (slots_.empty()) {
     // The room for a view's names is made at the first name asked: a store
     // made for a block of a report that asks none costs nothing.

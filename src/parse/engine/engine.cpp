@@ -179,12 +179,28 @@ struct LoadedMap {
   std::shared_ptr<SpareTables> spares;
   std::shared_ptr<const SegmentMatcher::Index> matcherIndex;  // of the placed table
   std::shared_ptr<MapLinesLog> mapLines;
+  std::shared_ptr<const MapKeys> keys;  // the map's key lists, by role
   // Some field has a service line number the engine refuses: only then are
   // the map's run errors worked out on each call (they name the map).
   bool hasRunErrors = false;
   MapReadStatus status = MapReadStatus::Ok;
   std::string error;
 };
+
+// The map's key of each role, in the order of KeyRole.
+constexpr KeyRole kKeyRoles[kKeyRoleCount] = {KeyRole::Header, KeyRole::Record, KeyRole::Document, KeyRole::Line,
+                                              KeyRole::Trailer};
+const MapKey& mapKeyOf(const ParserMap& map, KeyRole role) {
+  switch (role) {
+    case KeyRole::Header: return map.keyHeaderField;
+    case KeyRole::Record: return map.keyField;
+    case KeyRole::Document: return map.keyDocField;
+    case KeyRole::Line: return map.keyLineField;
+    case KeyRole::Trailer: return map.keyTrailerField;
+  }
+  return map.keyField;
+}
+const MapKeys kNoKeys;
 
 LoadedMap loadedFrom(ParserMapResult read) {
   LoadedMap loaded;
@@ -196,6 +212,9 @@ LoadedMap loadedFrom(ParserMapResult read) {
   loaded.spares = std::make_shared<SpareTables>();
   loaded.matcherIndex = SegmentMatcher::indexOf(*loaded.placed);
   loaded.mapLines = std::make_shared<MapLinesLog>();
+  auto keys = std::make_shared<MapKeys>();
+  for (const KeyRole role : kKeyRoles) keys->of(role) = mapKeyOf(*map, role).entries;
+  loaded.keys = std::move(keys);
   loaded.hasRunErrors = !mapRunErrors(*map, {}).empty();
   loaded.map = std::move(map);
   return loaded;
@@ -207,19 +226,20 @@ LoadedMap loadedFrom(ParserMapResult read) {
 // calls share read-only (each call copies the table it fills). A file that
 // changed is read and placed again. While the file's stamp stays as it was,
 // it is not even read. Calls may run on several threads.
-LoadedMap loadedMapOf(const fs::path& path) {
+LoadedMap loadedMapOf(const ResolvedUserPath& found) {
   // A schema's maps and their lookups, the maps of a mixed folder.
   static KeptReadings<LoadedMap> maps(16);
   static StampedReadings<LoadedMap> stamped(16);
-  const std::string given = path.string();
-  const fs::path resolved = resolveUserPath(given);
-  const std::optional<FileStamp> stamp = given.empty() ? std::nullopt : fileStampOf(resolved);
+  const std::string given = found.path.string();
+  // The caller's look-up already stat'ed the file: its stamp needs no other.
+  const std::optional<FileStamp> stamp =
+      given.empty() || !found.exists ? std::nullopt : fileStampFrom(found.path, found.info);
   if (stamp)
     if (std::optional<LoadedMap> kept = stamped.find(given, *stamp)) return std::move(*kept);
   std::error_code ec;
   std::string bytes;
-  if (given.empty() || !fs::exists(resolved, ec) || !readWholeFile(resolved, bytes, ec, false))
-    return loadedFrom(readParserMap(path));  // its error, or the file as it is now
+  if (given.empty() || !found.exists || !readWholeFile(found.path, bytes, ec, false))
+    return loadedFrom(readParserMap(found.path));  // its error, or the file as it is now
   LoadedMap loaded =
       maps.of(given, std::move(bytes), [&](const std::string& text) { return loadedFrom(parseMap(text, given)); });
   if (stamp) stamped.keep(given, *stamp, loaded);
@@ -313,9 +333,16 @@ class EngineCall {
     debugText_ += "\r\n";
   }
 
+  // The folder the call runs in, asked of the system once per call (the
+  // map, debug and trace logs and the lookups all sit in it).
+  const fs::path& currentFolder() {
+    if (currentFolder_.empty()) currentFolder_ = fs::current_path();
+    return currentFolder_;
+  }
+
   std::string selectMap();
   std::string detectedMapFile(const std::string& name);
-  bool loadMap(const std::string& mapFile);
+  bool loadMap(const std::string& mapFile, const ResolvedUserPath& found);
   void logMapLines(const ParserMap& map, MapLinesLog& lines);
   void finishMapLogs(const std::string& mapFile);
   // What the X12 walk notes as it goes, reported when it ends.
@@ -386,6 +413,7 @@ class EngineCall {
   int traceCount_ = 0;
   std::string mapLog_;
   std::string renamePrefix_;
+  fs::path currentFolder_;
   bool outputOk_ = true;
   bool stopped_ = false;  // a stop was asked: the walk ended after the last record written
   // The field table (and the output's copy of it) still has the map columns
@@ -399,10 +427,14 @@ class EngineCall {
   LoadedMap loaded_;
   ParserFieldTable table_;
   std::shared_ptr<const DatabaseSchema> schema_;  // as read when the call began, null when it could not be
-  std::optional<std::vector<SchemaTable>> schemaTables_;
+  // The schema's tables when it was read: its own, or for a downloaded
+  // schema the copy whose folders were kept inside the schema's folder.
+  const std::vector<SchemaTable>* schemaTables_ = nullptr;
+  std::vector<SchemaTable> keptInFolder_;
   // The folder of a schema that came with a download; empty otherwise.
   fs::path downloadedSchemaFolder_;
-  MapKeys keys_;
+  // The loaded map's key lists (shared, read-only); none before a map is.
+  const MapKeys* keys_ = &kNoKeys;
   std::array<std::size_t, kKeyRoleCount> keyCounts_{};
   // How the map was chosen, and so which sets of the file it reads.
   enum class MapChoice { Argument, Guide, Schema };
@@ -439,10 +471,12 @@ ParseEngineResult EngineCall::run() {
     mapLog("");
   }
   if (!blank(args_.schemaFile)) schema_ = readSharedDatabaseSchema(args_.schemaFile);
-  if (schema_) schemaTables_ = schema_->tables;
+  if (schema_) schemaTables_ = &schema_->tables;
   if (schemaTables_) downloadedSchemaFolder_ = downloadedSchemaFolder(args_.schemaFile, args_.downloadFolder);
   if (!downloadedSchemaFolder_.empty()) {
-    std::string refused = keepTablesInSchemaFolder(*schemaTables_, downloadedSchemaFolder_);
+    keptInFolder_ = *schemaTables_;
+    schemaTables_ = &keptInFolder_;
+    std::string refused = keepTablesInSchemaFolder(keptInFolder_, downloadedSchemaFolder_);
     if (refused.empty()) refused = mapsOutsideSchemaFolder(args_.schemaFile, downloadedSchemaFolder_);
     if (!refused.empty()) {
       error("<ERROR> " + refused + "; nothing was written");
@@ -453,7 +487,10 @@ ParseEngineResult EngineCall::run() {
 
   const std::string mapFile = selectMap();
   result_.mapFile = mapFile;
-  const bool loaded = fileExists(mapFile) && loadMap(mapFile);
+  // One look-up of the map serves the check, the read and its stamp.
+  const ResolvedUserPath mapFound =
+      blank(mapFile) ? ResolvedUserPath{} : resolveUserPathWithInfo(trimBlanks(mapFile));
+  const bool loaded = mapFound.isRegularFile() && loadMap(mapFile, mapFound);
   finishMapLogs(loaded ? mapFile : std::string());
   if (!loaded) {
     logRaw(kMapMissingOrEmptyLogText);
@@ -503,9 +540,11 @@ std::string EngineCall::selectMap() {
     const bool fromGuide = !name.empty();
     mapChoice_ = fromGuide ? MapChoice::Guide : MapChoice::Schema;
     std::error_code schemaError;
-    if (name.empty() && !blank(args_.schemaFile) && fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError)) {
+    // A schema read when the call began was a file then: no second look.
+    if (name.empty() && !blank(args_.schemaFile) &&
+        (schema_ || fs::is_regular_file(resolveUserPath(args_.schemaFile), schemaError))) {
       // As mapFromSchemaTransactions, with the set's identifiers read once.
-      schemaType_ = schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, firstSet());
+      schemaType_ = schemaTransactionTypeFor(schemaTables_, firstSet());
       name = schema_ ? schemaTextMapOfType(schema_->text, schemaType_) : schemaMapOfType(args_.schemaFile, schemaType_);
       // A downloaded schema's maps come with it, beside it.
       if (blank(args_.options.mapPath)) name = mapBesideSchema(name, downloadedSchemaFolder_);
@@ -519,7 +558,7 @@ std::string EngineCall::selectMap() {
       log("Map File Set B to " + name);
       log("Source file =" + source);
       if (debug_) {
-        const fs::path tdebug = fs::current_path() / "tdebug.log";
+        const fs::path tdebug = currentFolder() / "tdebug.log";
         std::error_code ec;
         std::string text;
         if (fs::exists(tdebug, ec) && readWholeFile(tdebug, text, ec)) {
@@ -548,7 +587,8 @@ std::string EngineCall::selectMap() {
 std::string EngineCall::detectedMapFile(const std::string& name) {
   log("X12 Version/Transaction Detected  ");
   std::error_code ec;
-  const fs::path cwd = fs::current_path(ec);
+  if (currentFolder_.empty()) currentFolder_ = fs::current_path(ec);
+  const fs::path& cwd = currentFolder_;
   logRaw("   Current Directory : " + cwd.string());
   logRaw("   Current Drive : " + cwd.root_path().string());
   logRaw("   Map File : " + name);
@@ -645,8 +685,8 @@ void makeMapLinesLog(const ParserMap& map, MapLinesLog& lines) {
   }
 }
 
-bool EngineCall::loadMap(const std::string& mapFile) {
-  const LoadedMap loaded = loadedMapOf(resolveUserPath(std::string(trimBlanks(mapFile))));
+bool EngineCall::loadMap(const std::string& mapFile, const ResolvedUserPath& found) {
+  LoadedMap loaded = loadedMapOf(found);
   if (!loaded.map) {
     if (loaded.status != MapReadStatus::Empty && loaded.status != MapReadStatus::Missing) error(loaded.error);
     return false;
@@ -659,8 +699,8 @@ bool EngineCall::loadMap(const std::string& mapFile) {
       mapRefused_ = true;
     }
   }
-  mapLog("- " + mapFile + " Present");
   if (args_.options.mapLog) {
+    mapLog("- " + mapFile + " Present");
     mapLog("- Files Size " + std::to_string(map.byteCount) + " Bytes ");
     mapLog("- " + std::to_string(map.lines.size()) + " Lines ");
     mapLog("- " + std::to_string(map.fields.size()) + " Fields ");
@@ -668,22 +708,19 @@ bool EngineCall::loadMap(const std::string& mapFile) {
     mapLog("- " + std::to_string(map.screens.size()) + " Screen Elements ");
     logMapLines(map, *loaded.mapLines);
   }
-  loaded_ = loaded;
-  table_ = loaded.spares->take(*loaded.placed);
+  loaded_ = std::move(loaded);
+  table_ = loaded_.spares->take(*loaded_.placed);
   columnsAsPlaced_ = true;
 
-  const MapKey* keys[5] = {&map.keyHeaderField, &map.keyField, &map.keyDocField, &map.keyLineField,
-                           &map.keyTrailerField};
-  std::vector<std::string>* lists[5] = {&keys_.of(KeyRole::Header), &keys_.of(KeyRole::Record),
-                                        &keys_.of(KeyRole::Document), &keys_.of(KeyRole::Line),
-                                        &keys_.of(KeyRole::Trailer)};
+  keys_ = loaded_.keys.get();
   static constexpr std::string_view kLabels[5] = {" Key Header Field ", " Key Field ", " Key Doc Field ",
                                                   " Key Line Field ", " Key Trailer Field "};
-  for (int k = 0; k < 5; ++k) {
-    *lists[k] = keys[k]->entries;
-    keyCounts_[static_cast<std::size_t>(k)] = keys[k]->entryCount();
-    for (std::size_t e = 0; e < lists[k]->size(); ++e)
-      mapLog(std::string(kLabels[k]) + std::to_string(e + 1) + " = " + (*lists[k])[e]);
+  for (std::size_t k = 0; k < kKeyRoleCount; ++k) {
+    const std::vector<std::string>& list = keys_->of(kKeyRoles[k]);
+    keyCounts_[k] = mapKeyOf(map, kKeyRoles[k]).entryCount();
+    if (!args_.options.mapLog) continue;  // the lines are built only for the map log
+    for (std::size_t e = 0; e < list.size(); ++e)
+      mapLog(std::string(kLabels[k]) + std::to_string(e + 1) + " = " + list[e]);
   }
   return true;
 }
@@ -695,7 +732,7 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
     for (std::size_t k = 1; k <= segments; ++k) mapLog("   SEGMAP = " + rightAligned(static_cast<long long>(k), 10));
     std::error_code ec;
     std::string bytes = mapLog_ + '\x1a';
-    if (!replaceFile(fs::current_path() / "v7map.log", bytes, ec))
+    if (!replaceFile(currentFolder() / "v7map.log", bytes, ec))
       error("<ERROR> Map log could not be written : v7map.log (" + ec.message() + ")");
   }
   log("Mapping Load Complete ");
@@ -758,7 +795,7 @@ std::string EngineCall::mapKeyOfSet(const GuideIdentifiers& ids) const {
       atSetStart.ref87.clear();
       return toUpper(mapForSet(atSetStart).map);
     }
-    case MapChoice::Schema: return schemaTransactionTypeFor(schemaTables_ ? &*schemaTables_ : nullptr, ids);
+    case MapChoice::Schema: return schemaTransactionTypeFor(schemaTables_, ids);
     case MapChoice::Argument: break;
   }
   return toUpper(ids.st01);
@@ -859,7 +896,7 @@ void EngineCall::traceWalkStart() {
 void EngineCall::openOutput() {
   routing_ = RecordTransactionType{firstSet().st01, claimTypeOfGuide(firstSet())};
   if (mapChoice_ == MapChoice::Schema && !schemaType_.empty()) routing_.guideType = schemaType_;
-  const std::vector<SchemaTable>* tables = schemaTables_ ? &*schemaTables_ : nullptr;
+  const std::vector<SchemaTable>* tables = schemaTables_;
   routedToSomeTable_ = !writesTables(args_.type) || !tables || tables->empty() ||
                        std::any_of(tables->begin(), tables->end(),
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
@@ -912,9 +949,9 @@ void EngineCall::traceSegments(RecordAssembler& assembler, const SegmentReader& 
     trace("- Segment Buffer = " + shortenedForLog(text, kTracedValueBytes), false);
     for (int n = 1; n <= 8; ++n)
       trace("- pba[" + std::to_string(n) + "]=" + shortenedForLog(recent.slot(n), kTracedValueBytes), false);
-    const std::string_view docId = keys_.segmentIdOf(KeyRole::Document);
+    const std::string_view docId = keys_->segmentIdOf(KeyRole::Document);
     const std::size_t cut = std::min(text.find(reader.delimiters().element), text.size());
-    if (keySegmentIdMatches(keys_.of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
+    if (keySegmentIdMatches(keys_->of(KeyRole::Document), text.substr(0, cut)) && !docId.empty())
       trace("- Key Doc Field = " + std::string(text.substr(0, cut)));
   });
 }
@@ -1050,9 +1087,9 @@ void EngineCall::walkX12() {
   if (args_.options.multiLine) {
     const Delimiters& d = interchangeStart().delimiters;
     // With a document key each claim is a record: its lines are counted.
-    const KeyRole recordStart = keys_.segmentIdOf(KeyRole::Document).empty() ? KeyRole::Record : KeyRole::Document;
+    const KeyRole recordStart = keys_->segmentIdOf(KeyRole::Document).empty() ? KeyRole::Record : KeyRole::Document;
     const int count = mostLinesInOneRecord(resolveUserPath(args_.request.source), d.terminator, d.element,
-                                           keys_.of(recordStart), keys_.of(KeyRole::Line));
+                                           keys_->of(recordStart), keys_->of(KeyRole::Line));
     if (count > 0) {
       ParserFieldTable repeated = repeatLineBlock(table_, count);
       // The table as placed, untouched so far, goes back for a later call.
@@ -1066,7 +1103,7 @@ void EngineCall::walkX12() {
   openOutput();
   engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");
 
-  LookupScripts scripts(fs::current_path());
+  LookupScripts scripts(currentFolder());
   // The map's own index serves unless the line block was repeated.
   SegmentMatcher matcher(table_, scripts, lineBlockRepeated ? nullptr : loaded_.matcherIndex);
   if (debug_) matcher.setTrace(&debugText_, &traceCount_, kTraceLimit);
@@ -1079,7 +1116,7 @@ void EngineCall::walkX12() {
       if (runStopRequested()) call.stopped_ = true;
     }
   } sink(*this);
-  RecordAssembler assembler(table_, keys_, matcher, sink);
+  RecordAssembler assembler(table_, *keys_, matcher, sink);
   WalkFacts facts;
   filterSets(assembler, facts);
   if (debug_) traceSegments(assembler, reader);
@@ -1115,14 +1152,18 @@ void EngineCall::writeDebugLog() {
   debugText_ += kEndDebug;
   debugText_ += "\r\n";
   std::error_code ec;
-  replaceFile(fs::current_path() / "debug.log", debugText_ + '\x1a', ec);
+  replaceFile(currentFolder() / "debug.log", debugText_ + '\x1a', ec);
 }
 
 void EngineCall::endSteps() {
   const ParseRequest& request = args_.request;
   std::error_code ec;
-  const fs::path destination = resolveUserPath(request.destination);
-  if (args_.options.renameWithMap && !blank(request.destination) && fs::is_regular_file(destination, ec)) {
+  // The destination is looked up only when the output is to be renamed.
+  const ResolvedUserPath found = args_.options.renameWithMap && !blank(request.destination)
+                                     ? resolveUserPathWithInfo(request.destination)
+                                     : ResolvedUserPath{};
+  if (found.isRegularFile()) {
+    const fs::path& destination = found.path;
     std::string relative = request.destination;
     const std::string folder = args_.destinationFolder;
     if (!folder.empty() && relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)

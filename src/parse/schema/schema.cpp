@@ -105,9 +105,11 @@ DatabaseSchema parseDatabaseSchema(std::string_view bytes) {
 
 std::shared_ptr<const DatabaseSchema> readSharedDatabaseSchema(const std::filesystem::path& path) {
   if (path.empty()) return nullptr;
-  const std::filesystem::path resolved = resolveUserPath(path.string());
+  // One look-up finds the file and tells what it is.
+  const ResolvedUserPath found = resolveUserPathWithInfo(path.string());
+  if (!found.isRegularFile()) return nullptr;
+  const std::filesystem::path& resolved = found.path;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(resolved, ec)) return nullptr;
   std::string bytes;
   if (!readWholeFile(resolved, bytes, ec)) return nullptr;
   return readSchemas().of(resolved.string(), std::move(bytes), [](const std::string& read) {

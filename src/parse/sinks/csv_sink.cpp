@@ -13,21 +13,25 @@ void CsvSink::open(const ParserFieldTable& table, std::string& log, std::string*
   const bool exists = destinationExists();
   log += engineLogLine("Source : " + choice_.request.source);
   log += engineLogLine("Destination : " + destination);
-  std::string header;
-  bool first = true;
-  for (const auto& row : table.rows) {
-    if (!fieldHasName(row)) continue;
-    if (perLine_ && !(trimBlanks(row.serviceLineNumber()).empty() || row.serviceLineNumberValue() == 1)) continue;
-    if (!first) header += ',';
-    first = false;
-    appendCsvField(header, fieldCaption(row));
-  }
   if (choice_.merge && exists) {
     keepExistingOutput();
     if (debugText) *debugText += "- Destination CSV File Created (Merge) = " + destination + "\r\n";
     return;
   }
-  if (!createDestination(choice_.options.headerLine ? header + "\r\n" : std::string()))
+  // The header line is made only for a new file that asks for one.
+  std::string header;
+  if (choice_.options.headerLine) {
+    bool first = true;
+    for (const auto& row : table.rows) {
+      if (!fieldHasName(row)) continue;
+      if (perLine_ && !(trimBlanks(row.serviceLineNumber()).empty() || row.serviceLineNumberValue() == 1)) continue;
+      if (!first) header += ',';
+      first = false;
+      appendCsvField(header, fieldCaption(row));
+    }
+    header += "\r\n";
+  }
+  if (!createDestination(header))
     fail("<ERROR> Destination file could not be created : " + destination);
   if (debugText) *debugText += "- Destination CSV File Created = " + destination + "\r\n";
 }

@@ -70,9 +70,9 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
   // made it) is made again from the table, with a notice, rather than
   // replaced by a scan of the keys.
   auto tryOpen = [&](IndexKind kind, const char* extension, bool named) {
-    std::error_code ec;
-    const fs::path file = resolveUserPath(base + extension);
-    if (!fs::exists(file, ec)) {
+    const ResolvedUserPath found = resolveUserPathWithInfo(base + extension);
+    const fs::path& file = found.path;
+    if (!found.exists) {
       const std::string keyField(trimBlanks(schema.keyField));
       if (!named || keyField.empty()) return false;
       if (dbf.openOrRecreateIndex(kind, file, keyField)) return true;
@@ -114,9 +114,10 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
     t.state = TableState::Missing;
     return;
   }
-  const fs::path file = resolveUserPath(dbfTableFile(*t.schema));
+  const ResolvedUserPath found = resolveUserPathWithInfo(dbfTableFile(*t.schema));
+  const fs::path& file = found.path;
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
+  if (!found.isRegularFile()) {
     // Skipping it without a word would lose every record meant for it.
     log += "<ERROR> " + t.label + " Table not found : " + file.string() + " (Build Tables creates it)" + kCrLf;
     t.state = TableState::Missing;

@@ -70,7 +70,7 @@ TEST(ParserMapLines, EachLineEndEndsOneLineWhateverTheMix) {
     qv::ParserMapResult r = qv::parseMap(c.text, "m.cfg");
     ASSERT_TRUE(r.ok()) << r.error;
     std::vector<std::string> texts;
-    for (const qv::MapLine& line : r.map.lines) texts.push_back(line.text);
+    for (const qv::MapLine& line : r.map.lines) texts.emplace_back(line.text);
     EXPECT_EQ(texts, c.lines) << c.text;
   }
 }

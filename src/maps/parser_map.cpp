@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "base/kept_readings.h"
 #include "platform/files/files.h"
@@ -142,10 +143,15 @@ std::size_t envelopeKeyIndex(std::string_view text) {
 }
 
 std::string withoutVerticalTabs(std::string_view text) {
+  // Copied a run at a time between the tabs, not a character at a time.
   std::string out;
   out.reserve(text.size());
-  for (char c : text)
-    if (c != '\v') out += c;
+  std::size_t start = 0;
+  for (std::size_t tab = text.find('\v'); tab != std::string_view::npos; tab = text.find('\v', start)) {
+    out.append(text, start, tab - start);
+    start = tab + 1;
+  }
+  out.append(text, start, std::string_view::npos);
   return out;
 }
 
@@ -186,11 +192,7 @@ std::size_t fieldColumnTexts(std::string_view text, FieldColumnTexts& columns) {
 struct FieldOfLine {
   std::string_view text;  // after "FIELD="
 
-  operator ParserMapField() const {
-    FieldColumnTexts c;
-    const std::size_t count = fieldColumnTexts(text, c);
-    return ParserMapField::ofColumns(std::span<const std::string_view>(c.data(), count));
-  }
+  operator ParserMapField() const { return parseFieldColumns(text); }
 };
 
 // Keeps a line's text with the map's texts and returns the view of it.
@@ -424,7 +426,30 @@ std::string_view parserMapFieldLabel(int column) {
   return kFieldLabels[static_cast<std::size_t>(column - 1)];
 }
 
-ParserMapField parseFieldColumns(std::string_view text) { return FieldOfLine{text}; }
+ParserMapField parseFieldColumns(std::string_view text) {
+  // Every FIELD= row of a map is made here. The nineteen columns are taken
+  // by a fixed sequence of steps, not a loop over the columns written: the
+  // columns past the last written are empty views of the line, so the
+  // size is one sum and each column one copy when it has text.
+  constexpr auto kAll = std::make_index_sequence<ParserMapField::kColumns>{};
+  const std::string_view none(text.data() ? text.data() : "", 0);
+  FieldColumnTexts c;
+  [&]<std::size_t... I>(std::index_sequence<I...>) { ((c[I] = none), ...); }(kAll);
+  const std::size_t count = fieldColumnTexts(text, c);
+  ParserMapField field;
+  const std::size_t size = [&]<std::size_t... I>(std::index_sequence<I...>) { return (c[I].size() + ...); }(kAll);
+  char* const out = field.textOfSize(size);
+  std::uint32_t end = 0;
+  auto take = [&](std::size_t i) {
+    const std::string_view column = c[i];
+    if (!column.empty()) std::memcpy(out + end, column.data(), column.size());
+    end += static_cast<std::uint32_t>(column.size());
+    field.ends_[i] = end;
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (take(I), ...); }(kAll);
+  field.columnCount_ = static_cast<int>(count);
+  return field;
+}
 
 void readFieldColumns(std::string_view text, ParserMapField& field) {
   FieldColumnTexts columns;

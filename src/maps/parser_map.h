@@ -162,6 +162,8 @@ class ParserMapField {
   bool operator==(const ParserMapField& other) const;
 
  private:
+  friend ParserMapField parseFieldColumns(std::string_view text);
+
   static constexpr std::size_t index(Column c) { return static_cast<std::size_t>(c); }
 
   // Text of up to this many bytes is kept inside the field.

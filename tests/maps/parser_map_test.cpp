@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
 #include "maps/entry_points.h"
 #include "maps/parser_field_table.h"
@@ -690,6 +691,26 @@ TEST(ParserMapWriter, ReplacedLineUpdatesViewsAndBytes) {
   EXPECT_EQ(fieldNames(map), (std::vector<std::string>{"SUBID"}));
   qv::replaceMapLine(map, 9, "FIELD=IGNORED");  // beyond the last line: nothing
   EXPECT_EQ(map.lines.size(), 3u);
+}
+
+// Copies of a map changed on their own: each keeps its lines, whether the
+// lines were read, appended or replaced, and whether the original lives on.
+TEST(ParserMapWriter, CopiesChangeOnTheirOwn) {
+  const std::string readBytes = "KEYFIELD=CLM\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n\x1A";
+  auto original = std::make_unique<qv::ParserMap>(parsed(readBytes));
+  qv::appendMapLine(*original, "* first");
+  qv::ParserMap copy = *original;
+  qv::appendMapLine(copy, "FIELD=COPYID,16,NM1,QC,2,9");
+  qv::appendMapLine(*original, "* second");
+  qv::replaceMapLine(copy, 0, "KEYFIELD=HL");
+  EXPECT_EQ(qv::mapFileBytes(*original), "KEYFIELD=CLM\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n* first\r\n* second\r\n\x1A");
+  const std::string copyBytes = "KEYFIELD=HL\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n* first\r\nFIELD=COPYID,16,NM1,QC,2,9\r\n\x1A";
+  EXPECT_EQ(qv::mapFileBytes(copy), copyBytes);
+  original.reset();
+  for (int i = 0; i < 200; ++i) qv::appendMapLine(copy, "* more text to fill a new block of the kept text");
+  copy.lines.resize(4);
+  EXPECT_EQ(qv::mapFileBytes(copy), copyBytes);
+  EXPECT_EQ(copy.fields, parsed(copyBytes).fields);
 }
 
 // Where a row's columns begin and end: an empty row, a last comma, the

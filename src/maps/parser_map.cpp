@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "base/kept_readings.h"
@@ -434,19 +435,20 @@ ParserMapField parseFieldColumns(std::string_view text) {
   constexpr auto kAll = std::make_index_sequence<ParserMapField::kColumns>{};
   const std::string_view none(text.data() ? text.data() : "", 0);
   FieldColumnTexts c;
-  [&]<std::size_t... I>(std::index_sequence<I...>) { ((c[I] = none), ...); }(kAll);
+  [&]<std::size_t... I>(std::index_sequence<I...>) { ((std::get<I>(c) = none), ...); }(kAll);
   const std::size_t count = fieldColumnTexts(text, c);
   ParserMapField field;
-  const std::size_t size = [&]<std::size_t... I>(std::index_sequence<I...>) { return (c[I].size() + ...); }(kAll);
+  const std::size_t size = [&]<std::size_t... I>(std::index_sequence<I...>) { return (std::get<I>(c).size() + ...); }(kAll);
   char* const out = field.textOfSize(size);
   std::uint32_t end = 0;
-  auto take = [&](std::size_t i) {
-    const std::string_view column = c[i];
+  // Column I, its place known when compiled (no index to check).
+  auto take = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    const std::string_view column = std::get<I>(c);
     if (!column.empty()) std::memcpy(out + end, column.data(), column.size());
     end += static_cast<std::uint32_t>(column.size());
-    field.ends_[i] = end;
+    std::get<I>(field.ends_) = end;
   };
-  [&]<std::size_t... I>(std::index_sequence<I...>) { (take(I), ...); }(kAll);
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (take(std::integral_constant<std::size_t, I>{}), ...); }(kAll);
   field.columnCount_ = static_cast<int>(count);
   return field;
 }

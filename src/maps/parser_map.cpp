@@ -592,7 +592,11 @@ void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text) {
   for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i, mapLineKind(map.lines[i].text));
 }
 
-ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
+namespace {
+
+// Reads a map from its bytes; owned, when given, holds them and may be
+// taken by the map.
+ParserMapResult parseMapBytes(std::string_view bytes, std::string_view name, std::string* owned) {
   ParserMapResult result;
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
   result.map.byteCount = bytes.size();
@@ -603,8 +607,15 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
   }
   // The map keeps the text, without vertical tabs, and its lines view it.
   ParserMap& map = result.map;
-  auto kept = std::make_shared<std::string>(bytes.find('\v') != std::string_view::npos ? withoutVerticalTabs(bytes)
-                                                                                        : std::string(bytes));
+  std::shared_ptr<std::string> kept;
+  if (bytes.find('\v') != std::string_view::npos) {
+    kept = std::make_shared<std::string>(withoutVerticalTabs(bytes));
+  } else if (owned) {
+    owned->resize(bytes.size());  // without the 0x1A dropped
+    kept = std::make_shared<std::string>(std::move(*owned));
+  } else {
+    kept = std::make_shared<std::string>(bytes);
+  }
   const std::vector<std::string_view> pieces = splitLines(*kept);
   map.lineTexts.push_back(std::move(kept));
   // The kinds first, so that the rows go once into lists of their final
@@ -629,6 +640,14 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     decodeLine(map, i, kinds[i]);
   }
   return result;
+}
+
+}  // namespace
+
+ParserMapResult parseMap(std::string_view bytes, std::string_view name) { return parseMapBytes(bytes, name, nullptr); }
+
+ParserMapResult parseOwnedMap(std::string&& bytes, std::string_view name) {
+  return parseMapBytes(bytes, name, &bytes);
 }
 
 bool ParserMap::operator==(const ParserMap& other) const {

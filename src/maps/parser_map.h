@@ -362,6 +362,9 @@ inline constexpr std::string_view kMapMissingOrEmptyLogText = " Mapping Error : 
 // "Mapping Error : Map file is empty : " + name (name given by the caller,
 // "(no name)" when empty).
 ParserMapResult parseMap(std::string_view bytes, std::string_view name = {});
+// The same, for a caller done with the bytes: the map keeps them instead of
+// a copy.
+ParserMapResult parseOwnedMap(std::string&& bytes, std::string_view name = {});
 
 // The largest service line number a map row may carry. The per-line output
 // writes one record per line and the tables get columns per line; a number

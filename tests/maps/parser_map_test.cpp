@@ -693,6 +693,20 @@ TEST(ParserMapWriter, ReplacedLineUpdatesViewsAndBytes) {
   EXPECT_EQ(map.lines.size(), 3u);
 }
 
+// Bytes handed over read as the same bytes viewed: the end-of-file byte,
+// vertical tabs, a text short enough to live inside its string, no map.
+TEST(ParserMapReader, HandedOverBytesReadAsViewedBytes) {
+  for (const std::string text : {"KEYFIELD=CLM\r\nFIELD=A,1\r\n\x1A", "FIELD=A\v,1\r\nVERSION=5010", "x\x1A", " \r\n"}) {
+    const qv::ParserMapResult viewed = qv::parseMap(text, "m.cfg");
+    std::string handed = text;
+    const qv::ParserMapResult kept = qv::parseOwnedMap(std::move(handed), "m.cfg");
+    EXPECT_EQ(kept.status, viewed.status) << text;
+    EXPECT_EQ(kept.error, viewed.error) << text;
+    EXPECT_EQ(kept.map, viewed.map) << text;
+    EXPECT_EQ(qv::mapFileBytes(kept.map), qv::mapFileBytes(viewed.map)) << text;
+  }
+}
+
 // Copies of a map changed on their own: each keeps its lines, whether the
 // lines were read, appended or replaced, and whether the original lives on.
 TEST(ParserMapWriter, CopiesChangeOnTheirOwn) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "maps/map_templates.h"
@@ -72,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   a.includeText = std::string(read.rest());
 
   // As the generator writes a map: the body expanded straight into text.
-  const qv::MapTemplateText expansion = qv::MapTemplateCatalogue::expandText(a);
+  qv::MapTemplateText expansion = qv::MapTemplateCatalogue::expandText(a);
   if (!expansion.ok()) std::abort();  // the built-in bodies always expand
-  const qv::ParserMapResult map = qv::parseMap(expansion.text, "generated.cfg");
+  const qv::ParserMapResult map = qv::parseOwnedMap(std::move(expansion.text), "generated.cfg");
   if (!map.ok()) std::abort();
   (void)qv::mapRunErrors(map.map, "generated.cfg");
   (void)qv::placeMapFields(map.map);

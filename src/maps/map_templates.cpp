@@ -1,10 +1,12 @@
 #include "maps/map_templates.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "maps/template_bodies.h"
@@ -325,12 +327,9 @@ class Emitter {
           out_.close();
           break;
         }
-        case NodeKind::Option: {
-          bool listed = false;
-          for (int o : node.options) listed = listed || o == option();
-          if (!emit(listed ? *node.then : *node.otherwise, error)) return false;
+        case NodeKind::Option:
+          if (!emit(listed(node) ? *node.then : *node.otherwise, error)) return false;
           break;
-        }
         case NodeKind::IfYesNo:
           if (!emit(answers_.*node.yesNo ? *node.then : *node.otherwise, error)) return false;
           break;
@@ -357,8 +356,36 @@ class Emitter {
     return true;
   }
 
+  // About the size of the text emit() writes for the block with these
+  // answers (filled placeholders counted at a few characters each), so
+  // the map's text is sized once instead of regrown as it is written.
+  std::size_t sizeOf(const Block& block) const {
+    std::size_t size = 0;
+    for (const Node& node : block) {
+      switch (node.kind) {
+        case NodeKind::Text: size += node.text.size() + 2 + (node.hasPlaceholder ? 8 : 0); break;
+        case NodeKind::Blank: size += 2; break;
+        case NodeKind::IncludeText: size += answers_.includeText.size() + 2; break;
+        case NodeKind::Option: size += sizeOf(listed(node) ? *node.then : *node.otherwise); break;
+        case NodeKind::IfYesNo: size += sizeOf(answers_.*node.yesNo ? *node.then : *node.otherwise); break;
+        case NodeKind::IfCount: size += sizeOf(answers_.*node.count == node.compareTo ? *node.then : *node.otherwise); break;
+        case NodeKind::SetQualifier: break;
+        case NodeKind::For: {
+          const int to = node.count ? answers_.*node.count : node.to;
+          if (to >= node.from) size += static_cast<std::size_t>(to - node.from + 1) * sizeOf(*node.then);
+          break;
+        }
+      }
+    }
+    return size;
+  }
+
  private:
   int option() const { return static_cast<int>(answers_.version); }
+  // An option node: whether the answers' version is one it lists.
+  bool listed(const Node& node) const {
+    return std::find(node.options.begin(), node.options.end(), option()) != node.options.end();
+  }
 
   // Appends the node's text with its placeholders filled.
   bool fill(const Node& node, std::string& out, std::string& error) const {
@@ -416,7 +443,9 @@ template <class Result>
 Result expandTree(const Block& tree, const MapGenerationAnswers& answers) {
   Result result;
   auto output = outputOf(result);
-  if (!Emitter(answers, output).emit(tree, result.error)) clearOutput(result);
+  Emitter emitter(answers, output);
+  if constexpr (std::is_same_v<Result, MapTemplateText>) result.text.reserve(emitter.sizeOf(tree));
+  if (!emitter.emit(tree, result.error)) clearOutput(result);
   return result;
 }
 

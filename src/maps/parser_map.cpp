@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
+#include <utility>
 
 #include "base/kept_readings.h"
 #include "platform/files/files.h"
@@ -142,10 +144,15 @@ std::size_t envelopeKeyIndex(std::string_view text) {
 }
 
 std::string withoutVerticalTabs(std::string_view text) {
+  // Copied a run at a time between the tabs, not a character at a time.
   std::string out;
   out.reserve(text.size());
-  for (char c : text)
-    if (c != '\v') out += c;
+  std::size_t start = 0;
+  for (std::size_t tab = text.find('\v'); tab != std::string_view::npos; tab = text.find('\v', start)) {
+    out.append(text, start, tab - start);
+    start = tab + 1;
+  }
+  out.append(text, start, std::string_view::npos);
   return out;
 }
 
@@ -186,19 +193,25 @@ std::size_t fieldColumnTexts(std::string_view text, FieldColumnTexts& columns) {
 struct FieldOfLine {
   std::string_view text;  // after "FIELD="
 
-  operator ParserMapField() const {
-    FieldColumnTexts c;
-    const std::size_t count = fieldColumnTexts(text, c);
-    return ParserMapField::ofColumns(std::span<const std::string_view>(c.data(), count));
+  operator ParserMapField() const { return parseFieldColumns(text); }
+};
+
+// Keeps a line's text with the map's texts and returns the view of it.
+// The last text kept is written on where it has room and no other map
+// shares it: bytes a line views are never moved or changed.
+std::string_view keptLineText(ParserMap& map, std::string_view text) {
+  constexpr std::size_t kTextBlock = 4096;
+  if (map.lineTexts.empty() || map.lineTexts.back().use_count() != 1 ||
+      map.lineTexts.back()->capacity() - map.lineTexts.back()->size() < text.size()) {
+    auto block = std::make_shared<std::string>();
+    block->reserve(std::max(kTextBlock, text.size()));
+    map.lineTexts.push_back(std::move(block));
   }
-};
-
-// A map line made from its text where the list places it (as FieldOfLine).
-struct LineOf {
-  std::string_view text;
-
-  operator MapLine() const { return MapLine{std::string(text), MapLineKind::Other, 0}; }
-};
+  std::string& kept = *map.lineTexts.back();
+  const std::size_t at = kept.size();
+  kept.append(text);
+  return std::string_view(kept.data() + at, text.size());
+}
 
 // Decodes line index of the map, of the kind mapLineKind gives for its
 // text, into the views.
@@ -245,7 +258,7 @@ void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
     case MapLineKind::Envelope: {
       const std::size_t k = envelopeKeyIndex(line.text);
       std::optional<std::string>* slot = envelopeSlot(map.envelope, k);
-      if (slot && !slot->has_value()) *slot = line.text.substr(kMapEnvelopeKeys[k].size());
+      if (slot && !slot->has_value()) *slot = std::string(line.text.substr(kMapEnvelopeKeys[k].size()));
       break;
     }
   }
@@ -414,7 +427,31 @@ std::string_view parserMapFieldLabel(int column) {
   return kFieldLabels[static_cast<std::size_t>(column - 1)];
 }
 
-ParserMapField parseFieldColumns(std::string_view text) { return FieldOfLine{text}; }
+ParserMapField parseFieldColumns(std::string_view text) {
+  // Every FIELD= row of a map is made here. The nineteen columns are taken
+  // by a fixed sequence of steps, not a loop over the columns written: the
+  // columns past the last written are empty views of the line, so the
+  // size is one sum and each column one copy when it has text.
+  constexpr auto kAll = std::make_index_sequence<ParserMapField::kColumns>{};
+  const std::string_view none(text.data() ? text.data() : "", 0);
+  FieldColumnTexts c;
+  [&]<std::size_t... I>(std::index_sequence<I...>) { ((std::get<I>(c) = none), ...); }(kAll);
+  const std::size_t count = fieldColumnTexts(text, c);
+  ParserMapField field;
+  const std::size_t size = [&]<std::size_t... I>(std::index_sequence<I...>) { return (std::get<I>(c).size() + ...); }(kAll);
+  char* const out = field.textOfSize(size);
+  std::uint32_t end = 0;
+  // Column I, its place known when compiled (no index to check).
+  auto take = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    const std::string_view column = std::get<I>(c);
+    if (!column.empty()) std::memcpy(out + end, column.data(), column.size());
+    end += static_cast<std::uint32_t>(column.size());
+    std::get<I>(field.ends_) = end;
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (take(std::integral_constant<std::size_t, I>{}), ...); }(kAll);
+  field.columnCount_ = static_cast<int>(count);
+  return field;
+}
 
 void readFieldColumns(std::string_view text, ParserMapField& field) {
   FieldColumnTexts columns;
@@ -521,7 +558,8 @@ std::string_view trimmedMapLine(const MapLine& line) { return trimBlanks(line.te
 std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind kind) {
   for (const MapLine& line : map.lines) {
     if (line.kind != kind) continue;
-    if (kind == MapLineKind::Envelope) return line.text.substr(kMapEnvelopeKeys[envelopeKeyIndex(line.text)].size());
+    if (kind == MapLineKind::Envelope)
+      return std::string(line.text.substr(kMapEnvelopeKeys[envelopeKeyIndex(line.text)].size()));
     const std::string_view trimmed = trimBlanks(line.text);
     return std::string(trimmed.substr(std::min(keywordOf(kind).size(), trimmed.size())));
   }
@@ -531,7 +569,7 @@ std::optional<std::string> firstMapLineValue(const ParserMap& map, MapLineKind k
 void appendMapLine(ParserMap& map, std::string_view text) {
   // One line as it is, the usual case, without a copy to cut.
   if (text.find_first_of("\v\r\n") == std::string_view::npos) {
-    map.lines.emplace_back(LineOf{text});
+    map.lines.push_back(MapLine{keptLineText(map, text), MapLineKind::Other, 0});
     decodeLine(map, map.lines.size() - 1, mapLineKind(text));
     return;
   }
@@ -539,21 +577,26 @@ void appendMapLine(ParserMap& map, std::string_view text) {
   std::vector<std::string_view> pieces = splitLines(clean);
   if (pieces.empty()) pieces.emplace_back();
   for (std::string_view piece : pieces) {
-    map.lines.emplace_back(LineOf{piece});
+    map.lines.push_back(MapLine{keptLineText(map, piece), MapLineKind::Other, 0});
     decodeLine(map, map.lines.size() - 1, mapLineKind(piece));
   }
 }
 
 void replaceMapLine(ParserMap& map, std::size_t index, std::string_view text) {
   if (index >= map.lines.size()) return;
-  map.lines[index].text = withoutVerticalTabs(text);
-  for (char& c : map.lines[index].text)
+  std::string line = withoutVerticalTabs(text);
+  for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
+  map.lines[index].text = keptLineText(map, line);
   clearViews(map);
   for (std::size_t i = 0; i < map.lines.size(); ++i) decodeLine(map, i, mapLineKind(map.lines[i].text));
 }
 
-ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
+namespace {
+
+// Reads a map from its bytes; owned, when given, holds them and may be
+// taken by the map.
+ParserMapResult parseMapBytes(std::string_view bytes, std::string_view name, std::string* owned) {
   ParserMapResult result;
   if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
   result.map.byteCount = bytes.size();
@@ -562,14 +605,19 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     result.error = "Mapping Error : Map file is empty : " + (name.empty() ? std::string("(no name)") : std::string(name));
     return result;
   }
-  // A copy without vertical tabs only when the text holds one.
-  std::string clean;
-  std::string_view text = bytes;
+  // The map keeps the text, without vertical tabs, and its lines view it.
+  ParserMap& map = result.map;
+  std::shared_ptr<std::string> kept;
   if (bytes.find('\v') != std::string_view::npos) {
-    clean = withoutVerticalTabs(bytes);
-    text = clean;
+    kept = std::make_shared<std::string>(withoutVerticalTabs(bytes));
+  } else if (owned) {
+    owned->resize(bytes.size());  // without the 0x1A dropped
+    kept = std::make_shared<std::string>(std::move(*owned));
+  } else {
+    kept = std::make_shared<std::string>(bytes);
   }
-  const std::vector<std::string_view> pieces = splitLines(text);
+  const std::vector<std::string_view> pieces = splitLines(*kept);
+  map.lineTexts.push_back(std::move(kept));
   // The kinds first, so that the rows go once into lists of their final
   // size: a map holds thousands of FIELD= rows, and a growing list would
   // move every row it holds each time it grows.
@@ -583,16 +631,32 @@ ParserMapResult parseMap(std::string_view bytes, std::string_view name) {
     if (kind == MapLineKind::Screen) ++screens;
     kinds.push_back(kind);
   }
-  ParserMap& map = result.map;
   map.lines.reserve(pieces.size());
   map.fields.reserve(fields);
   map.segments.reserve(segments);
   map.screens.reserve(screens);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    map.lines.emplace_back(LineOf{pieces[i]});
+    map.lines.push_back(MapLine{pieces[i], MapLineKind::Other, 0});
     decodeLine(map, i, kinds[i]);
   }
   return result;
+}
+
+}  // namespace
+
+ParserMapResult parseMap(std::string_view bytes, std::string_view name) { return parseMapBytes(bytes, name, nullptr); }
+
+ParserMapResult parseOwnedMap(std::string&& bytes, std::string_view name) {
+  return parseMapBytes(bytes, name, &bytes);
+}
+
+bool ParserMap::operator==(const ParserMap& other) const {
+  return lines == other.lines && fields == other.fields && segments == other.segments && screens == other.screens &&
+         transactionType == other.transactionType && version == other.version &&
+         transactionTypeGiven == other.transactionTypeGiven && versionGiven == other.versionGiven &&
+         keyHeaderField == other.keyHeaderField && keyField == other.keyField && keyDocField == other.keyDocField &&
+         keyLineField == other.keyLineField && keyTrailerField == other.keyTrailerField &&
+         envelope == other.envelope && byteCount == other.byteCount;
 }
 
 std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view mapName) {

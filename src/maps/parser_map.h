@@ -162,6 +162,8 @@ class ParserMapField {
   bool operator==(const ParserMapField& other) const;
 
  private:
+  friend ParserMapField parseFieldColumns(std::string_view text);
+
   static constexpr std::size_t index(Column c) { return static_cast<std::size_t>(c); }
 
   // Text of up to this many bytes is kept inside the field.
@@ -285,7 +287,10 @@ enum class MapLineKind {
 };
 
 struct MapLine {
-  std::string text;  // the line as written (vertical tabs dropped, no line end)
+  // The line as written (vertical tabs dropped, no line end): a view into
+  // the text its map keeps (ParserMap::lineTexts), valid while the map or
+  // a copy of it lives.
+  std::string_view text;
   MapLineKind kind = MapLineKind::Other;
   std::size_t item = 0;  // row index for Field, Segment and Screen lines
 
@@ -294,6 +299,11 @@ struct MapLine {
 
 struct ParserMap {
   std::vector<MapLine> lines;  // every line, in file order
+  // The texts the lines view: the text read, and the lines appended or
+  // replaced since. Shared by copies of the map and never changed where a
+  // line views it (a map holds thousands of lines: one text, not one
+  // allocation per line). Not part of the map's value.
+  std::vector<std::shared_ptr<std::string>> lineTexts;
 
   RowBlocks<ParserMapField> fields;      // FIELD= rows in file order
   std::vector<SegmentTemplate> segments; // SEGMENT= rows in file order
@@ -314,7 +324,8 @@ struct ParserMap {
 
   std::size_t byteCount = 0;  // size of the text read (final 0x1A dropped)
 
-  bool operator==(const ParserMap&) const = default;
+  // Equal lines and views (where the texts are kept does not count).
+  bool operator==(const ParserMap& other) const;
 };
 
 // Appends one line to a map (building a map, or reading one) and updates
@@ -351,6 +362,9 @@ inline constexpr std::string_view kMapMissingOrEmptyLogText = " Mapping Error : 
 // "Mapping Error : Map file is empty : " + name (name given by the caller,
 // "(no name)" when empty).
 ParserMapResult parseMap(std::string_view bytes, std::string_view name = {});
+// The same, for a caller done with the bytes: the map keeps them instead of
+// a copy.
+ParserMapResult parseOwnedMap(std::string&& bytes, std::string_view name = {});
 
 // The largest service line number a map row may carry. The per-line output
 // writes one record per line and the tables get columns per line; a number

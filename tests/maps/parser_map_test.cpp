@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
 #include "maps/entry_points.h"
 #include "maps/parser_field_table.h"
@@ -70,7 +71,7 @@ TEST(ParserMapLines, EachLineEndEndsOneLineWhateverTheMix) {
     qv::ParserMapResult r = qv::parseMap(c.text, "m.cfg");
     ASSERT_TRUE(r.ok()) << r.error;
     std::vector<std::string> texts;
-    for (const qv::MapLine& line : r.map.lines) texts.push_back(line.text);
+    for (const qv::MapLine& line : r.map.lines) texts.emplace_back(line.text);
     EXPECT_EQ(texts, c.lines) << c.text;
   }
 }
@@ -690,6 +691,40 @@ TEST(ParserMapWriter, ReplacedLineUpdatesViewsAndBytes) {
   EXPECT_EQ(fieldNames(map), (std::vector<std::string>{"SUBID"}));
   qv::replaceMapLine(map, 9, "FIELD=IGNORED");  // beyond the last line: nothing
   EXPECT_EQ(map.lines.size(), 3u);
+}
+
+// Bytes handed over read as the same bytes viewed: the end-of-file byte,
+// vertical tabs, a text short enough to live inside its string, no map.
+TEST(ParserMapReader, HandedOverBytesReadAsViewedBytes) {
+  for (const std::string text : {"KEYFIELD=CLM\r\nFIELD=A,1\r\n\x1A", "FIELD=A\v,1\r\nVERSION=5010", "x\x1A", " \r\n"}) {
+    const qv::ParserMapResult viewed = qv::parseMap(text, "m.cfg");
+    std::string handed = text;
+    const qv::ParserMapResult kept = qv::parseOwnedMap(std::move(handed), "m.cfg");
+    EXPECT_EQ(kept.status, viewed.status) << text;
+    EXPECT_EQ(kept.error, viewed.error) << text;
+    EXPECT_EQ(kept.map, viewed.map) << text;
+    EXPECT_EQ(qv::mapFileBytes(kept.map), qv::mapFileBytes(viewed.map)) << text;
+  }
+}
+
+// Copies of a map changed on their own: each keeps its lines, whether the
+// lines were read, appended or replaced, and whether the original lives on.
+TEST(ParserMapWriter, CopiesChangeOnTheirOwn) {
+  const std::string readBytes = "KEYFIELD=CLM\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n\x1A";
+  auto original = std::make_unique<qv::ParserMap>(parsed(readBytes));
+  qv::appendMapLine(*original, "* first");
+  qv::ParserMap copy = *original;
+  qv::appendMapLine(copy, "FIELD=COPYID,16,NM1,QC,2,9");
+  qv::appendMapLine(*original, "* second");
+  qv::replaceMapLine(copy, 0, "KEYFIELD=HL");
+  EXPECT_EQ(qv::mapFileBytes(*original), "KEYFIELD=CLM\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n* first\r\n* second\r\n\x1A");
+  const std::string copyBytes = "KEYFIELD=HL\r\nFIELD=SUBID,16,NM1,IL,2,9\r\n* first\r\nFIELD=COPYID,16,NM1,QC,2,9\r\n\x1A";
+  EXPECT_EQ(qv::mapFileBytes(copy), copyBytes);
+  original.reset();
+  for (int i = 0; i < 200; ++i) qv::appendMapLine(copy, "* more text to fill a new block of the kept text");
+  copy.lines.resize(4);
+  EXPECT_EQ(qv::mapFileBytes(copy), copyBytes);
+  EXPECT_EQ(copy.fields, parsed(copyBytes).fields);
 }
 
 // Where a row's columns begin and end: an empty row, a last comma, the

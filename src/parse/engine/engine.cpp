@@ -336,7 +336,10 @@ class EngineCall {
   // The folder the call runs in, asked of the system once per call (the
   // map, debug and trace logs and the lookups all sit in it).
   const fs::path& currentFolder() {
-    if (currentFolder_.empty()) currentFolder_ = fs::current_path();
+    if (currentFolder_.empty()) {
+      std::error_code ec;
+      currentFolder_ = fs::current_path(ec);
+    }
     return currentFolder_;
   }
 
@@ -586,9 +589,7 @@ std::string EngineCall::selectMap() {
 // map of that name found or made; empty when neither.
 std::string EngineCall::detectedMapFile(const std::string& name) {
   log("X12 Version/Transaction Detected  ");
-  std::error_code ec;
-  if (currentFolder_.empty()) currentFolder_ = fs::current_path(ec);
-  const fs::path& cwd = currentFolder_;
+  const fs::path& cwd = currentFolder();
   logRaw("   Current Directory : " + cwd.string());
   logRaw("   Current Drive : " + cwd.root_path().string());
   logRaw("   Map File : " + name);

@@ -255,16 +255,8 @@ GuideIdentifiers guideIdentifiersOfBytes(std::string_view bytes, const Interchan
 
 InterchangeStart interchangeStartOfBytes(std::string_view bytes) {
   // As readInterchangeStart finds it in a file of these bytes.
-  InterchangeStart start;
+  InterchangeStart start = locateInterchange(bytes);
   start.fileSize = bytes.size();
-  start.isaOffset = findIsaOffset(bytes);
-  if (!start.isaOffset) {
-    start.error = "<ERROR> No ISA segment found";
-    return start;
-  }
-  const std::string_view isa = bytes.substr(*start.isaOffset, kIsaLength);
-  start.error = validateIsa(isa, 0);
-  if (start.ok()) start.delimiters = readDelimiters(isa, 0);
   return start;
 }
 

@@ -147,8 +147,10 @@ run_target() {
     cp -n "$f" "$corpus/seed-$(printf '%s' "$f" | md5sum | cut -c1-12)" 2>/dev/null || true
   done
   local status=0
+  # -reload=0: one process fuzzes each corpus, so nothing else adds to it;
+  # by default libFuzzer lists and stats the whole folder every second.
   # shellcheck disable=SC2046
-  "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$BUDGET" -timeout=25 -rss_limit_mb=2560 -max_len="$(max_len_of "$name")" \
+  "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$BUDGET" -timeout=25 -rss_limit_mb=2560 -max_len="$(max_len_of "$name")" -reload=0 \
     -print_final_stats=1 -artifact_prefix="$CRASHES/$name-" $(dictionary_of "$name") "$corpus" \
     >"$log" 2>&1 || status=$?
   local line

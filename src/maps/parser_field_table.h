@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,57 +22,17 @@ namespace qv {
 // One column of every row of a table, in row order: the texts back to back
 // in one text with the end of each. A table is placed from every map read
 // and holds hundreds of rows: two allocations for the column, not one per
-// row (and a list of them). Read as a list of views, valid until the list
-// is changed or destroyed; compares equal to a list of the same texts.
+// row (and a list of them). Text i is read as a view, valid until the list
+// is changed or destroyed; the list compares equal to a list of the same
+// texts.
 class FieldTableColumnTexts {
  public:
-  using value_type = std::string_view;
-  using size_type = std::size_t;
-
-  class const_iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using reference = std::string_view;
-    using pointer = void;
-
-    const_iterator() = default;
-    const_iterator(const FieldTableColumnTexts* list, std::size_t index) : list_(list), index_(index) {}
-    std::string_view operator*() const { return (*list_)[index_]; }
-    std::string_view operator[](difference_type n) const { return *(*this + n); }
-    const_iterator& operator++() { ++index_; return *this; }
-    const_iterator operator++(int) { const_iterator old = *this; ++index_; return old; }
-    const_iterator& operator--() { --index_; return *this; }
-    const_iterator operator--(int) { const_iterator old = *this; --index_; return old; }
-    const_iterator& operator+=(difference_type n) { index_ = moved(n); return *this; }
-    const_iterator& operator-=(difference_type n) { index_ = moved(-n); return *this; }
-    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-      return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-    }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
-    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.index_ <=> b.index_; }
-
-   private:
-    std::size_t moved(difference_type n) const {
-      return static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
-    }
-    const FieldTableColumnTexts* list_ = nullptr;
-    std::size_t index_ = 0;
-  };
-  using iterator = const_iterator;
-
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(texts_.data() + begin, ends_[i] - begin);
   }
-  const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, size()); }
 
   void clear() {
     texts_.clear();
@@ -94,6 +54,12 @@ class FieldTableColumnTexts {
     for (std::size_t i = 0; i < texts.size(); ++i)
       if (list[i] != texts[i]) return false;
     return true;
+  }
+  // The texts quoted, in braces, as a test prints a list of texts.
+  friend std::ostream& operator<<(std::ostream& out, const FieldTableColumnTexts& list) {
+    out << '{';
+    for (std::size_t i = 0; i < list.size(); ++i) out << (i ? ", \"" : " \"") << list[i] << '"';
+    return out << " }";
   }
 
  private:

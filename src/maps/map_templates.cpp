@@ -98,6 +98,7 @@ struct Node {
   std::size_t resourceLine = 0;
   std::string text;                                // Text
   bool hasPlaceholder = false;                     // Text: holds a "{"
+  std::string textWithLineEnd;                     // Text without a "{": text + CR LF
   std::vector<int> options;                        // Option
   bool MapGenerationAnswers::*yesNo = nullptr;     // IfYesNo
   int MapGenerationAnswers::*count = nullptr;      // IfCount, For (upper bound)
@@ -139,6 +140,7 @@ class BodyReader {
         node.text = std::string(line);
         if (!checkPlaceholders(node.text, error, lineNo)) return false;
         node.hasPlaceholder = node.text.find('{') != std::string::npos;
+        if (!node.hasPlaceholder) node.textWithLineEnd = node.text + "\r\n";
         stack.back()->push_back(std::move(node));
         continue;
       }
@@ -286,6 +288,8 @@ class LinesOutput {
     return line;
   }
   void close() {}
+  // A line written as it stands, given with and without its line end.
+  void writeWhole(std::string_view text, std::string_view) { lines_.emplace_back(text); }
 
  private:
   std::vector<std::string>& lines_;
@@ -296,6 +300,7 @@ class TextOutput {
   explicit TextOutput(std::string& text) : text_(text) {}
   std::string& open(std::size_t) { return text_; }
   void close() { text_.append("\r\n", 2); }
+  void writeWhole(std::string_view, std::string_view textWithLineEnd) { text_.append(textWithLineEnd); }
 
  private:
   std::string& text_;
@@ -310,6 +315,11 @@ class Emitter {
     for (const Node& node : block) {
       switch (node.kind) {
         case NodeKind::Text:
+          // Most lines of a body are written as they stand, in one piece.
+          if (!node.hasPlaceholder) {
+            out_.writeWhole(node.text, node.textWithLineEnd);
+            break;
+          }
           if (!fill(node, out_.open(node.text.size()), error)) return false;
           out_.close();
           break;
@@ -390,11 +400,6 @@ class Emitter {
   // Appends the node's text with its placeholders filled.
   bool fill(const Node& node, std::string& out, std::string& error) const {
     const std::string& text = node.text;
-    // Most lines of a body are written as they stand.
-    if (!node.hasPlaceholder) {
-      out.append(text);
-      return true;
-    }
     std::size_t i = 0;
     while (i < text.size()) {
       std::size_t open = text.find('{', i);

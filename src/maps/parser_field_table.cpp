@@ -45,11 +45,13 @@ std::string fieldTableColumnText(const ParserFieldTableRow& row, int column) {
 void rebuildFieldTableLists(ParserFieldTable& table) {
   table.nameList.clear();
   table.segmentList.clear();
-  table.nameList.reserve(table.rows.size());
-  table.segmentList.reserve(table.rows.size());
+  // One walk over the rows; the texts' room is a guess (names run to about
+  // a dozen bytes, segment ids to three) that a longer text only regrows.
+  table.nameList.reserve(table.rows.size(), table.rows.size() * 12);
+  table.segmentList.reserve(table.rows.size(), table.rows.size() * 3);
   for (const ParserFieldTableRow& row : table.rows) {
-    table.nameList.emplace_back(row.fieldName());
-    table.segmentList.emplace_back(row.segment());
+    table.nameList.push_back(row.fieldName());
+    table.segmentList.push_back(row.segment());
   }
 }
 

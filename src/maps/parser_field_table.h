@@ -8,12 +8,64 @@
 // occurrence counter, a number starting at 0).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "maps/parser_map.h"
 
 namespace qv {
+
+// One column of every row of a table, in row order: the texts back to back
+// in one text with the end of each. A table is placed from every map read
+// and holds hundreds of rows: two allocations for the column, not one per
+// row (and a list of them). Text i is read as a view, valid until the list
+// is changed or destroyed; the list compares equal to a list of the same
+// texts.
+class FieldTableColumnTexts {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(texts_.data() + begin, ends_[i] - begin);
+  }
+
+  void clear() {
+    texts_.clear();
+    ends_.clear();
+  }
+  // Room for count texts of bytes bytes in all.
+  void reserve(std::size_t count, std::size_t bytes) {
+    ends_.reserve(count);
+    texts_.reserve(bytes);
+  }
+  void push_back(std::string_view text) {
+    texts_.append(text);
+    ends_.push_back(texts_.size());
+  }
+
+  bool operator==(const FieldTableColumnTexts& other) const = default;
+  friend bool operator==(const FieldTableColumnTexts& list, const std::vector<std::string>& texts) {
+    if (list.size() != texts.size()) return false;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (list[i] != texts[i]) return false;
+    return true;
+  }
+  // The texts quoted, in braces, as a test prints a list of texts.
+  friend std::ostream& operator<<(std::ostream& out, const FieldTableColumnTexts& list) {
+    out << '{';
+    for (std::size_t i = 0; i < list.size(); ++i) out << (i ? ", \"" : " \"") << list[i] << '"';
+    return out << " }";
+  }
+
+ private:
+  std::string texts_;
+  std::vector<std::size_t> ends_;  // text i is texts_[ends_[i - 1], ends_[i])
+};
 
 // One row: the map's named columns plus the engine's three.
 struct ParserFieldTableRow : ParserMapField {
@@ -26,8 +78,8 @@ struct ParserFieldTableRow : ParserMapField {
 
 struct ParserFieldTable {
   RowBlocks<ParserFieldTableRow> rows;
-  std::vector<std::string> nameList;     // column 1 of every row, row order
-  std::vector<std::string> segmentList;  // column 3 of every row, row order
+  FieldTableColumnTexts nameList;     // column 1 of every row, row order
+  FieldTableColumnTexts segmentList;  // column 3 of every row, row order
 };
 
 constexpr int kParserFieldTableColumns = 22;

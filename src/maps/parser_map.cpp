@@ -213,6 +213,13 @@ std::string_view keptLineText(ParserMap& map, std::string_view text) {
   return std::string_view(kept.data() + at, text.size());
 }
 
+// A new row's index as a line keeps it. A map of four billion rows would
+// take hundreds of gigabytes: one is refused rather than miscounted.
+std::uint32_t rowIndex(std::size_t index) {
+  if (index > UINT32_MAX) throw std::length_error("Mapping Error : too many rows");
+  return static_cast<std::uint32_t>(index);
+}
+
 // Decodes line index of the map, of the kind mapLineKind gives for its
 // text, into the views.
 void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
@@ -244,15 +251,15 @@ void decodeLine(ParserMap& map, std::size_t index, MapLineKind kind) {
     case MapLineKind::KeyLine: setKey(map.keyLineField); break;
     case MapLineKind::KeyTrailer: setKey(map.keyTrailerField); break;
     case MapLineKind::Field:
-      line.item = map.fields.size();
+      line.item = rowIndex(map.fields.size());
       map.fields.emplace_back(FieldOfLine{rest});
       break;
     case MapLineKind::Segment:
-      line.item = map.segments.size();
+      line.item = rowIndex(map.segments.size());
       map.segments.push_back(parseSegmentSlots(rest));
       break;
     case MapLineKind::Screen:
-      line.item = map.screens.size();
+      line.item = rowIndex(map.screens.size());
       map.screens.push_back(MapScreenRow{splitAtCommas(rest, kMapRowSlots)});
       break;
     case MapLineKind::Envelope: {
@@ -278,6 +285,14 @@ void clearViews(ParserMap& map) {
   map.keyLineField = MapKey{};
   map.keyTrailerField = MapKey{};
   map.envelope = MapEnvelope{};
+}
+
+// How many LF bytes the text holds: a search from one to the next, not a
+// test of every byte.
+std::size_t lineFeedCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++count;
+  return count;
 }
 
 bool isBlankText(std::string_view text) {
@@ -323,23 +338,23 @@ std::uint32_t fieldTextEnd(std::size_t size) {
 }  // namespace
 
 ParserMapField::ParserMapField(const ParserMapField& other)
-    : columnCount_(other.columnCount_), ends_(other.ends_) {
+    : columnCount_(other.columnCount_), bounds_(other.bounds_) {
   const std::size_t size = other.size_;
   if (size) std::memcpy(textOfSize(size), other.text(), size);
 }
 
 ParserMapField::ParserMapField(ParserMapField&& other) noexcept
-    : size_(other.size_), columnCount_(other.columnCount_), ends_(other.ends_), heap_(std::move(other.heap_)) {
+    : size_(other.size_), columnCount_(other.columnCount_), bounds_(other.bounds_), heap_(std::move(other.heap_)) {
   if (size_ <= kInlineBytes && size_) std::memcpy(inline_, other.inline_, size_);
   other.size_ = 0;
   other.columnCount_ = 0;
-  other.ends_ = {};
+  other.bounds_ = {};
 }
 
 ParserMapField& ParserMapField::operator=(const ParserMapField& other) {
   if (this == &other) return *this;
   columnCount_ = other.columnCount_;
-  ends_ = other.ends_;
+  bounds_ = other.bounds_;
   const std::size_t size = other.size_;
   char* text = textOfSize(size);
   if (size) std::memcpy(text, other.text(), size);
@@ -350,17 +365,17 @@ ParserMapField& ParserMapField::operator=(ParserMapField&& other) noexcept {
   if (this == &other) return *this;
   size_ = other.size_;
   columnCount_ = other.columnCount_;
-  ends_ = other.ends_;
+  bounds_ = other.bounds_;
   heap_ = std::move(other.heap_);
   if (size_ <= kInlineBytes && size_) std::memcpy(inline_, other.inline_, size_);
   other.size_ = 0;
   other.columnCount_ = 0;
-  other.ends_ = {};
+  other.bounds_ = {};
   return *this;
 }
 
 bool ParserMapField::operator==(const ParserMapField& other) const {
-  return size_ == other.size_ && columnCount_ == other.columnCount_ && ends_ == other.ends_ &&
+  return size_ == other.size_ && columnCount_ == other.columnCount_ && bounds_ == other.bounds_ &&
          (size_ == 0 || std::memcmp(text(), other.text(), size_) == 0);
 }
 
@@ -386,17 +401,17 @@ ParserMapField ParserMapField::ofColumns(std::span<const std::string_view> colum
     // copy_n, not memcpy: an empty column may have no data pointer.
     std::copy_n(columns[i].data(), columns[i].size(), text + end);
     end += static_cast<std::uint32_t>(columns[i].size());
-    field.ends_[i] = end;
+    field.bounds_[i + 1] = end;
   }
-  std::fill(field.ends_.begin() + static_cast<std::ptrdiff_t>(count), field.ends_.end(), end);
+  std::fill(field.bounds_.begin() + static_cast<std::ptrdiff_t>(count) + 1, field.bounds_.end(), end);
   field.columnCount_ = static_cast<int>(count);
   return field;
 }
 
 void ParserMapField::setColumn(Column c, std::string_view text) {
   const std::size_t i = index(c);
-  const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-  const std::size_t end = ends_[i];
+  const std::size_t begin = bounds_[i];
+  const std::size_t end = bounds_[i + 1];
   const std::size_t oldSize = size_;
   const std::size_t newSize = oldSize - (end - begin) + text.size();
   // The new text is joined aside first: the column given may be a view
@@ -414,7 +429,8 @@ void ParserMapField::setColumn(Column c, std::string_view text) {
   if (oldSize > end) std::memcpy(joined + begin + text.size(), old + end, oldSize - end);
   char* const stored = textOfSize(newSize);
   if (newSize) std::memcpy(stored, joined, newSize);
-  for (std::size_t j = i; j < kColumns; ++j) ends_[j] = static_cast<std::uint32_t>(ends_[j] - (end - begin) + text.size());
+  for (std::size_t j = i + 1; j <= kColumns; ++j)
+    bounds_[j] = static_cast<std::uint32_t>(bounds_[j] - (end - begin) + text.size());
 }
 
 std::string_view parserMapFieldColumn(const ParserMapField& field, int column) {
@@ -428,28 +444,47 @@ std::string_view parserMapFieldLabel(int column) {
 }
 
 ParserMapField parseFieldColumns(std::string_view text) {
-  // Every FIELD= row of a map is made here. The nineteen columns are taken
-  // by a fixed sequence of steps, not a loop over the columns written: the
-  // columns past the last written are empty views of the line, so the
-  // size is one sum and each column one copy when it has text.
-  constexpr auto kAll = std::make_index_sequence<ParserMapField::kColumns>{};
-  const std::string_view none(text.data() ? text.data() : "", 0);
-  FieldColumnTexts c;
-  [&]<std::size_t... I>(std::index_sequence<I...>) { ((std::get<I>(c) = none), ...); }(kAll);
-  const std::size_t count = fieldColumnTexts(text, c);
+  // Every FIELD= row of a map is made here, in one walk from comma to
+  // comma: each column is copied as it is found, joined aside (on the
+  // stack for a line of usual length), and the row's text is made once at
+  // its size. The walk's tests are of pointers only, and nothing is done
+  // per column that the line does not write.
+  constexpr std::size_t kShortLine = 256;
+  char shortText[kShortLine];
+  std::string longText;
+  char* joined = shortText;
+  if (text.size() > kShortLine) {
+    longText.resize(text.size());
+    joined = longText.data();
+  }
   ParserMapField field;
-  const std::size_t size = [&]<std::size_t... I>(std::index_sequence<I...>) { return (std::get<I>(c).size() + ...); }(kAll);
-  char* const out = field.textOfSize(size);
-  std::uint32_t end = 0;
-  // Column I, its place known when compiled (no index to check).
-  auto take = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
-    const std::string_view column = std::get<I>(c);
-    if (!column.empty()) std::memcpy(out + end, column.data(), column.size());
-    end += static_cast<std::uint32_t>(column.size());
-    std::get<I>(field.ends_) = end;
-  };
-  [&]<std::size_t... I>(std::index_sequence<I...>) { (take(std::integral_constant<std::size_t, I>{}), ...); }(kAll);
-  field.columnCount_ = static_cast<int>(count);
+  std::uint32_t* bound = field.bounds_.data() + 1;  // the end of the column being cut
+  std::uint32_t* const lastBound = field.bounds_.data() + ParserMapField::kColumns;
+  const char* start = text.data();
+  const char* const end = start + text.size();
+  char* out = joined;
+  for (;;) {
+    const auto* comma =
+        start == end ? nullptr : static_cast<const char*>(std::memchr(start, ',', static_cast<std::size_t>(end - start)));
+    const char* columnEnd = comma ? comma : end;
+    // The last column ends the row as written back: the line's blanks and
+    // tabs at its end are not kept, so a last column cut from a longer
+    // line keeps none either, and the row reads the same once saved.
+    if (bound == lastBound)
+      while (columnEnd != start && (columnEnd[-1] == ' ' || columnEnd[-1] == '\t')) --columnEnd;
+    if (columnEnd != start) {
+      std::memcpy(out, start, static_cast<std::size_t>(columnEnd - start));
+      out += columnEnd - start;
+    }
+    *bound = static_cast<std::uint32_t>(out - joined);
+    if (!comma || bound == lastBound) break;
+    ++bound;
+    start = comma + 1;
+  }
+  field.columnCount_ = static_cast<int>(bound - field.bounds_.data());
+  std::fill(bound + 1, lastBound + 1, *bound);
+  const auto size = static_cast<std::size_t>(out - joined);
+  if (size) std::memcpy(field.textOfSize(size), joined, size);
   return field;
 }
 
@@ -616,29 +651,19 @@ ParserMapResult parseMapBytes(std::string_view bytes, std::string_view name, std
   } else {
     kept = std::make_shared<std::string>(bytes);
   }
-  const std::vector<std::string_view> pieces = splitLines(*kept);
+  const std::string_view text = *kept;
   map.lineTexts.push_back(std::move(kept));
-  // The kinds first, so that the rows go once into lists of their final
-  // size: a map holds thousands of FIELD= rows, and a growing list would
-  // move every row it holds each time it grows.
-  std::vector<MapLineKind> kinds;
-  kinds.reserve(pieces.size());
-  std::size_t fields = 0, segments = 0, screens = 0;
-  for (std::string_view piece : pieces) {
-    const MapLineKind kind = mapLineKind(piece);
-    if (kind == MapLineKind::Field) ++fields;
-    if (kind == MapLineKind::Segment) ++segments;
-    if (kind == MapLineKind::Screen) ++screens;
-    kinds.push_back(kind);
-  }
-  map.lines.reserve(pieces.size());
-  map.fields.reserve(fields);
-  map.segments.reserve(segments);
-  map.screens.reserve(screens);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    map.lines.push_back(MapLine{pieces[i], MapLineKind::Other, 0});
-    decodeLine(map, i, kinds[i]);
-  }
+  // One walk over the lines, each decoded as it is found: the rows go into
+  // lists that never move what they hold (fields) or hold few (segments,
+  // screens), so nothing needs counting first.
+  // The lines' list sized once (a line ends in LF but in a file of CR
+  // ends): grown, a map's list would be moved several times, and under a
+  // checking allocator every large block is fresh memory.
+  map.lines.reserve(lineFeedCount(text) + 1);
+  forEachLine(text, [&](std::string_view piece) {
+    map.lines.push_back(MapLine{piece, MapLineKind::Other, 0});
+    decodeLine(map, map.lines.size() - 1, mapLineKind(piece));
+  });
   return result;
 }
 
@@ -662,8 +687,11 @@ bool ParserMap::operator==(const ParserMap& other) const {
 std::vector<std::string> mapRunErrors(const ParserMap& map, std::string_view mapName) {
   std::vector<std::string> errors;
   for (const ParserMapField& field : map.fields) {
-    const std::string_view line = trimBlanks(field.serviceLineNumber());
-    if (line.empty() || field.serviceLineNumberValue() <= kLargestServiceLineNumber) continue;
+    // Most rows have no service line number: nothing to trim or read.
+    const std::string_view written = field.serviceLineNumber();
+    if (written.empty()) continue;
+    const std::string_view line = trimBlanks(written);
+    if (line.empty() || mapColumnNumber(written) <= kLargestServiceLineNumber) continue;
     // The number is shown as written, cut: it may be any length.
     std::string number(line.substr(0, 20));
     if (line.size() > number.size()) number += "...";

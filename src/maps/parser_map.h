@@ -90,8 +90,7 @@ class ParserMapField {
 
   std::string_view column(Column c) const {
     const std::size_t i = index(c);
-    const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text() + begin, ends_[i] - begin);
+    return std::string_view(text() + bounds_[i], bounds_[i + 1] - bounds_[i]);
   }
   // The text may be a view into this field.
   void setColumn(Column c, std::string_view text);
@@ -169,15 +168,19 @@ class ParserMapField {
   // Text of up to this many bytes is kept inside the field.
   static constexpr std::size_t kInlineBytes = 56;
 
-  const char* text() const { return size_ <= kInlineBytes ? inline_ : heap_.get(); }
+  // The heap holds the text exactly when it is longer than kInlineBytes.
+  // (A test of the pointer, not of the size: the parse engine reads
+  // columns for every row of every record.)
+  const char* text() const { return heap_ ? heap_.get() : inline_; }
   // Room for size bytes of text (their former bytes are not kept); the
   // text's size becomes size.
   char* textOfSize(std::size_t size);
 
-  // Column i is text()[ends_[i - 1], ends_[i]) (from 0 for column 0).
+  // Column i is text()[bounds_[i], bounds_[i + 1]); bounds_[0] is 0, so no
+  // column is read differently from the others.
   std::uint32_t size_ = 0;
   int columnCount_ = 0;
-  std::array<std::uint32_t, kColumns> ends_{};
+  std::array<std::uint32_t, kColumns + 1> bounds_{};
   std::unique_ptr<char[]> heap_;  // the text when longer than kInlineBytes
   char inline_[kInlineBytes];     // the text otherwise
 };
@@ -292,7 +295,9 @@ struct MapLine {
   // a copy of it lives.
   std::string_view text;
   MapLineKind kind = MapLineKind::Other;
-  std::size_t item = 0;  // row index for Field, Segment and Screen lines
+  // Row index for Field, Segment and Screen lines. 32 bits: a map's lines
+  // are a list as long as the map, and a line is then 24 bytes, not 32.
+  std::uint32_t item = 0;
 
   bool operator==(const MapLine&) const = default;
 };

@@ -728,9 +728,11 @@ TEST(ParserMapWriter, CopiesChangeOnTheirOwn) {
 }
 
 // Where a row's columns begin and end: an empty row, a last comma, the
-// 19th column with and without text after it.
+// 19th column with and without text after it, in a line of usual length
+// and in one longer than a few hundred bytes.
 TEST(ParserMapReader, FieldColumnsCutAtTheirCommas) {
   const std::string nineteen = "A,,,,,,,,,,,,,,,,,,S";
+  const std::string longText(300, 'L');
   struct Case {
     std::string text;
     int count;
@@ -744,6 +746,8 @@ TEST(ParserMapReader, FieldColumnsCutAtTheirCommas) {
       {nineteen + ",", 19, "A", "S"},
       {nineteen + " \t,T,U", 19, "A", "S"},
       {nineteen + "X Y \t", 19, "A", "SX Y"},
+      {longText + ",1,", 3, longText, ""},
+      {"A,,,,,,,,,,,,,,,,,," + longText + " \t,T", 19, "A", longText},
   };
   for (const Case& c : cases) {
     const qv::ParserMapField field = qv::parseFieldColumns(c.text);

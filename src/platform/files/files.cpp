@@ -71,24 +71,8 @@ bool readWholeFile(const fs::path& path, std::string& out, std::error_code& ec, 
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
-  // Each line end is found by a search of the text rather than a test of
-  // every byte: nearly all of a text lies inside its lines.
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  size_t cr = text.find('\r');
-  size_t lf = text.find('\n');
-  while (start < text.size()) {
-    if (cr < start) cr = text.find('\r', start);
-    if (lf < start) lf = text.find('\n', start);
-    const size_t end = std::min(cr, lf);  // npos when neither is left
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (end == cr && start < text.size() && text[start] == '\n') ++start;
-  }
+  forEachLine(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,29 @@ bool readWholeFile(const std::filesystem::path& path, std::string& out, std::err
 // Splits text into lines at CR LF, CR or LF. A final line without a line end
 // is kept; an empty text gives no lines. The views point into text.
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// The lines splitLines gives, each handed to take(line) in order, for a
+// reader that keeps each line its own way (no list of them all first).
+template <class Take>
+void forEachLine(std::string_view text, Take&& take) {
+  // Each line end is found by a search of the text rather than a test of
+  // every byte: nearly all of a text lies inside its lines.
+  std::size_t start = 0;
+  std::size_t cr = text.find('\r');
+  std::size_t lf = text.find('\n');
+  while (start < text.size()) {
+    if (cr < start) cr = text.find('\r', start);
+    if (lf < start) lf = text.find('\n', start);
+    const std::size_t end = cr < lf ? cr : lf;  // npos when neither is left
+    if (end == std::string_view::npos) {
+      take(text.substr(start));
+      break;
+    }
+    take(text.substr(start, end - start));
+    start = end + 1;
+    if (end == cr && start < text.size() && text[start] == '\n') ++start;
+  }
+}
 
 // Writes bytes to path through a temporary file in the same folder that is
 // renamed over the old file. Returns false (and sets ec) on failure; the old

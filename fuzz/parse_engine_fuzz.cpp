@@ -230,10 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if defined(QV_FUZZ_PARSE_ENGINE)
   log = qv::runParseEngine(qv::engineArgsOf(qv::requestTexts("X12", "in.x12", "", options))).log;
 #elif defined(QV_FUZZ_PARSE_CONVERT)
-  // The output is not there when the run begins (the logs are replaced by
-  // the run itself, and a conversion writes no table).
+  // The destination names a folder (the first run makes it); every option
+  // set overwrites (OW), so each run replaces its output there, and its log.
   const bool xml = (last >> 7) != 0;
-  ::unlink(xml ? "out.xml" : "out.csv");
   log = xml ? runConversion("X12,XML", "out.xml", options) : runConversion("X12,CSV", "out.csv", options);
 #else
   log = qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs"), ".", ".",

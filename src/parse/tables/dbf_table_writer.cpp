@@ -105,6 +105,13 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
 
 }  // namespace
 
+std::unique_ptr<DbfFile>& TableWriterSession::Impl::dbfFileOf(const fs::path& file, const struct stat& info) {
+  const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+  if (const auto known = dbfFileIds_.find(id); known != dbfFileIds_.end()) return dbfFiles_[known->second];
+  dbfFileIds_.emplace(id, file);
+  return dbfFiles_[file];
+}
+
 void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
   // The name becomes a file name: one with folder parts would reach (and
   // write) a table outside the data folder.
@@ -116,15 +123,13 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
   }
   const ResolvedUserPath found = resolveUserPathWithInfo(dbfTableFile(*t.schema));
   const fs::path& file = found.path;
-  std::error_code ec;
   if (!found.isRegularFile()) {
     // Skipping it without a word would lose every record meant for it.
     log += "<ERROR> " + t.label + " Table not found : " + file.string() + " (Build Tables creates it)" + kCrLf;
     t.state = TableState::Missing;
     return;
   }
-  const fs::path key = fs::weakly_canonical(file, ec);
-  auto& shared = dbfFiles_[ec ? file : key];
+  std::unique_ptr<DbfFile>& shared = dbfFileOf(file, found.info);
   const bool first = !shared;
   if (first) {
     shared = std::make_unique<DbfFile>();

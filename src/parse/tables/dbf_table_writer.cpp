@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/run_stop.h"
 #include "parse/tables/table_session_parts.h"
 #include "platform/dbf/table_name.h"
 
@@ -37,7 +38,9 @@ std::unique_ptr<DbfTable> openDbfWaiting(const fs::path& file, DbfStatus& status
              std::to_string(TableWriterSession::kLockWaitSeconds) + " seconds : " + file.string() + kCrLf;
       waited = true;
     }
-    if (Clock::now() - start >= limit) return nullptr;
+    // A stop asked while waiting (SIGTERM) ends the wait: the run stops
+    // now, not when the other run lets go or the limit passes.
+    if (Clock::now() - start >= limit || runStopRequested()) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
@@ -82,7 +85,7 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
       if (dbf.openIndex(kind, file)) return true;
-      if (dbf.lastErrorKind() != DbfError::Locked ||
+      if (dbf.lastErrorKind() != DbfError::Locked || runStopRequested() ||
           std::chrono::steady_clock::now() - start >= std::chrono::seconds(TableWriterSession::kLockWaitSeconds))
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -115,6 +115,8 @@ const std::vector<FileRecordSink::RowFacts>& FileRecordSink::factsOf(const Parse
     facts_.assign(table.rows.size(), {});
     named_.clear();
     levelZero_.clear();
+    named_.reserve(table.rows.size());
+    levelZero_.reserve(table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       const auto& row = table.rows[i];
       facts_[i] = {fieldHasName(row), !trimBlanks(row.serviceLineNumber()).empty(), row.serviceLineNumberValue(),

@@ -26,11 +26,16 @@ FileRecordSink::FileRecordSink(const SinkChoice& choice)
 
 FileRecordSink::~FileRecordSink() { flush(); }
 
-fs::path FileRecordSink::destinationPath() const { return resolveUserPath(choice_.request.destination); }
+const fs::path& FileRecordSink::destinationPath() const {
+  if (!destination_) destination_ = resolveUserPath(choice_.request.destination);
+  return *destination_;
+}
 
+// One look-up finds the destination and tells whether it is there.
 bool FileRecordSink::destinationExists() const {
-  std::error_code ec;
-  return fs::exists(destinationPath(), ec);
+  const ResolvedUserPath found = resolveUserPathWithInfo(choice_.request.destination);
+  if (!destination_) destination_ = found.path;
+  return found.exists;
 }
 
 // Written through a temporary file renamed into place: a symbolic link in
@@ -51,7 +56,7 @@ void FileRecordSink::keepExistingOutput(std::string restoreTail) {
 
 std::string FileRecordSink::discardIncompleteOutput() {
   std::error_code ec;
-  const fs::path path = destinationPath();
+  const fs::path& path = destinationPath();
   if (created_) {
     fs::remove(path, ec);
     return ec ? "; the incomplete output could not be removed (" + ec.message() + ")"

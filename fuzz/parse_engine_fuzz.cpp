@@ -14,6 +14,7 @@
 // the options name. The input's last byte picks the option set (and, for
 // the conversion, CSV or XML); everything that does not depend on the input
 // (maps, schema, empty tables) is made once.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fuzz_support.h"
@@ -123,17 +126,83 @@ void prepareTemplate() {
   fs::current_path(qvfuzz::workFolder());
 }
 
-// Every table the run wrote opens and reads back to its last record.
-[[maybe_unused]] void readTablesBack() {
-  for (const char* name : {"CLAIMS.dbf", "REMITS.dbf"}) {
-    qv::DbfStatus status;
-    auto table = qv::DbfTable::open(qvfuzz::workFolder() / name, status);
-    if (!table) continue;  // a run that stopped before creating it
-    for (std::int64_t r = 1; r <= table->recordCount(); ++r) {
-      if (!table->goTo(r)) std::abort();
-      for (int f = 1; f <= table->fieldCount(); ++f) (void)table->get(f);
-    }
+// The table at this path opens and reads back to its last record.
+[[maybe_unused]] void readTableBack(const fs::path& file) {
+  qv::DbfStatus status;
+  auto table = qv::DbfTable::open(file, status);
+  if (!table) return;  // a run that stopped before creating it
+  for (std::int64_t r = 1; r <= table->recordCount(); ++r) {
+    if (!table->goTo(r)) std::abort();
+    for (int f = 1; f <= table->fieldCount(); ++f) (void)table->get(f);
   }
+}
+
+// A table file (table or index) of the template: its empty bytes, and the
+// size and write time it has in the work folder while no run has written
+// it. The work folder's files start settled (dated back), so a run that
+// writes one leaves a later write time on it; a file put back gets its
+// settled time again. Read once, after the work folder was settled.
+struct TableFile {
+  std::string path;   // in the work folder
+  std::string table;  // the path of its table (.dbf)
+  std::string bytes;
+  struct timespec settled;
+};
+
+[[maybe_unused]] const std::vector<TableFile>& tableFiles() {
+  static const std::vector<TableFile> files = [] {
+    std::vector<TableFile> read;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(qvfuzz::templateFolder(), ec)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".dbf" && extension != ".ntx" && extension != ".cdx") continue;
+      const fs::path inWork = qvfuzz::workFolder() / entry.path().filename();
+      struct stat info;
+      if (::stat(inWork.c_str(), &info) != 0) std::abort();
+      fs::path table = inWork;
+      table.replace_extension(".dbf");
+      read.push_back({inWork.string(), table.string(), qvfuzz::readBytes(entry.path()), info.st_mtim});
+    }
+    return read;
+  }();
+  return files;
+}
+
+[[maybe_unused]] bool changedByRun(const TableFile& file) {
+  struct stat info;
+  if (::stat(file.path.c_str(), &info) != 0) return true;
+  return static_cast<std::size_t>(info.st_size) != file.bytes.size() ||
+         info.st_mtim.tv_sec != file.settled.tv_sec || info.st_mtim.tv_nsec != file.settled.tv_nsec;
+}
+
+// The empty bytes and the settled time back in the work folder.
+[[maybe_unused]] void putBack(const TableFile& file) {
+  qvfuzz::writeBytes(file.path, file.bytes);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, file.settled};
+  if (::utimensat(AT_FDCWD, file.path.c_str(), times, 0) != 0) std::abort();
+}
+
+// Every table the run wrote (its table or its index file changed) opens
+// and reads back whole; then the files it changed start empty again. A
+// run that wrote nothing costs a stat per file.
+[[maybe_unused]] void checkAndResetTables() {
+  std::vector<const TableFile*> changed;
+  for (const TableFile& file : tableFiles())
+    if (changedByRun(file)) changed.push_back(&file);
+  if (changed.empty()) return;
+  std::vector<std::string> readBack;
+  for (const TableFile* file : changed) {
+    if (std::find(readBack.begin(), readBack.end(), file->table) != readBack.end()) continue;
+    readBack.push_back(file->table);
+    readTableBack(file->table);
+  }
+  for (const TableFile* file : changed) putBack(*file);
+}
+
+// A conversion of in.x12 as the conversion tool runs it without its dialog.
+[[maybe_unused]] std::string runConversion(const char* type, const char* output, const std::string& options) {
+  return qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(type, "in.x12", output, options), ".", ".",
+                         qv::RunnerMode::WithoutDialog, std::string(), kProduct});
 }
 
 }  // namespace
@@ -144,48 +213,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   prepareTemplate();
   qvfuzz::resetWorkFolder(true);
   qvfuzz::settleWorkFiles();
+#if defined(QV_FUZZ_PARSE_TABLES)
+  tableFiles();
+#endif
   return 0;
 }
-
-namespace {
-
-#if defined(QV_FUZZ_PARSE_TABLES)
-constexpr bool kTablesRun = true;
-#else
-constexpr bool kTablesRun = false;
-#endif
-
-// The empty tables and indexes of the template, read once: every table run
-// starts from them again.
-[[maybe_unused]] const std::vector<std::pair<std::string, std::string>>& emptyTables() {
-  static const std::vector<std::pair<std::string, std::string>> tables = [] {
-    std::vector<std::pair<std::string, std::string>> read;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(qvfuzz::templateFolder(), ec)) {
-      const std::string extension = entry.path().extension().string();
-      if (extension == ".dbf" || extension == ".ntx" || extension == ".cdx")
-        read.emplace_back(entry.path().filename().string(), qvfuzz::readBytes(entry.path()));
-    }
-    return read;
-  }();
-  return tables;
-}
-
-// What a file run leaves is removed; the tables start empty again.
-[[maybe_unused]] void removeRunOutputs() {
-  for (const char* name : {"out.csv", "out.xml", "parse.log", "parse-2.log", "v7debug.log", "error.log"})
-    ::unlink((qvfuzz::workFolder() / name).c_str());
-  if (!kTablesRun) return;
-  for (const auto& [name, bytes] : emptyTables()) qvfuzz::writeBytes(qvfuzz::workFolder() / name, bytes);
-}
-
-// A conversion of in.x12 as the conversion tool runs it without its dialog.
-[[maybe_unused]] std::string runConversion(const char* type, const char* output, const std::string& options) {
-  return qv::runRequest({qv::RunKind::Conversion, qv::requestTexts(type, "in.x12", output, options), ".", ".",
-                         qv::RunnerMode::WithoutDialog, std::string(), kProduct});
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fs::current_path(qvfuzz::workFolder());
@@ -198,13 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if defined(QV_FUZZ_PARSE_ENGINE)
   log = qv::runParseEngine(qv::engineArgsOf(qv::requestTexts("X12", "in.x12", "", options))).log;
 #elif defined(QV_FUZZ_PARSE_CONVERT)
-  removeRunOutputs();
-  log = (last >> 7) != 0 ? runConversion("X12,XML", "out.xml", options) : runConversion("X12,CSV", "out.csv", options);
+  // The destination names a folder (the first run makes it); every option
+  // set overwrites (OW), so each run replaces its output there, and its log.
+  const bool xml = (last >> 7) != 0;
+  log = xml ? runConversion("X12,XML", "out.xml", options) : runConversion("X12,CSV", "out.csv", options);
 #else
-  removeRunOutputs();
   log = qv::runRequest({qv::RunKind::Tables, qv::requestTexts("X12,ODBC", "in.x12", "", "SCHEMA=fuzz.dbs"), ".", ".",
                         qv::RunnerMode::WithoutDialog, std::string(), kProduct});
-  readTablesBack();
+  checkAndResetTables();
 #endif
   if (std::getenv("QVFUZZ_VERBOSE") != nullptr) std::fprintf(stderr, "%s\n", log.c_str());
   return 0;

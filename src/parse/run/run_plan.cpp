@@ -94,10 +94,10 @@ void completeTablesRequest(const RunRequest& door, const std::string& schema, Ru
 void listTablesSources(RunPlan& plan, bool dialogToldBlankSource, RunLog& log, RunFailures& failures) {
   const ParseRequest& request = plan.request;
   const std::string sourceText(trimBlanks(request.source));
-  std::error_code ec;
-  const fs::path sourcePath = resolveUserPath(sourceText);
-  const bool isFile = !sourceText.empty() && fs::is_regular_file(sourcePath, ec);
-  const bool isFolder = !sourceText.empty() && fs::is_directory(sourcePath, ec);
+  // One look-up finds the source and tells what it is.
+  const ResolvedUserPath source = resolveUserPathWithInfo(sourceText);
+  const bool isFile = !sourceText.empty() && source.isRegularFile();
+  const bool isFolder = !sourceText.empty() && source.isDirectory();
   if (isFile) {
     log.event("The source is a file.");
     log.event("Source File : " + request.source);
@@ -123,7 +123,7 @@ void listTablesSources(RunPlan& plan, bool dialogToldBlankSource, RunLog& log, R
   } else if (sourceText.empty()) {
     logFailure(log, failures, "<ERROR> No source file or folder given.");
   } else if (!isFile && !isFolder) {
-    if (fs::exists(sourcePath, ec))
+    if (source.exists)
       logFailure(log, failures, "<ERROR> Source is neither a regular file nor a folder : " + sourceText);
     else
       logFailure(log, failures, "<ERROR> Source file or folder not found : " + sourceText);
@@ -184,8 +184,7 @@ RunPlan planTablesRun(const RunRequest& door, RunLog& log, RunFailures& failures
   if (options.schemaGiven) schema = options.schema;
   if (!options.parseLog.empty()) plan.logFile = options.parseLog;
 
-  std::error_code ec;
-  if (plan.runnable && !schema.empty() && !fs::is_regular_file(resolveUserPath(schema), ec))
+  if (plan.runnable && !schema.empty() && !resolveUserPathWithInfo(schema).isRegularFile())
     logFailure(log, failures, "<ERROR> Database schema not found : " + schema);
 
   ParseEngineArgs& engine = plan.engine;

@@ -59,9 +59,12 @@ constexpr std::size_t kAlertLineBytes = 400;
 // Empty when the file opens for reading; else the system's reason
 // ("Permission denied").
 std::string unreadableReason(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) return std::strerror(errno);
-  std::fclose(f);
+  int fd;
+  do {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
   return {};
 }
 

@@ -40,29 +40,31 @@ void CsvSink::open(const ParserFieldTable& table, std::string& log, std::string*
 // fields' values (none before the first, as in the header, even when the
 // table's first row has no name), CR LF at the end. A value that needs
 // quotes (rare: the walk has made commas blanks) is sized and written in
-// its quoted form.
+// its quoted form. Each value is looked up and tested once: the sizing
+// pass keeps it (in a list reused from record to record) for the filling.
 void CsvSink::writeRecord(const ParserFieldTable& table) {
   const auto& rows = table.rows;
+  line_.clear();
   std::size_t length = 2;
   for (std::size_t i : namedRows()) {
     const std::string& value = rows[i].value;
-    length += 1 + value.size();
-    if (csvNeedsQuotes(value)) length += csvField(value).size() - value.size();
+    const bool quoted = csvNeedsQuotes(value);
+    line_.push_back({&value, quoted});
+    length += 1 + (quoted ? csvField(value).size() : value.size());
   }
   appendInPlace(length, [&](char* out) {
     bool firstValue = true;
-    for (std::size_t i : namedRows()) {
+    for (const LineValue& v : line_) {
       if (!firstValue) *out++ = ',';
       firstValue = false;
-      const std::string& value = rows[i].value;
-      if (csvNeedsQuotes(value)) {
-        const std::string quoted = csvField(value);
+      if (v.quoted) {
+        const std::string quoted = csvField(*v.value);
         std::memcpy(out, quoted.data(), quoted.size());
         out += quoted.size();
         continue;
       }
-      std::memcpy(out, value.data(), value.size());
-      out += value.size();
+      std::memcpy(out, v.value->data(), v.value->size());
+      out += v.value->size();
     }
     *out++ = '\r';
     *out++ = '\n';

@@ -2,6 +2,9 @@
 // named fields' values between commas, an optional caption line first (HO).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "parse/sinks/file_sink.h"
 
 namespace qv {
@@ -14,6 +17,13 @@ class CsvSink final : public FileRecordSink {
  private:
   void writeRecord(const ParserFieldTable& table) override;
   void writeLineRecords(ParserFieldTable& table, int count) override;
+
+  // The values of the line being written, each with whether it needs quotes.
+  struct LineValue {
+    const std::string* value;
+    bool quoted;
+  };
+  std::vector<LineValue> line_;
 };
 
 }  // namespace qv

@@ -26,11 +26,16 @@ FileRecordSink::FileRecordSink(const SinkChoice& choice)
 
 FileRecordSink::~FileRecordSink() { flush(); }
 
-fs::path FileRecordSink::destinationPath() const { return resolveUserPath(choice_.request.destination); }
+const fs::path& FileRecordSink::destinationPath() const {
+  if (!destination_) destination_ = resolveUserPath(choice_.request.destination);
+  return *destination_;
+}
 
+// One look-up finds the destination and tells whether it is there.
 bool FileRecordSink::destinationExists() const {
-  std::error_code ec;
-  return fs::exists(destinationPath(), ec);
+  const ResolvedUserPath found = resolveUserPathWithInfo(choice_.request.destination);
+  if (!destination_) destination_ = found.path;
+  return found.exists;
 }
 
 // Written through a temporary file renamed into place: a symbolic link in
@@ -51,7 +56,7 @@ void FileRecordSink::keepExistingOutput(std::string restoreTail) {
 
 std::string FileRecordSink::discardIncompleteOutput() {
   std::error_code ec;
-  const fs::path path = destinationPath();
+  const fs::path& path = destinationPath();
   if (created_) {
     fs::remove(path, ec);
     return ec ? "; the incomplete output could not be removed (" + ec.message() + ")"
@@ -115,6 +120,8 @@ const std::vector<FileRecordSink::RowFacts>& FileRecordSink::factsOf(const Parse
     facts_.assign(table.rows.size(), {});
     named_.clear();
     levelZero_.clear();
+    named_.reserve(table.rows.size());
+    levelZero_.reserve(table.rows.size());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
       const auto& row = table.rows[i];
       facts_[i] = {fieldHasName(row), !trimBlanks(row.serviceLineNumber()).empty(), row.serviceLineNumberValue(),

@@ -59,7 +59,9 @@ class FileRecordSink : public RecordSink {
   // whole; a destination this sink created is removed instead. Either way no
   // partial output is left to be taken for a whole one.
   void keepExistingOutput(std::string restoreTail = {});
-  std::filesystem::path destinationPath() const;
+  // The destination as found (its name's case as the folder has it),
+  // looked up once: the sink creates, appends to and may remove one file.
+  const std::filesystem::path& destinationPath() const;
   bool destinationExists() const;
 
   // Bytes gathered for the destination: a buffer that grows without
@@ -105,6 +107,7 @@ class FileRecordSink : public RecordSink {
   bool created_ = false;                      // createDestination made the file
   std::optional<std::uintmax_t> keptLength_;  // keepExistingOutput: what the file held
   std::string keptTail_;
+  mutable std::optional<std::filesystem::path> destination_;  // destinationPath, once looked up
 };
 
 // After the per-line record of line n: the line's level-0 values and the

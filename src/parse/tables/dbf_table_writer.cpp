@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/run_stop.h"
 #include "parse/tables/table_session_parts.h"
 #include "platform/dbf/table_name.h"
 
@@ -37,7 +38,9 @@ std::unique_ptr<DbfTable> openDbfWaiting(const fs::path& file, DbfStatus& status
              std::to_string(TableWriterSession::kLockWaitSeconds) + " seconds : " + file.string() + kCrLf;
       waited = true;
     }
-    if (Clock::now() - start >= limit) return nullptr;
+    // A stop asked while waiting (SIGTERM) ends the wait: the run stops
+    // now, not when the other run lets go or the limit passes.
+    if (Clock::now() - start >= limit || runStopRequested()) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
@@ -82,7 +85,7 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
       if (dbf.openIndex(kind, file)) return true;
-      if (dbf.lastErrorKind() != DbfError::Locked ||
+      if (dbf.lastErrorKind() != DbfError::Locked || runStopRequested() ||
           std::chrono::steady_clock::now() - start >= std::chrono::seconds(TableWriterSession::kLockWaitSeconds))
         break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -105,6 +108,13 @@ void openDbfIndex(DbfTable& dbf, const SchemaTable& schema, TableOptions::IndexK
 
 }  // namespace
 
+std::unique_ptr<DbfFile>& TableWriterSession::Impl::dbfFileOf(const fs::path& file, const struct stat& info) {
+  const std::pair<dev_t, ino_t> id{info.st_dev, info.st_ino};
+  if (const auto known = dbfFileIds_.find(id); known != dbfFileIds_.end()) return dbfFiles_[known->second];
+  dbfFileIds_.emplace(id, file);
+  return dbfFiles_[file];
+}
+
 void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
   // The name becomes a file name: one with folder parts would reach (and
   // write) a table outside the data folder.
@@ -116,15 +126,13 @@ void TableWriterSession::Impl::openDbf(Table& t, std::string& log) {
   }
   const ResolvedUserPath found = resolveUserPathWithInfo(dbfTableFile(*t.schema));
   const fs::path& file = found.path;
-  std::error_code ec;
   if (!found.isRegularFile()) {
     // Skipping it without a word would lose every record meant for it.
     log += "<ERROR> " + t.label + " Table not found : " + file.string() + " (Build Tables creates it)" + kCrLf;
     t.state = TableState::Missing;
     return;
   }
-  const fs::path key = fs::weakly_canonical(file, ec);
-  auto& shared = dbfFiles_[ec ? file : key];
+  std::unique_ptr<DbfFile>& shared = dbfFileOf(file, found.info);
   const bool first = !shared;
   if (first) {
     shared = std::make_unique<DbfFile>();

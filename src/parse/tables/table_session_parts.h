@@ -22,7 +22,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "parse/records/record_columns.h"
 #include "parse/records/record_output.h"
@@ -471,7 +474,13 @@ class TableWriterSession::Impl {
   TableWriteCounts& counts_;
   std::vector<Table> tables_;
   std::map<std::string, std::unique_ptr<SqlLink>> links_;  // by connection string
-  std::map<std::filesystem::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by resolved path
+  std::map<std::filesystem::path, std::unique_ptr<DbfFile>> dbfFiles_;   // by the path that found them
+  // The files of dbfFiles_ by device and inode: a file that two tables of
+  // the schema name, or reach by two names, is one file. Known from the
+  // stat that found it, not from a resolution of its path (a read of every
+  // folder link on the way).
+  std::map<std::pair<dev_t, ino_t>, std::filesystem::path> dbfFileIds_;
+  std::unique_ptr<DbfFile>& dbfFileOf(const std::filesystem::path& file, const struct stat& info);
   LineDecisions decisions_;
   std::size_t cutKeysLogged_ = 0;
   std::size_t cutValuesLogged_ = 0;

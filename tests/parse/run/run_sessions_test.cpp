@@ -59,6 +59,13 @@ struct FolderRun {
   int sqlCount() { return countOf(sqlClaims(), "\n"); }
 };
 
+// The DBF table after a run over the three files: each claim once.
+constexpr const char* kEveryClaimOnce =
+    "PC101|SUB101|150|99213\n"
+    "PC102|SUB102|75|99214\n"
+    "PC201|SUB201|60|87070\n"
+    "PC301|SUB301|200|99215\n";
+
 // Counts what the sessions do, and lets a test look at the tables each
 // time a file's records have been made safe.
 struct SessionWatch : qv::TableSessionObserver {
@@ -94,12 +101,7 @@ TEST(FolderRunSessions, EachTableOpensOnceAndEveryFilesRecordsAreStoredOnce) {
   EXPECT_EQ(watch.dbfOpens, 1) << log;
   EXPECT_EQ(watch.sqlConnects, 1) << log;
   // PC101 of the second file is found by LOOKUP in both tables: stored once.
-  EXPECT_EQ(r.dbfClaims(),
-            "PC101|SUB101|150|99213\n"
-            "PC102|SUB102|75|99214\n"
-            "PC201|SUB201|60|87070\n"
-            "PC301|SUB301|200|99215\n")
-      << log;
+  EXPECT_EQ(r.dbfClaims(), kEveryClaimOnce) << log;
   EXPECT_EQ(r.sqlClaims(), "PC101\nPC102\nPC201\nPC301\n") << log;
   // Each file's log tells its own records, numbered on from the file before.
   const std::string second = sectionOf(log, "p2.837"), third = sectionOf(log, "p3.837");
@@ -237,6 +239,29 @@ TEST(FolderRunSessions, ABadFileInTheMiddleDoesNotStopTheFilesAfterIt) {
   EXPECT_EQ(countOf(r.dbfClaims(), "\n"), 4) << log;
   EXPECT_TRUE(contains(sectionOf(log, "p3.837"), "Added Record Key=PC301")) << log;
   EXPECT_FALSE(contains(sectionOf(log, "p3.837"), "<ERROR>")) << sectionOf(log, "p3.837");
+}
+
+// Two tables of one schema that reach one DBF file by two names (a hard
+// link) share one open of it: a second exclusive open by the same run
+// would wait for the first until its limit and lose the records.
+TEST(FolderRunSessions, TwoTablesReachingOneFileByTwoNamesOpenItOnce) {
+  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread missing";
+  FolderRun r;
+  SessionWatch watch;
+  for (const char* extension : {".dbf", ".ntx"})
+    fs::create_hard_link(r.folder / (std::string("PCLAIMS") + extension), r.folder / (std::string("PALIAS") + extension));
+  std::string schema = r.folder.read("run.dbs");
+  schema = schema.substr(0, schema.rfind("[database]", schema.find("TABLE=PCLAIMSQL")));
+  const std::string section = schema.substr(schema.find("[database]"));
+  std::string alias = section;
+  alias.replace(alias.find("TABLE=PCLAIMS"), 13, "TABLE=PALIAS");
+  writeFile(r.folder / "alias.dbs", schema + alias);
+  const std::string log = r.run("alias.dbs");
+  EXPECT_EQ(watch.dbfOpens, 1) << log;
+  EXPECT_FALSE(contains(log, "waiting")) << log;
+  EXPECT_FALSE(contains(log, "<ERROR>")) << log;
+  // The second table finds each claim the first one added (LOOKUP).
+  EXPECT_EQ(r.dbfClaims(), kEveryClaimOnce) << log;
 }
 
 TEST(FolderRunSessions, ASessionForOtherTablesClosesTheOpenOneFirst) {

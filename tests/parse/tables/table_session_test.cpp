@@ -21,6 +21,7 @@
 #include "parse/entry_points.h"
 #include "parse/run/runner.h"
 #include "parse/schema/build_tables.h"
+#include "base/run_stop.h"
 #include "base/state.h"
 #include "platform/dbf/binary_file.h"
 #include "platform/dbf/dbf_table.h"
@@ -228,6 +229,39 @@ TEST(TableSession, ASecondRunWaitsForTheTableAnotherRunHoldsAndBothComplete) {
             "ICLM001|MBR10001|DOE|1250|0300|400\n"
             "ICLM002|MBR10002|JOHNSON|900|0320|300\n")
       << log;
+}
+
+// A stop asked (SIGTERM) while the run waits for a table another run holds
+// ends the wait at once: the run stops and says so, instead of waiting out
+// the other run or the limit.
+TEST(TableSession, AStopAskedWhileWaitingForATableEndsTheWait) {
+  TablesFolder folder;
+  buildTables("claims.dbs", 2);
+  std::promise<void> holding, release;
+  std::thread otherRun([&] {
+    qv::DbfStatus status;
+    auto table = qv::DbfTable::open(folder / "ICLAIMS.dbf", status);
+    holding.set_value();
+    release.get_future().wait();
+    if (table) table->close();
+  });
+  holding.get_future().wait();
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    qv::requestRunStop(SIGTERM);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const std::string log = parse("claims.837i", "claims.dbs");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  stopper.join();
+  release.set_value();
+  otherRun.join();
+  qv::clearRunStop();
+  qv::state().exitStatus = 0;
+  EXPECT_LT(waited, std::chrono::seconds(30)) << log;
+  EXPECT_TRUE(contains(log, "Table 1 - ICLAIMS Table in use by another run, waiting up to 300 seconds")) << log;
+  EXPECT_FALSE(contains(log, "Table free after waiting")) << log;
+  EXPECT_TRUE(contains(log, "<ERROR> Run stopped by SIGTERM")) << log;
 }
 
 TEST(TableSession, TwoProgramRunsOnOneTableBothComplete) {

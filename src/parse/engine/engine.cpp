@@ -903,9 +903,13 @@ void EngineCall::openOutput() {
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
   output_ = makeRecordSink(
       SinkChoice{args_.request, args_.type, args_.options, tables, args_.options.merge, args_.tableSessions, routing_});
-  // Files and tables are written on a second thread while the walk goes
-  // on; not with the debug trace, which both would add to.
-  if (!debug_ && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
+  // Files and tables of a big source are written on a second thread while
+  // the walk goes on; not with the debug trace, which both would add to. A
+  // source small enough to be held whole is written in little time, and
+  // handing its records over and back would cost more than the thread
+  // saves: its sink writes them as they end.
+  const bool bigSource = sourceBytes() == nullptr;
+  if (!debug_ && bigSource && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));

@@ -8,6 +8,8 @@
 // occurrence counter, a number starting at 0).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,21 @@ struct ParserFieldTable {
   RowBlocks<ParserFieldTableRow> rows;
   std::vector<std::string> nameList;     // column 1 of every row, row order
   std::vector<std::string> segmentList;  // column 3 of every row, row order
+  // The rows that may hold something, kept while the engine walks a file:
+  // a record fills a few of a map's hundreds of rows, and the passes after
+  // each record (parse/records/field_rows.h) visit only these. While
+  // heldRowsKept, every row with a value or a counter other than 0 is
+  // listed once in heldRows and marked in heldRowMarks; a listed row may
+  // since have been emptied. Whoever writes a value or counts an
+  // occurrence calls noteHeld; clearing needs no note.
+  std::vector<std::uint32_t> heldRows;
+  std::vector<std::uint8_t> heldRowMarks;  // per row while kept: 1 when listed
+  bool heldRowsKept = false;
+  void noteHeld(std::size_t row) {
+    if (!heldRowsKept || heldRowMarks[row] != 0) return;
+    heldRowMarks[row] = 1;
+    heldRows.push_back(static_cast<std::uint32_t>(row));
+  }
 };
 
 constexpr int kParserFieldTableColumns = 22;

@@ -451,6 +451,8 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
   if (hasCondition && conditionIndex >= 0 && blankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
     return;
   if (!blankValue(row.value)) return;
+  // From here the row may be counted or filled.
+  table_.noteHeld(static_cast<std::size_t>(index));
 
   const int serviceLine = f.serviceLine;
   const bool hasServiceLine = f.hasServiceLine;

@@ -39,6 +39,7 @@ struct ParserFieldTable {
   // occurrence calls noteHeld; clearing needs no note.
   std::vector<std::uint32_t> heldRows;
   std::vector<std::uint8_t> heldRowMarks;  // per row while kept: 1 when listed
+  std::vector<int> heldRowLevels;          // per row while kept: its level number, read once
   bool heldRowsKept = false;
   void noteHeld(std::size_t row) {
     if (!heldRowsKept || heldRowMarks[row] != 0) return;

@@ -26,12 +26,13 @@ void resetOccurrenceCounters(ParserFieldTable& table) {
 }
 
 void endRecordWrite(ParserFieldTable& table, bool clearLevelZero) {
-  const auto clear = [clearLevelZero](ParserFieldTableRow& row) {
-    if (clearLevelZero && !row.value.empty() && row.levelNumber() == 0) row.value.clear();
-    row.occurrenceCounter = 0;
-  };
   if (!table.heldRowsKept) {
-    forEachHeldRow(table, clear);
+    forEachRowBlock(table.rows, [clearLevelZero](std::span<ParserFieldTableRow> block, std::size_t) {
+      for (ParserFieldTableRow& row : block) {
+        if (clearLevelZero && !row.value.empty() && row.levelNumber() == 0) row.value.clear();
+        row.occurrenceCounter = 0;
+      }
+    });
     return;
   }
   // The rows left empty leave the list: the next record starts from the
@@ -39,7 +40,8 @@ void endRecordWrite(ParserFieldTable& table, bool clearLevelZero) {
   std::size_t kept = 0;
   for (const std::uint32_t i : table.heldRows) {
     ParserFieldTableRow& row = table.rows[i];
-    clear(row);
+    if (clearLevelZero && !row.value.empty() && table.heldRowLevels[i] == 0) row.value.clear();
+    row.occurrenceCounter = 0;
     if (row.value.empty())
       table.heldRowMarks[i] = 0;
     else
@@ -51,22 +53,26 @@ void endRecordWrite(ParserFieldTable& table, bool clearLevelZero) {
 void keepHeldRows(ParserFieldTable& table) {
   table.heldRows.clear();
   table.heldRowMarks.assign(table.rows.size(), 0);
+  table.heldRowLevels.resize(table.rows.size());
   table.heldRowsKept = true;
   forEachRowBlock(table.rows, [&table](std::span<const ParserFieldTableRow> block, std::size_t first) {
-    for (std::size_t k = 0; k < block.size(); ++k)
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      table.heldRowLevels[first + k] = block[k].levelNumber();
       if (!block[k].value.empty() || block[k].occurrenceCounter != 0) table.noteHeld(first + k);
+    }
   });
 }
 
 void dropHeldRows(ParserFieldTable& table) {
   table.heldRows.clear();
   table.heldRowMarks.clear();
+  table.heldRowLevels.clear();
   table.heldRowsKept = false;
 }
 
 bool heldRowsCoverTable(const ParserFieldTable& table) {
   if (!table.heldRowsKept) return true;
-  if (table.heldRowMarks.size() != table.rows.size()) return false;
+  if (table.heldRowMarks.size() != table.rows.size() || table.heldRowLevels.size() != table.rows.size()) return false;
   std::vector<std::uint8_t> listed(table.rows.size(), 0);
   for (const std::uint32_t i : table.heldRows)
     if (i >= listed.size() || listed[i]++ != 0) return false;
@@ -147,9 +153,15 @@ bool isXmlElementName(std::string_view name) {
 }
 
 void clearLevelValues(ParserFieldTable& table, int level) {
+  if (table.heldRowsKept) {
+    for (const std::uint32_t i : table.heldRows)
+      if (table.heldRowLevels[i] == level) table.rows[i].value.clear();
+    return;
+  }
   // Most rows of a big map are empty: their level is not read.
-  forEachHeldRow(table, [level](ParserFieldTableRow& row) {
-    if (!row.value.empty() && row.levelNumber() == level) row.value.clear();
+  forEachRowBlock(table.rows, [level](std::span<ParserFieldTableRow> block, std::size_t) {
+    for (ParserFieldTableRow& row : block)
+      if (!row.value.empty() && row.levelNumber() == level) row.value.clear();
   });
 }
 

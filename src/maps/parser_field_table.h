@@ -80,6 +80,22 @@ struct ParserFieldTable {
   RowBlocks<ParserFieldTableRow> rows;
   FieldTableColumnTexts nameList;     // column 1 of every row, row order
   FieldTableColumnTexts segmentList;  // column 3 of every row, row order
+  // The rows that may hold something, kept while the engine walks a file:
+  // a record fills a few of a map's hundreds of rows, and the passes after
+  // each record (parse/records/field_rows.h) visit only these. While
+  // heldRowsKept, every row with a value or a counter other than 0 is
+  // listed once in heldRows and marked in heldRowMarks; a listed row may
+  // since have been emptied. Whoever writes a value or counts an
+  // occurrence calls noteHeld; clearing needs no note.
+  std::vector<std::uint32_t> heldRows;
+  std::vector<std::uint8_t> heldRowMarks;  // per row while kept: 1 when listed
+  std::vector<int> heldRowLevels;          // per row while kept: its level number, read once
+  bool heldRowsKept = false;
+  void noteHeld(std::size_t row) {
+    if (!heldRowsKept || heldRowMarks[row] != 0) return;
+    heldRowMarks[row] = 1;
+    heldRows.push_back(static_cast<std::uint32_t>(row));
+  }
 };
 
 constexpr int kParserFieldTableColumns = 22;

@@ -29,6 +29,7 @@
 #include "parse/engine/segment_reader.h"
 #include "parse/logs/engine_log.h"
 #include "parse/logs/engine_ui.h"
+#include "parse/records/field_rows.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/table_options.h"
 #include "parse/sinks/pipelined_sink.h"
@@ -371,6 +372,7 @@ class EngineCall {
   void reportWalk(const RecordAssembler& assembler, const WalkFacts& facts);
   void reportLosses();
   void outputRecord();
+  void checkHeldRows();
   void noteWritten(RecordOutputResult& written);
   std::string mapKeyOfSet(const GuideIdentifiers& ids) const;
   // The identifiers of the file's first group and set, read once per call
@@ -751,8 +753,15 @@ void EngineCall::finishMapLogs(const std::string& mapFile) {
 // The X12 walk.
 
 void EngineCall::outputRecord() {
+  checkHeldRows();
   RecordOutputResult written = output_->write(table_);
   noteWritten(written);
+  checkHeldRows();
+}
+
+void EngineCall::checkHeldRows() {
+  if (args_.checkHeldRows && !heldRowsCoverTable(table_))
+    error("<ERROR> A filled row of the field table is not in its list of held rows");
 }
 
 // What a record's writing did, counted and logged (on the writer thread
@@ -903,9 +912,13 @@ void EngineCall::openOutput() {
                                    [&](const SchemaTable& t) { return tableTakesTransaction(t, routing_); });
   output_ = makeRecordSink(
       SinkChoice{args_.request, args_.type, args_.options, tables, args_.options.merge, args_.tableSessions, routing_});
-  // Files and tables are written on a second thread while the walk goes
-  // on; not with the debug trace, which both would add to.
-  if (!debug_ && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
+  // Files and tables of a big source are written on a second thread while
+  // the walk goes on; not with the debug trace, which both would add to. A
+  // source small enough to be held whole is written in little time, and
+  // handing its records over and back would cost more than the thread
+  // saves: its sink writes them as they end.
+  const bool bigSource = sourceBytes() == nullptr;
+  if (!debug_ && bigSource && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));
@@ -1104,6 +1117,8 @@ void EngineCall::walkX12() {
   openOutput();
   engine_ui::meterOpen(args_.meterMode, "Loading File " + args_.request.source, "Please Wait..");
 
+  // The passes after each record visit only the rows the walk fills.
+  keepHeldRows(table_);
   LookupScripts scripts(currentFolder());
   // The map's own index serves unless the line block was repeated.
   SegmentMatcher matcher(table_, scripts, lineBlockRepeated ? nullptr : loaded_.matcherIndex);

@@ -51,6 +51,11 @@ struct ParseEngineArgs {
   // The run's table sessions (not owned): a run over several files opens
   // its tables once. Null: the call opens and closes its own.
   RunTableSessions* tableSessions = nullptr;
+  // Checks at every record's end that the list of the rows the walk filled
+  // holds every row with a value or a count (ParserFieldTable::heldRows);
+  // a row missing from it is an error of the run. For tests: it costs a
+  // pass over the table per record.
+  bool checkHeldRows = false;
 };
 
 // The arguments of a call made outside a run (tests, tools): the request's

@@ -142,11 +142,16 @@ void RecordAssembler::endSet() {
   insideSet_ = false;
   skippingSet_ = false;
   line_ = 0;
-  forEachRowBlock(table_.rows, [this](std::span<ParserFieldTableRow> block, std::size_t first) {
-    const char* keep = &keepAtSetEnd_[first];
-    for (ParserFieldTableRow& row : block)
-      if (!*keep++) row.value.clear();
-  });
+  if (table_.heldRowsKept) {
+    for (const std::uint32_t i : table_.heldRows)
+      if (!keepAtSetEnd_[i]) table_.rows[i].value.clear();
+  } else {
+    forEachRowBlock(table_.rows, [this](std::span<ParserFieldTableRow> block, std::size_t first) {
+      const char* keep = &keepAtSetEnd_[first];
+      for (ParserFieldTableRow& row : block)
+        if (!*keep++) row.value.clear();
+    });
+  }
   hasData_ = false;
   state_ = RecordState::Closed;
   documentOpen_ = false;
@@ -203,7 +208,10 @@ inline bool RecordAssembler::takeEnvelope(const SegmentView& segment, const IdFa
     // Each set read gets its number in the file, so that the rows of two
     // sets stay apart even when the sets are copies of one another.
     ++setsRead_;
-    for (std::size_t r : setSequenceRows_) table_.rows[r].value = std::to_string(setsRead_);
+    for (std::size_t r : setSequenceRows_) {
+      table_.rows[r].value = std::to_string(setsRead_);
+      table_.noteHeld(r);
+    }
   }
   return true;
 }
@@ -272,8 +280,11 @@ void RecordAssembler::closeDocument() {
   output();
   // Back to the values the document found: the loops above it go on.
   clearFilledAfter(documentMark_);
-  for (std::size_t k = 0; k < keptCount_; ++k)
-    table_.rows[static_cast<std::size_t>(keptAtDocument_[k].first)].value.swap(keptAtDocument_[k].second);
+  for (std::size_t k = 0; k < keptCount_; ++k) {
+    const auto row = static_cast<std::size_t>(keptAtDocument_[k].first);
+    table_.rows[row].value.swap(keptAtDocument_[k].second);
+    table_.noteHeld(row);
+  }
   documentOpen_ = false;
   line_ = 0;
 }

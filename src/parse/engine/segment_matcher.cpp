@@ -451,6 +451,8 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
   if (hasCondition && conditionIndex >= 0 && blankValue(table_.rows[static_cast<std::size_t>(conditionIndex)].value))
     return;
   if (!blankValue(row.value)) return;
+  // From here the row may be counted or filled.
+  table_.noteHeld(static_cast<std::size_t>(index));
 
   const int serviceLine = f.serviceLine;
   const bool hasServiceLine = f.hasServiceLine;
@@ -463,10 +465,9 @@ inline void SegmentMatcher::processRow(int index, const SegmentView& segment, in
   };
 
   if (f.hasQualifier) {
-    const int qualifierPosition = f.qualifierPosition;
-    if (qualifierPosition <= 0) return;
-    if (!qualifierMatches(row, f, segment.elementOrBlankTail(qualifierPosition - 1))) return;
-    if (f.elementPosition <= 0) return;
+    // The segment matches the row's qualifier: rowsMatching let only such
+    // rows through.
+    if (f.qualifierPosition <= 0 || f.elementPosition <= 0) return;
     if (hasServiceLine && serviceLine != lineNumber) return;
     if (occurrence > 0) {
       if (occurrenceReached()) take(index, row, segment);

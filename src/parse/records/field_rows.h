@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <type_traits>
+
+#include "maps/parser_field_table.h"
 
 namespace qv {
 
@@ -30,5 +33,28 @@ void forEachRowBlock(Rows& rows, Visit&& visit) {
   for (std::size_t first = 0; first < count; first += kBlock)
     visit(std::span<Row>(&rows[first], std::min(kBlock, count - first)), first);
 }
+
+// Calls visit(row) for every row that may hold a value or a counter other
+// than 0: the listed rows while the table keeps them
+// (ParserFieldTable::heldRows), else every row. A visit may change rows.
+template <class Table, class Visit>
+void forEachHeldRow(Table& table, Visit&& visit) {
+  if (table.heldRowsKept) {
+    for (const std::uint32_t i : table.heldRows) visit(table.rows[i]);
+    return;
+  }
+  forEachRowBlock(table.rows, [&](auto block, std::size_t) {
+    for (auto& row : block) visit(row);
+  });
+}
+
+// Starts keeping the list of held rows: every row that holds a value or a
+// counter is listed, in one pass.
+void keepHeldRows(ParserFieldTable& table);
+// Stops keeping it: the list is emptied and no row is marked.
+void dropHeldRows(ParserFieldTable& table);
+// True when every row that holds a value or a counter is listed and marked,
+// and every marked row listed once (the tests' check on every writer).
+bool heldRowsCoverTable(const ParserFieldTable& table);
 
 }  // namespace qv

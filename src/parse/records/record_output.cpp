@@ -22,22 +22,66 @@ bool rowBelongsToLine(const ParserFieldTableRow& row, int n) {
 }
 
 void resetOccurrenceCounters(ParserFieldTable& table) {
-  forEachRowBlock(table.rows, [](std::span<ParserFieldTableRow> block, std::size_t) {
-    for (ParserFieldTableRow& row : block) row.occurrenceCounter = 0;
-  });
+  forEachHeldRow(table, [](ParserFieldTableRow& row) { row.occurrenceCounter = 0; });
 }
 
 void endRecordWrite(ParserFieldTable& table, bool clearLevelZero) {
-  if (!clearLevelZero) {
-    resetOccurrenceCounters(table);
+  if (!table.heldRowsKept) {
+    forEachRowBlock(table.rows, [clearLevelZero](std::span<ParserFieldTableRow> block, std::size_t) {
+      for (ParserFieldTableRow& row : block) {
+        if (clearLevelZero && !row.value.empty() && row.levelNumber() == 0) row.value.clear();
+        row.occurrenceCounter = 0;
+      }
+    });
     return;
   }
-  forEachRowBlock(table.rows, [](std::span<ParserFieldTableRow> block, std::size_t) {
-    for (ParserFieldTableRow& row : block) {
-      if (!row.value.empty() && row.levelNumber() == 0) row.value.clear();
-      row.occurrenceCounter = 0;
+  // The rows left empty leave the list: the next record starts from the
+  // rows still holding something.
+  std::size_t kept = 0;
+  for (const std::uint32_t i : table.heldRows) {
+    ParserFieldTableRow& row = table.rows[i];
+    if (clearLevelZero && !row.value.empty() && table.heldRowLevels[i] == 0) row.value.clear();
+    row.occurrenceCounter = 0;
+    if (row.value.empty())
+      table.heldRowMarks[i] = 0;
+    else
+      table.heldRows[kept++] = i;
+  }
+  table.heldRows.resize(kept);
+}
+
+void keepHeldRows(ParserFieldTable& table) {
+  table.heldRows.clear();
+  table.heldRowMarks.assign(table.rows.size(), 0);
+  table.heldRowLevels.resize(table.rows.size());
+  table.heldRowsKept = true;
+  forEachRowBlock(table.rows, [&table](std::span<const ParserFieldTableRow> block, std::size_t first) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      table.heldRowLevels[first + k] = block[k].levelNumber();
+      if (!block[k].value.empty() || block[k].occurrenceCounter != 0) table.noteHeld(first + k);
     }
   });
+}
+
+void dropHeldRows(ParserFieldTable& table) {
+  table.heldRows.clear();
+  table.heldRowMarks.clear();
+  table.heldRowLevels.clear();
+  table.heldRowsKept = false;
+}
+
+bool heldRowsCoverTable(const ParserFieldTable& table) {
+  if (!table.heldRowsKept) return true;
+  if (table.heldRowMarks.size() != table.rows.size() || table.heldRowLevels.size() != table.rows.size()) return false;
+  std::vector<std::uint8_t> listed(table.rows.size(), 0);
+  for (const std::uint32_t i : table.heldRows)
+    if (i >= listed.size() || listed[i]++ != 0) return false;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const ParserFieldTableRow& row = table.rows[i];
+    const bool holds = !row.value.empty() || row.occurrenceCounter != 0;
+    if (table.heldRowMarks[i] != listed[i] || (holds && listed[i] == 0)) return false;
+  }
+  return true;
 }
 
 bool sameMapColumns(const ParserFieldTable& a, const ParserFieldTable& b) {
@@ -61,6 +105,7 @@ void clearFieldValues(ParserFieldTable& table) {
     empty(row.debugText);
     row.occurrenceCounter = 0;
   }
+  dropHeldRows(table);
 }
 
 bool xmlNeedsEntities(std::string_view text) {
@@ -108,6 +153,11 @@ bool isXmlElementName(std::string_view name) {
 }
 
 void clearLevelValues(ParserFieldTable& table, int level) {
+  if (table.heldRowsKept) {
+    for (const std::uint32_t i : table.heldRows)
+      if (table.heldRowLevels[i] == level) table.rows[i].value.clear();
+    return;
+  }
   // Most rows of a big map are empty: their level is not read.
   forEachRowBlock(table.rows, [level](std::span<ParserFieldTableRow> block, std::size_t) {
     for (ParserFieldTableRow& row : block)
@@ -239,6 +289,13 @@ TableWriteCounts TableWriteCounts::plus(const TableWriteCounts& other) const {
 }
 
 bool anyFieldHasValue(const ParserFieldTable& table) {
+  if (table.heldRowsKept) {
+    for (const std::uint32_t i : table.heldRows) {
+      const std::string& value = table.rows[i].value;
+      if (!value.empty() && !isBlankValue(value)) return true;
+    }
+    return false;
+  }
   bool found = false;
   forEachRowBlock(table.rows, [&found](std::span<const ParserFieldTableRow> block, std::size_t) {
     if (found) return;
@@ -252,9 +309,11 @@ bool anyFieldHasValue(const ParserFieldTable& table) {
 }
 
 void fillFileNameFields(ParserFieldTable& table, const std::string& source, const std::string& destination) {
-  for (auto& row : table.rows) {
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    ParserFieldTableRow& row = table.rows[i];
     if (row.levelNumber() == 5) row.value = source;
     if (row.levelNumber() == 6) row.value = destination;
+    if (!row.value.empty()) table.noteHeld(i);
   }
 }
 

@@ -154,6 +154,8 @@ void PipelinedSink::open(const ParserFieldTable& table, std::string& log, std::s
       ++sent;
     }
   });
+  // The wrapped sink's passes over the copy visit only the rows sent.
+  keepHeldRows(mirror_);
   blocks_.clear();
   free_.clear();
   for (std::size_t k = 0; k < kBlocks; ++k) {
@@ -352,6 +354,7 @@ void PipelinedSink::writeBlock(Block& block) {
           // capacity for the next record.
           if (change.valueChanged) row.value.swap(change.value);
           row.occurrenceCounter = change.counter;
+          mirror_.noteHeld(change.row);
         }
         RecordOutputResult result = inner_->write(mirror_);
         if (hooks_.written) hooks_.written(result);

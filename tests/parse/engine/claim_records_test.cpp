@@ -126,39 +126,63 @@ std::string schemaText(const ClaimType& type) {
          "\r\nDRIVER=SQLite3\r\nDSN=claims.db\r\nKEYFIELD=CLAIMID\r\nOPTIONS=ADD,INDEX0\r\n" + fields;
 }
 
+// A source small enough to be held whole is written record by record as
+// the walk goes; a bigger one through the writer thread. Line breaks after
+// the last segment make the same segments a source of the other kind: its
+// outputs and logs are the same.
 TEST(ClaimRecords, EveryClaimIsARecordWithTheLoopsAboveItInEveryOutput) {
   if (!qvtest::haveDbfread() || !qvtest::haveSqlite3()) GTEST_SKIP() << "python3-dbfread or sqlite3 missing";
   for (const ClaimType& type : kTypes) {
-    SCOPED_TRACE(type.name);
-    qvtest::TempDir dir;
-    qvtest::CurrentDir cwd(dir.path());
-    const qv::MapTemplateExpansion map =
-        qv::MapTemplateCatalogue::expand(qv::defaultMapAnswers(type.transaction, qv::VersionOption::Version5010));
-    ASSERT_TRUE(map.ok()) << map.error;
-    qvtest::writeFile(dir / "claims.cfg", qv::mapTemplateText(map.lines));
-    qvtest::writeFile(dir / "in.x12", qvtest::readFile(qvtest::fixture("maps/claim_records/" + std::string(type.fixture))));
-    const std::vector<std::string> expected = expectedRows(type);
-    const std::vector<std::string> columns = columnsOf(type);
+    std::vector<std::string> heldLogs;
+    for (const bool beyondHeldSize : {false, true}) {
+      SCOPED_TRACE(std::string(type.name) + (beyondHeldSize ? " beyond the held size" : " held whole"));
+      qvtest::TempDir dir;
+      qvtest::CurrentDir cwd(dir.path());
+      const qv::MapTemplateExpansion map =
+          qv::MapTemplateCatalogue::expand(qv::defaultMapAnswers(type.transaction, qv::VersionOption::Version5010));
+      ASSERT_TRUE(map.ok()) << map.error;
+      qvtest::writeFile(dir / "claims.cfg", qv::mapTemplateText(map.lines));
+      std::string source = qvtest::readFile(qvtest::fixture("maps/claim_records/" + std::string(type.fixture)));
+      if (beyondHeldSize) source.append(std::size_t{300} * 1024, '\n');
+      qvtest::writeFile(dir / "in.x12", source);
+      const std::vector<std::string> expected = expectedRows(type);
+      const std::vector<std::string> columns = columnsOf(type);
+      std::vector<std::string> logs;
+      // The folder and the connection's number differ from run to run.
+      const auto logOf = [&](const qv::ParseEngineResult& run) {
+        std::string log = qvtest::maskLog(run.log);
+        log = std::regex_replace(log, std::regex("Connection : +[0-9]+"), "Connection : N");
+        return std::regex_replace(log, std::regex(dir.path().string()), "FOLDER");
+      };
 
-    auto csv = qv::runParseEngine(qvtest::engineArgs("in.x12", "claims.cfg", "X12,CSV", "HO", "out.csv"));
-    EXPECT_TRUE(csv.ok) << csv.log;
-    EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv"), columns), expected) << "CSV";
+      auto csv = qv::runParseEngine(qvtest::engineArgs("in.x12", "claims.cfg", "X12,CSV", "HO", "out.csv"));
+      EXPECT_TRUE(csv.ok) << csv.log;
+      EXPECT_EQ(csvRows(qvtest::readFile(dir / "out.csv"), columns), expected) << "CSV";
+      logs.push_back(logOf(csv));
 
-    auto xml = qv::runParseEngine(qvtest::engineArgs("in.x12", "claims.cfg", "X12,XML", "", "out.xml"));
-    EXPECT_TRUE(xml.ok) << xml.log;
-    EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), columns), expected) << "XML";
+      auto xml = qv::runParseEngine(qvtest::engineArgs("in.x12", "claims.cfg", "X12,XML", "", "out.xml"));
+      EXPECT_TRUE(xml.ok) << xml.log;
+      EXPECT_EQ(xmlRows(qvtest::readFile(dir / "out.xml"), columns), expected) << "XML";
+      logs.push_back(logOf(xml));
 
-    qvtest::writeFile(dir / "claims.dbs", schemaText(type));
-    ASSERT_TRUE(qvtest::contains(qv::CTL61201("claims.dbs"), "2  Tables Created."));
-    auto args = qvtest::engineArgs("in.x12", "", "X12,ODBC", "", "");
-    args.schemaFile = "claims.dbs";
-    auto tables = qv::runParseEngine(args);
-    EXPECT_TRUE(tables.ok) << tables.log;
-    EXPECT_EQ(lines(qvtest::dbfRows(dir / "CLAIMS.dbf")), expected) << "DBF";
-    EXPECT_EQ(lines(qvtest::sqliteRows(dir / "claims.db",
-                                       "SELECT " + joined(columns) + " FROM CLAIMSQL ORDER BY rowid")),
-              expected)
-        << "SQLite";
+      qvtest::writeFile(dir / "claims.dbs", schemaText(type));
+      ASSERT_TRUE(qvtest::contains(qv::CTL61201("claims.dbs"), "2  Tables Created."));
+      auto args = qvtest::engineArgs("in.x12", "", "X12,ODBC", "", "");
+      args.schemaFile = "claims.dbs";
+      auto tables = qv::runParseEngine(args);
+      EXPECT_TRUE(tables.ok) << tables.log;
+      EXPECT_EQ(lines(qvtest::dbfRows(dir / "CLAIMS.dbf")), expected) << "DBF";
+      EXPECT_EQ(lines(qvtest::sqliteRows(dir / "claims.db",
+                                         "SELECT " + joined(columns) + " FROM CLAIMSQL ORDER BY rowid")),
+                expected)
+          << "SQLite";
+      logs.push_back(logOf(tables));
+
+      if (beyondHeldSize)
+        EXPECT_EQ(logs, heldLogs);
+      else
+        heldLogs = logs;
+    }
   }
 }
 

@@ -24,6 +24,7 @@ inline qv::ParseEngineArgs engineArgs(const std::string& source, const std::stri
   qv::ParseEngineArgs args = qv::engineArgsOf(qv::requestTexts(type, source, destination, options));
   args.productCode = "V7K2P612";
   args.options.map = map;
+  args.checkHeldRows = true;
   return args;
 }
 

@@ -15,6 +15,7 @@
 
 #include "parse/engine/engine.h"
 #include "parse/engine/engine_helpers.h"
+#include "parse/records/field_rows.h"
 #include "parse/records/record_output.h"
 #include "parse/schema/schema.h"
 #include "parse/sinks/pipelined_sink.h"
@@ -102,6 +103,16 @@ TEST(SinkClearing, WrittenClearsLeaveTheTableAsWriteDoes) {
         qv::ParserFieldTable byClear = fixtures[f];
         written->writtenClears(byClear).apply(byClear);
         EXPECT_EQ(stateOf(byClear), stateOf(byWrite));
+        // A walk's table keeps the list of its filled rows: writing visits
+        // only those, and leaves the table (and the list) as a full pass.
+        auto listed = qv::makeRecordSink(choice);
+        qv::ParserFieldTable byListedWrite = fixtures[f];
+        qv::keepHeldRows(byListedWrite);
+        listed->open(byListedWrite, log, nullptr);
+        listed->write(byListedWrite);
+        listed->finish(log);
+        EXPECT_EQ(stateOf(byListedWrite), stateOf(byWrite));
+        EXPECT_TRUE(qv::heldRowsCoverTable(byListedWrite));
       }
     }
   }

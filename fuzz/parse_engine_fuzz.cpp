@@ -13,7 +13,9 @@
 // engine picks one by the file's GS08), plus the hand-made test maps that
 // the options name. The input's last byte picks the option set (and, for
 // the conversion, CSV or XML); everything that does not depend on the input
-// (maps, schema, empty tables) is made once.
+// (maps, schema, empty tables) is made once. A file this small is written
+// straight through its sink; one input in four of the two writing targets
+// goes through the writer thread instead, as a big file does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -225,6 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qvfuzz::writeBytes("in.x12", qvfuzz::asText(data, size));
   const std::uint8_t last = size == 0 ? 0 : data[size - 1];
   const std::string options = kOptions[last % std::size(kOptions)];
+#if !defined(QV_FUZZ_PARSE_ENGINE)
+  qv::setWriterThreadForHeldSources((last & 0x60) == 0x60);
+#endif
 
   std::string log;
 #if defined(QV_FUZZ_PARSE_ENGINE)

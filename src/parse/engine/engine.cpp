@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,15 @@
 #include "x12/segment_view.h"
 
 namespace qv {
+
+namespace {
+std::atomic<bool>& writerThreadForHeldSources() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+}  // namespace
+
+void setWriterThreadForHeldSources(bool on) { writerThreadForHeldSources().store(on, std::memory_order_relaxed); }
 
 namespace fs = std::filesystem;
 
@@ -917,7 +927,8 @@ void EngineCall::openOutput() {
   // source small enough to be held whole is written in little time, and
   // handing its records over and back would cost more than the thread
   // saves: its sink writes them as they end.
-  const bool bigSource = sourceBytes() == nullptr;
+  const bool bigSource =
+      sourceBytes() == nullptr || writerThreadForHeldSources().load(std::memory_order_relaxed);
   if (!debug_ && bigSource && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};

@@ -62,6 +62,13 @@ struct ParseEngineArgs {
 // type and options read from its texts.
 ParseEngineArgs engineArgsOf(ParseRequest request);
 
+// Sources held whole in memory (up to 256 KB) are written straight through
+// their sink; bigger ones through a writer thread. On: every source goes
+// through the writer thread, as a big one does (for the fuzz target, which
+// reaches the thread's hand-over with small files). Off by default; the
+// setting holds for the whole process.
+void setWriterThreadForHeldSources(bool on);
+
 struct ParseEngineResult {
   std::string log;                  // the run's log lines
   bool ok = true;                   // false when an error was logged

@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../tables/tables_helpers.h"
@@ -128,14 +129,21 @@ std::string schemaText(const ClaimType& type) {
 
 // A source small enough to be held whole is written record by record as
 // the walk goes; a bigger one through the writer thread. Line breaks after
-// the last segment make the same segments a source of the other kind: its
-// outputs and logs are the same.
+// the last segment make the same segments a source of the other kind, and
+// the process-wide setting sends a held one through the thread: outputs and
+// logs are the same all three ways.
 TEST(ClaimRecords, EveryClaimIsARecordWithTheLoopsAboveItInEveryOutput) {
   if (!qvtest::haveDbfread() || !qvtest::haveSqlite3()) GTEST_SKIP() << "python3-dbfread or sqlite3 missing";
   for (const ClaimType& type : kTypes) {
     std::vector<std::string> heldLogs;
-    for (const bool beyondHeldSize : {false, true}) {
-      SCOPED_TRACE(std::string(type.name) + (beyondHeldSize ? " beyond the held size" : " held whole"));
+    for (const char* way : {"held whole", "held, through the writer thread", "beyond the held size"}) {
+      SCOPED_TRACE(std::string(type.name) + " " + way);
+      const bool beyondHeldSize = std::string_view(way) == "beyond the held size";
+      const bool heldWhole = std::string_view(way) == "held whole";
+      qv::setWriterThreadForHeldSources(std::string_view(way) == "held, through the writer thread");
+      struct SettingBack {
+        ~SettingBack() { qv::setWriterThreadForHeldSources(false); }
+      } settingBack;
       qvtest::TempDir dir;
       qvtest::CurrentDir cwd(dir.path());
       const qv::MapTemplateExpansion map =
@@ -178,10 +186,10 @@ TEST(ClaimRecords, EveryClaimIsARecordWithTheLoopsAboveItInEveryOutput) {
           << "SQLite";
       logs.push_back(logOf(tables));
 
-      if (beyondHeldSize)
-        EXPECT_EQ(logs, heldLogs);
-      else
+      if (heldWhole)
         heldLogs = logs;
+      else
+        EXPECT_EQ(logs, heldLogs);
     }
   }
 }

@@ -135,8 +135,10 @@ trap 'rm -rf "$TMPDIR"' EXIT
 # caught. New blocks are not filled with a pattern (a tenth of the time of
 # the map targets, which allocate many small strings; the sanitizer finds
 # the same faults without it), and a block's allocation is remembered with
-# 8 frames instead of 30.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=8}"
+# 8 frames instead of 30. Freed memory stays with the allocator instead of
+# going back to the system every few seconds, to be faulted in again at
+# once (a tenth of a map target's time); no check depends on it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=8:allocator_release_to_os_interval_ms=-1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p "$CRASHES" "$BUILD_DIR/fuzz-logs"
 

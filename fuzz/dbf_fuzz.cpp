@@ -12,6 +12,7 @@
 //                      and after the table is closed and opened again.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -55,7 +56,10 @@ void fuzzOne(std::string_view bytes) {
   }
   table->close();
   auto again = DbfTable::open("t.dbf", status);
-  if (!again) std::abort();  // a table we wrote must open again
+  if (!again) {  // a table we wrote must open again
+    std::fprintf(stderr, "the table written does not open again: %s\n", status.message.c_str());
+    std::abort();
+  }
   if (appended && again->recordCount() != before + 1) std::abort();
   readWhole(*again);
 }

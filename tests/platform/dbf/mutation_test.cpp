@@ -74,6 +74,36 @@ TEST(DbfMutation, DamagedTablesOpenWithAnErrorOrRead) {
   EXPECT_GT(opened, 0u);
 }
 
+// A damaged table that opens for writing takes a record and opens again
+// with it: the gold table's mutants, and a table with bytes past its last
+// record and a production-index flag but no index (found by fuzzing).
+TEST(DbfMutation, DamagedTablesThatOpenTakeARecordAndOpenAgain) {
+  qvtest::TempDir dir;
+  std::vector<std::string> tables = byteMutants(qvtest::readFile(qvtest::fixture("platform/dbf/gold.dbf")), 5, 200);
+  tables.push_back(qvtest::readFile(qvtest::fixture("platform/dbf/appended_damaged.dbf")));
+  std::size_t appended = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    SCOPED_TRACE("table " + std::to_string(i));
+    qvtest::writeFile(dir / "m.dbf", tables[i]);
+    DbfStatus status;
+    auto table = DbfTable::open(dir / "m.dbf", status);
+    if (!table) continue;
+    readEverything(*table);
+    const std::int64_t before = table->recordCount();
+    const bool added = !table->readOnly() && table->fieldCount() > 0 && table->appendBlank();
+    if (added) (void)table->put(1, "FUZZ");  // a damaged field type may refuse the text
+    table->close();
+    auto again = DbfTable::open(dir / "m.dbf", status);
+    ASSERT_TRUE(again) << status.message;
+    if (added) {
+      ++appended;
+      EXPECT_EQ(again->recordCount(), before + 1);
+    }
+    readEverything(*again);
+  }
+  EXPECT_GT(appended, 0u);
+}
+
 // Indexes of several pages, so that page links can be damaged too.
 TEST(DbfMutation, DamagedIndexesAreRefusedOrSearched) {
   qvtest::TempDir dir;

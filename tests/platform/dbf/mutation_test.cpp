@@ -52,14 +52,18 @@ std::vector<std::string> byteMutants(const std::string& bytes, std::uint32_t see
   return out;
 }
 
-TEST(DbfMutation, DamagedTablesOpenWithAnErrorOrRead) {
+// A damaged table opens with an error or reads; one that opens for writing
+// takes a record and opens again with it. The gold table's mutants, and a
+// table with bytes past its last record and a production-index flag but no
+// index (found by fuzzing).
+TEST(DbfMutation, DamagedTablesOpenWithAnErrorOrReadAndTakeARecord) {
   qvtest::TempDir dir;
-  const std::string gold = qvtest::readFile(qvtest::fixture("platform/dbf/gold.dbf"));
-  const std::vector<std::string> mutants = byteMutants(gold, 3, 400);
-  std::size_t opened = 0;
-  for (std::size_t i = 0; i < mutants.size(); ++i) {
-    SCOPED_TRACE("mutant " + std::to_string(i));
-    qvtest::writeFile(dir / "m.dbf", mutants[i]);
+  std::vector<std::string> tables = byteMutants(qvtest::readFile(qvtest::fixture("platform/dbf/gold.dbf")), 3, 400);
+  tables.push_back(qvtest::readFile(qvtest::fixture("platform/dbf/appended_damaged.dbf")));
+  std::size_t opened = 0, appended = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    SCOPED_TRACE("table " + std::to_string(i));
+    qvtest::writeFile(dir / "m.dbf", tables[i]);
     DbfStatus status;
     auto table = DbfTable::open(dir / "m.dbf", status);
     if (!table) {
@@ -67,27 +71,6 @@ TEST(DbfMutation, DamagedTablesOpenWithAnErrorOrRead) {
       continue;
     }
     ++opened;
-    readEverything(*table);
-    table->close();
-  }
-  // Changes to record bytes leave a readable table.
-  EXPECT_GT(opened, 0u);
-}
-
-// A damaged table that opens for writing takes a record and opens again
-// with it: the gold table's mutants, and a table with bytes past its last
-// record and a production-index flag but no index (found by fuzzing).
-TEST(DbfMutation, DamagedTablesThatOpenTakeARecordAndOpenAgain) {
-  qvtest::TempDir dir;
-  std::vector<std::string> tables = byteMutants(qvtest::readFile(qvtest::fixture("platform/dbf/gold.dbf")), 5, 200);
-  tables.push_back(qvtest::readFile(qvtest::fixture("platform/dbf/appended_damaged.dbf")));
-  std::size_t appended = 0;
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    SCOPED_TRACE("table " + std::to_string(i));
-    qvtest::writeFile(dir / "m.dbf", tables[i]);
-    DbfStatus status;
-    auto table = DbfTable::open(dir / "m.dbf", status);
-    if (!table) continue;
     readEverything(*table);
     const std::int64_t before = table->recordCount();
     const bool added = !table->readOnly() && table->fieldCount() > 0 && table->appendBlank();
@@ -101,6 +84,8 @@ TEST(DbfMutation, DamagedTablesThatOpenTakeARecordAndOpenAgain) {
     }
     readEverything(*again);
   }
+  // Changes to record bytes leave a readable table.
+  EXPECT_GT(opened, 0u);
   EXPECT_GT(appended, 0u);
 }
 

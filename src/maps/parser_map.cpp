@@ -156,36 +156,6 @@ std::string withoutVerticalTabs(std::string_view text) {
   return out;
 }
 
-// The columns of the text after "FIELD=": up to 19, cut at its commas; text
-// past the last column's comma is dropped, as splitAtCommas cuts. Returns
-// how many the line writes.
-using FieldColumnTexts = std::array<std::string_view, kParserMapFieldColumns>;
-std::size_t fieldColumnTexts(std::string_view text, FieldColumnTexts& columns) {
-  // A plain walk from comma to comma: every FIELD= row of a map is cut
-  // here, and a general search per column, each with its own bounds
-  // checks, cost several times the walk.
-  std::string_view* column = columns.data();
-  std::string_view* const lastColumn = column + columns.size() - 1;
-  const char* const end = text.data() + text.size();
-  const char* start = text.data();
-  for (;;) {
-    const auto* comma =
-        start == end ? nullptr : static_cast<const char*>(std::memchr(start, ',', static_cast<std::size_t>(end - start)));
-    *column = std::string_view(start, static_cast<std::size_t>((comma ? comma : end) - start));
-    if (!comma || column == lastColumn) break;
-    ++column;
-    start = comma + 1;
-  }
-  // The last column ends the row as written back: the line's blanks and
-  // tabs at its end are not kept, so a last column cut from a longer line
-  // keeps none either, and the row reads the same once saved.
-  if (column == lastColumn) {
-    std::string_view& last = *column;
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
-  }
-  return static_cast<std::size_t>(column - columns.data()) + 1;
-}
-
 // A map row made from its line where the list places it: the list's
 // in-place construction converts this into the row, so each column is
 // made once from its text, not made empty and then overwritten (a map
@@ -444,6 +414,8 @@ std::string_view parserMapFieldLabel(int column) {
 }
 
 ParserMapField parseFieldColumns(std::string_view text) {
+  // Up to 19 columns, cut at the commas; text past the 19th column's comma
+  // is dropped, as splitAtCommas cuts.
   // Every FIELD= row of a map is made here, in one walk from comma to
   // comma: each column is copied as it is found, joined aside (on the
   // stack for a line of usual length), and the row's text is made once at
@@ -488,12 +460,7 @@ ParserMapField parseFieldColumns(std::string_view text) {
   return field;
 }
 
-void readFieldColumns(std::string_view text, ParserMapField& field) {
-  FieldColumnTexts columns;
-  const std::size_t count = fieldColumnTexts(text, columns);
-  for (std::size_t i = 0; i < count; ++i) field.setColumn(ParserMapField::columnAt(static_cast<int>(i) + 1), columns[i]);
-  field.setColumnCount(static_cast<int>(count));
-}
+void readFieldColumns(std::string_view text, ParserMapField& field) { field = parseFieldColumns(text); }
 
 std::string fieldLineText(const ParserMapField& field) {
   int last = 1;

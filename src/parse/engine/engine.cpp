@@ -927,9 +927,9 @@ void EngineCall::openOutput() {
   // source small enough to be held whole is written in little time, and
   // handing its records over and back would cost more than the thread
   // saves: its sink writes them as they end.
-  const bool bigSource =
+  const bool writerThread =
       sourceBytes() == nullptr || writerThreadForHeldSources().load(std::memory_order_relaxed);
-  if (!debug_ && bigSource && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
+  if (!debug_ && writerThread && (writesTables(args_.type) || writesCsv(args_.type) || writesXml(args_.type))) {
     PipelinedSink::Hooks hooks{[this](RecordOutputResult& written) { noteWritten(written); },
                                [this](std::string_view text) { emitNow(text); }};
     auto pipeline = std::make_unique<PipelinedSink>(std::move(output_), std::move(hooks));

@@ -7,7 +7,6 @@
 
 #include <regex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "../tables/tables_helpers.h"
@@ -136,11 +135,16 @@ TEST(ClaimRecords, EveryClaimIsARecordWithTheLoopsAboveItInEveryOutput) {
   if (!qvtest::haveDbfread() || !qvtest::haveSqlite3()) GTEST_SKIP() << "python3-dbfread or sqlite3 missing";
   for (const ClaimType& type : kTypes) {
     std::vector<std::string> heldLogs;
-    for (const char* way : {"held whole", "held, through the writer thread", "beyond the held size"}) {
-      SCOPED_TRACE(std::string(type.name) + " " + way);
-      const bool beyondHeldSize = std::string_view(way) == "beyond the held size";
-      const bool heldWhole = std::string_view(way) == "held whole";
-      qv::setWriterThreadForHeldSources(std::string_view(way) == "held, through the writer thread");
+    struct Way {
+      const char* name;
+      bool throughWriterThread;  // the process-wide setting
+      bool beyondHeldSize;
+    };
+    for (const Way way : {Way{"held whole", false, false}, Way{"held, through the writer thread", true, false},
+                          Way{"beyond the held size", false, true}}) {
+      SCOPED_TRACE(std::string(type.name) + " " + way.name);
+      const bool heldWhole = !way.throughWriterThread && !way.beyondHeldSize;
+      qv::setWriterThreadForHeldSources(way.throughWriterThread);
       struct SettingBack {
         ~SettingBack() { qv::setWriterThreadForHeldSources(false); }
       } settingBack;
@@ -151,7 +155,7 @@ TEST(ClaimRecords, EveryClaimIsARecordWithTheLoopsAboveItInEveryOutput) {
       ASSERT_TRUE(map.ok()) << map.error;
       qvtest::writeFile(dir / "claims.cfg", qv::mapTemplateText(map.lines));
       std::string source = qvtest::readFile(qvtest::fixture("maps/claim_records/" + std::string(type.fixture)));
-      if (beyondHeldSize) source.append(std::size_t{300} * 1024, '\n');
+      if (way.beyondHeldSize) source.append(std::size_t{300} * 1024, '\n');
       qvtest::writeFile(dir / "in.x12", source);
       const std::vector<std::string> expected = expectedRows(type);
       const std::vector<std::string> columns = columnsOf(type);

@@ -151,13 +151,13 @@ run_target() {
   local status=0
   # -reload=0: one process fuzzes each corpus, so nothing else adds to it;
   # by default libFuzzer lists and stats the whole folder every second.
-  # -entropic_scale_per_exec_time=1: inputs are picked for mutation by how
-  # rare their features are and, as well, by how fast they run. An input's
-  # cost follows what it asks for (a parse, its records: 1 or 200; a map
-  # template, its repeat counts), and the slow ones rarely reach more than
-  # a fast one with the same features; picked as often as the fast ones,
-  # they held the parse and map targets to 500-800 runs a second for the
-  # same coverage.
+  # -entropic_scale_per_exec_time=1: libFuzzer picks the inputs to mutate
+  # by how rare their features are and also by how fast they run (one ten
+  # times slower than the average gets a tenth of the picks). An input's
+  # cost follows what it asks for: a parse, from 1 to some 200 records; a
+  # map template, what its counts repeat. With the default choice the parse
+  # and map targets ran 500-850 times a second; with this one, over 1,100,
+  # with the same coverage.
   # shellcheck disable=SC2046
   "$BUILD_DIR/fuzz/fuzz_$name" -max_total_time="$BUDGET" -timeout=25 -rss_limit_mb=2560 -max_len="$(max_len_of "$name")" -reload=0 \
     -entropic_scale_per_exec_time=1 \

@@ -164,7 +164,12 @@ TEST(ClaimRecords, EveryClaimIsARecordWithTheLoopsAboveItInEveryOutput) {
       const auto logOf = [&](const qv::ParseEngineResult& run) {
         std::string log = qvtest::maskLog(run.log);
         log = std::regex_replace(log, std::regex("Connection : +[0-9]+"), "Connection : N");
-        return std::regex_replace(log, std::regex(dir.path().string()), "FOLDER");
+        // The folder as plain text: a temporary folder's name may hold
+        // characters a pattern would read as its own.
+        const std::string folder = dir.path().string();
+        for (std::size_t at = log.find(folder); at != std::string::npos; at = log.find(folder, at))
+          log.replace(at, folder.size(), "FOLDER");
+        return log;
       };
 
       auto csv = qv::runParseEngine(qvtest::engineArgs("in.x12", "claims.cfg", "X12,CSV", "HO", "out.csv"));
